@@ -1,0 +1,19 @@
+#include "app/MainWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace kq {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Keyquilt"));
+    // Open at a comfortable size that still fits small screens.
+    QSize size(1400, 860);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize avail = screen->availableSize();
+        size = size.boundedTo(avail * 0.9);
+    }
+    resize(size);
+}
+
+} // namespace kq

@@ -1,0 +1,131 @@
+#pragma once
+
+// Strict JSON reading and writing shared by every coded type. Readers check the type of each
+// value before converting it and report failures as one error type with the coding path.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kq {
+
+using Json = nlohmann::ordered_json;
+
+// The position of a value inside the document being read. Frames live on the reader's stack and
+// point at their parent, so a path costs nothing until an error turns it into text.
+class CodingPath {
+public:
+    CodingPath() = default;
+
+    CodingPath operator/(std::string_view key) const { return CodingPath(this, key); }
+    CodingPath operator/(std::size_t index) const { return CodingPath(this, index); }
+
+    // Components from the root, keys as written and indexes as "Index N".
+    std::vector<std::string> components() const;
+    // Dotted form, e.g. "keymap.main.rows[2]._0"; empty at the root.
+    std::string text() const;
+
+private:
+    CodingPath(const CodingPath* parent, std::string_view key)
+        : parent_(parent), key_(key), isRoot_(false) {}
+    CodingPath(const CodingPath* parent, std::size_t index)
+        : parent_(parent), index_(index), isIndex_(true), isRoot_(false) {}
+
+    const CodingPath* parent_ = nullptr;
+    std::string_view key_;
+    std::size_t index_ = 0;
+    bool isIndex_ = false;
+    bool isRoot_ = true;
+};
+
+class DecodingError : public std::exception {
+public:
+    enum class Kind { typeMismatch, keyNotFound, valueNotFound, dataCorrupted };
+
+    DecodingError(Kind kind, std::vector<std::string> path, std::string description,
+                  std::string typeName = {});
+
+    Kind kind() const { return kind_; }
+    const std::vector<std::string>& path() const { return path_; }
+    std::string pathText() const;
+    const std::string& description() const { return description_; }
+    // The type that was being read, where the reader names one.
+    const std::string& typeName() const { return typeName_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+    static std::string_view kindName(Kind kind);
+
+private:
+    Kind kind_;
+    std::vector<std::string> path_;
+    std::string description_;
+    std::string typeName_;
+    std::string message_;
+};
+
+[[noreturn]] void throwDecoding(DecodingError::Kind kind, const CodingPath& path,
+                                std::string description, std::string typeName = {});
+
+// Readers. Each takes the value and the path at which it stands.
+namespace json_read {
+
+std::string_view typeDescription(const Json& value);
+
+const Json& object(const Json& value, const CodingPath& path, std::string_view typeName = {});
+const Json& array(const Json& value, const CodingPath& path, std::string_view typeName = {});
+
+// A required member: a missing key is keyNotFound, null is valueNotFound.
+const Json& member(const Json& object, std::string_view key, const CodingPath& path);
+// An optional member: missing or null gives nullptr.
+const Json* optionalMember(const Json& object, std::string_view key);
+
+std::string string(const Json& value, const CodingPath& path);
+bool boolean(const Json& value, const CodingPath& path);
+// Any JSON number, integer or not; booleans are not numbers.
+double number(const Json& value, const CodingPath& path);
+// A whole number that fits in 64 bits; a double is accepted only when it is integral and in range.
+std::int64_t integer(const Json& value, const CodingPath& path);
+
+// Shorthands for required members.
+inline std::string stringMember(const Json& obj, std::string_view key, const CodingPath& path) {
+    return string(member(obj, key, path), path / key);
+}
+inline bool boolMember(const Json& obj, std::string_view key, const CodingPath& path) {
+    return boolean(member(obj, key, path), path / key);
+}
+inline double numberMember(const Json& obj, std::string_view key, const CodingPath& path) {
+    return number(member(obj, key, path), path / key);
+}
+inline std::int64_t integerMember(const Json& obj, std::string_view key, const CodingPath& path) {
+    return integer(member(obj, key, path), path / key);
+}
+
+// The keyed-case form of an enumeration: an object whose single recognised key is a case name.
+// Keys that are no case name are ignored; none or several recognised keys is a type mismatch with
+// the description "Invalid number of keys found, expected one.".
+struct KeyedCase {
+    std::size_t index;  // position of the case name in the list
+    const Json* value;  // the value stored under it
+};
+KeyedCase keyedCase(const Json& value, std::span<const std::string_view> caseNames,
+                    const CodingPath& path, std::string_view typeName);
+
+} // namespace json_read
+
+namespace json_write {
+// {"<caseName>": {}} — a case without payload.
+Json keyedCase(std::string_view caseName);
+// {"<caseName>": payload}
+Json keyedCase(std::string_view caseName, Json payload);
+} // namespace json_write
+
+inline constexpr std::string_view kInvalidNumberOfKeys = "Invalid number of keys found, expected one.";
+
+} // namespace kq
