@@ -6,6 +6,8 @@
 
 #include "keycodes/KeyGroups.h"
 #include "keycodes/KeycodeFamily.h"
+#include "keycodes/KeycodePresentation.h"
+#include "keycodes/KeycodeRegion.h"
 
 // clang-format off
 #define KQ_FROM_CONTROLS_AND_SYMBOLS(X) \
@@ -366,6 +368,12 @@ public:
     static const KeycodeFamilyTable& table();
     // Every source key code, category by category in declaration order; a new list per call.
     static std::vector<FromKeycode> allKeys();
+
+    // The keytop for a region.
+    DisplayInfo displayInfo(KeycodeRegion region) const;
+    static DisplayInfo displayInfo(ControlsAndSymbols member, KeycodeRegion region);
+    // The "from" event name for a region; implied modifiers are always off.
+    KarabinerEvent karabinerKey(KeycodeRegion region) const;
 
 private:
     friend class KeycodeBase<FromKeycode, FromKeycodeCategory>;

@@ -6,6 +6,8 @@
 
 #include "keycodes/KeyGroups.h"
 #include "keycodes/KeycodeFamily.h"
+#include "keycodes/KeycodePresentation.h"
+#include "keycodes/KeycodeRegion.h"
 
 namespace kq {
 enum class Layer : std::uint8_t;
@@ -432,6 +434,11 @@ public:
 
     // The layer a layer key switches (layer1 to layer8); no value for every other key.
     std::optional<Layer> layerKeyNumber() const;
+
+    // The keytop for a region.
+    DisplayInfo displayInfo(KeycodeRegion region) const;
+    // The "to" event for a region; nothing for not_customized.
+    std::optional<KarabinerEvent> karabinerEvent(KeycodeRegion region) const;
 
 private:
     friend class KeycodeBase<ToKeycode, ToKeycodeCategory>;
