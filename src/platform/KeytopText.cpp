@@ -1,0 +1,144 @@
+#include "platform/KeytopText.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/PlatformFonts.h"
+#include "platform/SymbolImage.h"
+
+namespace kq {
+namespace {
+
+bool isCJKCodepoint(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF)      // Hangul Jamo
+           || (c >= 0x2E80 && c <= 0x2FDF)   // CJK radicals
+           || (c >= 0x3000 && c <= 0x30FF)   // CJK punctuation, hiragana, katakana
+           || (c >= 0x3100 && c <= 0x31FF)   // bopomofo, katakana extensions
+           || (c >= 0x3200 && c <= 0x33FF)   // enclosed CJK, compatibility
+           || (c >= 0x3400 && c <= 0x4DBF)   // CJK extension A
+           || (c >= 0x4E00 && c <= 0x9FFF)   // CJK unified ideographs
+           || (c >= 0xAC00 && c <= 0xD7AF)   // Hangul syllables
+           || (c >= 0xF900 && c <= 0xFAFF)   // CJK compatibility ideographs
+           || (c >= 0xFF00 && c <= 0xFFEF)   // half- and full-width forms
+           || (c >= 0x20000 && c <= 0x3FFFF); // CJK extensions B and later
+}
+
+// Below this share of the requested size a label stops shrinking and is elided instead.
+constexpr qreal kSmallestShare = 0.4;
+constexpr int kSmallestPixelSize = 6;
+
+bool fitsOnOneLine(const QFontMetricsF& metrics, const QString& text, const QSizeF& size) {
+    return metrics.horizontalAdvance(text) <= size.width() && metrics.height() <= size.height();
+}
+
+bool fitsWrapped(const QFontMetricsF& metrics, const QString& text, const QSizeF& size) {
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2)
+        return false;
+    for (const QString& word : words) {
+        if (metrics.horizontalAdvance(word) > size.width())
+            return false;
+    }
+    const QRectF bounds = metrics.boundingRect(QRectF(QPointF(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, text);
+    return bounds.height() <= size.height();
+}
+
+struct FitKey {
+    QString text;
+    int width;
+    int height;
+    int pixelSize;
+    friend bool operator==(const FitKey&, const FitKey&) = default;
+};
+
+size_t qHash(const FitKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.width, key.height, key.pixelSize);
+}
+
+} // namespace
+
+bool KeytopText::isCJK(const QString& text) {
+    const QList<uint> codepoints = text.toUcs4();
+    return std::any_of(codepoints.begin(), codepoints.end(),
+                       [](uint c) { return isCJKCodepoint(static_cast<char32_t>(c)); });
+}
+
+QFont KeytopText::font(const QString& text, qreal pixelSize) {
+    QString family;
+    if (isCJK(text))
+        family = PlatformFonts::cjk();
+    if (family.isEmpty())
+        family = PlatformFonts::textOrDefault();
+    QFont font(family);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+KeytopText::Fit KeytopText::fit(const QString& text, const QSizeF& size, qreal pixelSize) {
+    const int largest = std::max(1, static_cast<int>(std::lround(pixelSize)));
+    const FitKey key{text, static_cast<int>(std::floor(size.width())), static_cast<int>(std::floor(size.height())),
+                     largest};
+    // Keytops are redrawn often with the same few labels and sizes.
+    static QHash<FitKey, Fit> cache;
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+
+    const QSizeF box(key.width, key.height);
+    const int smallest =
+        std::min(largest, std::max(kSmallestPixelSize, static_cast<int>(std::ceil(largest * kSmallestShare))));
+    Fit result{smallest, false, true};
+    for (int px = largest; px >= smallest; --px) {
+        const QFontMetricsF metrics(font(text, px));
+        if (fitsOnOneLine(metrics, text, box)) {
+            result = {px, false, false};
+            break;
+        }
+        if (fitsWrapped(metrics, text, box)) {
+            result = {px, true, false};
+            break;
+        }
+    }
+    if (cache.size() > 8192)
+        cache.clear();
+    cache.insert(key, result);
+    return result;
+}
+
+void KeytopText::draw(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color,
+                      qreal pixelSize) {
+    if (text.isEmpty() || rect.isEmpty() || pixelSize <= 0)
+        return;
+    const Fit fitted = fit(text, rect.size(), pixelSize);
+    const QFont f = font(text, fitted.pixelSize);
+    QString shown = text;
+    if (fitted.elided)
+        shown = QFontMetricsF(f).elidedText(text, Qt::ElideRight, rect.width());
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(f);
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter | (fitted.wrapped ? Qt::TextWordWrap : 0), shown);
+    painter.restore();
+}
+
+void drawKeytop(QPainter& painter, const QRectF& rect, const QString& display, bool isSymbol, const QColor& color,
+                qreal pixelSize) {
+    if (isSymbol)
+        SymbolImage::paint(painter, rect, display, color, pixelSize);
+    else
+        KeytopText::draw(painter, rect, display, color, pixelSize);
+}
+
+void drawKeytop(QPainter& painter, const QRectF& rect, const DisplayInfo& info, const QColor& color,
+                qreal pixelSize) {
+    drawKeytop(painter, rect, QString::fromUtf8(info.display.data(), static_cast<qsizetype>(info.display.size())),
+               info.isSFSymbol, color, pixelSize);
+}
+
+} // namespace kq

@@ -1,0 +1,362 @@
+#include "platform/SymbolImage.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "platform/PlatformFonts.h"
+
+namespace kq {
+namespace {
+
+enum class GlyphFont : std::uint8_t { material, sans, sansBold, mono };
+
+// One glyph of an image: its font, code point, size relative to the requested size, and the
+// offset of its ink centre from the image centre (in units of the requested size).
+struct GlyphLayer {
+    GlyphFont font = GlyphFont::material;
+    char32_t codepoint = 0;
+    float scale = 1.0F;
+    float dx = 0.0F;
+    float dy = 0.0F;
+};
+
+struct SymbolEntry {
+    std::string_view name;
+    std::array<GlyphLayer, 2> layers{};
+    int layerCount = 1;
+    // A DejaVu Sans glyph drawn when the main font is missing; 0 for none.
+    char32_t alternate = 0;
+    float alternateScale = 1.0F;
+};
+
+constexpr SymbolEntry material(std::string_view name, char32_t codepoint, char32_t alternate = 0,
+                               float scale = 1.0F) {
+    return {name, {GlyphLayer{GlyphFont::material, codepoint, scale}}, 1, alternate, scale};
+}
+
+constexpr SymbolEntry unicode(std::string_view name, GlyphFont font, char32_t codepoint, float scale) {
+    return {name, {GlyphLayer{font, codepoint, scale}}, 1, 0, 1.0F};
+}
+
+constexpr SymbolEntry layered(std::string_view name, GlyphLayer first, GlyphLayer second, char32_t alternate = 0) {
+    return {name, {first, second}, 2, alternate, 1.0F};
+}
+
+// A digit in a rounded square, as the momentary layer keys show.
+constexpr SymbolEntry digitSquare(std::string_view name, char32_t digit) {
+    return layered(name, GlyphLayer{GlyphFont::material, 0xE3C6 /* crop_square */, 1.15F},
+                   GlyphLayer{GlyphFont::sansBold, digit, 0.62F});
+}
+
+constexpr GlyphFont kSans = GlyphFont::sans;
+
+// Material code points are named after the Material Icons glyph in the comment.
+// clang-format off
+constexpr std::array kSymbols{
+    // Modifier keys: the keyboard symbols printed on Apple keycaps.
+    unicode("command", kSans, 0x2318, 1.05F),                       // ⌘
+    unicode("option", kSans, 0x2325, 0.95F),                        // ⌥
+    unicode("control", kSans, 0x2303, 1.6F),                       // ⌃
+    unicode("shift", kSans, 0x21E7, 1.05F),                         // ⇧
+    unicode("capslock", kSans, 0x21EA, 1.15F),                      // ⇪
+    material("globe", 0xE894 /* language */),
+
+    // Controls.
+    material("return", 0xE31B /* keyboard_return */, 0x23CE),
+    unicode("escape", GlyphFont::mono, 0x238B, 1.45F),              // ⎋
+    unicode("delete.left", kSans, 0x232B, 0.82F),                    // ⌫
+    unicode("delete.right", kSans, 0x2326, 0.82F),                   // ⌦
+    unicode("arrow.right.to.line", kSans, 0x21E5, 1.05F),           // ⇥
+    unicode("projective", kSans, 0x2324, 1.3F),                     // ⌤
+
+    // Arrows.
+    unicode("arrowtriangle.up.fill", kSans, 0x25B2, 0.8F),          // ▲
+    unicode("arrowtriangle.down.fill", kSans, 0x25BC, 0.8F),        // ▼
+    unicode("arrowtriangle.left.fill", kSans, 0x25C0, 0.8F),        // ◀
+    unicode("arrowtriangle.right.fill", kSans, 0x25B6, 0.8F),       // ▶
+    material("arrow.up", 0xE5D8 /* arrow_upward */, 0x2191),
+    material("arrow.down", 0xE5DB /* arrow_downward */, 0x2193),
+    material("arrow.right", 0xE5C8 /* arrow_forward */, 0x2192),
+    material("arrow.up.to.line", 0xE25A /* vertical_align_top */, 0x21DE),
+    material("arrow.down.to.line", 0xE258 /* vertical_align_bottom */, 0x21DF),
+
+    // Media and display.
+    material("backward", 0xE020 /* fast_rewind */, 0x25C0),
+    material("forward", 0xE01F /* fast_forward */, 0x25B6),
+    layered("playpause", GlyphLayer{GlyphFont::material, 0xE037 /* play_arrow */, 0.85F, -0.2F, 0.0F},
+            GlyphLayer{GlyphFont::material, 0xE034 /* pause */, 0.85F, 0.22F, 0.0F}),
+    material("speaker.slash", 0xE04F /* volume_off */),
+    material("speaker.wave.1", 0xE04D /* volume_down */),
+    material("speaker.wave.3", 0xE050 /* volume_up */),
+    material("lock", 0xE897 /* lock */),
+    material("eject", 0xE8FB /* eject */, 0x23CF),
+    material("sun.min.fill", 0xE518 /* light_mode */, 0x263C, 0.8F),
+    material("sun.max.fill", 0xE518 /* light_mode */, 0x2600, 1.08F),
+    material("light.min", 0xE90F /* lightbulb_outline */),
+    material("light.max", 0xEA24 /* emoji_objects */),
+    material("rectangle.3.group", 0xE660 /* auto_awesome_mosaic */),
+    material("magnifyingglass", 0xE8B6 /* search */),
+    material("microphone", 0xE02A /* mic_none */),
+    material("square.grid.3x2", 0xE8F0 /* view_module */),
+
+    // Keys of PC keyboards.
+    material("printer", 0xE8AD /* print */),
+    material("text.insert", 0xE890 /* input */),
+    material("filemenu.and.selection", 0xE0EE /* list_alt */),
+    material("questionmark.circle", 0xE8FD /* help_outline */),
+    material("power", 0xE8AC /* power_settings_new */),
+
+    // Targets that are not keys.
+    unicode("square.dotted", kSans, 0x2B1A, 1.0F),                  // ⬚
+    digitSquare("1.square", U'1'),
+    digitSquare("2.square", U'2'),
+    digitSquare("3.square", U'3'),
+    digitSquare("4.square", U'4'),
+    digitSquare("5.square", U'5'),
+    digitSquare("6.square", U'6'),
+    digitSquare("7.square", U'7'),
+    digitSquare("8.square", U'8'),
+    material("cursorarrow.motionlines", 0xE89F /* open_with */),
+    material("hand.point.up.left.and.text", 0xEB51 /* swipe_vertical */),
+    material("tachometer", 0xE9E4 /* speed */),
+    material("cursorarrow.click.2", 0xE762 /* ads_click */),
+    material("dot.scope.display", 0xE55C /* my_location */),
+    material("powersleep", 0xEF44 /* bedtime */),
+
+    // Buttons of the editor.
+    material("plus", 0xE145 /* add */, U'+'),
+    material("minus", 0xE15B /* remove */, 0x2212),
+    material("plus.circle.fill", 0xE147 /* add_circle */, 0x2295),
+    material("xmark.circle", 0xE888 /* highlight_off */, 0x2297),
+    material("xmark.circle.fill", 0xE5C9 /* cancel */, 0x2297),
+    material("gear", 0xE8B8 /* settings */, 0x2699),
+    material("trash", 0xE92E /* delete_outline */),
+    material("questionmark", 0xEB8B /* question_mark */, U'?'),
+    material("exclamationmark.triangle.fill", 0xE002 /* warning */, 0x26A0),
+    material("square.and.arrow.up", 0xE6B8 /* ios_share */),
+    material("square.and.arrow.down", 0xE171 /* save_alt */),
+    material("sidebar.right", 0xF114 /* view_sidebar */),
+    material("document.badge.gearshape", 0xE873 /* description */),
+};
+// clang-format on
+
+// Glyph outlines are built once at this font size and scaled when drawn.
+constexpr qreal kReferenceSize = 200.0;
+
+const SymbolEntry* findEntry(const QString& name) {
+    static const QHash<QString, const SymbolEntry*> index = [] {
+        QHash<QString, const SymbolEntry*> map;
+        for (const SymbolEntry& entry : kSymbols)
+            map.insert(QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())), &entry);
+        return map;
+    }();
+    return index.value(name, nullptr);
+}
+
+QString familyOf(GlyphFont font) {
+    switch (font) {
+    case GlyphFont::material:
+        return PlatformFonts::material();
+    case GlyphFont::sans:
+    case GlyphFont::sansBold:
+        return PlatformFonts::sans();
+    case GlyphFont::mono:
+        return PlatformFonts::mono();
+    }
+    return {};
+}
+
+// The outline of one glyph with its ink centred on the layer's offset, or nothing when its font
+// is missing or lacks the glyph (no other font may stand in: that would draw a box or a stranger).
+std::optional<QPainterPath> layerPath(const GlyphLayer& layer) {
+    const QString family = familyOf(layer.font);
+    if (family.isEmpty())
+        return std::nullopt;
+    QFont font(family);
+    font.setPixelSize(static_cast<int>(std::lround(kReferenceSize * layer.scale)));
+    font.setBold(layer.font == GlyphFont::sansBold);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferAntialias));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    if (QFontInfo(font).family() != family || !QFontMetricsF(font).inFontUcs4(layer.codepoint))
+        return std::nullopt;
+    QPainterPath path;
+    path.addText(QPointF(0, 0), font, QString::fromUcs4(&layer.codepoint, 1));
+    if (path.isEmpty())
+        return std::nullopt;
+    const QRectF ink = path.boundingRect();
+    path.translate(QPointF(layer.dx * kReferenceSize, layer.dy * kReferenceSize) - ink.center());
+    return path;
+}
+
+std::optional<QPainterPath> buildPath(const SymbolEntry& entry) {
+    QPainterPath combined;
+    bool complete = true;
+    for (int i = 0; i < entry.layerCount; ++i) {
+        const std::optional<QPainterPath> path = layerPath(entry.layers[static_cast<std::size_t>(i)]);
+        if (!path) {
+            complete = false;
+            break;
+        }
+        combined.addPath(*path);
+    }
+    if (complete && !combined.isEmpty())
+        return combined;
+    if (entry.alternate != 0)
+        return layerPath(GlyphLayer{GlyphFont::sans, entry.alternate, entry.alternateScale});
+    return std::nullopt;
+}
+
+// The outline for a name, centred on the origin at the reference size; null for the placeholder.
+const QPainterPath* pathFor(const QString& name) {
+    static QHash<QString, std::optional<QPainterPath>> cache;
+    const SymbolEntry* entry = findEntry(name);
+    if (entry == nullptr)
+        return nullptr;
+    auto it = cache.find(name);
+    if (it == cache.end())
+        it = cache.insert(name, buildPath(*entry));
+    return it->has_value() ? &it->value() : nullptr;
+}
+
+// The neutral stand-in for a name without an image: a thin rounded square.
+void paintPlaceholder(QPainter& painter, const QRectF& rect, const QColor& color, qreal pixelSize) {
+    const qreal side = std::min(pixelSize * 0.6, std::min(rect.width(), rect.height()) * 0.9);
+    if (side <= 0)
+        return;
+    QColor stroke = color;
+    stroke.setAlphaF(color.alphaF() * 0.6F);
+    const qreal width = std::max(1.0, side / 10.0);
+    QRectF box(0, 0, side - width, side - width);
+    box.moveCenter(rect.center());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(stroke, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, side * 0.2, side * 0.2);
+    painter.restore();
+}
+
+class SymbolIconEngine : public QIconEngine {
+public:
+    SymbolIconEngine(QString name, std::optional<QColor> color) : name_(std::move(name)), color_(color) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        SymbolImage::paint(*painter, rect, name_, colorFor(mode));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        const qreal dpr = scale > 0 ? scale : 1.0;
+        QPixmap pixmap(size * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        SymbolImage::paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), name_, colorFor(mode));
+        return pixmap;
+    }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(name_, color_); }
+    QString key() const override { return QStringLiteral("kq.symbol"); }
+    QString iconName() override { return name_; }
+    bool isNull() override { return false; }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const {
+        if (color_) {
+            QColor color = *color_;
+            if (mode == QIcon::Disabled)
+                color.setAlphaF(color.alphaF() * 0.4F);
+            return color;
+        }
+        const QPalette palette = QApplication::palette();
+        switch (mode) {
+        case QIcon::Disabled:
+            return palette.color(QPalette::Disabled, QPalette::ButtonText);
+        case QIcon::Selected:
+            return palette.color(QPalette::Active, QPalette::HighlightedText);
+        default:
+            return palette.color(QPalette::Active, QPalette::ButtonText);
+        }
+    }
+
+    QString name_;
+    std::optional<QColor> color_;
+};
+
+} // namespace
+
+bool SymbolImage::isKnown(const QString& name) { return findEntry(name) != nullptr; }
+
+bool SymbolImage::isAvailable(const QString& name) { return pathFor(name) != nullptr; }
+
+QStringList SymbolImage::knownNames() {
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(kSymbols.size()));
+    for (const SymbolEntry& entry : kSymbols)
+        names.append(QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+    return names;
+}
+
+void SymbolImage::paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color,
+                        qreal pixelSize) {
+    if (pixelSize <= 0 || rect.isEmpty())
+        return;
+    const QPainterPath* path = pathFor(name);
+    if (path == nullptr) {
+        paintPlaceholder(painter, rect, color, pixelSize);
+        return;
+    }
+    const QRectF ink = path->boundingRect();
+    qreal scale = pixelSize / kReferenceSize;
+    if (ink.width() * scale > rect.width() || ink.height() * scale > rect.height())
+        scale = std::min(rect.width() / ink.width(), rect.height() / ink.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.center());
+    painter.scale(scale, scale);
+    painter.translate(-ink.center());
+    painter.fillPath(*path, color);
+    painter.restore();
+}
+
+void SymbolImage::paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color) {
+    paint(painter, rect, name, color, std::min(rect.width(), rect.height()));
+}
+
+QPixmap SymbolImage::pixmap(const QString& name, int pixelSize, const QColor& color, qreal dpr) {
+    if (pixelSize <= 0)
+        return {};
+    if (dpr <= 0)
+        dpr = 1;
+    const int device = static_cast<int>(std::ceil(pixelSize * dpr));
+    QPixmap pixmap(device, device);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, QRectF(0, 0, pixelSize, pixelSize), name, color, pixelSize);
+    return pixmap;
+}
+
+QIcon SymbolImage::icon(const QString& name) { return QIcon(new SymbolIconEngine(name, std::nullopt)); }
+
+QIcon SymbolImage::icon(const QString& name, const QColor& color) {
+    return QIcon(new SymbolIconEngine(name, color));
+}
+
+} // namespace kq

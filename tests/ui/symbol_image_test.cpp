@@ -1,0 +1,188 @@
+#include "platform/SymbolImage.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// The bounding box of the pixels that carry ink (alpha above a small threshold).
+QRect inkBounds(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    int left = argb.width(), top = argb.height(), right = -1, bottom = -1;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) > 24) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+int inkCount(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            count += qAlpha(line[x]) > 24 ? 1 : 0;
+    }
+    return count;
+}
+
+QImage render(const QString& name, int size, const QColor& color = Qt::black) {
+    return kq::SymbolImage::pixmap(name, size, color).toImage();
+}
+
+} // namespace
+
+class SymbolImageTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Every entry's font is installed and holds its glyph, so none draws the placeholder; the
+    // sheet is kept for a look by eye.
+    void everyEntryDrawsItsOwnGlyph() {
+        const QStringList names = kq::SymbolImage::knownNames();
+        QVERIFY(names.size() > 50);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        const QImage placeholder = render(QStringLiteral("no.such.symbol"), 48);
+
+        constexpr int cell = 120, columns = 8;
+        QImage sheet(columns * cell, int((names.size() + columns - 1) / columns) * cell, QImage::Format_ARGB32);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        for (int i = 0; i < names.size(); ++i) {
+            const QString& name = names[i];
+            QVERIFY2(kq::SymbolImage::isKnown(name), qPrintable(name));
+            QVERIFY2(kq::SymbolImage::isAvailable(name), qPrintable(name));
+            const QImage image = render(name, 48);
+            QVERIFY2(inkCount(image) > 40, qPrintable(name));
+            QVERIFY2(image != placeholder, qPrintable(name));
+
+            const QRectF box((i % columns) * cell, (i / columns) * cell, cell, cell);
+            painter.setPen(QColor(220, 220, 220));
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            kq::SymbolImage::paint(painter, box.adjusted(10, 10, -10, -30), name, Qt::black, 56);
+            QFont small = painter.font();
+            small.setPixelSize(10);
+            painter.setFont(small);
+            painter.setPen(Qt::darkGray);
+            painter.drawText(box.adjusted(2, cell - 22, -2, -2), Qt::AlignCenter | Qt::TextWrapAnywhere, name);
+        }
+        painter.end();
+        QVERIFY(sheet.save(QStringLiteral(KEYQUILT_BUILD_DIR "/symbol_images.png")));
+    }
+
+    // The symbol names that buttons and legends of the editor ask for by name.
+    void namesOfTheEditorAreKnown() {
+        const char* const names[] = {
+            "plus", "minus", "gear", "trash", "questionmark", "xmark.circle", "xmark.circle.fill",
+            "magnifyingglass", "arrow.right", "plus.circle.fill", "exclamationmark.triangle.fill",
+            "square.and.arrow.up", "square.and.arrow.down", "sidebar.right", "document.badge.gearshape",
+            "shift", "control", "command", "option", "globe",
+        };
+        for (const char* name : names)
+            QVERIFY2(kq::SymbolImage::isAvailable(QString::fromLatin1(name)), name);
+    }
+
+    // An unknown name draws the same small outline whatever the name: nothing of the name's text.
+    void unknownNameDrawsThePlaceholder() {
+        const QStringList unknown{QStringLiteral("no.such.symbol"), QStringLiteral("W"),
+                                  QStringLiteral("a much longer unknown name"), QString()};
+        QVERIFY(!kq::SymbolImage::isKnown(unknown.first()));
+        QVERIFY(!kq::SymbolImage::isAvailable(unknown.first()));
+        const QImage first = render(unknown.first(), 40);
+        QVERIFY(inkCount(first) > 20);
+        for (const QString& name : unknown)
+            QCOMPARE(render(name, 40), first);
+        // Centred and well inside the image.
+        const QRect ink = inkBounds(first);
+        QVERIFY(ink.width() <= 30 && ink.height() <= 30);
+        QVERIFY(std::abs(ink.center().x() - 20) <= 1 && std::abs(ink.center().y() - 20) <= 1);
+        // A name is case-sensitive, as the table's names are.
+        QVERIFY(!kq::SymbolImage::isKnown(QStringLiteral("Command")));
+    }
+
+    void drawsAtTheRequestedSize_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"command", "globe", "speaker.wave.3", "3.square", "arrowtriangle.up.fill", "escape",
+                                 "playpause", "no.such.symbol"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void drawsAtTheRequestedSize() {
+        QFETCH(QString, name);
+        qreal previous = 0;
+        for (int size : {12, 24, 48, 96}) {
+            const QImage image = render(name, size);
+            QCOMPARE(image.size(), QSize(size, size));
+            const QRect ink = inkBounds(image);
+            QVERIFY(!ink.isNull());
+            const int extent = std::max(ink.width(), ink.height());
+            QVERIFY2(extent <= size && extent >= size * 0.35, qPrintable(QString::number(extent)));
+            QVERIFY(std::abs(ink.center().x() - size / 2.0) <= 1.5 + size * 0.02);
+            QVERIFY(std::abs(ink.center().y() - size / 2.0) <= 1.5 + size * 0.02);
+            if (size >= 48)
+                QVERIFY(std::abs(extent / previous - 2.0) < 0.2);
+            previous = extent;
+        }
+        // A device pixel ratio of 2 gives twice the pixels for the same logical size.
+        const QPixmap sharp = kq::SymbolImage::pixmap(name, 24, Qt::black, 2.0);
+        QCOMPARE(sharp.size(), QSize(48, 48));
+        QCOMPARE(sharp.deviceIndependentSize(), QSizeF(24, 24));
+        const int sharpExtent = std::max(inkBounds(sharp.toImage()).width(), inkBounds(sharp.toImage()).height());
+        const int plainExtent = std::max(inkBounds(render(name, 48)).width(), inkBounds(render(name, 48)).height());
+        QVERIFY(std::abs(sharpExtent - plainExtent) <= 2);
+    }
+
+    void drawsInTheRequestedColour() {
+        const QImage image = render(QStringLiteral("globe"), 48, QColor(200, 30, 40));
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < argb.height(); ++y) {
+            for (int x = 0; x < argb.width(); ++x) {
+                const QRgb pixel = argb.pixel(x, y);
+                if (qAlpha(pixel) == 255)
+                    QCOMPARE(QColor(pixel), QColor(200, 30, 40));
+            }
+        }
+    }
+
+    // A size larger than the rect shrinks the image into it rather than spilling over.
+    void paintShrinksIntoTheRect() {
+        for (const QString& name : {QStringLiteral("rectangle.3.group"), QStringLiteral("no.such.symbol")}) {
+            QImage image(100, 100, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            const QRectF rect(40, 30, 20, 16);
+            kq::SymbolImage::paint(painter, rect, name, Qt::black, 80);
+            painter.end();
+            const QRect ink = inkBounds(image);
+            QVERIFY(!ink.isNull());
+            QVERIFY2(QRectF(rect).adjusted(-1, -1, 1, 1).contains(QRectF(ink)), qPrintable(name));
+        }
+    }
+
+    void iconFollowsTheMode() {
+        const QIcon icon = kq::SymbolImage::icon(QStringLiteral("gear"), Qt::black);
+        QVERIFY(!icon.isNull());
+        const QImage normal = icon.pixmap(QSize(32, 32)).toImage();
+        const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+        QCOMPARE(normal.size(), QSize(32, 32));
+        QVERIFY(inkCount(normal) > 40);
+        QCOMPARE(inkBounds(normal), inkBounds(disabled));
+        QVERIFY(qAlpha(disabled.pixel(inkBounds(normal).center())) < qAlpha(normal.pixel(inkBounds(normal).center())) ||
+                normal != disabled);
+        QVERIFY(!kq::SymbolImage::icon(QStringLiteral("plus")).pixmap(QSize(16, 16)).isNull());
+    }
+};
+
+QTEST_MAIN(SymbolImageTest)
+#include "symbol_image_test.moc"
