@@ -21,7 +21,7 @@
 namespace kq {
 namespace {
 
-enum class GlyphFont : std::uint8_t { material, sans, sansBold, mono };
+enum class GlyphFont : std::uint8_t { material, sans, sansBold, monoBold };
 
 // One glyph of an image: its font, code point, size relative to the requested size, and the
 // offset of its ink centre from the image centre (in units of the requested size).
@@ -62,31 +62,33 @@ constexpr SymbolEntry digitSquare(std::string_view name, char32_t digit) {
 }
 
 constexpr GlyphFont kSans = GlyphFont::sans;
+// The keyboard symbols are set bold to match the weight of the icon font.
+constexpr GlyphFont kBold = GlyphFont::sansBold;
 
 // Material code points are named after the Material Icons glyph in the comment.
 // clang-format off
 constexpr std::array kSymbols{
     // Modifier keys: the keyboard symbols printed on Apple keycaps.
-    unicode("command", kSans, 0x2318, 1.05F),                       // ⌘
-    unicode("option", kSans, 0x2325, 0.95F),                        // ⌥
-    unicode("control", kSans, 0x2303, 1.6F),                       // ⌃
-    unicode("shift", kSans, 0x21E7, 1.05F),                         // ⇧
-    unicode("capslock", kSans, 0x21EA, 1.15F),                      // ⇪
+    unicode("command", kBold, 0x2318, 1.05F),                       // ⌘
+    unicode("option", kBold, 0x2325, 0.8F),                        // ⌥
+    unicode("control", kBold, 0x2303, 1.6F),                       // ⌃
+    unicode("shift", kBold, 0x21E7, 1.05F),                         // ⇧
+    unicode("capslock", kBold, 0x21EA, 1.05F),                      // ⇪
     material("globe", 0xE894 /* language */),
 
     // Controls.
     material("return", 0xE31B /* keyboard_return */, 0x23CE),
-    unicode("escape", GlyphFont::mono, 0x238B, 1.45F),              // ⎋
-    unicode("delete.left", kSans, 0x232B, 0.82F),                    // ⌫
-    unicode("delete.right", kSans, 0x2326, 0.82F),                   // ⌦
-    unicode("arrow.right.to.line", kSans, 0x21E5, 1.05F),           // ⇥
-    unicode("projective", kSans, 0x2324, 1.3F),                     // ⌤
+    unicode("escape", GlyphFont::monoBold, 0x238B, 1.45F),              // ⎋
+    unicode("delete.left", kBold, 0x232B, 0.62F),                    // ⌫
+    unicode("delete.right", kBold, 0x2326, 0.62F),                   // ⌦
+    unicode("arrow.right.to.line", kBold, 0x21E5, 1.05F),           // ⇥
+    unicode("projective", kBold, 0x2324, 0.95F),                     // ⌤
 
     // Arrows.
-    unicode("arrowtriangle.up.fill", kSans, 0x25B2, 0.8F),          // ▲
-    unicode("arrowtriangle.down.fill", kSans, 0x25BC, 0.8F),        // ▼
-    unicode("arrowtriangle.left.fill", kSans, 0x25C0, 0.8F),        // ◀
-    unicode("arrowtriangle.right.fill", kSans, 0x25B6, 0.8F),       // ▶
+    unicode("arrowtriangle.up.fill", kSans, 0x25B2, 0.9F),          // ▲
+    unicode("arrowtriangle.down.fill", kSans, 0x25BC, 0.9F),        // ▼
+    unicode("arrowtriangle.left.fill", kSans, 0x25C0, 0.9F),        // ◀
+    unicode("arrowtriangle.right.fill", kSans, 0x25B6, 0.9F),       // ▶
     material("arrow.up", 0xE5D8 /* arrow_upward */, 0x2191),
     material("arrow.down", 0xE5DB /* arrow_downward */, 0x2193),
     material("arrow.right", 0xE5C8 /* arrow_forward */, 0x2192),
@@ -103,8 +105,8 @@ constexpr std::array kSymbols{
     material("speaker.wave.3", 0xE050 /* volume_up */),
     material("lock", 0xE897 /* lock */),
     material("eject", 0xE8FB /* eject */, 0x23CF),
-    material("sun.min.fill", 0xE518 /* light_mode */, 0x263C, 0.8F),
-    material("sun.max.fill", 0xE518 /* light_mode */, 0x2600, 1.08F),
+    material("sun.min.fill", 0xE518 /* light_mode */, 0x263C, 0.75F),
+    material("sun.max.fill", 0xE518 /* light_mode */, 0x2600, 0.95F),
     material("light.min", 0xE90F /* lightbulb_outline */),
     material("light.max", 0xEA24 /* emoji_objects */),
     material("rectangle.3.group", 0xE660 /* auto_awesome_mosaic */),
@@ -173,7 +175,7 @@ QString familyOf(GlyphFont font) {
     case GlyphFont::sans:
     case GlyphFont::sansBold:
         return PlatformFonts::sans();
-    case GlyphFont::mono:
+    case GlyphFont::monoBold:
         return PlatformFonts::mono();
     }
     return {};
@@ -187,7 +189,7 @@ std::optional<QPainterPath> layerPath(const GlyphLayer& layer) {
         return std::nullopt;
     QFont font(family);
     font.setPixelSize(static_cast<int>(std::lround(kReferenceSize * layer.scale)));
-    font.setBold(layer.font == GlyphFont::sansBold);
+    font.setBold(layer.font == GlyphFont::sansBold || layer.font == GlyphFont::monoBold);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferAntialias));
     font.setHintingPreference(QFont::PreferNoHinting);
     if (QFontInfo(font).family() != family || !QFontMetricsF(font).inFontUcs4(layer.codepoint))
