@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "keycodes/FromKeycode.h"
+#include "keycodes/MemberTable.h"
 
 namespace kq {
 
@@ -51,14 +52,6 @@ struct Row {
     std::string_view name;
 };
 
-// Lines must follow the member enumeration exactly, one per member.
-template <class E, std::size_t N>
-constexpr bool coversMembersInOrder(const Row<E> (&rows)[N]) {
-    if (N != memberCount<E>()) return false;
-    for (std::size_t i = 0; i < N; ++i)
-        if (static_cast<std::size_t>(rows[i].member) != i) return false;
-    return true;
-}
 
 // Controls and symbols: the one category whose keytops and names depend on the region. Every
 // entry lists JIS, ANSI and ISO in that order; all are key_code events.
@@ -464,29 +457,24 @@ constexpr Row<OT> kOthers[] = {
 };
 // clang-format on
 
-static_assert(std::size(kControlsAndSymbols) == memberCount<CS>());
-static_assert([] {
-    for (std::size_t i = 0; i < std::size(kControlsAndSymbols); ++i)
-        if (static_cast<std::size_t>(kControlsAndSymbols[i].member) != i) return false;
-    return true;
-}());
-static_assert(coversMembersInOrder(kModifierKeys));
-static_assert(coversMembersInOrder(kArrowKeys));
-static_assert(coversMembersInOrder(kLetterKeys));
-static_assert(coversMembersInOrder(kNumberKeys));
-static_assert(coversMembersInOrder(kFunctionKeys));
-static_assert(coversMembersInOrder(kMediaControls));
-static_assert(coversMembersInOrder(kKeypadKeys));
-static_assert(coversMembersInOrder(kKeysInPCKeyboards));
-static_assert(coversMembersInOrder(kInternationalKeys));
-static_assert(coversMembersInOrder(kJapanese));
-static_assert(coversMembersInOrder(kMouseButtons));
-static_assert(coversMembersInOrder(kDPad));
-static_assert(coversMembersInOrder(kApplicationLaunchKeys));
-static_assert(coversMembersInOrder(kGenericGUIApplicationControlKeys));
-static_assert(coversMembersInOrder(kRemoteControlButtons));
-static_assert(coversMembersInOrder(kGenericDesktopKeys));
-static_assert(coversMembersInOrder(kOthers));
+static_assert(detail::coversInOrder<CS>(kControlsAndSymbols));
+static_assert(detail::coversInOrder<decltype(kModifierKeys[0].member)>(kModifierKeys));
+static_assert(detail::coversInOrder<decltype(kArrowKeys[0].member)>(kArrowKeys));
+static_assert(detail::coversInOrder<decltype(kLetterKeys[0].member)>(kLetterKeys));
+static_assert(detail::coversInOrder<decltype(kNumberKeys[0].member)>(kNumberKeys));
+static_assert(detail::coversInOrder<decltype(kFunctionKeys[0].member)>(kFunctionKeys));
+static_assert(detail::coversInOrder<decltype(kMediaControls[0].member)>(kMediaControls));
+static_assert(detail::coversInOrder<decltype(kKeypadKeys[0].member)>(kKeypadKeys));
+static_assert(detail::coversInOrder<decltype(kKeysInPCKeyboards[0].member)>(kKeysInPCKeyboards));
+static_assert(detail::coversInOrder<decltype(kInternationalKeys[0].member)>(kInternationalKeys));
+static_assert(detail::coversInOrder<decltype(kJapanese[0].member)>(kJapanese));
+static_assert(detail::coversInOrder<decltype(kMouseButtons[0].member)>(kMouseButtons));
+static_assert(detail::coversInOrder<decltype(kDPad[0].member)>(kDPad));
+static_assert(detail::coversInOrder<decltype(kApplicationLaunchKeys[0].member)>(kApplicationLaunchKeys));
+static_assert(detail::coversInOrder<decltype(kGenericGUIApplicationControlKeys[0].member)>(kGenericGUIApplicationControlKeys));
+static_assert(detail::coversInOrder<decltype(kRemoteControlButtons[0].member)>(kRemoteControlButtons));
+static_assert(detail::coversInOrder<decltype(kGenericDesktopKeys[0].member)>(kGenericDesktopKeys));
+static_assert(detail::coversInOrder<decltype(kOthers[0].member)>(kOthers));
 
 constexpr std::size_t index(KeycodeRegion region) { return static_cast<std::size_t>(region); }
 

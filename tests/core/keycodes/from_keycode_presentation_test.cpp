@@ -190,11 +190,11 @@ TEST(FromKeycodePresentation, EveryKeyHasAKeytopAndARuleNameInEveryRegion) {
 // Every name written into a rule's "from" must be one Karabiner-Elements accepts under the event
 // key it is written with.
 TEST(FromKeycodePresentation, RuleNamesAreKnownToKarabinerElements) {
-    const auto& names = test::KeEventNames::instance();
+    const auto& names = test::KeEventNames::load();
     for (const FromKeycode& key : FromKeycode::allKeys()) {
         for (KeycodeRegion region : kAllKeycodeRegions) {
             const KarabinerEvent event = key.karabinerKey(region);
-            EXPECT_TRUE(names.accepts(test::KeEventNames::Side::from, text(event.type), event.value))
+            EXPECT_TRUE(names.accepts(test::KeEventNames::Direction::from, text(event.type), event.value))
                 << key.categoryKey() << " " << key.rawValue() << " (" << rawValue(region) << "): {\""
                 << text(event.type) << "\": \"" << event.value << "\"}";
         }

@@ -1,8 +1,7 @@
 #pragma once
 
-// The key names that Karabiner-Elements accepts, per event key ("key_code", "consumer_key_code",
-// ...), as recorded in the reference file ke-event-names.json. Rule events name keys under these
-// event keys; a name missing from the list would be rejected when the rule file is imported.
+// The key names that Karabiner-Elements accepts, per event key and direction, read from the
+// reference list in the shared reference folder.
 
 #include <fstream>
 #include <map>
@@ -17,11 +16,9 @@ namespace kq::test {
 
 class KeEventNames {
 public:
-    // Which side of a manipulator the event stands on; the file lists both.
-    enum class Side { from, to };
+    enum class Direction { from, to };
 
-    // The reference file, read once.
-    static const KeEventNames& instance() {
+    static const KeEventNames& load() {
         static const KeEventNames names(KEYQUILT_REF_DIR "/karabiner/ke-event-names.json");
         return names;
     }
@@ -34,28 +31,34 @@ public:
         read(doc.at("to"), to_);
     }
 
-    // True when `name` is a name Karabiner-Elements accepts under `eventKey`; false for an event
-    // key the file does not list.
-    bool accepts(Side side, std::string_view eventKey, std::string_view name) const {
-        const auto& table = side == Side::from ? from_ : to_;
-        const auto it = table.find(std::string(eventKey));
-        return it != table.end() && it->second.count(std::string(name)) != 0;
+    // Whether the list has the event key at all.
+    bool knowsEventKey(Direction direction, std::string_view eventKey) const {
+        return table(direction).contains(std::string(eventKey));
     }
 
-    // The event keys the file lists for a side.
-    std::set<std::string> eventKeys(Side side) const {
-        std::set<std::string> keys;
-        for (const auto& [key, names] : side == Side::from ? from_ : to_) keys.insert(key);
-        return keys;
+    // Whether Karabiner-Elements accepts {eventKey: name} in that direction.
+    bool accepts(Direction direction, std::string_view eventKey, std::string_view name) const {
+        const auto& t = table(direction);
+        const auto it = t.find(std::string(eventKey));
+        return it != t.end() && it->second.contains(std::string(name));
+    }
+
+    const std::set<std::string>& names(Direction direction, std::string_view eventKey) const {
+        static const std::set<std::string> none;
+        const auto& t = table(direction);
+        const auto it = t.find(std::string(eventKey));
+        return it == t.end() ? none : it->second;
     }
 
 private:
     using Table = std::map<std::string, std::set<std::string>, std::less<>>;
 
-    static void read(const nlohmann::json& side, Table& out) {
-        for (const auto& [eventKey, names] : side.items())
-            for (const auto& name : names) out[eventKey].insert(name.get<std::string>());
+    static void read(const nlohmann::json& object, Table& out) {
+        for (const auto& [eventKey, list] : object.items())
+            for (const auto& name : list) out[eventKey].insert(name.get<std::string>());
     }
+
+    const Table& table(Direction direction) const { return direction == Direction::from ? from_ : to_; }
 
     Table from_;
     Table to_;
