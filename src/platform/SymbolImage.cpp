@@ -57,8 +57,8 @@ constexpr SymbolEntry layered(std::string_view name, GlyphLayer first, GlyphLaye
 
 // A digit in a rounded square, as the momentary layer keys show.
 constexpr SymbolEntry digitSquare(std::string_view name, char32_t digit) {
-    return layered(name, GlyphLayer{GlyphFont::material, 0xE3C6 /* crop_square */, 1.15F},
-                   GlyphLayer{GlyphFont::sansBold, digit, 0.62F});
+    return layered(name, GlyphLayer{GlyphFont::material, 0xE3C6 /* crop_square */, 1.25F},
+                   GlyphLayer{GlyphFont::sansBold, digit, 0.72F});
 }
 
 constexpr GlyphFont kSans = GlyphFont::sans;
@@ -82,7 +82,8 @@ constexpr std::array kSymbols{
     unicode("delete.left", kBold, 0x232B, 0.62F),                    // ⌫
     unicode("delete.right", kBold, 0x2326, 0.62F),                   // ⌦
     unicode("arrow.right.to.line", kBold, 0x21E5, 1.05F),           // ⇥
-    unicode("projective", kBold, 0x2324, 0.95F),                     // ⌤
+    // The keypad's enter key: a hooked arrow, apart from the main return key.
+    material("projective", 0xE5D9 /* subdirectory_arrow_left */, 0x2324),
 
     // Arrows.
     unicode("arrowtriangle.up.fill", kSans, 0x25B2, 0.9F),          // ▲
@@ -122,7 +123,7 @@ constexpr std::array kSymbols{
     material("power", 0xE8AC /* power_settings_new */),
 
     // Targets that are not keys.
-    unicode("square.dotted", kSans, 0x2B1A, 1.0F),                  // ⬚
+    unicode("square.dotted", kBold, 0x2B1A, 1.05F),                 // ⬚
     digitSquare("1.square", U'1'),
     digitSquare("2.square", U'2'),
     digitSquare("3.square", U'3'),

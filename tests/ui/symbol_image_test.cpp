@@ -177,9 +177,17 @@ private slots:
         const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
         QCOMPARE(normal.size(), QSize(32, 32));
         QVERIFY(inkCount(normal) > 40);
+        // The same shape, dimmed when disabled.
         QCOMPARE(inkBounds(normal), inkBounds(disabled));
-        QVERIFY(qAlpha(disabled.pixel(inkBounds(normal).center())) < qAlpha(normal.pixel(inkBounds(normal).center())) ||
-                normal != disabled);
+        auto strongest = [](const QImage& image) {
+            int alpha = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+            return alpha;
+        };
+        QCOMPARE(strongest(normal), 255);
+        QVERIFY(strongest(disabled) < 128);
         QVERIFY(!kq::SymbolImage::icon(QStringLiteral("plus")).pixmap(QSize(16, 16)).isNull());
     }
 };
