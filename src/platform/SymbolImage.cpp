@@ -69,27 +69,27 @@ constexpr GlyphFont kBold = GlyphFont::sansBold;
 // clang-format off
 constexpr std::array kSymbols{
     // Modifier keys: the keyboard symbols printed on Apple keycaps.
-    unicode("command", kBold, 0x2318, 1.05F),                       // ⌘
-    unicode("option", kBold, 0x2325, 0.8F),                        // ⌥
-    unicode("control", kBold, 0x2303, 1.6F),                       // ⌃
-    unicode("shift", kBold, 0x21E7, 1.05F),                         // ⇧
-    unicode("capslock", kBold, 0x21EA, 1.05F),                      // ⇪
+    unicode("command", kBold, 0x2318, 1.05F),                     // ⌘
+    unicode("option", kBold, 0x2325, 0.8F),                       // ⌥
+    unicode("control", kBold, 0x2303, 1.6F),                      // ⌃
+    unicode("shift", kBold, 0x21E7, 1.05F),                       // ⇧
+    unicode("capslock", kBold, 0x21EA, 1.05F),                    // ⇪
     material("globe", 0xE894 /* language */),
 
     // Controls.
     material("return", 0xE31B /* keyboard_return */, 0x23CE),
-    unicode("escape", GlyphFont::monoBold, 0x238B, 1.45F),              // ⎋
-    unicode("delete.left", kBold, 0x232B, 0.62F),                    // ⌫
-    unicode("delete.right", kBold, 0x2326, 0.62F),                   // ⌦
-    unicode("arrow.right.to.line", kBold, 0x21E5, 1.05F),           // ⇥
+    unicode("escape", GlyphFont::monoBold, 0x238B, 1.45F),        // ⎋
+    unicode("delete.left", kBold, 0x232B, 0.62F),                 // ⌫
+    unicode("delete.right", kBold, 0x2326, 0.62F),                // ⌦
+    unicode("arrow.right.to.line", kBold, 0x21E5, 1.05F),         // ⇥
     // The keypad's enter key: a hooked arrow, apart from the main return key.
     material("projective", 0xE5D9 /* subdirectory_arrow_left */, 0x2324),
 
     // Arrows.
-    unicode("arrowtriangle.up.fill", kSans, 0x25B2, 0.9F),          // ▲
-    unicode("arrowtriangle.down.fill", kSans, 0x25BC, 0.9F),        // ▼
-    unicode("arrowtriangle.left.fill", kSans, 0x25C0, 0.9F),        // ◀
-    unicode("arrowtriangle.right.fill", kSans, 0x25B6, 0.9F),       // ▶
+    unicode("arrowtriangle.up.fill", kSans, 0x25B2, 0.9F),        // ▲
+    unicode("arrowtriangle.down.fill", kSans, 0x25BC, 0.9F),      // ▼
+    unicode("arrowtriangle.left.fill", kSans, 0x25C0, 0.9F),      // ◀
+    unicode("arrowtriangle.right.fill", kSans, 0x25B6, 0.9F),     // ▶
     material("arrow.up", 0xE5D8 /* arrow_upward */, 0x2191),
     material("arrow.down", 0xE5DB /* arrow_downward */, 0x2193),
     material("arrow.right", 0xE5C8 /* arrow_forward */, 0x2192),
@@ -123,7 +123,7 @@ constexpr std::array kSymbols{
     material("power", 0xE8AC /* power_settings_new */),
 
     // Targets that are not keys.
-    unicode("square.dotted", kBold, 0x2B1A, 1.05F),                 // ⬚
+    unicode("square.dotted", kBold, 0x2B1A, 1.05F),               // ⬚
     digitSquare("1.square", U'1'),
     digitSquare("2.square", U'2'),
     digitSquare("3.square", U'3'),
