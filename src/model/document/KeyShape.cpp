@@ -1,5 +1,7 @@
 #include "model/document/KeyShape.h"
 
+#include "model/EnumCoding.h"
+
 namespace kq {
 
 namespace {
@@ -131,13 +133,10 @@ KeyOutline KeytopOutlineShape::path(Size rect) const {
             design(kCornerRadius, KeyMetrics::clampedKeySize(keyMetrics.baseSizeX)), {}};
 }
 
-Json toJson(KeyShape shape) { return std::string(rawValue(shape)); }
+Json toJson(KeyShape shape) { return rawValueJson(shape); }
 
 KeyShape keyShapeFromJson(const Json& value, const CodingPath& path) {
-    const std::string text = json_read::string(value, path);
-    if (auto shape = memberFromRawValue<KeyShape>(text)) return *shape;
-    throwDecoding(DecodingError::Kind::dataCorrupted, path,
-                  "Cannot initialize KeyShape from invalid String value " + text, "KeyShape");
+    return rawValueFromJson<KeyShape>(value, path);
 }
 
 } // namespace kq
