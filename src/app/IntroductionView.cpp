@@ -1,0 +1,107 @@
+#include "app/IntroductionView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+
+#include "app/AppResources.h"
+
+namespace kq {
+
+const QStringList& introductionMessages() {
+    static const QStringList messages{
+        QStringLiteral(
+            "Keyquilt is an application for generating JSON configuration files for Karabiner-Elements. "
+            "With an intuitive interface and visually clear GUI, you can create and apply complex settings "
+            "for remapping, layers, combos, and macros\u2014without directly editing JSON files."),
+        QStringLiteral("Keyquilt was developed to make layer customization intuitive for any keyboard "
+                       "recognized by Karabiner-Elements."),
+        QStringLiteral(
+            "Keyquilt enables conditional customization based on active applications, IME status, and the "
+            "number of fingers on a trackpad\u2014thanks to the powerful capabilities of Karabiner-Elements. "
+            "This level of flexibility is difficult to achieve with a standalone custom keyboard."),
+        QStringLiteral(
+            "Keyquilt allows you to customize up to three devices simultaneously. Since many users operate "
+            "both a mouse and a keyboard at the same time, it makes sense to provide full customization for "
+            "such scenarios."),
+    };
+    return messages;
+}
+
+IntroductionView::IntroductionView(QStringList messages, QWidget* parent)
+    : QWidget(parent), messages_(std::move(messages)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch(3);
+
+    auto* column = new QWidget(this);
+    column->setMaximumWidth(480);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+
+    auto* hint = new QLabel(tr("Select configuration or Add one from + Button."), column);
+    QFont headline = hint->font();
+    headline.setPointSizeF(headline.pointSizeF() * 1.15);
+    headline.setWeight(QFont::DemiBold);
+    hint->setFont(headline);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+
+    message_ = new QLabel(column);
+    message_->setObjectName(QStringLiteral("introductionMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
+    QFont caption = message_->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.92);
+    message_->setFont(caption);
+    QPalette grey = message_->palette();
+    QColor text = grey.color(QPalette::WindowText);
+    text.setAlphaF(0.6F);
+    grey.setColor(QPalette::WindowText, text);
+    message_->setPalette(grey);
+    layout->addWidget(message_);
+
+    auto* icon = new QLabel(column);
+    icon->setObjectName(QStringLiteral("applicationIcon"));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(applicationIcon().pixmap(QSize(100, 100), devicePixelRatioF()));
+    icon->setFixedHeight(112);
+    layout->addWidget(icon);
+
+    help_ = new QPushButton(tr("How to Use this Application"), column);
+    help_->setFlat(true);
+    help_->setCursor(Qt::PointingHandCursor);
+    QPalette link = help_->palette();
+    link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
+    help_->setPalette(link);
+    help_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px; }"
+                                        "QPushButton:hover { text-decoration: underline; }"));
+    // The help destination is not decided yet: the link does nothing.
+    layout->addWidget(help_, 0, Qt::AlignHCenter);
+
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(4);
+    pickMessage();
+}
+
+QString IntroductionView::currentMessage() const { return message_->text(); }
+
+void IntroductionView::pickMessage() {
+    if (messages_.isEmpty()) {
+        message_->clear();
+        return;
+    }
+    const auto index = QRandomGenerator::global()->bounded(int(messages_.size()));
+    message_->setText(messages_.at(index));
+}
+
+void IntroductionView::showEvent(QShowEvent* event) {
+    pickMessage();
+    QWidget::showEvent(event);
+}
+
+} // namespace kq

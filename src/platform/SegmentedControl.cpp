@@ -1,0 +1,193 @@
+#include "platform/SegmentedControl.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace kq {
+namespace {
+
+constexpr int kHeight = 26;
+constexpr int kPadding = 14; // beside each label
+constexpr int kInset = 2;    // between the frame and the raised segment
+constexpr qreal kRadius = 7.0;
+
+} // namespace
+
+SegmentedControl::SegmentedControl(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+}
+
+void SegmentedControl::addSegment(const QString& label, int tag) {
+    segments_.push_back({label, tag});
+    updateGeometry();
+    update();
+}
+
+QString SegmentedControl::label(int index) const {
+    return index >= 0 && index < count() ? segments_[index].label : QString();
+}
+
+int SegmentedControl::tag(int index) const {
+    return index >= 0 && index < count() ? segments_[index].tag : -1;
+}
+
+void SegmentedControl::setCurrentIndex(int index) {
+    if (index < -1 || index >= count()) index = -1;
+    if (index == current_) return;
+    current_ = index;
+    update();
+}
+
+void SegmentedControl::setCurrentTag(int tag) {
+    for (int i = 0; i < count(); ++i) {
+        if (segments_[i].tag == tag) {
+            setCurrentIndex(i);
+            return;
+        }
+    }
+    setCurrentIndex(-1);
+}
+
+int SegmentedControl::segmentWidth(int index) const {
+    return fontMetrics().horizontalAdvance(segments_[index].label) + 2 * kPadding;
+}
+
+QSize SegmentedControl::sizeHint() const {
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) widest = std::max(widest, segmentWidth(i));
+    return {std::max(1, count()) * widest + 2 * kInset, std::max(kHeight, fontMetrics().height() + 10)};
+}
+
+QSize SegmentedControl::minimumSizeHint() const { return sizeHint(); }
+
+QRect SegmentedControl::segmentRect(int index) const {
+    if (index < 0 || index >= count()) return {};
+    const QRect inner = rect().adjusted(kInset, kInset, -kInset, -kInset);
+    const int n = count();
+    const int left = inner.left() + inner.width() * index / n;
+    const int right = inner.left() + inner.width() * (index + 1) / n;
+    return {left, inner.top(), right - left, inner.height()};
+}
+
+int SegmentedControl::segmentAt(const QPoint& pos) const {
+    for (int i = 0; i < count(); ++i) {
+        if (segmentRect(i).contains(pos)) return i;
+    }
+    return -1;
+}
+
+void SegmentedControl::choose(int index) {
+    if (index < 0 || index >= count()) return;
+    const bool changed = index != current_;
+    current_ = index;
+    update();
+    if (changed) emit activated(index);
+}
+
+void SegmentedControl::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette pal = palette();
+    const bool enabled = isEnabled();
+
+    // The groove.
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor groove = pal.color(QPalette::Window).darker(108);
+    p.setPen(QPen(pal.color(QPalette::Mid).lighter(125), 1));
+    p.setBrush(groove);
+    p.drawRoundedRect(frame, kRadius, kRadius);
+
+    // Dividers between segments that are neither chosen nor next to the chosen one.
+    p.setPen(QPen(pal.color(QPalette::Mid).lighter(115), 1));
+    for (int i = 1; i < count(); ++i) {
+        if (i == current_ || i - 1 == current_) continue;
+        const QRect r = segmentRect(i);
+        p.drawLine(QPointF(r.left() + 0.5, r.top() + 5), QPointF(r.left() + 0.5, r.bottom() - 4));
+    }
+
+    for (int i = 0; i < count(); ++i) {
+        const QRect r = segmentRect(i);
+        const bool chosen = i == current_;
+        if (chosen) {
+            QColor raised = pal.color(QPalette::Base);
+            if (!enabled) raised = raised.darker(104);
+            // A soft shadow under the raised segment.
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 28));
+            p.drawRoundedRect(QRectF(r).adjusted(0, 1, 0, 1), kRadius - 2, kRadius - 2);
+            p.setBrush(raised);
+            p.setPen(QPen(pal.color(QPalette::Mid).lighter(120), 0.8));
+            p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 2, kRadius - 2);
+        } else if (enabled && (i == hovered_ || i == pressed_)) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, i == pressed_ ? 26 : 12));
+            p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), kRadius - 2, kRadius - 2);
+        }
+        QFont f = font();
+        if (chosen) f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        QColor text = pal.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+        if (!chosen && enabled) text.setAlphaF(0.78F);
+        p.setPen(text);
+        p.drawText(r, Qt::AlignCenter,
+                   QFontMetrics(f).elidedText(segments_[i].label, Qt::ElideRight, r.width() - 6));
+    }
+
+    if (hasFocus() && current_ >= 0) {
+        QColor ring = pal.color(QPalette::Highlight);
+        ring.setAlphaF(0.6F);
+        p.setPen(QPen(ring, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(segmentRect(current_)).adjusted(1, 1, -1, -1), kRadius - 2, kRadius - 2);
+    }
+}
+
+void SegmentedControl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    pressed_ = segmentAt(event->position().toPoint());
+    update();
+}
+
+void SegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int at = segmentAt(event->position().toPoint());
+    const int pressed = std::exchange(pressed_, -1);
+    update();
+    if (at >= 0 && at == pressed) choose(at);
+}
+
+void SegmentedControl::mouseMoveEvent(QMouseEvent* event) {
+    const int at = segmentAt(event->position().toPoint());
+    if (at != hovered_) {
+        hovered_ = at;
+        update();
+    }
+}
+
+void SegmentedControl::leaveEvent(QEvent*) {
+    hovered_ = -1;
+    update();
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+        choose(std::max(0, current_ - 1));
+        break;
+    case Qt::Key_Right:
+        choose(std::min(count() - 1, current_ + 1));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+} // namespace kq

@@ -1,0 +1,63 @@
+#pragma once
+
+// A segmented picker: a row of mutually exclusive segments in one rounded frame, the chosen one
+// raised. Used wherever a small fixed set of choices is picked (editor tabs, regions, palette
+// tabs). Each segment carries an integer tag, so callers map their own enumerations onto it.
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+namespace kq {
+
+class SegmentedControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedControl(QWidget* parent = nullptr);
+
+    void addSegment(const QString& label, int tag);
+    int count() const { return int(segments_.size()); }
+    QString label(int index) const;
+    int tag(int index) const;
+
+    // -1 while no segment is chosen.
+    int currentIndex() const { return current_; }
+    int currentTag() const { return current_ < 0 ? -1 : tag(current_); }
+    // Chooses a segment without emitting activated().
+    void setCurrentIndex(int index);
+    void setCurrentTag(int tag);
+
+    // Where a segment is drawn, in widget coordinates.
+    QRect segmentRect(int index) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // The user chose a segment (mouse or keyboard); not emitted by setCurrentIndex().
+    void activated(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Segment {
+        QString label;
+        int tag;
+    };
+    int segmentAt(const QPoint& pos) const;
+    void choose(int index);
+    int segmentWidth(int index) const;
+
+    QVector<Segment> segments_;
+    int current_ = -1;
+    int pressed_ = -1;
+    int hovered_ = -1;
+};
+
+} // namespace kq
