@@ -151,6 +151,17 @@ std::int64_t integer(const Json& value, const CodingPath& path) {
     return 0; // not reached
 }
 
+std::size_t rawValueCase(const Json& value, std::span<const std::string_view> rawValues,
+                         const CodingPath& path, std::string_view typeName) {
+    if (!value.is_string()) mismatch(value, path, "a string", typeName);
+    const auto& text = value.get_ref<const std::string&>();
+    for (std::size_t i = 0; i < rawValues.size(); ++i)
+        if (rawValues[i] == text) return i;
+    throwDecoding(Kind::dataCorrupted, path,
+                  "Cannot initialize " + std::string(typeName) + " from invalid String value " + text,
+                  std::string(typeName));
+}
+
 KeyedCase keyedCase(const Json& value, std::span<const std::string_view> caseNames,
                     const CodingPath& path, std::string_view typeName) {
     object(value, path, typeName);
@@ -168,6 +179,13 @@ KeyedCase keyedCase(const Json& value, std::span<const std::string_view> caseNam
         throwDecoding(Kind::typeMismatch, path, std::string(kInvalidNumberOfKeys),
                       std::string(typeName));
     return found;
+}
+
+std::size_t keyedUnitCase(const Json& value, std::span<const std::string_view> caseNames,
+                          const CodingPath& path, std::string_view typeName) {
+    const KeyedCase found = keyedCase(value, caseNames, path, typeName);
+    object(*found.value, path / caseNames[found.index], typeName);
+    return found.index;
 }
 
 } // namespace json_read

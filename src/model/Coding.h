@@ -18,6 +18,11 @@ namespace kq {
 
 using Json = nlohmann::ordered_json;
 
+// Which form an encoder writes. `file` is the sparse configuration-file form; `lossless` also
+// writes what the file form leaves out (settings behind a switch that is off), so that the
+// persistent store gives back exactly what was stored. Decoders read both forms.
+enum class JsonForm { file, lossless };
+
 // The position of a value inside the document being read. Frames live on the reader's stack and
 // point at their parent, so a path costs nothing until an error turns it into text.
 class CodingPath {
@@ -107,6 +112,30 @@ inline std::int64_t integerMember(const Json& obj, std::string_view key, const C
     return integer(member(obj, key, path), path / key);
 }
 
+// Shorthands for optional members: missing or null gives `fallback`; a present value must have the
+// right type.
+inline std::string stringMemberOr(const Json& obj, std::string_view key, const CodingPath& path,
+                                  std::string_view fallback) {
+    const Json* value = optionalMember(obj, key);
+    return value ? string(*value, path / key) : std::string(fallback);
+}
+inline bool boolMemberOr(const Json& obj, std::string_view key, const CodingPath& path,
+                         bool fallback) {
+    const Json* value = optionalMember(obj, key);
+    return value ? boolean(*value, path / key) : fallback;
+}
+inline double numberMemberOr(const Json& obj, std::string_view key, const CodingPath& path,
+                             double fallback) {
+    const Json* value = optionalMember(obj, key);
+    return value ? number(*value, path / key) : fallback;
+}
+
+// The raw-value form of an enumeration: a string that must equal one of `rawValues` exactly.
+// Returns its position. Another type is a type mismatch; an unknown text is data corrupted with
+// "Cannot initialize <typeName> from invalid String value <text>".
+std::size_t rawValueCase(const Json& value, std::span<const std::string_view> rawValues,
+                         const CodingPath& path, std::string_view typeName);
+
 // The keyed-case form of an enumeration: an object whose single recognised key is a case name.
 // Keys that are no case name are ignored; none or several recognised keys is a type mismatch with
 // the description "Invalid number of keys found, expected one.".
@@ -116,6 +145,10 @@ struct KeyedCase {
 };
 KeyedCase keyedCase(const Json& value, std::span<const std::string_view> caseNames,
                     const CodingPath& path, std::string_view typeName);
+// A keyed case without payload: as keyedCase, and the value under the case name must be an object
+// (its members are not read). Returns the case's position.
+std::size_t keyedUnitCase(const Json& value, std::span<const std::string_view> caseNames,
+                          const CodingPath& path, std::string_view typeName);
 
 } // namespace json_read
 

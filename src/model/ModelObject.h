@@ -1,0 +1,97 @@
+#pragma once
+
+// The base of every model class.
+//
+// Conventions for model classes:
+//   - Objects live in std::shared_ptr and are made with std::make_shared (constructors are public
+//     for that reason, but never build one on the stack or by value). Identity is the address:
+//     equality and hashing of model objects are those of the pointers unless a class says
+//     otherwise. Objects are neither copied nor moved.
+//   - Each observed property `name` has the getter `name()` and the setter `setName(...)`, the
+//     property name with its first letter in upper case (`setIsTapHoldEnabled`,
+//     `setTo_if_held_down_threshold_milliseconds`). The setter stores the value, notifies the
+//     ChangeHub with the property name, and records its inverse. KQ_PROPERTY declares all three.
+//   - Constructors and decoders store into the members directly, without notice.
+
+#include <concepts>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "model/ChangeHub.h"
+
+namespace kq {
+
+class ModelObject : public std::enable_shared_from_this<ModelObject> {
+public:
+    virtual ~ModelObject() = default;
+    ModelObject(const ModelObject&) = delete;
+    ModelObject& operator=(const ModelObject&) = delete;
+
+protected:
+    ModelObject() = default;
+
+    // The observed write of one stored member of the derived class `Self`: store, notify, record.
+    template <class Self, class T, class V>
+    void writeField(T Self::*member, V&& value, FieldName field);
+
+public:
+    // Records a custom inverse for writes that do more than store a member (such as ordered lists,
+    // which keep back links). `apply` is called with the direction to replay; the change keeps
+    // `self` alive. Does nothing while the hub is not recording.
+    static void recordChange(ModelObject& self, FieldName field,
+                             std::function<void(Change::Direction)> apply);
+};
+
+template <class Self, class T, class V>
+void ModelObject::writeField(T Self::*member, V&& value, FieldName field) {
+    static_assert(std::derived_from<Self, ModelObject>);
+    Self& self = static_cast<Self&>(*this);
+    ChangeHub& hub = ChangeHub::instance();
+    if (!hub.recording()) {
+        self.*member = std::forward<V>(value);
+        hub.notify(self, field);
+        return;
+    }
+    T old = std::exchange(self.*member, std::forward<V>(value));
+    hub.notify(self, field);
+    if constexpr (std::equality_comparable<T>) {
+        if (old == self.*member) return; // nothing to undo
+    }
+    // An object that no shared_ptr owns cannot be kept alive by a change, so it is not recorded.
+    std::shared_ptr<Self> owner = std::static_pointer_cast<Self>(self.weak_from_this().lock());
+    if (!owner) return;
+    T now = self.*member;
+    Self* target = owner.get();
+    hub.record(Change{std::move(owner), field,
+                      [target, member, field, old = std::move(old), now = std::move(now)](
+                          Change::Direction direction) {
+                          target->writeField(member, direction == Change::Direction::undo ? old : now,
+                                             field);
+                      }});
+}
+
+inline void ModelObject::recordChange(ModelObject& self, FieldName field,
+                                      std::function<void(Change::Direction)> apply) {
+    ChangeHub& hub = ChangeHub::instance();
+    if (!hub.recording()) return;
+    std::shared_ptr<ModelObject> owner = self.weak_from_this().lock();
+    if (!owner) return;
+    hub.record(Change{std::move(owner), field, std::move(apply)});
+}
+
+} // namespace kq
+
+// Declares an observed property: the getter `name()`, the setter `Setter(value)` and the stored
+// member `name##_`, which the class's constructors and decoders write directly. A default member
+// initialiser may follow: KQ_PROPERTY(bool, isLazy, setIsLazy) = false;
+// Leaves the class in `private:` access.
+#define KQ_PROPERTY(Type, name, Setter)                                                           \
+public:                                                                                           \
+    const Type& name() const noexcept { return name##_; }                                          \
+    void Setter(Type value) {                                                                     \
+        this->writeField(&std::remove_cvref_t<decltype(*this)>::name##_, std::move(value), #name); \
+    }                                                                                             \
+                                                                                                  \
+private:                                                                                          \
+    Type name##_

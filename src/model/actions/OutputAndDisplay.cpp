@@ -1,0 +1,42 @@
+#include "model/actions/OutputAndDisplay.h"
+
+#include "model/EnumCoding.h"
+
+namespace kq {
+
+void OutputAndDisplay::copy(const OutputAndDisplay& from) {
+    setOutput(from.output());
+    setDisplay(from.display());
+    setIsSFSymbol(from.isSFSymbol());
+    setLayerKey(from.layerKey());
+}
+
+Json OutputAndDisplay::toJson(JsonForm form) const {
+    const bool all = form == JsonForm::lossless;
+    Json out = Json::object();
+    if (all || !output_.isNotCustomized()) out["output"] = output_.toJson();
+    out["display"] = display_;
+    if (all || isSFSymbol_) out["isSFSymbol"] = isSFSymbol_;
+    if (all || layerKey_ != Layer::layer0) out["layerKey"] = rawValueJson(layerKey_);
+    return out;
+}
+
+std::shared_ptr<OutputAndDisplay> OutputAndDisplay::fromJson(const Json& value, const CodingPath& path) {
+    json_read::object(value, path, "OutputAndDisplay");
+    auto record = std::make_shared<OutputAndDisplay>();
+    if (const Json* output = json_read::optionalMember(value, "output"))
+        record->output_ = ToKeycode::fromJson(*output, path / "output");
+    record->display_ = json_read::stringMember(value, "display", path);
+    record->isSFSymbol_ = json_read::boolMemberOr(value, "isSFSymbol", path, false);
+    if (const Json* layer = json_read::optionalMember(value, "layerKey"))
+        record->layerKey_ = rawValueFromJson<Layer>(*layer, path / "layerKey");
+    return record;
+}
+
+std::shared_ptr<OutputAndDisplay> OutputAndDisplay::fromMemberOrNew(const Json& object, std::string_view key,
+                                                        const CodingPath& path) {
+    const Json* member = json_read::optionalMember(object, key);
+    return member ? fromJson(*member, path / key) : std::make_shared<OutputAndDisplay>();
+}
+
+} // namespace kq

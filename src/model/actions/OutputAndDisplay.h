@@ -1,0 +1,43 @@
+#pragma once
+
+// One output of a target: the key code to send, its keycap label, whether that label names a
+// symbol image, and the layer a layer key switches to.
+
+#include <memory>
+#include <string>
+
+#include "keycodes/ToKeycode.h"
+#include "model/Coding.h"
+#include "model/ModelObject.h"
+#include "model/document/Layer.h"
+
+namespace kq {
+
+class OutputAndDisplay : public ModelObject {
+public:
+    // not_customized, "none", no symbol, layer0.
+    OutputAndDisplay() = default;
+    OutputAndDisplay(ToKeycode output, std::string display, bool isSFSymbol, Layer layerKey)
+        : output_(output), display_(std::move(display)), isSFSymbol_(isSFSymbol), layerKey_(layerKey) {}
+
+    KQ_PROPERTY(ToKeycode, output, setOutput) = ToKeycode::notCustomized();
+    KQ_PROPERTY(std::string, display, setDisplay) = "none";
+    KQ_PROPERTY(bool, isSFSymbol, setIsSFSymbol) = false;
+    KQ_PROPERTY(Layer, layerKey, setLayerKey) = Layer::layer0;
+
+public:
+    // Takes the four values of `from` through the setters (four notices: output, display,
+    // isSFSymbol, layerKey). The two records stay separate objects.
+    void copy(const OutputAndDisplay& from);
+
+    // File form: "output" unless not_customized, "display" always, "isSFSymbol" only when true,
+    // "layerKey" unless layer0.
+    Json toJson(JsonForm form = JsonForm::file) const;
+    static std::shared_ptr<OutputAndDisplay> fromJson(const Json& value, const CodingPath& path = {});
+    // An optional member of `object`: decoded when present, a new default object when missing or
+    // null.
+    static std::shared_ptr<OutputAndDisplay> fromMemberOrNew(const Json& object, std::string_view key,
+                                              const CodingPath& path);
+};
+
+} // namespace kq

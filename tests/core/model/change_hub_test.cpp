@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "NoticeRecorder.h"
+#include "model/ModelObject.h"
+#include "model/OrderedList.h"
+
+using namespace kq;
+using kq::test::NoticeRecorder;
+using kq::test::StepRecorder;
+
+namespace {
+
+class Child : public ModelObject {
+    KQ_PROPERTY(std::string, label, setLabel) = "child";
+};
+
+class Sample : public ModelObject {
+    KQ_PROPERTY(int, count, setCount) = 0;
+    KQ_PROPERTY(std::string, name, setName) = "none";
+    KQ_PROPERTY(std::shared_ptr<Child>, child, setChild) = std::make_shared<Child>();
+};
+
+using Fields = std::vector<std::string>;
+
+} // namespace
+
+TEST(ChangeHub, EverySetterWriteSendsOneNoticeInOrder) {
+    auto sample = std::make_shared<Sample>();
+    NoticeRecorder notices;
+    sample->setCount(3);
+    sample->setName("a");
+    sample->setCount(3); // an unchanged value is still a write
+    sample->child()->setLabel("x");
+    EXPECT_EQ(notices.fields(), (Fields{"count", "name", "count", "label"}));
+    EXPECT_EQ(notices.fieldsOf(sample.get()), (Fields{"count", "name", "count"}));
+    EXPECT_EQ(notices.fieldsOf(sample->child().get()), (Fields{"label"}));
+    EXPECT_EQ(sample->count(), 3);
+    EXPECT_EQ(sample->name(), "a");
+}
+
+TEST(ChangeHub, WithoutSinkNothingIsRecorded) {
+    auto sample = std::make_shared<Sample>();
+    EXPECT_FALSE(ChangeHub::instance().recording());
+    sample->setCount(1); // must not need a sink
+    {
+        StepRecorder steps;
+        EXPECT_TRUE(ChangeHub::instance().recording());
+        sample->setCount(2);
+        EXPECT_EQ(steps.count(), 1u);
+    }
+    EXPECT_FALSE(ChangeHub::instance().recording());
+}
+
+TEST(ChangeHub, WritesOutsideAnActionAreStepsOfTheirOwn) {
+    auto sample = std::make_shared<Sample>();
+    StepRecorder steps;
+    sample->setCount(5);
+    sample->setName("b");
+    sample->setName("b"); // no change, nothing to undo
+    ASSERT_EQ(steps.count(), 2u);
+    EXPECT_EQ(steps.steps()[0].name, "count");
+    steps.steps()[1].undo();
+    EXPECT_EQ(sample->name(), "none");
+    EXPECT_EQ(sample->count(), 5);
+    steps.steps()[0].undo();
+    EXPECT_EQ(sample->count(), 0);
+    steps.steps()[0].redo();
+    steps.steps()[1].redo();
+    EXPECT_EQ(sample->count(), 5);
+    EXPECT_EQ(sample->name(), "b");
+    EXPECT_EQ(steps.count(), 2u) << "replays record nothing";
+}
+
+TEST(ChangeHub, AnActionIsOneStepThatRestoresExactly) {
+    auto sample = std::make_shared<Sample>();
+    auto firstChild = sample->child();
+    StepRecorder steps;
+    {
+        ActionScope action("Edit");
+        sample->setCount(1);
+        sample->setCount(2); // the same field twice: undo must reach the first value
+        {
+            ActionScope inner("Inner"); // joins the outer step
+            sample->setName("edited");
+            sample->setChild(std::make_shared<Child>());
+        }
+        EXPECT_EQ(steps.count(), 0u) << "handed out only when the outer scope ends";
+        sample->child()->setLabel("new child");
+    }
+    ASSERT_EQ(steps.count(), 1u);
+    UndoStep& step = steps.last();
+    EXPECT_EQ(step.name, "Edit");
+    EXPECT_EQ(step.changes.size(), 5u);
+
+    NoticeRecorder notices;
+    step.undo();
+    EXPECT_EQ(sample->count(), 0);
+    EXPECT_EQ(sample->name(), "none");
+    EXPECT_EQ(sample->child(), firstChild);
+    EXPECT_EQ(firstChild->label(), "child");
+    // Undo replays in reverse and notifies every replayed write.
+    EXPECT_EQ(notices.fields(), (Fields{"label", "child", "name", "count", "count"}));
+
+    step.redo();
+    EXPECT_EQ(sample->count(), 2);
+    EXPECT_EQ(sample->name(), "edited");
+    EXPECT_NE(sample->child(), firstChild);
+    EXPECT_EQ(sample->child()->label(), "new child");
+    EXPECT_EQ(steps.count(), 1u);
+}
+
+TEST(ChangeHub, EmptyActionsAreNotHandedOut) {
+    StepRecorder steps;
+    { ActionScope action("Nothing"); }
+    auto sample = std::make_shared<Sample>();
+    {
+        ActionScope action("No change");
+        sample->setCount(0);
+    }
+    EXPECT_EQ(steps.count(), 0u);
+}
+
+TEST(ChangeHub, StepsKeepTheirObjectsAlive) {
+    StepRecorder steps;
+    std::weak_ptr<Sample> watch;
+    {
+        auto sample = std::make_shared<Sample>();
+        watch = sample;
+        sample->setCount(9);
+    }
+    ASSERT_FALSE(watch.expired());
+    steps.last().undo();
+    EXPECT_EQ(watch.lock()->count(), 0);
+    steps.clear();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(ChangeHub, PausedWritesAreNotifiedButNotRecorded) {
+    auto sample = std::make_shared<Sample>();
+    StepRecorder steps;
+    NoticeRecorder notices;
+    {
+        RecordingPause pause;
+        sample->setCount(4);
+    }
+    EXPECT_EQ(steps.count(), 0u);
+    EXPECT_EQ(notices.count(), 1u);
+}
+
+TEST(ChangeHub, KeystrokeStepsOfOneFieldMerge) {
+    auto sample = std::make_shared<Sample>();
+    StepRecorder steps;
+    sample->setName("a");
+    sample->setName("ab");
+    sample->setCount(1);
+    ASSERT_EQ(steps.count(), 3u);
+    UndoStep first = std::move(steps.steps()[0]);
+    EXPECT_TRUE(first.mergeWith(std::move(steps.steps()[1])));
+    EXPECT_FALSE(first.mergeWith(std::move(steps.steps()[2]))) << "another field";
+    first.undo();
+    EXPECT_EQ(sample->name(), "none");
+    first.redo();
+    EXPECT_EQ(sample->name(), "ab");
+}
+
+TEST(ChangeHub, ListenersMayUnsubscribeWhileNotified) {
+    auto sample = std::make_shared<Sample>();
+    int calls = 0;
+    ChangeHub::Subscription self;
+    self = ChangeHub::instance().addListener([&](const Notice&) {
+        ++calls;
+        self.reset();
+    });
+    NoticeRecorder after;
+    sample->setCount(1);
+    sample->setCount(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(after.count(), 2u);
+}
+
+// --- ordered lists ---------------------------------------------------------------------------
+
+namespace {
+
+class Holder;
+
+class Item : public ModelObject, public ListMember<Holder> {
+public:
+    explicit Item(Uuid id = Uuid::random()) : id_(id) {}
+    const Uuid& id() const { return id_; }
+
+private:
+    Uuid id_;
+};
+
+class Holder : public ModelObject {
+public:
+    OrderedList<Holder, Item> list{*this, {"_collection"}};
+    OrderedList<Holder, Item> reversed{*this, {"_array", "idsInOrderCollection",
+                                               OrderedList<Holder, Item>::WriteOrder::elementsFirst}};
+};
+
+using Items = std::vector<std::shared_ptr<Item>>;
+
+std::vector<CustomUUID> idsFor(std::initializer_list<std::shared_ptr<Item>> items) {
+    std::vector<CustomUUID> out;
+    for (const auto& i : items) out.push_back({i->id()});
+    return out;
+}
+
+} // namespace
+
+TEST(OrderedByIDs, FollowsTheIdList) {
+    auto a = std::make_shared<Item>(), b = std::make_shared<Item>(), c = std::make_shared<Item>();
+    auto b2 = std::make_shared<Item>(b->id()); // another element with B's id
+    const CustomUUID stray{Uuid::random()};
+    struct Case {
+        const char* name;
+        Items pool;
+        std::vector<CustomUUID> ids;
+        Items expected;
+    } cases[] = {
+        {"reorders", {b, a}, idsFor({a, b}), {a, b}},
+        {"unlisted element is left out", {a, b, c}, idsFor({c, a}), {c, a}},
+        {"an id twice yields the element once", {a, b}, idsFor({b, b, a}), {b, a}},
+        {"an id twice takes a second element with that id", {b, a, b2}, idsFor({b, b}), {b, b2}},
+        {"unknown id is skipped", {a, b}, {idsFor({b})[0], stray, idsFor({a})[0]}, {b, a}},
+        {"empty id list", {a, b, c}, {}, {}},
+        {"empty pool", {}, idsFor({a}), {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(orderedByIDs(c.pool, c.ids), c.expected) << c.name;
+}
+
+TEST(OrderedByIDs, LongListsFollowTheSameRule) {
+    // Long lists take an indexed path; it must agree with the plain rule, duplicates included.
+    std::mt19937 rng(7);
+    Items pool;
+    for (int i = 0; i < 60; ++i)
+        pool.push_back(i % 7 == 3 ? std::make_shared<Item>(pool[static_cast<std::size_t>(i - 1)]->id())
+                                  : std::make_shared<Item>());
+    std::vector<CustomUUID> ids;
+    for (int i = 0; i < 80; ++i) {
+        if (i % 11 == 0) ids.push_back({Uuid::random()});
+        else ids.push_back({pool[rng() % pool.size()]->id()});
+    }
+    Items expected;
+    std::vector<bool> taken(pool.size());
+    for (const auto& entry : ids)
+        for (std::size_t i = 0; i < pool.size(); ++i)
+            if (!taken[i] && pool[i]->id() == entry.id) {
+                taken[i] = true;
+                expected.push_back(pool[i]);
+                break;
+            }
+    EXPECT_EQ(orderedByIDs(pool, ids), expected);
+}
+
+TEST(OrderedList, OrderedSetterWritesBothPropertiesAndBackLinks) {
+    auto holder = std::make_shared<Holder>();
+    auto a = std::make_shared<Item>(), b = std::make_shared<Item>(), c = std::make_shared<Item>();
+    NoticeRecorder notices;
+    holder->list.setOrdered({c, a, b});
+    EXPECT_EQ(notices.fields(), (Fields{"idsInOrderCollection", "_collection"}));
+    EXPECT_EQ(holder->list.ordered(), (Items{c, a, b}));
+    EXPECT_EQ(holder->list.ids(), idsFor({c, a, b}));
+    EXPECT_EQ(a->array(), holder);
+
+    notices.clear();
+    holder->reversed.setOrdered({});
+    EXPECT_EQ(notices.fields(), (Fields{"_array", "idsInOrderCollection"}));
+
+    holder->list.setOrdered({a, c});
+    EXPECT_EQ(b->array(), nullptr) << "dropped element is unlinked";
+    EXPECT_EQ(c->array(), holder);
+}
+
+TEST(OrderedList, UndoRestoresContentOrderAndBackLinks) {
+    auto holder = std::make_shared<Holder>();
+    auto a = std::make_shared<Item>(), b = std::make_shared<Item>();
+    holder->list.setOrdered({a, b});
+    StepRecorder steps;
+    {
+        ActionScope action("Remove");
+        holder->list.setOrdered({b});
+    }
+    ASSERT_EQ(steps.count(), 1u);
+    EXPECT_EQ(a->array(), nullptr);
+    steps.last().undo();
+    EXPECT_EQ(holder->list.ordered(), (Items{a, b}));
+    EXPECT_EQ(holder->list.ids(), idsFor({a, b}));
+    EXPECT_EQ(a->array(), holder);
+    steps.last().redo();
+    EXPECT_EQ(holder->list.ordered(), (Items{b}));
+    EXPECT_EQ(a->array(), nullptr);
+}
+
+TEST(OrderedList, CodingKeepsBothArraysAsWritten) {
+    auto holder = std::make_shared<Holder>();
+    auto a = std::make_shared<Item>(), b = std::make_shared<Item>(), d = std::make_shared<Item>();
+    holder->list.storeElements({b, a, d});
+    holder->list.storeIds(idsFor({a, b}));
+    const Json written = holder->list.toJson([](const Item& i) { return Json{{"id", i.id().text()}}; });
+    ASSERT_EQ(written["_collection"].size(), 3u);
+    EXPECT_EQ(written["idsInOrderCollection"].size(), 2u);
+
+    auto read = std::make_shared<Holder>();
+    read->list.readJson(written, {}, true, [](const Json& j, const CodingPath& p) {
+        return std::make_shared<Item>(json_read::uuidMember(j, "id", p));
+    });
+    ASSERT_EQ(read->list.elements().size(), 3u);
+    EXPECT_EQ(read->list.elements()[0]->array(), read);
+    const auto view = read->list.ordered();
+    ASSERT_EQ(view.size(), 2u);
+    EXPECT_EQ(view[0]->id(), a->id());
+    EXPECT_EQ(view[1]->id(), b->id());
+
+    auto empty = std::make_shared<Holder>();
+    EXPECT_THROW(empty->list.readJson(Json::object(), {}, true, [](const Json&, const CodingPath&) {
+        return std::make_shared<Item>();
+    }), DecodingError);
+    empty->list.readJson(Json::object(), {}, false,
+                         [](const Json&, const CodingPath&) { return std::make_shared<Item>(); });
+    EXPECT_TRUE(empty->list.elements().empty());
+}
