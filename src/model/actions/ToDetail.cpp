@@ -1,0 +1,187 @@
+#include "model/actions/ToDetail.h"
+
+#include "model/EnumCoding.h"
+#include "model/actions/DefaultMacro.h"
+
+namespace kq {
+
+ToDetail::ToDetail()
+    : outputAndDisplay_tap_(std::make_shared<OutputAndDisplay>()),
+      withModifier_tap_(std::make_shared<WithModifier>()),
+      macro_id_tap_(defaultMacroIdentifier()),
+      outputAndDisplay_hold_(std::make_shared<OutputAndDisplay>()),
+      withModifier_hold_(std::make_shared<WithModifier>()),
+      macro_id_hold_(defaultMacroIdentifier()),
+      multiTapHoldCollection_(std::make_shared<MultiTapHoldCollection>()) {}
+
+void ToDetail::reset() {
+    setIsTapHoldEnabled(false);
+    setTapHoldType(TapHoldType::chord);
+    setIs_held_down_threshold_enabled(false);
+    setTo_if_held_down_threshold_milliseconds(200.0);
+    setIs_alone_timeout_enabled(false);
+    setTo_if_alone_timeout_milliseconds(1000.0);
+    setIs_lazy(false);
+    setIs_repeat(false);
+    resetTapAndHold(TapOrHold::tap);
+    resetTapAndHold(TapOrHold::hold);
+    setIsMultiTapHoldEnabled(false);
+    setMultiTapHoldCollection(std::make_shared<MultiTapHoldCollection>());
+    setIsMultiTapThresholdEnabled(false);
+    setMultiTapThreshold(500.0);
+    setIsUserCustomJSONEnabled(false);
+    setUserJSONEContent("none");
+    setError(false);
+}
+
+void ToDetail::resetTapAndHold(TapOrHold half) {
+    if (half == TapOrHold::tap) {
+        setIsCustomized_tap(false);
+        setOutputAndDisplay_tap(std::make_shared<OutputAndDisplay>());
+        setWithModifier_tap(std::make_shared<WithModifier>());
+        setIsMacro_tap(false);
+        setMacro_id_tap(defaultMacroIdentifier());
+    } else {
+        setIsCustomized_hold(false);
+        setOutputAndDisplay_hold(std::make_shared<OutputAndDisplay>());
+        setWithModifier_hold(std::make_shared<WithModifier>());
+        setIsMacro_hold(false);
+        setMacro_id_hold(defaultMacroIdentifier());
+    }
+}
+
+// A new key in a half also clears the export-error mark: the error was about what the half sent
+// before.
+void ToDetail::applyTap(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier) {
+    setError(false);
+    setIsMacro_tap(false);
+    setIsCustomized_tap(true);
+    outputAndDisplay_tap()->copy(outputAndDisplay);
+    withModifier_tap()->copy(withModifier);
+}
+
+void ToDetail::applyHold(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier) {
+    setError(false);
+    setIsMacro_hold(false);
+    setIsCustomized_hold(true);
+    outputAndDisplay_hold()->copy(outputAndDisplay);
+    withModifier_hold()->copy(withModifier);
+}
+
+// The halves' records are copied, never shared: a shared record would tie two keys together, so
+// that editing one silently changed the other.
+void ToDetail::copy(const ToDetail& from) {
+    setError(false);
+    setIsTapHoldEnabled(from.isTapHoldEnabled());
+    setTapHoldType(from.tapHoldType());
+    setIs_held_down_threshold_enabled(from.is_held_down_threshold_enabled());
+    setTo_if_held_down_threshold_milliseconds(from.to_if_held_down_threshold_milliseconds());
+    setIs_alone_timeout_enabled(from.is_alone_timeout_enabled());
+    setTo_if_alone_timeout_milliseconds(from.to_if_alone_timeout_milliseconds());
+    setIs_lazy(from.is_lazy());
+    setIs_repeat(from.is_repeat());
+    setIsCustomized_tap(from.isCustomized_tap());
+    outputAndDisplay_tap()->copy(*from.outputAndDisplay_tap());
+    withModifier_tap()->copy(*from.withModifier_tap());
+    setIsMacro_tap(from.isMacro_tap());
+    setMacro_id_tap(from.macro_id_tap());
+    setIsCustomized_hold(from.isCustomized_hold());
+    outputAndDisplay_hold()->copy(*from.outputAndDisplay_hold());
+    withModifier_hold()->copy(*from.withModifier_hold());
+    setIsMacro_hold(from.isMacro_hold());
+    setMacro_id_hold(from.macro_id_hold());
+    setIsUserCustomJSONEnabled(from.isUserCustomJSONEnabled());
+    setUserJSONEContent(from.userJSONEContent());
+}
+
+Json ToDetail::toJson(JsonForm form) const {
+    const bool all = form == JsonForm::lossless;
+    Json out = Json::object();
+    if (all || isTapHoldEnabled_) {
+        out["isTapHoldEnabled"] = isTapHoldEnabled_;
+        out["tapHoldType"] = rawValueJson(tapHoldType_);
+        if (all || (tapHoldType_ == TapHoldType::duration && is_lazy_)) out["is_lazy"] = is_lazy_;
+        if (all || (tapHoldType_ == TapHoldType::chord && is_repeat_)) out["is_repeat"] = is_repeat_;
+    }
+    if (all || is_held_down_threshold_enabled_) {
+        out["is_held_down_threshold_enabled"] = is_held_down_threshold_enabled_;
+        out["to_if_held_down_threshold_milliseconds"] = to_if_held_down_threshold_milliseconds_;
+    }
+    if (all || is_alone_timeout_enabled_) {
+        out["is_alone_timeout_enabled"] = is_alone_timeout_enabled_;
+        out["to_if_alone_timeout_milliseconds"] = to_if_alone_timeout_milliseconds_;
+    }
+    if (all || isCustomized_tap_) {
+        out["isCustomized_tap"] = isCustomized_tap_;
+        out["outputAndDisplay_tap"] = outputAndDisplay_tap_->toJson(form);
+        out["withModifier_tap"] = withModifier_tap_->toJson(form);
+        if (all || isMacro_tap_) {
+            out["isMacro_tap"] = isMacro_tap_;
+            out["macro_id_tap"] = macro_id_tap_;
+        }
+    }
+    if (all || isCustomized_hold_) {
+        out["isCustomized_hold"] = isCustomized_hold_;
+        out["outputAndDisplay_hold"] = outputAndDisplay_hold_->toJson(form);
+        out["withModifier_hold"] = withModifier_hold_->toJson(form);
+        if (all || isMacro_hold_) {
+            out["isMacro_hold"] = isMacro_hold_;
+            out["macro_id_hold"] = macro_id_hold_;
+        }
+    }
+    if (all || isMultiTapHoldEnabled_) {
+        out["isMultiTapHoldEnabled"] = isMultiTapHoldEnabled_;
+        out["multiTapHoldCollection"] = multiTapHoldCollection_->toJson(form);
+        if (all || isMultiTapThresholdEnabled_) {
+            out["isMultiTapThresholdEnabled"] = isMultiTapThresholdEnabled_;
+            out["multiTapThreshold"] = multiTapThreshold_;
+        }
+    }
+    if (all || isUserCustomJSONEnabled_) {
+        out["isUserCustomJSONEnabled"] = isUserCustomJSONEnabled_;
+        out["userJSONContent"] = userJSONEContent_;
+    }
+    if (all || error_) out["error"] = error_;
+    return out;
+}
+
+std::shared_ptr<ToDetail> ToDetail::fromJson(const Json& value, const CodingPath& path) {
+    using namespace json_read;
+    object(value, path, "ToDetail");
+    auto target = std::make_shared<ToDetail>(Bare{});
+    // `id` keeps the new random value: the file form carries none.
+    target->isTapHoldEnabled_ = boolMemberOr(value, "isTapHoldEnabled", path, false);
+    if (const Json* type = optionalMember(value, "tapHoldType"))
+        target->tapHoldType_ = rawValueFromJson<TapHoldType>(*type, path / "tapHoldType");
+    target->is_held_down_threshold_enabled_ = boolMemberOr(value, "is_held_down_threshold_enabled", path, false);
+    target->to_if_held_down_threshold_milliseconds_ =
+        numberMemberOr(value, "to_if_held_down_threshold_milliseconds", path, 200.0);
+    target->is_alone_timeout_enabled_ = boolMemberOr(value, "is_alone_timeout_enabled", path, false);
+    target->to_if_alone_timeout_milliseconds_ =
+        numberMemberOr(value, "to_if_alone_timeout_milliseconds", path, 1000.0);
+    target->is_lazy_ = boolMemberOr(value, "is_lazy", path, false);
+    target->is_repeat_ = boolMemberOr(value, "is_repeat", path, false);
+    target->isCustomized_tap_ = boolMemberOr(value, "isCustomized_tap", path, false);
+    target->outputAndDisplay_tap_ = OutputAndDisplay::fromMemberOrNew(value, "outputAndDisplay_tap", path);
+    target->withModifier_tap_ = WithModifier::fromMemberOrNew(value, "withModifier_tap", path);
+    target->isMacro_tap_ = boolMemberOr(value, "isMacro_tap", path, false);
+    target->macro_id_tap_ = stringMemberOr(value, "macro_id_tap", path, defaultMacroIdentifier());
+    target->isCustomized_hold_ = boolMemberOr(value, "isCustomized_hold", path, false);
+    target->outputAndDisplay_hold_ = OutputAndDisplay::fromMemberOrNew(value, "outputAndDisplay_hold", path);
+    target->withModifier_hold_ = WithModifier::fromMemberOrNew(value, "withModifier_hold", path);
+    target->isMacro_hold_ = boolMemberOr(value, "isMacro_hold", path, false);
+    target->macro_id_hold_ = stringMemberOr(value, "macro_id_hold", path, defaultMacroIdentifier());
+    target->isMultiTapHoldEnabled_ = boolMemberOr(value, "isMultiTapHoldEnabled", path, false);
+    if (const Json* steps = optionalMember(value, "multiTapHoldCollection"))
+        target->multiTapHoldCollection_ = MultiTapHoldCollection::fromJson(*steps, path / "multiTapHoldCollection");
+    else
+        target->multiTapHoldCollection_ = std::make_shared<MultiTapHoldCollection>();
+    target->isMultiTapThresholdEnabled_ = boolMemberOr(value, "isMultiTapThresholdEnabled", path, false);
+    target->multiTapThreshold_ = numberMemberOr(value, "multiTapThreshold", path, 500.0);
+    target->isUserCustomJSONEnabled_ = boolMemberOr(value, "isUserCustomJSONEnabled", path, false);
+    target->userJSONEContent_ = stringMemberOr(value, "userJSONContent", path, "none");
+    target->error_ = boolMemberOr(value, "error", path, false);
+    return target;
+}
+
+} // namespace kq

@@ -1,0 +1,84 @@
+#pragma once
+
+// What a key (or combo) sends in one condition slot and layer: a tap half and a hold half, the
+// tap/hold style and timing, an optional multi-tap sequence, optional user JSON and the mark of a
+// target that stopped an export.
+
+#include <memory>
+#include <string>
+
+#include "model/Coding.h"
+#include "model/ModelObject.h"
+#include "model/Uuid.h"
+#include "model/actions/MultiTapHoldCollection.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/TapHoldType.h"
+#include "model/actions/WithModifier.h"
+
+namespace kq {
+
+class ToDetail : public ModelObject {
+    struct Bare {};
+
+public:
+    // A new target: a new id, nothing customized, the default timings, four new sub-objects for
+    // the halves, the default macro's identifier in both halves and an empty multi-tap list.
+    ToDetail();
+    // For the decoder: no sub-objects yet.
+    explicit ToDetail(Bare) {}
+
+    KQ_PROPERTY(Uuid, id, setId) = Uuid::random();
+    KQ_PROPERTY(bool, isTapHoldEnabled, setIsTapHoldEnabled) = false;
+    KQ_PROPERTY(TapHoldType, tapHoldType, setTapHoldType) = TapHoldType::chord;
+    KQ_PROPERTY(bool, is_held_down_threshold_enabled, setIs_held_down_threshold_enabled) = false;
+    KQ_PROPERTY(double, to_if_held_down_threshold_milliseconds, setTo_if_held_down_threshold_milliseconds) = 200.0;
+    KQ_PROPERTY(bool, is_alone_timeout_enabled, setIs_alone_timeout_enabled) = false;
+    KQ_PROPERTY(double, to_if_alone_timeout_milliseconds, setTo_if_alone_timeout_milliseconds) = 1000.0;
+    KQ_PROPERTY(bool, is_lazy, setIs_lazy) = false;
+    KQ_PROPERTY(bool, is_repeat, setIs_repeat) = false;
+    KQ_PROPERTY(bool, isCustomized_tap, setIsCustomized_tap) = false;
+    KQ_PROPERTY(std::shared_ptr<OutputAndDisplay>, outputAndDisplay_tap, setOutputAndDisplay_tap);
+    KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier_tap, setWithModifier_tap);
+    KQ_PROPERTY(bool, isMacro_tap, setIsMacro_tap) = false;
+    KQ_PROPERTY(std::string, macro_id_tap, setMacro_id_tap);
+    KQ_PROPERTY(bool, isCustomized_hold, setIsCustomized_hold) = false;
+    KQ_PROPERTY(std::shared_ptr<OutputAndDisplay>, outputAndDisplay_hold, setOutputAndDisplay_hold);
+    KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier_hold, setWithModifier_hold);
+    KQ_PROPERTY(bool, isMacro_hold, setIsMacro_hold) = false;
+    KQ_PROPERTY(std::string, macro_id_hold, setMacro_id_hold);
+    KQ_PROPERTY(bool, isMultiTapHoldEnabled, setIsMultiTapHoldEnabled) = false;
+    KQ_PROPERTY(std::shared_ptr<MultiTapHoldCollection>, multiTapHoldCollection, setMultiTapHoldCollection);
+    KQ_PROPERTY(bool, isMultiTapThresholdEnabled, setIsMultiTapThresholdEnabled) = false;
+    KQ_PROPERTY(double, multiTapThreshold, setMultiTapThreshold) = 500.0;
+    KQ_PROPERTY(bool, isUserCustomJSONEnabled, setIsUserCustomJSONEnabled) = false;
+    KQ_PROPERTY(std::string, userJSONEContent, setUserJSONEContent) = "none";
+    KQ_PROPERTY(bool, error, setError) = false;
+
+public:
+    // The tap or the hold half is customized.
+    bool isCustomized() const { return isCustomized_tap_ || isCustomized_hold_; }
+
+    // Every property but `id` back to a new target's value, in declaration order (25 notices). The
+    // sub-objects are replaced by new ones; the former ones are left as they were.
+    void reset();
+    // One half back to a new target's value (five notices); everything else stays.
+    void resetTapAndHold(TapOrHold half);
+
+    // Puts a recorded key into a half: clears `error`, switches the half's macro off (keeping its
+    // identifier), marks it customized and copies the values into the half's own sub-objects.
+    void applyTap(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier);
+    void applyHold(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier);
+
+    // Takes the settings and both halves of `from` (another key's target): clears `error`, then
+    // copies the values in declaration order, the halves' outputs and modifiers into this target's
+    // own sub-objects. `id` and the multi-tap settings stay this target's own.
+    void copy(const ToDetail& from);
+
+    // The sparse file form: a flag only when true, a setting only when its switches are on; a new
+    // target is {}. "id" is never written.
+    Json toJson(JsonForm form = JsonForm::file) const;
+    // Every member optional (missing or null gives a new target's value); a new id.
+    static std::shared_ptr<ToDetail> fromJson(const Json& value, const CodingPath& path = {});
+};
+
+} // namespace kq

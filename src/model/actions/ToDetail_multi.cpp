@@ -1,0 +1,86 @@
+#include "model/actions/ToDetail_multi.h"
+
+#include "model/actions/DefaultMacro.h"
+
+namespace kq {
+
+ToDetail_multi::ToDetail_multi()
+    : outputAndDisplay_tap_(std::make_shared<OutputAndDisplay>()),
+      withModifier_tap_(std::make_shared<WithModifier>()),
+      macro_id_tap_(defaultMacroIdentifier()),
+      outputAndDisplay_hold_(std::make_shared<OutputAndDisplay>()),
+      withModifier_hold_(std::make_shared<WithModifier>()),
+      macro_id_hold_(defaultMacroIdentifier()) {}
+
+void ToDetail_multi::reset() {
+    setIsCustomized_tap(false);
+    setOutputAndDisplay_tap(std::make_shared<OutputAndDisplay>());
+    setWithModifier_tap(std::make_shared<WithModifier>());
+    setIsMacro_tap(false);
+    setMacro_id_tap(defaultMacroIdentifier());
+    setIsCustomized_hold(false);
+    setOutputAndDisplay_hold(std::make_shared<OutputAndDisplay>());
+    setWithModifier_hold(std::make_shared<WithModifier>());
+    setIsMacro_hold(false);
+    setMacro_id_hold(defaultMacroIdentifier());
+}
+
+// The macro flag is switched off as a palette drop on the half does; a half left playing its macro
+// would ignore the key just recorded.
+void ToDetail_multi::applyTap(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier) {
+    setIsCustomized_tap(true);
+    setIsMacro_tap(false);
+    outputAndDisplay_tap()->copy(outputAndDisplay);
+    withModifier_tap()->copy(withModifier);
+}
+
+void ToDetail_multi::applyHold(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier) {
+    setIsCustomized_hold(true);
+    setIsMacro_hold(false);
+    outputAndDisplay_hold()->copy(outputAndDisplay);
+    withModifier_hold()->copy(withModifier);
+}
+
+Json ToDetail_multi::toJson(JsonForm form) const {
+    const bool all = form == JsonForm::lossless;
+    Json out = Json::object();
+    out["id"] = id_.text();
+    if (all || isCustomized_tap_) {
+        out["isCustomized_tap"] = isCustomized_tap_;
+        out["outputAndDisplay_tap"] = outputAndDisplay_tap_->toJson(form);
+        out["withModifier_tap"] = withModifier_tap_->toJson(form);
+        if (all || isMacro_tap_) {
+            out["isMacro_tap"] = isMacro_tap_;
+            out["macro_id_tap"] = macro_id_tap_;
+        }
+    }
+    if (all || isCustomized_hold_) {
+        out["isCustomized_hold"] = isCustomized_hold_;
+        out["outputAndDisplay_hold"] = outputAndDisplay_hold_->toJson(form);
+        out["withModifier_hold"] = withModifier_hold_->toJson(form);
+        if (all || isMacro_hold_) {
+            out["isMacro_hold"] = isMacro_hold_;
+            out["macro_id_hold"] = macro_id_hold_;
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<ToDetail_multi> ToDetail_multi::fromJson(const Json& value, const CodingPath& path) {
+    json_read::object(value, path, "ToDetail_multi");
+    auto step = std::make_shared<ToDetail_multi>(Bare{});
+    step->id_ = json_read::uuidMember(value, "id", path);
+    step->isCustomized_tap_ = json_read::boolMemberOr(value, "isCustomized_tap", path, false);
+    step->outputAndDisplay_tap_ = OutputAndDisplay::fromMemberOrNew(value, "outputAndDisplay_tap", path);
+    step->withModifier_tap_ = WithModifier::fromMemberOrNew(value, "withModifier_tap", path);
+    step->isMacro_tap_ = json_read::boolMemberOr(value, "isMacro_tap", path, false);
+    step->macro_id_tap_ = json_read::stringMemberOr(value, "macro_id_tap", path, defaultMacroIdentifier());
+    step->isCustomized_hold_ = json_read::boolMemberOr(value, "isCustomized_hold", path, false);
+    step->outputAndDisplay_hold_ = OutputAndDisplay::fromMemberOrNew(value, "outputAndDisplay_hold", path);
+    step->withModifier_hold_ = WithModifier::fromMemberOrNew(value, "withModifier_hold", path);
+    step->isMacro_hold_ = json_read::boolMemberOr(value, "isMacro_hold", path, false);
+    step->macro_id_hold_ = json_read::stringMemberOr(value, "macro_id_hold", path, defaultMacroIdentifier());
+    return step;
+}
+
+} // namespace kq

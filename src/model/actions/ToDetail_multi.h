@@ -1,0 +1,60 @@
+#pragma once
+
+// One step of a multi-tap action: a tap half and a hold half, each an output with modifiers or a
+// macro, and each marked when the user has set it.
+
+#include <memory>
+#include <string>
+
+#include "model/Coding.h"
+#include "model/ModelObject.h"
+#include "model/OrderedList.h"
+#include "model/Uuid.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/WithModifier.h"
+
+namespace kq {
+
+class MultiTapHoldCollection;
+
+// `array()` (from ListMember) is the collection that lists the step.
+class ToDetail_multi : public ModelObject, public ListMember<MultiTapHoldCollection> {
+    struct Bare {};
+
+public:
+    // A new step: a new id, both halves not customized, with new default sub-objects and the
+    // default macro's identifier.
+    ToDetail_multi();
+    // For the decoder: no sub-objects yet.
+    explicit ToDetail_multi(Bare) {}
+
+    KQ_PROPERTY(Uuid, id, setId) = Uuid::random();
+    KQ_PROPERTY(bool, isCustomized_tap, setIsCustomized_tap) = false;
+    KQ_PROPERTY(std::shared_ptr<OutputAndDisplay>, outputAndDisplay_tap, setOutputAndDisplay_tap);
+    KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier_tap, setWithModifier_tap);
+    KQ_PROPERTY(bool, isMacro_tap, setIsMacro_tap) = false;
+    KQ_PROPERTY(std::string, macro_id_tap, setMacro_id_tap);
+    KQ_PROPERTY(bool, isCustomized_hold, setIsCustomized_hold) = false;
+    KQ_PROPERTY(std::shared_ptr<OutputAndDisplay>, outputAndDisplay_hold, setOutputAndDisplay_hold);
+    KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier_hold, setWithModifier_hold);
+    KQ_PROPERTY(bool, isMacro_hold, setIsMacro_hold) = false;
+    KQ_PROPERTY(std::string, macro_id_hold, setMacro_id_hold);
+
+public:
+    // Both halves back to a new step's values, each half in the order isCustomized, outputAndDisplay
+    // (new object), withModifier (new object), isMacro, macro_id: ten notices.
+    void reset();
+
+    // Puts a recorded key into a half: marks it customized, switches its macro off (keeping the
+    // macro identifier) and copies the values into the half's own sub-objects.
+    void applyTap(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier);
+    void applyHold(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier);
+
+    // File form: "id" always; a half's five members only when it is customized, its macro members
+    // only when it also plays a macro.
+    Json toJson(JsonForm form = JsonForm::file) const;
+    // "id" is required and kept; every other member is optional.
+    static std::shared_ptr<ToDetail_multi> fromJson(const Json& value, const CodingPath& path = {});
+};
+
+} // namespace kq
