@@ -76,7 +76,7 @@ std::shared_ptr<ConditionDetailCollection> ConditionDetailCollection::fromJson(c
     auto out = std::make_shared<ConditionDetailCollection>(DecodeTag{});
     for (SpecificCondition condition : allConditions()) {
         const std::string_view key = rawValue(condition);
-        out->*kSlots[static_cast<std::size_t>(condition)] =
+        (*out).*kSlots[static_cast<std::size_t>(condition)] =
             ConditionDetail::fromJson(json_read::member(value, key, path), path / key);
     }
     return out;

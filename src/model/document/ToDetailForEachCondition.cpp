@@ -34,9 +34,12 @@ Json ToDetailForEachLayer::toJson(JsonForm form) const {
     Json out = Json::object();
     // A target is written whenever its own coding holds anything, not only when a half is
     // customized: user JSON or multi-tap steps alone are exported and must survive a reload.
+    // Targets at their defaults read back the same from an absent member and are skipped.
     for (Layer layer : allLayers()) {
-        Json target = this->layer(layer)->toJson(form);
-        if (!target.empty()) out[std::string(rawValue(layer))] = std::move(target);
+        const ToDetail& target = *this->layer(layer);
+        if (target.isAtDefaults()) continue;
+        Json coded = target.toJson(form);
+        if (!coded.empty()) out[std::string(rawValue(layer))] = std::move(coded);
     }
     return out;
 }

@@ -31,8 +31,8 @@ public:
     // Some layer's target has its tap or hold half customized; stops at the first one.
     bool isCustomized() const;
 
-    // An object holding every layer whose target writes a non-empty object in `form`; a row
-    // without such a target is {}.
+    // An object holding every layer whose target differs from a new one and writes a non-empty
+    // object in `form`; a row without such a target is {}.
     Json toJson(JsonForm form = JsonForm::file) const;
     // "layer0" … "layer8" are optional (absent or null gives a new default target); other members
     // are ignored.
