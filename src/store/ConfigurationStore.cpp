@@ -52,7 +52,12 @@ private:
     sqlite3_stmt* statement_;
 };
 
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+std::string quoted(const fs::path& path) {
+    std::string text;
+    text.reserve(path.native().size() + 2);
+    text.append(1, '"').append(path.string()).append(1, '"');
+    return text;
+}
 
 StoreError::Kind kindOfOpenFailure(int code) {
     switch (code & 0xff) {
