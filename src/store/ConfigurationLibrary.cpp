@@ -1,0 +1,132 @@
+#include "store/ConfigurationLibrary.h"
+
+#include <algorithm>
+
+#include "model/ChangeHub.h"
+#include "model/Coding.h"
+#include "model/document/Configuration.h"
+#include "store/ConfigurationStore.h"
+#include "store/NameOrder.h"
+
+namespace kq {
+
+ConfigurationLibrary::ConfigurationLibrary(ConfigurationStore& store, NameLess less)
+    : store_(store), less_(std::move(less)) {
+    if (!less_) less_ = namesNaturallyLess;
+}
+
+ConfigurationLibrary::~ConfigurationLibrary() = default;
+
+bool ConfigurationLibrary::less(const Entry& a, const Entry& b) const {
+    if (less_(a.name, b.name)) return true;
+    if (less_(b.name, a.name)) return false;
+    if (a.name != b.name) return a.name < b.name;
+    return a.id < b.id;
+}
+
+std::size_t ConfigurationLibrary::placeFor(const Entry& entry) const {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), entry,
+                                     [this](const Entry& a, const Entry& b) { return less(a, b); });
+    return static_cast<std::size_t>(it - entries_.begin());
+}
+
+std::vector<StoredRowProblem> ConfigurationLibrary::reload() {
+    std::vector<StoredRowProblem> problems;
+    std::vector<Entry> entries;
+    for (auto& summary : store_.list(&problems)) entries.push_back({summary.id, std::move(summary.name), nullptr});
+    std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) { return less(a, b); });
+    entries_ = std::move(entries);
+    return problems;
+}
+
+std::optional<std::size_t> ConfigurationLibrary::indexOf(const Uuid& id) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].id == id) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> ConfigurationLibrary::indexOf(const Configuration* configuration) const {
+    if (!configuration) return std::nullopt;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].configuration.get() == configuration) return i;
+    }
+    return std::nullopt;
+}
+
+std::string ConfigurationLibrary::encode(const Configuration& configuration) {
+    return configuration.toJson(JsonForm::lossless).dump();
+}
+
+std::shared_ptr<Configuration> ConfigurationLibrary::decode(std::string_view coding, const Uuid& id) {
+    const Json json = Json::parse(coding.begin(), coding.end(), nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded())
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "the stored text is not JSON");
+    auto configuration = Configuration::fromJson(json);
+    // The decoder gives every configuration a fresh id; a stored one keeps the id of its row.
+    RecordingPause pause;
+    configuration->setId(id);
+    return configuration;
+}
+
+ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
+    const auto index = indexOf(id);
+    if (!index) return {nullptr, "The configuration is no longer stored."};
+    Entry& entry = entries_[*index];
+    if (entry.configuration) return {entry.configuration, {}};
+    try {
+        const auto coding = store_.loadCoding(id);
+        if (!coding) return {nullptr, "The configuration is no longer stored."};
+        entry.configuration = decode(*coding, id);
+        ++decodeCount_;
+        return {entry.configuration, {}};
+    } catch (const std::exception& e) {
+        return {nullptr, std::string("The stored configuration could not be read: ") + e.what()};
+    }
+}
+
+std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configuration) {
+    Entry entry{configuration->id(), configuration->name(), configuration};
+    // A configuration decoded from a file has a fresh id; one that is already listed (inserted
+    // twice) is given another, so the two rows stay apart.
+    if (indexOf(entry.id)) {
+        RecordingPause pause;
+        configuration->setId(Uuid::random());
+        entry.id = configuration->id();
+    }
+    if (!store_.insert(entry.id, entry.name, encode(*configuration)))
+        throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already stored.");
+    const std::size_t at = placeFor(entry);
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    return at;
+}
+
+bool ConfigurationLibrary::remove(const Uuid& id) {
+    const auto index = indexOf(id);
+    if (!index) return false;
+    store_.remove(id);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*index));
+    return true;
+}
+
+void ConfigurationLibrary::save(const Uuid& id) {
+    const auto index = indexOf(id);
+    if (!index || !entries_[*index].configuration) return;
+    const Configuration& configuration = *entries_[*index].configuration;
+    store_.save(id, configuration.name(), encode(configuration));
+}
+
+std::optional<ConfigurationLibrary::Move> ConfigurationLibrary::refreshName(const Uuid& id) {
+    const auto index = indexOf(id);
+    if (!index || !entries_[*index].configuration) return std::nullopt;
+    const std::size_t from = *index;
+    Entry entry = std::move(entries_[from]);
+    entry.name = entry.configuration->name();
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(from));
+    const std::size_t to = placeFor(entry);
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(to), std::move(entry));
+    if (to == from) return std::nullopt;
+    return Move{from, to};
+}
+
+} // namespace kq

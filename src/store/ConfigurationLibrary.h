@@ -1,0 +1,98 @@
+#pragma once
+
+// The configurations of the store as the window lists them: every row's id and name, in display
+// order, and the decoded configuration of each row that has been opened. The list is read from
+// the store without decoding any document; a document is decoded the first time it is asked for
+// and kept from then on. Every change to the list goes to the store at once.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Uuid.h"
+
+namespace kq {
+
+class Configuration;
+class ConfigurationStore;
+struct StoredRowProblem;
+
+class ConfigurationLibrary {
+public:
+    // The display order of names; ties are broken by exact name and then id.
+    using NameLess = std::function<bool(std::string_view, std::string_view)>;
+
+    struct Entry {
+        Uuid id;
+        std::string name;
+        std::shared_ptr<Configuration> configuration; // null until decoded
+    };
+
+    struct LoadResult {
+        std::shared_ptr<Configuration> configuration; // set on success
+        std::string error;                            // set on failure
+    };
+
+    // A row that changed place, as indexes into entries() before and after.
+    struct Move {
+        std::size_t from;
+        std::size_t to;
+    };
+
+    // Without `less`, names are ordered by compareNamesNaturally.
+    explicit ConfigurationLibrary(ConfigurationStore& store, NameLess less = {});
+    ~ConfigurationLibrary();
+
+    // Reads the list from the store, forgetting every decoded configuration. Rows the store
+    // could not list are described in the result. Throws StoreError.
+    std::vector<StoredRowProblem> reload();
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+    std::optional<std::size_t> indexOf(const Uuid& id) const;
+    // The row of a decoded configuration, found by identity.
+    std::optional<std::size_t> indexOf(const Configuration* configuration) const;
+
+    // The configuration of a row, decoded from the store on first use. A row that is gone or whose
+    // coding cannot be read gives an error and stays listed undecoded.
+    LoadResult load(const Uuid& id);
+
+    // Stores a new configuration and lists it; returns its row. Throws StoreError (nothing is
+    // listed then).
+    std::size_t insert(std::shared_ptr<Configuration> configuration);
+
+    // Deletes the configuration from the store and the list. Returns false when it was not
+    // listed. Throws StoreError (the row stays then).
+    bool remove(const Uuid& id);
+
+    // Writes a decoded configuration to the store; does nothing for one never decoded (the store
+    // already holds it as it is). Throws StoreError.
+    void save(const Uuid& id);
+
+    // Takes the current name of a decoded configuration into the list and moves its row to its
+    // place. Returns the move, or nothing when the row kept its place (or is not decoded).
+    std::optional<Move> refreshName(const Uuid& id);
+
+    // How many documents have been decoded since construction.
+    std::size_t decodeCount() const { return decodeCount_; }
+
+    // The text the store keeps for a configuration, and the configuration read back from it with
+    // its identifier. Decoding throws DecodingError.
+    static std::string encode(const Configuration& configuration);
+    static std::shared_ptr<Configuration> decode(std::string_view coding, const Uuid& id);
+
+private:
+    bool less(const Entry& a, const Entry& b) const;
+    std::size_t placeFor(const Entry& entry) const;
+
+    ConfigurationStore& store_;
+    NameLess less_;
+    std::vector<Entry> entries_;
+    std::size_t decodeCount_ = 0;
+};
+
+} // namespace kq

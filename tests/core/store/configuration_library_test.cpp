@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LibraryFixtures.h"
+#include "StoreTestSupport.h"
+#include "model/ChangeHub.h"
+#include "store/ConfigurationLibrary.h"
+#include "store/ConfigurationStore.h"
+
+using namespace kq;
+using kq::test::smallConfiguration;
+using kq::test::TempDir;
+
+namespace {
+
+std::vector<std::string> namesOf(const ConfigurationLibrary& library) {
+    std::vector<std::string> names;
+    for (const auto& entry : library.entries()) names.push_back(entry.name);
+    return names;
+}
+
+class LibraryTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    ConfigurationStore store{dir / "configurations.sqlite"};
+};
+
+} // namespace
+
+TEST_F(LibraryTest, ListsWithoutDecodingAndDecodesEachOnceWhenAsked) {
+    std::vector<Uuid> ids;
+    {
+        ConfigurationLibrary writer(store);
+        for (const char* name : {"layout 10", "Layout 9", "alpha"}) {
+            auto configuration = smallConfiguration(name);
+            configuration->selections()->setTab(SelectedTab::combo);
+            writer.insert(configuration);
+            ids.push_back(configuration->id());
+        }
+    }
+
+    ConfigurationLibrary library(store);
+    library.reload();
+    EXPECT_EQ(namesOf(library), (std::vector<std::string>{"alpha", "Layout 9", "layout 10"}));
+    EXPECT_EQ(library.decodeCount(), 0u);
+    for (const auto& entry : library.entries()) EXPECT_EQ(entry.configuration, nullptr) << entry.name;
+
+    const auto loaded = library.load(ids[1]);
+    ASSERT_TRUE(loaded.configuration) << loaded.error;
+    EXPECT_EQ(loaded.configuration->id(), ids[1]); // the row's id, not a fresh one
+    EXPECT_EQ(loaded.configuration->name(), "Layout 9");
+    EXPECT_EQ(loaded.configuration->selections()->tab(), SelectedTab::combo);
+    EXPECT_EQ(library.load(ids[1]).configuration, loaded.configuration);
+    EXPECT_EQ(library.decodeCount(), 1u);
+    EXPECT_EQ(library.indexOf(loaded.configuration.get()), library.indexOf(ids[1]));
+    EXPECT_EQ(library.entries()[*library.indexOf(ids[0])].configuration, nullptr);
+}
+
+TEST_F(LibraryTest, RenamedRowMovesToItsPlaceAndTheNameIsStored) {
+    ConfigurationLibrary library(store);
+    std::vector<std::shared_ptr<Configuration>> made;
+    for (const char* name : {"b", "d", "f"}) {
+        made.push_back(smallConfiguration(name));
+        library.insert(made.back());
+    }
+    // An insert lands at its place in name order.
+    EXPECT_EQ(library.insert(smallConfiguration("C")), 1u);
+    EXPECT_EQ(namesOf(library), (std::vector<std::string>{"b", "C", "d", "f"}));
+
+    struct Case {
+        std::size_t configuration;
+        std::string name;
+        std::optional<std::size_t> from, to;
+        std::vector<std::string> names;
+    } cases[] = {
+        {2, "a", 3, 0, {"a", "b", "C", "d"}},
+        {2, "e", 0, 3, {"b", "C", "d", "e"}},
+        {2, "e2", std::nullopt, std::nullopt, {"b", "C", "d", "e2"}}, // stays last
+        {0, "cc", 0, 1, {"C", "cc", "d", "e2"}},
+    };
+    for (const auto& c : cases) {
+        made[c.configuration]->setName(c.name);
+        const auto move = library.refreshName(made[c.configuration]->id());
+        EXPECT_EQ(move ? std::optional(move->from) : std::nullopt, c.from) << c.name;
+        EXPECT_EQ(move ? std::optional(move->to) : std::nullopt, c.to) << c.name;
+        EXPECT_EQ(namesOf(library), c.names) << c.name;
+    }
+
+    library.save(made[2]->id());
+    ConfigurationLibrary reread(store);
+    reread.reload();
+    EXPECT_EQ(namesOf(reread), (std::vector<std::string>{"b", "C", "d", "e2"})); // "cc" was not saved
+}
+
+TEST_F(LibraryTest, SavesDecodedEditsLosslesslyAndLeavesOthersUntouched) {
+    auto configuration = smallConfiguration("edited");
+    auto untouched = smallConfiguration("untouched");
+    {
+        ConfigurationLibrary library(store);
+        library.insert(configuration);
+        library.insert(untouched);
+    }
+    const std::string before = *store.loadCoding(untouched->id());
+
+    ConfigurationLibrary library(store);
+    library.reload();
+    auto loaded = library.load(configuration->id()).configuration;
+    ASSERT_TRUE(loaded);
+    loaded->selections()->setTab(SelectedTab::macro);
+    loaded->setDisplayKeySize(80);
+    library.save(configuration->id());
+    library.save(untouched->id()); // never decoded: nothing to write
+    EXPECT_EQ(*store.loadCoding(untouched->id()), before);
+
+    ConfigurationLibrary reread(store);
+    reread.reload();
+    auto again = reread.load(configuration->id()).configuration;
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->selections()->tab(), SelectedTab::macro);
+    EXPECT_EQ(again->displayKeySize(), 80);
+    EXPECT_EQ(ConfigurationLibrary::encode(*again), ConfigurationLibrary::encode(*loaded));
+}
+
+TEST_F(LibraryTest, RemovedAndUnreadableRowsGiveErrorsNotConfigurations) {
+    ConfigurationLibrary library(store);
+    auto doomed = smallConfiguration("doomed");
+    library.insert(doomed);
+    ASSERT_TRUE(store.insert(Uuid::random(), "broken", "{\"name\": 3"));
+    ASSERT_TRUE(store.insert(Uuid::random(), "foreign", "{\"name\": \"foreign\"}"));
+    library.reload();
+    ASSERT_EQ(library.size(), 3u);
+
+    for (const char* name : {"broken", "foreign"}) {
+        const Uuid id = library.entries()[name == std::string("broken") ? 0 : 2].id;
+        const auto result = library.load(id);
+        EXPECT_EQ(result.configuration, nullptr) << name;
+        EXPECT_FALSE(result.error.empty()) << name;
+        EXPECT_TRUE(library.indexOf(id)) << name << " stays listed";
+    }
+
+    EXPECT_TRUE(library.remove(doomed->id()));
+    EXPECT_FALSE(library.remove(doomed->id()));
+    EXPECT_FALSE(store.contains(doomed->id()));
+    EXPECT_FALSE(library.load(doomed->id()).error.empty());
+    EXPECT_EQ(library.size(), 2u);
+}
+
+TEST_F(LibraryTest, InsertingOneObjectTwiceGivesTwoRows) {
+    ConfigurationLibrary library(store);
+    auto configuration = smallConfiguration("same");
+    const Uuid first = configuration->id();
+    library.insert(configuration);
+    library.insert(configuration);
+    EXPECT_NE(configuration->id(), first);
+    EXPECT_EQ(store.list().size(), 2u);
+    EXPECT_EQ(namesOf(library), (std::vector<std::string>{"same", "same"}));
+}
