@@ -1,15 +1,29 @@
-#include "app/MainWindow.h"
-#include "app/UndoBridge.h"
-
 #include <QApplication>
+#include <QMessageBox>
+#include <QStyleFactory>
+
+#include "app/AppResources.h"
+#include "app/KeyquiltApp.h"
+#include "store/ConfigurationStore.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keyquilt"));
-    QApplication::setOrganizationName(QStringLiteral("Keyquilt"));
-    kq::UndoBridge undo;
-    kq::MainWindow window;
-    window.setUndoActions(undo.createUndoAction(&window), undo.createRedoAction(&window));
-    window.show();
+    QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(kq::applicationIcon());
+
+    const std::filesystem::path storePath = kq::KeyquiltApp::defaultStorePath();
+    std::unique_ptr<kq::KeyquiltApp> keyquilt;
+    try {
+        keyquilt = std::make_unique<kq::KeyquiltApp>(kq::KeyquiltApp::Options{storePath});
+    } catch (const kq::StoreError& error) {
+        // Without its store Keyquilt would lose every edit: say why and stop, leaving the file as it is.
+        QMessageBox::critical(nullptr, QStringLiteral("Keyquilt"),
+                              QStringLiteral("Keyquilt cannot open its configurations at\n%1\n\n%2")
+                                  .arg(QString::fromStdString(storePath.string()), QString::fromUtf8(error.what())));
+        return 1;
+    }
+    keyquilt->show();
     return QApplication::exec();
 }

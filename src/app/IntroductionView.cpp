@@ -76,7 +76,7 @@ IntroductionView::IntroductionView(QStringList messages, QWidget* parent)
     help_->setFlat(true);
     help_->setCursor(Qt::PointingHandCursor);
     QPalette link = help_->palette();
-    link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
+    link.setColor(QPalette::ButtonText, link.color(QPalette::Highlight));
     help_->setPalette(link);
     help_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px; }"
                                         "QPushButton:hover { text-decoration: underline; }"));

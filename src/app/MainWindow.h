@@ -4,8 +4,11 @@
 
 class QAction;
 class QMenu;
+class QToolBar;
 
 namespace kq {
+
+class ContentView;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -15,8 +18,17 @@ public:
     // Puts Undo and Redo into the Edit menu (their shortcuts then work anywhere in the window).
     void setUndoActions(QAction* undo, QAction* redo);
 
+    // Shows the content in the window, its items in the toolbar, and follows its title.
+    void setContentView(ContentView* content);
+    ContentView* contentView() const { return content_; }
+    QToolBar* toolBar() const { return toolBar_; }
+
 private:
+    void updateTitle();
+
     QMenu* editMenu_ = nullptr;
+    ContentView* content_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
 };
 
 } // namespace kq

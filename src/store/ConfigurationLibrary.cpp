@@ -24,10 +24,12 @@ bool ConfigurationLibrary::less(const Entry& a, const Entry& b) const {
     return a.id < b.id;
 }
 
-std::size_t ConfigurationLibrary::placeFor(const Entry& entry) const {
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), entry,
-                                     [this](const Entry& a, const Entry& b) { return less(a, b); });
-    return static_cast<std::size_t>(it - entries_.begin());
+std::size_t ConfigurationLibrary::placeFor(const Entry& entry, std::optional<std::size_t> skip) const {
+    std::size_t place = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (i != skip && less(entries_[i], entry)) ++place;
+    }
+    return place;
 }
 
 std::vector<StoredRowProblem> ConfigurationLibrary::reload() {
@@ -85,7 +87,7 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
     }
 }
 
-std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configuration) {
+std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configuration, const RowAnnouncer& announce) {
     Entry entry{configuration->id(), configuration->name(), configuration};
     // A configuration decoded from a file has a fresh id; one that is already listed (inserted
     // twice) is given another, so the two rows stay apart.
@@ -97,14 +99,16 @@ std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configur
     if (!store_.insert(entry.id, entry.name, encode(*configuration)))
         throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already stored.");
     const std::size_t at = placeFor(entry);
+    if (announce) announce(at);
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
     return at;
 }
 
-bool ConfigurationLibrary::remove(const Uuid& id) {
+bool ConfigurationLibrary::remove(const Uuid& id, const RowAnnouncer& announce) {
     const auto index = indexOf(id);
     if (!index) return false;
     store_.remove(id);
+    if (announce) announce(*index);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*index));
     return true;
 }
@@ -116,17 +120,22 @@ void ConfigurationLibrary::save(const Uuid& id) {
     store_.save(id, configuration.name(), encode(configuration));
 }
 
-std::optional<ConfigurationLibrary::Move> ConfigurationLibrary::refreshName(const Uuid& id) {
+std::optional<ConfigurationLibrary::Move> ConfigurationLibrary::refreshName(const Uuid& id,
+                                                                         const MoveAnnouncer& announce) {
     const auto index = indexOf(id);
     if (!index || !entries_[*index].configuration) return std::nullopt;
     const std::size_t from = *index;
-    Entry entry = std::move(entries_[from]);
-    entry.name = entry.configuration->name();
+    Entry renamed{entries_[from].id, entries_[from].configuration->name(), entries_[from].configuration};
+    const std::size_t to = placeFor(renamed, from);
+    if (to == from) {
+        entries_[from].name = std::move(renamed.name);
+        return std::nullopt;
+    }
+    const Move move{from, to};
+    if (announce) announce(move);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(from));
-    const std::size_t to = placeFor(entry);
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(to), std::move(entry));
-    if (to == from) return std::nullopt;
-    return Move{from, to};
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(to), std::move(renamed));
+    return move;
 }
 
 } // namespace kq

@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "model/Uuid.h"
+#include "store/ConfigurationStore.h"
 
 namespace kq {
 
 class Configuration;
-class ConfigurationStore;
-struct StoredRowProblem;
 
 class ConfigurationLibrary {
 public:
@@ -61,13 +60,18 @@ public:
     // coding cannot be read gives an error and stays listed undecoded.
     LoadResult load(const Uuid& id);
 
+    // The list changes in the calls below tell `announce` which row changes (after the store was
+    // written, before the list changes), so a view model can announce the change first.
+    using RowAnnouncer = std::function<void(std::size_t row)>;
+    using MoveAnnouncer = std::function<void(const Move& move)>;
+
     // Stores a new configuration and lists it; returns its row. Throws StoreError (nothing is
     // listed then).
-    std::size_t insert(std::shared_ptr<Configuration> configuration);
+    std::size_t insert(std::shared_ptr<Configuration> configuration, const RowAnnouncer& announce = {});
 
     // Deletes the configuration from the store and the list. Returns false when it was not
     // listed. Throws StoreError (the row stays then).
-    bool remove(const Uuid& id);
+    bool remove(const Uuid& id, const RowAnnouncer& announce = {});
 
     // Writes a decoded configuration to the store; does nothing for one never decoded (the store
     // already holds it as it is). Throws StoreError.
@@ -75,7 +79,7 @@ public:
 
     // Takes the current name of a decoded configuration into the list and moves its row to its
     // place. Returns the move, or nothing when the row kept its place (or is not decoded).
-    std::optional<Move> refreshName(const Uuid& id);
+    std::optional<Move> refreshName(const Uuid& id, const MoveAnnouncer& announce = {});
 
     // How many documents have been decoded since construction.
     std::size_t decodeCount() const { return decodeCount_; }
@@ -87,7 +91,8 @@ public:
 
 private:
     bool less(const Entry& a, const Entry& b) const;
-    std::size_t placeFor(const Entry& entry) const;
+    // Where `entry` belongs among the entries other than the one at `skip`.
+    std::size_t placeFor(const Entry& entry, std::optional<std::size_t> skip = std::nullopt) const;
 
     ConfigurationStore& store_;
     NameLess less_;

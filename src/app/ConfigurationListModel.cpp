@@ -1,0 +1,192 @@
+#include "app/ConfigurationListModel.h"
+
+#include <QLocale>
+#include <QMimeData>
+
+#include "app/HostedViews.h"
+#include "app/ModelWatcher.h"
+#include "model/actions/MacroDrop.h"
+#include "model/document/Configuration.h"
+
+namespace kq {
+namespace {
+
+// Internal ids: top-level rows carry 0, the sample groups (children of the sample row) 1.
+constexpr quintptr topLevel = 0;
+constexpr quintptr inSamples = 1;
+
+QString macroMime() { return QString::fromLatin1(macroMimeType.data(), qsizetype(macroMimeType.size())); }
+
+} // namespace
+
+ConfigurationLibrary::NameLess ConfigurationListModel::displayOrder() {
+    auto collator = std::make_shared<QCollator>([] {
+        // The C locale's collation orders by code point; names are then ordered as in English.
+        QLocale locale;
+        return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+    }());
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    collator->setNumericMode(true);
+    collator->setIgnorePunctuation(false);
+    return [collator](std::string_view a, std::string_view b) {
+        return collator->compare(QString::fromUtf8(a.data(), qsizetype(a.size())),
+                                 QString::fromUtf8(b.data(), qsizetype(b.size()))) < 0;
+    };
+}
+
+ConfigurationListModel::ConfigurationListModel(ConfigurationLibrary& library, ModelWatcher& watcher, QObject* parent)
+    : QAbstractItemModel(parent), library_(library) {
+    connect(&watcher, &ModelWatcher::changed, this, &ConfigurationListModel::modelChanged);
+}
+
+void ConfigurationListModel::reload() {
+    beginResetModel();
+    library_.reload();
+    endResetModel();
+}
+
+void ConfigurationListModel::insert(std::shared_ptr<Configuration> configuration) {
+    library_.insert(std::move(configuration), [this](std::size_t row) {
+        beginInsertRows({}, int(row), int(row));
+    });
+    endInsertRows();
+}
+
+void ConfigurationListModel::remove(const Uuid& id) {
+    if (library_.remove(id, [this](std::size_t row) { beginRemoveRows({}, int(row), int(row)); }))
+        endRemoveRows();
+}
+
+void ConfigurationListModel::modelChanged(const std::vector<Notice>& batch) {
+    std::vector<Uuid> renamed;
+    for (const Notice& notice : batch) {
+        if (notice.field != "name") continue;
+        for (const auto& entry : library_.entries()) {
+            if (entry.configuration && entry.configuration.get() == notice.object) renamed.push_back(entry.id);
+        }
+    }
+    for (const Uuid& id : renamed) follow(id);
+}
+
+void ConfigurationListModel::follow(const Uuid& id) {
+    bool moving = false;
+    library_.refreshName(id, [this, &moving](const ConfigurationLibrary::Move& move) {
+        const int from = int(move.from);
+        const int to = int(move.to);
+        // Qt counts the destination before the moved row is taken out.
+        moving = beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    });
+    if (moving) endMoveRows();
+    const QModelIndex at = indexOf(id);
+    if (at.isValid()) emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+}
+
+QModelIndex ConfigurationListModel::indexOf(const Uuid& id) const {
+    const auto row = library_.indexOf(id);
+    return row ? createIndex(int(*row), 0, topLevel) : QModelIndex();
+}
+
+QModelIndex ConfigurationListModel::sampleHeaderIndex() const {
+    return createIndex(configurationCount(), 0, topLevel);
+}
+
+QModelIndex ConfigurationListModel::sampleGroupIndex(int group) const {
+    if (group < 0 || group >= int(sampleGroups().size())) return {};
+    return createIndex(group, 0, inSamples);
+}
+
+ConfigurationListModel::RowKind ConfigurationListModel::kind(const QModelIndex& index) const {
+    if (index.internalId() == inSamples) return RowKind::sampleGroup;
+    return index.row() < configurationCount() ? RowKind::configuration : RowKind::sampleHeader;
+}
+
+std::optional<Uuid> ConfigurationListModel::idAt(const QModelIndex& index) const {
+    if (!index.isValid() || kind(index) != RowKind::configuration) return std::nullopt;
+    return library_.entries()[std::size_t(index.row())].id;
+}
+
+QModelIndex ConfigurationListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0 || row >= rowCount(parent)) return {};
+    return createIndex(row, 0, parent.isValid() ? inSamples : topLevel);
+}
+
+QModelIndex ConfigurationListModel::parent(const QModelIndex& child) const {
+    if (!child.isValid() || child.internalId() != inSamples) return {};
+    return sampleHeaderIndex();
+}
+
+int ConfigurationListModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) return configurationCount() + 1;
+    if (parent.internalId() == topLevel && kind(parent) == RowKind::sampleHeader) return int(sampleGroups().size());
+    return 0;
+}
+
+int ConfigurationListModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant ConfigurationListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const RowKind rowKind = kind(index);
+    if (role == KindRole) return int(rowKind);
+    switch (rowKind) {
+    case RowKind::configuration: {
+        const auto& entry = library_.entries()[std::size_t(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
+            return QString::fromStdString(entry.name);
+        if (role == IdRole) return QString::fromStdString(entry.id.text());
+        return {};
+    }
+    case RowKind::sampleHeader:
+        if (role == Qt::DisplayRole) return tr("Sample");
+        return {};
+    case RowKind::sampleGroup:
+        if (role == Qt::DisplayRole) return sampleGroups()[std::size_t(index.row())].label;
+        if (role == SampleGroupRole) return index.row();
+        return {};
+    }
+    return {};
+}
+
+bool ConfigurationListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole) return false;
+    const auto id = idAt(index);
+    if (!id) return false;
+    // Only an opened configuration is renamed in place (the selected one).
+    const auto& entry = library_.entries()[std::size_t(index.row())];
+    if (!entry.configuration) return false;
+    const std::string name = value.toString().toStdString();
+    if (entry.configuration->name() == name) return true;
+    // Each keystroke is one write; the undo history merges a run of them into one step, and the
+    // row moves to its place once the notice arrives.
+    entry.configuration->setName(name);
+    return true;
+}
+
+Qt::ItemFlags ConfigurationListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    switch (kind(index)) {
+    case RowKind::configuration:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDropEnabled;
+    case RowKind::sampleHeader: return Qt::ItemIsEnabled;
+    case RowKind::sampleGroup: return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+    return Qt::NoItemFlags;
+}
+
+QStringList ConfigurationListModel::mimeTypes() const { return {macroMime()}; }
+
+Qt::DropActions ConfigurationListModel::supportedDropActions() const { return Qt::CopyAction | Qt::MoveAction; }
+
+std::optional<Uuid> ConfigurationListModel::dropTarget(const QModelIndex& parent) const { return idAt(parent); }
+
+bool ConfigurationListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                             const QModelIndex& parent) const {
+    return data && data->hasFormat(macroMime()) && dropTarget(parent).has_value();
+}
+
+bool ConfigurationListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                          const QModelIndex& parent) {
+    if (!canDropMimeData(data, action, row, column, parent) || !dropHandler_) return false;
+    return dropHandler_(data, *dropTarget(parent));
+}
+
+} // namespace kq

@@ -1,0 +1,84 @@
+#pragma once
+
+// The rows of the sidebar: one per stored configuration in name order, then the collapsible
+// "Sample" row holding the sample groups. Wraps the ConfigurationLibrary, so every change of the
+// list (insert, delete, rename) goes to the store through this model and reaches the view as
+// the usual row signals.
+
+#include <QAbstractItemModel>
+#include <QCollator>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "model/ChangeHub.h"
+#include "model/Uuid.h"
+#include "store/ConfigurationLibrary.h"
+
+class QMimeData;
+
+namespace kq {
+
+class Configuration;
+class ModelWatcher;
+
+class ConfigurationListModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum class RowKind { configuration, sampleHeader, sampleGroup };
+    enum Role { KindRole = Qt::UserRole + 1, IdRole, SampleGroupRole };
+
+    // Handles a drop of `data` on the configuration `target`; true when it was taken.
+    using DropHandler = std::function<bool(const QMimeData* data, const Uuid& target)>;
+
+    ConfigurationListModel(ConfigurationLibrary& library, ModelWatcher& watcher, QObject* parent = nullptr);
+
+    // The order in which names are listed: the locale's collation, without regard to case, with
+    // runs of digits compared by value.
+    static ConfigurationLibrary::NameLess displayOrder();
+
+    ConfigurationLibrary& library() { return library_; }
+    void setDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
+
+    // Reads the list from the store again.
+    void reload();
+    // Stores and lists a new configuration. Throws StoreError.
+    void insert(std::shared_ptr<Configuration> configuration);
+    // Deletes a configuration from the store and the list. Throws StoreError.
+    void remove(const Uuid& id);
+    ConfigurationLibrary::LoadResult load(const Uuid& id) { return library_.load(id); }
+
+    QModelIndex indexOf(const Uuid& id) const;
+    QModelIndex sampleHeaderIndex() const;
+    QModelIndex sampleGroupIndex(int group) const;
+    RowKind kind(const QModelIndex& index) const;
+    std::optional<Uuid> idAt(const QModelIndex& index) const;
+    int configurationCount() const { return int(library_.size()); }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+private:
+    void modelChanged(const std::vector<Notice>& batch);
+    void follow(const Uuid& id);
+    std::optional<Uuid> dropTarget(const QModelIndex& parent) const;
+
+    ConfigurationLibrary& library_;
+    DropHandler dropHandler_;
+};
+
+} // namespace kq

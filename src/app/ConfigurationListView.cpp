@@ -1,0 +1,333 @@
+#include "app/ConfigurationListView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+
+#include "app/AppResources.h"
+#include "app/ConfigurationListModel.h"
+#include "platform/SymbolImage.h"
+
+namespace kq {
+namespace {
+
+using RowKind = ConfigurationListModel::RowKind;
+
+constexpr int kRowHeight = 30;
+constexpr int kHeaderHeight = 30;
+constexpr int kSideInset = 8;  // between the list's edge and a row's highlight
+constexpr int kIconSize = 16;
+constexpr int kIconGap = 8;
+
+RowKind kindOf(const QModelIndex& index) {
+    return static_cast<RowKind>(index.data(ConfigurationListModel::KindRole).toInt());
+}
+
+QColor secondaryText(const QPalette& palette) {
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.55F);
+    return color;
+}
+
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(ConfigurationListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    static QRect highlightRect(const QRect& row) { return row.adjusted(kSideInset, 1, -kSideInset, -1); }
+    static QRect textRect(const QRect& row, bool withIcon) {
+        const QRect box = highlightRect(row);
+        const int left = box.left() + 8 + (withIcon ? kIconSize + kIconGap : 0);
+        return {left, box.top(), box.right() - 6 - left, box.height()};
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int height = kindOf(index) == RowKind::sampleHeader ? kHeaderHeight : kRowHeight;
+        return {option.rect.width() > 0 ? option.rect.width() : 180, height};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QPalette& pal = option.palette;
+        const RowKind kind = kindOf(index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+
+        if (kind == RowKind::sampleHeader) {
+            // A disclosure row: chevron and a small bold title.
+            const bool open = view_->isExpanded(index);
+            const QRect box = highlightRect(option.rect);
+            const QPointF c(box.left() + 12, box.center().y() + 0.5);
+            QPainterPath chevron;
+            if (open) {
+                chevron.moveTo(c + QPointF(-4, -2));
+                chevron.lineTo(c + QPointF(0, 2));
+                chevron.lineTo(c + QPointF(4, -2));
+            } else {
+                chevron.moveTo(c + QPointF(-2, -4));
+                chevron.lineTo(c + QPointF(2, 0));
+                chevron.lineTo(c + QPointF(-2, 4));
+            }
+            p->setPen(QPen(secondaryText(pal), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p->setBrush(Qt::NoBrush);
+            p->drawPath(chevron);
+            QFont f = option.font;
+            f.setWeight(QFont::DemiBold);
+            f.setPointSizeF(f.pointSizeF() * 0.92);
+            p->setFont(f);
+            p->setPen(secondaryText(pal));
+            p->drawText(box.adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+            p->restore();
+            return;
+        }
+
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        const QRect box = highlightRect(option.rect);
+        if (selected) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(pal.color(QPalette::Active, QPalette::Highlight));
+            p->drawRoundedRect(QRectF(box), 6, 6);
+        } else if (hovered) {
+            QColor hover = pal.color(QPalette::WindowText);
+            hover.setAlphaF(0.06F);
+            p->setPen(Qt::NoPen);
+            p->setBrush(hover);
+            p->drawRoundedRect(QRectF(box), 6, 6);
+        }
+
+        const QColor ink = selected ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Text);
+        const QRect iconBox(box.left() + 8, box.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
+        if (kind == RowKind::configuration) {
+            applicationIcon().paint(p, iconBox);
+        } else {
+            const QColor iconInk = selected ? ink : pal.color(QPalette::Highlight);
+            SymbolImage::paint(*p, QRectF(iconBox), QStringLiteral("square.grid.3x2"), iconInk);
+        }
+
+        // The selected configuration's row shows its name field instead of the text.
+        if (!(kind == RowKind::configuration && view_->isPersistentEditorOpen(index))) {
+            const QRect textBox = textRect(option.rect, true);
+            p->setFont(option.font);
+            p->setPen(ink);
+            p->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                        option.fontMetrics.elidedText(text, Qt::ElideRight, textBox.width()));
+        }
+        p->restore();
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        if (kindOf(index) != RowKind::configuration) return nullptr;
+        auto* field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("configurationName"));
+        field->setFrame(false);
+        field->setPlaceholderText(QObject::tr("Configuration name"));
+        field->setAttribute(Qt::WA_MacShowFocusRect, false);
+        QPalette pal = field->palette();
+        const QColor ink = pal.color(QPalette::Active, QPalette::HighlightedText);
+        QColor placeholder = ink;
+        placeholder.setAlphaF(0.65F);
+        pal.setColor(QPalette::Text, ink);
+        pal.setColor(QPalette::PlaceholderText, placeholder);
+        pal.setColor(QPalette::Base, Qt::transparent);
+        QColor marked = ink;
+        marked.setAlphaF(0.3F);
+        pal.setColor(QPalette::Highlight, marked);
+        pal.setColor(QPalette::HighlightedText, ink);
+        field->setPalette(pal);
+        field->setAutoFillBackground(false);
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
+        // Every keystroke renames the configuration.
+        QObject::connect(field, &QLineEdit::textEdited, this, [this, field] {
+            emit const_cast<RowDelegate*>(this)->commitData(field);
+        });
+        // The field's own menu also offers the row's "delete".
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        QPersistentModelIndex row(index);
+        QObject::connect(field, &QWidget::customContextMenuRequested, field, [this, field, row](const QPoint& pos) {
+            QMenu* menu = field->createStandardContextMenu();
+            if (row.isValid()) {
+                QMenu* rowMenu = view_->contextMenuFor(row, menu);
+                menu->addSeparator();
+                for (QAction* action : rowMenu->actions()) menu->addAction(action);
+            }
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(field->mapToGlobal(pos));
+        });
+        return field;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* field = qobject_cast<QLineEdit*>(editor);
+        const QString name = index.data(Qt::EditRole).toString();
+        // Leave the text (and the cursor) alone while it already says the same.
+        if (field && field->text() != name) field->setText(name);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* field = qobject_cast<QLineEdit*>(editor)) model->setData(index, field->text(), Qt::EditRole);
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        editor->setGeometry(textRect(option.rect, true).adjusted(-2, 3, 0, -3));
+    }
+
+private:
+    ConfigurationListView* view_;
+};
+
+} // namespace
+
+ConfigurationListView::ConfigurationListView(ConfigurationListModel& model, QWidget* parent)
+    : QTreeView(parent), model_(model) {
+    setObjectName(QStringLiteral("configurationList"));
+    // The view and its selection model move the current row off a removed one by themselves;
+    // that is no choice of the user's (the list's owner puts the selection right afterwards).
+    // Connected before and after the model is set, so these run first and last.
+    connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++removing_; });
+    setModel(&model_);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { --removing_; });
+    setItemDelegate(new RowDelegate(this));
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setIndentation(14);
+    setUniformRowHeights(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setAllColumnsShowFocus(false);
+
+    // Macros can be dropped on configuration rows; nothing is dragged out.
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDragDropOverwriteMode(true);
+    setDropIndicatorShown(true);
+    setDefaultDropAction(Qt::CopyAction);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &ConfigurationListView::showContextMenu);
+
+    // The sidebar sits on the window's ground, not on a white list.
+    setStyleSheet(QStringLiteral("QTreeView#configurationList { background: transparent; border: none; }"
+                                 "QTreeView#configurationList::item { border: none; }"));
+    viewport()->setAutoFillBackground(false);
+
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        // The sample row moves down with every new configuration; keep its state.
+        doItemsLayout();
+    });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { nameRow_ = QPersistentModelIndex(); });
+    // A tree view drops data changes while a relayout is pending (after a row moved), so the name
+    // field is brought up to date here (an undone rename, for one).
+    connect(&model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (!nameRow_.isValid() || nameRow_.parent() != topLeft.parent()) return;
+                if (nameRow_.row() < topLeft.row() || nameRow_.row() > bottomRight.row()) return;
+                if (QWidget* field = nameField()) itemDelegate()->setEditorData(field, nameRow_);
+            });
+}
+
+QWidget* ConfigurationListView::nameField() const { return nameRow_.isValid() ? indexWidget(nameRow_) : nullptr; }
+
+void ConfigurationListView::showSelection(const std::optional<Uuid>& id) {
+    const QModelIndex row = id ? model_.indexOf(*id) : QModelIndex();
+    quiet_ = true;
+    if (row.isValid()) {
+        selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(row);
+    } else {
+        // Keep a chosen sample group selected; clear a configuration.
+        const QModelIndex current = selectionModel()->currentIndex();
+        if (!current.isValid() || model_.kind(current) != RowKind::sampleGroup) {
+            selectionModel()->clearSelection();
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+    }
+    quiet_ = false;
+    placeNameField(row);
+}
+
+void ConfigurationListView::placeNameField(const QModelIndex& index) {
+    if (nameRow_.isValid() && nameRow_ == index && isPersistentEditorOpen(index)) return;
+    if (nameRow_.isValid() && isPersistentEditorOpen(nameRow_)) {
+        const bool hadFocus = nameField() && nameField()->hasFocus();
+        closePersistentEditor(nameRow_);
+        if (hadFocus) setFocus();
+    }
+    nameRow_ = QPersistentModelIndex();
+    if (!index.isValid() || model_.kind(index) != RowKind::configuration) return;
+    nameRow_ = QPersistentModelIndex(index);
+    openPersistentEditor(index);
+    if (auto* field = qobject_cast<QLineEdit*>(nameField())) {
+        field->deselect();
+        field->end(false);
+    }
+    viewport()->update();
+}
+
+QMenu* ConfigurationListView::contextMenuFor(const QModelIndex& index, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    const auto id = model_.idAt(index);
+    if (!id) return menu;
+    QAction* remove = menu->addAction(tr("delete"));
+    remove->setObjectName(QStringLiteral("deleteConfiguration"));
+    const Uuid target = *id;
+    connect(remove, &QAction::triggered, this, [this, target] { emit deleteRequested(target); });
+    return menu;
+}
+
+void ConfigurationListView::showContextMenu(const QPoint& pos) {
+    const QModelIndex index = indexAt(pos);
+    if (!model_.idAt(index)) return;
+    QMenu* menu = contextMenuFor(index, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(viewport()->mapToGlobal(pos));
+}
+
+void ConfigurationListView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && model_.kind(index) == RowKind::sampleHeader) {
+        if (event->button() == Qt::LeftButton) setExpanded(index, !isExpanded(index));
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void ConfigurationListView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && model_.kind(current) == RowKind::sampleHeader &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        setExpanded(current, !isExpanded(current));
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void ConfigurationListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    viewport()->update();
+    if (quiet_ || removing_ > 0) return;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        emit nothingChosen();
+        return;
+    }
+    const QModelIndex row = rows.front();
+    switch (model_.kind(row)) {
+    case RowKind::configuration: emit configurationChosen(*model_.idAt(row)); break;
+    case RowKind::sampleGroup: emit sampleGroupChosen(row.row()); break;
+    case RowKind::sampleHeader: break;
+    }
+}
+
+} // namespace kq

@@ -1,0 +1,287 @@
+#include "app/ContentView.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppResources.h"
+#include "app/ConfigurationListModel.h"
+#include "app/ConfigurationListView.h"
+#include "app/ConfigurationView.h"
+#include "app/ModelWatcher.h"
+#include "app/SidebarView.h"
+#include "app/ViewModel.h"
+#include "model/ChangeHub.h"
+#include "model/Diagnostics.h"
+#include "model/actions/Macro.h"
+#include "model/actions/MacroDrop.h"
+#include "model/document/Configuration.h"
+#include "platform/FileDialogs.h"
+#include "platform/SymbolImage.h"
+#include "store/ConfigurationStore.h"
+
+namespace kq {
+namespace {
+
+constexpr int kColumnMin = 180;
+constexpr int kColumnIdeal = 200;
+constexpr int kColumnMax = 220;
+
+QString failText(const QString& reason) {
+    return QStringLiteral("Fail to Load Configuration.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
+}
+
+} // namespace
+
+ContentView::ContentView(ViewModel& viewModel, ModelWatcher& watcher, ConfigurationListModel& model,
+                         HostedViews views, FileDialogs& fileDialogs, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), model_(model), views_(std::move(views)), fileDialogs_(fileDialogs) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(1);
+    layout->addWidget(splitter_);
+
+    // Sidebar column.
+    sidebar_ = new QWidget(splitter_);
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
+    sidebar_->setMinimumWidth(kColumnMin);
+    sidebar_->setMaximumWidth(kColumnMax);
+    auto* sidebarLayout = new QVBoxLayout(sidebar_);
+    sidebarLayout->setContentsMargins(0, 8, 0, 8);
+    list_ = new ConfigurationListView(model_, sidebar_);
+    sidebarLayout->addWidget(list_);
+    sidebar_->setAutoFillBackground(true);
+    QPalette sidebarPalette = sidebar_->palette();
+    sidebarPalette.setColor(QPalette::Window, sidebarPalette.color(QPalette::Window).darker(103));
+    sidebar_->setPalette(sidebarPalette);
+
+    // Detail column.
+    detail_ = new QStackedWidget(splitter_);
+    detail_->setObjectName(QStringLiteral("detail"));
+    detail_->setAutoFillBackground(true);
+    QPalette detailPalette = detail_->palette();
+    detailPalette.setColor(QPalette::Window, detailPalette.color(QPalette::Base));
+    detail_->setPalette(detailPalette);
+    editor_ = new ConfigurationView(viewModel_, watcher, views_, detail_);
+    detail_->addWidget(editor_);
+
+    // Inspector column, hidden at first.
+    inspectorColumn_ = new QWidget(splitter_);
+    inspectorColumn_->setObjectName(QStringLiteral("inspectorColumn"));
+    inspectorColumn_->setMinimumWidth(kColumnMin);
+    inspectorColumn_->setMaximumWidth(kColumnMax);
+    auto* inspectorLayout = new QVBoxLayout(inspectorColumn_);
+    inspectorLayout->setContentsMargins(8, 8, 8, 8);
+    inspector_ = new SidebarView(viewModel_, watcher, views_, inspectorColumn_);
+    inspectorLayout->addWidget(inspector_);
+    inspectorColumn_->setVisible(false);
+
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setStretchFactor(2, 0);
+    splitter_->setSizes({kColumnIdeal, 1000, kColumnIdeal});
+
+    // Toolbar items.
+    addConfigAction_ = new QAction(SymbolImage::icon(QStringLiteral("plus")), tr("add Config"), this);
+    addConfigAction_->setObjectName(QStringLiteral("addConfig"));
+    addConfigAction_->setToolTip(tr("add Config"));
+    addConfigAction_->setEnabled(static_cast<bool>(views_.addConfigSheet));
+    connect(addConfigAction_, &QAction::triggered, this, &ContentView::presentAddConfigSheet);
+
+    toggleInspectorAction_ = new QAction(SymbolImage::icon(QStringLiteral("sidebar.right")), tr("toggle inspector"), this);
+    toggleInspectorAction_->setObjectName(QStringLiteral("toggleInspector"));
+    toggleInspectorAction_->setToolTip(tr("toggle inspector"));
+    toggleInspectorAction_->setCheckable(true);
+    connect(toggleInspectorAction_, &QAction::toggled, inspectorColumn_, &QWidget::setVisible);
+
+    connect(list_, &ConfigurationListView::configurationChosen, this, &ContentView::chooseConfiguration);
+    connect(list_, &ConfigurationListView::sampleGroupChosen, this, &ContentView::chooseSampleGroup);
+    connect(list_, &ConfigurationListView::nothingChosen, this, &ContentView::chooseNothing);
+    connect(list_, &ConfigurationListView::deleteRequested, this, &ContentView::deleteConfiguration);
+    connect(&viewModel_, &ViewModel::configurationChanged, this, &ContentView::configurationChanged);
+    connect(editor_, &ConfigurationView::titleChanged, this, &ContentView::titleChanged);
+    model_.setDropHandler([this](const QMimeData* data, const Uuid& target) { return dropMacros(data, target); });
+
+    configurationChanged();
+}
+
+ContentView::~ContentView() { model_.setDropHandler({}); }
+
+QAction* ContentView::exportAction() const { return editor_->exportAction(); }
+
+bool ContentView::isInspectorPresented() const { return toggleInspectorAction_->isChecked(); }
+
+std::optional<QString> ContentView::title() const { return editor_->title(); }
+
+void ContentView::configurationChanged() {
+    std::optional<Uuid> id;
+    if (!viewModel_.isPlaceholder()) {
+        if (const auto row = model_.library().indexOf(viewModel_.configuration().get()))
+            id = model_.library().entries()[*row].id;
+        closeSamplePane();
+    }
+    list_->showSelection(id);
+}
+
+void ContentView::chooseConfiguration(const Uuid& id) {
+    if (!viewModel_.isPlaceholder() && viewModel_.configuration()->id() == id) return;
+    const auto loaded = model_.load(id);
+    if (!loaded.configuration) {
+        showAlert(failText(QString::fromStdString(loaded.error)));
+        configurationChanged(); // back to what is selected
+        return;
+    }
+    viewModel_.setConfiguration(loaded.configuration);
+}
+
+void ContentView::chooseSampleGroup(int group) {
+    if (group < 0 || group >= int(sampleGroups().size())) return;
+    closeSamplePane();
+    viewModel_.setConfiguration(Configuration::placeholder());
+    if (!views_.sampleList) return;
+    samplePane_ = views_.sampleList(sampleGroups()[std::size_t(group)],
+                                    [this](std::shared_ptr<Configuration> configuration) {
+                                        insertConfiguration(std::move(configuration));
+                                    },
+                                    detail_);
+    if (!samplePane_) return;
+    detail_->addWidget(samplePane_);
+    detail_->setCurrentWidget(samplePane_);
+}
+
+void ContentView::chooseNothing() {
+    closeSamplePane();
+    viewModel_.setConfiguration(Configuration::placeholder());
+}
+
+void ContentView::closeSamplePane() {
+    if (!samplePane_) return;
+    detail_->setCurrentWidget(editor_);
+    delete std::exchange(samplePane_, nullptr);
+}
+
+bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
+    const QString mime = QString::fromLatin1(macroMimeType.data(), qsizetype(macroMimeType.size()));
+    if (!data || !data->hasFormat(mime)) return false;
+    const QByteArray bytes = data->data(mime);
+    auto macro = macroFromDropPayload(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!macro) return false;
+    const auto loaded = model_.load(target);
+    if (!loaded.configuration) {
+        showAlert(failText(QString::fromStdString(loaded.error)));
+        return false;
+    }
+    if (loaded.configuration == viewModel_.configuration()) {
+        // The configuration being edited: an undoable step, saved with its other edits.
+        addDroppedMacro(*loaded.configuration, macro);
+        return true;
+    }
+    // Another configuration: its undo history is not the one on show, so the drop is saved at
+    // once instead.
+    {
+        RecordingPause pause;
+        addDroppedMacro(*loaded.configuration, macro);
+    }
+    try {
+        model_.library().save(target);
+    } catch (const StoreError& e) {
+        showAlert(tr("The macro could not be saved.") + QStringLiteral("\n") + QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void ContentView::deleteConfiguration(const Uuid& id) {
+    viewModel_.setConfiguration(Configuration::placeholder());
+    emit aboutToDeleteConfiguration(id);
+    try {
+        model_.remove(id);
+    } catch (const StoreError& e) {
+        showAlert(tr("The configuration could not be deleted.") + QStringLiteral("\n") + QString::fromUtf8(e.what()));
+    }
+    configurationChanged(); // the list may have moved its selection off the removed row
+}
+
+bool ContentView::insertConfiguration(std::shared_ptr<Configuration> configuration) {
+    if (!configuration || configuration == Configuration::placeholder()) return false;
+    try {
+        model_.insert(std::move(configuration));
+        return true;
+    } catch (const StoreError& e) {
+        showAlert(tr("The configuration could not be stored.") + QStringLiteral("\n") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void ContentView::presentAddConfigSheet() {
+    if (!views_.addConfigSheet) return;
+    if (addConfigSheet_) {
+        addConfigSheet_->raise();
+        return;
+    }
+    AddConfigSheetHooks hooks;
+    hooks.onDecision = [this](std::shared_ptr<Configuration> configuration) {
+        insertConfiguration(std::move(configuration));
+    };
+    hooks.importConfiguration = [this] { importConfiguration(); };
+    QDialog* sheet = views_.addConfigSheet(viewModel_, std::move(hooks), window());
+    if (!sheet) return;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    addConfigSheet_ = sheet;
+    sheet->open();
+}
+
+void ContentView::importConfiguration() {
+    printDiagnostic("Import configuration file");
+    QTimer::singleShot(0, this, &ContentView::runImport);
+}
+
+void ContentView::runImport() {
+    const auto path = fileDialogs_.openFile(window(), tr("Import Configuration"),
+                                            {tr("Configuration (*.json *.zip)"), tr("All files (*)")});
+    // A cancelled panel is no failure: nothing to report.
+    if (!path) return;
+    didImportConfiguration(loadConfigurationFile(std::filesystem::path(QFile::encodeName(*path).toStdString())));
+}
+
+void ContentView::didImportConfiguration(ConfigurationFileResult result) {
+    if (!result) {
+        printDiagnostic("Fail to load configuration");
+        showAlert(failText(QString::fromStdString(result.error)));
+        return;
+    }
+    try {
+        model_.insert(std::move(result.configuration));
+        printDiagnostic("Success loading configuration");
+    } catch (const StoreError& e) {
+        printDiagnostic("Fail to load configuration");
+        showAlert(failText(QString::fromUtf8(e.what())));
+    }
+}
+
+void ContentView::showAlert(const QString& message) {
+    alertMessage_ = message;
+    if (alert_) alert_->close();
+    auto* alert = new QMessageBox(window());
+    alert->setObjectName(QStringLiteral("resultAlert"));
+    alert->setWindowTitle(QStringLiteral("Result"));
+    alert->setText(QStringLiteral("Result"));
+    alert->setInformativeText(message);
+    alert->setIconPixmap(applicationIcon().pixmap(64, 64));
+    alert->setStandardButtons(QMessageBox::Ok);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert_ = alert;
+    alert->open();
+}
+
+} // namespace kq

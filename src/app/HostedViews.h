@@ -1,0 +1,73 @@
+#pragma once
+
+// The views that the window's frames host but do not build themselves: the drawn keyboard, the
+// palettes, the combo list, the macro editor, the inspectors of the four tabs, the sample layouts
+// pane and the two sheets. Each is made through a factory, so the frames work with titled
+// placeholders until the real view exists, and each real view plugs in by replacing one factory.
+//
+// A pane factory makes a new widget each time the view enters its frame (after a change of tab,
+// for example); the frame deletes it when it leaves. Panes read the current configuration from
+// the view model and follow ViewModel::configurationChanged themselves.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace kq {
+
+class Configuration;
+class ViewModel;
+
+// Stores a new configuration and lists it, without selecting it.
+using InsertConfiguration = std::function<void(std::shared_ptr<Configuration>)>;
+
+// What the new-configuration sheet is given by the main window.
+struct AddConfigSheetHooks {
+    InsertConfiguration onDecision;          // receives each configuration the sheet creates
+    std::function<void()> importConfiguration; // starts the import of a configuration file
+};
+
+// One group of sample layouts as the sidebar lists it: its label and its samples, named by the
+// sample catalogue's case names ("onishi", "m_shiki", ...).
+struct SampleGroup {
+    QString label;
+    std::vector<std::string> samples;
+};
+
+// The three groups, in sidebar order.
+const std::vector<SampleGroup>& sampleGroups();
+
+struct HostedViews {
+    using Pane = std::function<QWidget*(ViewModel&, QWidget* parent)>;
+
+    // The editor frame.
+    Pane selectConditionAndLayerView; // condition slot and layer (remap, combo)
+    Pane comboListView;               // left of the keyboard (combo)
+    Pane macroView;                   // in place of the keyboard (macro)
+    Pane allDeviceView;               // the drawn keyboard (deviceEdit, remap, combo)
+    Pane customizeKeyAndMacroKeyView; // the palette panel (every tab)
+
+    // The inspectors, one per tab.
+    Pane sidebarMacro;
+    Pane sidebarBuild;
+    Pane sidebarRemap;
+    Pane sidebarCombo;
+
+    // The sheets, shown window-modal; the presenter deletes them when they close.
+    std::function<QDialog*(ViewModel&, QWidget* parent)> exportSheet;
+    std::function<QDialog*(ViewModel&, AddConfigSheetHooks, QWidget* parent)> addConfigSheet;
+
+    // The detail column while a sample group is chosen; `add` stores a sample's configuration.
+    std::function<QWidget*(const SampleGroup&, InsertConfiguration add, QWidget* parent)> sampleList;
+
+    // Titled placeholders for every view.
+    static HostedViews placeholders();
+};
+
+} // namespace kq

@@ -1,0 +1,104 @@
+#include "app/SidebarView.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "app/ModelWatcher.h"
+#include "app/ViewModel.h"
+#include "model/document/Configuration.h"
+
+namespace kq {
+namespace {
+
+QLabel* headline(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    QColor secondary = palette.color(QPalette::WindowText);
+    secondary.setAlphaF(0.55F);
+    palette.setColor(QPalette::WindowText, secondary);
+    label->setPalette(palette);
+    return label;
+}
+
+void fillInitialView(QWidget* view, const QString& text) {
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(headline(text, view));
+}
+
+} // namespace
+
+SidebarView::SidebarView(ViewModel& viewModel, ModelWatcher& watcher, const HostedViews& views, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), views_(views) {
+    stack_ = new QStackedLayout(this);
+
+    hint_ = new QLabel(tr("select Configuration"), this);
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setWordWrap(true);
+    stack_->addWidget(hint_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    host_ = new QWidget(scroll);
+    auto* hostLayout = new QVBoxLayout(host_);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(host_);
+    stack_->addWidget(scroll);
+
+    connect(&viewModel_, &ViewModel::configurationChanged, this, &SidebarView::refresh);
+    connect(&watcher, &ModelWatcher::changed, this, &SidebarView::modelChanged);
+    refresh();
+}
+
+void SidebarView::modelChanged(const std::vector<Notice>& batch) {
+    const auto& configuration = viewModel_.configuration();
+    if (ModelWatcher::touches(batch, configuration.get(), "selections") ||
+        ModelWatcher::touches(batch, configuration->selections().get(), "tab"))
+        refresh();
+}
+
+void SidebarView::refresh() {
+    if (viewModel_.isPlaceholder()) {
+        delete std::exchange(inspector_, nullptr);
+        inspectorTab_.reset();
+        stack_->setCurrentWidget(hint_);
+        return;
+    }
+    const SelectedTab tab = viewModel_.configuration()->selections()->tab();
+    if (inspector_ && inspectorTab_ == tab) {
+        stack_->setCurrentIndex(1);
+        return;
+    }
+    delete std::exchange(inspector_, nullptr);
+    const HostedViews::Pane* factory = nullptr;
+    switch (tab) {
+    case SelectedTab::macro: factory = &views_.sidebarMacro; break;
+    case SelectedTab::deviceEdit: factory = &views_.sidebarBuild; break;
+    case SelectedTab::remap: factory = &views_.sidebarRemap; break;
+    case SelectedTab::combo: factory = &views_.sidebarCombo; break;
+    }
+    if (factory && *factory) inspector_ = (*factory)(viewModel_, host_);
+    if (!inspector_) inspector_ = new QWidget(host_); // no view for this tab: an empty column
+    host_->layout()->addWidget(inspector_);
+    inspectorTab_ = tab;
+    stack_->setCurrentIndex(1);
+}
+
+InitialComboView::InitialComboView(QWidget* parent) : QWidget(parent) {
+    fillInitialView(this, tr("Select any Combo or Click Add Button."));
+}
+
+InitialMacroView::InitialMacroView(QWidget* parent) : QWidget(parent) {
+    fillInitialView(this, tr("Select any Macro or Click Add Button."));
+}
+
+} // namespace kq

@@ -1,0 +1,63 @@
+#pragma once
+
+// The inspector column: the inspector of the current configuration's editor tab, or the hint
+// "select Configuration" while none is selected. A tab's inspector is made anew when it enters
+// the column (after a change of tab, or after the placeholder was current) and kept while the
+// tab stays, also when another configuration is chosen.
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "app/HostedViews.h"
+#include "model/ChangeHub.h"
+#include "model/document/SelectedTab.h"
+
+class QLabel;
+class QStackedLayout;
+
+namespace kq {
+
+class ModelWatcher;
+class ViewModel;
+
+class SidebarView : public QWidget {
+    Q_OBJECT
+public:
+    SidebarView(ViewModel& viewModel, ModelWatcher& watcher, const HostedViews& views, QWidget* parent = nullptr);
+
+    // The inspector shown now; null while the hint is shown.
+    QWidget* inspector() const { return inspector_; }
+    // The tab whose inspector is shown; nothing while the hint is shown.
+    std::optional<SelectedTab> inspectorTab() const { return inspectorTab_; }
+    bool showsHint() const { return !inspector_; }
+
+private:
+    void refresh();
+    void modelChanged(const std::vector<Notice>& batch);
+
+    ViewModel& viewModel_;
+    const HostedViews& views_;
+    QStackedLayout* stack_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QWidget* host_ = nullptr;
+    QWidget* inspector_ = nullptr;
+    std::optional<SelectedTab> inspectorTab_;
+};
+
+// What the combo inspector shows while no combo is selected.
+class InitialComboView : public QWidget {
+    Q_OBJECT
+public:
+    explicit InitialComboView(QWidget* parent = nullptr);
+};
+
+// What the macro inspector shows while no macro is selected.
+class InitialMacroView : public QWidget {
+    Q_OBJECT
+public:
+    explicit InitialMacroView(QWidget* parent = nullptr);
+};
+
+} // namespace kq

@@ -1,0 +1,31 @@
+#include "app/ViewModel.h"
+
+#include "model/document/Configuration.h"
+#include "recorder/qt/KeyboardMonitor.h"
+
+namespace kq {
+
+ViewModel::ViewModel(QObject* parent)
+    : QObject(parent), configuration_(Configuration::placeholder()), keyboardMonitor_(new KeyboardMonitor(this)) {}
+
+ViewModel::~ViewModel() = default;
+
+void ViewModel::setConfiguration(std::shared_ptr<Configuration> configuration) {
+    configuration_ = configuration ? std::move(configuration) : Configuration::placeholder();
+    emit configurationChanged();
+}
+
+bool ViewModel::isPlaceholder() const { return configuration_ == Configuration::placeholder(); }
+
+void ViewModel::setKeyboardMonitor(KeyboardMonitor* monitor) {
+    if (!monitor || monitor == keyboardMonitor_) return;
+    KeyboardMonitor* old = keyboardMonitor_;
+    monitor->setParent(this);
+    keyboardMonitor_ = monitor;
+    emit keyboardMonitorChanged();
+    if (old) old->deleteLater();
+}
+
+KeyMetrics ViewModel::keyMetrics() const { return KeyMetrics{1.0, configuration_->displayKeySize()}; }
+
+} // namespace kq

@@ -1,0 +1,47 @@
+#pragma once
+
+// The state every view of the window shares: which configuration is being edited, and the key
+// recorder. Views are given the view model when they are made and follow its signals.
+
+#include <QObject>
+
+#include <memory>
+
+#include "model/actions/KeyMetrics.h"
+
+namespace kq {
+
+class Configuration;
+class KeyboardMonitor;
+
+class ViewModel : public QObject {
+    Q_OBJECT
+public:
+    // Starts with the placeholder configuration and an idle key recorder.
+    explicit ViewModel(QObject* parent = nullptr);
+    ~ViewModel() override;
+
+    // Never null: the placeholder while nothing is selected.
+    const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
+    void setConfiguration(std::shared_ptr<Configuration> configuration);
+    // Whether the placeholder is current, i.e. no configuration is selected.
+    bool isPlaceholder() const;
+
+    KeyboardMonitor* keyboardMonitor() const { return keyboardMonitor_; }
+    // Takes ownership of the new recorder; the old one is deleted later.
+    void setKeyboardMonitor(KeyboardMonitor* monitor);
+
+    // One key unit at the current configuration's display key size, read now.
+    KeyMetrics keyMetrics() const;
+
+signals:
+    // Sent after every assignment of configuration (also of the same one).
+    void configurationChanged();
+    void keyboardMonitorChanged();
+
+private:
+    std::shared_ptr<Configuration> configuration_;
+    KeyboardMonitor* keyboardMonitor_ = nullptr;
+};
+
+} // namespace kq

@@ -1,0 +1,122 @@
+#pragma once
+
+// A Keyquilt application over a store in a temporary folder, with scripted file panels and
+// helpers that act on the window the way a user does.
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../core/store/LibraryFixtures.h"
+#include "app/Autosave.h"
+#include "app/ConfigurationListModel.h"
+#include "app/ConfigurationListView.h"
+#include "app/ContentView.h"
+#include "app/KeyquiltApp.h"
+#include "app/MainWindow.h"
+#include "app/ViewModel.h"
+#include "platform/FileDialogs.h"
+#include "store/ConfigurationLibrary.h"
+#include "store/ConfigurationStore.h"
+
+namespace kq::test {
+
+class ScriptedFileDialogs : public FileDialogs {
+public:
+    std::deque<std::optional<QString>> answers;
+    int opened = 0;
+
+    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override {
+        ++opened;
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QStringList&) override {
+        return std::nullopt;
+    }
+};
+
+class AppFixture {
+public:
+    AppFixture() { QVERIFY(dir.isValid()); }
+    ~AppFixture() { app.reset(); }
+
+    std::filesystem::path storePath() const {
+        return std::filesystem::path(dir.path().toStdString()) / "data" / "configurations.sqlite";
+    }
+
+    // Stores configurations before the application starts; returns their ids in the given order.
+    std::vector<Uuid> seed(const std::vector<std::string>& names, SelectedTab tab = SelectedTab::remap) {
+        std::filesystem::create_directories(storePath().parent_path());
+        ConfigurationStore store(storePath());
+        ConfigurationLibrary library(store);
+        std::vector<Uuid> ids;
+        for (const auto& name : names) {
+            auto configuration = smallConfiguration(name);
+            configuration->selections()->setTab(tab);
+            library.insert(configuration);
+            ids.push_back(configuration->id());
+        }
+        return ids;
+    }
+
+    KeyquiltApp& start() {
+        KeyquiltApp::Options options{storePath()};
+        options.fileDialogs = &dialogs;
+        app = std::make_unique<KeyquiltApp>(std::move(options));
+        app->show();
+        if (!QTest::qWaitForWindowExposed(&app->window())) qWarning("window not exposed");
+        return *app;
+    }
+
+    ContentView& content() { return app->contentView(); }
+    ConfigurationListView& list() { return *content().list(); }
+    ConfigurationListModel& model() { return app->listModel(); }
+
+    // The names of the configuration rows, top to bottom.
+    QStringList rowNames() {
+        QStringList names;
+        for (int row = 0; row < model().configurationCount(); ++row)
+            names << model().index(row, 0).data().toString();
+        return names;
+    }
+
+    // Clicks a configuration's row.
+    void clickRow(const Uuid& id) {
+        const QModelIndex index = model().indexOf(id);
+        QVERIFY(index.isValid());
+        list().scrollTo(index);
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, list().visualRect(index).center());
+        settle();
+    }
+
+    // Lets queued notices and layout run.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+
+    // The window's action bound to a standard shortcut (Undo, Redo).
+    QAction* windowAction(QKeySequence::StandardKey key) {
+        const auto bindings = QKeySequence::keyBindings(key);
+        for (QAction* action : app->window().findChildren<QAction*>())
+            for (const auto& binding : bindings)
+                if (action->shortcuts().contains(binding)) return action;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    ScriptedFileDialogs dialogs;
+    std::unique_ptr<KeyquiltApp> app;
+};
+
+} // namespace kq::test

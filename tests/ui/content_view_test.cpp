@@ -1,0 +1,434 @@
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolBar>
+#include <QUndoStack>
+
+#include "AppFixture.h"
+#include "app/ConfigurationView.h"
+#include "app/IntroductionView.h"
+#include "app/PlaceholderPane.h"
+#include "app/SidebarView.h"
+#include "app/UndoBridge.h"
+#include "model/actions/MacroDrop.h"
+#include "model/actions/StoredMacros.h"
+#include "platform/SegmentedControl.h"
+
+using namespace kq;
+using kq::test::AppFixture;
+using Slot = ConfigurationView::Slot;
+
+namespace {
+
+QString titleOf(QWidget* pane) {
+    auto* placeholder = qobject_cast<PlaceholderPane*>(pane);
+    return placeholder ? placeholder->title() : QString();
+}
+
+void clickTab(ConfigurationView& editor, SelectedTab tab) {
+    SegmentedControl* picker = editor.tabPicker();
+    for (int i = 0; i < picker->count(); ++i) {
+        if (picker->tag(i) == static_cast<int>(tab))
+            QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(i).center());
+    }
+    AppFixture::settle();
+}
+
+QMimeData* macroPayload(const Macro& macro) {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(macroMimeType.data(), qsizetype(macroMimeType.size())),
+                  QByteArray::fromStdString(macro.toJson().dump()));
+    return data;
+}
+
+// Drags `data` over the row and drops it there, as a drag from another view would.
+bool dropOnRow(ConfigurationListView& list, const QModelIndex& row, const QMimeData* data) {
+    const QPoint at = list.visualRect(row).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+    if (!move.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &drop);
+    return drop.isAccepted();
+}
+
+std::size_t macroCount(const std::shared_ptr<Configuration>& configuration) {
+    return configuration->macroCollection()->collection().size();
+}
+
+} // namespace
+
+class ContentViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyStoreShowsTheIntroduction() {
+        AppFixture f;
+        KeyquiltApp& app = f.start();
+        QVERIFY(app.viewModel().isPlaceholder());
+        QCOMPARE(app.viewModel().keyMetrics(), (KeyMetrics{1.0, Configuration::placeholder()->displayKeySize()}));
+        QCOMPARE(f.model().configurationCount(), 0);
+        QCOMPARE(f.model().rowCount(), 1); // only the "Sample" row
+        QVERIFY(!f.list().isExpanded(f.model().sampleHeaderIndex()));
+        QVERIFY(f.content().editor()->showsIntroduction());
+        QVERIFY(f.content().editor()->introduction()->isVisible());
+        QVERIFY(introductionMessages().contains(f.content().editor()->introduction()->currentMessage()));
+        QCOMPARE(app.window().windowTitle(), QStringLiteral("Keyquilt"));
+        QVERIFY(!f.content().isInspectorPresented());
+        f.content().toggleInspectorAction()->trigger();
+        QVERIFY(f.content().inspector()->isVisible());
+        QVERIFY(f.content().inspector()->showsHint());
+        // Undo has nothing to act on.
+        QVERIFY(f.windowAction(QKeySequence::Undo));
+        QVERIFY(!f.windowAction(QKeySequence::Undo)->isEnabled());
+    }
+
+    void rowsSortByNameAndFollowARename() {
+        AppFixture f;
+        const auto ids = f.seed({"Layout 10", "layout 9", "zeta", "beta", "\u00C4pfel", "alpha", "Alpha"});
+        KeyquiltApp& app = f.start();
+        // Case does not count, digits by value, accented letters beside their base letter.
+        const QStringList sorted{"Alpha", "alpha", "\u00C4pfel", "beta", "layout 9", "Layout 10", "zeta"};
+        QCOMPARE(f.rowNames(), sorted);
+
+        f.clickRow(ids[2]); // zeta
+        QCOMPARE(app.viewModel().configuration()->id(), ids[2]);
+        QCOMPARE(app.window().windowTitle(), QStringLiteral("zeta"));
+        auto* field = qobject_cast<QLineEdit*>(f.list().nameField());
+        QVERIFY(field);
+        QCOMPARE(f.list().nameFieldRow(), f.model().indexOf(ids[2]));
+        QCOMPARE(field->text(), QStringLiteral("zeta"));
+        QCOMPARE(field->placeholderText(), QStringLiteral("Configuration name"));
+
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Layout 2"));
+        AppFixture::settle();
+        QCOMPARE(f.rowNames(),
+                 (QStringList{"Alpha", "alpha", "\u00C4pfel", "beta", "Layout 2", "layout 9", "Layout 10"}));
+        // The same field stays on the moved row, with the text and the focus the user left.
+        QCOMPARE(f.list().nameField(), field);
+        QCOMPARE(f.list().nameFieldRow(), f.model().indexOf(ids[2]));
+        QCOMPARE(field->text(), QStringLiteral("Layout 2"));
+        QVERIFY(field->hasFocus());
+        QCOMPARE(app.window().windowTitle(), QStringLiteral("Layout 2"));
+        QVERIFY(f.list().selectionModel()->isSelected(f.model().indexOf(ids[2])));
+
+        // The keystrokes are one step of undo, and the row goes back.
+        QAction* undo = f.windowAction(QKeySequence::Undo);
+        QVERIFY(undo && undo->isEnabled());
+        undo->trigger();
+        AppFixture::settle();
+        QCOMPARE(f.rowNames(), sorted);
+        QCOMPARE(field->text(), QStringLiteral("zeta"));
+        QCOMPARE(app.window().windowTitle(), QStringLiteral("zeta"));
+        f.windowAction(QKeySequence::Redo)->trigger();
+        AppFixture::settle();
+        QCOMPARE(f.rowNames().at(4), QStringLiteral("Layout 2"));
+
+        // The new name is stored.
+        QVERIFY(app.autosave().flushAll());
+        QCOMPARE(app.store().list().front().name, std::string("Alpha"));
+        QCOMPARE(QString::fromStdString(app.store().list().at(4).name), QStringLiteral("Layout 2"));
+    }
+
+    void deletingClearsTheSelectionAndShowsTheIntroduction() {
+        AppFixture f;
+        const auto ids = f.seed({"A", "B", "C"});
+        KeyquiltApp& app = f.start();
+        f.content().toggleInspectorAction()->trigger();
+
+        // Deleting a row that is not selected also clears the selection.
+        f.clickRow(ids[1]);
+        QVERIFY(!f.content().editor()->showsIntroduction());
+        QVERIFY(!f.content().inspector()->showsHint());
+        std::unique_ptr<QMenu> menu(f.list().contextMenuFor(f.model().indexOf(ids[2]), nullptr));
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().front()->text(), QStringLiteral("delete"));
+        menu->actions().front()->trigger();
+        AppFixture::settle();
+        QVERIFY(app.viewModel().isPlaceholder());
+        QCOMPARE(f.rowNames(), (QStringList{"A", "B"}));
+        QVERIFY(!app.store().contains(ids[2]));
+        QVERIFY(f.list().selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(f.list().nameField(), nullptr);
+        QVERIFY(f.content().editor()->showsIntroduction());
+        QVERIFY(f.content().inspector()->showsHint());
+
+        // Deleting the selected configuration.
+        f.clickRow(ids[0]);
+        QCOMPARE(app.window().windowTitle(), QStringLiteral("A"));
+        f.content().deleteConfiguration(ids[0]);
+        AppFixture::settle();
+        QVERIFY(f.content().editor()->showsIntroduction());
+        QVERIFY(f.content().editor()->introduction()->isVisible());
+        QVERIFY(f.content().inspector()->showsHint());
+        QCOMPARE(app.window().windowTitle(), QStringLiteral("Keyquilt"));
+        QCOMPARE(f.rowNames(), QStringList{"B"});
+        QVERIFY(!app.store().contains(ids[0]));
+        QVERIFY(!f.windowAction(QKeySequence::Undo)->isEnabled());
+    }
+
+    void tabsSwapTheHostedViewsAndTheInspector() {
+        AppFixture f;
+        const auto ids = f.seed({"combo first", "other"}, SelectedTab::combo);
+        KeyquiltApp& app = f.start();
+        f.content().toggleInspectorAction()->trigger();
+        ConfigurationView& editor = *f.content().editor();
+        SidebarView& inspector = *f.content().inspector();
+
+        // A configuration stored in the combo tab opens there.
+        f.clickRow(ids[0]);
+        const auto configuration = app.viewModel().configuration();
+        QCOMPARE(editor.tabPicker()->currentTag(), int(SelectedTab::combo));
+        QCOMPARE(editor.tabPicker()->label(0), QStringLiteral("Macro"));
+        QCOMPARE(editor.tabPicker()->label(1), QStringLiteral("DeviceEdit"));
+        QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Combo Inspector"));
+
+        struct Expected {
+            SelectedTab tab;
+            bool selector, comboList, macro, allDevice;
+            QString inspector;
+        };
+        const Expected steps[] = {
+            {SelectedTab::combo, true, true, false, true, "Combo Inspector"},
+            {SelectedTab::remap, true, false, false, true, "Remap Inspector"},
+            {SelectedTab::combo, true, true, false, true, "Combo Inspector"},
+            {SelectedTab::macro, false, false, true, false, "Macro Inspector"},
+            {SelectedTab::deviceEdit, false, false, false, true, "Device Inspector"},
+        };
+        QWidget* palettes = editor.hostedView(Slot::palettes);
+        QVERIFY(palettes);
+        for (const auto& step : steps) {
+            QPointer<QWidget> selectorBefore = editor.hostedView(Slot::selectConditionAndLayer);
+            QPointer<QWidget> keyboardBefore = editor.hostedView(Slot::allDevice);
+            QPointer<QWidget> inspectorBefore = inspector.inspector();
+            const bool tabChanges = configuration->selections()->tab() != step.tab;
+            clickTab(editor, step.tab);
+            const QString at = QStringLiteral("tab %1").arg(int(step.tab));
+            QVERIFY2(configuration->selections()->tab() == step.tab, qPrintable(at));
+            QVERIFY2(bool(editor.hostedView(Slot::selectConditionAndLayer)) == step.selector, qPrintable(at));
+            QVERIFY2(bool(editor.hostedView(Slot::comboList)) == step.comboList, qPrintable(at));
+            QVERIFY2(bool(editor.hostedView(Slot::macro)) == step.macro, qPrintable(at));
+            QVERIFY2(bool(editor.hostedView(Slot::allDevice)) == step.allDevice, qPrintable(at));
+            QVERIFY2(editor.hostedView(Slot::palettes) == palettes, qPrintable(at)); // in every tab, kept
+            // Views that stay in the new tab are kept, not made anew.
+            if (step.selector && selectorBefore) QVERIFY(editor.hostedView(Slot::selectConditionAndLayer) == selectorBefore);
+            if (step.allDevice && keyboardBefore) QVERIFY(editor.hostedView(Slot::allDevice) == keyboardBefore);
+            QCOMPARE(titleOf(inspector.inspector()), step.inspector);
+            if (tabChanges) QVERIFY2(inspectorBefore.isNull(), qPrintable(at)); // made anew
+        }
+        // The combo list sits left of the keyboard.
+        clickTab(editor, SelectedTab::combo);
+        QVERIFY(editor.hostedView(Slot::comboList)->x() < editor.hostedView(Slot::allDevice)->x());
+
+        // Each switch is its own step of undo.
+        QAction* undo = f.windowAction(QKeySequence::Undo);
+        undo->trigger();
+        AppFixture::settle();
+        QCOMPARE(configuration->selections()->tab(), SelectedTab::deviceEdit);
+        QVERIFY(editor.hostedView(Slot::comboList) == nullptr);
+        QCOMPARE(editor.tabPicker()->currentTag(), int(SelectedTab::deviceEdit));
+        QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Device Inspector"));
+
+        // Another configuration in a different tab: the inspector follows; with the same tab it
+        // keeps the inspector that is open.
+        f.clickRow(ids[1]);
+        QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Combo Inspector"));
+        QPointer<QWidget> comboInspector = inspector.inspector();
+        clickTab(editor, SelectedTab::deviceEdit);
+        QVERIFY(comboInspector.isNull());
+        f.clickRow(ids[0]);
+        QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Device Inspector"));
+        QPointer<QWidget> deviceInspector = inspector.inspector();
+        f.clickRow(ids[1]);
+        QVERIFY(deviceInspector);
+        QCOMPARE(inspector.inspector(), deviceInspector.data());
+
+        // The tab is stored with the configuration.
+        QVERIFY(app.autosave().flushAll());
+        const auto stored = ConfigurationLibrary::decode(*app.store().loadCoding(ids[1]), ids[1]);
+        QCOMPARE(stored->selections()->tab(), SelectedTab::deviceEdit);
+    }
+
+    void exportActionOnlyWhileAConfigurationIsSelected() {
+        AppFixture f;
+        const auto ids = f.seed({"only"});
+        KeyquiltApp& app = f.start();
+        QAction* exportAction = f.content().exportAction();
+        QWidget* button = app.window().toolBar()->widgetForAction(exportAction);
+        QVERIFY(button);
+        QCOMPARE(exportAction->text(), QStringLiteral("export configuration"));
+        QVERIFY(!exportAction->isVisible());
+        QVERIFY(!button->isVisible());
+        QVERIFY(app.window().toolBar()->widgetForAction(f.content().addConfigAction())->isVisible());
+        QVERIFY(app.window().toolBar()->widgetForAction(f.content().toggleInspectorAction())->isVisible());
+
+        f.clickRow(ids[0]);
+        QVERIFY(exportAction->isVisible() && exportAction->isEnabled());
+        QVERIFY(button->isVisible());
+        exportAction->trigger();
+        QVERIFY(f.content().editor()->exportSheet());
+        QTRY_VERIFY(f.content().editor()->exportSheet()->isVisible());
+        f.content().editor()->exportSheet()->reject();
+        AppFixture::settle();
+        QTRY_VERIFY(!f.content().editor()->exportSheet());
+        exportAction->trigger(); // shows again after it was closed
+        QTRY_VERIFY(f.content().editor()->exportSheet() && f.content().editor()->exportSheet()->isVisible());
+        f.content().editor()->exportSheet()->reject();
+
+        f.content().deleteConfiguration(ids[0]);
+        AppFixture::settle();
+        QVERIFY(!exportAction->isVisible());
+        QVERIFY(!button->isVisible());
+    }
+
+    void droppedMacroLandsInThatRowsConfiguration() {
+        AppFixture f;
+        const auto ids = f.seed({"edited", "target"});
+        KeyquiltApp& app = f.start();
+        f.clickRow(ids[0]);
+        const auto edited = app.viewModel().configuration();
+
+        auto macro = kq::test::macroNamed("greeting", {std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::h)});
+        std::unique_ptr<QMimeData> data(macroPayload(*macro));
+
+        // On a row that is not selected: added there, saved at once, the selection unchanged.
+        QVERIFY(dropOnRow(f.list(), f.model().indexOf(ids[1]), data.get()));
+        const auto target = f.model().load(ids[1]).configuration;
+        QVERIFY(target);
+        QCOMPARE(macroCount(target), std::size_t(1));
+        QCOMPARE(target->macroCollection()->collection().front()->name(), std::string("greeting"));
+        QCOMPARE(macroCount(edited), std::size_t(0));
+        QCOMPARE(app.viewModel().configuration(), edited);
+        const auto stored = ConfigurationLibrary::decode(*app.store().loadCoding(ids[1]), ids[1]);
+        QCOMPARE(macroCount(stored), std::size_t(1));
+        QVERIFY(!f.windowAction(QKeySequence::Undo)->isEnabled()); // not in the history on show
+
+        // The same macro again: a second macro with its own id.
+        QVERIFY(dropOnRow(f.list(), f.model().indexOf(ids[1]), data.get()));
+        const auto macros = target->macroCollection()->collection();
+        QCOMPARE(macros.size(), std::size_t(2));
+        QVERIFY(macros[0]->id() != macros[1]->id());
+
+        // On the selected row: an undoable step; a built-in macro becomes a user macro.
+        std::unique_ptr<QMimeData> builtIn(macroPayload(*storedMacros().find("()")));
+        QVERIFY(dropOnRow(f.list(), f.model().indexOf(ids[0]), builtIn.get()));
+        QCOMPARE(macroCount(edited), std::size_t(1));
+        QVERIFY(!edited->macroCollection()->collection().front()->dictionary_key());
+        f.windowAction(QKeySequence::Undo)->trigger();
+        QCOMPARE(macroCount(edited), std::size_t(0));
+
+        // What is not a macro is refused, and lands nowhere.
+        QMimeData broken;
+        broken.setData(QString::fromLatin1(macroMimeType.data()), "{\"name\": 1}");
+        QVERIFY(!dropOnRow(f.list(), f.model().indexOf(ids[1]), &broken));
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QVERIFY(!dropOnRow(f.list(), f.model().indexOf(ids[1]), &text));
+        QVERIFY(!dropOnRow(f.list(), f.model().sampleHeaderIndex(), data.get()));
+        QCOMPARE(macroCount(target), std::size_t(2));
+        QCOMPARE(macroCount(edited), std::size_t(0));
+    }
+
+    void importReportsOnlyRealFailures() {
+        AppFixture f;
+        KeyquiltApp& app = f.start();
+        const QString folder = f.dir.path();
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(folder + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write("notes.json", "these are notes");
+        write("shared.json", QByteArray::fromStdString(kq::test::smallConfiguration("Shared")->toJson().dump()));
+
+        // Cancelling the panel: nothing happens, no alert.
+        f.dialogs.answers = {std::nullopt};
+        f.content().importConfiguration();
+        QTRY_COMPARE(f.dialogs.opened, 1);
+        AppFixture::settle();
+        QVERIFY(!f.content().alert());
+        QCOMPARE(f.model().configurationCount(), 0);
+
+        // A file that is no configuration: "Result" with the reason on a second line.
+        f.dialogs.answers = {folder + "/notes.json"};
+        f.content().importConfiguration();
+        QTRY_VERIFY(f.content().alert());
+        QMessageBox* alert = f.content().alert();
+        QCOMPARE(alert->windowTitle(), QStringLiteral("Result"));
+        const QStringList lines = alert->informativeText().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("Fail to Load Configuration."));
+        QVERIFY(!lines[1].isEmpty());
+        QCOMPARE(f.content().alertMessage(), alert->informativeText());
+        QCOMPARE(alert->buttons().size(), 1);
+        QCOMPARE(alert->buttons().front()->text().remove('&'), QStringLiteral("OK"));
+        alert->buttons().front()->click();
+        QTRY_VERIFY(!f.content().alert());
+        QCOMPARE(f.model().configurationCount(), 0);
+
+        // Through the new-configuration sheet: its import closes it and reads the file; the
+        // configuration is listed, not selected.
+        f.dialogs.answers = {folder + "/shared.json"};
+        f.content().presentAddConfigSheet();
+        QDialog* sheet = f.content().addConfigSheet();
+        QVERIFY(sheet);
+        auto* import = sheet->findChild<QPushButton*>(QStringLiteral("importConfiguration"));
+        QVERIFY(import);
+        import->click();
+        QTRY_COMPARE(f.model().configurationCount(), 1);
+        QTRY_VERIFY(!f.content().addConfigSheet());
+        QCOMPARE(f.rowNames(), QStringList{"Shared"});
+        QVERIFY(app.viewModel().isPlaceholder());
+        QVERIFY(!f.content().alert());
+        QCOMPARE(app.store().list().size(), std::size_t(1));
+    }
+
+    void unreadableStoredConfigurationIsReportedNotOpened() {
+        AppFixture f;
+        const auto ids = f.seed({"fine"});
+        const Uuid broken = Uuid::random();
+        {
+            ConfigurationStore store(f.storePath());
+            QVERIFY(store.insert(broken, "broken", "{\"name\": \"broken\"}"));
+        }
+        KeyquiltApp& app = f.start();
+        QCOMPARE(f.rowNames(), (QStringList{"broken", "fine"}));
+        f.clickRow(broken);
+        QTRY_VERIFY(f.content().alert());
+        QVERIFY(f.content().alertMessage().startsWith(QStringLiteral("Fail to Load Configuration.\n")));
+        QVERIFY(app.viewModel().isPlaceholder());
+        QVERIFY(f.content().editor()->showsIntroduction());
+        QVERIFY(f.list().selectionModel()->selectedRows().isEmpty());
+        f.content().alert()->close();
+        f.clickRow(ids[0]);
+        QCOMPARE(app.viewModel().configuration()->name(), std::string("fine"));
+    }
+
+    void screenshotWithAConfigurationSelected() {
+        AppFixture f;
+        const auto ids = f.seed({"Colemak for work", "Dvorak (JIS)", "Layer demo", "Onishi", "Travel keyboard"});
+        KeyquiltApp& app = f.start();
+        app.window().resize(1400, 860);
+        QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+        const QImage intro = app.window().grab().toImage();
+        QVERIFY(intro.save(QStringLiteral(KEYQUILT_BUILD_DIR "/keyquilt_introduction.png")));
+
+        f.list().setExpanded(f.model().sampleHeaderIndex(), true);
+        f.content().toggleInspectorAction()->trigger();
+        f.clickRow(ids[3]);
+        QCOMPARE(app.window().windowTitle(), QStringLiteral("Onishi"));
+        AppFixture::settle();
+        QTest::qWait(300); // past the fade-in of the hosted views
+        const QImage shot = app.window().grab().toImage();
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save(QStringLiteral(KEYQUILT_BUILD_DIR "/keyquilt_window.png")));
+    }
+};
+
+QTEST_MAIN(ContentViewTest)
+#include "content_view_test.moc"
