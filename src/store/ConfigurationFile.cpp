@@ -4,6 +4,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "model/ChangeHub.h"
 #include "model/Coding.h"
 #include "model/document/Configuration.h"
 
@@ -13,6 +14,7 @@ ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
     Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded()) return {nullptr, "The file is not a JSON document."};
     try {
+        RecordingPause pause; // reading a file is no edit of the configuration on show
         return {Configuration::fromJson(json), {}};
     } catch (const DecodingError& e) {
         return {nullptr, std::string("The file is not a Keyquilt configuration: ") + e.what()};

@@ -93,8 +93,10 @@ private slots:
         // Case does not count, digits by value, accented letters beside their base letter.
         const QStringList sorted{"Alpha", "alpha", "\u00C4pfel", "beta", "layout 9", "Layout 10", "zeta"};
         QCOMPARE(f.rowNames(), sorted);
+        QCOMPARE(app.library().decodeCount(), std::size_t(0)); // listed, not read
 
         f.clickRow(ids[2]); // zeta
+        QCOMPARE(app.library().decodeCount(), std::size_t(1));
         QCOMPARE(app.viewModel().configuration()->id(), ids[2]);
         QCOMPARE(app.window().windowTitle(), QStringLiteral("zeta"));
         auto* field = qobject_cast<QLineEdit*>(f.list().nameField());
@@ -235,8 +237,10 @@ private slots:
         QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Device Inspector"));
 
         // Another configuration in a different tab: the inspector follows; with the same tab it
-        // keeps the inspector that is open.
+        // keeps the inspector that is open. Reading it adds nothing to the history on show.
+        const int stepsBefore = app.undo().stack(ids[0])->count();
         f.clickRow(ids[1]);
+        QCOMPARE(app.undo().stack(ids[0])->count(), stepsBefore);
         QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Combo Inspector"));
         QPointer<QWidget> comboInspector = inspector.inspector();
         clickTab(editor, SelectedTab::deviceEdit);

@@ -14,6 +14,7 @@ std::shared_ptr<Macro> macroFromDropPayload(std::string_view bytes) {
     const Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded()) return nullptr;
     try {
+        RecordingPause pause;
         return Macro::fromJson(json);
     } catch (const std::exception&) {
         return nullptr;
