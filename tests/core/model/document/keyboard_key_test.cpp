@@ -183,8 +183,13 @@ TEST(KeyboardKey, ResetAllKeepsEveryTargetObject) {
             EXPECT_EQ(k->toDetail(c, l), targets[i++]);
             EXPECT_TRUE(k->toDetail(c, l)->isAtDefaults());
         }
-    EXPECT_EQ(notices.countOf(targets.front().get()), notices.countOf(targets.back().get()));
-    EXPECT_EQ(notices.countOf(k.get()), 0u);
+    // One full reset per target, condition-major: the notices come target after target.
+    std::vector<const void*> order;
+    for (const Notice& n : notices.notices())
+        if (order.empty() || order.back() != n.object) order.push_back(n.object);
+    ASSERT_EQ(order.size(), 90u);
+    for (std::size_t t = 0; t < 90; ++t) EXPECT_EQ(order[t], targets[t].get()) << t;
+    EXPECT_EQ(notices.count(), 90u * notices.countOf(targets.front().get()));
     EXPECT_EQ(k->unitSize(), 1.75);
     EXPECT_EQ(k->fromDetail()->output(), FromKeycode(LetterKeys::b));
 }
