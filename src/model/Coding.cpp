@@ -18,7 +18,10 @@ std::string CodingPath::text() const {
     std::string out;
     for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
         if ((*it)->isIndex_) {
-            out += "[" + std::to_string((*it)->index_) + "]";
+            // Appended piecewise: "[" + to_string(...) trips a false -Wrestrict in GCC 12.
+            out += '[';
+            out += std::to_string((*it)->index_);
+            out += ']';
         } else {
             if (!out.empty()) out += '.';
             out += (*it)->key_;

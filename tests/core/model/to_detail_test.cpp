@@ -143,9 +143,10 @@ TEST(ToDetail, ApplyPutsTheRecordedKeyIntoTheHalf) {
     t->setError(true);
     auto recorded = std::make_shared<OutputAndDisplay>();
     recorded->copy(keyQ());
+    const WithModifier& flags = shift(); // built before the recorder listens
 
     NoticeRecorder notices;
-    t->applyTap(*recorded, shift());
+    t->applyTap(*recorded, flags);
     EXPECT_EQ(notices.fieldsOf(t.get()), (Fields{"error", "isMacro_tap", "isCustomized_tap"}));
     EXPECT_EQ(notices.count(), 3u + 4u + 6u);
     EXPECT_FALSE(t->isMacro_tap());
