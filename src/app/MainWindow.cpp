@@ -1,6 +1,9 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 
 namespace kq {
@@ -14,6 +17,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         size = size.boundedTo(avail * 0.9);
     }
     resize(size);
+}
+
+void MainWindow::setUndoActions(QAction* undo, QAction* redo) {
+    if (!editMenu_) editMenu_ = menuBar()->addMenu(tr("Edit"));
+    editMenu_->clear();
+    editMenu_->addAction(undo);
+    editMenu_->addAction(redo);
 }
 
 } // namespace kq

@@ -42,10 +42,12 @@ public:
     std::string text() const;
 
 private:
+    // A root parent is not linked, so `CodingPath() / "key"` may be kept in a variable. Deeper
+    // temporaries must not outlive their full expression.
     CodingPath(const CodingPath* parent, std::string_view key)
-        : parent_(parent), key_(key), isRoot_(false) {}
+        : parent_(parent->isRoot_ ? nullptr : parent), key_(key), isRoot_(false) {}
     CodingPath(const CodingPath* parent, std::size_t index)
-        : parent_(parent), index_(index), isIndex_(true), isRoot_(false) {}
+        : parent_(parent->isRoot_ ? nullptr : parent), index_(index), isIndex_(true), isRoot_(false) {}
 
     const CodingPath* parent_ = nullptr;
     std::string_view key_;

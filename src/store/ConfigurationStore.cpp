@@ -1,0 +1,442 @@
+#include "store/ConfigurationStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+namespace kq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The table keeps the coding last: SQLite stores the tail of a big row in overflow pages, and
+// reading the columns before it never touches them, so the list stays cheap however large the
+// codings are.
+constexpr const char* createTableSql = R"sql(
+CREATE TABLE configurations (
+    id       TEXT    NOT NULL PRIMARY KEY,
+    name     TEXT    NOT NULL,
+    saved_at INTEGER NOT NULL,
+    coding   TEXT    NOT NULL
+))sql";
+
+constexpr const char* orderByName = " ORDER BY name COLLATE NOCASE, name, id";
+
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// Resets a prepared statement and drops its bindings (which may point at the caller's strings)
+// when a use of it ends, however it ends.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~StatementUse() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+std::string quoted(const fs::path& path) {
+    std::string text;
+    text.reserve(path.native().size() + 2);
+    text.append(1, '"').append(path.string()).append(1, '"');
+    return text;
+}
+
+StoreError::Kind kindOfOpenFailure(int code) {
+    switch (code & 0xff) {
+    case SQLITE_NOTADB: return StoreError::Kind::notADatabase;
+    case SQLITE_CORRUPT: return StoreError::Kind::corrupt;
+    default: return StoreError::Kind::cannotOpen;
+    }
+}
+
+std::string describeOpenFailure(StoreError::Kind kind, const fs::path& path, sqlite3* db) {
+    const std::string where = "The configuration store " + quoted(path);
+    switch (kind) {
+    case StoreError::Kind::notADatabase:
+        return where + " is not a database file. It was left unchanged.";
+    case StoreError::Kind::corrupt:
+        return where + " is damaged (" + (db ? sqlite3_errmsg(db) : "corrupt") +
+               "). It was left unchanged.";
+    default:
+        return where + " could not be opened: " + (db ? sqlite3_errmsg(db) : "unknown error") +
+               ".";
+    }
+}
+
+// Runs one statement without results on a connection and turns a failure into a StoreError.
+void execute(sqlite3* db, const char* sql, StoreError::Kind kind, const fs::path& path) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) return;
+    std::string text = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    if (kind == StoreError::Kind::cannotOpen) kind = kindOfOpenFailure(rc);
+    throw StoreError(kind, "The configuration store " + quoted(path) + " failed: " + text + ".");
+}
+
+// The single integer a pragma such as user_version returns.
+int readIntPragma(sqlite3* db, const char* sql, const fs::path& path) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    Statement statement(raw);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(raw);
+        if (rc == SQLITE_ROW) return sqlite3_column_int(raw, 0);
+    }
+    const StoreError::Kind kind = kindOfOpenFailure(rc);
+    throw StoreError(kind, describeOpenFailure(kind, path, db));
+}
+
+void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    // A null pointer would bind SQL NULL; an empty text must stay text.
+    const char* data = text.data() ? text.data() : "";
+    sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+std::int64_t toMilliseconds(StoreClock::time_point time) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+StoreClock::time_point fromMilliseconds(std::int64_t stored) {
+    // Clamp what the file says to what the clock can hold, so a tampered value cannot overflow.
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    constexpr std::int64_t limit =
+        duration_cast<milliseconds>(StoreClock::duration::max()).count() - 1;
+    const milliseconds value(std::clamp(stored, -limit, limit));
+    return StoreClock::time_point(duration_cast<StoreClock::duration>(value));
+}
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text) return {};
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+} // namespace
+
+struct ConfigurationStore::Statements {
+    Statement list;
+    Statement contains;
+    Statement load;
+    Statement insert;
+    Statement save;
+    Statement rename;
+    Statement remove;
+};
+
+ConfigurationStore::ConfigurationStore(fs::path path) : path_(std::move(path)) {
+    probe();
+    openForWriting();
+}
+
+ConfigurationStore::~ConfigurationStore() {
+    statements_.reset();
+    if (db_) sqlite3_close_v2(db_);
+}
+
+// Everything that decides whether the file may be used runs on a read-only connection, so a
+// refused file is never written to. (For a file in WAL mode SQLite may still create its empty
+// -wal and -shm companions next to it; the file itself is not touched.)
+void ConfigurationStore::probe() const {
+    std::error_code error;
+    const fs::file_status status = fs::status(path_, error);
+    if (status.type() == fs::file_type::not_found) return; // a new store
+    if (error)
+        throw StoreError(StoreError::Kind::cannotOpen, "The configuration store " + quoted(path_) +
+                                                           " could not be opened: " +
+                                                           error.message() + ".");
+    if (!fs::is_regular_file(status))
+        throw StoreError(StoreError::Kind::cannotOpen,
+                         "The configuration store " + quoted(path_) + " is not a file.");
+
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Connection connection(raw);
+    if (rc != SQLITE_OK) {
+        const StoreError::Kind kind = kindOfOpenFailure(rc);
+        throw StoreError(kind, describeOpenFailure(kind, path_, raw));
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, 5000);
+
+    const int version = readIntPragma(raw, "PRAGMA user_version", path_);
+    if (version > schemaVersion)
+        throw StoreError(StoreError::Kind::newerSchema,
+                         "The configuration store " + quoted(path_) +
+                             " was written by a newer version of Keyquilt (store version " +
+                             std::to_string(version) + ", this version reads up to " +
+                             std::to_string(schemaVersion) + "). It was left unchanged.");
+    if (version < 0)
+        throw StoreError(StoreError::Kind::foreignDatabase,
+                         "The file " + quoted(path_) +
+                             " is not a Keyquilt configuration store. It was left unchanged.");
+
+    {
+        sqlite3_stmt* check = nullptr;
+        int result = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &check, nullptr);
+        Statement statement(check);
+        if (result == SQLITE_OK) result = sqlite3_step(check);
+        if (result != SQLITE_ROW) {
+            const StoreError::Kind kind = kindOfOpenFailure(result);
+            throw StoreError(kind, describeOpenFailure(kind, path_, raw));
+        }
+        const std::string verdict = columnText(check, 0);
+        if (verdict != "ok")
+            throw StoreError(StoreError::Kind::corrupt,
+                             "The configuration store " + quoted(path_) + " is damaged (" +
+                                 verdict + "). It was left unchanged.");
+    }
+
+    const int objects = readIntPragma(raw, "SELECT count(*) FROM sqlite_schema", path_);
+    if (version == 0 && objects > 0)
+        throw StoreError(StoreError::Kind::foreignDatabase,
+                         "The file " + quoted(path_) +
+                             " is not a Keyquilt configuration store. It was left unchanged.");
+    if (version > 0) {
+        // Our own schema: the table must be there with the columns this version reads.
+        const int columns = readIntPragma(
+            raw,
+            "SELECT count(*) FROM pragma_table_info('configurations') "
+            "WHERE name IN ('id', 'name', 'saved_at', 'coding')",
+            path_);
+        if (columns != 4)
+            throw StoreError(StoreError::Kind::corrupt,
+                             "The configuration store " + quoted(path_) +
+                                 " is missing its table of configurations. It was left unchanged.");
+    }
+}
+
+void ConfigurationStore::openForWriting() {
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const StoreError::Kind kind = kindOfOpenFailure(rc);
+        std::string message = describeOpenFailure(kind, path_, db_);
+        sqlite3_close_v2(std::exchange(db_, nullptr));
+        throw StoreError(kind, std::move(message));
+    }
+    try {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 5000);
+        {
+            sqlite3_stmt* raw = nullptr;
+            int result = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &raw, nullptr);
+            Statement statement(raw);
+            if (result == SQLITE_OK) result = sqlite3_step(raw);
+            if (result != SQLITE_ROW || columnText(raw, 0) != "wal")
+                fail(StoreError::Kind::cannotOpen, "could not switch to write-ahead logging");
+        }
+        // FULL syncs the log at every commit, so a finished save also survives a power cut; a
+        // save happens at most about once a second, so the sync costs little.
+        execute(db_, "PRAGMA synchronous=FULL", StoreError::Kind::cannotOpen, path_);
+        createSchema();
+        prepareStatements();
+    } catch (...) {
+        statements_.reset();
+        sqlite3_close_v2(std::exchange(db_, nullptr));
+        throw;
+    }
+}
+
+void ConfigurationStore::createSchema() {
+    execute(db_, "BEGIN IMMEDIATE", StoreError::Kind::cannotOpen, path_);
+    try {
+        // Read again inside the transaction: the file may have changed since the probe.
+        const int version = readIntPragma(db_, "PRAGMA user_version", path_);
+        if (version > schemaVersion)
+            throw StoreError(StoreError::Kind::newerSchema,
+                             "The configuration store " + quoted(path_) +
+                                 " was written by a newer version of Keyquilt. It was left "
+                                 "unchanged.");
+        if (version == 0) {
+            execute(db_, createTableSql, StoreError::Kind::writeFailed, path_);
+            execute(db_, ("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str(),
+                    StoreError::Kind::writeFailed, path_);
+        }
+        execute(db_, "COMMIT", StoreError::Kind::writeFailed, path_);
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void ConfigurationStore::prepareStatements() {
+    auto prepare = [this](const std::string& sql) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(raw);
+            fail(StoreError::Kind::cannotOpen, "could not prepare its queries");
+        }
+        return Statement(raw);
+    };
+    auto statements = std::make_unique<Statements>();
+    statements->list = prepare(std::string("SELECT id, name, saved_at FROM configurations") +
+                               orderByName);
+    statements->contains = prepare("SELECT 1 FROM configurations WHERE id = ?1");
+    statements->load = prepare("SELECT coding FROM configurations WHERE id = ?1");
+    statements->insert = prepare(
+        "INSERT INTO configurations (id, name, saved_at, coding) VALUES (?1, ?2, ?3, ?4) "
+        "ON CONFLICT (id) DO NOTHING");
+    statements->save = prepare(
+        "UPDATE configurations SET name = ?2, saved_at = ?3, coding = ?4 WHERE id = ?1");
+    statements->rename =
+        prepare("UPDATE configurations SET name = ?2, saved_at = ?3 WHERE id = ?1");
+    statements->remove = prepare("DELETE FROM configurations WHERE id = ?1");
+    statements_ = std::move(statements);
+}
+
+void ConfigurationStore::fail(StoreError::Kind kind, std::string_view what) const {
+    std::string message = "The configuration store " + quoted(path_) + " " + std::string(what);
+    if (db_) message += ": " + std::string(sqlite3_errmsg(db_));
+    message += ".";
+    throw StoreError(kind, std::move(message));
+}
+
+// Steps a bound write statement to its end (one implicit transaction) and tells whether it
+// changed a row.
+bool ConfigurationStore::writeOne(sqlite3_stmt* statement, std::string_view what) {
+    StatementUse use(statement);
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) fail(StoreError::Kind::writeFailed, what);
+    return sqlite3_changes(db_) > 0;
+}
+
+std::vector<StoredConfigurationSummary> ConfigurationStore::list(
+    std::vector<StoredRowProblem>* problems) const {
+    sqlite3_stmt* statement = statements_->list.get();
+    StatementUse use(statement);
+    std::vector<StoredConfigurationSummary> rows;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        std::string idText = columnText(statement, 0);
+        std::string name = columnText(statement, 1);
+        const std::optional<Uuid> id = Uuid::parse(idText);
+        if (!id) {
+            if (problems)
+                problems->push_back({std::move(idText), std::move(name),
+                                     "The stored identifier is not a valid UUID."});
+            continue;
+        }
+        rows.push_back({*id, std::move(name),
+                        fromMilliseconds(sqlite3_column_int64(statement, 2))});
+    }
+    if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not list its configurations");
+    return rows;
+}
+
+bool ConfigurationStore::contains(const Uuid& id) const {
+    sqlite3_stmt* statement = statements_->contains.get();
+    StatementUse use(statement);
+    const std::string key = id.text();
+    bindText(statement, 1, key);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not look up a configuration");
+    return false;
+}
+
+std::optional<std::string> ConfigurationStore::loadCoding(const Uuid& id) const {
+    sqlite3_stmt* statement = statements_->load.get();
+    StatementUse use(statement);
+    const std::string key = id.text();
+    bindText(statement, 1, key);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) fail(StoreError::Kind::readFailed, "could not read a configuration");
+    return columnText(statement, 0);
+}
+
+std::vector<StoredRowProblem> ConfigurationStore::forEach(
+    const std::function<void(const StoredConfiguration&)>& visit) const {
+    std::vector<StoredRowProblem> problems;
+    // The summaries first, then one coding at a time: only one big coding is in memory at once,
+    // and no statement is running while `visit` works (it may write to the store).
+    const std::vector<StoredConfigurationSummary> rows = list(&problems);
+    for (const StoredConfigurationSummary& row : rows) {
+        StoredConfiguration whole{row.id, row.name, row.savedAt, {}};
+        {
+            sqlite3_stmt* statement = statements_->load.get();
+            StatementUse use(statement);
+            const std::string key = row.id.text();
+            bindText(statement, 1, key);
+            const int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE) continue; // removed by an earlier visit
+            if (rc != SQLITE_ROW) {
+                problems.push_back({key, row.name, sqlite3_errmsg(db_)});
+                continue;
+            }
+            if (sqlite3_column_type(statement, 0) == SQLITE_NULL) {
+                problems.push_back({key, row.name, "The configuration has no stored content."});
+                continue;
+            }
+            whole.coding = columnText(statement, 0);
+        }
+        try {
+            visit(whole);
+        } catch (const std::exception& error) {
+            problems.push_back({row.id.text(), row.name, error.what()});
+        }
+    }
+    return problems;
+}
+
+bool ConfigurationStore::insert(const Uuid& id, std::string_view name, std::string_view coding,
+                                StoreClock::time_point savedAt) {
+    sqlite3_stmt* statement = statements_->insert.get();
+    const std::string key = id.text();
+    bindText(statement, 1, key);
+    bindText(statement, 2, name);
+    sqlite3_bind_int64(statement, 3, toMilliseconds(savedAt));
+    bindText(statement, 4, coding);
+    return writeOne(statement, "could not add a configuration");
+}
+
+bool ConfigurationStore::save(const Uuid& id, std::string_view name, std::string_view coding,
+                              StoreClock::time_point savedAt) {
+    sqlite3_stmt* statement = statements_->save.get();
+    const std::string key = id.text();
+    bindText(statement, 1, key);
+    bindText(statement, 2, name);
+    sqlite3_bind_int64(statement, 3, toMilliseconds(savedAt));
+    bindText(statement, 4, coding);
+    return writeOne(statement, "could not save a configuration");
+}
+
+bool ConfigurationStore::rename(const Uuid& id, std::string_view name,
+                                StoreClock::time_point savedAt) {
+    sqlite3_stmt* statement = statements_->rename.get();
+    const std::string key = id.text();
+    bindText(statement, 1, key);
+    bindText(statement, 2, name);
+    sqlite3_bind_int64(statement, 3, toMilliseconds(savedAt));
+    return writeOne(statement, "could not rename a configuration");
+}
+
+bool ConfigurationStore::remove(const Uuid& id) {
+    sqlite3_stmt* statement = statements_->remove.get();
+    const std::string key = id.text();
+    bindText(statement, 1, key);
+    return writeOne(statement, "could not delete a configuration");
+}
+
+} // namespace kq

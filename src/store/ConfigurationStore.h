@@ -1,0 +1,148 @@
+#pragma once
+
+// The persistent store of configurations: one SQLite database file, one row per configuration
+// holding its identifier, name, lossless coding and the time of its last save.
+//
+// The store treats a coding as opaque UTF-8 text; turning a Configuration into a coding and back
+// is the caller's business. The list of configurations is read without touching any coding.
+//
+// Durability: the database runs in WAL mode with synchronous=FULL, so a save that has returned
+// survives the process being killed and the machine losing power; a crash in the middle of a save
+// leaves the previous save in place. Each write is one transaction.
+//
+// A file that cannot be read, is not a SQLite database, fails the integrity check, belongs to
+// another program or comes from a newer version of the schema is refused with a StoreError and
+// left exactly as it was: those checks run on a read-only connection before anything is written.
+//
+// Not thread-safe: one store is used from one thread.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Uuid.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kq {
+
+class StoreError : public std::runtime_error {
+public:
+    enum class Kind {
+        cannotOpen,      // missing permission, a folder, a lock held elsewhere, ...
+        notADatabase,    // the file is not a SQLite database (or is encrypted)
+        corrupt,         // the integrity check failed or SQLite reported corruption
+        foreignDatabase, // a SQLite database, but not a configuration store
+        newerSchema,     // written by a newer version; this version must not change it
+        writeFailed,     // a write did not happen (disk full, I/O error, busy); nothing changed
+        readFailed,      // a read failed after the store was open
+    };
+
+    StoreError(Kind kind, std::string message) : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+using StoreClock = std::chrono::system_clock;
+
+// One row of the list: everything but the coding.
+struct StoredConfigurationSummary {
+    Uuid id;
+    std::string name;
+    StoreClock::time_point savedAt; // millisecond precision
+
+    friend bool operator==(const StoredConfigurationSummary&,
+                           const StoredConfigurationSummary&) = default;
+};
+
+// One whole row, as handed to a visitor of every row.
+struct StoredConfiguration {
+    Uuid id;
+    std::string name;
+    StoreClock::time_point savedAt;
+    std::string coding;
+};
+
+// A row that could not be read or that its visitor rejected. `id` is the stored text, which may
+// not be a valid identifier.
+struct StoredRowProblem {
+    std::string id;
+    std::string name;
+    std::string message;
+};
+
+class ConfigurationStore {
+public:
+    // The schema this version writes. Stores with a higher user_version are refused.
+    static constexpr int schemaVersion = 1;
+
+    // Opens the store at `path`, creating the file (but not its folder) when it does not exist.
+    // Throws StoreError; a refused file is left untouched.
+    explicit ConfigurationStore(std::filesystem::path path);
+    ~ConfigurationStore();
+    ConfigurationStore(const ConfigurationStore&) = delete;
+    ConfigurationStore& operator=(const ConfigurationStore&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Every configuration without its coding, ordered by name without regard to case and
+    // without a locale: ASCII capitals compare as their small letters, every other character by
+    // its code point ("_under" < "alpha" < "Zulu" < "Äpfel"); names equal that way are ordered
+    // by exact name and then identifier, so the order is stable. Rows whose identifier is not a valid
+    // UUID are left out and described in `problems` when it is given.
+    std::vector<StoredConfigurationSummary> list(
+        std::vector<StoredRowProblem>* problems = nullptr) const;
+
+    bool contains(const Uuid& id) const;
+
+    // The coding of one configuration, or nothing when there is no such row.
+    std::optional<std::string> loadCoding(const Uuid& id) const;
+
+    // Calls `visit` for every row in list order. A row that cannot be read, or for which `visit`
+    // throws an exception derived from std::exception, is skipped and described in the result;
+    // the other rows are still visited.
+    std::vector<StoredRowProblem> forEach(
+        const std::function<void(const StoredConfiguration&)>& visit) const;
+
+    // Adds a new row. Returns false, changing nothing, when a row with this id exists.
+    bool insert(const Uuid& id, std::string_view name, std::string_view coding,
+                StoreClock::time_point savedAt = StoreClock::now());
+
+    // Replaces the name and coding of an existing row. Returns false, changing nothing, when the
+    // row does not exist (a configuration deleted while its save was pending stays deleted).
+    bool save(const Uuid& id, std::string_view name, std::string_view coding,
+              StoreClock::time_point savedAt = StoreClock::now());
+
+    // Changes only the name (and the time of last save). Returns false when there is no such row.
+    bool rename(const Uuid& id, std::string_view name,
+                StoreClock::time_point savedAt = StoreClock::now());
+
+    // Deletes the row. Returns false when there was none.
+    bool remove(const Uuid& id);
+
+private:
+    struct Statements;
+
+    void probe() const;
+    void openForWriting();
+    void createSchema();
+    void prepareStatements();
+    [[noreturn]] void fail(StoreError::Kind kind, std::string_view what) const;
+    bool writeOne(sqlite3_stmt* statement, std::string_view what);
+
+    std::filesystem::path path_;
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Statements> statements_;
+};
+
+} // namespace kq

@@ -1,0 +1,178 @@
+#include "app/MainWindow.h"
+#include "app/UndoBridge.h"
+#include "model/ModelObject.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class Note : public kq::ModelObject {
+    KQ_PROPERTY(std::string, title, setTitle);
+    KQ_PROPERTY(int, size, setSize) = 0;
+};
+
+const kq::Uuid first = *kq::Uuid::parse("00000000-0000-4000-8000-000000000001");
+const kq::Uuid second = *kq::Uuid::parse("00000000-0000-4000-8000-000000000002");
+
+} // namespace
+
+class UndoBridgeTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Several writes of one action are one step; undo and redo restore every value exactly, and
+    // pushing the already applied step does not apply it a second time.
+    void groupedActionIsOneStep() {
+        kq::UndoBridge bridge;
+        QAction* undo = bridge.createUndoAction(this);
+        QAction* redo = bridge.createRedoAction(this);
+        bridge.setActiveConfiguration(first);
+        auto note = std::make_shared<Note>();
+        auto other = std::make_shared<Note>();
+        note->setTitle("before");
+        bridge.stack(first)->clear();
+
+        int notices = 0;
+        auto counting = kq::ChangeHub::instance().addListener([&](const kq::Notice&) { ++notices; });
+        {
+            kq::ActionScope scope("Resize Keys");
+            note->setTitle("after");
+            note->setSize(3);
+            other->setSize(5);
+            note->setSize(4);
+        }
+        QCOMPARE(notices, 4);
+        QCOMPARE(bridge.stack(first)->count(), 1);
+        QCOMPARE(note->size(), 4);
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Resize Keys"));
+        QVERIFY(!redo->isEnabled());
+
+        undo->trigger();
+        QCOMPARE(note->title(), std::string("before"));
+        QCOMPARE(note->size(), 0);
+        QCOMPARE(other->size(), 0);
+        QVERIFY(redo->isEnabled());
+        QCOMPARE(redo->text(), QStringLiteral("Redo Resize Keys"));
+
+        redo->trigger();
+        QCOMPARE(note->title(), std::string("after"));
+        QCOMPARE(note->size(), 4);
+        QCOMPARE(other->size(), 5);
+        // Replays are not recorded as new steps.
+        QCOMPARE(bridge.stack(first)->count(), 1);
+        QCOMPARE(bridge.stack(first)->index(), 1);
+    }
+
+    // Keystrokes into one field make one step, until another step comes between; a write made
+    // inside an ActionScope never merges.
+    void keystrokesMerge() {
+        kq::UndoBridge bridge;
+        bridge.setActiveConfiguration(first);
+        QUndoStack* stack = bridge.stack(first);
+        auto note = std::make_shared<Note>();
+        auto other = std::make_shared<Note>();
+
+        for (const char* text : {"K", "Ke", "Key", "Keyq"}) note->setTitle(text);
+        QCOMPARE(stack->count(), 1);
+        QCOMPARE(stack->undoText(), QString()); // a lone write has no name for people
+        for (const char* text : {"K", "Ke"}) other->setTitle(text); // another object
+        QCOMPARE(stack->count(), 2);
+        note->setSize(2); // another field
+        QCOMPARE(stack->count(), 3);
+        note->setTitle("Keyquilt");
+        QCOMPARE(stack->count(), 4);
+        {
+            kq::ActionScope scope("Paste");
+            note->setTitle("Keyquilt!");
+        }
+        QCOMPARE(stack->count(), 5);
+
+        stack->undo();
+        QCOMPARE(note->title(), std::string("Keyquilt"));
+        stack->undo();
+        stack->undo();
+        stack->undo();
+        QCOMPARE(other->title(), std::string());
+        QCOMPARE(note->title(), std::string("Keyq"));
+        stack->undo();
+        QCOMPARE(note->title(), std::string());
+        QVERIFY(!stack->canUndo());
+        stack->redo();
+        QCOMPARE(note->title(), std::string("Keyq"));
+    }
+
+    // Each configuration keeps its own history; the actions follow the active one, and while the
+    // placeholder is shown nothing is recorded and both actions are off.
+    void switchingHistories() {
+        kq::UndoBridge bridge;
+        QAction* undo = bridge.createUndoAction(this);
+        QAction* redo = bridge.createRedoAction(this);
+        auto a = std::make_shared<Note>();
+        auto b = std::make_shared<Note>();
+
+        bridge.setActiveConfiguration(first);
+        a->setSize(1);
+        bridge.setActiveConfiguration(second);
+        QVERIFY(!undo->isEnabled());
+        b->setSize(2);
+        b->setSize(3);
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QCOMPARE(b->size(), 0);
+        QCOMPARE(a->size(), 1);
+
+        bridge.setActiveConfiguration(first);
+        QVERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        undo->trigger();
+        QCOMPARE(a->size(), 0);
+
+        bridge.setActiveConfiguration(std::nullopt);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        a->setSize(7);
+        QCOMPARE(bridge.stack(first)->count(), 1);
+        QCOMPARE(bridge.stack(second)->count(), 1);
+
+        bridge.setActiveConfiguration(second);
+        QVERIFY(redo->isEnabled());
+        bridge.removeConfiguration(second);
+        QVERIFY(!bridge.activeConfiguration());
+        QVERIFY(!redo->isEnabled());
+        QCOMPARE(bridge.stack(second)->count(), 0); // a fresh, empty history
+    }
+
+    // The window's Edit menu holds the actions, and Ctrl+Z / Ctrl+Shift+Z reach them.
+    void shortcutsInTheWindow() {
+        kq::UndoBridge bridge;
+        kq::MainWindow window;
+        QAction* undo = bridge.createUndoAction(&window);
+        QAction* redo = bridge.createRedoAction(&window);
+        window.setUndoActions(undo, redo);
+        QVERIFY(undo->shortcuts().contains(QKeySequence(QKeySequence::Undo)));
+        QVERIFY(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+        const auto menus = window.menuBar()->actions();
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus[0]->menu()->actions(), (QList<QAction*>{undo, redo}));
+
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        bridge.setActiveConfiguration(first);
+        auto note = std::make_shared<Note>();
+        note->setSize(9);
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(note->size(), 0);
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(note->size(), 9);
+    }
+};
+
+QTEST_MAIN(UndoBridgeTest)
+#include "undo_bridge_test.moc"
