@@ -14,9 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/JsonObjectMap.h"
+
 namespace kq {
 
-using Json = nlohmann::ordered_json;
+// nlohmann's JSON with members in insertion order (as ordered_json), over an object type whose
+// members move rather than copy when an object grows.
+using Json = nlohmann::basic_json<JsonObjectMap>;
 
 // Which form an encoder writes. `file` is the sparse configuration-file form; `lossless` also
 // writes what the file form leaves out (settings behind a switch that is off), so that the
@@ -38,10 +42,12 @@ public:
     std::string text() const;
 
 private:
+    // A root parent is not linked, so `CodingPath() / "key"` may be kept in a variable. Deeper
+    // temporaries must not outlive their full expression.
     CodingPath(const CodingPath* parent, std::string_view key)
-        : parent_(parent), key_(key), isRoot_(false) {}
+        : parent_(parent->isRoot_ ? nullptr : parent), key_(key), isRoot_(false) {}
     CodingPath(const CodingPath* parent, std::size_t index)
-        : parent_(parent), index_(index), isIndex_(true), isRoot_(false) {}
+        : parent_(parent->isRoot_ ? nullptr : parent), index_(index), isIndex_(true), isRoot_(false) {}
 
     const CodingPath* parent_ = nullptr;
     std::string_view key_;

@@ -385,6 +385,14 @@ TEST(Configuration, DeletingASelectedComboClearsTheSelectionFirst) {
     configuration->selections()->setCombo(keep);
     configuration->deleteCombo(gone);
     EXPECT_EQ(configuration->selections()->combo(), keep);
+
+    // So does a reorder through the list's accessor; dropping the selected combo there clears it.
+    auto binding = configuration->currentComboArrayBinding();
+    binding.set({gone, keep});
+    binding.set({keep, gone});
+    EXPECT_EQ(configuration->selections()->combo(), keep);
+    binding.set({gone});
+    EXPECT_EQ(configuration->selections()->combo(), Combo::placeholder());
 }
 
 TEST(Configuration, DeletingAMacroClearsItAndItsSelectedStep) {
