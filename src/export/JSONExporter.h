@@ -12,7 +12,7 @@
 //   macroEvents, macroStepEvents  a macro's events                (MacroEvents.h)
 //   parametersJSON                timing parameters               (TimingParameters.h)
 //   getKeycodeInfo_TapHold, toEventJSON, modifiersJSON            (EventTexts.h)
-//   keyConditions, comboConditions and their parts                (RuleConditions.h)
+//   keyConditions, comboConditions and their pieces               (RuleConditions.h)
 
 #include <optional>
 #include <string>

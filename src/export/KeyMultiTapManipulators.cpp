@@ -28,7 +28,7 @@ std::string setVariable(const std::string& name, bool value) {
 struct Shared {
     std::string from;
     std::string conditions; // empty when there are none
-    std::string separator;  // "," when there are conditions
+    std::string_view separator; // "," when there are conditions
     Uuid id;
 
     std::string variable(int n) const { return auxiliaryVariableName(id, n); }
@@ -37,7 +37,7 @@ struct Shared {
     std::string openWithStepCondition(int n) const {
         return "{\n    \"type\": \"basic\",\n    \"from\": { " + from +
                " },\n    \"conditions\": [\n        { \"type\": \"variable_if\", \"name\": \"" + variable(n) +
-               "\", \"value\": true }" + separator + "\n        " + conditions + "\n    ],";
+               "\", \"value\": true }" + std::string(separator) + "\n        " + conditions + "\n    ],";
     }
 
     // "to_delayed_action" sending the events and resetting `name` in both branches, then the end
@@ -87,8 +87,12 @@ std::string firstPressEvent(ToDetail& target, KeycodeRegion region, const MacroC
         target.setError(true);
         throw;
     }
-    return "{" + eventMembers(info.tap, flagsOf(target.withModifier_tap())) + ", " +
-           auxiliaryConditionMember(target.id(), 1) + "}";
+    std::string event = "{";
+    event += eventMembers(info.tap, flagsOf(target.withModifier_tap()));
+    event += ", ";
+    event += auxiliaryConditionMember(target.id(), 1);
+    event += "}";
+    return event;
 }
 
 } // namespace
@@ -164,7 +168,7 @@ std::optional<std::string> keyMultiTapHoldManipulators(KarabinerEventType eventT
         } else {
             m = "{\n    \"type\": \"basic\",\n    \"from\": { " + shared.from + " },\n    \"parameters\": {\n        " +
                 parameters + "\n    },\n    \"conditions\": [\n        { \"type\": \"variable_if\", \"name\": \"" +
-                shared.variable(k) + "\", \"value\": true }" + shared.separator + "\n        " + shared.conditions +
+                shared.variable(k) + "\", \"value\": true }" + std::string(shared.separator) + "\n        " + shared.conditions +
                 "\n    ],\n   \"to\": [\n        ";
         }
         m += setVariable(shared.variable(k), false) + ",\n        " + setVariable(next, true) +

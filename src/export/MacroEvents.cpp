@@ -45,7 +45,8 @@ std::string macroEvents(const Macro& macro, KeycodeRegion keycodeRegion, const U
     const std::string condition = auxiliaryConditionMember(id, n);
     for (const auto& step : stepsOf(macro)) {
         if (!step) continue;
-        std::string object = "{" + stepMembers(*step, keycodeRegion);
+        std::string object = "{";
+        object += stepMembers(*step, keycodeRegion);
         if (halt) {
             object += ", ";
             object += kHalt;

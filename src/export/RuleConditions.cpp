@@ -22,7 +22,11 @@ std::string identifierEntries(const DeviceDetail& device) {
         if (!enabled) return;
         auto number = wholeNumberText(value);
         if (!number) throw ExportError::invalidDeviceIdentifier(retain(device), field);
-        entries.push_back("\"" + std::string(field) + "\": " + *number);
+        std::string entry = "\"";
+        entry += field;
+        entry += "\": ";
+        entry += *number;
+        entries.push_back(std::move(entry));
     };
     add(device.is_vendor_id_Enabled(), device.vendor_id(), "vendor_id");
     add(device.is_product_id_Enabled(), device.product_id(), "product_id");
