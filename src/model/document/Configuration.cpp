@@ -146,7 +146,16 @@ Binding<std::shared_ptr<ToDetail_macro>> Configuration::selectedToDetail_macroBi
 }
 
 Binding<ComboArray::Combos> Configuration::currentComboArrayBinding() const {
-    return comboCollection_->comboArrayBinding(selections_->condition(), selections_->layer());
+    std::shared_ptr<ComboArray> list = comboCollection_->comboArray(selections_->condition(), selections_->layer());
+    std::shared_ptr<Selections> selections = selections_;
+    return {
+        [list] { return list->array(); },
+        [list, selections](ComboArray::Combos combos) {
+            const auto& selected = selections->combo();
+            if (selected->array() == list && !holds(combos, selected)) selections->setCombo(Combo::placeholder());
+            list->setArray(std::move(combos));
+        },
+    };
 }
 
 // --- deletion -------------------------------------------------------------------------------------

@@ -58,7 +58,8 @@ public:
     Binding<std::shared_ptr<Combo>> selectedComboBinding();
     Binding<std::shared_ptr<Macro>> selectedMacroBinding();
     Binding<std::shared_ptr<ToDetail_macro>> selectedToDetail_macroBinding();
-    // The ordered combos of the selected condition slot and layer (the pair read now).
+    // The ordered combos of the selected condition slot and layer (the pair read now). A write
+    // that drops the selected combo moves the combo selection to the placeholder first.
     Binding<ComboArray::Combos> currentComboArrayBinding() const;
 
     // Deleting what the selection may refer to. Each first moves a selection of the deleted
