@@ -14,8 +14,10 @@
 //   getKeycodeInfo_TapHold, toEventJSON, modifiersJSON            (EventTexts.h)
 //   keyConditions, comboConditions and their pieces               (RuleConditions.h)
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "export/EventTexts.h"
 #include "export/ExportError.h"
