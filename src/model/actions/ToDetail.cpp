@@ -94,6 +94,32 @@ void ToDetail::copy(const ToDetail& from) {
     setUserJSONEContent(from.userJSONEContent());
 }
 
+namespace {
+bool isDefaultOutput(const OutputAndDisplay& o) {
+    return o.output() == ToKeycode::notCustomized() && o.display() == "none" && !o.isSFSymbol() &&
+           o.layerKey() == Layer::layer0;
+}
+bool isDefaultModifier(const WithModifier& m) {
+    return !m.isWithModifier() && !m.isWithShift() && !m.isWithControl() && !m.isWithCommand() &&
+           !m.isWithOption() && !m.isWithFunction();
+}
+} // namespace
+
+bool ToDetail::isAtDefaults() const {
+    const std::string& defaultMacro = defaultMacroIdentifier();
+    return !isTapHoldEnabled_ && tapHoldType_ == TapHoldType::chord && !is_held_down_threshold_enabled_ &&
+           to_if_held_down_threshold_milliseconds_ == 200.0 && !is_alone_timeout_enabled_ &&
+           to_if_alone_timeout_milliseconds_ == 1000.0 && !is_lazy_ && !is_repeat_ &&
+           !isCustomized_tap_ && isDefaultOutput(*outputAndDisplay_tap_) &&
+           isDefaultModifier(*withModifier_tap_) && !isMacro_tap_ && macro_id_tap_ == defaultMacro &&
+           !isCustomized_hold_ && isDefaultOutput(*outputAndDisplay_hold_) &&
+           isDefaultModifier(*withModifier_hold_) && !isMacro_hold_ && macro_id_hold_ == defaultMacro &&
+           !isMultiTapHoldEnabled_ && multiTapHoldCollection_->_collection().empty() &&
+           multiTapHoldCollection_->idsInOrderCollection().empty() && !isMultiTapThresholdEnabled_ &&
+           multiTapThreshold_ == 500.0 && !isUserCustomJSONEnabled_ && userJSONEContent_ == "none" &&
+           !error_;
+}
+
 Json ToDetail::toJson(JsonForm form) const {
     const bool all = form == JsonForm::lossless;
     Json out = Json::object();

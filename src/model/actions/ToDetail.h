@@ -57,6 +57,9 @@ public:
 public:
     // The tap or the hold half is customized.
     bool isCustomized() const { return isCustomized_tap_ || isCustomized_hold_; }
+    // Every property but `id` holds a new target's value (sub-objects compared by content), so an
+    // absent coding would read back the same. Lets the sparse codings skip the target.
+    bool isAtDefaults() const;
 
     // Every property but `id` back to a new target's value, in declaration order (25 notices). The
     // sub-objects are replaced by new ones; the former ones are left as they were.

@@ -1,0 +1,74 @@
+#pragma once
+
+// The condition slots of a configuration: each slot's name, restriction and switch, and the
+// collection of all ten.
+
+#include <memory>
+#include <string>
+
+#include "model/Coding.h"
+#include "model/ModelObject.h"
+#include "model/document/ConditionType.h"
+#include "model/document/SpecificCondition.h"
+
+namespace kq {
+
+// The prefix of the placeholder bundle identifier of a slot nobody has set up yet.
+inline constexpr std::string_view kPlaceholderBundlePrefix = "com.example.";
+
+class ConditionDetail : public ModelObject {
+public:
+    // The default slot is "Default", the input source "ja", switched on; every other slot is
+    // named after itself, restricted to a placeholder application and switched off.
+    explicit ConditionDetail(SpecificCondition condition);
+    ConditionDetail(std::string name, ConditionType type, std::string value, bool isEnabled)
+        : name_(std::move(name)), type_(type), value_(std::move(value)), isEnabled_(isEnabled) {}
+
+    // {"name", "type", "value", "isEnabled"}: always written, all required.
+    Json toJson() const;
+    static std::shared_ptr<ConditionDetail> fromJson(const Json& value, const CodingPath& path = {});
+
+    KQ_PROPERTY(std::string, name, setName);
+    KQ_PROPERTY(ConditionType, type, setType);
+    KQ_PROPERTY(std::string, value, setValue);
+    KQ_PROPERTY(bool, isEnabled, setIsEnabled) = false;
+};
+
+class ConditionDetailCollection : public ModelObject {
+public:
+    using Pointer = std::shared_ptr<ConditionDetail>;
+
+    // The ten default slots.
+    ConditionDetailCollection();
+
+    // The slot of the same number; never empty.
+    const Pointer& conditionDetail(SpecificCondition condition) const;
+    void setConditionDetail(SpecificCondition condition, Pointer detail);
+
+    // {"condition0": {...}, ..., "condition9": {...}}: always written, all required.
+    Json toJson() const;
+    static std::shared_ptr<ConditionDetailCollection> fromJson(const Json& value,
+                                                               const CodingPath& path = {});
+
+    KQ_PROPERTY(Pointer, condition0, setCondition0);
+    KQ_PROPERTY(Pointer, condition1, setCondition1);
+    KQ_PROPERTY(Pointer, condition2, setCondition2);
+    KQ_PROPERTY(Pointer, condition3, setCondition3);
+    KQ_PROPERTY(Pointer, condition4, setCondition4);
+    KQ_PROPERTY(Pointer, condition5, setCondition5);
+    KQ_PROPERTY(Pointer, condition6, setCondition6);
+    KQ_PROPERTY(Pointer, condition7, setCondition7);
+    KQ_PROPERTY(Pointer, condition8, setCondition8);
+    KQ_PROPERTY(Pointer, condition9, setCondition9);
+
+private:
+    struct DecodeTag {
+        explicit DecodeTag() = default;
+    };
+    static Pointer ConditionDetailCollection::* const kSlots[kConditionCount];
+
+public:
+    explicit ConditionDetailCollection(DecodeTag) {}
+};
+
+} // namespace kq

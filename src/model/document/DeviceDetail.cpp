@@ -1,0 +1,78 @@
+#include "model/document/DeviceDetail.h"
+
+namespace kq {
+
+namespace {
+std::string_view defaultName(Devices section) {
+    switch (section) {
+    case Devices::other: return "otherDevice";
+    case Devices::main: return "mainKeyboard";
+    case Devices::mouse: return "mouse";
+    }
+    return "mainKeyboard";
+}
+} // namespace
+
+DeviceDetail::DeviceDetail(Devices section, bool isBuiltin, std::optional<std::string> productID,
+                           std::optional<std::string> vendorID)
+    : device_name_(defaultName(section)),
+      is_builtin_keyboard_(isBuiltin),
+      product_id_(productID.value_or("product_id")),
+      is_product_id_Enabled_(productID.has_value()),
+      vendor_id_(vendorID.value_or("vendor_id")),
+      is_vendor_id_Enabled_(vendorID.has_value()),
+      location_id_("location_id"),
+      is_location_id_Enabled_(false) {}
+
+Json DeviceDetail::toJson() const {
+    Json out = Json::object();
+    out["device_name"] = device_name_;
+    out["is_builtin_keyboard"] = is_builtin_keyboard_;
+    out["product_id"] = product_id_;
+    out["is_product_id_Enabled"] = is_product_id_Enabled_;
+    out["vendor_id"] = vendor_id_;
+    out["is_vendor_id_Enabled"] = is_vendor_id_Enabled_;
+    out["location_id"] = location_id_;
+    out["is_location_id_Enabled"] = is_location_id_Enabled_;
+    return out;
+}
+
+std::shared_ptr<DeviceDetail> DeviceDetail::fromJson(const Json& value, const CodingPath& path) {
+    using namespace json_read;
+    object(value, path, "DeviceDetail");
+    auto out = std::make_shared<DeviceDetail>(DecodeTag{});
+    out->device_name_ = stringMember(value, "device_name", path);
+    out->is_builtin_keyboard_ = boolMember(value, "is_builtin_keyboard", path);
+    out->product_id_ = stringMember(value, "product_id", path);
+    out->is_product_id_Enabled_ = boolMember(value, "is_product_id_Enabled", path);
+    out->vendor_id_ = stringMember(value, "vendor_id", path);
+    out->is_vendor_id_Enabled_ = boolMember(value, "is_vendor_id_Enabled", path);
+    out->location_id_ = stringMember(value, "location_id", path);
+    out->is_location_id_Enabled_ = boolMember(value, "is_location_id_Enabled", path);
+    return out;
+}
+
+KeyboardSectionDetail::KeyboardSectionDetail(Devices section, bool isBuiltin,
+                                             std::optional<std::string> productID,
+                                             std::optional<std::string> vendorID)
+    : section_(section),
+      deviceDetail_(std::make_shared<DeviceDetail>(section, isBuiltin, std::move(productID),
+                                                   std::move(vendorID))) {}
+
+Json KeyboardSectionDetail::toJson() const {
+    Json out = Json::object();
+    out["section"] = kq::toJson(section_);
+    out["deviceDetail"] = deviceDetail_->toJson();
+    return out;
+}
+
+std::shared_ptr<KeyboardSectionDetail> KeyboardSectionDetail::fromJson(const Json& value,
+                                                                       const CodingPath& path) {
+    json_read::object(value, path, "KeyboardSectionDetail");
+    const Devices section = devicesFromJson(json_read::member(value, "section", path), path / "section");
+    auto detail = DeviceDetail::fromJson(json_read::member(value, "deviceDetail", path),
+                                         path / "deviceDetail");
+    return std::make_shared<KeyboardSectionDetail>(section, std::move(detail));
+}
+
+} // namespace kq

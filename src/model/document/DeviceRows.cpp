@@ -1,0 +1,87 @@
+#include "model/document/DeviceRows.h"
+
+#include <algorithm>
+
+namespace kq {
+
+DeviceRows::DeviceRows(Devices section, std::shared_ptr<Rows> mainRows, std::shared_ptr<Rows> subRows,
+                       std::shared_ptr<Rows> tenkeyRows, KeyboardSize keyboardSize,
+                       bool isBuiltinKeyboard, std::optional<std::string> productID,
+                       std::optional<std::string> vendorID)
+    : sectionDetail_(std::make_shared<KeyboardSectionDetail>(section, isBuiltinKeyboard,
+                                                             std::move(productID), std::move(vendorID))),
+      mainRows_(std::move(mainRows)),
+      isEnableMain_(true),
+      subRows_(std::move(subRows)),
+      isEnableSub_(keyboardSize != KeyboardSize::builtinSize),
+      tenkeyRows_(std::move(tenkeyRows)),
+      isEnableTenkey_(keyboardSize == KeyboardSize::fullSize) {}
+
+Size DeviceRows::layoutSize(const KeyMetrics& keySize) const {
+    const double b = KeyMetrics::clampedKeySize(keySize.baseSizeX);
+    const double margin = 21.0 * b / 190.0;
+    double width = margin + margin;
+    int blocks = 0;
+    for (auto [on, rows] : {std::pair{isEnableMain_, mainRows_.get()}, std::pair{isEnableSub_, subRows_.get()},
+                            std::pair{isEnableTenkey_, tenkeyRows_.get()}}) {
+        if (!on) continue;
+        width += rows->maxRowWidthInUnits() * b;
+        ++blocks;
+    }
+    if (blocks >= 1) width += margin * (blocks - 1);
+    const double height = (margin + margin) + (b * 185.0 / 190.0) * maxRowCount();
+    return {width, height};
+}
+
+DeviceRows::Keys DeviceRows::enabledKeysWithoutSpacers() const {
+    Keys out;
+    if (isEnableMain_) std::ranges::move(mainRows_->orderedRowsWithoutSpacers(), std::back_inserter(out));
+    if (isEnableSub_) std::ranges::move(subRows_->orderedRowsWithoutSpacers(), std::back_inserter(out));
+    if (isEnableTenkey_) std::ranges::move(tenkeyRows_->orderedRowsWithoutSpacers(), std::back_inserter(out));
+    return out;
+}
+
+DeviceRows::Keys DeviceRows::enabledOrderedRows() const {
+    Keys out;
+    if (isEnableMain_) std::ranges::move(mainRows_->orderedRows(), std::back_inserter(out));
+    if (isEnableSub_) std::ranges::move(subRows_->orderedRows(), std::back_inserter(out));
+    if (isEnableTenkey_) std::ranges::move(tenkeyRows_->orderedRows(), std::back_inserter(out));
+    return out;
+}
+
+double DeviceRows::maxRowCount() const {
+    double count = 0.0;
+    if (isEnableMain_) count = std::max(count, mainRows_->rowCount());
+    if (isEnableSub_) count = std::max(count, subRows_->rowCount());
+    if (isEnableTenkey_) count = std::max(count, tenkeyRows_->rowCount());
+    return count;
+}
+
+Json DeviceRows::toJson(JsonForm form) const {
+    Json out = Json::object();
+    out["sectionDetail"] = sectionDetail_->toJson();
+    out["mainRows"] = mainRows_->toJson(form);
+    out["isEnableMain"] = isEnableMain_;
+    out["subRows"] = subRows_->toJson(form);
+    out["isEnableSub"] = isEnableSub_;
+    out["tenkeyRows"] = tenkeyRows_->toJson(form);
+    out["isEnableTenkey"] = isEnableTenkey_;
+    return out;
+}
+
+std::shared_ptr<DeviceRows> DeviceRows::fromJson(const Json& value, const CodingPath& path) {
+    using namespace json_read;
+    object(value, path, "DeviceRows");
+    auto device = std::make_shared<DeviceRows>(DecodeTag{});
+    device->sectionDetail_ =
+        KeyboardSectionDetail::fromJson(member(value, "sectionDetail", path), path / "sectionDetail");
+    device->mainRows_ = Rows::fromJson(member(value, "mainRows", path), path / "mainRows");
+    device->isEnableMain_ = boolMember(value, "isEnableMain", path);
+    device->subRows_ = Rows::fromJson(member(value, "subRows", path), path / "subRows");
+    device->isEnableSub_ = boolMember(value, "isEnableSub", path);
+    device->tenkeyRows_ = Rows::fromJson(member(value, "tenkeyRows", path), path / "tenkeyRows");
+    device->isEnableTenkey_ = boolMember(value, "isEnableTenkey", path);
+    return device;
+}
+
+} // namespace kq

@@ -1,0 +1,67 @@
+#include "model/document/KeyboardKey.h"
+
+namespace kq {
+
+KeyboardKey::KeyboardKey(FromKeycode output, double unitSize, KeyShape keyShape, bool isSpacer,
+                         KeycodeRegion keycodeRegion)
+    : id_(Uuid::random()),
+      unitSize_(unitSize),
+      keyShape_(keyShape),
+      isSpacer_(isSpacer),
+      fromDetail_(std::make_shared<FromDetail>(output, keycodeRegion)),
+      toDetailCollection_(ToDetailForEachCondition::makeDefault()),
+      indicator_(false) {}
+
+const std::shared_ptr<KeyboardKey>& KeyboardKey::placeholder() {
+    static const std::shared_ptr<KeyboardKey> key = std::make_shared<KeyboardKey>(
+        FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false, KeycodeRegion::ANSI);
+    return key;
+}
+
+void KeyboardKey::setToDetail(SpecificCondition condition, Layer layer, std::shared_ptr<ToDetail> target) {
+    toDetailCollection_->condition(condition)->setLayer(layer, std::move(target));
+}
+
+Binding<std::shared_ptr<ToDetail>> KeyboardKey::toDetailBinding(SpecificCondition condition, Layer layer) {
+    auto self = std::static_pointer_cast<KeyboardKey>(shared_from_this());
+    return {
+        [self, condition, layer] { return self->toDetail(condition, layer); },
+        [self, condition, layer](std::shared_ptr<ToDetail> target) {
+            self->setToDetail(condition, layer, std::move(target));
+        },
+    };
+}
+
+void KeyboardKey::resetAllToDetails() {
+    for (SpecificCondition condition : allConditions())
+        for (Layer layer : allLayers()) toDetail(condition, layer)->reset();
+}
+
+Json KeyboardKey::toJson(JsonForm form) const {
+    Json out = Json::object();
+    out["id"] = id_.text();
+    if (unitSize_ != 1.0) out["unitSize"] = unitSize_;
+    if (keyShape_ != KeyShape::square) out["keyShape"] = kq::toJson(keyShape_);
+    if (isSpacer_) out["isSpacer"] = true;
+    out["fromDetail"] = fromDetail_->toJson();
+    out["toDetailCollection"] = toDetailCollection_->toJson(form);
+    return out;
+}
+
+std::shared_ptr<KeyboardKey> KeyboardKey::fromJson(const Json& value, const CodingPath& path) {
+    using namespace json_read;
+    object(value, path, "KeyboardKey");
+    auto key = std::make_shared<KeyboardKey>(DecodeTag{});
+    key->id_ = uuidMember(value, "id", path);
+    key->unitSize_ = numberMemberOr(value, "unitSize", path, 1.0);
+    if (const Json* shape = optionalMember(value, "keyShape"))
+        key->keyShape_ = keyShapeFromJson(*shape, path / "keyShape");
+    key->isSpacer_ = boolMemberOr(value, "isSpacer", path, false);
+    key->fromDetail_ = FromDetail::fromJson(member(value, "fromDetail", path), path / "fromDetail");
+    key->toDetailCollection_ = ToDetailForEachCondition::fromJson(
+        member(value, "toDetailCollection", path), path / "toDetailCollection");
+    key->indicator_ = false;
+    return key;
+}
+
+} // namespace kq

@@ -1,0 +1,85 @@
+#pragma once
+
+// One key of a drawn layout: its width and outline, whether it is a gap, what physical key it is
+// and what it sends in every condition slot and layer.
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "keycodes/FromKeycode.h"
+#include "model/Binding.h"
+#include "model/Coding.h"
+#include "model/ModelObject.h"
+#include "model/Uuid.h"
+#include "model/document/FromDetail.h"
+#include "model/document/KeyShape.h"
+#include "model/document/RowIndex.h"
+#include "model/document/ToDetailForEachCondition.h"
+
+namespace kq {
+
+class Rows;
+
+class KeyboardKey : public ModelObject {
+public:
+    // A new id, the default keytop of `output` for the region, and a full matrix of 90 new
+    // default targets.
+    KeyboardKey(FromKeycode output, double unitSize, KeyShape keyShape, bool isSpacer,
+                KeycodeRegion keycodeRegion);
+
+    // The shared key that stands for "no key selected": the letter a, one unit, square, built on
+    // first use.
+    static const std::shared_ptr<KeyboardKey>& placeholder();
+
+    // The target of one condition slot and layer.
+    const std::shared_ptr<ToDetail>& toDetail(SpecificCondition condition, Layer layer) const {
+        return toDetailCollection_->condition(condition)->layer(layer);
+    }
+    // Puts another target into one slot (an observed write of the slot's row).
+    void setToDetail(SpecificCondition condition, Layer layer, std::shared_ptr<ToDetail> target);
+    // An accessor that addresses the slot afresh on every use; it keeps the key alive.
+    Binding<std::shared_ptr<ToDetail>> toDetailBinding(SpecificCondition condition, Layer layer);
+
+    // Resets the 90 targets in place, condition-major; they keep their objects and ids.
+    void resetAllToDetails();
+
+    bool hasID(const Uuid& id) const { return id_ == id; }
+
+    // The block whose row of that number lists this key; kept by the block, never coded.
+    std::shared_ptr<Rows> row(RowIndex row) const { return rowOwners_[indexOf(row)].lock(); }
+    std::shared_ptr<Rows> row1() const { return row(RowIndex::row1); }
+    std::shared_ptr<Rows> row2() const { return row(RowIndex::row2); }
+    std::shared_ptr<Rows> row3() const { return row(RowIndex::row3); }
+    std::shared_ptr<Rows> row4() const { return row(RowIndex::row4); }
+    std::shared_ptr<Rows> row5() const { return row(RowIndex::row5); }
+    std::shared_ptr<Rows> row6() const { return row(RowIndex::row6); }
+
+    // {"id", "unitSize" unless 1.0, "keyShape" unless square, "isSpacer" when true, "fromDetail",
+    // "toDetailCollection"}. The recording marker is never written.
+    Json toJson(JsonForm form = JsonForm::file) const;
+    // Keeps the id read. "indicator" is ignored: a loaded key is never marked as recording.
+    static std::shared_ptr<KeyboardKey> fromJson(const Json& value, const CodingPath& path = {});
+
+    KQ_PROPERTY(Uuid, id, setId);
+    KQ_PROPERTY(double, unitSize, setUnitSize) = 1.0;
+    KQ_PROPERTY(KeyShape, keyShape, setKeyShape) = KeyShape::square;
+    KQ_PROPERTY(bool, isSpacer, setIsSpacer) = false;
+    KQ_PROPERTY(std::shared_ptr<FromDetail>, fromDetail, setFromDetail);
+    KQ_PROPERTY(std::shared_ptr<ToDetailForEachCondition>, toDetailCollection, setToDetailCollection);
+    // Set by the key recorder while it waits for this key.
+    KQ_PROPERTY(bool, indicator, setIndicator) = false;
+
+private:
+    friend class Rows;
+    std::array<std::weak_ptr<Rows>, kRowCount> rowOwners_;
+
+    struct DecodeTag {
+        explicit DecodeTag() = default;
+    };
+
+public:
+    explicit KeyboardKey(DecodeTag) {}
+};
+
+} // namespace kq

@@ -1,0 +1,92 @@
+#pragma once
+
+// The target matrix of a key: ten condition slots (ToDetailForEachCondition), each a row of nine
+// layers (ToDetailForEachLayer), each layer one ToDetail. Built eagerly and in full; written
+// sparsely.
+
+#include <array>
+#include <memory>
+
+#include "model/Coding.h"
+#include "model/ModelObject.h"
+#include "model/actions/ToDetail.h"
+#include "model/document/Layer.h"
+#include "model/document/SpecificCondition.h"
+
+namespace kq {
+
+class ToDetailForEachLayer : public ModelObject {
+public:
+    using Pointer = std::shared_ptr<ToDetail>;
+    using Targets = std::array<Pointer, kLayerCount>;
+
+    // Stores the nine targets as layer0 … layer8, in order.
+    explicit ToDetailForEachLayer(Targets targets);
+    // Nine new default targets.
+    static std::shared_ptr<ToDetailForEachLayer> makeDefault();
+
+    const Pointer& layer(Layer layer) const { return this->*kLayers[static_cast<std::size_t>(layer)]; }
+    void setLayer(Layer layer, Pointer target);
+
+    // Some layer's target has its tap or hold half customized; stops at the first one.
+    bool isCustomized() const;
+
+    // An object holding every layer whose target differs from a new one and writes a non-empty
+    // object in `form`; a row without such a target is {}.
+    Json toJson(JsonForm form = JsonForm::file) const;
+    // "layer0" … "layer8" are optional (absent or null gives a new default target); other members
+    // are ignored.
+    static std::shared_ptr<ToDetailForEachLayer> fromJson(const Json& value, const CodingPath& path = {});
+
+    KQ_PROPERTY(Pointer, layer0, setLayer0);
+    KQ_PROPERTY(Pointer, layer1, setLayer1);
+    KQ_PROPERTY(Pointer, layer2, setLayer2);
+    KQ_PROPERTY(Pointer, layer3, setLayer3);
+    KQ_PROPERTY(Pointer, layer4, setLayer4);
+    KQ_PROPERTY(Pointer, layer5, setLayer5);
+    KQ_PROPERTY(Pointer, layer6, setLayer6);
+    KQ_PROPERTY(Pointer, layer7, setLayer7);
+    KQ_PROPERTY(Pointer, layer8, setLayer8);
+
+private:
+    static Pointer ToDetailForEachLayer::* const kLayers[kLayerCount];
+};
+
+class ToDetailForEachCondition : public ModelObject {
+public:
+    using Pointer = std::shared_ptr<ToDetailForEachLayer>;
+    using Slots = std::array<Pointer, kConditionCount>;
+
+    // Stores the ten rows as condition0 … condition9, in order.
+    explicit ToDetailForEachCondition(Slots rows);
+    // The full default matrix: for each slot in turn nine new targets and their row.
+    static std::shared_ptr<ToDetailForEachCondition> makeDefault();
+
+    const Pointer& condition(SpecificCondition condition) const {
+        return this->*kConditions[static_cast<std::size_t>(condition)];
+    }
+    void setCondition(SpecificCondition condition, Pointer row);
+
+    // An object holding every slot whose row writes a non-empty object; all default gives {}.
+    Json toJson(JsonForm form = JsonForm::file) const;
+    // "condition0" … "condition9" are optional (absent or null gives a new default row); other
+    // members are ignored.
+    static std::shared_ptr<ToDetailForEachCondition> fromJson(const Json& value,
+                                                              const CodingPath& path = {});
+
+    KQ_PROPERTY(Pointer, condition0, setCondition0);
+    KQ_PROPERTY(Pointer, condition1, setCondition1);
+    KQ_PROPERTY(Pointer, condition2, setCondition2);
+    KQ_PROPERTY(Pointer, condition3, setCondition3);
+    KQ_PROPERTY(Pointer, condition4, setCondition4);
+    KQ_PROPERTY(Pointer, condition5, setCondition5);
+    KQ_PROPERTY(Pointer, condition6, setCondition6);
+    KQ_PROPERTY(Pointer, condition7, setCondition7);
+    KQ_PROPERTY(Pointer, condition8, setCondition8);
+    KQ_PROPERTY(Pointer, condition9, setCondition9);
+
+private:
+    static Pointer ToDetailForEachCondition::* const kConditions[kConditionCount];
+};
+
+} // namespace kq
