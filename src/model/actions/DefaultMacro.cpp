@@ -1,13 +1,17 @@
 #include "model/actions/DefaultMacro.h"
 
-#include "model/Uuid.h"
+#include "model/actions/Macro.h"
 
 namespace kq {
 
-// Until the macro library exists, the default macro is only its identifier: a random id made once
-// per run, which names no built-in and no user macro.
+const std::shared_ptr<Macro>& userMacro() {
+    static const std::shared_ptr<Macro> macro =
+        std::make_shared<Macro>("user Macro", std::nullopt, ToDetail_macroCollection::make());
+    return macro;
+}
+
 const std::string& defaultMacroIdentifier() {
-    static const std::string identifier = Uuid::random().text();
+    static const std::string identifier = userMacro()->id().text();
     return identifier;
 }
 

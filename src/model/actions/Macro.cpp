@@ -1,0 +1,72 @@
+#include "model/actions/Macro.h"
+
+#include <algorithm>
+
+#include "model/actions/StoredMacros.h"
+
+namespace kq {
+
+Macro::Macro(std::string name, std::optional<std::string> dictionary_key,
+             std::shared_ptr<ToDetail_macroCollection> toDetailCollection)
+    : name_(std::move(name)), dictionary_key_(std::move(dictionary_key)),
+      toDetailCollection_(std::move(toDetailCollection)) {}
+
+Json Macro::toJson(JsonForm form) const {
+    Json out = Json::object();
+    out["id"] = id_.text();
+    out["name"] = name_;
+    out["dictionary_key"] = dictionary_key_ ? Json(*dictionary_key_) : Json(nullptr);
+    out["toDetailCollection"] = toDetailCollection_->toJson(form);
+    return out;
+}
+
+std::shared_ptr<Macro> Macro::fromJson(const Json& value, const CodingPath& path) {
+    json_read::object(value, path, "Macro");
+    auto macro = std::make_shared<Macro>(Bare{});
+    macro->id_ = json_read::uuidMember(value, "id", path);
+    macro->name_ = json_read::stringMember(value, "name", path);
+    if (const Json* key = json_read::optionalMember(value, "dictionary_key"))
+        macro->dictionary_key_ = json_read::string(*key, path / "dictionary_key");
+    macro->toDetailCollection_ = ToDetail_macroCollection::fromJson(
+        json_read::member(value, "toDetailCollection", path), path / "toDetailCollection");
+    return macro;
+}
+
+std::shared_ptr<MacroCollection> MacroCollection::make(Macros macros) {
+    auto collection = std::make_shared<MacroCollection>(Bare{});
+    collection->list_.storeIds(idsOf(macros));
+    collection->list_.storeElements(std::move(macros));
+    return collection;
+}
+
+std::shared_ptr<Macro> MacroCollection::macro(std::string_view identifier) const {
+    if (auto stored = storedMacro(identifier)) return stored;
+    const auto id = Uuid::parse(identifier);
+    return id ? macro(*id) : nullptr;
+}
+
+// The first macro of the ordered view with an id is the first macro of the relationship with
+// that id, provided the order list names the id at all; so no view needs building.
+std::shared_ptr<Macro> MacroCollection::macro(const Uuid& id) const {
+    const auto& ids = list_.ids();
+    if (std::none_of(ids.begin(), ids.end(), [&](const CustomUUID& entry) { return entry.id == id; }))
+        return nullptr;
+    for (const auto& candidate : list_.elements())
+        if (candidate->id() == id) return candidate;
+    return nullptr;
+}
+
+Json MacroCollection::toJson(JsonForm form) const {
+    return list_.toJson([form](const Macro& macro) { return macro.toJson(form); });
+}
+
+std::shared_ptr<MacroCollection> MacroCollection::fromJson(const Json& value, const CodingPath& path) {
+    json_read::object(value, path, "MacroCollection");
+    auto collection = std::make_shared<MacroCollection>(Bare{});
+    collection->list_.readJson(value, path, /*required=*/true, [](const Json& macro, const CodingPath& at) {
+        return Macro::fromJson(macro, at);
+    });
+    return collection;
+}
+
+} // namespace kq

@@ -1,0 +1,88 @@
+#pragma once
+
+// Macros: named key sequences. A user macro lives in its configuration's MacroCollection; a
+// built-in macro comes from the macro library and carries its library key as `dictionary_key`.
+// Targets name a macro by its macro identifier: the built-in key, or else the upper-case text of
+// the user macro's id.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Coding.h"
+#include "model/ModelObject.h"
+#include "model/OrderedList.h"
+#include "model/Uuid.h"
+#include "model/actions/ToDetail_macroCollection.h"
+
+namespace kq {
+
+class MacroCollection;
+
+// `array()` (from ListMember) is the collection that holds the macro; none for built-in macros
+// and the default macro.
+class Macro : public ModelObject, public ListMember<MacroCollection> {
+    struct Bare {};
+
+public:
+    // A new id; the step list is the given one.
+    Macro(std::string name, std::optional<std::string> dictionary_key,
+          std::shared_ptr<ToDetail_macroCollection> toDetailCollection);
+    explicit Macro(Bare) {}
+
+    KQ_PROPERTY(Uuid, id, setId) = Uuid::random();
+    KQ_PROPERTY(std::string, name, setName);
+    KQ_PROPERTY(std::optional<std::string>, dictionary_key, setDictionary_key);
+    KQ_PROPERTY(std::shared_ptr<ToDetail_macroCollection>, toDetailCollection, setToDetailCollection);
+
+public:
+    // The identifier a target stores for this macro: the built-in key, or the id's text.
+    std::string macroIdentifier() const { return dictionary_key_ ? *dictionary_key_ : id_.text(); }
+
+    // {"id", "name", "dictionary_key" (null for a user macro), "toDetailCollection"}.
+    Json toJson(JsonForm form = JsonForm::file) const;
+    // "id", "name" and "toDetailCollection" required; the id is kept.
+    static std::shared_ptr<Macro> fromJson(const Json& value, const CodingPath& path = {});
+};
+
+class MacroCollection : public ModelObject {
+    struct Bare {};
+
+public:
+    using Macros = std::vector<std::shared_ptr<Macro>>;
+
+    explicit MacroCollection(Bare) {}
+    // A collection holding `macros` in the given order (stored without notice).
+    static std::shared_ptr<MacroCollection> make(Macros macros = {});
+
+    // The relationship (stored order, "_collection") and the order list ("idsInOrderCollection").
+    const Macros& _collection() const noexcept { return list_.elements(); }
+    void set_collection(Macros macros) { list_.setElements(std::move(macros)); }
+    const std::vector<CustomUUID>& idsInOrderCollection() const noexcept { return list_.ids(); }
+    void setIdsInOrderCollection(std::vector<CustomUUID> ids) { list_.setIds(std::move(ids)); }
+
+    // The ordered view, and the ordered setter (order list first, then the relationship).
+    // Removing a macro that an editor selection holds goes through Configuration::deleteMacro.
+    Macros collection() const { return list_.ordered(); }
+    void setCollection(Macros macros) { list_.setOrdered(std::move(macros)); }
+
+    // The macro a macro identifier names: a built-in key (compared under canonical equivalence)
+    // gives the library's macro; otherwise a UUID text in either letter case gives the first
+    // macro of the ordered view with that id. Anything else, the default macro's identifier
+    // among it, gives nullptr.
+    std::shared_ptr<Macro> macro(std::string_view identifier) const;
+    // The first macro of the ordered view with this id; nullptr when none.
+    std::shared_ptr<Macro> macro(const Uuid& id) const;
+
+    // {"_collection": [macros in stored order], "idsInOrderCollection": [...]}; both required on
+    // reading, the order list kept as read. Two macros with one id are read as they are.
+    Json toJson(JsonForm form = JsonForm::file) const;
+    static std::shared_ptr<MacroCollection> fromJson(const Json& value, const CodingPath& path = {});
+
+private:
+    OrderedList<MacroCollection, Macro> list_{*this, {"_collection"}};
+};
+
+} // namespace kq

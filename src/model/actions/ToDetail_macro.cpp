@@ -1,0 +1,49 @@
+#include "model/actions/ToDetail_macro.h"
+
+namespace kq {
+
+ToDetail_macro::ToDetail_macro(ToKeycode output, std::optional<std::string> display,
+                               std::optional<bool> isSFSymbol)
+    : withModifier_(std::make_shared<WithModifier>()) {
+    std::string text = display ? std::move(*display)
+                               : std::string(output.displayInfo(KeycodeRegion::ANSI).display);
+    const bool symbol = isSFSymbol ? *isSFSymbol : output.displayInfo(KeycodeRegion::ANSI).isSFSymbol;
+    outputAndDisplay_ = std::make_shared<OutputAndDisplay>(output, std::move(text), symbol, Layer::layer0);
+}
+
+const std::shared_ptr<ToDetail_macro>& ToDetail_macro::placeholder() {
+    static const std::shared_ptr<ToDetail_macro> step =
+        std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::a, std::string("none"), false);
+    return step;
+}
+
+void ToDetail_macro::apply(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier) {
+    outputAndDisplay_->copy(outputAndDisplay);
+    withModifier_->copy(withModifier);
+}
+
+Json ToDetail_macro::toJson(JsonForm form) const {
+    Json out = Json::object();
+    out["id"] = id_.text();
+    out["outputAndDisplay"] = outputAndDisplay_->toJson(form);
+    out["withModifier"] = withModifier_->toJson(form);
+    out["error"] = error_;
+    out["indicator"] = indicator_;
+    return out;
+}
+
+std::shared_ptr<ToDetail_macro> ToDetail_macro::fromJson(const Json& value, const CodingPath& path) {
+    json_read::object(value, path, "ToDetail_macro");
+    auto step = std::make_shared<ToDetail_macro>(Bare{});
+    step->id_ = json_read::uuidMember(value, "id", path);
+    step->outputAndDisplay_ =
+        OutputAndDisplay::fromJson(json_read::member(value, "outputAndDisplay", path), path / "outputAndDisplay");
+    step->withModifier_ =
+        WithModifier::fromJson(json_read::member(value, "withModifier", path), path / "withModifier");
+    step->error_ = json_read::boolMember(value, "error", path);
+    json_read::boolMember(value, "indicator", path);
+    step->indicator_ = false;
+    return step;
+}
+
+} // namespace kq

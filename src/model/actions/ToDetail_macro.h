@@ -1,0 +1,59 @@
+#pragma once
+
+// One step of a macro: one output key with the modifiers sent together with it.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "keycodes/ToKeycode.h"
+#include "model/Coding.h"
+#include "model/ModelObject.h"
+#include "model/OrderedList.h"
+#include "model/Uuid.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/WithModifier.h"
+
+namespace kq {
+
+class ToDetail_macroCollection;
+
+// `array()` (from ListMember) is the step list that holds the step. Steps are equal when their
+// ids are (operator== below); pointers to steps still compare by address.
+class ToDetail_macro : public ModelObject, public ListMember<ToDetail_macroCollection> {
+    struct Bare {};
+
+public:
+    // A new step sending `output`. A display text or symbol flag that is not given is taken from
+    // the key code's keytop; an empty display text counts as given.
+    explicit ToDetail_macro(ToKeycode output, std::optional<std::string> display = std::nullopt,
+                            std::optional<bool> isSFSymbol = std::nullopt);
+    // For the decoder: no sub-objects yet.
+    explicit ToDetail_macro(Bare) {}
+
+    // The shared step that stands for "no step selected": the letter a, shown as "none", built on
+    // first use. Compare with it by id.
+    static const std::shared_ptr<ToDetail_macro>& placeholder();
+
+    KQ_PROPERTY(Uuid, id, setId) = Uuid::random();
+    KQ_PROPERTY(std::shared_ptr<OutputAndDisplay>, outputAndDisplay, setOutputAndDisplay);
+    KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier, setWithModifier);
+    // Raised by the key recorder while it records into this step.
+    KQ_PROPERTY(bool, indicator, setIndicator) = false;
+    // Set by the rule generator on the step that stopped an export.
+    KQ_PROPERTY(bool, error, setError) = false;
+
+public:
+    // Copies the values into the step's own two records (they stay the step's objects).
+    void apply(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier);
+
+    friend bool operator==(const ToDetail_macro& a, const ToDetail_macro& b) { return a.id() == b.id(); }
+
+    // All five members, always: "id", "outputAndDisplay", "withModifier", "error", "indicator".
+    Json toJson(JsonForm form = JsonForm::file) const;
+    // Every member is required and the id is kept. "indicator" must be there but is not taken:
+    // a loaded step is never marked as recording.
+    static std::shared_ptr<ToDetail_macro> fromJson(const Json& value, const CodingPath& path = {});
+};
+
+} // namespace kq

@@ -1,0 +1,95 @@
+#pragma once
+
+// The root of one configuration document: its name, condition slots, drawn key size, editor
+// selection, keymap, combo matrix and user macros. A configuration file is exactly its JSON
+// object.
+
+#include <memory>
+#include <string>
+
+#include "model/Binding.h"
+#include "model/Coding.h"
+#include "model/ModelObject.h"
+#include "model/Uuid.h"
+#include "model/actions/ComboCollection.h"
+#include "model/actions/Macro.h"
+#include "model/document/ConditionDetail.h"
+#include "model/document/Keymap.h"
+#include "model/document/Selections.h"
+
+namespace kq {
+
+class Configuration : public ModelObject {
+    struct Bare {};
+
+public:
+    // A new id, the ten default condition slots, key size 65, a new selection, the given keymap,
+    // an empty combo matrix and no macros. Stored without notice.
+    Configuration(std::string name, std::shared_ptr<Keymap> keymap);
+    explicit Configuration(Bare) {}
+
+    // The shared configuration that stands for "none selected" ("wtf": three devices with only
+    // their main block on, six one-key rows per block, region ANSI, only main in use). Built on
+    // first use; recognised by identity.
+    static const std::shared_ptr<Configuration>& placeholder();
+
+    KQ_PROPERTY(Uuid, id, setId) = Uuid::random();
+    KQ_PROPERTY(std::string, name, setName);
+    KQ_PROPERTY(std::shared_ptr<ConditionDetailCollection>, conditionDetailCollection,
+                setConditionDetailCollection);
+    // Points per key unit at which the keyboard is drawn.
+    KQ_PROPERTY(double, displayKeySize, setDisplayKeySize) = 65.0;
+    KQ_PROPERTY(std::shared_ptr<Selections>, selections, setSelections);
+    KQ_PROPERTY(std::shared_ptr<Keymap>, keymap, setKeymap);
+    KQ_PROPERTY(std::shared_ptr<ComboForEachCondition>, comboCollection, setComboCollection);
+    KQ_PROPERTY(std::shared_ptr<MacroCollection>, macroCollection, setMacroCollection);
+
+public:
+    // Whether the selection holds something other than its placeholder: the key, combo and
+    // macro by identity, the macro step by id.
+    bool isKeyboardKeySelected() const;
+    bool isComboSelected() const;
+    bool isMacroSelected() const;
+    bool isToDetailMacroSelected() const;
+
+    // Accessors of the selected key, combo, macro and macro step; each addresses this
+    // configuration's current selection object on every use.
+    Binding<std::shared_ptr<KeyboardKey>> selectedKeyboardKeyBinding();
+    Binding<std::shared_ptr<Combo>> selectedComboBinding();
+    Binding<std::shared_ptr<Macro>> selectedMacroBinding();
+    Binding<std::shared_ptr<ToDetail_macro>> selectedToDetail_macroBinding();
+    // The ordered combos of the selected condition slot and layer (the pair read now).
+    Binding<ComboArray::Combos> currentComboArrayBinding() const;
+
+    // Deleting what the selection may refer to. Each first moves a selection of the deleted
+    // object (and of what it holds) back to its placeholder, then takes the object out of its
+    // list, as one undo step. Objects are unlinked, not destroyed, so undo can put them back.
+    // A key is taken out of the row that lists it.
+    void deleteKey(const std::shared_ptr<KeyboardKey>& key);
+    // A combo is taken out of the combo list that holds it.
+    void deleteCombo(const std::shared_ptr<Combo>& combo);
+    // A macro is taken out of this configuration's macro collection; a selected step of its
+    // steps is cleared as well.
+    void deleteMacro(const std::shared_ptr<Macro>& macro);
+    // A step is taken out of the step list that holds it.
+    void deleteMacroStep(const std::shared_ptr<ToDetail_macro>& step);
+
+    // The seven members "name", "conditionDetailCollection", "displayKeySize", "selections",
+    // "keymap", "comboCollection", "macroCollection", in this order; never "id".
+    Json toJson(JsonForm form = JsonForm::file) const;
+    // All seven required, in any order; other members ignored. A new id every time, and the
+    // selection attached.
+    static std::shared_ptr<Configuration> fromJson(const Json& value, const CodingPath& path = {});
+
+private:
+    // Points a decoded selection at this configuration's own objects: the key, combo, macro and
+    // step with the selected ids (the first in list order), a built-in macro by its library key;
+    // what matches nothing becomes the placeholder. Without this the editors would change copies
+    // that belong to no document. Stores without notice, as decoders do.
+    void attachSelections();
+};
+
+// A block of six rows of one blank key each (the letter a, one unit, square), arrow cluster off.
+std::shared_ptr<Rows> makeDefaultRows();
+
+} // namespace kq

@@ -1,0 +1,54 @@
+#pragma once
+
+// The editor's persisted selection for one configuration: layer, condition slot, tab, the
+// selected key, combo, macro and macro step, and the palette tabs. An empty selection holds the
+// shared placeholder of its kind (for the macro, the default macro), never nothing.
+
+#include <memory>
+
+#include "model/Coding.h"
+#include "model/ModelObject.h"
+#include "model/actions/Combo.h"
+#include "model/actions/Macro.h"
+#include "model/actions/ToDetail_macro.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Layer.h"
+#include "model/document/PaletteTabs.h"
+#include "model/document/SelectedTab.h"
+#include "model/document/SpecificCondition.h"
+
+namespace kq {
+
+class Selections : public ModelObject {
+    struct Bare {};
+
+public:
+    // layer0, condition0, remap, the placeholders, customizeKey, qwertyKeyboard, symbols and
+    // MacroTab::userMacro.
+    Selections();
+    explicit Selections(Bare) {}
+
+    KQ_PROPERTY(Layer, layer, setLayer) = Layer::layer0;
+    KQ_PROPERTY(SpecificCondition, condition, setCondition) = SpecificCondition::condition0;
+    KQ_PROPERTY(SelectedTab, tab, setTab) = SelectedTab::remap;
+    KQ_PROPERTY(std::shared_ptr<KeyboardKey>, keyboardKey, setKeyboardKey);
+    KQ_PROPERTY(std::shared_ptr<Combo>, combo, setCombo);
+    KQ_PROPERTY(std::shared_ptr<Macro>, macro, setMacro);
+    KQ_PROPERTY(std::shared_ptr<ToDetail_macro>, toDetail_macro, setToDetail_macro);
+    KQ_PROPERTY(CustomOrMacroTab, customOrMacroTab, setCustomOrMacroTab) = CustomOrMacroTab::customizeKey;
+    KQ_PROPERTY(FromTab, fromTab, setFromTab) = FromTab::qwertyKeyboard;
+    KQ_PROPERTY(ToTab, toTab, setToTab) = ToTab::symbols;
+    KQ_PROPERTY(MacroTab, macroTab, setMacroTab) = MacroTab::userMacro;
+
+public:
+    // All eleven members, always, the selected objects written in full (placeholders too).
+    Json toJson(JsonForm form = JsonForm::file) const;
+    // All eleven members required. The selected objects are read as new objects; a configuration
+    // reader then replaces them with its own objects.
+    static std::shared_ptr<Selections> fromJson(const Json& value, const CodingPath& path = {});
+
+private:
+    friend class Configuration;
+};
+
+} // namespace kq
