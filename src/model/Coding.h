@@ -14,9 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/JsonObjectMap.h"
+
 namespace kq {
 
-using Json = nlohmann::ordered_json;
+// nlohmann's JSON with members in insertion order (as ordered_json), over an object type whose
+// members move rather than copy when an object grows.
+using Json = nlohmann::basic_json<JsonObjectMap>;
 
 // Which form an encoder writes. `file` is the sparse configuration-file form; `lossless` also
 // writes what the file form leaves out (settings behind a switch that is off), so that the
