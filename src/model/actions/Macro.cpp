@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/actions/DefaultMacro.h"
 #include "model/actions/StoredMacros.h"
 
 namespace kq {
@@ -37,6 +38,30 @@ std::shared_ptr<MacroCollection> MacroCollection::make(Macros macros) {
     collection->list_.storeIds(idsOf(macros));
     collection->list_.storeElements(std::move(macros));
     return collection;
+}
+
+std::shared_ptr<Macro> MacroCollection::appendDropped(const Macro& dropped) {
+    // Through the coding, so the copy shares no step with the dropped macro (which may be a
+    // library macro or another configuration's).
+    std::shared_ptr<Macro> macro = Macro::fromJson(dropped.toJson(JsonForm::lossless));
+    const Uuid id = macro->id();
+    const auto& ids = list_.ids();
+    const auto& macros = list_.elements();
+    const bool taken =
+        id == userMacro()->id() ||
+        std::any_of(ids.begin(), ids.end(), [&](const CustomUUID& entry) { return entry.id == id; }) ||
+        std::any_of(macros.begin(), macros.end(), [&](const auto& m) { return m->id() == id; });
+    {
+        // The copy belongs to no document yet: its fixes are no separate step to undo.
+        RecordingPause pause;
+        if (taken) macro->setId(Uuid::random());
+        macro->setDictionary_key(std::nullopt);
+    }
+    ActionScope action("Add Macro");
+    Macros ordered = collection();
+    ordered.push_back(macro);
+    setCollection(std::move(ordered));
+    return macro;
 }
 
 std::shared_ptr<Macro> MacroCollection::macro(std::string_view identifier) const {

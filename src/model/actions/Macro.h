@@ -68,6 +68,12 @@ public:
     Macros collection() const { return list_.ordered(); }
     void setCollection(Macros macros) { list_.setOrdered(std::move(macros)); }
 
+    // Appends a user copy of a macro dropped on this collection's configuration, and returns it.
+    // The copy is the user's own: a built-in macro's library key is cleared, so the copy is what
+    // its targets play and export; an id that this collection already uses (or the default
+    // macro's) is replaced by a new one, so an identifier never names two macros. One undo step.
+    std::shared_ptr<Macro> appendDropped(const Macro& dropped);
+
     // The macro a macro identifier names: a built-in key (compared under canonical equivalence)
     // gives the library's macro; otherwise a UUID text in either letter case gives the first
     // macro of the ordered view with that id. Anything else, the default macro's identifier

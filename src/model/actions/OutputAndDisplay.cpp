@@ -1,6 +1,7 @@
 #include "model/actions/OutputAndDisplay.h"
 
 #include "model/EnumCoding.h"
+#include "model/actions/CustomizeKey.h"
 
 namespace kq {
 
@@ -37,6 +38,13 @@ std::shared_ptr<OutputAndDisplay> OutputAndDisplay::fromMemberOrNew(const Json& 
                                                         const CodingPath& path) {
     const Json* member = json_read::optionalMember(object, key);
     return member ? fromJson(*member, path / key) : std::make_shared<OutputAndDisplay>();
+}
+
+void writeItem(OutputAndDisplay& record, const CustomizeKey_to& item) {
+    record.setOutput(item.output);
+    record.setDisplay(item.display);
+    record.setIsSFSymbol(item.isUsingSFSymbol);
+    record.setLayerKey(item.layerKey());
 }
 
 } // namespace kq

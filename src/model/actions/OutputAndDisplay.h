@@ -40,4 +40,10 @@ public:
                                               const CodingPath& path);
 };
 
+class CustomizeKey_to;
+
+// Writes a target-palette item's output, label, symbol flag and layer into `record` through its
+// setters (four notices), the layer being layer0 for an item without one.
+void writeItem(OutputAndDisplay& record, const CustomizeKey_to& item);
+
 } // namespace kq

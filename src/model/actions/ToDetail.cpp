@@ -1,7 +1,9 @@
 #include "model/actions/ToDetail.h"
 
 #include "model/EnumCoding.h"
+#include "model/actions/CustomizeKey.h"
 #include "model/actions/DefaultMacro.h"
+#include "model/actions/Macro.h"
 
 namespace kq {
 
@@ -66,6 +68,35 @@ void ToDetail::applyHold(const OutputAndDisplay& outputAndDisplay, const WithMod
     setIsCustomized_hold(true);
     outputAndDisplay_hold()->copy(outputAndDisplay);
     withModifier_hold()->copy(withModifier);
+}
+
+void ToDetail::applyTap(const CustomizeKey_to& customizeKey) {
+    setError(false);
+    setIsCustomized_tap(true);
+    setIsMacro_tap(false);
+    writeItem(*outputAndDisplay_tap(), customizeKey);
+}
+
+void ToDetail::applyHold(const CustomizeKey_to& customizeKey) {
+    setError(false);
+    setIsTapHoldEnabled(true);
+    setIsCustomized_hold(true);
+    setIsMacro_hold(false);
+    writeItem(*outputAndDisplay_hold(), customizeKey);
+}
+
+void ToDetail::applyTap(const Macro& macro) {
+    setError(false);
+    setIsCustomized_tap(true);
+    setIsMacro_tap(true);
+    setMacro_id_tap(macro.macroIdentifier());
+}
+
+void ToDetail::applyHold(const Macro& macro) {
+    setError(false);
+    setIsCustomized_hold(true);
+    setIsMacro_hold(true);
+    setMacro_id_hold(macro.macroIdentifier());
 }
 
 // The halves' records are copied, never shared: a shared record would tie two keys together, so

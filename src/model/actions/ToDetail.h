@@ -17,6 +17,9 @@
 
 namespace kq {
 
+class CustomizeKey_to;
+class Macro;
+
 class ToDetail : public ModelObject {
     struct Bare {};
 
@@ -71,6 +74,18 @@ public:
     // identifier), marks it customized and copies the values into the half's own sub-objects.
     void applyTap(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier);
     void applyHold(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier);
+
+    // Drops. A target-palette key on a half: clears `error`, marks the half customized, switches
+    // its macro off (keeping the identifier) and writes the item's output, label, symbol flag and
+    // layer (layer0 for a key without one) into the half's own output record; modifiers stay as
+    // they are. A key dropped on the hold half also switches tap/hold on.
+    void applyTap(const CustomizeKey_to& customizeKey);
+    void applyHold(const CustomizeKey_to& customizeKey);
+    // A macro on a half: clears `error`, marks the half customized and playing the macro's
+    // identifier. The half's output and modifiers stay, ready for when the macro is switched off;
+    // tap/hold is left as it is.
+    void applyTap(const Macro& macro);
+    void applyHold(const Macro& macro);
 
     // Takes the settings and both halves of `from` (another key's target): clears `error`, then
     // copies the values in declaration order, the halves' outputs and modifiers into this target's

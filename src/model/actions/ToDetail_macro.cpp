@@ -1,5 +1,7 @@
 #include "model/actions/ToDetail_macro.h"
 
+#include "model/actions/CustomizeKey.h"
+
 namespace kq {
 
 ToDetail_macro::ToDetail_macro(ToKeycode output, std::optional<std::string> display,
@@ -20,6 +22,13 @@ const std::shared_ptr<ToDetail_macro>& ToDetail_macro::placeholder() {
 void ToDetail_macro::apply(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier) {
     outputAndDisplay_->copy(outputAndDisplay);
     withModifier_->copy(withModifier);
+}
+
+void ToDetail_macro::apply(const CustomizeKey_to& customizeKey) {
+    setError(false);
+    outputAndDisplay()->setOutput(customizeKey.output);
+    outputAndDisplay()->setDisplay(customizeKey.display);
+    outputAndDisplay()->setIsSFSymbol(customizeKey.isUsingSFSymbol);
 }
 
 Json ToDetail_macro::toJson(JsonForm form) const {

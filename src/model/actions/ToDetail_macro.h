@@ -16,6 +16,7 @@
 
 namespace kq {
 
+class CustomizeKey_to;
 class ToDetail_macroCollection;
 
 // `array()` (from ListMember) is the step list that holds the step. Steps are equal when their
@@ -46,6 +47,11 @@ public:
 public:
     // Copies the values into the step's own two records (they stay the step's objects).
     void apply(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier);
+
+    // A target-palette key dropped on the step: clears `error` and writes the item's output, label
+    // and symbol flag into the step's own output record. A step sends no layer switch, so the
+    // item's layer is not taken; modifiers and the recording marker stay.
+    void apply(const CustomizeKey_to& customizeKey);
 
     friend bool operator==(const ToDetail_macro& a, const ToDetail_macro& b) { return a.id() == b.id(); }
 

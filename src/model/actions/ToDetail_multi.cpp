@@ -1,6 +1,8 @@
 #include "model/actions/ToDetail_multi.h"
 
+#include "model/actions/CustomizeKey.h"
 #include "model/actions/DefaultMacro.h"
+#include "model/actions/Macro.h"
 
 namespace kq {
 
@@ -39,6 +41,30 @@ void ToDetail_multi::applyHold(const OutputAndDisplay& outputAndDisplay, const W
     setIsMacro_hold(false);
     outputAndDisplay_hold()->copy(outputAndDisplay);
     withModifier_hold()->copy(withModifier);
+}
+
+void ToDetail_multi::applyTap(const CustomizeKey_to& customizeKey) {
+    setIsCustomized_tap(true);
+    setIsMacro_tap(false);
+    writeItem(*outputAndDisplay_tap(), customizeKey);
+}
+
+void ToDetail_multi::applyHold(const CustomizeKey_to& customizeKey) {
+    setIsCustomized_hold(true);
+    setIsMacro_hold(false);
+    writeItem(*outputAndDisplay_hold(), customizeKey);
+}
+
+void ToDetail_multi::applyTap(const Macro& macro) {
+    setIsCustomized_tap(true);
+    setIsMacro_tap(true);
+    setMacro_id_tap(macro.macroIdentifier());
+}
+
+void ToDetail_multi::applyHold(const Macro& macro) {
+    setIsCustomized_hold(true);
+    setIsMacro_hold(true);
+    setMacro_id_hold(macro.macroIdentifier());
 }
 
 Json ToDetail_multi::toJson(JsonForm form) const {

@@ -15,6 +15,8 @@
 
 namespace kq {
 
+class CustomizeKey_to;
+class Macro;
 class MultiTapHoldCollection;
 
 // `array()` (from ListMember) is the collection that lists the step.
@@ -49,6 +51,15 @@ public:
     // macro identifier) and copies the values into the half's own sub-objects.
     void applyTap(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier);
     void applyHold(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier);
+
+    // Drops on a half: as the same operations of ToDetail, without the error mark and the tap/hold
+    // switch a step does not have. A palette key marks the half customized, switches its macro off
+    // and writes output, label, symbol flag and layer; a macro marks it customized and playing the
+    // macro's identifier. Modifiers stay.
+    void applyTap(const CustomizeKey_to& customizeKey);
+    void applyHold(const CustomizeKey_to& customizeKey);
+    void applyTap(const Macro& macro);
+    void applyHold(const Macro& macro);
 
     // File form: "id" always; a half's five members only when it is customized, its macro members
     // only when it also plays a macro.

@@ -1,5 +1,7 @@
 #include "model/document/FromDetail.h"
 
+#include "model/actions/CustomizeKey.h"
+
 namespace kq {
 
 FromDetail::FromDetail(FromKeycode output, std::optional<std::string> display,
@@ -13,6 +15,12 @@ FromDetail::FromDetail(FromKeycode output, std::optional<std::string> display,
     const DisplayInfo info = output.displayInfo(keycodeRegion);
     display_ = display ? std::move(*display) : std::string(info.display);
     isSFSymbol_ = isSFSymbol ? *isSFSymbol : info.isSFSymbol;
+}
+
+void FromDetail::apply(const CustomizeKey_from& customizeKey) {
+    setOutput(customizeKey.output);
+    setDisplay(customizeKey.display);
+    setIsSFSymbol(customizeKey.isUsingSFSymbol);
 }
 
 void FromDetail::copy(const FromDetail& other) {

@@ -13,6 +13,8 @@
 
 namespace kq {
 
+class CustomizeKey_from;
+
 class FromDetail : public ModelObject {
 public:
     // A missing label or symbol flag is filled, each on its own, from the key code's keytop for
@@ -22,6 +24,9 @@ public:
     FromDetail(FromKeycode output, KeycodeRegion keycodeRegion)
         : FromDetail(output, std::nullopt, std::nullopt, keycodeRegion) {}
 
+    // A source-palette key applied to this key: takes its output, label and symbol flag, each
+    // through its observed setter. The id stays.
+    void apply(const CustomizeKey_from& customizeKey);
     // Copies the three values of another source detail, each through its observed setter.
     void copy(const FromDetail& other);
 

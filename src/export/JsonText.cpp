@@ -1,0 +1,68 @@
+#include "export/JsonText.h"
+
+#include <charconv>
+#include <cstdint>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+namespace kq {
+
+std::string jsonEscaped(std::string_view text) {
+    const std::string quoted =
+        nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+std::optional<std::string> wholeNumberText(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return std::to_string(value);
+}
+
+bool isValidPattern(std::string_view text) {
+    try {
+        std::regex pattern(text.begin(), text.end(), std::regex::ECMAScript);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool isListOfJSONObjects(std::string_view text) {
+    std::string wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped += '[';
+    wrapped += text;
+    wrapped += ']';
+    const nlohmann::json parsed = nlohmann::json::parse(wrapped, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_array() || parsed.empty()) return false;
+    for (const auto& element : parsed)
+        if (!element.is_object()) return false;
+    return true;
+}
+
+void appendSeparated(std::string& out, std::string_view separator, std::string_view text) {
+    if (text.empty()) return;
+    out += separator;
+    out += text;
+}
+
+std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator) {
+    std::string out;
+    for (const std::string& text : texts) {
+        if (text.empty()) continue;
+        if (!out.empty()) out += separator;
+        out += text;
+    }
+    return out;
+}
+
+} // namespace kq

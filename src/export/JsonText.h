@@ -1,0 +1,33 @@
+#pragma once
+
+// Small text helpers of the rule generator: JSON string escaping, the checks that keep values
+// Karabiner-Elements would refuse out of the rule file, and joining of template pieces.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kq {
+
+// The text as the inside of a JSON string literal (no surrounding quotes): quotes, backslashes
+// and control characters escaped, other characters kept; bytes that are not UTF-8 become U+FFFD.
+std::string jsonEscaped(std::string_view text);
+
+// A non-negative decimal whole number, surrounding blanks ignored, written as a JSON number
+// (no sign, no leading zeros). No value for anything else, or a number beyond 64 bits.
+std::optional<std::string> wholeNumberText(std::string_view text);
+
+// Whether the text compiles as an ECMAScript regular expression.
+bool isValidPattern(std::string_view text);
+
+// Whether "[" + text + "]" parses as a non-empty JSON array whose elements are all objects.
+bool isListOfJSONObjects(std::string_view text);
+
+// Appends `separator` and `text`, the separator only when the text is not empty.
+void appendSeparated(std::string& out, std::string_view separator, std::string_view text);
+
+// The non-empty texts joined by `separator`.
+std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator);
+
+} // namespace kq

@@ -1,0 +1,36 @@
+#pragma once
+
+// The manipulators of a key whose target has multi-tap steps: one per usable step, written from
+// the last to the first, then one for the first press, chained through the auxiliary variables
+// <target id>_<number>.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "keycodes/KeycodePresentation.h"
+#include "keycodes/KeycodeRegion.h"
+
+namespace kq {
+
+class MacroCollection;
+class ToDetail;
+
+// Tap/hold off: usable steps are those with a customized tap half. None when there is no usable
+// step. A first press whose tap key has no event marks the target before the error goes on.
+std::optional<std::string> keyMultiTapManipulators(KarabinerEventType eventType, std::string_view keyName,
+                                                   ToDetail& toDetail, const std::optional<std::string>& conditions,
+                                                   KeycodeRegion keycodeRegion, const MacroCollection& macroCollection);
+
+// Tap/hold on in the duration style: usable steps are those with either half customized. None
+// when there is no usable step.
+std::optional<std::string> keyMultiTapHoldManipulators(KarabinerEventType eventType, std::string_view keyName,
+                                                       ToDetail& toDetail,
+                                                       const std::optional<std::string>& conditions,
+                                                       KeycodeRegion keycodeRegion,
+                                                       const MacroCollection& macroCollection);
+
+// The inside of a "from" object: "\"key_code\": \"a\", \"modifiers\": { \"optional\": [\"any\"] }".
+std::string fromKeyText(KarabinerEventType eventType, std::string_view keyName);
+
+} // namespace kq

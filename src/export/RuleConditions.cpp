@@ -1,0 +1,156 @@
+#include "export/RuleConditions.h"
+
+#include <set>
+
+#include "export/ExportError.h"
+#include "export/JsonText.h"
+#include "export/Retain.h"
+#include "model/Diagnostics.h"
+#include "model/document/ConditionDetail.h"
+#include "model/document/DeviceDetail.h"
+#include "model/document/Keymap.h"
+
+namespace kq {
+
+namespace {
+
+// The identifier entries of a device joined by ", "; empty when none is switched on.
+std::string identifierEntries(const DeviceDetail& device) {
+    std::vector<std::string> entries;
+    if (device.is_builtin_keyboard()) entries.emplace_back("\"is_built_in_keyboard\": true");
+    auto add = [&](bool enabled, const std::string& value, const char* field) {
+        if (!enabled) return;
+        auto number = wholeNumberText(value);
+        if (!number) throw ExportError::invalidDeviceIdentifier(retain(device), field);
+        std::string entry = "\"";
+        entry += field;
+        entry += "\": ";
+        entry += *number;
+        entries.push_back(std::move(entry));
+    };
+    add(device.is_vendor_id_Enabled(), device.vendor_id(), "vendor_id");
+    add(device.is_product_id_Enabled(), device.product_id(), "product_id");
+    add(device.is_location_id_Enabled(), device.location_id(), "location_id");
+    return joinNonEmpty(entries, ", ");
+}
+
+constexpr std::string_view kInner = "\n                            ";
+
+} // namespace
+
+std::optional<std::string> layerCondition(Layer layer) {
+    if (layer == Layer::layer0) return std::nullopt;
+    return "{ \"type\": \"variable_if\",\"name\": \"" + std::string(rawValue(layer)) + "\", \"value\": true }";
+}
+
+std::optional<std::string> deviceIdentifiers(const DeviceDetail& deviceDetail) {
+    std::string entries = identifierEntries(deviceDetail);
+    if (entries.empty()) return std::nullopt;
+    return "{ " + entries + " }";
+}
+
+std::optional<std::string> deviceCondition(const DeviceDetail& deviceDetail) {
+    std::string entries = identifierEntries(deviceDetail);
+    if (entries.empty()) return std::nullopt;
+    return "{ \"type\": \"device_if\",\"identifiers\": [{" + entries + "}] }";
+}
+
+std::optional<std::string> deviceConditions(const std::vector<std::shared_ptr<DeviceDetail>>& devices) {
+    printDiagnostic("device count: " + std::to_string(devices.size()));
+    for (const auto& device : devices) printDiagnostic(device->device_name());
+    printDiagnostic("");
+    if (devices.empty()) return std::nullopt;
+    if (devices.size() == 1) return deviceCondition(*devices.front());
+    std::vector<std::string> objects;
+    for (const auto& device : devices)
+        if (auto identifiers = deviceIdentifiers(*device)) objects.push_back(std::move(*identifiers));
+    return "{\n    \"type\": \"device_if\",\n    \"identifiers\": [\n        " + joinNonEmpty(objects, ", ") +
+           "\n    ]\n}";
+}
+
+std::optional<std::string> appCondition(const ConditionDetail& conditionDetail, SpecificCondition condition) {
+    if (!conditionDetail.isEnabled() || condition == SpecificCondition::condition0) return std::nullopt;
+    const std::string& value = conditionDetail.value();
+    std::string out = "{";
+    switch (conditionDetail.type()) {
+    case ConditionType::appllication:
+        if (!isValidPattern(value)) throw ExportError::invalidConditionPattern(condition, "bundle_identifiers");
+        out += kInner;
+        out += "\"type\": \"frontmost_application_if\",";
+        out += kInner;
+        out += "\"description\": \"in " + jsonEscaped(conditionDetail.name()) + " (app)\",";
+        out += kInner;
+        out += "\"bundle_identifiers\": [\n                                \"" + jsonEscaped(value) + "\"";
+        out += kInner;
+        out += "]\n                        }";
+        return out;
+    case ConditionType::input_source:
+        if (!isValidPattern(value)) throw ExportError::invalidConditionPattern(condition, "input_sources");
+        out += kInner;
+        out += "\"type\": \"input_source_if\",";
+        out += kInner;
+        out += "\"description\": \"in " + jsonEscaped(conditionDetail.name()) + " (input source)\",";
+        out += kInner;
+        out += "\"input_sources\": [{ \"language\": \"" + jsonEscaped(value) + "\" }]\n                        }";
+        return out;
+    case ConditionType::finger_count: {
+        auto count = wholeNumberText(value);
+        if (!count) throw ExportError::invalidFingerCount(condition);
+        out += kInner;
+        out += "\"type\": \"variable_if\",";
+        out += kInner;
+        out += "\"name\": \"multitouch_extension_finger_count_total\",";
+        out += kInner;
+        out += "\"value\": " + *count;
+        out += kInner;
+        out += "\n                        }";
+        return out;
+    }
+    }
+    throw ExportError::internalError("Unknown condition type.");
+}
+
+std::optional<std::string> keyConditions(const DeviceDetail& deviceDetail, Layer layer, SpecificCondition condition,
+                                         const ConditionDetail& conditionDetail) {
+    std::vector<std::string> conditions;
+    if (auto text = layerCondition(layer)) conditions.push_back(std::move(*text));
+    if (auto text = deviceCondition(deviceDetail)) conditions.push_back(std::move(*text));
+    if (auto text = appCondition(conditionDetail, condition)) conditions.push_back(std::move(*text));
+    if (conditions.empty()) return std::nullopt;
+    return joinNonEmpty(conditions, ",\n");
+}
+
+std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, Layer layer,
+                            SpecificCondition condition, const ConditionDetail& conditionDetail) {
+    std::vector<std::shared_ptr<DeviceDetail>> devices;
+    std::set<Devices> seen;
+    // Keys of every device, searched once per combo rather than once per key of the combo.
+    std::vector<std::pair<Devices, Keymap::Keys>> keysByDevice;
+    for (Devices device : kAllDevices) {
+        const auto& rows = keymap.deviceRows(device);
+        if (rows) keysByDevice.emplace_back(device, rows->enabledOrderedRows());
+    }
+    for (const CustomUUID& entry : simultaneouses) {
+        for (const auto& [device, keys] : keysByDevice) {
+            bool found = false;
+            for (const auto& key : keys)
+                if (key && key->id() == entry.id) {
+                    found = true;
+                    break;
+                }
+            if (!found) continue;
+            const auto& rows = keymap.deviceRows(device);
+            const auto& section = rows->sectionDetail();
+            if (section && section->deviceDetail() && seen.insert(section->section()).second)
+                devices.push_back(section->deviceDetail());
+            break;
+        }
+    }
+    std::vector<std::string> conditions;
+    if (auto text = layerCondition(layer)) conditions.push_back(std::move(*text));
+    if (auto text = deviceConditions(devices)) conditions.push_back(std::move(*text));
+    if (auto text = appCondition(conditionDetail, condition)) conditions.push_back(std::move(*text));
+    return joinNonEmpty(conditions, ",\n                        ");
+}
+
+} // namespace kq

@@ -1,0 +1,54 @@
+#pragma once
+
+// The condition objects of manipulators: the layer variable, the device, and the restriction of a
+// condition slot (frontmost application, input source, trackpad finger count), and the joined
+// condition lists of key and combo manipulators. The enclosing "conditions" array belongs to the
+// manipulator templates.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/document/CustomUUID.h"
+#include "model/document/Layer.h"
+#include "model/document/SpecificCondition.h"
+
+namespace kq {
+
+class ConditionDetail;
+class DeviceDetail;
+class Keymap;
+
+// { "type": "variable_if","name": "layer3", "value": true }; none for layer0.
+std::optional<std::string> layerCondition(Layer layer);
+
+// "{ " + the switched-on identifiers + " }"; none when no identifier is switched on. Throws
+// invalidDeviceIdentifier for a switched-on vendor, product or location identifier that is not a
+// whole number.
+std::optional<std::string> deviceIdentifiers(const DeviceDetail& deviceDetail);
+
+// The one-line device_if condition of one device; none when no identifier is switched on.
+// Throws like deviceIdentifiers.
+std::optional<std::string> deviceCondition(const DeviceDetail& deviceDetail);
+
+// None for no device, the one-line form for one, the multi-line form (identifiers possibly
+// empty) for two or more.
+std::optional<std::string> deviceConditions(const std::vector<std::shared_ptr<DeviceDetail>>& devices);
+
+// The restriction of a slot; none for condition0 and for a switched-off slot. Throws
+// invalidConditionPattern for a bundle identifier or language that is not a regular expression,
+// and invalidFingerCount for a finger count that is not a whole number.
+std::optional<std::string> appCondition(const ConditionDetail& conditionDetail, SpecificCondition condition);
+
+// Layer, device and slot conditions joined by ",\n"; none when there is none.
+std::optional<std::string> keyConditions(const DeviceDetail& deviceDetail, Layer layer, SpecificCondition condition,
+                                         const ConditionDetail& conditionDetail);
+
+// Layer, device and slot conditions of a combo joined by ",\n" and 24 spaces; the empty text
+// when there is none. The devices are those that hold the combo's keys (searched in all three
+// devices, other, main, mouse), each once, in the order the keys first reach them.
+std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, Layer layer,
+                            SpecificCondition condition, const ConditionDetail& conditionDetail);
+
+} // namespace kq

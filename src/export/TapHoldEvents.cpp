@@ -1,0 +1,94 @@
+#include "export/TapHoldEvents.h"
+
+#include "export/EventTexts.h"
+#include "export/ExportError.h"
+#include "export/MacroEvents.h"
+#include "export/Retain.h"
+#include "export/TimingParameters.h"
+#include "model/actions/Macro.h"
+#include "model/actions/ToDetail.h"
+
+namespace kq {
+
+namespace {
+
+constexpr std::string_view kHoldPlaceholder =
+    "this message should not exist in json: Error in toString_TapHoldParameters Tap Section";
+
+// The events of a half that plays a macro. A macro that cannot be found or rendered marks the
+// target before the error goes on.
+std::string macroText(ToDetail& target, const std::string& macroID, const MacroCollection& macros,
+                      KeycodeRegion region, std::optional<int> stepNumber, bool halt) {
+    auto macro = macros.macro(macroID);
+    if (!macro) {
+        target.setError(true);
+        throw ExportError::invalidMacroInMacroCollection();
+    }
+    try {
+        if (stepNumber) return macroEvents(*macro, region, target.id(), *stepNumber, halt);
+        return macroStepEvents(*macro, region, halt);
+    } catch (const ExportError&) {
+        target.setError(true);
+        throw;
+    }
+}
+
+std::string keyObject(const KeycodeInfo& info, const WithModifier& flags, bool lazy, bool halt, const Uuid& id,
+                      std::optional<int> stepNumber) {
+    std::string out = "{";
+    if (lazy) out += "\"lazy\": true, ";
+    if (halt) out += "\"halt\": true, ";
+    out += eventMembers(info, flags);
+    if (stepNumber) out += ", " + auxiliaryConditionMember(id, *stepNumber);
+    out += "}";
+    return out;
+}
+
+} // namespace
+
+TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroCollection& macroCollection,
+                                             KeycodeRegion keycodeRegion, std::optional<int> stepNumber) {
+    const TapHoldKeycodeInfo info = getKeycodeInfo_TapHold(toDetail, keycodeRegion);
+    TapHoldEventTexts texts;
+
+    if (!toDetail.isTapHoldEnabled()) {
+        // A tap half that was never set has nothing to send; its old output must not leak out.
+        if (!toDetail.isCustomized_tap()) throw ExportError::invalidKeycodeList_tap(retain(toDetail));
+        if (toDetail.isMacro_tap())
+            texts.tapEvents = macroText(toDetail, toDetail.macro_id_tap(), macroCollection, keycodeRegion, stepNumber,
+                                        false);
+        else
+            texts.tapEvents = keyObject(info.tap, flagsOf(toDetail.withModifier_tap()), false, false, toDetail.id(),
+                                        stepNumber);
+        texts.holdEvents = std::string(kHoldPlaceholder);
+        return texts;
+    }
+
+    // Parameters are written only with tap/hold on, so only then are they computed (and checked).
+    texts.parameters = parametersJSON(toDetail, std::nullopt);
+    const bool duration = toDetail.tapHoldType() == TapHoldType::duration;
+
+    const bool tapFromTap = toDetail.isCustomized_tap();
+    if (tapFromTap ? toDetail.isMacro_tap() : toDetail.isMacro_hold()) {
+        texts.tapEvents = macroText(toDetail, tapFromTap ? toDetail.macro_id_tap() : toDetail.macro_id_hold(),
+                                    macroCollection, keycodeRegion, stepNumber, false);
+    } else {
+        texts.tapEvents = keyObject(tapFromTap ? info.tap : info.hold,
+                                    flagsOf(tapFromTap ? toDetail.withModifier_tap() : toDetail.withModifier_hold()),
+                                    false, duration, toDetail.id(), stepNumber);
+    }
+
+    const bool holdFromHold = toDetail.isCustomized_hold();
+    if (holdFromHold ? toDetail.isMacro_hold() : toDetail.isMacro_tap()) {
+        texts.holdEvents = macroText(toDetail, holdFromHold ? toDetail.macro_id_hold() : toDetail.macro_id_tap(),
+                                     macroCollection, keycodeRegion, stepNumber, true);
+    } else {
+        texts.holdEvents =
+            keyObject(holdFromHold ? info.hold : info.tap,
+                      flagsOf(holdFromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()),
+                      toDetail.is_lazy(), duration, toDetail.id(), stepNumber);
+    }
+    return texts;
+}
+
+} // namespace kq

@@ -1,0 +1,57 @@
+#include "export/TimingParameters.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "export/ExportError.h"
+#include "export/JsonText.h"
+#include "export/Retain.h"
+#include "model/actions/ToDetail.h"
+
+namespace kq {
+
+namespace {
+
+// Karabiner-Elements reads timing parameters as signed 32-bit milliseconds.
+constexpr double kLargestMilliseconds = 2147483647.0;
+
+std::string entry(std::string_view key, double value, const ToDetail& target, std::string_view field) {
+    std::string out(key);
+    out += wholeMilliseconds(value, target, field);
+    return out;
+}
+
+} // namespace
+
+std::string wholeMilliseconds(double value, const ToDetail& target, std::string_view field) {
+    if (!std::isfinite(value) || value < 0.0 || value > kLargestMilliseconds)
+        throw ExportError::invalidTimingValue(retain(target), std::string(field));
+    return std::to_string(static_cast<std::int64_t>(value));
+}
+
+std::optional<std::string> parametersJSON(const ToDetail& toDetail, std::optional<double> comboThreshold) {
+    std::vector<std::string> entries;
+    if (comboThreshold) entries.push_back(entry(kSimultaneousThresholdKey, *comboThreshold, toDetail, "comboThreshold"));
+    if (toDetail.isTapHoldEnabled() && toDetail.tapHoldType() == TapHoldType::duration) {
+        if (toDetail.is_held_down_threshold_enabled()) {
+            const double heldDown = toDetail.to_if_held_down_threshold_milliseconds();
+            entries.push_back(entry(kAloneTimeoutKey, heldDown, toDetail, "to_if_held_down_threshold_milliseconds"));
+            entries.push_back(entry(kHeldDownThresholdKey, heldDown, toDetail, "to_if_held_down_threshold_milliseconds"));
+        }
+        if (toDetail.isMultiTapThresholdEnabled())
+            entries.push_back(entry(kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold"));
+    } else if (toDetail.isTapHoldEnabled()) {
+        if (toDetail.is_alone_timeout_enabled())
+            entries.push_back(entry(kAloneTimeoutKey, toDetail.to_if_alone_timeout_milliseconds(), toDetail,
+                                    "to_if_alone_timeout_milliseconds"));
+        if (toDetail.is_repeat() && toDetail.isMultiTapThresholdEnabled())
+            entries.push_back(entry(kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold"));
+    } else if (toDetail.isMultiTapThresholdEnabled()) {
+        entries.push_back(entry(kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold"));
+    }
+    if (entries.empty()) return std::nullopt;
+    return joinNonEmpty(entries, ", ");
+}
+
+} // namespace kq

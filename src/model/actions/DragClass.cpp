@@ -1,0 +1,50 @@
+#include "model/actions/DragClass.h"
+
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/Macro.h"
+#include "model/actions/ToDetail.h"
+#include "model/document/FromDetail.h"
+
+namespace kq {
+
+Json DragClass::toJson() const {
+    Json out = Json::object();
+    if (customizeKey) out["customizeKey"] = customizeKey->toJson();
+    if (customizeKey_from) out["customizeKey_from"] = customizeKey_from->toJson();
+    if (macro) out["macro"] = macro->toJson();
+    if (toDetail) out["toDetail"] = toDetail->toJson(JsonForm::lossless);
+    if (fromDetail) out["fromDetail"] = fromDetail->toJson();
+    return out;
+}
+
+DragClass DragClass::fromJson(const Json& value, const CodingPath& path) {
+    using json_read::optionalMember;
+    json_read::object(value, path, "DragClass");
+    DragClass drag;
+    if (const Json* item = optionalMember(value, "customizeKey"))
+        drag.customizeKey = CustomizeKey_to::fromJson(*item, path / "customizeKey");
+    if (const Json* item = optionalMember(value, "customizeKey_from"))
+        drag.customizeKey_from = CustomizeKey_from::fromJson(*item, path / "customizeKey_from");
+    if (const Json* item = optionalMember(value, "macro"))
+        drag.macro = Macro::fromJson(*item, path / "macro");
+    if (const Json* item = optionalMember(value, "toDetail"))
+        drag.toDetail = ToDetail::fromJson(*item, path / "toDetail");
+    if (const Json* item = optionalMember(value, "fromDetail"))
+        drag.fromDetail = FromDetail::fromJson(*item, path / "fromDetail");
+    return drag;
+}
+
+std::string DragClass::toText() const { return toJson().dump(); }
+
+DragClass DragClass::fromText(std::string_view text) { return fromJson(parsePayloadText(text)); }
+
+Json parsePayloadText(std::string_view text) {
+    if (text.size() > kMaxPayloadBytes)
+        throwDecoding(DecodingError::Kind::dataCorrupted, {}, "The payload is too large.");
+    Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded())
+        throwDecoding(DecodingError::Kind::dataCorrupted, {}, "The given data was not valid JSON.");
+    return value;
+}
+
+} // namespace kq

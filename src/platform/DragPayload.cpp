@@ -1,0 +1,96 @@
+#include "platform/DragPayload.h"
+
+#include <string>
+#include <string_view>
+
+#include <QByteArray>
+#include <QMimeData>
+#include <QString>
+
+#include "model/Diagnostics.h"
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/Macro.h"
+
+namespace kq {
+
+namespace {
+
+QByteArray bytes(const Json& value) { return QByteArray::fromStdString(value.dump()); }
+
+std::string_view view(const QByteArray& data) { return {data.constData(), static_cast<std::size_t>(data.size())}; }
+
+// Decodes the JSON under one type; nothing, with a diagnostic line, when it does not decode.
+template <class Decode>
+auto decodeFormat(const QMimeData& data, const char* type, Decode decode)
+    -> std::optional<decltype(decode(Json()))> {
+    const QByteArray raw = data.data(QString::fromLatin1(type));
+    try {
+        return decode(parsePayloadText(view(raw)));
+    } catch (const DecodingError& error) {
+        printDiagnostic(std::string("Drop refused, unreadable ") + type + ": " + error.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QStringList keyquiltMimeTypes() {
+    return {QString::fromLatin1(mime::kDragClass), QString::fromLatin1(mime::kCustomizeKeyFrom),
+            QString::fromLatin1(mime::kCustomizeKeyTo), QString::fromLatin1(mime::kMacro),
+            QString::fromLatin1(mime::kUuid)};
+}
+
+QMimeData* makeMimeData(const DragClass& drag) {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(mime::kDragClass), bytes(drag.toJson()));
+    const int members = (drag.customizeKey ? 1 : 0) + (drag.customizeKey_from ? 1 : 0) + (drag.macro ? 1 : 0) +
+                        (drag.toDetail ? 1 : 0) + (drag.fromDetail ? 1 : 0);
+    if (members == 1) {
+        if (drag.customizeKey)
+            data->setData(QString::fromLatin1(mime::kCustomizeKeyTo), bytes(drag.customizeKey->toJson()));
+        else if (drag.customizeKey_from)
+            data->setData(QString::fromLatin1(mime::kCustomizeKeyFrom), bytes(drag.customizeKey_from->toJson()));
+        else if (drag.macro)
+            data->setData(QString::fromLatin1(mime::kMacro), bytes(drag.macro->toJson()));
+    }
+    return data;
+}
+
+QMimeData* makeMimeData(const Uuid& id) {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(mime::kUuid), bytes(Json(id.text())));
+    return data;
+}
+
+bool hasDragPayload(const QMimeData* data) {
+    if (!data) return false;
+    for (const char* type : {mime::kDragClass, mime::kCustomizeKeyTo, mime::kCustomizeKeyFrom, mime::kMacro})
+        if (data->hasFormat(QString::fromLatin1(type))) return true;
+    return false;
+}
+
+std::optional<DragClass> decodeDrag(const QMimeData* data) {
+    if (!data) return std::nullopt;
+    // The record wins; a broken record is refused rather than read some other way.
+    if (data->hasFormat(QString::fromLatin1(mime::kDragClass)))
+        return decodeFormat(*data, mime::kDragClass, [](const Json& value) { return DragClass::fromJson(value); });
+    if (data->hasFormat(QString::fromLatin1(mime::kCustomizeKeyTo)))
+        return decodeFormat(*data, mime::kCustomizeKeyTo, [](const Json& value) {
+            return DragClass{.customizeKey = CustomizeKey_to::fromJson(value)};
+        });
+    if (data->hasFormat(QString::fromLatin1(mime::kCustomizeKeyFrom)))
+        return decodeFormat(*data, mime::kCustomizeKeyFrom, [](const Json& value) {
+            return DragClass{.customizeKey_from = CustomizeKey_from::fromJson(value)};
+        });
+    if (data->hasFormat(QString::fromLatin1(mime::kMacro)))
+        return decodeFormat(*data, mime::kMacro,
+                            [](const Json& value) { return DragClass{.macro = Macro::fromJson(value)}; });
+    return std::nullopt;
+}
+
+std::optional<Uuid> decodeUuid(const QMimeData* data) {
+    if (!data || !data->hasFormat(QString::fromLatin1(mime::kUuid))) return std::nullopt;
+    return decodeFormat(*data, mime::kUuid, [](const Json& value) { return json_read::uuid(value, {}); });
+}
+
+} // namespace kq

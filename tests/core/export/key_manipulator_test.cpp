@@ -1,0 +1,473 @@
+// The key manipulator in every form, against golden files in tests/data/export/keys/. Set
+// KEYQUILT_UPDATE_GOLDEN=1 to rewrite the files after a deliberate change, then review the diff.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "ExportFixtures.h"
+#include "KarabinerLint.h"
+#include "export/JSONExporter.h"
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+using TK = ToKeycode;
+using FK = FromKeycode;
+using Case = ExportError::Case;
+
+// Everything keyManipulators takes.
+struct Inputs {
+    std::shared_ptr<FromDetail> from = fromKey(FK(FK::LetterKeys::q));
+    std::shared_ptr<ToDetail> to = target();
+    Layer layer = Layer::layer0;
+    SpecificCondition condition = SpecificCondition::condition0;
+    std::shared_ptr<ConditionDetail> slot = defaultSlot();
+    std::shared_ptr<DeviceDetail> device = bareDevice();
+    KeycodeRegion region = KeycodeRegion::ANSI;
+    std::shared_ptr<MacroCollection> macros = kq::test::macros();
+
+    std::optional<std::string> render(bool ignoreUserJSON = false) const {
+        return keyManipulators(*from, *to, layer, condition, *slot, *device, region, *macros, ignoreUserJSON);
+    }
+};
+
+// Conditions on every side: layer, a device with two identifiers and an application.
+void withConditions(Inputs& in) {
+    in.layer = Layer::layer2;
+    in.condition = SpecificCondition::condition3;
+    in.slot = slot(ConditionType::appllication, "Safari", "com.apple.Safari");
+    in.device = std::make_shared<DeviceDetail>(Devices::main, true, std::string("834"), std::string("1452"));
+}
+
+// Which reference manipulator of shapes-all-kinds.json a generated one must match in shape.
+enum class Kind { plain, duration, chord, multiTapLast, multiTapFirst, other };
+
+struct Golden {
+    const char* name;
+    std::vector<Kind> kinds;
+    std::function<void(Inputs&)> build;
+};
+
+std::vector<Kind> multiTapKinds(int steps) {
+    std::vector<Kind> kinds{Kind::multiTapLast};
+    for (int i = 1; i < steps; ++i) kinds.push_back(Kind::other);
+    kinds.push_back(Kind::multiTapFirst);
+    return kinds;
+}
+
+std::shared_ptr<Macro> userMacro() {
+    return macro("user", {{TK(TK::LetterKeys::h), {true, true}}, {TK(TK::LetterKeys::i), {false}}}, 90);
+}
+
+const std::vector<Golden>& goldens() {
+    static const std::vector<Golden> cases{
+        {"plain", {Kind::plain}, [](Inputs& in) { setTap(*in.to, TK(TK::LetterKeys::a)); }},
+        {"plain_conditions_modifiers", {Kind::plain},
+         [](Inputs& in) {
+             withConditions(in);
+             setTap(*in.to, TK(TK::ShiftSymbols::exclamation), {true, false, false, true});
+         }},
+        {"plain_layer_key", {Kind::plain},
+         [](Inputs& in) {
+             in.from = fromKey(FK(FK::ModifierKeys::caps_lock));
+             setTap(*in.to, TK(TK::LayerKeys::layer1), {true, true, true});
+         }},
+        {"plain_consumer_source", {Kind::plain},
+         [](Inputs& in) {
+             in.from = fromKey(FK(FK::MediaControls::play_or_pause));
+             setTap(*in.to, TK(TK::SoftwareFunction::CGEvent_double_click_left));
+         }},
+        {"duration", {Kind::duration},
+         [](Inputs& in) {
+             in.from = fromKey(FK(FK::ControlsAndSymbols::spacebar));
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setTapHoldType(TapHoldType::duration);
+             setTap(*in.to, TK(TK::ControlsAndSymbols::spacebar));
+             setHold(*in.to, TK(TK::ModifierKeys::left_shift));
+         }},
+        {"duration_conditions_parameters", {Kind::duration},
+         [](Inputs& in) {
+             withConditions(in);
+             in.slot = slot(ConditionType::input_source, "Japanese", "ja");
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setTapHoldType(TapHoldType::duration);
+             in.to->setIs_lazy(true);
+             in.to->setIs_held_down_threshold_enabled(true);
+             in.to->setIsMultiTapThresholdEnabled(true);
+             setTap(*in.to, TK(TK::LetterKeys::f));
+             setHold(*in.to, TK(TK::ModifierKeys::left_command), {true, true});
+         }},
+        {"chord", {Kind::chord},
+         [](Inputs& in) {
+             in.from = fromKey(FK(FK::ControlsAndSymbols::tab));
+             in.to->setIsTapHoldEnabled(true);
+             setTap(*in.to, TK(TK::ControlsAndSymbols::tab));
+             setHold(*in.to, TK(TK::LayerKeys::layer1));
+         }},
+        {"chord_conditions_parameters", {Kind::chord},
+         [](Inputs& in) {
+             in.layer = Layer::layer1;
+             in.condition = SpecificCondition::condition7;
+             in.slot = slot(ConditionType::finger_count, "Two fingers", "2");
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setIs_alone_timeout_enabled(true);
+             in.to->setTo_if_alone_timeout_milliseconds(300.0);
+             in.to->setIs_lazy(true);
+             setHold(*in.to, TK(TK::ModifierKeys::left_control));
+         }},
+        {"repeat", {Kind::other, Kind::other, Kind::other},
+         [](Inputs& in) {
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setIs_repeat(true);
+             setTap(*in.to, TK(TK::ArrowKeys::down_arrow));
+             setHold(*in.to, TK(TK::ModifierKeys::left_option));
+         }},
+        {"repeat_conditions_parameters", {Kind::other, Kind::other, Kind::other},
+         [](Inputs& in) {
+             withConditions(in);
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setIs_repeat(true);
+             in.to->setIs_alone_timeout_enabled(true);
+             in.to->setIsMultiTapThresholdEnabled(true);
+             in.to->setMultiTapThreshold(150.0);
+             setTap(*in.to, TK(TK::ArrowKeys::down_arrow));
+             setHold(*in.to, TK(TK::ModifierKeys::left_option));
+         }},
+        {"multitap_1", multiTapKinds(1),
+         [](Inputs& in) {
+             setTap(*in.to, TK(TK::LetterKeys::q));
+             addSteps(*in.to, {step(TK(TK::NumberKeys::one), std::nullopt, {true, true, false, true})});
+         }},
+        {"multitap_2_conditions_parameters", multiTapKinds(2),
+         [](Inputs& in) {
+             withConditions(in);
+             setTap(*in.to, TK(TK::LetterKeys::q), {true, true});
+             in.to->setIsMultiTapThresholdEnabled(true);
+             in.to->setMultiTapThreshold(250.0);
+             addSteps(*in.to, {step(TK(TK::LetterKeys::w)), step(TK(TK::LetterKeys::e))});
+         }},
+        {"multitap_3_skipping_a_hold_only_step", multiTapKinds(3),
+         [](Inputs& in) {
+             setTap(*in.to, TK(TK::LetterKeys::q));
+             addSteps(*in.to, {step(TK(TK::LetterKeys::w)), step(std::nullopt, TK(TK::LetterKeys::x)),
+                               step(TK(TK::LetterKeys::e)), step(TK(TK::LetterKeys::r))});
+         }},
+        {"multitap_hold_1", {Kind::other, Kind::other},
+         [](Inputs& in) {
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setTapHoldType(TapHoldType::duration);
+             setTap(*in.to, TK(TK::LetterKeys::q));
+             setHold(*in.to, TK(TK::ModifierKeys::left_control));
+             addSteps(*in.to, {step(TK(TK::LetterKeys::w), TK(TK::ModifierKeys::left_command))});
+         }},
+        {"multitap_hold_2_conditions_parameters", {Kind::other, Kind::other, Kind::other},
+         [](Inputs& in) {
+             withConditions(in);
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setTapHoldType(TapHoldType::duration);
+             in.to->setIs_lazy(true);
+             in.to->setIs_held_down_threshold_enabled(true);
+             in.to->setIsMultiTapThresholdEnabled(true);
+             in.to->setMultiTapThreshold(300.0);
+             setTap(*in.to, TK(TK::LetterKeys::q));
+             setHold(*in.to, TK(TK::ModifierKeys::left_control));
+             addSteps(*in.to, {step(TK(TK::LetterKeys::w)), step(std::nullopt, TK(TK::ModifierKeys::left_shift))});
+         }},
+        {"multitap_hold_3_macro_step", {Kind::other, Kind::other, Kind::other, Kind::other},
+         [](Inputs& in) {
+             in.macros = macros({userMacro()});
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setTapHoldType(TapHoldType::duration);
+             setTap(*in.to, TK(TK::LetterKeys::q));
+             auto macroStep = std::make_shared<ToDetail_multi>();
+             macroStep->setIsCustomized_hold(true);
+             macroStep->setIsMacro_hold(true);
+             macroStep->setMacro_id_hold(fixedId(90).text());
+             addSteps(*in.to, {step(TK(TK::LetterKeys::w)), macroStep, step(TK(TK::LetterKeys::e))});
+         }},
+        {"multitap_first_press_macro", multiTapKinds(1),
+         [](Inputs& in) {
+             in.macros = macros({userMacro()});
+             setTapMacro(*in.to, fixedId(90).text());
+             addSteps(*in.to, {step(TK(TK::LetterKeys::w))});
+         }},
+        {"macro_tap_plain", {Kind::plain},
+         [](Inputs& in) {
+             in.macros = macros({userMacro()});
+             setTapMacro(*in.to, fixedId(90).text());
+         }},
+        {"macro_hold_duration", {Kind::duration},
+         [](Inputs& in) {
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setTapHoldType(TapHoldType::duration);
+             setTap(*in.to, TK(TK::LetterKeys::q));
+             setHoldMacro(*in.to, "か");
+         }},
+        {"macro_tap_chord", {Kind::chord},
+         [](Inputs& in) {
+             in.macros = macros({userMacro()});
+             in.to->setIsTapHoldEnabled(true);
+             setTapMacro(*in.to, fixedId(90).text());
+             setHold(*in.to, TK(TK::ModifierKeys::left_shift));
+         }},
+    };
+    return cases;
+}
+
+const nlohmann::json& referenceShapes() {
+    static const nlohmann::json doc = nlohmann::json::parse(
+        readFile(KEYQUILT_REF_DIR "/karabiner/keyquilt-shapes/shapes-all-kinds.json"));
+    return doc;
+}
+
+std::optional<nlohmann::json> reference(Kind kind) {
+    const auto& keymapRule = referenceShapes()["rules"][1]["manipulators"];
+    switch (kind) {
+    case Kind::plain: return keymapRule[0];
+    case Kind::duration: return keymapRule[1];
+    case Kind::chord: return keymapRule[2];
+    case Kind::multiTapLast: return keymapRule[3];
+    case Kind::multiTapFirst: return keymapRule[4];
+    case Kind::other: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Member names and JSON types of an object, and of its "from" object.
+std::map<std::string, std::string> shape(const nlohmann::json& m) {
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : m.items()) out[key] = value.type_name();
+    for (const auto& [key, value] : m["from"].items()) {
+        const bool named = key != "modifiers" && key != "simultaneous" && key != "simultaneous_options";
+        out["from." + (named ? std::string("<event>") : key)] = value.type_name();
+    }
+    return out;
+}
+
+void checkShapes(const std::string& name, const nlohmann::json& manipulators, const std::vector<Kind>& kinds) {
+    ASSERT_EQ(manipulators.size(), kinds.size()) << name;
+    std::set<std::string> referenceKeys;
+    for (const auto& m : referenceShapes()["rules"][1]["manipulators"])
+        for (const auto& [key, value] : m.items()) referenceKeys.insert(key);
+    KarabinerLint lint;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const auto& m = manipulators[i];
+        EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{}) << name << " #" << i;
+        if (m.contains("parameters")) {
+            EXPECT_TRUE(KarabinerLint::ownParameters(m["parameters"])) << name;
+        }
+        if (auto ref = reference(kinds[i])) {
+            EXPECT_EQ(shape(m), shape(*ref)) << name << " #" << i;
+        } else {
+            for (const auto& [key, value] : m.items()) EXPECT_TRUE(referenceKeys.contains(key)) << name << " " << key;
+        }
+    }
+}
+
+TEST(KeyManipulatorGolden, EveryForm) {
+    const bool update = std::getenv("KEYQUILT_UPDATE_GOLDEN") != nullptr;
+    for (const auto& golden : goldens()) {
+        SCOPED_TRACE(golden.name);
+        Inputs in;
+        golden.build(in);
+        const auto text = in.render();
+        ASSERT_TRUE(text.has_value());
+        const std::string path = std::string(KEYQUILT_TEST_DATA "/export/keys/") + golden.name + ".txt";
+        if (update) {
+            std::ofstream(path, std::ios::binary) << *text;
+        } else {
+            EXPECT_EQ(*text, readFile(path));
+        }
+        EXPECT_EQ(text->find("this message"), std::string::npos);
+        nlohmann::json parsed;
+        ASSERT_NO_THROW(parsed = asArray(*text));
+        checkShapes(golden.name, parsed, golden.kinds);
+    }
+}
+
+// Two manipulators of the reference document come straight out of these templates.
+TEST(KeyManipulatorGolden, MatchesTheReferenceDocument) {
+    const std::string doc = readFile(KEYQUILT_REF_DIR "/karabiner/keyquilt-shapes/shapes-all-kinds.json");
+
+    Inputs plain;
+    plain.from = fromKey(FK(FK::ModifierKeys::caps_lock));
+    plain.condition = SpecificCondition::condition1;
+    plain.slot = slot(ConditionType::input_source, "Japanese", "ja");
+    plain.device = std::make_shared<DeviceDetail>(Devices::main, true, std::string("834"), std::nullopt);
+    setTap(*plain.to, TK(TK::ModifierKeys::left_control));
+    EXPECT_NE(doc.find(*plain.render()), std::string::npos) << *plain.render();
+
+    Inputs duration;
+    duration.from = fromKey(FK(FK::ControlsAndSymbols::spacebar));
+    duration.layer = Layer::layer2;
+    duration.to->setIsTapHoldEnabled(true);
+    duration.to->setTapHoldType(TapHoldType::duration);
+    duration.to->setIs_lazy(true);
+    duration.to->setIs_held_down_threshold_enabled(true);
+    duration.to->setIsMultiTapThresholdEnabled(true);
+    setTap(*duration.to, TK(TK::ControlsAndSymbols::spacebar));
+    setHold(*duration.to, TK(TK::ModifierKeys::left_shift));
+    EXPECT_NE(doc.find(*duration.render()), std::string::npos) << *duration.render();
+}
+
+TEST(KeyManipulator, UserJSON) {
+    Inputs in;
+    in.to->setIsUserCustomJSONEnabled(true);
+    for (const char* valid : {R"({"type": "basic", "from": {"key_code": "a"}})", " {}, {\n} ", "{\"a\": [1, {}]}"}) {
+        in.to->setUserJSONEContent(valid);
+        EXPECT_EQ(in.render(), valid) << "returned as stored, even with neither half customized";
+    }
+    in.slot->setIsEnabled(false);
+    in.to->setUserJSONEContent("{}");
+    EXPECT_EQ(in.render(), "{}") << "also in a switched-off slot";
+
+    for (const char* invalid : {"none", "", "  ", "{", "{},", "[]", "1", "\"text\"", "{} {}", "{}], [{}", "null",
+                                "{\"a\": 1,}", "{} // note", "[{}]"}) {
+        in.to->setUserJSONEContent(invalid);
+        try {
+            in.render();
+            ADD_FAILURE() << invalid;
+        } catch (const ExportError& e) {
+            EXPECT_EQ(e.errorCase(), Case::invalidUserJSON) << invalid;
+            EXPECT_EQ(e.toDetail(), in.to);
+        }
+        EXPECT_EQ(in.to->userJSONEContent(), invalid);
+    }
+
+    // The inspector's call renders the target instead.
+    in.slot->setIsEnabled(true);
+    setTap(*in.to, TK(TK::LetterKeys::a));
+    Inputs plain;
+    plain.to = in.to;
+    in.to->setIsUserCustomJSONEnabled(false);
+    const auto generated = plain.render();
+    in.to->setIsUserCustomJSONEnabled(true);
+    EXPECT_EQ(in.render(true), generated);
+}
+
+TEST(KeyManipulator, NothingToExport) {
+    Inputs in;
+    EXPECT_EQ(in.render(), std::nullopt) << "neither half customized";
+    addSteps(*in.to, {step(TK(TK::LetterKeys::w))});
+    EXPECT_EQ(in.render(), std::nullopt) << "whatever the steps hold";
+    setTap(*in.to, TK(TK::LetterKeys::a));
+    in.slot->setIsEnabled(false);
+    EXPECT_EQ(in.render(), std::nullopt) << "switched-off slot";
+}
+
+TEST(KeyManipulator, MultiTapFallsBackOrIsIgnored) {
+    Inputs plain;
+    setTap(*plain.to, TK(TK::LetterKeys::a));
+    const auto expected = plain.render();
+
+    Inputs noUsable;
+    noUsable.to->setId(plain.to->id());
+    setTap(*noUsable.to, TK(TK::LetterKeys::a));
+    addSteps(*noUsable.to, {step(std::nullopt, TK(TK::LetterKeys::b)), std::make_shared<ToDetail_multi>()});
+    EXPECT_EQ(noUsable.render(), expected) << "no step with a tap half: the plain manipulator";
+
+    Inputs chord;
+    chord.to->setIsTapHoldEnabled(true);
+    setTap(*chord.to, TK(TK::LetterKeys::a));
+    setHold(*chord.to, TK(TK::ModifierKeys::left_shift));
+    const auto withoutSteps = chord.render();
+    addSteps(*chord.to, {step(TK(TK::LetterKeys::w))});
+    EXPECT_EQ(chord.render(), withoutSteps) << "chord style does not export steps";
+}
+
+TEST(KeyManipulator, Failures) {
+    // Tap/hold off with only the hold half customized.
+    Inputs holdOnly;
+    setHold(*holdOnly.to, TK(TK::LetterKeys::b));
+    EXPECT_THROW(holdOnly.render(), ExportError);
+
+    // The target's own tap half fails before its steps are looked at.
+    Inputs badTap;
+    badTap.to->setIsCustomized_tap(true);
+    addSteps(*badTap.to, {step(TK(TK::LetterKeys::w))});
+    try {
+        badTap.render();
+        FAIL();
+    } catch (const ExportError& e) {
+        EXPECT_EQ(e.errorCase(), Case::invalidKeycodeList_tap);
+    }
+
+    // Of two failing steps the later one is reported.
+    Inputs steps;
+    setTap(*steps.to, TK(TK::LetterKeys::a));
+    auto first = step(TK(TK::LetterKeys::w));
+    first->outputAndDisplay_tap()->setOutput(TK::notCustomized());
+    auto second = step(TK(TK::LetterKeys::e));
+    second->outputAndDisplay_tap()->setOutput(TK::notCustomized());
+    addSteps(*steps.to, {first, second});
+    try {
+        steps.render();
+        FAIL();
+    } catch (const ExportError& e) {
+        EXPECT_EQ(e.errorCase(), Case::invalidKeycodeList_multiAction);
+        EXPECT_EQ(e.outputAndDisplay(), second->outputAndDisplay_tap());
+    }
+
+    // A timing error names the key.
+    Inputs timing;
+    timing.from = std::make_shared<FromDetail>(FK(FK::ControlsAndSymbols::spacebar), "space", false, KeycodeRegion::ANSI);
+    timing.to->setIsTapHoldEnabled(true);
+    timing.to->setIs_alone_timeout_enabled(true);
+    timing.to->setTo_if_alone_timeout_milliseconds(-10.0);
+    setTap(*timing.to, TK(TK::LetterKeys::a));
+    try {
+        timing.render();
+        FAIL();
+    } catch (const ExportError& e) {
+        EXPECT_EQ(e.errorCase(), Case::invalidTimingValue);
+        EXPECT_EQ(e.message(), "A timing value must be a whole number of milliseconds from 0 to 2147483647. "
+                               "Output: controls_and_symbols(spacebar), Display: space, "
+                               "Field: to_if_alone_timeout_milliseconds");
+    }
+
+    // A deleted macro in the first press of a multi-tap target, after its steps.
+    Inputs firstPress;
+    firstPress.macros = macros({userMacro()});
+    setTapMacro(*firstPress.to, fixedId(90).text());
+    addSteps(*firstPress.to, {step(TK(TK::LetterKeys::w))});
+    ASSERT_TRUE(firstPress.render());
+    firstPress.macros = macros();
+    EXPECT_THROW(firstPress.render(), ExportError);
+}
+
+TEST(KeyManipulator, EmptyMacrosLeaveNoStrayComma) {
+    auto empty = macro("empty", {}, 91);
+    const std::string id = empty->id().text();
+
+    Inputs repeat;
+    repeat.macros = macros({empty});
+    repeat.to->setIsTapHoldEnabled(true);
+    repeat.to->setIs_repeat(true);
+    setTapMacro(*repeat.to, id);
+    setHoldMacro(*repeat.to, id);
+
+    Inputs multi;
+    multi.macros = macros({empty});
+    setTap(*multi.to, TK(TK::LetterKeys::q));
+    auto macroStep = std::make_shared<ToDetail_multi>();
+    macroStep->setIsCustomized_tap(true);
+    macroStep->setIsMacro_tap(true);
+    macroStep->setMacro_id_tap(id);
+    addSteps(*multi.to, {macroStep});
+
+    Inputs plain;
+    plain.macros = macros({empty});
+    setTapMacro(*plain.to, id);
+
+    for (Inputs* in : {&repeat, &multi, &plain}) {
+        const auto text = in->render();
+        ASSERT_TRUE(text);
+        EXPECT_NO_THROW(asArray(*text)) << *text;
+    }
+}
+
+} // namespace
