@@ -5,7 +5,7 @@
 
 #include "app/HostedViews.h"
 #include "app/ModelWatcher.h"
-#include "model/actions/MacroDrop.h"
+#include "platform/DragPayload.h"
 #include "model/document/Configuration.h"
 
 namespace kq {
@@ -15,7 +15,11 @@ namespace {
 constexpr quintptr topLevel = 0;
 constexpr quintptr inSamples = 1;
 
-QString macroMime() { return QString::fromLatin1(macroMimeType.data(), qsizetype(macroMimeType.size())); }
+// A row takes a dragged macro: alone under its own type, or inside the drag record.
+const QStringList& rowDropTypes() {
+    static const QStringList types{QString::fromLatin1(mime::kMacro), QString::fromLatin1(mime::kDragClass)};
+    return types;
+}
 
 } // namespace
 
@@ -172,7 +176,7 @@ Qt::ItemFlags ConfigurationListModel::flags(const QModelIndex& index) const {
     return Qt::NoItemFlags;
 }
 
-QStringList ConfigurationListModel::mimeTypes() const { return {macroMime()}; }
+QStringList ConfigurationListModel::mimeTypes() const { return rowDropTypes(); }
 
 Qt::DropActions ConfigurationListModel::supportedDropActions() const { return Qt::CopyAction | Qt::MoveAction; }
 
@@ -180,7 +184,10 @@ std::optional<Uuid> ConfigurationListModel::dropTarget(const QModelIndex& parent
 
 bool ConfigurationListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
                                              const QModelIndex& parent) const {
-    return data && data->hasFormat(macroMime()) && dropTarget(parent).has_value();
+    if (!data || !dropTarget(parent)) return false;
+    for (const QString& type : rowDropTypes())
+        if (data->hasFormat(type)) return true;
+    return false;
 }
 
 bool ConfigurationListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,

@@ -21,8 +21,9 @@
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
-#include "model/actions/MacroDrop.h"
+#include "model/actions/Drop.h"
 #include "model/document/Configuration.h"
+#include "platform/DragPayload.h"
 #include "platform/FileDialogs.h"
 #include "platform/SymbolImage.h"
 #include "store/ConfigurationStore.h"
@@ -170,26 +171,24 @@ void ContentView::closeSamplePane() {
 }
 
 bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
-    const QString mime = QString::fromLatin1(macroMimeType.data(), qsizetype(macroMimeType.size()));
-    if (!data || !data->hasFormat(mime)) return false;
-    const QByteArray bytes = data->data(mime);
-    auto macro = macroFromDropPayload(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (!macro) return false;
+    // Only a macro lands on a configuration; any other payload is refused, changing nothing.
+    const auto drag = decodeDrag(data);
+    if (!drag || !drag->macro) return false;
     const auto loaded = model_.load(target);
     if (!loaded.configuration) {
         showAlert(failText(QString::fromStdString(loaded.error)));
         return false;
     }
+    MacroCollection& macros = *loaded.configuration->macroCollection();
     if (loaded.configuration == viewModel_.configuration()) {
         // The configuration being edited: an undoable step, saved with its other edits.
-        addDroppedMacro(*loaded.configuration, macro);
-        return true;
+        return dropOnMacroCollection(macros, *drag);
     }
-    // Another configuration: its undo history is not the one on show, so the drop is saved at
-    // once instead.
+    // Another configuration: the undo history on show is not its own, so the drop is not
+    // recorded there but saved at once.
     {
         RecordingPause pause;
-        addDroppedMacro(*loaded.configuration, macro);
+        dropOnMacroCollection(macros, *drag);
     }
     try {
         model_.library().save(target);

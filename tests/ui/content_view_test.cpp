@@ -12,7 +12,8 @@
 #include "app/PlaceholderPane.h"
 #include "app/SidebarView.h"
 #include "app/UndoBridge.h"
-#include "model/actions/MacroDrop.h"
+#include "model/actions/ToDetail.h"
+#include "platform/DragPayload.h"
 #include "model/actions/StoredMacros.h"
 #include "platform/SegmentedControl.h"
 
@@ -36,12 +37,8 @@ void clickTab(ConfigurationView& editor, SelectedTab tab) {
     AppFixture::settle();
 }
 
-QMimeData* macroPayload(const Macro& macro) {
-    auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(macroMimeType.data(), qsizetype(macroMimeType.size())),
-                  QByteArray::fromStdString(macro.toJson().dump()));
-    return data;
-}
+// What a macro cell puts on a drag.
+QMimeData* macroPayload(const std::shared_ptr<Macro>& macro) { return makeMimeData(DragClass{.macro = macro}); }
 
 // Drags `data` over the row and drops it there, as a drag from another view would.
 bool dropOnRow(ConfigurationListView& list, const QModelIndex& row, const QMimeData* data) {
@@ -298,7 +295,7 @@ private slots:
         const auto edited = app.viewModel().configuration();
 
         auto macro = kq::test::macroNamed("greeting", {std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::h)});
-        std::unique_ptr<QMimeData> data(macroPayload(*macro));
+        std::unique_ptr<QMimeData> data(macroPayload(macro));
 
         // On a row that is not selected: added there, saved at once, the selection unchanged.
         QVERIFY(dropOnRow(f.list(), f.model().indexOf(ids[1]), data.get()));
@@ -319,8 +316,11 @@ private slots:
         QVERIFY(macros[0]->id() != macros[1]->id());
 
         // On the selected row: an undoable step; a built-in macro becomes a user macro.
-        std::unique_ptr<QMimeData> builtIn(macroPayload(*storedMacros().find("()")));
-        QVERIFY(dropOnRow(f.list(), f.model().indexOf(ids[0]), builtIn.get()));
+        // The macro alone under its own type is taken as well.
+        QMimeData builtIn;
+        builtIn.setData(QString::fromLatin1(mime::kMacro),
+                        QByteArray::fromStdString(storedMacros().find("()")->toJson().dump()));
+        QVERIFY(dropOnRow(f.list(), f.model().indexOf(ids[0]), &builtIn));
         QCOMPARE(macroCount(edited), std::size_t(1));
         QVERIFY(!edited->macroCollection()->collection().front()->dictionary_key());
         f.windowAction(QKeySequence::Undo)->trigger();
@@ -328,8 +328,10 @@ private slots:
 
         // What is not a macro is refused, and lands nowhere.
         QMimeData broken;
-        broken.setData(QString::fromLatin1(macroMimeType.data()), "{\"name\": 1}");
+        broken.setData(QString::fromLatin1(mime::kMacro), "{\"name\": 1}");
         QVERIFY(!dropOnRow(f.list(), f.model().indexOf(ids[1]), &broken));
+        std::unique_ptr<QMimeData> key(makeMimeData(DragClass{.toDetail = std::make_shared<ToDetail>()}));
+        QVERIFY(!dropOnRow(f.list(), f.model().indexOf(ids[1]), key.get()));
         QMimeData text;
         text.setText(QStringLiteral("hello"));
         QVERIFY(!dropOnRow(f.list(), f.model().indexOf(ids[1]), &text));
