@@ -273,8 +273,10 @@ void ContentView::showAlert(const QString& message) {
     auto* alert = new QMessageBox(window());
     alert->setObjectName(QStringLiteral("resultAlert"));
     alert->setWindowTitle(QStringLiteral("Result"));
-    alert->setText(QStringLiteral("Result"));
+    alert->setTextFormat(Qt::RichText);
+    alert->setText(QStringLiteral("<b>Result</b>"));
     alert->setInformativeText(message);
+    alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
     alert->setIconPixmap(applicationIcon().pixmap(64, 64));
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setAttribute(Qt::WA_DeleteOnClose);

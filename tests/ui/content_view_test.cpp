@@ -255,6 +255,41 @@ private slots:
         QCOMPARE(stored->selections()->tab(), SelectedTab::deviceEdit);
     }
 
+    void sampleGroupsOpenTheirPaneInTheDetailColumn() {
+        AppFixture f;
+        const auto ids = f.seed({"mine"});
+        KeyquiltApp& app = f.start();
+        f.clickRow(ids[0]);
+
+        // The "Sample" row opens and closes with a click; its groups are listed in order.
+        const QModelIndex header = f.model().sampleHeaderIndex();
+        QCOMPARE(header.data().toString(), QStringLiteral("Sample"));
+        QTest::mouseClick(f.list().viewport(), Qt::LeftButton, {}, f.list().visualRect(header).center());
+        QVERIFY(f.list().isExpanded(header));
+        QStringList groups;
+        for (int i = 0; i < f.model().rowCount(header); ++i) groups << f.model().index(i, 0, header).data().toString();
+        QCOMPARE(groups, (QStringList{"Layouts for Japanese and English", "Layouts for English", "Layer Sample"}));
+
+        const QModelIndex english = f.model().sampleGroupIndex(1);
+        QTest::mouseClick(f.list().viewport(), Qt::LeftButton, {}, f.list().visualRect(english).center());
+        AppFixture::settle();
+        QVERIFY(f.content().samplePane());
+        QVERIFY(f.content().samplePane()->isVisible());
+        QCOMPARE(titleOf(f.content().samplePane()), QStringLiteral("Layouts for English"));
+        QVERIFY(app.viewModel().isPlaceholder());
+        QVERIFY(f.list().selectionModel()->isSelected(english));
+        QCOMPARE(app.window().windowTitle(), QStringLiteral("Keyquilt"));
+
+        // Back to the configuration: the pane goes, the editor returns.
+        f.clickRow(ids[0]);
+        QVERIFY(!f.content().samplePane());
+        QVERIFY(f.content().editor()->isVisible());
+        QVERIFY(!f.content().editor()->showsIntroduction());
+
+        QTest::mouseClick(f.list().viewport(), Qt::LeftButton, {}, f.list().visualRect(header).center());
+        QVERIFY(!f.list().isExpanded(header));
+    }
+
     void exportActionOnlyWhileAConfigurationIsSelected() {
         AppFixture f;
         const auto ids = f.seed({"only"});
