@@ -38,6 +38,8 @@ KeyquiltApp::KeyquiltApp(Options options) {
     autosave_ = std::make_unique<Autosave>([this](const Uuid& id) { library_->save(id); });
     autosave_->followModelChanges([this]() -> std::optional<Uuid> {
         if (viewModel_->isPlaceholder()) return std::nullopt;
+        // Reading another document (its decoder may send notices) is no edit of this one.
+        if (content_ && content_->isWorkingElsewhere()) return std::nullopt;
         return viewModel_->configuration()->id();
     });
     connect(autosave_.get(), &Autosave::saveFailed, this, [](const QString& message) {

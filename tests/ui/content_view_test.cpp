@@ -235,9 +235,11 @@ private slots:
 
         // Another configuration in a different tab: the inspector follows; with the same tab it
         // keeps the inspector that is open. Reading it adds nothing to the history on show.
+        QVERIFY(app.autosave().flushAll());
         const int stepsBefore = app.undo().stack(ids[0])->count();
         f.clickRow(ids[1]);
         QCOMPARE(app.undo().stack(ids[0])->count(), stepsBefore);
+        QVERIFY(!app.autosave().isDirty(ids[0])); // nor is it taken for an edit to save
         QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Combo Inspector"));
         QPointer<QWidget> comboInspector = inspector.inspector();
         clickTab(editor, SelectedTab::deviceEdit);
@@ -334,6 +336,7 @@ private slots:
 
         // On a row that is not selected: added there, saved at once, the selection unchanged.
         QVERIFY(dropOnRow(f.list(), f.model().indexOf(ids[1]), data.get()));
+        QVERIFY(!app.autosave().isDirty(ids[0])); // no edit of the selected configuration
         const auto target = f.model().load(ids[1]).configuration;
         QVERIFY(target);
         QCOMPARE(macroCount(target), std::size_t(1));
