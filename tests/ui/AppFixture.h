@@ -31,14 +31,16 @@ namespace kq::test {
 
 class ScriptedFileDialogs : public FileDialogs {
 public:
-    std::deque<std::optional<QString>> answers;
+    // The paths the open panel answers, in turn; an empty one (or none left) cancels it.
+    std::deque<QString> answers;
     int opened = 0;
 
     std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override {
         ++opened;
         if (answers.empty()) return std::nullopt;
-        auto answer = answers.front();
+        const QString answer = answers.front();
         answers.pop_front();
+        if (answer.isEmpty()) return std::nullopt;
         return answer;
     }
     std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QStringList&) override {

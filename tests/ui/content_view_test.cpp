@@ -391,7 +391,7 @@ private slots:
         write("shared.json", QByteArray::fromStdString(kq::test::smallConfiguration("Shared")->toJson().dump()));
 
         // Cancelling the panel: nothing happens, no alert.
-        f.dialogs.answers = {std::nullopt};
+        f.dialogs.answers = {QString()};
         f.content().importConfiguration();
         QTRY_COMPARE(f.dialogs.opened, 1);
         AppFixture::settle();
