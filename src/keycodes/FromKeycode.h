@@ -343,25 +343,17 @@ KQ_DEFINE_MEMBER_TRAITS(from::Others, "FromKeycode.Others", KQ_FROM_OTHERS)
 namespace kq {
 
 enum class FromKeycodeCategory : std::uint8_t {
-#define KQ_CATEGORY_CASE(category, Enum) category,
-    KQ_FROM_CATEGORIES(KQ_CATEGORY_CASE)
-#undef KQ_CATEGORY_CASE
+    KQ_FROM_CATEGORIES(KQ_KEYCODE_CATEGORY_CASE)
 };
 
 class FromKeycode : public KeycodeBase<FromKeycode, FromKeycodeCategory> {
 public:
-    using ModifierKeys = kq::ModifierKeys;
-    using LetterKeys = kq::LetterKeys;
-    using NumberKeys = kq::NumberKeys;
-    using KeypadKeys = kq::KeypadKeys;
-    using MouseButtons = kq::MouseButtons;
+    KQ_SHARED_GROUP_ALIASES
     KQ_FROM_ALIASES
 
-#define KQ_CATEGORY_CTOR(category, Enum)                                                           \
-    constexpr FromKeycode(Enum m) : KeycodeBase(Category::category, static_cast<std::uint8_t>(m)) {} \
-    static constexpr Category categoryFor(Enum) { return Category::category; }
-    KQ_FROM_CATEGORIES(KQ_CATEGORY_CTOR)
-#undef KQ_CATEGORY_CTOR
+#define KQ_KEYCODE_CLASS FromKeycode
+    KQ_FROM_CATEGORIES(KQ_KEYCODE_CATEGORY_CTOR)
+#undef KQ_KEYCODE_CLASS
 
     static constexpr std::size_t categoryCount = 18;
 

@@ -402,25 +402,17 @@ KQ_DEFINE_MEMBER_TRAITS(to::Others, "ToKeycode.Others", KQ_TO_OTHERS)
 namespace kq {
 
 enum class ToKeycodeCategory : std::uint8_t {
-#define KQ_CATEGORY_CASE(category, Enum) category,
-    KQ_TO_CATEGORIES(KQ_CATEGORY_CASE)
-#undef KQ_CATEGORY_CASE
+    KQ_TO_CATEGORIES(KQ_KEYCODE_CATEGORY_CASE)
 };
 
 class ToKeycode : public KeycodeBase<ToKeycode, ToKeycodeCategory> {
 public:
-    using ModifierKeys = kq::ModifierKeys;
-    using LetterKeys = kq::LetterKeys;
-    using NumberKeys = kq::NumberKeys;
-    using KeypadKeys = kq::KeypadKeys;
-    using MouseButtons = kq::MouseButtons;
+    KQ_SHARED_GROUP_ALIASES
     KQ_TO_ALIASES
 
-#define KQ_CATEGORY_CTOR(category, Enum)                                                         \
-    constexpr ToKeycode(Enum m) : KeycodeBase(Category::category, static_cast<std::uint8_t>(m)) {} \
-    static constexpr Category categoryFor(Enum) { return Category::category; }
-    KQ_TO_CATEGORIES(KQ_CATEGORY_CTOR)
-#undef KQ_CATEGORY_CTOR
+#define KQ_KEYCODE_CLASS ToKeycode
+    KQ_TO_CATEGORIES(KQ_KEYCODE_CATEGORY_CTOR)
+#undef KQ_KEYCODE_CLASS
 
     static constexpr std::size_t categoryCount = 22;
 
