@@ -197,7 +197,12 @@ std::optional<std::string> simultaneousOptions(const Combo& combo) {
             printDiagnostic("");
             return;
         }
-        entries.push_back("\"" + std::string(key) + "\": \"" + std::string(rawValue(type)) + "\"");
+        std::string entry = "\"";
+        entry += key;
+        entry += "\": \"";
+        entry += rawValue(type);
+        entry += "\"";
+        entries.push_back(std::move(entry));
     };
     order(combo.key_down_order(), "key_down_order");
     order(combo.key_up_order(), "key_up_order");
