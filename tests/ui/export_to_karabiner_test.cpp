@@ -171,6 +171,11 @@ private slots:
         QVERIFY(writtenFiles().isEmpty());
     }
 
+    // The desktop's own services report an address that nothing handles as not taken.
+    void systemDesktopRefusesAnUnhandledScheme() {
+        QVERIFY(!ExportDesktop::system().openUrl(QUrl(QStringLiteral("keyquilt-no-such-scheme://x/y?url=z"))));
+    }
+
     void proposedNameIsAFileName() {
         Exportable exportable;
         exportable.desk.config->setName("Work/Home");
