@@ -4,6 +4,10 @@
 // rules, written as text from fixed pieces. Every failure is an ExportError.
 //
 // Pieces, from the top down:
+//   keymapAndCombo_allApp         the whole rule document          (RuleDocument.h)
+//   comboRule                     one slot's combo rule            (ComboRule.h)
+//   comboManipulators             one combo's manipulators, with the multi-tap forms
+//                                                                  (ComboManipulators.h)
 //   appAndItsLayers_keyboardKey   one slot's keymap rule (this file)
 //   keyManipulators               one key's manipulators in one slot and layer (this file)
 //   keyMultiTap(Hold)Manipulators the multi-tap forms            (KeyMultiTapManipulators.h)

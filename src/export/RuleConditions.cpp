@@ -64,6 +64,8 @@ std::optional<std::string> deviceConditions(const std::vector<std::shared_ptr<De
     std::vector<std::string> objects;
     for (const auto& device : devices)
         if (auto identifiers = deviceIdentifiers(*device)) objects.push_back(std::move(*identifiers));
+    // An empty identifier list matches no device, so such a condition would silence the combo.
+    if (objects.empty()) return std::nullopt;
     return "{\n    \"type\": \"device_if\",\n    \"identifiers\": [\n        " + joinNonEmpty(objects, ", ") +
            "\n    ]\n}";
 }

@@ -32,8 +32,8 @@ std::optional<std::string> deviceIdentifiers(const DeviceDetail& deviceDetail);
 // Throws like deviceIdentifiers.
 std::optional<std::string> deviceCondition(const DeviceDetail& deviceDetail);
 
-// None for no device, the one-line form for one, the multi-line form (identifiers possibly
-// empty) for two or more.
+// None for no device, the one-line form for one, the multi-line form for two or more; none as well
+// when no device of several has an identifier switched on.
 std::optional<std::string> deviceConditions(const std::vector<std::shared_ptr<DeviceDetail>>& devices);
 
 // The restriction of a slot; none for condition0 and for a switched-off slot. Throws

@@ -4,8 +4,18 @@
 
 namespace kq {
 
+namespace {
+std::ostream* diagnosticStream = &std::cout;
+} // namespace
+
 void printDiagnostic(std::string_view line) {
-    std::cout << line << std::endl;
+    if (diagnosticStream) *diagnosticStream << line << std::endl;
+}
+
+std::ostream* setDiagnosticStream(std::ostream* stream) {
+    std::ostream* previous = diagnosticStream;
+    diagnosticStream = stream;
+    return previous;
 }
 
 } // namespace kq

@@ -1,5 +1,5 @@
 // The key manipulator in every form, against golden files in tests/data/export/keys/. Set
-// KEYQUILT_UPDATE_GOLDEN=1 to rewrite the files after a deliberate change, then review the diff.
+// KEYQUILT_REGENERATE_GOLDEN=1 to rewrite the files after a deliberate change, then review the diff.
 
 #include <gtest/gtest.h>
 
@@ -269,7 +269,7 @@ void checkShapes(const std::string& name, const nlohmann::json& manipulators, co
 }
 
 TEST(KeyManipulatorGolden, EveryForm) {
-    const bool update = std::getenv("KEYQUILT_UPDATE_GOLDEN") != nullptr;
+    const bool update = std::getenv("KEYQUILT_REGENERATE_GOLDEN") != nullptr;
     for (const auto& golden : goldens()) {
         SCOPED_TRACE(golden.name);
         Inputs in;

@@ -91,7 +91,7 @@ TEST(KeymapRule, LayersDevicesAndKeysInOrder) {
     const auto text = board.rule();
     ASSERT_TRUE(text);
     const std::string path = KEYQUILT_TEST_DATA "/export/keymap_rule.txt";
-    if (std::getenv("KEYQUILT_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << *text;
+    if (std::getenv("KEYQUILT_REGENERATE_GOLDEN")) std::ofstream(path, std::ios::binary) << *text;
     EXPECT_EQ(*text, readFile(path));
 
     const auto rule = nlohmann::json::parse(*text);

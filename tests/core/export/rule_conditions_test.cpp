@@ -112,9 +112,9 @@ TEST(RuleConditions, SeveralDevices) {
     EXPECT_EQ(two, "{\n    \"type\": \"device_if\",\n    \"identifiers\": [\n        "
                    "{ \"vendor_id\": 1452, \"product_id\": 834 }, { \"is_built_in_keyboard\": true }\n    ]\n}");
     expectValidConditions(*two);
-    const auto empty = deviceConditions({bare, bareDevice(Devices::other)});
-    EXPECT_EQ(empty, "{\n    \"type\": \"device_if\",\n    \"identifiers\": [\n        \n    ]\n}");
-    expectValidConditions(*empty);
+    // Several devices without a single identifier: no condition rather than an empty list, which
+    // would match no device at all.
+    EXPECT_EQ(deviceConditions({bare, bareDevice(Devices::other)}), std::nullopt);
 }
 
 TEST(RuleConditions, SlotConditions) {

@@ -1,0 +1,60 @@
+// keyquilt_export_cli CONFIGURATION.json [--at UNIX_SECONDS]
+//
+// Writes the Karabiner-Elements rule file of a configuration file to standard output, or the
+// export error to standard error with exit status 1. The title's time is now, or the given time
+// (formatted in the zone of TZ), so that golden files can be compared byte for byte.
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "export/ExportError.h"
+#include "export/RuleDocument.h"
+#include "model/Diagnostics.h"
+#include "model/document/Configuration.h"
+
+int main(int argc, char** argv) {
+    std::string path;
+    std::optional<long long> at;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--at" && i + 1 < argc) {
+            at = std::atoll(argv[++i]);
+        } else if (path.empty() && arg.rfind("--", 0) != 0) {
+            path = arg;
+        } else {
+            path.clear();
+            break;
+        }
+    }
+    if (path.empty()) {
+        std::cerr << "usage: keyquilt_export_cli CONFIGURATION.json [--at UNIX_SECONDS]\n";
+        return 2;
+    }
+    // Standard output carries the document alone.
+    kq::setDiagnosticStream(nullptr);
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::cerr << "cannot read " << path << "\n";
+            return 2;
+        }
+        const auto configuration = kq::Configuration::fromJson(nlohmann::json::parse(in));
+        const auto now = at ? std::chrono::system_clock::time_point(std::chrono::seconds(*at))
+                            : std::chrono::system_clock::now();
+        std::cout << kq::keymapAndCombo_allApp(*configuration, now);
+        return std::cout.flush() ? 0 : 2;
+    } catch (const kq::ExportError& error) {
+        std::cerr << error.message() << "\n";
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << "cannot read the configuration: " << error.what() << "\n";
+        return 2;
+    }
+}

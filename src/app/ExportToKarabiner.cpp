@@ -1,0 +1,124 @@
+#include "app/ExportToKarabiner.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include "export/ExportError.h"
+#include "export/ImportURL.h"
+#include "export/RuleDocument.h"
+#include "model/Diagnostics.h"
+#include "model/document/Configuration.h"
+
+namespace kq {
+
+namespace {
+
+class SystemSaveDialog final : public ExportSaveDialog {
+public:
+    std::optional<QString> saveFile(QWidget* parent, const QString& caption, const QString& proposedName,
+                                    const QStringList& nameFilters) override {
+        QFileDialog dialog(parent, caption);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(nameFilters);
+        dialog.setDefaultSuffix(QStringLiteral("json"));
+        dialog.selectFile(proposedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        const QString path = dialog.selectedFiles().constFirst();
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    }
+};
+
+class SystemDesktop final : public ExportDesktop {
+public:
+    void revealFile(const QString& path) override {
+#ifdef Q_OS_MACOS
+        QProcess::startDetached(QStringLiteral("/usr/bin/open"), {QStringLiteral("-R"), path});
+#else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+#endif
+    }
+
+    bool openUrl(const QUrl& url) override {
+#ifndef Q_OS_MACOS
+        // xdg-open starts (and so "succeeds") even when nothing handles the scheme; ask first.
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"),
+                    {QStringLiteral("query"), QStringLiteral("default"), "x-scheme-handler/" + url.scheme()});
+        if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+            return false;
+        if (query.readAllStandardOutput().trimmed().isEmpty()) return false;
+#endif
+        return QDesktopServices::openUrl(url);
+    }
+};
+
+} // namespace
+
+ExportSaveDialog& ExportSaveDialog::system() {
+    static SystemSaveDialog dialog;
+    return dialog;
+}
+
+ExportDesktop& ExportDesktop::system() {
+    static SystemDesktop desktop;
+    return desktop;
+}
+
+QString notHandedOverMessage(const QString& path) {
+    return QStringLiteral("The rules were saved to %1, but Karabiner-Elements could not be opened to import them. "
+                          "You can import the file into Karabiner-Elements from there.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, const ExportServices& services) {
+    std::string document;
+    try {
+        document = keymapAndCombo_allApp(configuration, services.clock());
+    } catch (const ExportError& error) {
+        return {ExportResult::Status::failed, {}, QString::fromStdString(error.message())};
+    } catch (const std::exception& error) {
+        return {ExportResult::Status::failed, {},
+                QStringLiteral("JSONのエクスポート中に不明なエラーが発生しました: ") + QString::fromUtf8(error.what())};
+    }
+    return writeExportedJSON(document, QString::fromStdString(exportFileName(configuration.name())), parent, services);
+}
+
+ExportResult writeExportedJSON(const std::string& document, const QString& proposedName, QWidget* parent,
+                               const ExportServices& services) {
+    // The generator writes text from pieces; whatever slipped through must not reach a file.
+    if (!nlohmann::json::accept(document))
+        return {ExportResult::Status::failed, {},
+                QString::fromStdString(ExportError::internalError("The rule file is not valid JSON.").message())};
+
+    const auto chosen =
+        services.saveDialog->saveFile(parent, QStringLiteral("Export to Karabiner-Elements"), proposedName,
+                                      {QStringLiteral("JSON (*.json)")});
+    if (!chosen) return {ExportResult::Status::cancelled, {}, {}};
+    if (chosen->isEmpty()) return {ExportResult::Status::failed, {}, QStringLiteral("保存先URLの取得に失敗しました。")};
+    const QString path = QFileInfo(*chosen).absoluteFilePath();
+
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(document.data(), static_cast<qint64>(document.size())) ==
+                             static_cast<qint64>(document.size()) &&
+                         file.commit();
+    if (!written)
+        return {ExportResult::Status::failed, {},
+                QStringLiteral("JSONのエクスポート中にエラーが発生しました: ") + file.errorString()};
+    printDiagnostic("JSONファイルが正常にエクスポートされました。");
+
+    services.desktop->revealFile(path);
+    const std::string address = karabinerImportURL(path.toStdString());
+    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(address), QUrl::StrictMode);
+    if (!services.desktop->openUrl(url)) return {ExportResult::Status::savedOnly, path, notHandedOverMessage(path)};
+    return {ExportResult::Status::handedOver, path, {}};
+}
+
+} // namespace kq

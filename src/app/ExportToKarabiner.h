@@ -1,0 +1,82 @@
+#pragma once
+
+// The export action behind "Export to Karabiner-Elements": builds the rule document of a
+// configuration, asks where to save it, writes it, shows it in the file manager and hands it to
+// Karabiner-Elements through its import address. The dialog and the desktop are interfaces, so
+// tests can answer them.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace kq {
+
+class Configuration;
+
+// The save panel. (A stand-in until the application's shared file dialogs are in place; its one
+// call has the same form.)
+class ExportSaveDialog {
+public:
+    virtual ~ExportSaveDialog() = default;
+    // The file to write, or nothing when cancelled; `proposedName` is the suggested file name.
+    virtual std::optional<QString> saveFile(QWidget* parent, const QString& caption, const QString& proposedName,
+                                            const QStringList& nameFilters) = 0;
+    // The desktop's save panel, adding ".json" to a name typed without it.
+    static ExportSaveDialog& system();
+};
+
+// The desktop services the hand-over uses.
+class ExportDesktop {
+public:
+    virtual ~ExportDesktop() = default;
+    // Shows the written file in the file manager (its folder, where a file cannot be selected).
+    virtual void revealFile(const QString& path) = 0;
+    // Opens the address; false when no program takes it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // macOS: Finder and Launch Services. Elsewhere: the folder through the desktop, and the
+    // address only when a handler for its scheme is registered (xdg-mime).
+    static ExportDesktop& system();
+};
+
+struct ExportServices {
+    ExportSaveDialog* saveDialog = &ExportSaveDialog::system();
+    ExportDesktop* desktop = &ExportDesktop::system();
+    std::function<std::chrono::system_clock::time_point()> clock = [] { return std::chrono::system_clock::now(); };
+};
+
+// How an export ended, and what the export sheet shows in its "Export Result" alert.
+struct ExportResult {
+    enum class Status {
+        failed,     // nothing written; `alertMessage` says why
+        cancelled,  // the user closed the save panel; nothing written, no alert
+        handedOver, // written and handed to Karabiner-Elements; no alert
+        savedOnly,  // written, but no program took the import address; `alertMessage` names the file
+    };
+    Status status = Status::failed;
+    QString path;         // the written file (handedOver, savedOnly)
+    QString alertMessage; // empty when there is nothing to show
+
+    bool showsAlert() const { return !alertMessage.isEmpty(); }
+};
+
+// The whole export. The document is built before any dialog: an ExportError reports its message
+// (the generator has then selected the failing key or combo) and no panel opens.
+ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent = nullptr,
+                               const ExportServices& services = {});
+
+// The part after the document is built: a last check that it parses, the save panel (proposing
+// `proposedName`), the atomic UTF-8 write, the reveal and the hand-over.
+ExportResult writeExportedJSON(const std::string& document, const QString& proposedName, QWidget* parent,
+                               const ExportServices& services);
+
+// The alert text when the file was written but no program took the import address.
+QString notHandedOverMessage(const QString& path);
+
+} // namespace kq

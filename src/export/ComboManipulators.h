@@ -1,0 +1,59 @@
+#pragma once
+
+// The manipulators of a combo (keys pressed together) in one condition slot and layer: the
+// simultaneous press as "from", and what the combo's target sends in the plain, chord, repeat,
+// duration or multi-tap forms.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keycodes/KeycodeRegion.h"
+#include "model/document/CustomUUID.h"
+#include "model/document/Layer.h"
+#include "model/document/SpecificCondition.h"
+
+namespace kq {
+
+class Combo;
+class ConditionDetail;
+class Configuration;
+class DeviceSections;
+class Keymap;
+class MacroCollection;
+
+// The entries of "simultaneous_options" joined by ", "; none when every option is at its default.
+std::optional<std::string> simultaneousOptions(const Combo& combo);
+
+// The key objects of "simultaneous", in the combo's order, each named by its source key code in
+// the region. Throws shortageOfSimultaneous for fewer than two keys and invalidIDinKeymap for a
+// key that is not among the keymap's enabled keys (spacers excluded).
+std::string simultaneousKeys(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
+                             KeycodeRegion keycodeRegion);
+
+// One combo's manipulators: one object, or several joined by ",\n". None when neither half of
+// the target is customized or the slot is switched off. With `ignoreUserJSON` false an enabled
+// user JSON is returned as stored, after checking that it is a list of JSON objects. A failure
+// of the combo's keys marks the target before the error goes on.
+std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, SpecificCondition condition,
+                                             const ConditionDetail& conditionDetail, KeycodeRegion keycodeRegion,
+                                             const MacroCollection& macroCollection, const Keymap& keymap,
+                                             const DeviceSections& validSections, bool ignoreUserJSON);
+
+// The multi-tap forms, given the combo's keys and conditions texts (conditions possibly empty).
+// Tap/hold off: usable steps are those with a customized tap half. Duration style: steps with
+// either half customized. None when no step is usable.
+std::optional<std::string> comboMultiTapManipulators(const std::string& keys, const Combo& combo,
+                                                     const std::string& conditions, KeycodeRegion keycodeRegion,
+                                                     const MacroCollection& macroCollection);
+std::optional<std::string> comboMultiTapHoldManipulators(const std::string& keys, const Combo& combo,
+                                                         const std::string& conditions, KeycodeRegion keycodeRegion,
+                                                         const MacroCollection& macroCollection);
+
+// The combo inspector's rendering of `combo` for a slot and layer, with the target's own user
+// JSON ignored: the manipulators, kNoValidCustomization when there are none, or
+// kPreviewErrorPrefix and the error's case name.
+std::string comboUserJSONPreview(const Configuration& configuration, const Combo& combo, Layer layer,
+                                 SpecificCondition condition);
+
+} // namespace kq

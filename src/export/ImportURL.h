@@ -1,0 +1,24 @@
+#pragma once
+
+// The texts of the hand-over to Karabiner-Elements: the file name offered in the save dialog and
+// the import address that makes Karabiner-Elements offer the written rules.
+
+#include <string>
+#include <string_view>
+
+namespace kq {
+
+// The configuration's name followed by ".json", with "/" and control characters replaced by
+// "_"; "Untitled.json" for an empty name.
+std::string exportFileName(std::string_view configurationName);
+
+// "file://" and the absolute path, every byte except unreserved characters and "/"
+// percent-encoded.
+std::string fileURL(std::string_view absolutePath);
+
+// "karabiner://karabiner/assets/complex_modifications/import?url=" and the file URL of the path,
+// percent-encoded once more as a query value, so that spaces, "#", "&", "%" and "?" in the path
+// survive both decodings.
+std::string karabinerImportURL(std::string_view absolutePath);
+
+} // namespace kq

@@ -1,0 +1,63 @@
+#include "export/RuleDocument.h"
+
+#include <ctime>
+#include <vector>
+
+#include "export/ComboRule.h"
+#include "export/ExportError.h"
+#include "export/JSONExporter.h"
+#include "export/JsonText.h"
+#include "model/Diagnostics.h"
+#include "model/document/Configuration.h"
+
+namespace kq {
+
+std::string exportTimestamp(std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) return "0000-00-00 00:00:00";
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::system_clock::time_point now) {
+    printDiagnostic("Start keymapAndCombo_allApp function");
+    const auto& conditions = configuration.conditionDetailCollection();
+    const auto& keymap = configuration.keymap();
+    const auto& combos = configuration.comboCollection();
+    const auto& macros = configuration.macroCollection();
+    const auto& selections = configuration.selections();
+    if (!conditions || !keymap || !keymap->validSections() || !combos || !macros || !selections)
+        throw ExportError::internalError("The configuration is incomplete.");
+
+    std::vector<std::string> rules;
+    for (SpecificCondition condition : kExportConditionOrder) {
+        printDiagnostic("now " + std::string(rawValue(condition)) + " in SpecificCondition.allCases");
+        const auto& detail = conditions->conditionDetail(condition);
+        if (!detail || !detail->isEnabled()) continue;
+        if (auto rule = comboRule(*combos, *detail, condition, *keymap, *macros, keymap->keycodeRegion(),
+                                  *keymap->validSections(), *selections)) {
+            printDiagnostic("appMod_combo is succseed");
+            rules.push_back(std::move(*rule));
+            printDiagnostic("appMod_combo is Appended");
+        }
+        if (auto rule = appAndItsLayers_keyboardKey(*detail, condition, *keymap, *macros, keymap->keycodeRegion(),
+                                                    *keymap->validSections(), *selections))
+            rules.push_back(std::move(*rule));
+    }
+    if (rules.empty()) throw ExportError::emptyPreset();
+
+    // The name is escaped: a quote or a line break in it must not break the file.
+    const std::string title = exportTimestamp(now) + "_" + jsonEscaped(configuration.name());
+    std::string document = "{\n    \"title\": \"" + title + "\",\n    \"rules\": [\n        ";
+    document += joinNonEmpty(rules, ", ");
+    document += "\n    ]\n}";
+    return document;
+}
+
+std::string keymapAndCombo_allApp(Configuration& configuration) {
+    return keymapAndCombo_allApp(configuration, std::chrono::system_clock::now());
+}
+
+} // namespace kq

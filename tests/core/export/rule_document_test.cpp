@@ -1,0 +1,349 @@
+// The whole rule document of a configuration, against the golden file
+// tests/data/export/document.json (the configuration it comes from is written beside it as
+// document_configuration.json, for keyquilt_export_cli). Set KEYQUILT_REGENERATE_GOLDEN=1 to rewrite
+// both after a deliberate change, then review the diff.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "DocumentFixture.h"
+#include "KarabinerLint.h"
+#include "export/ExportError.h"
+#include "export/ImportURL.h"
+#include "export/RuleDocument.h"
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+using TK = ToKeycode;
+using Case = ExportError::Case;
+using C = SpecificCondition;
+using L = Layer;
+
+// Slots condition2 and condition0, layers 1 and 0, devices other and main; keys of every target
+// form; three combos of two, three and four keys.
+struct FixtureDesk : Desk {
+    std::shared_ptr<Combo> pair, triple, quadruple;
+
+    FixtureDesk() : Desk("Work") {
+        int id = 100;
+        auto flagged = [](ToDetail& t, ToKeycode tap, ToKeycode hold) {
+            t.setIsTapHoldEnabled(true);
+            setTap(t, tap);
+            setHold(t, hold);
+        };
+        // condition0, layer0
+        setTap(target(a, L::layer0, ++id), TK(TK::LetterKeys::x), {true, false, false, true});
+        map(s, L::layer0, TK(TK::LayerKeys::layer1), ++id);
+        flagged(target(d, L::layer0, ++id), TK(TK::LetterKeys::d), TK(TK::ModifierKeys::left_control));
+        {
+            auto& t = target(f, L::layer0, ++id);
+            flagged(t, TK(TK::LetterKeys::f), TK(TK::ModifierKeys::left_shift));
+            t.setTapHoldType(TapHoldType::duration);
+            t.setIs_held_down_threshold_enabled(true);
+        }
+        {
+            auto& t = target(g, L::layer0, ++id);
+            flagged(t, TK(TK::ArrowKeys::down_arrow), TK(TK::ModifierKeys::left_option));
+            t.setIs_repeat(true);
+        }
+        {
+            auto& t = map(h, L::layer0, TK(TK::LetterKeys::h), ++id);
+            addSteps(t, {step(TK(TK::NumberKeys::one)), step(TK(TK::NumberKeys::two))});
+        }
+        config->setMacroCollection(macros({macro("hi", {{TK(TK::LetterKeys::h), {true, true}}, {TK(TK::LetterKeys::i), {false}}}, 90)}));
+        setTapMacro(target(j, L::layer0, ++id), fixedId(90).text());
+        {
+            auto& t = target(caps, L::layer0, ++id);
+            t.setIsUserCustomJSONEnabled(true);
+            t.setUserJSONEContent(R"({"type": "basic", "from": {"key_code": "caps_lock"}, "to": [{"key_code": "escape"}]})");
+        }
+        {
+            auto& t = target(space, L::layer0, ++id);
+            flagged(t, TK(TK::ControlsAndSymbols::spacebar), TK(TK::ModifierKeys::left_shift));
+            t.setTapHoldType(TapHoldType::duration);
+            addSteps(t, {step(TK(TK::LetterKeys::w), TK(TK::ModifierKeys::left_command))});
+        }
+        map(tab, L::layer0, TK(TK::SoftwareFunction::CGEvent_double_click_left), ++id);
+        map(o, L::layer0, TK(TK::MouseKeys::scroll_up), ++id);
+        // condition0, layer1
+        map(a, L::layer1, TK(TK::LetterKeys::y), ++id);
+        map(p, L::layer1, TK(TK::LetterKeys::z), ++id);
+        // condition2, layers 1 and 0
+        map(k, L::layer1, TK(TK::ControlsAndSymbols::escape), ++id, C::condition2);
+        map(a, L::layer0, TK(TK::LetterKeys::q), ++id, C::condition2);
+
+        // Stored: the pair before the triple; rendered the other way round.
+        pair = combo({j, k}, L::layer0, 201);
+        pair->setIsThresholdEnabled(true);
+        pair->setKey_down_order(OrderType::strict);
+        pair->setKey_up_when_all_keys_up(true);
+        setTap(*pair->toDetail(), TK(TK::ControlsAndSymbols::escape));
+        triple = combo({a, s, d}, L::layer0, 202);
+        triple->toDetail()->setIsTapHoldEnabled(true);
+        triple->toDetail()->setTapHoldType(TapHoldType::duration);
+        setTap(*triple->toDetail(), TK(TK::ControlsAndSymbols::return_or_enter));
+        setHold(*triple->toDetail(), TK(TK::LayerKeys::layer2));
+        quadruple = combo({o, f, g, h}, L::layer1, 203);
+        setTap(*quadruple->toDetail(), TK(TK::LetterKeys::m));
+        addSteps(*quadruple->toDetail(), {step(TK(TK::LetterKeys::n)), step(TK(TK::LetterKeys::b))});
+    }
+
+    std::string document() { return keymapAndCombo_allApp(*config, kExportTime); }
+
+    // The error that stops the export, or none.
+    std::optional<ExportError> failure() {
+        try {
+            document();
+        } catch (const ExportError& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+};
+
+// (rule index, first layer variable or "layer0", first from key) for every manipulator.
+std::vector<std::string> walk(const nlohmann::json& doc) {
+    std::vector<std::string> out;
+    for (std::size_t r = 0; r < doc["rules"].size(); ++r)
+        for (const auto& m : doc["rules"][r]["manipulators"]) {
+            std::string layer = "layer0";
+            for (const auto& c : m.value("conditions", nlohmann::json::array()))
+                if (c.value("name", "").rfind("layer", 0) == 0) layer = c["name"];
+            const auto& from = m["from"];
+            std::string key = from.contains("simultaneous")
+                                  ? "combo" + std::to_string(from["simultaneous"].size())
+                                  : from.begin().value().get<std::string>();
+            out.push_back(std::to_string(r) + " " + layer + " " + key);
+        }
+    return out;
+}
+
+TEST(RuleDocument, GoldenDocumentInTheWalkingOrder) {
+    ScopedTimeZone utc("UTC0");
+    FixtureDesk desk;
+    const std::string text = desk.document();
+    const std::string path = KEYQUILT_TEST_DATA "/export/document.json";
+    if (std::getenv("KEYQUILT_REGENERATE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << text;
+        std::ofstream(KEYQUILT_TEST_DATA "/export/document_configuration.json", std::ios::binary)
+            << desk.config->toJson().dump(1);
+    }
+    EXPECT_EQ(text, readFile(path));
+
+    const auto doc = nlohmann::json::parse(text);
+    EXPECT_EQ(doc.size(), 2u);
+    EXPECT_EQ(doc["title"], "2024-05-01 13:05:09_Work");
+    std::vector<std::string> descriptions;
+    for (const auto& rule : doc["rules"]) descriptions.push_back(rule["description"]);
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"Keymap Layer1...8 and Default in Safari",
+                                                      "Combo Layer1...8 and Default", "Keymap Layer1...8 and Default"}));
+    // Slots 2 then 0; combos before keys; layers 1 then 0; devices other then main; combos by
+    // descending key count. Repeat and multi-tap targets give several manipulators.
+    EXPECT_EQ(walk(doc), (std::vector<std::string>{
+                             "0 layer1 k", "0 layer0 a",                                  //
+                             "1 layer1 combo4", "1 layer1 combo4", "1 layer1 combo4",     //
+                             "1 layer0 combo3", "1 layer0 combo2",                        //
+                             "2 layer1 p", "2 layer1 a",                                  //
+                             "2 layer0 o", "2 layer0 a", "2 layer0 s", "2 layer0 d", "2 layer0 f", "2 layer0 g",
+                             "2 layer0 g", "2 layer0 g", "2 layer0 h", "2 layer0 h", "2 layer0 h", "2 layer0 j",
+                             "2 layer0 caps_lock", "2 layer0 spacebar", "2 layer0 spacebar", "2 layer0 tab"}));
+    KarabinerLint lint;
+    EXPECT_EQ(lint.document(doc), std::vector<std::string>{});
+    EXPECT_EQ(text.find("this message"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\n    ]\n}"));
+
+    // The stored combo order is untouched, and nothing was marked.
+    EXPECT_EQ(desk.config->comboCollection()->comboArray(C::condition0, L::layer0)->array(),
+              (ComboArray::Combos{desk.pair, desk.triple}));
+    EXPECT_FALSE(desk.triple->toDetail()->error());
+}
+
+// Target ids are not part of the configuration file, so a read configuration names its variables
+// after new ids: the same document up to a renaming of the ids.
+std::string withNumberedIDs(const std::string& text) {
+    static const std::regex uuid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    std::map<std::string, int> numbers;
+    std::string out;
+    auto last = text.cbegin();
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), uuid); it != std::sregex_iterator(); ++it) {
+        out.append(last, (*it)[0].first);
+        const auto [entry, added] = numbers.emplace(it->str(), static_cast<int>(numbers.size()) + 1);
+        out += "ID" + std::to_string(entry->second);
+        last = (*it)[0].second;
+    }
+    out.append(last, text.cend());
+    return out;
+}
+
+TEST(RuleDocument, SameDocumentFromTheConfigurationFile) {
+    ScopedTimeZone utc("UTC0");
+    FixtureDesk desk;
+    auto decoded = Configuration::fromJson(nlohmann::json::parse(desk.config->toJson().dump()));
+    const std::string original = withNumberedIDs(desk.document());
+    EXPECT_EQ(withNumberedIDs(keymapAndCombo_allApp(*decoded, kExportTime)), original);
+    EXPECT_NE(original.find("ID1_1"), std::string::npos);
+}
+
+TEST(RuleDocument, TitleTimeAndName) {
+    ScopedTimeZone tokyo("JST-9");
+    FixtureDesk desk;
+    desk.config->setName("My \"quoted\" \\ name\n");
+    const auto doc = nlohmann::json::parse(desk.document());
+    EXPECT_EQ(doc["title"], "2024-05-01 22:05:09_My \"quoted\" \\ name\n");
+    EXPECT_EQ(exportTimestamp(kExportTime + std::chrono::milliseconds(999)), "2024-05-01 22:05:09");
+    EXPECT_EQ(exportTimestamp(std::chrono::system_clock::time_point{}), "1970-01-01 09:00:00");
+}
+
+TEST(RuleDocument, OnlySwitchedOnSlots) {
+    ScopedTimeZone utc("UTC0");
+    FixtureDesk desk;
+    desk.slotDetail(C::condition2).setIsEnabled(false);
+    auto doc = nlohmann::json::parse(desk.document());
+    EXPECT_EQ(doc["rules"].size(), 2u);
+
+    desk.slotDetail(C::condition0).setIsEnabled(false);
+    desk.slotDetail(C::condition2).setIsEnabled(true);
+    doc = nlohmann::json::parse(desk.document());
+    ASSERT_EQ(doc["rules"].size(), 1u) << "condition0 switched off contributes nothing, although it is the default";
+    EXPECT_EQ(doc["rules"][0]["description"], "Keymap Layer1...8 and Default in Safari");
+
+    // Switched on but empty adds no rule; the document then needs a rule from elsewhere.
+    desk.slotDetail(C::condition5).setIsEnabled(true);
+    EXPECT_EQ(nlohmann::json::parse(desk.document())["rules"].size(), 1u);
+}
+
+TEST(RuleDocument, EmptyPreset) {
+    FixtureDesk desk;
+    for (C condition : allConditions()) desk.slotDetail(condition).setIsEnabled(false);
+    auto error = desk.failure();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), Case::emptyPreset);
+    EXPECT_EQ(error->message(), "This preset does not contain any customizations.");
+
+    Desk blank;
+    EXPECT_THROW(keymapAndCombo_allApp(*blank.config, kExportTime), ExportError);
+}
+
+struct Failure {
+    const char* what;
+    std::function<void(FixtureDesk&)> spoil;
+    Case errorCase;
+    const char* message;
+    // What the selection and the marks must show.
+    std::function<void(FixtureDesk&)> check;
+};
+
+TEST(RuleDocument, FailuresStopTheExportAndSelectTheCulprit) {
+    const std::vector<Failure> failures{
+        {"a one-key combo",
+         [](FixtureDesk& desk) {
+             auto lone = desk.combo({desk.a}, L::layer1, 301, C::condition2);
+             setTap(*lone->toDetail(), TK(TK::ControlsAndSymbols::escape));
+         },
+         Case::shortageOfSimultaneous, "A combo must include at least two simultaneous key presses.",
+         [](FixtureDesk& desk) {
+             const auto& lone = desk.selections().combo();
+             ASSERT_TRUE(lone);
+             EXPECT_EQ(lone->simultaneouses().size(), 1u);
+             EXPECT_TRUE(lone->toDetail()->error());
+             EXPECT_EQ(desk.selections().layer(), L::layer1);
+             EXPECT_EQ(desk.selections().condition(), C::condition2);
+         }},
+        {"a combo key in a switched-off block",
+         [](FixtureDesk& desk) { desk.pair->setSimultaneouses({{desk.j->id()}, {desk.keypad->id()}}); },
+         Case::invalidIDinKeymap, "A key assigned to the combo could not be found on the keyboard.",
+         [](FixtureDesk& desk) {
+             EXPECT_EQ(desk.selections().combo(), desk.pair);
+             EXPECT_TRUE(desk.pair->toDetail()->error());
+             EXPECT_FALSE(desk.triple->toDetail()->error()) << "rendered before the pair";
+             EXPECT_EQ(desk.selections().layer(), L::layer0);
+             EXPECT_EQ(desk.selections().condition(), C::condition0);
+         }},
+        {"a macro that no longer exists, after the slot's combo rule succeeded",
+         [](FixtureDesk& desk) {
+             auto combo = desk.combo({desk.a, desk.s}, L::layer1, 302, C::condition2);
+             setTap(*combo->toDetail(), TK(TK::ControlsAndSymbols::escape));
+             setTapMacro(*desk.k->toDetail(C::condition2, L::layer1), "gone");
+         },
+         Case::invalidMacroInMacroCollection, "The assigned macro could not be found. It may have been deleted.",
+         [](FixtureDesk& desk) {
+             EXPECT_EQ(desk.selections().keyboardKey(), desk.k);
+             EXPECT_TRUE(desk.k->toDetail(C::condition2, L::layer1)->error());
+             EXPECT_EQ(desk.selections().layer(), L::layer1);
+             EXPECT_EQ(desk.selections().condition(), C::condition2);
+             EXPECT_FALSE(desk.config->isComboSelected());
+         }},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        FixtureDesk desk;
+        desk.selections().setTab(SelectedTab::deviceEdit);
+        failure.spoil(desk);
+        const auto error = desk.failure();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->errorCase(), failure.errorCase);
+        EXPECT_EQ(error->message(), failure.message);
+        failure.check(desk);
+        EXPECT_EQ(desk.selections().tab(), SelectedTab::deviceEdit) << "the tab is never changed";
+    }
+}
+
+// --- the hand-over texts ----------------------------------------------------------------------
+
+std::string percentDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+TEST(ImportURL, DecodesBackToThePath) {
+    const std::string prefix = "karabiner://karabiner/assets/complex_modifications/import?url=";
+    for (const std::string path :
+         {"/Users/me/rules.json", "/Users/me/My Rules/Work layout.json", "/tmp/a#b/c&d=e/100%/what?.json",
+          "/tmp/%20 not a space.json", "/Users/me/日本語 レイアウト.json", "/tmp/plus+semi;colon:at@.json"}) {
+        SCOPED_TRACE(path);
+        const std::string url = karabinerImportURL(path);
+        ASSERT_EQ(url.rfind(prefix, 0), 0u);
+        const std::string value = url.substr(prefix.size());
+        // One query value: nothing in it ends or splits the query.
+        EXPECT_EQ(value.find_first_of("&#?= /"), std::string::npos);
+        const std::string file = percentDecoded(value);
+        EXPECT_EQ(file, fileURL(path));
+        ASSERT_EQ(file.rfind("file:///", 0), 0u);
+        EXPECT_EQ(file.find_first_of("&#? "), std::string::npos);
+        EXPECT_EQ(percentDecoded(file.substr(7)), path);
+    }
+    EXPECT_EQ(fileURL("/a b/c.json"), "file:///a%20b/c.json");
+    EXPECT_EQ(karabinerImportURL("/a b"), prefix + "file%3A%2F%2F%2Fa%2520b");
+}
+
+TEST(ImportURL, SuggestedFileName) {
+    struct Row {
+        std::string name;
+        std::string file;
+    };
+    for (const auto& row : std::vector<Row>{{"Main Layout", "Main Layout.json"},
+                                            {"", "Untitled.json"},
+                                            {"a/b", "a_b.json"},
+                                            {"tab\there\nnew\x7f", "tab_here_new_.json"},
+                                            {"日本語", "日本語.json"},
+                                            {"..", "...json"}})
+        EXPECT_EQ(exportFileName(row.name), row.file) << row.name;
+}
+
+} // namespace

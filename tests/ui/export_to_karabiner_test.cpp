@@ -1,0 +1,191 @@
+#include "app/ExportToKarabiner.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include "../core/export/DocumentFixture.h"
+#include "export/ImportURL.h"
+#include "export/RuleDocument.h"
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+class FakeDialog final : public ExportSaveDialog {
+public:
+    std::optional<QString> answer;
+    int calls = 0;
+    QString proposedName;
+    QStringList filters;
+
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString& proposed,
+                                    const QStringList& nameFilters) override {
+        ++calls;
+        proposedName = proposed;
+        filters = nameFilters;
+        return answer;
+    }
+};
+
+class FakeDesktop final : public ExportDesktop {
+public:
+    bool takesUrls = false;
+    QStringList revealed;
+    QList<QUrl> opened;
+
+    void revealFile(const QString& path) override { revealed.push_back(path); }
+    bool openUrl(const QUrl& url) override {
+        opened.push_back(url);
+        return takesUrls;
+    }
+};
+
+// A configuration with one customised key.
+struct Exportable {
+    Desk desk{"Main Layout"};
+    Exportable() { desk.map(desk.a, Layer::layer0, ToKeycode(ToKeycode::LetterKeys::x), 1); }
+};
+
+} // namespace
+
+class ExportToKarabinerTest : public QObject {
+    Q_OBJECT
+
+    FakeDialog dialog;
+    FakeDesktop desktop;
+    ExportServices services;
+    QTemporaryDir dir;
+
+    QStringList writtenFiles() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+private slots:
+    void init() {
+        dialog = FakeDialog();
+        desktop = FakeDesktop();
+        services.saveDialog = &dialog;
+        services.desktop = &desktop;
+        services.clock = [] { return kExportTime; };
+        QVERIFY(dir.isValid());
+        for (const QString& name : writtenFiles()) QFile::remove(dir.filePath(name));
+    }
+
+    // An export error is reported with its message and no panel opens; the culprit is selected.
+    void errorShowsItsMessageAndNoDialog() {
+        Exportable exportable;
+        auto& desk = exportable.desk;
+        auto lone = desk.combo({desk.j}, Layer::layer2, 7);
+        setTap(*lone->toDetail(), ToKeycode(ToKeycode::ControlsAndSymbols::escape));
+        dialog.answer = dir.filePath("rules.json");
+
+        const ExportResult result = exportToKarabiner(*desk.config, nullptr, services);
+        QCOMPARE(result.status, ExportResult::Status::failed);
+        QCOMPARE(result.alertMessage, QStringLiteral("A combo must include at least two simultaneous key presses."));
+        QCOMPARE(dialog.calls, 0);
+        QVERIFY(writtenFiles().isEmpty());
+        QCOMPARE(desk.selections().combo(), lone);
+        QCOMPARE(desk.selections().layer(), Layer::layer2);
+
+        Desk empty;
+        const ExportResult nothing = exportToKarabiner(*empty.config, nullptr, services);
+        QCOMPARE(nothing.alertMessage, QStringLiteral("This preset does not contain any customizations."));
+        QCOMPARE(dialog.calls, 0);
+    }
+
+    // Cancelling writes nothing and shows nothing.
+    void cancelWritesNothing() {
+        Exportable exportable;
+        dialog.answer = std::nullopt;
+        const ExportResult result = exportToKarabiner(*exportable.desk.config, nullptr, services);
+        QCOMPARE(result.status, ExportResult::Status::cancelled);
+        QVERIFY(!result.showsAlert());
+        QCOMPARE(dialog.calls, 1);
+        QCOMPARE(dialog.proposedName, QStringLiteral("Main Layout.json"));
+        QCOMPARE(dialog.filters, QStringList{QStringLiteral("JSON (*.json)")});
+        QVERIFY(writtenFiles().isEmpty());
+        QVERIFY(desktop.revealed.isEmpty());
+        QVERIFY(desktop.opened.isEmpty());
+    }
+
+    // The file holds exactly the generated document; when no program takes the import address
+    // the user is told where the file is.
+    void successWritesTheExactDocument() {
+        Exportable exportable;
+        auto& config = *exportable.desk.config;
+        const QString path = dir.filePath(QStringLiteral("My rules #1 & 100% sure?.json"));
+        dialog.answer = path;
+
+        const ExportResult result = exportToKarabiner(config, nullptr, services);
+        QCOMPARE(result.status, ExportResult::Status::savedOnly);
+        QCOMPARE(result.path, path);
+        QVERIFY(result.alertMessage.contains(path));
+        QVERIFY(result.alertMessage.contains(QStringLiteral("Karabiner-Elements")));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes, QByteArray::fromStdString(keymapAndCombo_allApp(config, kExportTime)));
+        QCOMPARE(writtenFiles(), QStringList{QFileInfo(path).fileName()});
+
+        QCOMPARE(desktop.revealed, QStringList{path});
+        QCOMPARE(desktop.opened.size(), 1);
+        // The address reaches the desktop exactly as built, and its query decodes back to the file.
+        const QUrl url = desktop.opened.front();
+        QCOMPARE(url.toString(QUrl::FullyEncoded).toStdString(), karabinerImportURL(path.toStdString()));
+        QCOMPARE(url.scheme(), QStringLiteral("karabiner"));
+        QCOMPARE(url.path(), QStringLiteral("/assets/complex_modifications/import"));
+        const QUrl file_url(QUrlQuery(url).queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
+        QCOMPARE(file_url.toLocalFile(), path);
+    }
+
+    void handedOverShowsNothing() {
+        Exportable exportable;
+        dialog.answer = dir.filePath(QStringLiteral("rules.json"));
+        desktop.takesUrls = true;
+        const ExportResult result = exportToKarabiner(*exportable.desk.config, nullptr, services);
+        QCOMPARE(result.status, ExportResult::Status::handedOver);
+        QVERIFY(!result.showsAlert());
+        QVERIFY(QFile::exists(dialog.answer.value()));
+    }
+
+    // A file that cannot be written is reported; nothing is revealed or handed over.
+    void writeFailureIsReported() {
+        Exportable exportable;
+        dialog.answer = dir.filePath(QStringLiteral("missing folder/rules.json"));
+        const ExportResult result = exportToKarabiner(*exportable.desk.config, nullptr, services);
+        QCOMPARE(result.status, ExportResult::Status::failed);
+        QVERIFY(result.alertMessage.startsWith(QStringLiteral("JSONのエクスポート中にエラーが発生しました: ")));
+        QVERIFY(desktop.revealed.isEmpty());
+        QVERIFY(desktop.opened.isEmpty());
+    }
+
+    // The last guard: a document that does not parse is never offered for saving.
+    void brokenDocumentIsNotWritten() {
+        dialog.answer = dir.filePath(QStringLiteral("rules.json"));
+        const ExportResult result = writeExportedJSON("{\"title\": \"x\", \"rules\": [", "x.json", nullptr, services);
+        QCOMPARE(result.status, ExportResult::Status::failed);
+        QVERIFY(result.alertMessage.startsWith(QStringLiteral("The export stopped on an internal error.")));
+        QCOMPARE(dialog.calls, 0);
+        QVERIFY(writtenFiles().isEmpty());
+    }
+
+    // The desktop's own services report an address that nothing handles as not taken.
+    void systemDesktopRefusesAnUnhandledScheme() {
+        QVERIFY(!ExportDesktop::system().openUrl(QUrl(QStringLiteral("keyquilt-no-such-scheme://x/y?url=z"))));
+    }
+
+    void proposedNameIsAFileName() {
+        Exportable exportable;
+        exportable.desk.config->setName("Work/Home");
+        exportToKarabiner(*exportable.desk.config, nullptr, services);
+        QCOMPARE(dialog.proposedName, QStringLiteral("Work_Home.json"));
+        exportable.desk.config->setName("");
+        exportToKarabiner(*exportable.desk.config, nullptr, services);
+        QCOMPARE(dialog.proposedName, QStringLiteral("Untitled.json"));
+    }
+};
+
+QTEST_MAIN(ExportToKarabinerTest)
+#include "export_to_karabiner_test.moc"
