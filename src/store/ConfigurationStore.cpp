@@ -367,13 +367,13 @@ std::optional<std::string> ConfigurationStore::loadCoding(const Uuid& id) const 
 }
 
 std::vector<StoredRowProblem> ConfigurationStore::forEach(
-    const std::function<void(const StoredConfiguration&)>& visit) const {
+    const std::function<void(const StoredRow&)>& visit) const {
     std::vector<StoredRowProblem> problems;
     // The summaries first, then one coding at a time: only one big coding is in memory at once,
     // and no statement is running while `visit` works (it may write to the store).
     const std::vector<StoredConfigurationSummary> rows = list(&problems);
     for (const StoredConfigurationSummary& row : rows) {
-        StoredConfiguration whole{row.id, row.name, row.savedAt, {}};
+        StoredRow whole{row.id, row.name, row.savedAt, {}};
         {
             sqlite3_stmt* statement = statements_->load.get();
             StatementUse use(statement);

@@ -66,7 +66,7 @@ struct StoredConfigurationSummary {
 };
 
 // One whole row, as handed to a visitor of every row.
-struct StoredConfiguration {
+struct StoredRow {
     Uuid id;
     std::string name;
     StoreClock::time_point savedAt;
@@ -112,7 +112,7 @@ public:
     // throws an exception derived from std::exception, is skipped and described in the result;
     // the other rows are still visited.
     std::vector<StoredRowProblem> forEach(
-        const std::function<void(const StoredConfiguration&)>& visit) const;
+        const std::function<void(const StoredRow&)>& visit) const;
 
     // Adds a new row. Returns false, changing nothing, when a row with this id exists.
     bool insert(const Uuid& id, std::string_view name, std::string_view coding,

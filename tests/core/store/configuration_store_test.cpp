@@ -169,7 +169,7 @@ TEST_F(StoreTest, BadRowsAreSkippedOneByOne) {
     EXPECT_EQ(listProblems[0].name, "Stray");
 
     std::vector<std::string> decoded;
-    const auto problems = store.forEach([&](const StoredConfiguration& row) {
+    const auto problems = store.forEach([&](const StoredRow& row) {
         decoded.push_back(nlohmann::json::parse(row.coding).at("name").get<std::string>());
     });
     EXPECT_EQ(decoded, std::vector<std::string>{"Good"});
@@ -188,7 +188,7 @@ TEST_F(StoreTest, VisitorMayWriteWhileVisiting) {
     store.insert(first, "A", "{}");
     store.insert(second, "B", "{}");
     int visits = 0;
-    const auto problems = store.forEach([&](const StoredConfiguration& row) {
+    const auto problems = store.forEach([&](const StoredRow& row) {
         ++visits;
         store.save(row.id, row.name, R"({"seen":true})");
         if (row.id == first) store.remove(second);
