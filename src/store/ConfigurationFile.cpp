@@ -1,16 +1,209 @@
 #include "store/ConfigurationFile.h"
 
+#include <zip.h>
+
+#include <cctype>
+#include <cmath>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "model/ChangeHub.h"
-#include "model/Coding.h"
 #include "model/document/Configuration.h"
 
 namespace kq {
+namespace {
+
+constexpr std::string_view kTooLarge = "The file is too large to be a configuration (more than 64 MiB).";
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool isZipName(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".zip";
+}
+
+// A top-level, regular entry named "*.json" that is no resource fork.
+bool isCandidate(zip_t* archive, zip_uint64_t index, std::string_view name) {
+    if (!endsWith(name, ".json")) return false;
+    if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
+    if (name.starts_with("._")) return false;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
+        const zip_uint32_t type = (attributes >> 16) & 0170000u;
+        if (type != 0 && type != 0100000u) return false; // a link, device or folder
+    }
+    return true;
+}
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct FileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+std::string damaged(zip_error_t* error) {
+    return std::string("The ZIP archive is damaged or incomplete (") + zip_error_strerror(error) + ").";
+}
+
+} // namespace
+
+bool looksLikeZip(std::string_view bytes) {
+    return bytes.starts_with(std::string_view("PK\x03\x04", 4)) || bytes.starts_with(std::string_view("PK\x05\x06", 4));
+}
+
+ZipJSONResult extractJSONFromZip(std::string_view bytes) {
+    ZipJSONResult result;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (!source) {
+        result.error = damaged(&error);
+        zip_error_fini(&error);
+        return result;
+    }
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive) {
+        zip_source_free(source); // not taken over by a failed open
+        // A cut-off archive has lost its directory and reads as no archive at all.
+        const bool noArchive = zip_error_code_zip(&error) == ZIP_ER_NOZIP && !looksLikeZip(bytes);
+        result.error = noArchive ? "The file is not a ZIP archive." : damaged(&error);
+        zip_error_fini(&error);
+        return result;
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0) {
+        result.error = damaged(zip_get_error(archive.get()));
+        return result;
+    }
+
+    // What the entries claim, before anything is unpacked.
+    std::uintmax_t total = 0;
+    std::optional<zip_uint64_t> chosen;
+    zip_stat_t chosenStat;
+    zip_stat_init(&chosenStat);
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+            !(stat.valid & ZIP_STAT_NAME)) {
+            result.error = damaged(zip_get_error(archive.get()));
+            return result;
+        }
+        if (stat.size > maxConfigurationFileSize) {
+            result.error = std::string("The file \"") + stat.name +
+                           "\" in the ZIP archive is too large to be a configuration (more than 64 MiB unpacked).";
+            return result;
+        }
+        if (stat.size > maxConfigurationFileSize - total) {
+            result.error = "The ZIP archive is too large: its files would take more than 64 MiB unpacked.";
+            return result;
+        }
+        total += stat.size;
+        if (!chosen && isCandidate(archive.get(), i, stat.name)) {
+            chosen = i;
+            chosenStat = stat;
+        }
+    }
+    if (!chosen) {
+        result.error = std::string(kNoJSONFileInZip);
+        return result;
+    }
+    result.entryName = chosenStat.name;
+
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), *chosen, 0));
+    if (!file) {
+        result.error = "The JSON file in the ZIP archive could not be read (" +
+                       std::string(zip_error_strerror(zip_get_error(archive.get()))) + ").";
+        return result;
+    }
+    std::string json;
+    json.resize(static_cast<std::size_t>(chosenStat.size));
+    std::size_t filled = 0;
+    while (true) {
+        // Ask for one byte more than claimed, so an entry that unpacks to more is noticed.
+        char spare = 0;
+        const bool full = filled == json.size();
+        char* into = full ? &spare : json.data() + filled;
+        const zip_uint64_t wanted = full ? 1 : json.size() - filled;
+        const zip_int64_t got = zip_fread(file.get(), into, wanted);
+        if (got < 0) {
+            result.error = "The JSON file in the ZIP archive could not be read (" +
+                           std::string(zip_error_strerror(zip_file_get_error(file.get()))) + ").";
+            return result;
+        }
+        if (got == 0) break;
+        if (full) {
+            result.error = "The JSON file in the ZIP archive is larger than the archive says.";
+            return result;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled != json.size()) {
+        result.error = "The JSON file in the ZIP archive is shorter than the archive says.";
+        return result;
+    }
+    result.json = std::move(json);
+    return result;
+}
+
+std::optional<std::string> findNonFiniteNumber(const Json& document) {
+    auto bad = [](const Json& value) {
+        return value.is_number_float() && !std::isfinite(value.get_ref<const Json::number_float_t&>());
+    };
+    if (bad(document)) return std::string();
+
+    // Depth-first without recursion: a file may nest deeper than the stack allows.
+    struct Frame {
+        const Json* container;
+        Json::const_iterator next;
+        std::size_t index = 0; // of the element last taken
+        const std::string* key = nullptr;
+    };
+    auto pathOf = [](const std::vector<Frame>& stack) {
+        std::string path;
+        for (const Frame& frame : stack) {
+            if (frame.key) {
+                if (!path.empty()) path += '.';
+                path += *frame.key;
+            } else {
+                path += '[' + std::to_string(frame.index) + ']';
+            }
+        }
+        return path;
+    };
+
+    std::vector<Frame> stack;
+    if (document.is_structured()) stack.push_back({&document, document.cbegin()});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.container->cend()) {
+            stack.pop_back();
+            continue;
+        }
+        if (frame.container->is_object()) {
+            frame.key = &frame.next.key();
+        } else if (frame.next != frame.container->cbegin()) {
+            ++frame.index;
+        }
+        const Json& child = *frame.next;
+        ++frame.next;
+        if (bad(child)) return pathOf(stack);
+        if (child.is_structured() && !child.empty()) stack.push_back({&child, child.cbegin()});
+    }
+    return std::nullopt;
+}
 
 ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
+    if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
     Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded()) return {nullptr, "The file is not a JSON document."};
     try {
@@ -23,26 +216,44 @@ ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
     }
 }
 
+ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip) {
+    if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
+    if (looksLikeZip(bytes) || namedAsZip) {
+        ZipJSONResult entry = extractJSONFromZip(bytes);
+        if (!entry.json) return {nullptr, std::move(entry.error)};
+        return decodeConfigurationFile(*entry.json);
+    }
+    return decodeConfigurationFile(bytes);
+}
+
 ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) return {nullptr, "The file does not exist."};
     if (!std::filesystem::is_regular_file(status)) return {nullptr, "The chosen item is not a file."};
-    // ZIP archives are a format of their own; their reader is not part of this function yet.
-    if (path.extension() == ".zip") return {nullptr, "Configuration archives (.zip) cannot be read yet."};
 
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return {nullptr, "The file could not be read: " + ec.message()};
-    if (size > maxConfigurationFileSize) return {nullptr, "The file is too large to be a configuration."};
+    if (size > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
 
     std::ifstream in(path, std::ios::binary);
     if (!in) return {nullptr, "The file could not be read."};
     std::string bytes;
     bytes.resize(static_cast<std::size_t>(size));
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size)
-        return {nullptr, "The file could not be read."};
-    return decodeConfigurationFile(bytes);
+    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size) return {nullptr, "The file could not be read."};
+    return readConfigurationFileBytes(bytes, isZipName(path));
+}
+
+EncodedConfigurationFile encodeConfigurationFile(const Configuration& configuration) {
+    const Json json = configuration.toJson(JsonForm::file);
+    if (const auto path = findNonFiniteNumber(json))
+        return {{}, "The configuration holds a number that a file cannot hold (at " + *path + ")."};
+    try {
+        return {json.dump(), {}};
+    } catch (const Json::exception&) {
+        return {{}, "The configuration holds text that is not valid UTF-8."};
+    }
 }
 
 } // namespace kq

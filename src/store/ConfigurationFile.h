@@ -1,13 +1,18 @@
 #pragma once
 
-// Reading a configuration file chosen by the user. The result is a new configuration that belongs
-// to no store yet, or a message saying in plain words why the file was refused.
+// Configuration files: the JSON coding of one configuration in a file of its own, written for
+// sharing and read back from a JSON file or from the first JSON file inside a ZIP archive.
+// Reading gives a new configuration that belongs to no store yet, or a message saying in plain
+// words why the file was refused. Nothing here throws, unpacks to disk or runs a program.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "model/Coding.h"
 
 namespace kq {
 
@@ -20,15 +25,53 @@ struct ConfigurationFileResult {
     explicit operator bool() const { return configuration != nullptr; }
 };
 
-// Files larger than this are refused before they are read; the largest real configuration file
-// is about 18 MB.
-inline constexpr std::uintmax_t maxConfigurationFileSize = 128u * 1024u * 1024u;
+// Files larger than this are refused before they are parsed; so are ZIP entries that claim to
+// unpack to more, and archives whose entries claim more in total. The largest real configuration
+// file is about 18 MB.
+inline constexpr std::uintmax_t maxConfigurationFileSize = 64u * 1024u * 1024u;
 
-// Reads the configuration in the file at `path`: a JSON configuration file, decoded through the
-// configuration coding (the configuration gets a fresh identifier). Never throws.
+// The message when an archive holds no JSON file at its top level.
+inline constexpr std::string_view kNoJSONFileInZip = "No JSON file found in ZIP";
+
+// Reads the configuration in the file at `path`. A ZIP archive is recognised by its first bytes
+// (whatever its name); its first top-level JSON entry is read. A file named ".zip" that is no
+// archive is refused as such. The configuration gets a fresh identifier.
 ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path);
 
-// Decodes a configuration from the bytes of a configuration file. Never throws.
+// The same for bytes already in memory; `namedAsZip` says the file's name ends in ".zip".
+ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip = false);
+
+// Decodes a configuration from the bytes of a JSON configuration file.
 ConfigurationFileResult decodeConfigurationFile(std::string_view bytes);
+
+// Whether the bytes start like a ZIP archive (a local file header, or the end record of an empty
+// archive).
+bool looksLikeZip(std::string_view bytes);
+
+struct ZipJSONResult {
+    std::optional<std::string> json; // the entry's bytes on success
+    std::string entryName;           // the entry read
+    std::string error;               // set on failure
+};
+
+// The bytes of the first entry, in archive order, that is a regular file at the archive's top
+// level whose name ends in ".json" and does not start with "._" (a resource fork). Read from
+// memory with libzip; size claims are checked before anything is unpacked.
+ZipJSONResult extractJSONFromZip(std::string_view archive);
+
+struct EncodedConfigurationFile {
+    std::string bytes; // compact JSON, on success
+    std::string error; // set when the configuration cannot be written as a file that reads back
+
+    explicit operator bool() const { return error.empty(); }
+};
+
+// The file form of a configuration. Refused (with the member's path) when it holds a number
+// that JSON cannot carry (NaN, infinity) or text that is not UTF-8.
+EncodedConfigurationFile encodeConfigurationFile(const Configuration& configuration);
+
+// The path ("keymap.main.unitSize", "rows[2]") of the first number in the document that is not
+// finite, or nothing.
+std::optional<std::string> findNonFiniteNumber(const Json& document);
 
 } // namespace kq
