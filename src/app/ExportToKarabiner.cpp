@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
@@ -14,26 +13,11 @@
 #include "export/RuleDocument.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
+#include "platform/FileDialogs.h"
 
 namespace kq {
 
 namespace {
-
-class SystemSaveDialog final : public ExportSaveDialog {
-public:
-    std::optional<QString> saveFile(QWidget* parent, const QString& caption, const QString& proposedName,
-                                    const QStringList& nameFilters) override {
-        QFileDialog dialog(parent, caption);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters(nameFilters);
-        dialog.setDefaultSuffix(QStringLiteral("json"));
-        dialog.selectFile(proposedName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        const QString path = dialog.selectedFiles().constFirst();
-        if (path.isEmpty()) return std::nullopt;
-        return path;
-    }
-};
 
 class SystemDesktop final : public ExportDesktop {
 public:
@@ -60,11 +44,6 @@ public:
 };
 
 } // namespace
-
-ExportSaveDialog& ExportSaveDialog::system() {
-    static SystemSaveDialog dialog;
-    return dialog;
-}
 
 ExportDesktop& ExportDesktop::system() {
     static SystemDesktop desktop;
@@ -98,7 +77,7 @@ ExportResult writeExportedJSON(const std::string& document, const QString& propo
                 QString::fromStdString(ExportError::internalError("The rule file is not valid JSON.").message())};
 
     const auto chosen =
-        services.saveDialog->saveFile(parent, QStringLiteral("Export to Karabiner-Elements"), proposedName,
+        services.fileDialogs->saveFile(parent, QStringLiteral("Export to Karabiner-Elements"), proposedName,
                                       {QStringLiteral("JSON (*.json)")});
     if (!chosen) return {ExportResult::Status::cancelled, {}, {}};
     if (chosen->isEmpty()) return {ExportResult::Status::failed, {}, QStringLiteral("保存先URLの取得に失敗しました。")};

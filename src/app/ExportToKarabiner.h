@@ -2,8 +2,8 @@
 
 // The export action behind "Export to Karabiner-Elements": builds the rule document of a
 // configuration, asks where to save it, writes it, shows it in the file manager and hands it to
-// Karabiner-Elements through its import address. The dialog and the desktop are interfaces, so
-// tests can answer them.
+// Karabiner-Elements through its import address. The file panels and the desktop are interfaces,
+// so tests can answer them.
 
 #include <QString>
 #include <QStringList>
@@ -14,23 +14,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/FileDialogs.h"
+
 class QWidget;
 
 namespace kq {
 
 class Configuration;
-
-// The save panel. (A stand-in until the application's shared file dialogs are in place; its one
-// call has the same form.)
-class ExportSaveDialog {
-public:
-    virtual ~ExportSaveDialog() = default;
-    // The file to write, or nothing when cancelled; `proposedName` is the suggested file name.
-    virtual std::optional<QString> saveFile(QWidget* parent, const QString& caption, const QString& proposedName,
-                                            const QStringList& nameFilters) = 0;
-    // The desktop's save panel, adding ".json" to a name typed without it.
-    static ExportSaveDialog& system();
-};
 
 // The desktop services the hand-over uses.
 class ExportDesktop {
@@ -46,7 +36,7 @@ public:
 };
 
 struct ExportServices {
-    ExportSaveDialog* saveDialog = &ExportSaveDialog::system();
+    FileDialogs* fileDialogs = &FileDialogs::system();
     ExportDesktop* desktop = &ExportDesktop::system();
     std::function<std::chrono::system_clock::time_point()> clock = [] { return std::chrono::system_clock::now(); };
 };

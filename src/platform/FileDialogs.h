@@ -20,11 +20,16 @@ public:
     virtual std::optional<QString> openFile(QWidget* parent, const QString& caption,
                                             const QStringList& nameFilters) = 0;
     // The file to write, or nothing when cancelled; `proposedName` is the suggested file name.
+    // The desktop's panel adds the first filter's extension to a name typed without one
+    // ("rules" becomes "rules.json" under "JSON (*.json)").
     virtual std::optional<QString> saveFile(QWidget* parent, const QString& caption, const QString& proposedName,
                                             const QStringList& nameFilters) = 0;
 
     // The panels of the desktop (QFileDialog).
     static FileDialogs& system();
+
+    // The extension of the first filter's first pattern ("json"), or nothing.
+    static QString defaultSuffix(const QStringList& nameFilters);
 };
 
 } // namespace kq

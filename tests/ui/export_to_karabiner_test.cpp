@@ -1,6 +1,8 @@
 #include "app/ExportToKarabiner.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -14,13 +16,14 @@ using namespace kq::test;
 
 namespace {
 
-class FakeDialog final : public ExportSaveDialog {
+class FakeDialog final : public FileDialogs {
 public:
     std::optional<QString> answer;
     int calls = 0;
     QString proposedName;
     QStringList filters;
 
+    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return std::nullopt; }
     std::optional<QString> saveFile(QWidget*, const QString&, const QString& proposed,
                                     const QStringList& nameFilters) override {
         ++calls;
@@ -65,7 +68,7 @@ private slots:
     void init() {
         dialog = FakeDialog();
         desktop = FakeDesktop();
-        services.saveDialog = &dialog;
+        services.fileDialogs = &dialog;
         services.desktop = &desktop;
         services.clock = [] { return kExportTime; };
         QVERIFY(dir.isValid());
@@ -174,6 +177,28 @@ private slots:
     // The desktop's own services report an address that nothing handles as not taken.
     void systemDesktopRefusesAnUnhandledScheme() {
         QVERIFY(!ExportDesktop::system().openUrl(QUrl(QStringLiteral("keyquilt-no-such-scheme://x/y?url=z"))));
+    }
+
+    // The desktop's save panel adds ".json" to a name typed without it.
+    void systemSavePanelAddsTheExtension() {
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!panel) return;
+            poll.stop();
+            auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("typed"));
+            QMetaObject::invokeMethod(panel, "accept", Qt::QueuedConnection);
+        });
+        poll.start();
+        const auto chosen = FileDialogs::system().saveFile(nullptr, QStringLiteral("Export"), dir.filePath("Main.json"),
+                                                           {QStringLiteral("JSON (*.json)")});
+        QVERIFY(chosen);
+        QCOMPARE(QFileInfo(*chosen).fileName(), QStringLiteral("typed.json"));
+        QCOMPARE(FileDialogs::defaultSuffix({QStringLiteral("Configuration (*.json *.zip)")}), QStringLiteral("json"));
+        QCOMPARE(FileDialogs::defaultSuffix({QStringLiteral("All files (*)")}), QString());
     }
 
     void proposedNameIsAFileName() {
