@@ -16,7 +16,9 @@ int main(int argc, char* argv[]) {
     const std::filesystem::path storePath = kq::KeyquiltApp::defaultStorePath();
     std::unique_ptr<kq::KeyquiltApp> keyquilt;
     try {
-        keyquilt = std::make_unique<kq::KeyquiltApp>(kq::KeyquiltApp::Options{storePath});
+        kq::KeyquiltApp::Options options{storePath};
+        options.views = kq::HostedViews::standard();
+        keyquilt = std::make_unique<kq::KeyquiltApp>(std::move(options));
     } catch (const kq::StoreError& error) {
         // Without its store Keyquilt would lose every edit: say why and stop, leaving the file as it is.
         QMessageBox::critical(nullptr, QStringLiteral("Keyquilt"),

@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "app/AppResources.h"
+#include "app/SampleResources.h"
+#include "app/SheetParts.h"
 #include "app/ConfigurationListModel.h"
 #include "app/ConfigurationListView.h"
 #include "app/ConfigurationView.h"
@@ -165,11 +168,12 @@ void ContentView::chooseSampleGroup(int group) {
     closeSamplePane();
     viewModel_.setConfiguration(Configuration::placeholder());
     if (!views_.sampleList) return;
-    samplePane_ = views_.sampleList(sampleGroups()[std::size_t(group)],
-                                    [this](std::shared_ptr<Configuration> configuration) {
-                                        insertConfiguration(std::move(configuration));
-                                    },
-                                    detail_);
+    SampleListHooks hooks;
+    hooks.addAction = [this](StoredConfiguration sample, KeycodeRegion region) {
+        loadStoredConfiguration(sample, region);
+    };
+    hooks.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    samplePane_ = views_.sampleList(sampleGroups()[std::size_t(group)], std::move(hooks), detail_);
     if (!samplePane_) return;
     detail_->addWidget(samplePane_);
     detail_->setCurrentWidget(samplePane_);
@@ -294,22 +298,25 @@ void ContentView::didImportConfiguration(ConfigurationFileResult result) {
     }
 }
 
+void ContentView::loadStoredConfiguration(StoredConfiguration sample, KeycodeRegion region) {
+    ConfigurationFileResult result;
+    {
+        Elsewhere reading(workingElsewhere_);
+        result = loadSampleConfiguration(sample, region);
+    }
+    if (!result) {
+        printDiagnostic("Failed to load config: " + result.error);
+        showAlert(failText(QString::fromStdString(result.error)));
+        return;
+    }
+    insertConfiguration(std::move(result.configuration));
+}
+
 void ContentView::showAlert(const QString& message) {
     alertMessage_ = message;
     if (alert_) alert_->close();
-    auto* alert = new QMessageBox(window());
-    alert->setObjectName(QStringLiteral("resultAlert"));
-    alert->setWindowTitle(QStringLiteral("Result"));
-    alert->setTextFormat(Qt::RichText);
-    alert->setText(QStringLiteral("<b>Result</b>"));
-    alert->setInformativeText(message);
-    alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
-    alert->setIconPixmap(applicationIcon().pixmap(64, 64));
-    alert->setStandardButtons(QMessageBox::Ok);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert_ = alert;
-    alert->open();
+    alert_ = openResultAlert(window(), QStringLiteral("Result"), message);
+    alert_->setObjectName(QStringLiteral("resultAlert"));
 }
 
 } // namespace kq

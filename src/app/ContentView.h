@@ -81,6 +81,9 @@ public:
     void importConfiguration();
     // The end of an import: stores the configuration, or shows why the file was refused.
     void didImportConfiguration(ConfigurationFileResult result);
+    // The add action of the sample panes: reads the sample's file for the region and stores it as
+    // a new configuration, or shows why it could not (a sample missing from this build, too).
+    void loadStoredConfiguration(StoredConfiguration sample, KeycodeRegion region);
 
 signals:
     void titleChanged();

@@ -7,7 +7,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AddConfigSheetView.h"
+#include "app/ExportSheetView.h"
 #include "app/PlaceholderPane.h"
+#include "app/SheetParts.h"
+#include "app/StoredConfigurationsListView.h"
 #include "platform/SymbolImage.h"
 
 namespace kq {
@@ -15,9 +19,13 @@ namespace kq {
 const std::vector<SampleGroup>& sampleGroups() {
     static const std::vector<SampleGroup> groups{
         {QStringLiteral("Layouts for Japanese and English"),
-         {"onishi", "onik", "astarte", "wakasagi", "dvorakJP", "eucalyn", "m_shiki"}},
-        {QStringLiteral("Layouts for English"), {"colemak", "mtgap", "dvorak", "poqtea", "uciea_vanilla", "workman"}},
-        {QStringLiteral("Layer Sample"), {"layerSample"}},
+         {StoredConfiguration::onishi, StoredConfiguration::onik, StoredConfiguration::astarte,
+          StoredConfiguration::wakasagi, StoredConfiguration::dvorakJP, StoredConfiguration::eucalyn,
+          StoredConfiguration::m_shiki}},
+        {QStringLiteral("Layouts for English"),
+         {StoredConfiguration::colemak, StoredConfiguration::mtgap, StoredConfiguration::dvorak,
+          StoredConfiguration::poqtea, StoredConfiguration::uciea_vanilla, StoredConfiguration::workman}},
+        {QStringLiteral("Layer Sample"), {StoredConfiguration::layerSample}},
     };
     return groups;
 }
@@ -38,12 +46,7 @@ QDialog* placeholderSheet(const QString& title, QWidget* parent) {
     layout->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    auto* close = new QToolButton(dialog);
-    close->setObjectName(QStringLiteral("closeSheet"));
-    close->setAutoRaise(true);
-    close->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle")));
-    close->setIconSize(QSize(20, 20));
-    close->setToolTip(QObject::tr("Close"));
+    QToolButton* close = makeCloseButton(dialog);
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     header->addWidget(close);
     header->addStretch();
@@ -82,8 +85,22 @@ HostedViews HostedViews::placeholders() {
         dialog->layout()->addWidget(import);
         return dialog;
     };
-    views.sampleList = [](const SampleGroup& group, InsertConfiguration, QWidget* parent) {
+    views.sampleList = [](const SampleGroup& group, SampleListHooks, QWidget* parent) {
         return new PlaceholderPane(group.label, parent, {700, 500});
+    };
+    return views;
+}
+
+HostedViews HostedViews::standard(const ExportServices& services) {
+    HostedViews views = placeholders();
+    views.exportSheet = [services](ViewModel& viewModel, QWidget* parent) -> QDialog* {
+        return new ExportSheetView(viewModel, services, parent);
+    };
+    views.addConfigSheet = [](ViewModel&, AddConfigSheetHooks hooks, QWidget* parent) -> QDialog* {
+        return new AddConfigSheetView(std::move(hooks), AddConfigSheetChoices{}, parent);
+    };
+    views.sampleList = [](const SampleGroup& group, SampleListHooks hooks, QWidget* parent) -> QWidget* {
+        return new StoredConfigurationsListView(group, std::move(hooks), parent);
     };
     return views;
 }

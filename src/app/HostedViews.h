@@ -10,11 +10,16 @@
 // the view model and follow ViewModel::configurationChanged themselves.
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "app/ExportToKarabiner.h"
+#include "keycodes/KeycodeRegion.h"
+#include "store/StoredConfiguration.h"
 
 class QDialog;
 class QWidget;
@@ -33,11 +38,18 @@ struct AddConfigSheetHooks {
     std::function<void()> importConfiguration; // starts the import of a configuration file
 };
 
-// One group of sample layouts as the sidebar lists it: its label and its samples, named by the
-// sample catalogue's case names ("onishi", "m_shiki", ...).
+// One group of sample layouts as the sidebar lists it: its label and its samples in list order.
 struct SampleGroup {
     QString label;
-    std::vector<std::string> samples;
+    std::vector<StoredConfiguration> samples;
+};
+
+// What a sample group's pane is given by the main window.
+struct SampleListHooks {
+    // Imports a sample for a region as a new configuration (reporting what goes wrong).
+    std::function<void(StoredConfiguration, KeycodeRegion)> addAction;
+    // Opens a sample's description link.
+    std::function<void(const QUrl&)> openURL;
 };
 
 // The three groups, in sidebar order.
@@ -63,11 +75,14 @@ struct HostedViews {
     std::function<QDialog*(ViewModel&, QWidget* parent)> exportSheet;
     std::function<QDialog*(ViewModel&, AddConfigSheetHooks, QWidget* parent)> addConfigSheet;
 
-    // The detail column while a sample group is chosen; `add` stores a sample's configuration.
-    std::function<QWidget*(const SampleGroup&, InsertConfiguration add, QWidget* parent)> sampleList;
+    // The detail column while a sample group is chosen.
+    std::function<QWidget*(const SampleGroup&, SampleListHooks, QWidget* parent)> sampleList;
 
     // Titled placeholders for every view.
     static HostedViews placeholders();
+    // The placeholders with every real view that exists plugged in; the sheets export and share
+    // through `services`.
+    static HostedViews standard(const ExportServices& services = {});
 };
 
 } // namespace kq

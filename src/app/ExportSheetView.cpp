@@ -1,0 +1,156 @@
+#include "app/ExportSheetView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ConfigurationFiles.h"
+#include "app/SheetParts.h"
+#include "app/ViewModel.h"
+#include "model/ChangeHub.h"
+#include "model/Diagnostics.h"
+#include "model/document/Configuration.h"
+#include "platform/SegmentedControl.h"
+#include "platform/SymbolImage.h"
+
+namespace kq {
+
+ExportSheetView::ExportSheetView(ViewModel& viewModel, ExportServices services, QWidget* parent)
+    : QDialog(parent), viewModel_(viewModel), services_(std::move(services)) {
+    setObjectName(QStringLiteral("exportSheet"));
+    setWindowTitle(tr("Export"));
+    setMinimumSize(300, 220);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 12, 16, 16);
+    outer->setSpacing(10);
+
+    // Header: close, then "Share" at the trailing edge; the name below.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 4);
+    close_ = makeCloseButton(this);
+    connect(close_, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(close_);
+    header->addStretch();
+    share_ = new QPushButton(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("Share"), this);
+    share_->setObjectName(QStringLiteral("share"));
+    share_->setAutoDefault(false);
+    connect(share_, &QPushButton::clicked, this, &ExportSheetView::share);
+    header->addWidget(share_);
+    outer->addLayout(header);
+
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("configurationName"));
+    name_->setPlaceholderText(tr("ConfigurationName"));
+    name_->setFont(largeTitleFont(font()));
+    name_->setAlignment(Qt::AlignCenter);
+    name_->setMinimumHeight(name_->sizeHint().height() + 6);
+    connect(name_, &QLineEdit::textEdited, this, &ExportSheetView::rename);
+    outer->addWidget(name_);
+
+    // The keymap's region.
+    QFrame* regionSection = makeSection(this);
+    auto* regionRow = new QHBoxLayout(regionSection);
+    regionRow->setContentsMargins(12, 8, 8, 8);
+    regionRow->addWidget(makeRowLabel(tr("Output Keycode Region"), regionSection));
+    regionRow->addStretch();
+    region_ = new SegmentedControl(regionSection);
+    region_->setObjectName(QStringLiteral("outputKeycodeRegion"));
+    region_->setAccessibleName(tr("Output Keycode Region"));
+    for (KeycodeRegion region : kAllKeycodeRegions)
+        region_->addSegment(QString::fromLatin1(rawValue(region).data(), qsizetype(rawValue(region).size())),
+                            static_cast<int>(region));
+    connect(region_, &SegmentedControl::activated, this, &ExportSheetView::chooseRegion);
+    regionRow->addWidget(region_);
+    outer->addWidget(regionSection);
+
+    // The export, at the trailing edge.
+    QFrame* exportSection = makeSection(this);
+    auto* exportRow = new QHBoxLayout(exportSection);
+    exportRow->setContentsMargins(8, 8, 8, 8);
+    exportRow->addStretch();
+    export_ = new QPushButton(SymbolImage::icon(QStringLiteral("document.badge.gearshape")),
+                              tr("Export to Karabiner-Elements"), exportSection);
+    export_->setObjectName(QStringLiteral("exportToKarabiner"));
+    export_->setAutoDefault(false);
+    connect(export_, &QPushButton::clicked, this, &ExportSheetView::exportConfiguration);
+    exportRow->addWidget(export_);
+    outer->addWidget(exportSection);
+    outer->addStretch();
+
+    connect(&watcher_, &ModelWatcher::changed, this, &ExportSheetView::modelChanged);
+    connect(&viewModel_, &ViewModel::configurationChanged, this, &ExportSheetView::refresh);
+    refresh();
+}
+
+Configuration* ExportSheetView::current() const {
+    return viewModel_.isPlaceholder() ? nullptr : viewModel_.configuration().get();
+}
+
+void ExportSheetView::refresh() {
+    Configuration* configuration = current();
+    for (QWidget* control : std::initializer_list<QWidget*>{share_, name_, region_, export_})
+        control->setEnabled(configuration != nullptr);
+    if (!configuration) return;
+    const QString name = QString::fromStdString(configuration->name());
+    if (name_->text() != name) {
+        const int cursor = name_->cursorPosition();
+        name_->setText(name);
+        name_->setCursorPosition(std::min(cursor, int(name.size())));
+    }
+    region_->setCurrentTag(static_cast<int>(configuration->keymap()->keycodeRegion()));
+}
+
+void ExportSheetView::modelChanged(const std::vector<Notice>& batch) {
+    Configuration* configuration = current();
+    if (!configuration) return;
+    if (ModelWatcher::touches(batch, configuration, "name") || ModelWatcher::touches(batch, configuration, "keymap") ||
+        ModelWatcher::touches(batch, configuration->keymap().get(), "keycodeRegion"))
+        refresh();
+}
+
+void ExportSheetView::rename(const QString& text) {
+    Configuration* configuration = current();
+    if (!configuration) return;
+    const std::string name = text.toStdString();
+    // Each keystroke is one write; the undo history merges a run of them into one step.
+    if (configuration->name() != name) configuration->setName(name);
+}
+
+void ExportSheetView::chooseRegion(int index) {
+    Configuration* configuration = current();
+    if (!configuration) return;
+    const auto region = static_cast<KeycodeRegion>(region_->tag(index));
+    if (configuration->keymap()->keycodeRegion() == region) return;
+    ActionScope scope("Output Keycode Region");
+    configuration->keymap()->setKeycodeRegion(region);
+}
+
+void ExportSheetView::share() {
+    Configuration* configuration = current();
+    if (!configuration) return;
+    printDiagnostic("share configuration file");
+    const SavePresetResult result = savePresetWithPanel(*configuration, this, *services_.fileDialogs, *services_.desktop);
+    if (result.status == SavePresetResult::Status::failed)
+        showAlert(tr("Share"), tr("The configuration file could not be saved.") + QStringLiteral("\n") + result.message);
+}
+
+void ExportSheetView::exportConfiguration() {
+    Configuration* configuration = current();
+    if (!configuration) return;
+    const ExportResult result = exportToKarabiner(*configuration, this, services_);
+    if (result.showsAlert()) showAlert(QStringLiteral("Export Result"), result.alertMessage);
+}
+
+void ExportSheetView::showAlert(const QString& title, const QString& message) {
+    alertMessage_ = message;
+    if (alert_) alert_->close();
+    alert_ = openResultAlert(this, title, message);
+    alert_->setObjectName(QStringLiteral("exportResultAlert"));
+}
+
+} // namespace kq

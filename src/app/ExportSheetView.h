@@ -1,0 +1,78 @@
+#pragma once
+
+// The export sheet: renames the configuration being edited, sets the key-code region of its
+// keymap, saves it as a configuration file ("Share") and exports its rule file to
+// Karabiner-Elements. It keeps no copy: every action reads the view model's current
+// configuration, and the name field and region picker write straight into it.
+//
+//   [x]                         [Share]
+//          ConfigurationName
+//   Output Keycode Region  [JIS|ANSI|ISO]
+//            [Export to Karabiner-Elements]
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+#include "app/ExportToKarabiner.h"
+#include "app/ModelWatcher.h"
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kq {
+
+class Configuration;
+class SegmentedControl;
+class ViewModel;
+
+class ExportSheetView : public QDialog {
+    Q_OBJECT
+public:
+    ExportSheetView(ViewModel& viewModel, ExportServices services, QWidget* parent = nullptr);
+
+    QToolButton* closeButton() const { return close_; }
+    QPushButton* shareButton() const { return share_; }
+    QLineEdit* nameField() const { return name_; }
+    SegmentedControl* regionPicker() const { return region_; }
+    QPushButton* exportButton() const { return export_; }
+
+    // The alert while it is shown ("Export Result", or "Share" for a failed save), and the last
+    // message it showed.
+    QMessageBox* alert() const { return alert_; }
+    bool showingAlert() const { return alert_ != nullptr; }
+    QString alertMessage() const { return alertMessage_; }
+
+    // The button actions.
+    void share();
+    void exportConfiguration();
+
+    QSize sizeHint() const override { return {420, 240}; }
+
+private:
+    void rename(const QString& text);
+    void chooseRegion(int index);
+    void modelChanged(const std::vector<Notice>& batch);
+    void refresh();
+    void showAlert(const QString& title, const QString& message);
+    // The configuration being edited; null while none is selected.
+    Configuration* current() const;
+
+    ViewModel& viewModel_;
+    ExportServices services_;
+    ModelWatcher watcher_;
+
+    QToolButton* close_ = nullptr;
+    QPushButton* share_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    SegmentedControl* region_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QPointer<QMessageBox> alert_;
+    QString alertMessage_;
+};
+
+} // namespace kq
