@@ -48,7 +48,16 @@ ExportSheetView::ExportSheetView(ViewModel& viewModel, ExportServices services, 
     name_->setPlaceholderText(tr("ConfigurationName"));
     name_->setFont(largeTitleFont(font()));
     name_->setAlignment(Qt::AlignCenter);
-    name_->setMinimumHeight(name_->sizeHint().height() + 6);
+    {
+        const QPalette colours = palette();
+        QColor line = colours.color(QPalette::Mid);
+        line.setAlphaF(0.6F);
+        name_->setStyleSheet(QStringLiteral("QLineEdit#configurationName { border: 1px solid %1; border-radius: 8px;"
+                                            " padding: 4px 10px; background: %2; }"
+                                            "QLineEdit#configurationName:focus { border: 2px solid %3; }")
+                                 .arg(line.name(QColor::HexArgb), colours.color(QPalette::Base).name(),
+                                      colours.color(QPalette::Highlight).name()));
+    }
     connect(name_, &QLineEdit::textEdited, this, &ExportSheetView::rename);
     outer->addWidget(name_);
 

@@ -75,6 +75,7 @@ public:
     KeyquiltApp& start() {
         KeyquiltApp::Options options{storePath()};
         options.fileDialogs = &dialogs;
+        options.views = views;
         app = std::make_unique<KeyquiltApp>(std::move(options));
         app->show();
         if (!QTest::qWaitForWindowExposed(&app->window())) qWarning("window not exposed");
@@ -118,6 +119,8 @@ public:
 
     QTemporaryDir dir;
     ScriptedFileDialogs dialogs;
+    // The hosted views the application starts with.
+    HostedViews views = HostedViews::placeholders();
     std::unique_ptr<KeyquiltApp> app;
 };
 
