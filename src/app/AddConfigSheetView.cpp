@@ -60,7 +60,6 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     : QDialog(parent), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("addConfigSheet"));
     setWindowTitle(tr("New Configuration"));
-    setMinimumSize(300, 220);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 16);
@@ -115,6 +114,11 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     includeFunction_->setChecked(initial.includeFunction);
     grid->addWidget(makeRowLabel(tr("Include FunctionKey"), section), 3, 0);
     grid->addWidget(includeFunction_, 3, 1, Qt::AlignRight);
+    // The pop-ups line up with the segmented size picker.
+    const int controlWidth = size_->sizeHint().width();
+    size_->setFixedWidth(controlWidth);
+    product_->setFixedWidth(controlWidth);
+    region_->setFixedWidth(controlWidth);
     outer->addWidget(section);
     outer->addStretch();
 
@@ -126,6 +130,7 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     connect(add_, &QPushButton::clicked, this, &AddConfigSheetView::addConfiguration);
     footer->addWidget(add_);
     outer->addLayout(footer);
+    setMinimumSize(outer->minimumSize().expandedTo(QSize(300, 220)));
 }
 
 AddConfigSheetChoices AddConfigSheetView::choices() const {

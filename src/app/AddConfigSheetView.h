@@ -56,7 +56,7 @@ public:
     // "Import Configuration": starts the import and closes.
     void importConfiguration();
 
-    QSize sizeHint() const override { return {440, 300}; }
+    QSize sizeHint() const override { return QDialog::sizeHint().expandedTo(QSize{440, 270}); }
 
 private:
     AddConfigSheetHooks hooks_;

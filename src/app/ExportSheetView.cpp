@@ -23,7 +23,6 @@ ExportSheetView::ExportSheetView(ViewModel& viewModel, ExportServices services, 
     : QDialog(parent), viewModel_(viewModel), services_(std::move(services)) {
     setObjectName(QStringLiteral("exportSheet"));
     setWindowTitle(tr("Export"));
-    setMinimumSize(300, 220);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 16);
@@ -90,6 +89,7 @@ ExportSheetView::ExportSheetView(ViewModel& viewModel, ExportServices services, 
     exportRow->addWidget(export_);
     outer->addWidget(exportSection);
     outer->addStretch();
+    setMinimumSize(outer->minimumSize().expandedTo(QSize(300, 220)));
 
     connect(&watcher_, &ModelWatcher::changed, this, &ExportSheetView::modelChanged);
     connect(&viewModel_, &ViewModel::configurationChanged, this, &ExportSheetView::refresh);

@@ -51,7 +51,7 @@ public:
     void share();
     void exportConfiguration();
 
-    QSize sizeHint() const override { return {420, 240}; }
+    QSize sizeHint() const override { return QDialog::sizeHint().expandedTo(QSize{420, 240}); }
 
 private:
     void rename(const QString& text);

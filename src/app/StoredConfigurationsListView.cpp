@@ -158,8 +158,18 @@ StoredConfigurationsListView::StoredConfigurationsListView(SampleGroup group, Sa
     list_->setFrameShape(QFrame::NoFrame);
     // No scrolling background of its own: the pane's shows through.
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
-                                        "QListWidget::item { border-radius: 10px; margin: 2px 8px; }"));
+    {
+        QColor selected = palette().color(QPalette::Highlight);
+        selected.setAlphaF(0.16F);
+        QColor hovered = palette().color(QPalette::Mid);
+        hovered.setAlphaF(0.10F);
+        list_->setStyleSheet(
+            QStringLiteral("QListWidget { background: transparent; outline: none; }"
+                           "QListWidget::item { border: none; border-radius: 12px; margin: 3px 10px; }"
+                           "QListWidget::item:hover { background: %1; }"
+                           "QListWidget::item:selected { background: %2; }")
+                .arg(hovered.name(QColor::HexArgb), selected.name(QColor::HexArgb)));
+    }
     for (StoredConfiguration sample : group_.samples) {
         auto* item = new QListWidgetItem(list_);
         item->setData(Qt::UserRole, static_cast<int>(sample));

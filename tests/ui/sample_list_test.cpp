@@ -1,0 +1,205 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "AppFixture.h"
+#include "app/SampleResources.h"
+#include "app/StoredConfigurationsListView.h"
+#include "platform/SegmentedControl.h"
+
+using namespace kq;
+using kq::test::AppFixture;
+
+namespace {
+
+void clickSegment(SegmentedControl* picker, const QString& label) {
+    for (int i = 0; i < picker->count(); ++i)
+        if (picker->label(i) == label) QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(i).center());
+}
+
+void clickRow(StoredConfigurationsListView& pane, int row) {
+    QListWidget* list = pane.list();
+    const QRect rect = list->visualItemRect(list->item(row));
+    // On the row's name, which passes the click on to the list.
+    QLabel* name = pane.row(row)->nameLabel();
+    QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+    QVERIFY(rect.isValid());
+}
+
+const SampleGroup& english() { return sampleGroups()[1]; }
+
+struct Recorded {
+    std::vector<std::pair<StoredConfiguration, KeycodeRegion>> imports;
+    QList<QUrl> opened;
+
+    SampleListHooks hooks() {
+        return {[this](StoredConfiguration s, KeycodeRegion r) { imports.emplace_back(s, r); },
+                [this](const QUrl& url) { opened.push_back(url); }};
+    }
+};
+
+// A folder of sample resources: Colemak's configuration file for the US region and pictures.
+class SampleFolder {
+public:
+    SampleFolder() {
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath("Colemak_US.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(kq::test::smallConfiguration("Colemak")->toJson().dump()));
+        file.close();
+        QFile broken(dir.filePath("Colemak_UK.json"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("{\"name\": \"half a file\"");
+        for (const char* name : {"Colemak_US", "MTGAP_US", "Dvorak_US"}) picture(name);
+    }
+    QString path() const { return dir.path(); }
+
+private:
+    // A keyboard-like drawing, 1000 by 340 pixels.
+    void picture(const QString& name) {
+        QPixmap pixmap(1000, 340);
+        pixmap.fill(QColor(0x2b, 0x30, 0x38));
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0xe8, 0xe8, 0xe8));
+        painter.setPen(Qt::NoPen);
+        for (int row = 0; row < 4; ++row)
+            for (int key = 0; key < 11; ++key)
+                painter.drawRoundedRect(QRectF(30 + key * 78 + row * 20, 30 + row * 75, 68, 65), 8, 8);
+        painter.end();
+        QVERIFY(pixmap.save(dir.filePath(name + ".png")));
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+class SampleListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Nothing selected: neither the picker nor "import" can be used; selecting a row enables
+    // both, and "import" hands over the sample and the region, as often as it is pressed.
+    void selectionEnablesImport() {
+        Recorded recorded;
+        StoredConfigurationsListView pane(english(), recorded.hooks());
+        pane.resize(760, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+
+        QCOMPARE(pane.list()->count(), 6);
+        QStringList names;
+        for (int i = 0; i < pane.list()->count(); ++i) names << pane.row(i)->nameLabel()->text();
+        QCOMPARE(names, (QStringList{"Colemak", "MTGAP", "Dvorak", "poqtea qp", "Uciea Vanilla", "Workman"}));
+        QCOMPARE(pane.regionPicker()->label(0) + pane.regionPicker()->label(1) + pane.regionPicker()->label(2),
+                 QStringLiteral("JISUSUK"));
+        QCOMPARE(pane.selectedKeyboardRegion(), KeycodeRegion::ANSI);
+        QCOMPARE(pane.regionPicker()->width(), 250);
+        QVERIFY(!pane.regionPicker()->isEnabled());
+        QVERIFY(!pane.importButton()->isEnabled());
+        pane.importSelected();
+        QVERIFY(recorded.imports.empty());
+
+        clickRow(pane, 3);
+        QCOMPARE(pane.selectedStoredConfiguration(), std::optional(StoredConfiguration::poqtea));
+        QVERIFY(pane.regionPicker()->isEnabled());
+        QVERIFY(pane.importButton()->isEnabled());
+
+        clickSegment(pane.regionPicker(), QStringLiteral("UK"));
+        QCOMPARE(pane.selectedKeyboardRegion(), KeycodeRegion::ISO);
+        for (int i = 0; i < pane.list()->count(); ++i) QCOMPARE(pane.row(i)->selectedKeyboardRegion(), KeycodeRegion::ISO);
+        pane.importButton()->click();
+        pane.importButton()->click();
+        const std::pair expected{StoredConfiguration::poqtea, KeycodeRegion::ISO};
+        QCOMPARE(recorded.imports.size(), std::size_t(2));
+        QVERIFY(recorded.imports[0] == expected && recorded.imports[1] == expected);
+    }
+
+    // A link opens its address; one that is no address opens nothing.
+    void linksOpenTheirPage() {
+        Recorded recorded;
+        StoredConfigurationsListView pane(english(), recorded.hooks());
+        pane.row(0)->linkButton()->click();
+        QCOMPARE(recorded.opened, QList<QUrl>{QUrl(QStringLiteral("https://colemak.com/"))});
+        QCOMPARE(pane.row(0)->linkButton()->toolTip(), QStringLiteral("https://colemak.com/"));
+
+        QList<QUrl> opened;
+        openURL(QStringLiteral("not a link"), [&](const QUrl& url) { opened.push_back(url); });
+        openURL(QStringLiteral("https://"), [&](const QUrl& url) { opened.push_back(url); });
+        QVERIFY(opened.isEmpty());
+    }
+
+    // Sample files and pictures are found by their resource names; a missing one is said to be
+    // missing, a broken one says why.
+    void resourcesAreFoundByName() {
+        SampleFolder folder;
+        QCOMPARE(sampleResourcePath(StoredConfiguration::colemak, KeycodeRegion::ANSI, folder.path()),
+                 std::optional(folder.path() + "/Colemak_US.json"));
+        QVERIFY(!sampleResourcePath(StoredConfiguration::colemak, KeycodeRegion::JIS, folder.path()));
+        QVERIFY(!samplePicture(StoredConfiguration::colemak, KeycodeRegion::ANSI, folder.path()).isNull());
+        QVERIFY(samplePicture(StoredConfiguration::workman, KeycodeRegion::ANSI, folder.path()).isNull());
+
+        const auto loaded = loadSampleConfiguration(StoredConfiguration::colemak, KeycodeRegion::ANSI, folder.path());
+        QVERIFY2(loaded, loaded.error.c_str());
+        QCOMPARE(loaded.configuration->name(), std::string("Colemak"));
+        const auto missing = loadSampleConfiguration(StoredConfiguration::colemak, KeycodeRegion::JIS, folder.path());
+        QVERIFY(!missing);
+        QCOMPARE(QString::fromStdString(missing.error),
+                 QStringLiteral("The sample layout \"Colemak\" (JIS) is missing from this copy of Keyquilt."));
+        QVERIFY(!loadSampleConfiguration(StoredConfiguration::colemak, KeycodeRegion::ISO, folder.path()));
+
+        // The rows show the pictures of the region; a row without one keeps its name and link.
+        StoredConfigurationsListView pane(english(), {}, nullptr, folder.path());
+        QVERIFY(pane.row(0)->hasPicture());
+        QVERIFY(!pane.row(5)->hasPicture());
+        QCOMPARE(pane.row(5)->nameLabel()->text(), QStringLiteral("Workman"));
+        pane.list()->setCurrentRow(0);
+        clickSegment(pane.regionPicker(), QStringLiteral("JIS"));
+        QVERIFY(!pane.row(0)->hasPicture());
+    }
+
+    // From the window: a sample whose file is not part of this build is reported in "Result" and
+    // adds nothing.
+    void missingSampleIsReported() {
+        AppFixture f;
+        f.views = HostedViews::standard();
+        KeyquiltApp& app = f.start();
+        const QModelIndex group = f.model().sampleGroupIndex(2);
+        f.list().expand(f.model().sampleHeaderIndex());
+        QTest::mouseClick(f.list().viewport(), Qt::LeftButton, {}, f.list().visualRect(group).center());
+        AppFixture::settle();
+        auto* pane = qobject_cast<StoredConfigurationsListView*>(f.content().samplePane());
+        QVERIFY(pane);
+        QCOMPARE(pane->storedConfigs(), std::vector{StoredConfiguration::layerSample});
+        pane->list()->setCurrentRow(0);
+        pane->importButton()->click();
+        QTRY_VERIFY(f.content().alert());
+        QCOMPARE(f.content().alert()->windowTitle(), QStringLiteral("Result"));
+        QCOMPARE(f.content().alertMessage(),
+                 QStringLiteral("Fail to Load Configuration.\nThe sample layout \"Layer Sample\" (US) is missing from "
+                                "this copy of Keyquilt."));
+        QCOMPARE(f.model().configurationCount(), 0);
+        QVERIFY(app.viewModel().isPlaceholder());
+    }
+
+    void screenshot() {
+        SampleFolder folder;
+        StoredConfigurationsListView pane(english(), {}, nullptr, folder.path());
+        pane.resize(760, 620);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.list()->setCurrentRow(1);
+        const QString shots = QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots");
+        QDir().mkpath(shots);
+        QVERIFY(pane.grab().save(shots + "/sample_list.png"));
+    }
+};
+
+QTEST_MAIN(SampleListTest)
+#include "sample_list_test.moc"
