@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
+#include <tuple>
 #include <set>
 #include <sstream>
 
@@ -244,7 +246,21 @@ TEST(KeymapTemplates, SubTenkeyAndMouseBlocks) {
 // The devices of a template: block switches by size, the built-in flag, identifiers off, only
 // the main device in use, and the keymap's region ANSI whatever was chosen.
 TEST(KeymapTemplates, DevicesOfEveryChoice) {
-    for (KeyboardProduct product : {KeyboardProduct::basic, KeyboardProduct::builtin_keyboard})
+    // The blocks each device should hold, built once per choice that shapes them.
+    std::map<std::pair<bool, bool>, std::vector<std::string>> tenkey;
+    std::map<bool, std::vector<std::string>> sub;
+    std::map<std::tuple<KeycodeRegion, bool, KeyboardSize>, std::vector<std::string>> main;
+    for (bool includeFunction : {true, false}) {
+        sub[includeFunction] = describe(*makeSubRows(includeFunction));
+        for (bool isJIS : {true, false}) tenkey[{includeFunction, isJIS}] = describe(*makeTenkeyRows(includeFunction, isJIS));
+        for (KeycodeRegion region : kAllKeycodeRegions)
+            for (KeyboardSize size : kAllKeyboardSizes)
+                main[{region, includeFunction, size}] = describe(*mainBlock(region, includeFunction, size));
+    }
+
+    // The MacBook product differs only in its flag (ProductsAgreeAndBuildsShareNothing).
+    const KeyboardProduct product = KeyboardProduct::basic;
+    {
         for (KeycodeRegion region : kAllKeycodeRegions)
             for (KeyboardSize size : kAllKeyboardSizes)
                 for (bool includeFunction : {true, false}) {
@@ -254,10 +270,10 @@ TEST(KeymapTemplates, DevicesOfEveryChoice) {
                     EXPECT_EQ(keymap->keycodeRegion(), KeycodeRegion::ANSI);
                     EXPECT_EQ(keymap->validSections()->sections(), DeviceSet{Devices::main});
 
-                    const auto& main = *keymap->main();
-                    EXPECT_TRUE(main.isEnableMain());
-                    EXPECT_EQ(main.isEnableSub(), size != KeyboardSize::builtinSize);
-                    EXPECT_EQ(main.isEnableTenkey(), size == KeyboardSize::fullSize);
+                    const auto& mainDevice = *keymap->main();
+                    EXPECT_TRUE(mainDevice.isEnableMain());
+                    EXPECT_EQ(mainDevice.isEnableSub(), size != KeyboardSize::builtinSize);
+                    EXPECT_EQ(mainDevice.isEnableTenkey(), size == KeyboardSize::fullSize);
                     for (const auto& device : {keymap->other(), keymap->mouse()})
                         EXPECT_TRUE(device->isEnableMain() && !device->isEnableSub() && !device->isEnableTenkey());
 
@@ -272,12 +288,16 @@ TEST(KeymapTemplates, DevicesOfEveryChoice) {
                     }
 
                     // The other device's main block is a ten-key block of its own keys.
-                    const bool isJIS = region == KeycodeRegion::JIS;
-                    EXPECT_EQ(describe(*keymap->other()->mainRows()), describe(*makeTenkeyRows(includeFunction, isJIS)));
+                    const auto& pad = tenkey[{includeFunction, region == KeycodeRegion::JIS}];
+                    EXPECT_EQ(describe(*keymap->other()->mainRows()), pad);
+                    EXPECT_EQ(describe(*keymap->other()->tenkeyRows()), pad);
                     EXPECT_NE(keymap->other()->mainRows(), keymap->other()->tenkeyRows());
-                    EXPECT_EQ(describe(*main.subRows()), describe(*makeSubRows(includeFunction)));
-                    EXPECT_EQ(describe(*main.mainRows()), describe(*mainBlock(region, includeFunction, size)));
+                    EXPECT_EQ(describe(*mainDevice.tenkeyRows()), pad);
+                    EXPECT_EQ(describe(*mainDevice.subRows()), sub[includeFunction]);
+                    EXPECT_EQ(describe(*mainDevice.mainRows()), (main[{region, includeFunction, size}]));
+                    EXPECT_EQ(describe(*keymap->mouse()->mainRows()), describe(*makeMouseRows()));
                 }
+    }
 }
 
 TEST(KeymapTemplates, StartTemplateKeyCounts) {
@@ -300,6 +320,10 @@ TEST(KeymapTemplates, ProductsAgreeAndBuildsShareNothing) {
     const auto basic = basicKeymap(KeyboardSize::tenkeyLessSize, KeycodeRegion::JIS, true);
     const auto builtin = builtinKeymap(KeyboardSize::tenkeyLessSize, KeycodeRegion::JIS, true);
     EXPECT_EQ(describe(*basic), describe(*builtin));
+    for (Devices d : kAllDevices) {
+        EXPECT_FALSE(basic->deviceRows(d)->sectionDetail()->deviceDetail()->is_builtin_keyboard());
+        EXPECT_EQ(builtin->deviceRows(d)->sectionDetail()->deviceDetail()->is_builtin_keyboard(), d == Devices::main);
+    }
 
     const auto again = basicKeymap(KeyboardSize::tenkeyLessSize, KeycodeRegion::JIS, true);
     std::set<Uuid> ids;
