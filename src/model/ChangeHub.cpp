@@ -81,6 +81,7 @@ ChangeHub::StepSink ChangeHub::setStepSink(StepSink sink) {
 }
 
 void ChangeHub::notify(const ModelObject& object, FieldName field) {
+    object.lastWrite_ = ++writeCount_;
     if (listeners_.empty()) return;
     const Notice notice{&object, field};
     ++dispatchDepth_;

@@ -100,8 +100,11 @@ public:
     bool replaying() const { return replayDepth_ > 0; }
     bool inAction() const { return actionDepth_ > 0; }
 
-    // Called by observed setters.
+    // Called by observed setters. Also stamps the object with the new write count.
     void notify(const ModelObject& object, FieldName field);
+
+    // How many observed writes the process has made; only ever grows.
+    std::uint64_t writeCount() const noexcept { return writeCount_; }
     void record(Change change);
 
 private:
@@ -121,6 +124,7 @@ private:
     std::vector<Entry> listeners_;
     std::uint64_t nextListenerId_ = 1;
     int dispatchDepth_ = 0;
+    std::uint64_t writeCount_ = 0;
     bool listenersRemoved_ = false;
 
     StepSink sink_;

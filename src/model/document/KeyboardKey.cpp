@@ -1,5 +1,7 @@
 #include "model/document/KeyboardKey.h"
 
+#include <algorithm>
+
 namespace kq {
 
 KeyboardKey::KeyboardKey(FromKeycode output, double unitSize, KeyShape keyShape, bool isSpacer,
@@ -46,6 +48,10 @@ Json KeyboardKey::toJson(JsonForm form) const {
     out["fromDetail"] = fromDetail_->toJson();
     out["toDetailCollection"] = toDetailCollection_->toJson(form);
     return out;
+}
+
+std::uint64_t KeyboardKey::lastWriteInTree() const {
+    return std::max({lastWrite(), fromDetail_->lastWrite(), toDetailCollection_->lastWriteInTree()});
 }
 
 std::shared_ptr<KeyboardKey> KeyboardKey::fromJson(const Json& value, const CodingPath& path) {
