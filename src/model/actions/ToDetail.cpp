@@ -19,6 +19,7 @@ ToDetail::ToDetail()
       multiTapHoldCollection_(std::make_shared<MultiTapHoldCollection>()) {}
 
 void ToDetail::reset() {
+    ActionScope action("Reset");
     setIsTapHoldEnabled(false);
     setTapHoldType(TapHoldType::chord);
     setIs_held_down_threshold_enabled(false);

@@ -64,8 +64,9 @@ public:
     // absent coding would read back the same. Lets the sparse codings skip the target.
     bool isAtDefaults() const;
 
-    // Every property but `id` back to a new target's value, in declaration order (25 notices). The
-    // sub-objects are replaced by new ones; the former ones are left as they were.
+    // Every property but `id` back to a new target's value, in declaration order (25 notices), as
+    // one undo step. The sub-objects are replaced by new ones; the former ones are left as they
+    // were.
     void reset();
     // One half back to a new target's value (five notices); everything else stays.
     void resetTapAndHold(TapOrHold half);

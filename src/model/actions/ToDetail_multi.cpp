@@ -17,6 +17,7 @@ ToDetail_multi::ToDetail_multi()
       macro_id_hold_(defaultMacroIdentifier()) {}
 
 void ToDetail_multi::reset() {
+    ActionScope action("Reset");
     setIsCustomized_tap(false);
     setOutputAndDisplay_tap(std::make_shared<OutputAndDisplay>());
     setWithModifier_tap(std::make_shared<WithModifier>());

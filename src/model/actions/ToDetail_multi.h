@@ -44,7 +44,7 @@ public:
 
 public:
     // Both halves back to a new step's values, each half in the order isCustomized, outputAndDisplay
-    // (new object), withModifier (new object), isMacro, macro_id: ten notices.
+    // (new object), withModifier (new object), isMacro, macro_id: ten notices, one undo step.
     void reset();
 
     // Puts a recorded key into a half: marks it customized, switches its macro off (keeping the

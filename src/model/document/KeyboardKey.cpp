@@ -35,6 +35,7 @@ Binding<std::shared_ptr<ToDetail>> KeyboardKey::toDetailBinding(SpecificConditio
 }
 
 void KeyboardKey::resetAllToDetails() {
+    ActionScope action("Reset");
     for (SpecificCondition condition : allConditions())
         for (Layer layer : allLayers()) toDetail(condition, layer)->reset();
 }

@@ -41,7 +41,8 @@ public:
     // An accessor that addresses the slot afresh on every use; it keeps the key alive.
     Binding<std::shared_ptr<ToDetail>> toDetailBinding(SpecificCondition condition, Layer layer);
 
-    // Resets the 90 targets in place, condition-major; they keep their objects and ids.
+    // Resets the 90 targets in place, condition-major, as one undo step; they keep their objects
+    // and ids.
     void resetAllToDetails();
 
     bool hasID(const Uuid& id) const { return id_ == id; }
