@@ -65,8 +65,9 @@ std::shared_ptr<Configuration> ConfigurationLibrary::decode(std::string_view cod
     const Json json = Json::parse(coding.begin(), coding.end(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded())
         throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "the stored text is not JSON");
-    // Reading a document is no edit: nothing of it goes into any undo history.
-    RecordingPause pause;
+    // Reading a document is no edit: nothing of it goes into any undo history, and no listener
+    // hears of the objects being built (the modifier flags' reader writes through setters).
+    BuildScope building;
     auto configuration = Configuration::fromJson(json);
     // The decoder gives every configuration a fresh id; a stored one keeps the id of its row.
     configuration->setId(id);
