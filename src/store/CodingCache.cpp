@@ -141,9 +141,11 @@ void CodingCache::appendKey(std::string& out, const std::shared_ptr<KeyboardKey>
     // The weak pointer fails for a key that died and left its address to a new one.
     const bool current = kept.key.lock() == key && kept.lastWrite == lastWrite && !kept.text.empty();
     if (!current) {
+        // Coded before anything is changed, so a failure leaves no stale text marked current.
+        std::string text = key->toJson(JsonForm::lossless).dump();
         kept.key = key;
         kept.lastWrite = lastWrite;
-        kept.text = key->toJson(JsonForm::lossless).dump();
+        kept.text = std::move(text);
         ++keysCoded_;
     }
     kept.usedIn = generation_;

@@ -145,13 +145,16 @@ std::optional<ConfigurationLibrary::Move> ConfigurationLibrary::refreshName(cons
     const auto index = indexOf(id);
     if (!index || !entries_[*index].configuration) return std::nullopt;
     const std::size_t from = *index;
-    Entry probe{entries_[from].id, entries_[from].configuration->name(), nullptr, {}, nullptr};
+    const Entry probe{entries_[from].id, entries_[from].configuration->name(), nullptr, {}, nullptr};
     const std::size_t to = placeFor(probe, from);
-    entries_[from].name = std::move(probe.name);
-    if (to == from) return std::nullopt;
+    if (to == from) {
+        entries_[from].name = probe.name;
+        return std::nullopt;
+    }
     const Move move{from, to};
     if (announce) announce(move);
     Entry renamed = std::move(entries_[from]);
+    renamed.name = probe.name;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(from));
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(to), std::move(renamed));
     return move;

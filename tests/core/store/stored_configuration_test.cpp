@@ -42,7 +42,7 @@ protected:
 };
 
 const ToDetail& targetOf(const Configuration& configuration, SpecificCondition condition, Layer layer) {
-    const auto& key = configuration.keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).back();
+    const auto key = configuration.keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).back();
     return *key->toDetail(condition, layer);
 }
 
