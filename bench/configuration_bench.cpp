@@ -1,87 +1,16 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
+#include "LargestConfiguration.h"
+#include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 
 using namespace kq;
+using kq::bench::largestConfiguration;
 
 namespace {
-
-// The largest configuration: 366 keys over three devices (330 row keys and the four arrow keys of
-// each of the nine blocks), every one of their 90 targets set with both halves, tap/hold timings
-// and modifiers; one combo in each of the 90 combo lists and a handful of user macros.
-std::shared_ptr<Configuration> largestConfiguration() {
-    constexpr int kRowKeys = 330;
-    constexpr int kBlocks = 9;
-    std::array<Rows::RowLists, kBlocks> blocks;
-    for (int i = 0; i < kRowKeys; ++i) {
-        const int block = i % kBlocks;
-        const int row = (i / kBlocks) % kRowCount;
-        const auto letter = static_cast<LetterKeys>(i % 26);
-        blocks[static_cast<std::size_t>(block)][static_cast<std::size_t>(row)].push_back(
-            std::make_shared<KeyboardKey>(FromKeycode(letter), 1.0 + (i % 4) * 0.25, KeyShape::square, false,
-                                          KeycodeRegion::ANSI));
-    }
-    std::array<std::shared_ptr<Rows>, kBlocks> rows;
-    for (int b = 0; b < kBlocks; ++b)
-        rows[static_cast<std::size_t>(b)] = Rows::make(std::move(blocks[static_cast<std::size_t>(b)]), true, RowIndex::row5);
-    auto device = [&](Devices section, int first) {
-        auto d = std::make_shared<DeviceRows>(section, rows[first], rows[first + 1], rows[first + 2],
-                                              KeyboardSize::fullSize, section == Devices::main);
-        return d;
-    };
-    auto keymap = std::make_shared<Keymap>(device(Devices::other, 0), device(Devices::main, 3), device(Devices::mouse, 6),
-                                           KeycodeRegion::JIS,
-                                           std::make_shared<DeviceSections>(DeviceSet{Devices::other, Devices::main, Devices::mouse}));
-    auto configuration = std::make_shared<Configuration>("largest", keymap);
-
-    const OutputAndDisplay tap(ToKeycode::LetterKeys::q, "Q", false, Layer::layer0);
-    const OutputAndDisplay hold(ToKeycode::LayerKeys::layer3, "layer3", true, Layer::layer3);
-    WithModifier shift;
-    shift.setIsWithModifier(true);
-    shift.setIsWithShift(true);
-    const WithModifier none;
-    int keys = 0;
-    for (Devices d : kAllDevices) {
-        const auto& deviceRows = keymap->deviceRows(d);
-        for (const auto& block : {deviceRows->mainRows(), deviceRows->subRows(), deviceRows->tenkeyRows()}) {
-            for (const auto& key : block->orderedRows()) {
-                ++keys;
-                for (SpecificCondition condition : allConditions())
-                    for (Layer layer : allLayers()) {
-                        ToDetail& target = *key->toDetail(condition, layer);
-                        target.applyTap(tap, shift);
-                        target.applyHold(hold, none);
-                        target.setIsTapHoldEnabled(true);
-                        target.setTapHoldType(TapHoldType::duration);
-                        target.setIs_lazy(true);
-                        target.setIs_held_down_threshold_enabled(true);
-                        target.setTo_if_held_down_threshold_milliseconds(180);
-                    }
-            }
-        }
-    }
-    if (keys != 366) throw std::logic_error("the largest configuration should have 366 keys");
-
-    for (SpecificCondition condition : allConditions())
-        for (Layer layer : allLayers()) {
-            auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
-            combo->toDetail()->applyTap(tap, shift);
-            combo->setSimultaneouses({CustomUUID{Uuid::random()}, CustomUUID{Uuid::random()}});
-            configuration->comboCollection()->comboArray(condition, layer)->setArray({combo});
-        }
-    MacroCollection::Macros macros;
-    for (int m = 0; m < 20; ++m) {
-        ToDetail_macroCollection::Steps steps;
-        for (int s = 0; s < 5; ++s) steps.push_back(std::make_shared<ToDetail_macro>(static_cast<LetterKeys>(s + m)));
-        macros.push_back(std::make_shared<Macro>("macro " + std::to_string(m), std::nullopt,
-                                                 ToDetail_macroCollection::make(std::move(steps))));
-    }
-    configuration->macroCollection()->setCollection(std::move(macros));
-    configuration->selections()->setKeyboardKey(keymap->main()->mainRows()->orderedKeys(RowIndex::row1).front());
-    return configuration;
-}
 
 const std::string& largestFile() {
     static const std::string text = largestConfiguration()->toJson().dump();
@@ -138,3 +67,53 @@ static void BM_NlohmannPlainParseDump(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_NlohmannPlainParseDump)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+namespace {
+
+// One key in the main block of the main device (each block still has its four arrow keys).
+std::shared_ptr<Configuration> oneKeyConfiguration() {
+    auto block = [](bool withKey) {
+        Rows::RowLists rows;
+        if (withKey)
+            rows[0].push_back(std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false,
+                                                            KeycodeRegion::ANSI));
+        return Rows::make(std::move(rows), false, RowIndex::row6);
+    };
+    auto device = [&](Devices section, bool withKey) {
+        return std::make_shared<DeviceRows>(section, block(withKey), block(false), block(false),
+                                            KeyboardSize::builtinSize, false);
+    };
+    auto keymap = std::make_shared<Keymap>(device(Devices::other, false), device(Devices::main, true),
+                                           device(Devices::mouse, false), KeycodeRegion::ANSI,
+                                           std::make_shared<DeviceSections>(DeviceSet{Devices::main}));
+    return std::make_shared<Configuration>("one key", keymap);
+}
+
+} // namespace
+
+// One edit of a key as one action and its undo, in a configuration of one key (0) and in the
+// largest (1), with a step sink and a listener as the application has them. Budget: flat, the
+// same on both.
+static void BM_ConfigurationEditAndUndo(benchmark::State& state) {
+    auto configuration = state.range(0) ? largestConfiguration() : oneKeyConfiguration();
+    const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front();
+    ToDetail& target = *key->toDetail(SpecificCondition::condition0, Layer::layer0);
+    std::vector<UndoStep> steps;
+    ChangeHub& hub = ChangeHub::instance();
+    auto previous = hub.setStepSink([&](UndoStep&& step) { steps.push_back(std::move(step)); });
+    std::size_t notices = 0;
+    auto subscription = hub.addListener([&](const Notice&) { ++notices; });
+    const OutputAndDisplay z(ToKeycode::LetterKeys::z, "Z", false, Layer::layer0);
+    const WithModifier none;
+    for (auto _ : state) {
+        {
+            ActionScope action("Record Key");
+            target.applyTap(z, none);
+        }
+        steps.back().undo();
+        steps.clear();
+    }
+    hub.setStepSink(std::move(previous));
+    benchmark::DoNotOptimize(notices);
+}
+BENCHMARK(BM_ConfigurationEditAndUndo)->Arg(0)->Arg(1);

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "LargestConfiguration.h"
+#include "model/ChangeHub.h"
+#include "store/CodingCache.h"
+#include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 
 using namespace kq;
@@ -84,3 +88,76 @@ static void BM_StoreListTwentyLargest(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(store->list());
 }
 BENCHMARK(BM_StoreListTwentyLargest)->Unit(benchmark::kMicrosecond);
+
+// The largest configuration stored, listed and opened, as the application has it after a click.
+struct OpenLargest {
+    ScratchStore store;
+    ConfigurationLibrary library{*store};
+    Uuid id;
+    std::shared_ptr<Configuration> configuration;
+
+    OpenLargest() {
+        auto built = bench::largestConfiguration();
+        id = built->id();
+        store->insert(id, built->name(), ConfigurationLibrary::encode(*built));
+        library.reload();
+        configuration = library.load(id).configuration;
+    }
+};
+
+// Budget: one autosave of the largest configuration in at most 100 ms. An edit of one target, then
+// the save: coding the document (keys untouched since the last save keep their text), comparing
+// it with the row and writing the row.
+static void BM_AutosaveLargestConfiguration(benchmark::State& state) {
+    OpenLargest open;
+    const auto key = open.configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).front();
+    ToDetail& target = *key->toDetail(SpecificCondition::condition4, Layer::layer6);
+    bool written = true;
+    for (auto _ : state) {
+        target.setTo_if_alone_timeout_milliseconds(target.to_if_alone_timeout_milliseconds() + 1);
+        written = open.library.save(open.id) && written;
+    }
+    if (!written) state.SkipWithError("an edit was not saved");
+    state.counters["coding_MB"] = static_cast<double>(open.library.entries().front().storedCoding.size()) / 1e6;
+}
+BENCHMARK(BM_AutosaveLargestConfiguration)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with nothing kept: every key coded again (a configuration whose every key changed).
+static void BM_AutosaveLargestConfigurationFromScratch(benchmark::State& state) {
+    OpenLargest open;
+    for (auto _ : state) {
+        CodingCache cache;
+        const std::string coding = cache.encode(*open.configuration);
+        benchmark::DoNotOptimize(open.store->save(open.id, open.configuration->name(), coding));
+    }
+}
+BENCHMARK(BM_AutosaveLargestConfigurationFromScratch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The check that finds nothing to save: after a notice from elsewhere, an unchanged document.
+static void BM_AutosaveCheckUnchangedLargest(benchmark::State& state) {
+    OpenLargest open;
+    for (auto _ : state) benchmark::DoNotOptimize(open.library.save(open.id));
+}
+BENCHMARK(BM_AutosaveCheckUnchangedLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening the largest stored configuration: read its row, decode it and keep its key texts.
+static void BM_LoadLargestConfiguration(benchmark::State& state) {
+    ScratchStore store;
+    auto configuration = bench::largestConfiguration();
+    const Uuid id = configuration->id();
+    store->insert(id, configuration->name(), ConfigurationLibrary::encode(*configuration));
+    for (auto _ : state) {
+        ConfigurationLibrary library(*store);
+        library.reload();
+        benchmark::DoNotOptimize(library.load(id).configuration);
+    }
+}
+BENCHMARK(BM_LoadLargestConfiguration)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Decoding alone, for comparison with the load above.
+static void BM_DecodeLargestConfiguration(benchmark::State& state) {
+    auto configuration = bench::largestConfiguration();
+    const std::string coding = ConfigurationLibrary::encode(*configuration);
+    for (auto _ : state) benchmark::DoNotOptimize(ConfigurationLibrary::decode(coding, configuration->id()));
+}
+BENCHMARK(BM_DecodeLargestConfiguration)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,6 +4,7 @@
 
 #include "app/AppResources.h"
 #include "app/KeyquiltApp.h"
+#include "app/QuitOnSignals.h"
 #include "store/ConfigurationStore.h"
 
 int main(int argc, char* argv[]) {
@@ -12,6 +13,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(kq::applicationIcon());
+    // Asked to stop (a logout, `kill`, Ctrl+C in a terminal), Keyquilt quits as from its window,
+    // saving what is unsaved.
+    kq::QuitOnSignals quitOnSignals;
 
     const std::filesystem::path storePath = kq::KeyquiltApp::defaultStorePath();
     std::unique_ptr<kq::KeyquiltApp> keyquilt;

@@ -38,18 +38,6 @@ constexpr int kColumnMin = 180;
 constexpr int kColumnIdeal = 200;
 constexpr int kColumnMax = 220;
 
-// Marks a stretch of work on documents other than the selected one.
-class Elsewhere {
-public:
-    explicit Elsewhere(int& depth) : depth_(depth) { ++depth_; }
-    ~Elsewhere() { --depth_; }
-    Elsewhere(const Elsewhere&) = delete;
-    Elsewhere& operator=(const Elsewhere&) = delete;
-
-private:
-    int& depth_;
-};
-
 QString failText(const QString& reason) {
     return QStringLiteral("Fail to Load Configuration.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
 }
@@ -150,11 +138,7 @@ void ContentView::configurationChanged() {
 
 void ContentView::chooseConfiguration(const Uuid& id) {
     if (!viewModel_.isPlaceholder() && viewModel_.configuration()->id() == id) return;
-    ConfigurationLibrary::LoadResult loaded;
-    {
-        Elsewhere reading(workingElsewhere_);
-        loaded = model_.load(id);
-    }
+    const ConfigurationLibrary::LoadResult loaded = model_.load(id);
     if (!loaded.configuration) {
         showAlert(failText(QString::fromStdString(loaded.error)));
         configurationChanged(); // back to what is selected
@@ -191,15 +175,10 @@ void ContentView::closeSamplePane() {
 }
 
 bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
-    std::optional<DragClass> drag;
-    ConfigurationLibrary::LoadResult loaded;
-    {
-        Elsewhere reading(workingElsewhere_);
-        // Only a macro lands on a configuration; any other payload is refused, changing nothing.
-        drag = decodeDrag(data);
-        if (!drag || !drag->macro) return false;
-        loaded = model_.load(target);
-    }
+    // Only a macro lands on a configuration; any other payload is refused, changing nothing.
+    const std::optional<DragClass> drag = decodeDrag(data);
+    if (!drag || !drag->macro) return false;
+    const ConfigurationLibrary::LoadResult loaded = model_.load(target);
     if (!loaded.configuration) {
         showAlert(failText(QString::fromStdString(loaded.error)));
         return false;
@@ -212,7 +191,6 @@ bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
     // Another configuration: the undo history on show is not its own, so the drop is not
     // recorded there but saved at once.
     {
-        Elsewhere writing(workingElsewhere_);
         RecordingPause pause;
         dropOnMacroCollection(macros, *drag);
     }
@@ -275,12 +253,7 @@ void ContentView::runImport() {
                                             {tr("Configuration (*.json *.zip)"), tr("All files (*)")});
     // A cancelled panel is no failure: nothing to report.
     if (!path) return;
-    ConfigurationFileResult result;
-    {
-        Elsewhere reading(workingElsewhere_);
-        result = loadConfigurationFile(std::filesystem::path(QFile::encodeName(*path).toStdString()));
-    }
-    didImportConfiguration(std::move(result));
+    didImportConfiguration(loadConfigurationFile(std::filesystem::path(QFile::encodeName(*path).toStdString())));
 }
 
 void ContentView::didImportConfiguration(ConfigurationFileResult result) {

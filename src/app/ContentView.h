@@ -58,11 +58,6 @@ public:
     QMessageBox* alert() const { return alert_; }
     QString alertMessage() const { return alertMessage_; }
 
-    // True while the window reads a document (a stored configuration, a file, a drag payload) or
-    // writes one that is not selected: model notices sent then are no edits of the selected
-    // configuration.
-    bool isWorkingElsewhere() const { return workingElsewhere_ > 0; }
-
     // The window title asked for: the selected configuration's name; nothing without one.
     std::optional<QString> title() const;
 
@@ -118,7 +113,6 @@ private:
     QPointer<QDialog> addConfigSheet_;
     QPointer<QMessageBox> alert_;
     QString alertMessage_;
-    int workingElsewhere_ = 0;
 };
 
 } // namespace kq

@@ -35,13 +35,10 @@ KeyquiltApp::KeyquiltApp(Options options) {
     viewModel_ = std::make_unique<ViewModel>();
     undo_ = std::make_unique<UndoBridge>();
 
+    // Any configuration that was opened may have been written; each is saved only if its coding
+    // changed, so notices from reading a document or from the placeholder cost no write.
     autosave_ = std::make_unique<Autosave>([this](const Uuid& id) { library_->save(id); });
-    autosave_->followModelChanges([this]() -> std::optional<Uuid> {
-        if (viewModel_->isPlaceholder()) return std::nullopt;
-        // Reading another document (its decoder may send notices) is no edit of this one.
-        if (content_ && content_->isWorkingElsewhere()) return std::nullopt;
-        return viewModel_->configuration()->id();
-    });
+    autosave_->followModelChanges([this] { return library_->decodedIds(); });
     connect(autosave_.get(), &Autosave::saveFailed, this, [](const QString& message) {
         printDiagnostic("Failed to save configuration: " + message.toStdString());
     });

@@ -81,7 +81,8 @@ ChangeHub::StepSink ChangeHub::setStepSink(StepSink sink) {
 }
 
 void ChangeHub::notify(const ModelObject& object, FieldName field) {
-    if (listeners_.empty()) return;
+    object.lastWrite_ = ++writeCount_;
+    if (listeners_.empty() || buildDepth_ > 0) return;
     const Notice notice{&object, field};
     ++dispatchDepth_;
     // Indexes, not iterators: a listener may register another one.

@@ -12,6 +12,8 @@
 //     nothing is recorded at all, so batch work pays only for the notices.
 //   - While a step is undone or redone, and inside a RecordingPause, nothing is recorded; notices
 //     are still sent so that views and the store see the replayed values.
+//   - Inside a BuildScope nothing is recorded and no notice is sent: the writes fill objects that
+//     are being built (a document being read), which no listener can know yet.
 // A handed-out step has already been applied: the first redo of an undo stack must be skipped.
 //
 // Everything runs on one thread; the hub is not locked.
@@ -95,18 +97,22 @@ public:
     // removes the sink and stops recording.
     StepSink setStepSink(StepSink sink);
 
-    // True while writes are being recorded (a sink is installed, no replay, no pause).
-    bool recording() const { return sink_ && replayDepth_ == 0 && pauseDepth_ == 0; }
+    // True while writes are being recorded (a sink is installed, no replay, no pause, no build).
+    bool recording() const { return sink_ && replayDepth_ == 0 && pauseDepth_ == 0 && buildDepth_ == 0; }
     bool replaying() const { return replayDepth_ > 0; }
     bool inAction() const { return actionDepth_ > 0; }
 
-    // Called by observed setters.
+    // Called by observed setters. Also stamps the object with the new write count.
     void notify(const ModelObject& object, FieldName field);
+
+    // How many observed writes the process has made; only ever grows.
+    std::uint64_t writeCount() const noexcept { return writeCount_; }
     void record(Change change);
 
 private:
     friend class ActionScope;
     friend class RecordingPause;
+    friend class BuildScope;
     friend struct UndoStep;
 
     ChangeHub() = default;
@@ -121,11 +127,13 @@ private:
     std::vector<Entry> listeners_;
     std::uint64_t nextListenerId_ = 1;
     int dispatchDepth_ = 0;
+    std::uint64_t writeCount_ = 0;
     bool listenersRemoved_ = false;
 
     StepSink sink_;
     int replayDepth_ = 0;
     int pauseDepth_ = 0;
+    int buildDepth_ = 0;
     int actionDepth_ = 0;
     UndoStep pending_;
 };
@@ -147,6 +155,18 @@ public:
     ~RecordingPause() { --ChangeHub::instance().pauseDepth_; }
     RecordingPause(const RecordingPause&) = delete;
     RecordingPause& operator=(const RecordingPause&) = delete;
+};
+
+// Writes made during its lifetime are stamped but neither told to listeners nor recorded. Only for
+// filling objects that are being built and that nothing observes yet, such as a whole document
+// being read: a listener can only care about objects it has seen, so it misses nothing, and it
+// does not pay for every write of the new document. Never for writes to objects already shown.
+class BuildScope {
+public:
+    BuildScope() { ++ChangeHub::instance().buildDepth_; }
+    ~BuildScope() { --ChangeHub::instance().buildDepth_; }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
 };
 
 } // namespace kq

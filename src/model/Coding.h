@@ -22,9 +22,12 @@ namespace kq {
 // members move rather than copy when an object grows.
 using Json = nlohmann::basic_json<JsonObjectMap>;
 
-// Which form an encoder writes. `file` is the sparse configuration-file form; `lossless` also
-// writes what the file form leaves out (settings behind a switch that is off), so that the
-// persistent store gives back exactly what was stored. Decoders read both forms.
+// Which form an encoder writes. `file` is the sparse configuration-file form. `lossless` is the
+// persistent store's: it writes every member whose value differs from a new object's, whatever
+// the switches say (settings behind a switch that is off included), and the editor selection by
+// identifier, so that the store gives back exactly what was stored. Like the file form it leaves
+// out what a decoder fills in from a new object anyway, so it stays about as small. Decoders of
+// the file form read the lossless form of the same class as well.
 enum class JsonForm { file, lossless };
 
 // The position of a value inside the document being read. Frames live on the reader's stack and

@@ -14,6 +14,7 @@
 //   - Constructors and decoders store into the members directly, without notice.
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -28,6 +29,11 @@ public:
     ModelObject(const ModelObject&) = delete;
     ModelObject& operator=(const ModelObject&) = delete;
 
+    // The hub's count of observed writes (ChangeHub::writeCount) at this object's latest one; 0
+    // when none was made since the object was built. A cached coding of an object tree stays
+    // current while no object of the tree has a later write than when it was made.
+    std::uint64_t lastWrite() const noexcept { return lastWrite_; }
+
 protected:
     ModelObject() = default;
 
@@ -41,6 +47,11 @@ public:
     // `self` alive. Does nothing while the hub is not recording.
     static void recordChange(ModelObject& self, FieldName field,
                              std::function<void(Change::Direction)> apply);
+
+private:
+    friend class ChangeHub;
+    // Bookkeeping of the hub, not a value of the object: set on every notice, const or not.
+    mutable std::uint64_t lastWrite_ = 0;
 };
 
 template <class Self, class T, class V>

@@ -207,7 +207,9 @@ ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
     Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded()) return {nullptr, "The file is not a JSON document."};
     try {
-        RecordingPause pause; // reading a file is no edit of the configuration on show
+        // Reading a file is no edit of the configuration on show, and no listener knows its
+        // objects yet.
+        BuildScope building;
         return {Configuration::fromJson(json), {}};
     } catch (const DecodingError& e) {
         return {nullptr, std::string("The file is not a Keyquilt configuration: ") + e.what()};

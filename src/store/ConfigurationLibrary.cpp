@@ -5,6 +5,7 @@
 #include "model/ChangeHub.h"
 #include "model/Coding.h"
 #include "model/document/Configuration.h"
+#include "store/CodingCache.h"
 #include "store/ConfigurationStore.h"
 #include "store/NameOrder.h"
 
@@ -35,7 +36,7 @@ std::size_t ConfigurationLibrary::placeFor(const Entry& entry, std::optional<std
 std::vector<StoredRowProblem> ConfigurationLibrary::reload() {
     std::vector<StoredRowProblem> problems;
     std::vector<Entry> entries;
-    for (auto& summary : store_.list(&problems)) entries.push_back({summary.id, std::move(summary.name), nullptr});
+    for (auto& summary : store_.list(&problems)) entries.push_back({summary.id, std::move(summary.name), nullptr, {}, nullptr});
     std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) { return less(a, b); });
     entries_ = std::move(entries);
     return problems;
@@ -64,8 +65,9 @@ std::shared_ptr<Configuration> ConfigurationLibrary::decode(std::string_view cod
     const Json json = Json::parse(coding.begin(), coding.end(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded())
         throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "the stored text is not JSON");
-    // Reading a document is no edit: nothing of it goes into any undo history.
-    RecordingPause pause;
+    // Reading a document is no edit: nothing of it goes into any undo history, and no listener
+    // hears of the objects being built (the modifier flags' reader writes through setters).
+    BuildScope building;
     auto configuration = Configuration::fromJson(json);
     // The decoder gives every configuration a fresh id; a stored one keeps the id of its row.
     configuration->setId(id);
@@ -82,6 +84,10 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         if (!coding) return {nullptr, "The configuration is no longer stored."};
         entry.configuration = decode(*coding, id);
         ++decodeCount_;
+        entry.storedCoding = std::move(*coding);
+        entry.coding = std::make_shared<CodingCache>();
+        // Keys kept from the start, so the first save after an edit codes only what it touched.
+        entry.coding->encode(*entry.configuration);
         return {entry.configuration, {}};
     } catch (const std::exception& e) {
         return {nullptr, std::string("The stored configuration could not be read: ") + e.what()};
@@ -89,7 +95,7 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
 }
 
 std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configuration, const RowAnnouncer& announce) {
-    Entry entry{configuration->id(), configuration->name(), configuration};
+    Entry entry{configuration->id(), configuration->name(), configuration, {}, std::make_shared<CodingCache>()};
     // A configuration decoded from a file has a fresh id; one that is already listed (inserted
     // twice) is given another, so the two rows stay apart.
     if (indexOf(entry.id)) {
@@ -97,7 +103,8 @@ std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configur
         configuration->setId(Uuid::random());
         entry.id = configuration->id();
     }
-    if (!store_.insert(entry.id, entry.name, encode(*configuration)))
+    entry.storedCoding = entry.coding->encode(*configuration);
+    if (!store_.insert(entry.id, entry.name, entry.storedCoding))
         throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already stored.");
     const std::size_t at = placeFor(entry);
     if (announce) announce(at);
@@ -114,11 +121,23 @@ bool ConfigurationLibrary::remove(const Uuid& id, const RowAnnouncer& announce) 
     return true;
 }
 
-void ConfigurationLibrary::save(const Uuid& id) {
+bool ConfigurationLibrary::save(const Uuid& id) {
     const auto index = indexOf(id);
-    if (!index || !entries_[*index].configuration) return;
-    const Configuration& configuration = *entries_[*index].configuration;
-    store_.save(id, configuration.name(), encode(configuration));
+    if (!index || !entries_[*index].configuration) return false;
+    Entry& entry = entries_[*index];
+    std::string coding = entry.coding->encode(*entry.configuration);
+    if (coding == entry.storedCoding) return false;
+    // A row deleted meanwhile stays deleted; its text is then not what the store holds.
+    if (!store_.save(id, entry.configuration->name(), coding)) return false;
+    entry.storedCoding = std::move(coding);
+    return true;
+}
+
+std::vector<Uuid> ConfigurationLibrary::decodedIds() const {
+    std::vector<Uuid> ids;
+    for (const auto& entry : entries_)
+        if (entry.configuration) ids.push_back(entry.id);
+    return ids;
 }
 
 std::optional<ConfigurationLibrary::Move> ConfigurationLibrary::refreshName(const Uuid& id,
@@ -126,14 +145,16 @@ std::optional<ConfigurationLibrary::Move> ConfigurationLibrary::refreshName(cons
     const auto index = indexOf(id);
     if (!index || !entries_[*index].configuration) return std::nullopt;
     const std::size_t from = *index;
-    Entry renamed{entries_[from].id, entries_[from].configuration->name(), entries_[from].configuration};
-    const std::size_t to = placeFor(renamed, from);
+    const Entry probe{entries_[from].id, entries_[from].configuration->name(), nullptr, {}, nullptr};
+    const std::size_t to = placeFor(probe, from);
     if (to == from) {
-        entries_[from].name = std::move(renamed.name);
+        entries_[from].name = probe.name;
         return std::nullopt;
     }
     const Move move{from, to};
     if (announce) announce(move);
+    Entry renamed = std::move(entries_[from]);
+    renamed.name = probe.name;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(from));
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(to), std::move(renamed));
     return move;

@@ -18,6 +18,7 @@
 
 namespace kq {
 
+class CodingCache;
 class Configuration;
 
 class ConfigurationLibrary {
@@ -29,6 +30,10 @@ public:
         Uuid id;
         std::string name;
         std::shared_ptr<Configuration> configuration; // null until decoded
+        // For a decoded configuration: what its row holds, and the kept key texts that make
+        // coding it again cheap.
+        std::string storedCoding;
+        std::shared_ptr<CodingCache> coding;
     };
 
     struct LoadResult {
@@ -73,9 +78,13 @@ public:
     // listed. Throws StoreError (the row stays then).
     bool remove(const Uuid& id, const RowAnnouncer& announce = {});
 
-    // Writes a decoded configuration to the store; does nothing for one never decoded (the store
-    // already holds it as it is). Throws StoreError.
-    void save(const Uuid& id);
+    // Writes a decoded configuration to the store when its coding differs from what its row
+    // holds; does nothing for one never decoded (the store already holds it as it is). Returns
+    // whether the row was written. Throws StoreError.
+    bool save(const Uuid& id);
+
+    // The ids of the decoded configurations, in list order: the only ones that can have changed.
+    std::vector<Uuid> decodedIds() const;
 
     // Takes the current name of a decoded configuration into the list and moves its row to its
     // place. Returns the move, or nothing when the row kept its place (or is not decoded).
@@ -84,8 +93,8 @@ public:
     // How many documents have been decoded since construction.
     std::size_t decodeCount() const { return decodeCount_; }
 
-    // The text the store keeps for a configuration, and the configuration read back from it with
-    // its identifier. Decoding throws DecodingError.
+    // The text the store keeps for a configuration (its lossless coding), and the configuration
+    // read back from it with its identifier. Decoding throws DecodingError.
     static std::string encode(const Configuration& configuration);
     static std::shared_ptr<Configuration> decode(std::string_view coding, const Uuid& id);
 

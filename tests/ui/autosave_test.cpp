@@ -75,7 +75,8 @@ private slots:
         QVERIFY(!autosave.isDirty(first));
     }
 
-    // Model writes mark the configuration being edited dirty, and the save reaches the store.
+    // Model writes make every listed document due once the writes pause; each is handed to the
+    // save function, which decides whether it changed. Nothing is due while none is listed.
     void modelChangesReachTheStore() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -83,25 +84,37 @@ private slots:
         auto note = std::make_shared<Note>();
         QVERIFY(store.insert(first, "Notes", "{}"));
 
-        std::optional<kq::Uuid> current;
+        std::vector<kq::Uuid> documents;
+        std::vector<kq::Uuid> offered;
         kq::Autosave autosave(
             [&](const kq::Uuid& id) {
+                offered.push_back(id);
                 store.save(id, "Notes", "{\"title\":\"" + note->title() + "\"}");
             },
             nullptr, 50ms, 500ms);
-        autosave.followModelChanges([&] { return current; });
+        autosave.followModelChanges([&] { return documents; });
 
-        note->setTitle("placeholder edit"); // no configuration selected: nothing to save
-        QVERIFY(!autosave.isDirty(first));
-        current = first;
-        note->setTitle("saved");
-        QVERIFY(autosave.isDirty(first));
-        QTRY_VERIFY_WITH_TIMEOUT(!autosave.isDirty(first), 5000);
+        note->setTitle("placeholder edit"); // no document open: the pass saves nothing
+        QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 5000);
+        QVERIFY(offered.empty());
+
+        documents = {second, first};
+        for (const char* title : {"s", "sa", "saved"}) note->setTitle(title);
+        QVERIFY(autosave.hasPendingSaves());
+        QVERIFY(offered.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 5000);
+        QCOMPARE(offered, (std::vector<kq::Uuid>{first, second})); // once each, after the burst
         QCOMPARE(store.loadCoding(first), std::optional<std::string>("{\"title\":\"saved\"}"));
+
+        // Quitting runs a pending pass at once.
+        offered.clear();
+        note->setTitle("quit");
+        QVERIFY(autosave.flushAll());
+        QCOMPARE(offered.size(), std::size_t(2));
 
         autosave.followModelChanges({});
         note->setTitle("ignored");
-        QVERIFY(!autosave.isDirty(first));
+        QVERIFY(!autosave.hasPendingSaves());
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class MainWindowTest : public QObject {
@@ -34,7 +35,42 @@ private slots:
             QCOMPARE(app.state(), QProcess::Running);
             app.terminate();
             QVERIFY(app.waitForFinished(10000));
+            // Asked to stop, it quits by itself (saving on the way) instead of being killed.
+            QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(app.exitCode(), 0);
         }
+    }
+
+    // A store it cannot use is refused: the executable reports it and ends, leaving the file as
+    // it found it.
+    void executableLeavesABrokenStoreAlone() {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        QVERIFY(QDir(data.path()).mkpath(QStringLiteral("Keyquilt")));
+        const QString storePath = data.filePath(QStringLiteral("Keyquilt/configurations.sqlite"));
+        const QByteArray bytes = QByteArray("not a database, but someone's data\n").repeated(200);
+        {
+            QFile file(storePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(KEYQUILT_APP_PATH), {});
+        QVERIFY(app.waitForStarted(10000));
+        QVERIFY(!app.waitForFinished(1500)); // the message waits for the user
+        app.terminate();
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        QFile file(storePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QCOMPARE(QDir(data.filePath(QStringLiteral("Keyquilt"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("configurations.sqlite")});
     }
 
     void opensTwiceInARow() {

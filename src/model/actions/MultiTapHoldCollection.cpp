@@ -42,6 +42,12 @@ Json MultiTapHoldCollection::toJson(JsonForm form) const {
     return list_.toJson([form](const ToDetail_multi& step) { return step.toJson(form); });
 }
 
+std::uint64_t MultiTapHoldCollection::lastWriteInTree() const {
+    std::uint64_t latest = lastWrite();
+    for (const auto& step : list_.elements()) latest = std::max(latest, step->lastWriteInTree());
+    return latest;
+}
+
 std::shared_ptr<MultiTapHoldCollection> MultiTapHoldCollection::fromJson(const Json& value,
                                                                          const CodingPath& path) {
     json_read::object(value, path, "MultiTapHoldCollection");

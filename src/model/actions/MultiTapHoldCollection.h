@@ -22,6 +22,8 @@ public:
     const Steps& _collection() const noexcept { return list_.elements(); }
     void set_collection(Steps steps) { list_.setElements(std::move(steps)); }
     const std::vector<CustomUUID>& idsInOrderCollection() const noexcept { return list_.ids(); }
+    // Neither a step nor an id, as a new collection.
+    bool isEmpty() const noexcept { return list_.elements().empty() && list_.ids().empty(); }
     void setIdsInOrderCollection(std::vector<CustomUUID> ids) { list_.setIds(std::move(ids)); }
 
     // The ordered view, and the ordered setter (order list first, then the relationship).
@@ -37,6 +39,9 @@ public:
 
     // {"_collection": [steps in stored order], "idsInOrderCollection": [...]}; both required.
     Json toJson(JsonForm form = JsonForm::file) const;
+    // The latest lastWrite() of this object and of every object its coding includes. Whatever
+    // toJson writes must be reached here too, or a cached coding would miss a change.
+    std::uint64_t lastWriteInTree() const;
     static std::shared_ptr<MultiTapHoldCollection> fromJson(const Json& value, const CodingPath& path = {});
 
 private:

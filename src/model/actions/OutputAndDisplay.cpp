@@ -12,13 +12,18 @@ void OutputAndDisplay::copy(const OutputAndDisplay& from) {
     setLayerKey(from.layerKey());
 }
 
-Json OutputAndDisplay::toJson(JsonForm form) const {
-    const bool all = form == JsonForm::lossless;
+bool OutputAndDisplay::isAtDefaults() const {
+    return output_ == ToKeycode::notCustomized() && display_ == "none" && !isSFSymbol_ && layerKey_ == Layer::layer0;
+}
+
+// The file form already leaves out exactly the values of a new record (but the required label), so
+// it is the lossless form too.
+Json OutputAndDisplay::toJson(JsonForm) const {
     Json out = Json::object();
-    if (all || !output_.isNotCustomized()) out["output"] = output_.toJson();
+    if (!output_.isNotCustomized()) out["output"] = output_.toJson();
     out["display"] = display_;
-    if (all || isSFSymbol_) out["isSFSymbol"] = isSFSymbol_;
-    if (all || layerKey_ != Layer::layer0) out["layerKey"] = rawValueJson(layerKey_);
+    if (isSFSymbol_) out["isSFSymbol"] = true;
+    if (layerKey_ != Layer::layer0) out["layerKey"] = rawValueJson(layerKey_);
     return out;
 }
 

@@ -30,7 +30,10 @@ public:
     // isSFSymbol, layerKey). The two records stay separate objects.
     void copy(const OutputAndDisplay& from);
 
-    // File form: "output" unless not_customized, "display" always, "isSFSymbol" only when true,
+    // Whether all four values are those of a new record.
+    bool isAtDefaults() const;
+
+    // Both forms: "output" unless not_customized, "display" always, "isSFSymbol" only when true,
     // "layerKey" unless layer0.
     Json toJson(JsonForm form = JsonForm::file) const;
     static std::shared_ptr<OutputAndDisplay> fromJson(const Json& value, const CodingPath& path = {});

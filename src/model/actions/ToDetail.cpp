@@ -1,5 +1,7 @@
 #include "model/actions/ToDetail.h"
 
+#include <algorithm>
+
 #include "model/EnumCoding.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/DefaultMacro.h"
@@ -17,6 +19,7 @@ ToDetail::ToDetail()
       multiTapHoldCollection_(std::make_shared<MultiTapHoldCollection>()) {}
 
 void ToDetail::reset() {
+    ActionScope action("Reset");
     setIsTapHoldEnabled(false);
     setTapHoldType(TapHoldType::chord);
     setIs_held_down_threshold_enabled(false);
@@ -125,81 +128,107 @@ void ToDetail::copy(const ToDetail& from) {
     setUserJSONEContent(from.userJSONEContent());
 }
 
-namespace {
-bool isDefaultOutput(const OutputAndDisplay& o) {
-    return o.output() == ToKeycode::notCustomized() && o.display() == "none" && !o.isSFSymbol() &&
-           o.layerKey() == Layer::layer0;
-}
-bool isDefaultModifier(const WithModifier& m) {
-    return !m.isWithModifier() && !m.isWithShift() && !m.isWithControl() && !m.isWithCommand() &&
-           !m.isWithOption() && !m.isWithFunction();
-}
-} // namespace
-
 bool ToDetail::isAtDefaults() const {
     const std::string& defaultMacro = defaultMacroIdentifier();
     return !isTapHoldEnabled_ && tapHoldType_ == TapHoldType::chord && !is_held_down_threshold_enabled_ &&
            to_if_held_down_threshold_milliseconds_ == 200.0 && !is_alone_timeout_enabled_ &&
            to_if_alone_timeout_milliseconds_ == 1000.0 && !is_lazy_ && !is_repeat_ &&
-           !isCustomized_tap_ && isDefaultOutput(*outputAndDisplay_tap_) &&
-           isDefaultModifier(*withModifier_tap_) && !isMacro_tap_ && macro_id_tap_ == defaultMacro &&
-           !isCustomized_hold_ && isDefaultOutput(*outputAndDisplay_hold_) &&
-           isDefaultModifier(*withModifier_hold_) && !isMacro_hold_ && macro_id_hold_ == defaultMacro &&
-           !isMultiTapHoldEnabled_ && multiTapHoldCollection_->_collection().empty() &&
-           multiTapHoldCollection_->idsInOrderCollection().empty() && !isMultiTapThresholdEnabled_ &&
-           multiTapThreshold_ == 500.0 && !isUserCustomJSONEnabled_ && userJSONEContent_ == "none" &&
-           !error_;
+           !isCustomized_tap_ && outputAndDisplay_tap_->isAtDefaults() && withModifier_tap_->isAtDefaults() &&
+           !isMacro_tap_ && macro_id_tap_ == defaultMacro && !isCustomized_hold_ &&
+           outputAndDisplay_hold_->isAtDefaults() && withModifier_hold_->isAtDefaults() && !isMacro_hold_ &&
+           macro_id_hold_ == defaultMacro && !isMultiTapHoldEnabled_ && multiTapHoldCollection_->isEmpty() &&
+           !isMultiTapThresholdEnabled_ && multiTapThreshold_ == 500.0 && !isUserCustomJSONEnabled_ &&
+           userJSONEContent_ == "none" && !error_;
 }
 
 Json ToDetail::toJson(JsonForm form) const {
-    const bool all = form == JsonForm::lossless;
     Json out = Json::object();
-    if (all || isTapHoldEnabled_) {
-        out["isTapHoldEnabled"] = isTapHoldEnabled_;
-        out["tapHoldType"] = rawValueJson(tapHoldType_);
-        if (all || (tapHoldType_ == TapHoldType::duration && is_lazy_)) out["is_lazy"] = is_lazy_;
-        if (all || (tapHoldType_ == TapHoldType::chord && is_repeat_)) out["is_repeat"] = is_repeat_;
+    if (form == JsonForm::lossless) {
+        // Every member whose value is not that of a new target, switched on or not.
+        const std::string& defaultMacro = defaultMacroIdentifier();
+        if (isTapHoldEnabled_) out["isTapHoldEnabled"] = true;
+        if (tapHoldType_ != TapHoldType::chord) out["tapHoldType"] = rawValueJson(tapHoldType_);
+        if (is_held_down_threshold_enabled_) out["is_held_down_threshold_enabled"] = true;
+        if (to_if_held_down_threshold_milliseconds_ != 200.0)
+            out["to_if_held_down_threshold_milliseconds"] = to_if_held_down_threshold_milliseconds_;
+        if (is_alone_timeout_enabled_) out["is_alone_timeout_enabled"] = true;
+        if (to_if_alone_timeout_milliseconds_ != 1000.0)
+            out["to_if_alone_timeout_milliseconds"] = to_if_alone_timeout_milliseconds_;
+        if (is_lazy_) out["is_lazy"] = true;
+        if (is_repeat_) out["is_repeat"] = true;
+        if (isCustomized_tap_) out["isCustomized_tap"] = true;
+        if (!outputAndDisplay_tap_->isAtDefaults()) out["outputAndDisplay_tap"] = outputAndDisplay_tap_->toJson(form);
+        if (!withModifier_tap_->isAtDefaults()) out["withModifier_tap"] = withModifier_tap_->toJson(form);
+        if (isMacro_tap_) out["isMacro_tap"] = true;
+        if (macro_id_tap_ != defaultMacro) out["macro_id_tap"] = macro_id_tap_;
+        if (isCustomized_hold_) out["isCustomized_hold"] = true;
+        if (!outputAndDisplay_hold_->isAtDefaults())
+            out["outputAndDisplay_hold"] = outputAndDisplay_hold_->toJson(form);
+        if (!withModifier_hold_->isAtDefaults()) out["withModifier_hold"] = withModifier_hold_->toJson(form);
+        if (isMacro_hold_) out["isMacro_hold"] = true;
+        if (macro_id_hold_ != defaultMacro) out["macro_id_hold"] = macro_id_hold_;
+        if (isMultiTapHoldEnabled_) out["isMultiTapHoldEnabled"] = true;
+        if (!multiTapHoldCollection_->isEmpty())
+            out["multiTapHoldCollection"] = multiTapHoldCollection_->toJson(form);
+        if (isMultiTapThresholdEnabled_) out["isMultiTapThresholdEnabled"] = true;
+        if (multiTapThreshold_ != 500.0) out["multiTapThreshold"] = multiTapThreshold_;
+        if (isUserCustomJSONEnabled_) out["isUserCustomJSONEnabled"] = true;
+        if (userJSONEContent_ != "none") out["userJSONContent"] = userJSONEContent_;
+        if (error_) out["error"] = true;
+        return out;
     }
-    if (all || is_held_down_threshold_enabled_) {
-        out["is_held_down_threshold_enabled"] = is_held_down_threshold_enabled_;
+    if (isTapHoldEnabled_) {
+        out["isTapHoldEnabled"] = true;
+        out["tapHoldType"] = rawValueJson(tapHoldType_);
+        if (tapHoldType_ == TapHoldType::duration && is_lazy_) out["is_lazy"] = true;
+        if (tapHoldType_ == TapHoldType::chord && is_repeat_) out["is_repeat"] = true;
+    }
+    if (is_held_down_threshold_enabled_) {
+        out["is_held_down_threshold_enabled"] = true;
         out["to_if_held_down_threshold_milliseconds"] = to_if_held_down_threshold_milliseconds_;
     }
-    if (all || is_alone_timeout_enabled_) {
-        out["is_alone_timeout_enabled"] = is_alone_timeout_enabled_;
+    if (is_alone_timeout_enabled_) {
+        out["is_alone_timeout_enabled"] = true;
         out["to_if_alone_timeout_milliseconds"] = to_if_alone_timeout_milliseconds_;
     }
-    if (all || isCustomized_tap_) {
-        out["isCustomized_tap"] = isCustomized_tap_;
+    if (isCustomized_tap_) {
+        out["isCustomized_tap"] = true;
         out["outputAndDisplay_tap"] = outputAndDisplay_tap_->toJson(form);
         out["withModifier_tap"] = withModifier_tap_->toJson(form);
-        if (all || isMacro_tap_) {
-            out["isMacro_tap"] = isMacro_tap_;
+        if (isMacro_tap_) {
+            out["isMacro_tap"] = true;
             out["macro_id_tap"] = macro_id_tap_;
         }
     }
-    if (all || isCustomized_hold_) {
-        out["isCustomized_hold"] = isCustomized_hold_;
+    if (isCustomized_hold_) {
+        out["isCustomized_hold"] = true;
         out["outputAndDisplay_hold"] = outputAndDisplay_hold_->toJson(form);
         out["withModifier_hold"] = withModifier_hold_->toJson(form);
-        if (all || isMacro_hold_) {
-            out["isMacro_hold"] = isMacro_hold_;
+        if (isMacro_hold_) {
+            out["isMacro_hold"] = true;
             out["macro_id_hold"] = macro_id_hold_;
         }
     }
-    if (all || isMultiTapHoldEnabled_) {
-        out["isMultiTapHoldEnabled"] = isMultiTapHoldEnabled_;
+    if (isMultiTapHoldEnabled_) {
+        out["isMultiTapHoldEnabled"] = true;
         out["multiTapHoldCollection"] = multiTapHoldCollection_->toJson(form);
-        if (all || isMultiTapThresholdEnabled_) {
-            out["isMultiTapThresholdEnabled"] = isMultiTapThresholdEnabled_;
+        if (isMultiTapThresholdEnabled_) {
+            out["isMultiTapThresholdEnabled"] = true;
             out["multiTapThreshold"] = multiTapThreshold_;
         }
     }
-    if (all || isUserCustomJSONEnabled_) {
-        out["isUserCustomJSONEnabled"] = isUserCustomJSONEnabled_;
+    if (isUserCustomJSONEnabled_) {
+        out["isUserCustomJSONEnabled"] = true;
         out["userJSONContent"] = userJSONEContent_;
     }
-    if (all || error_) out["error"] = error_;
+    if (error_) out["error"] = true;
     return out;
+}
+
+std::uint64_t ToDetail::lastWriteInTree() const {
+    return std::max({lastWrite(), outputAndDisplay_tap_->lastWrite(), withModifier_tap_->lastWrite(),
+                     outputAndDisplay_hold_->lastWrite(), withModifier_hold_->lastWrite(),
+                     multiTapHoldCollection_->lastWriteInTree()});
 }
 
 std::shared_ptr<ToDetail> ToDetail::fromJson(const Json& value, const CodingPath& path) {

@@ -64,8 +64,9 @@ public:
     // absent coding would read back the same. Lets the sparse codings skip the target.
     bool isAtDefaults() const;
 
-    // Every property but `id` back to a new target's value, in declaration order (25 notices). The
-    // sub-objects are replaced by new ones; the former ones are left as they were.
+    // Every property but `id` back to a new target's value, in declaration order (25 notices), as
+    // one undo step. The sub-objects are replaced by new ones; the former ones are left as they
+    // were.
     void reset();
     // One half back to a new target's value (five notices); everything else stays.
     void resetTapAndHold(TapOrHold half);
@@ -92,9 +93,14 @@ public:
     // own sub-objects. `id` and the multi-tap settings stay this target's own.
     void copy(const ToDetail& from);
 
-    // The sparse file form: a flag only when true, a setting only when its switches are on; a new
-    // target is {}. "id" is never written.
+    // The sparse file form: a flag only when true, a setting only when its switches are on. The
+    // lossless form: every member that differs from a new target's value, switched on or not
+    // (sub-objects only when they differ from new ones). Either way a new target is {} and "id" is
+    // never written.
     Json toJson(JsonForm form = JsonForm::file) const;
+    // The latest lastWrite() of this object and of every object its coding includes. Whatever
+    // toJson writes must be reached here too, or a cached coding would miss a change.
+    std::uint64_t lastWriteInTree() const;
     // Every member optional (missing or null gives a new target's value); a new id.
     static std::shared_ptr<ToDetail> fromJson(const Json& value, const CodingPath& path = {});
 };

@@ -1,5 +1,7 @@
 #include "model/actions/ToDetail_multi.h"
 
+#include <algorithm>
+
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
@@ -15,6 +17,7 @@ ToDetail_multi::ToDetail_multi()
       macro_id_hold_(defaultMacroIdentifier()) {}
 
 void ToDetail_multi::reset() {
+    ActionScope action("Reset");
     setIsCustomized_tap(false);
     setOutputAndDisplay_tap(std::make_shared<OutputAndDisplay>());
     setWithModifier_tap(std::make_shared<WithModifier>());
@@ -68,28 +71,48 @@ void ToDetail_multi::applyHold(const Macro& macro) {
 }
 
 Json ToDetail_multi::toJson(JsonForm form) const {
-    const bool all = form == JsonForm::lossless;
     Json out = Json::object();
     out["id"] = id_.text();
-    if (all || isCustomized_tap_) {
-        out["isCustomized_tap"] = isCustomized_tap_;
+    if (form == JsonForm::lossless) {
+        // Every member whose value is not that of a new step.
+        const std::string& defaultMacro = defaultMacroIdentifier();
+        if (isCustomized_tap_) out["isCustomized_tap"] = true;
+        if (!outputAndDisplay_tap_->isAtDefaults()) out["outputAndDisplay_tap"] = outputAndDisplay_tap_->toJson(form);
+        if (!withModifier_tap_->isAtDefaults()) out["withModifier_tap"] = withModifier_tap_->toJson(form);
+        if (isMacro_tap_) out["isMacro_tap"] = true;
+        if (macro_id_tap_ != defaultMacro) out["macro_id_tap"] = macro_id_tap_;
+        if (isCustomized_hold_) out["isCustomized_hold"] = true;
+        if (!outputAndDisplay_hold_->isAtDefaults())
+            out["outputAndDisplay_hold"] = outputAndDisplay_hold_->toJson(form);
+        if (!withModifier_hold_->isAtDefaults()) out["withModifier_hold"] = withModifier_hold_->toJson(form);
+        if (isMacro_hold_) out["isMacro_hold"] = true;
+        if (macro_id_hold_ != defaultMacro) out["macro_id_hold"] = macro_id_hold_;
+        return out;
+    }
+    if (isCustomized_tap_) {
+        out["isCustomized_tap"] = true;
         out["outputAndDisplay_tap"] = outputAndDisplay_tap_->toJson(form);
         out["withModifier_tap"] = withModifier_tap_->toJson(form);
-        if (all || isMacro_tap_) {
-            out["isMacro_tap"] = isMacro_tap_;
+        if (isMacro_tap_) {
+            out["isMacro_tap"] = true;
             out["macro_id_tap"] = macro_id_tap_;
         }
     }
-    if (all || isCustomized_hold_) {
-        out["isCustomized_hold"] = isCustomized_hold_;
+    if (isCustomized_hold_) {
+        out["isCustomized_hold"] = true;
         out["outputAndDisplay_hold"] = outputAndDisplay_hold_->toJson(form);
         out["withModifier_hold"] = withModifier_hold_->toJson(form);
-        if (all || isMacro_hold_) {
-            out["isMacro_hold"] = isMacro_hold_;
+        if (isMacro_hold_) {
+            out["isMacro_hold"] = true;
             out["macro_id_hold"] = macro_id_hold_;
         }
     }
     return out;
+}
+
+std::uint64_t ToDetail_multi::lastWriteInTree() const {
+    return std::max({lastWrite(), outputAndDisplay_tap_->lastWrite(), withModifier_tap_->lastWrite(),
+                     outputAndDisplay_hold_->lastWrite(), withModifier_hold_->lastWrite()});
 }
 
 std::shared_ptr<ToDetail_multi> ToDetail_multi::fromJson(const Json& value, const CodingPath& path) {

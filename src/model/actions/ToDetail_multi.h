@@ -44,7 +44,7 @@ public:
 
 public:
     // Both halves back to a new step's values, each half in the order isCustomized, outputAndDisplay
-    // (new object), withModifier (new object), isMacro, macro_id: ten notices.
+    // (new object), withModifier (new object), isMacro, macro_id: ten notices, one undo step.
     void reset();
 
     // Puts a recorded key into a half: marks it customized, switches its macro off (keeping the
@@ -62,8 +62,12 @@ public:
     void applyHold(const Macro& macro);
 
     // File form: "id" always; a half's five members only when it is customized, its macro members
-    // only when it also plays a macro.
+    // only when it also plays a macro. Lossless form: "id" always, and every other member that
+    // differs from a new step's value.
     Json toJson(JsonForm form = JsonForm::file) const;
+    // The latest lastWrite() of this object and of every object its coding includes. Whatever
+    // toJson writes must be reached here too, or a cached coding would miss a change.
+    std::uint64_t lastWriteInTree() const;
     // "id" is required and kept; every other member is optional.
     static std::shared_ptr<ToDetail_multi> fromJson(const Json& value, const CodingPath& path = {});
 };

@@ -11,15 +11,15 @@ void WithModifier::copy(const WithModifier& from) {
     setIsWithFunction(from.isWithFunction());
 }
 
-Json WithModifier::toJson(JsonForm form) const {
-    const bool all = form == JsonForm::lossless;
+// A flag that is off is the value of a new object, so the file form is the lossless form too.
+Json WithModifier::toJson(JsonForm) const {
     Json out = Json::object();
-    if (all || isWithModifier_) out["isWithModifier"] = isWithModifier_;
-    if (all || isWithShift_) out["isWithShift"] = isWithShift_;
-    if (all || isWithControl_) out["isWithControl"] = isWithControl_;
-    if (all || isWithCommand_) out["isWithCommand"] = isWithCommand_;
-    if (all || isWithOption_) out["isWithOption"] = isWithOption_;
-    if (all || isWithFunction_) out["isWithFunction"] = isWithFunction_;
+    if (isWithModifier_) out["isWithModifier"] = true;
+    if (isWithShift_) out["isWithShift"] = true;
+    if (isWithControl_) out["isWithControl"] = true;
+    if (isWithCommand_) out["isWithCommand"] = true;
+    if (isWithOption_) out["isWithOption"] = true;
+    if (isWithFunction_) out["isWithFunction"] = true;
     return out;
 }
 

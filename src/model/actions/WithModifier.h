@@ -26,7 +26,13 @@ public:
     // when `from` is this object).
     void copy(const WithModifier& from);
 
-    // File form: each flag only when true; all false is {}.
+    // Whether all six flags are off, as in a new object.
+    bool isAtDefaults() const {
+        return !isWithModifier_ && !isWithShift_ && !isWithControl_ && !isWithCommand_ && !isWithOption_ &&
+               !isWithFunction_;
+    }
+
+    // Both forms: each flag only when true; all false is {}.
     Json toJson(JsonForm form = JsonForm::file) const;
     // Sets the flags it reads through the setters (notified, not recorded: the object is new).
     static std::shared_ptr<WithModifier> fromJson(const Json& value, const CodingPath& path = {});

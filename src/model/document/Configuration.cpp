@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/StoredMacros.h"
@@ -211,14 +212,16 @@ void Configuration::deleteMacroStep(const std::shared_ptr<ToDetail_macro>& step)
 
 void Configuration::attachSelections() {
     Selections& s = *selections_;
+    const Selections::Named named = std::exchange(s.named_, {});
 
-    if (s.keyboardKey_ != KeyboardKey::placeholder()) {
-        auto key = findKey(*keymap_, s.keyboardKey_->id());
-        s.keyboardKey_ = key ? key : KeyboardKey::placeholder();
+    s.keyboardKey_ = KeyboardKey::placeholder();
+    if (named.keyboardKey) {
+        if (auto key = findKey(*keymap_, *named.keyboardKey)) s.keyboardKey_ = key;
     }
 
-    if (s.combo_ != Combo::placeholder()) {
-        const Uuid id = s.combo_->id();
+    s.combo_ = Combo::placeholder();
+    if (named.combo) {
+        const Uuid& id = *named.combo;
         // The list on show first, then every list in matrix order.
         auto combo = findCombo(*comboCollection_->comboArray(s.condition_, s.layer_), id);
         for (SpecificCondition condition : allConditions()) {
@@ -227,24 +230,27 @@ void Configuration::attachSelections() {
                 combo = findCombo(*comboCollection_->comboArray(condition, layer), id);
             }
         }
-        s.combo_ = combo ? combo : Combo::placeholder();
+        if (combo) s.combo_ = combo;
     }
 
-    if (s.macro_ != userMacro()) {
-        auto macro = macroCollection_->macro(s.macro_->id());
-        if (!macro && s.macro_->dictionary_key()) macro = storedMacro(*s.macro_->dictionary_key());
-        s.macro_ = macro ? macro : userMacro();
+    s.macro_ = userMacro();
+    {
+        std::shared_ptr<Macro> macro;
+        if (named.macro) macro = macroCollection_->macro(*named.macro);
+        if (!macro && named.macroKey) macro = storedMacro(*named.macroKey);
+        if (macro) s.macro_ = macro;
     }
 
-    if (s.toDetail_macro_ != ToDetail_macro::placeholder()) {
-        const Uuid id = s.toDetail_macro_->id();
+    s.toDetail_macro_ = ToDetail_macro::placeholder();
+    if (named.toDetail_macro) {
+        const Uuid& id = *named.toDetail_macro;
         // The selected macro's steps first, then the steps of every user macro in order.
         auto step = findStep(*s.macro_, id);
         for (const auto& macro : macroCollection_->collection()) {
             if (step) break;
             step = findStep(*macro, id);
         }
-        s.toDetail_macro_ = step ? step : ToDetail_macro::placeholder();
+        if (step) s.toDetail_macro_ = step;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "model/document/KeyboardKey.h"
 
+#include <algorithm>
+
 namespace kq {
 
 KeyboardKey::KeyboardKey(FromKeycode output, double unitSize, KeyShape keyShape, bool isSpacer,
@@ -33,6 +35,7 @@ Binding<std::shared_ptr<ToDetail>> KeyboardKey::toDetailBinding(SpecificConditio
 }
 
 void KeyboardKey::resetAllToDetails() {
+    ActionScope action("Reset");
     for (SpecificCondition condition : allConditions())
         for (Layer layer : allLayers()) toDetail(condition, layer)->reset();
 }
@@ -46,6 +49,10 @@ Json KeyboardKey::toJson(JsonForm form) const {
     out["fromDetail"] = fromDetail_->toJson();
     out["toDetailCollection"] = toDetailCollection_->toJson(form);
     return out;
+}
+
+std::uint64_t KeyboardKey::lastWriteInTree() const {
+    return std::max({lastWrite(), fromDetail_->lastWrite(), toDetailCollection_->lastWriteInTree()});
 }
 
 std::shared_ptr<KeyboardKey> KeyboardKey::fromJson(const Json& value, const CodingPath& path) {

@@ -41,7 +41,8 @@ public:
     // An accessor that addresses the slot afresh on every use; it keeps the key alive.
     Binding<std::shared_ptr<ToDetail>> toDetailBinding(SpecificCondition condition, Layer layer);
 
-    // Resets the 90 targets in place, condition-major; they keep their objects and ids.
+    // Resets the 90 targets in place, condition-major, as one undo step; they keep their objects
+    // and ids.
     void resetAllToDetails();
 
     bool hasID(const Uuid& id) const { return id_ == id; }
@@ -58,6 +59,9 @@ public:
     // {"id", "unitSize" unless 1.0, "keyShape" unless square, "isSpacer" when true, "fromDetail",
     // "toDetailCollection"}. The recording marker is never written.
     Json toJson(JsonForm form = JsonForm::file) const;
+    // The latest lastWrite() of this object and of every object its coding includes. Whatever
+    // toJson writes must be reached here too, or a cached coding would miss a change.
+    std::uint64_t lastWriteInTree() const;
     // Keeps the id read. "indicator" is ignored: a loaded key is never marked as recording.
     static std::shared_ptr<KeyboardKey> fromJson(const Json& value, const CodingPath& path = {});
 

@@ -5,6 +5,8 @@
 // shared placeholder of its kind (for the macro, the default macro), never nothing.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "model/Coding.h"
 #include "model/ModelObject.h"
@@ -41,14 +43,28 @@ public:
     KQ_PROPERTY(MacroTab, macroTab, setMacroTab) = MacroTab::userMacro;
 
 public:
-    // All eleven members, always, the selected objects written in full (placeholders too).
+    // All eleven members, always. The file form writes the selected key, combo, macro and step in
+    // full (placeholders too). The lossless form names them instead: the key, combo and step by
+    // id, the macro by id or, for a built-in macro, by its library key; a placeholder (the
+    // default macro) as null.
     Json toJson(JsonForm form = JsonForm::file) const;
-    // All eleven members required. The selected objects are read as new objects; a configuration
-    // reader then replaces them with its own objects.
+    // All eleven members required; the selected objects in either form. Written objects are read
+    // as new objects, named ones and null as the placeholders; a configuration reader then
+    // replaces them with its own objects.
     static std::shared_ptr<Selections> fromJson(const Json& value, const CodingPath& path = {});
 
 private:
     friend class Configuration;
+
+    // What a read selection named, for the configuration reader to look up among its own objects.
+    struct Named {
+        std::optional<Uuid> keyboardKey;
+        std::optional<Uuid> combo;
+        std::optional<Uuid> macro;
+        std::optional<std::string> macroKey; // a library key
+        std::optional<Uuid> toDetail_macro;
+    };
+    Named named_;
 };
 
 } // namespace kq

@@ -1,5 +1,7 @@
 #include "model/document/ToDetailForEachCondition.h"
 
+#include <algorithm>
+
 namespace kq {
 
 // --- ToDetailForEachLayer ---------------------------------------------------------------------
@@ -42,6 +44,12 @@ Json ToDetailForEachLayer::toJson(JsonForm form) const {
         if (!coded.empty()) out[std::string(rawValue(layer))] = std::move(coded);
     }
     return out;
+}
+
+std::uint64_t ToDetailForEachLayer::lastWriteInTree() const {
+    std::uint64_t latest = lastWrite();
+    for (auto member : kLayers) latest = std::max(latest, (this->*member)->lastWriteInTree());
+    return latest;
 }
 
 std::shared_ptr<ToDetailForEachLayer> ToDetailForEachLayer::fromJson(const Json& value,
@@ -89,6 +97,12 @@ Json ToDetailForEachCondition::toJson(JsonForm form) const {
         if (!row.empty()) out[std::string(rawValue(slot))] = std::move(row);
     }
     return out;
+}
+
+std::uint64_t ToDetailForEachCondition::lastWriteInTree() const {
+    std::uint64_t latest = lastWrite();
+    for (auto member : kConditions) latest = std::max(latest, (this->*member)->lastWriteInTree());
+    return latest;
 }
 
 std::shared_ptr<ToDetailForEachCondition> ToDetailForEachCondition::fromJson(const Json& value,

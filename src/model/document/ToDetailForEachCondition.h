@@ -34,6 +34,9 @@ public:
     // An object holding every layer whose target differs from a new one and writes a non-empty
     // object in `form`; a row without such a target is {}.
     Json toJson(JsonForm form = JsonForm::file) const;
+    // The latest lastWrite() of this object and of every object its coding includes. Whatever
+    // toJson writes must be reached here too, or a cached coding would miss a change.
+    std::uint64_t lastWriteInTree() const;
     // "layer0" … "layer8" are optional (absent or null gives a new default target); other members
     // are ignored.
     static std::shared_ptr<ToDetailForEachLayer> fromJson(const Json& value, const CodingPath& path = {});
@@ -69,6 +72,9 @@ public:
 
     // An object holding every slot whose row writes a non-empty object; all default gives {}.
     Json toJson(JsonForm form = JsonForm::file) const;
+    // The latest lastWrite() of this object and of every object its coding includes. Whatever
+    // toJson writes must be reached here too, or a cached coding would miss a change.
+    std::uint64_t lastWriteInTree() const;
     // "condition0" … "condition9" are optional (absent or null gives a new default row); other
     // members are ignored.
     static std::shared_ptr<ToDetailForEachCondition> fromJson(const Json& value,

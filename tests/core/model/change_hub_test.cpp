@@ -150,6 +150,35 @@ TEST(ChangeHub, PausedWritesAreNotifiedButNotRecorded) {
     EXPECT_EQ(notices.count(), 1u);
 }
 
+// Writes that build objects are not told to anyone and not recorded, but the objects still show
+// that they were written (what a coding cache relies on); afterwards everything is as before.
+TEST(ChangeHub, BuildingWritesAreStampedOnly) {
+    auto sample = std::make_shared<Sample>();
+    StepRecorder steps;
+    NoticeRecorder notices;
+    const std::uint64_t before = ChangeHub::instance().writeCount();
+    EXPECT_EQ(sample->lastWrite(), 0u);
+    {
+        BuildScope building;
+        EXPECT_FALSE(ChangeHub::instance().recording());
+        {
+            BuildScope nested;
+            sample->setCount(1);
+        }
+        sample->child()->setLabel("built");
+    }
+    EXPECT_EQ(steps.count(), 0u);
+    EXPECT_EQ(notices.count(), 0u);
+    EXPECT_EQ(ChangeHub::instance().writeCount(), before + 2);
+    EXPECT_EQ(sample->lastWrite(), before + 1);
+    EXPECT_EQ(sample->child()->lastWrite(), before + 2);
+
+    sample->setCount(2);
+    EXPECT_EQ(steps.count(), 1u);
+    EXPECT_EQ(notices.count(), 1u);
+    EXPECT_EQ(sample->lastWrite(), before + 3);
+}
+
 TEST(ChangeHub, KeystrokeStepsOfOneFieldMerge) {
     auto sample = std::make_shared<Sample>();
     StepRecorder steps;

@@ -100,7 +100,8 @@ TEST(WithModifier, Coding) {
         EXPECT_EQ(flags->isWithCommand(), c.command) << c.in;
         EXPECT_EQ(flags->isWithOption(), c.option) << c.in;
     }
-    EXPECT_EQ(std::make_shared<WithModifier>()->toJson(JsonForm::lossless).size(), 6u);
+    // Off is a new object's value, so the lossless form leaves it out as well.
+    EXPECT_EQ(std::make_shared<WithModifier>()->toJson(JsonForm::lossless), Json::object());
     EXPECT_EQ(failureKind(R"({"isWithShift":1})", true), Kind::typeMismatch);
     EXPECT_EQ(failureKind(R"({"isWithFunction":"true"})", true), Kind::typeMismatch);
     EXPECT_EQ(failureKind(R"([])", true), Kind::typeMismatch);

@@ -1,0 +1,54 @@
+#pragma once
+
+// The store's coding of one configuration, made again after each change without coding the whole
+// document every time. The keys hold nearly all of a configuration (90 targets each), so the text
+// of every key is kept together with the latest write in its object tree; a key is coded again
+// only when a write has reached its tree since, and the rest of the document, which is small, is
+// coded afresh. The result is always the text of configuration.toJson(JsonForm::lossless).dump().
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace kq {
+
+class Configuration;
+class KeyboardKey;
+class Rows;
+class DeviceRows;
+class Keymap;
+
+class CodingCache {
+public:
+    // The lossless coding of `configuration` as it is now.
+    std::string encode(const Configuration& configuration);
+
+    // Forgets every kept text.
+    void clear() { keys_.clear(); }
+
+    // How many keys the last encode() had to code again (the others were kept texts).
+    std::size_t keysCodedLastTime() const { return keysCoded_; }
+    // How many key texts are kept.
+    std::size_t size() const { return keys_.size(); }
+
+private:
+    struct KeyText {
+        std::weak_ptr<const KeyboardKey> key; // tells a new key at a freed address from the old one
+        std::uint64_t lastWrite = 0;
+        std::string text;
+        std::uint64_t usedIn = 0; // the encode() that last wrote it
+    };
+
+    void appendKeymap(std::string& out, const Keymap& keymap);
+    void appendDevice(std::string& out, const DeviceRows& device);
+    void appendRows(std::string& out, const Rows& rows);
+    void appendKey(std::string& out, const std::shared_ptr<KeyboardKey>& key);
+
+    std::unordered_map<const KeyboardKey*, KeyText> keys_;
+    std::uint64_t generation_ = 0;
+    std::size_t keysCoded_ = 0;
+};
+
+} // namespace kq

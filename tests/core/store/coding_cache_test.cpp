@@ -1,0 +1,165 @@
+// The coding cache must always give the text a fresh coding of the whole document gives, whatever
+// was written since its last use; it may only save work on keys that no write has reached.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "LibraryFixtures.h"
+#include "model/ChangeHub.h"
+#include "store/CodingCache.h"
+
+using namespace kq;
+using kq::test::richConfiguration;
+
+namespace {
+
+std::string fresh(const Configuration& configuration) { return configuration.toJson(JsonForm::lossless).dump(); }
+
+std::shared_ptr<KeyboardKey> richKey(const Configuration& configuration) {
+    return configuration.keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).back();
+}
+
+ToDetail& target(const Configuration& configuration, SpecificCondition condition, Layer layer) {
+    return *richKey(configuration)->toDetail(condition, layer);
+}
+
+} // namespace
+
+TEST(CodingCache, GivesTheSameTextAsAFreshCoding) {
+    auto configuration = richConfiguration("Cached");
+    CodingCache cache;
+    EXPECT_EQ(cache.encode(*configuration), fresh(*configuration));
+    // Every key (row keys and arrow keys of all nine blocks) coded once, then kept.
+    EXPECT_EQ(cache.keysCodedLastTime(), cache.size());
+    EXPECT_EQ(cache.size(), 9u * (6u + 4u) + 1u);
+    EXPECT_EQ(cache.encode(*configuration), fresh(*configuration));
+    EXPECT_EQ(cache.keysCodedLastTime(), 0u);
+}
+
+// Every kind of object in a key's tree, written in place or replaced, and writes outside the keys:
+// after each, the cached text equals a fresh coding, and only the keys written were coded again.
+TEST(CodingCache, EveryWriteReachesTheText) {
+    auto configuration = richConfiguration("Edited");
+    CodingCache cache;
+    cache.encode(*configuration);
+    const Configuration& c = *configuration;
+    const OutputAndDisplay r(ToKeycode::LetterKeys::r, "R", false, Layer::layer0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        std::size_t keysCoded;
+    } cases[] = {
+        {"key width", [&] { richKey(c)->setUnitSize(2.0); }, 1},
+        {"key source", [&] { richKey(c)->fromDetail()->setDisplay("QQ"); }, 1},
+        {"target flag", [&] { target(c, SpecificCondition::condition3, Layer::layer4).setIs_repeat(true); }, 1},
+        {"output record",
+         [&] { target(c, SpecificCondition::condition0, Layer::layer1).outputAndDisplay_tap()->setDisplay("q"); }, 1},
+        {"modifier flag",
+         [&] { target(c, SpecificCondition::condition2, Layer::layer3).withModifier_hold()->setIsWithOption(true); },
+         1},
+        {"replaced record",
+         [&] {
+             target(c, SpecificCondition::condition0, Layer::layer1)
+                 .setOutputAndDisplay_hold(std::make_shared<OutputAndDisplay>(ToKeycode::LetterKeys::r, "R", true, Layer::layer2));
+         },
+         1},
+        {"multi-tap step",
+         [&] {
+             target(c, SpecificCondition::condition9, Layer::layer8)
+                 .multiTapHoldCollection()
+                 ->collection()[1]
+                 ->withModifier_tap()
+                 ->setIsWithCommand(true);
+         },
+         1},
+        {"step added",
+         [&] {
+             target(c, SpecificCondition::condition9, Layer::layer8)
+                 .multiTapHoldCollection()
+                 ->add(std::make_shared<ToDetail_multi>());
+         },
+         1},
+        {"target row replaced",
+         [&] { richKey(c)->toDetailCollection()->setCondition(SpecificCondition::condition7,
+                                                              ToDetailForEachLayer::makeDefault()); },
+         1},
+        {"target reset", [&] { target(c, SpecificCondition::condition2, Layer::layer3).reset(); }, 1},
+        {"two keys",
+         [&] {
+             for (const auto& key : c.keymap()->other()->subRows()->orderedKeys(RowIndex::row1))
+                 key->toDetail(SpecificCondition::condition1, Layer::layer1)->applyTap(r, WithModifier());
+             c.keymap()->mouse()->tenkeyRows()->arrow_up()->setIsSpacer(true);
+         },
+         2},
+        {"key added", [&] { richKey(c)->row2()->append(std::make_shared<KeyboardKey>(
+                                 FromKeycode(LetterKeys::z), 1.0, KeyShape::square, false, KeycodeRegion::JIS),
+                             RowIndex::row2); },
+         1},
+        {"key deleted", [&] { configuration->deleteKey(richKey(c)); }, 0},
+        {"keys reordered",
+         [&] {
+             auto keys = c.keymap()->main()->mainRows()->orderedKeys(RowIndex::row2);
+             std::swap(keys.front(), keys.back());
+             c.keymap()->main()->mainRows()->setOrderedKeys(RowIndex::row2, keys);
+         },
+         0},
+        {"arrow cluster", [&] { c.keymap()->main()->mainRows()->setRowIndex_arrow(RowIndex::row1); }, 0},
+        {"device switch", [&] { c.keymap()->mouse()->setIsEnableTenkey(true); }, 0},
+        {"region", [&] { c.keymap()->setKeycodeRegion(KeycodeRegion::JIS); }, 0},
+        {"name", [&] { configuration->setName("Renamed \"x\""); }, 0},
+        {"selection", [&] { c.selections()->setKeyboardKey(KeyboardKey::placeholder()); }, 0},
+        {"combo", [&] { c.comboCollection()->comboArray(SpecificCondition::condition2, Layer::layer3)->array()
+                            .front()->toDetail()->setError(true); },
+         0},
+        {"macro", [&] { c.macroCollection()->collection().front()->setName("renamed"); }, 0},
+        {"block replaced",
+         [&] { c.keymap()->other()->setSubRows(Rows::make({}, false, RowIndex::row6)); }, 4},
+    };
+    for (const auto& each : cases) {
+        each.write();
+        EXPECT_EQ(cache.encode(c), fresh(c)) << each.what;
+        EXPECT_EQ(cache.keysCodedLastTime(), each.keysCoded) << each.what;
+    }
+}
+
+// Undo and redo put old objects and values back; the text follows them both ways.
+TEST(CodingCache, FollowsUndoAndRedo) {
+    auto configuration = richConfiguration("Undone");
+    std::vector<UndoStep> steps;
+    ChangeHub& hub = ChangeHub::instance();
+    auto previous = hub.setStepSink([&](UndoStep&& step) { steps.push_back(std::move(step)); });
+
+    CodingCache cache;
+    const std::string before = cache.encode(*configuration);
+    richKey(*configuration)->resetAllToDetails();
+    configuration->deleteKey(richKey(*configuration));
+    const std::string after = cache.encode(*configuration);
+    EXPECT_EQ(after, fresh(*configuration));
+    ASSERT_EQ(steps.size(), 2u);
+    steps[1].undo();
+    steps[0].undo();
+    EXPECT_EQ(cache.encode(*configuration), before);
+    steps[0].redo();
+    steps[1].redo();
+    EXPECT_EQ(cache.encode(*configuration), after);
+    hub.setStepSink(std::move(previous));
+}
+
+// The texts of keys no longer in the document are not kept.
+TEST(CodingCache, ForgetsKeysThatLeftTheDocument) {
+    auto configuration = richConfiguration("Shrinking");
+    CodingCache cache;
+    cache.encode(*configuration);
+    const std::size_t before = cache.size();
+    configuration->deleteKey(richKey(*configuration));
+    cache.encode(*configuration);
+    EXPECT_EQ(cache.size(), before - 1);
+
+    // Another configuration through the same cache: nothing of the first one is reused.
+    auto other = richConfiguration("Other");
+    EXPECT_EQ(cache.encode(*other), fresh(*other));
+    EXPECT_EQ(cache.keysCodedLastTime(), cache.size());
+}
