@@ -272,11 +272,7 @@ void ContentView::didImportConfiguration(ConfigurationFileResult result) {
 }
 
 void ContentView::loadStoredConfiguration(StoredConfiguration sample, KeycodeRegion region) {
-    ConfigurationFileResult result;
-    {
-        Elsewhere reading(workingElsewhere_);
-        result = loadSampleConfiguration(sample, region);
-    }
+    ConfigurationFileResult result = loadSampleConfiguration(sample, region);
     if (!result) {
         printDiagnostic("Failed to load config: " + result.error);
         showAlert(failText(QString::fromStdString(result.error)));
