@@ -4,14 +4,13 @@
 // condition slots and devices.
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../GoldenFile.h"
 #include "keycodes/FromKeycode.h"
 #include "keycodes/ToKeycode.h"
 #include "model/actions/Macro.h"
@@ -125,12 +124,5 @@ inline std::shared_ptr<FromDetail> fromKey(FromKeycode key) {
 
 // "[" + text + "]" parsed; throws on a parse error.
 inline nlohmann::json asArray(const std::string& text) { return nlohmann::json::parse("[" + text + "]"); }
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 } // namespace kq::test

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "ExportFixtures.h"
@@ -269,7 +268,6 @@ void checkShapes(const std::string& name, const nlohmann::json& manipulators, co
 }
 
 TEST(KeyManipulatorGolden, EveryForm) {
-    const bool update = std::getenv("KEYQUILT_REGENERATE_GOLDEN") != nullptr;
     for (const auto& golden : goldens()) {
         SCOPED_TRACE(golden.name);
         Inputs in;
@@ -277,11 +275,7 @@ TEST(KeyManipulatorGolden, EveryForm) {
         const auto text = in.render();
         ASSERT_TRUE(text.has_value());
         const std::string path = std::string(KEYQUILT_TEST_DATA "/export/keys/") + golden.name + ".txt";
-        if (update) {
-            std::ofstream(path, std::ios::binary) << *text;
-        } else {
-            EXPECT_EQ(*text, readFile(path));
-        }
+        EXPECT_TRUE(matchesGoldenFile(*text, path));
         EXPECT_EQ(text->find("this message"), std::string::npos);
         nlohmann::json parsed;
         ASSERT_NO_THROW(parsed = asArray(*text));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "ExportFixtures.h"
 #include "KarabinerLint.h"
@@ -91,8 +90,7 @@ TEST(KeymapRule, LayersDevicesAndKeysInOrder) {
     const auto text = board.rule();
     ASSERT_TRUE(text);
     const std::string path = KEYQUILT_TEST_DATA "/export/keymap_rule.txt";
-    if (std::getenv("KEYQUILT_REGENERATE_GOLDEN")) std::ofstream(path, std::ios::binary) << *text;
-    EXPECT_EQ(*text, readFile(path));
+    EXPECT_TRUE(matchesGoldenFile(*text, path));
 
     const auto rule = nlohmann::json::parse(*text);
     EXPECT_EQ(rule["description"], "Keymap Layer1...8 and Default");

@@ -130,12 +130,9 @@ TEST(RuleDocument, GoldenDocumentInTheWalkingOrder) {
     FixtureDesk desk;
     const std::string text = desk.document();
     const std::string path = KEYQUILT_TEST_DATA "/export/document.json";
-    if (std::getenv("KEYQUILT_REGENERATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << text;
-        std::ofstream(KEYQUILT_TEST_DATA "/export/document_configuration.json", std::ios::binary)
-            << desk.config->toJson().dump(1);
-    }
-    EXPECT_EQ(text, readFile(path));
+    if (regeneratingGoldenFiles())
+        writeFile(KEYQUILT_TEST_DATA "/export/document_configuration.json", desk.config->toJson().dump(1));
+    EXPECT_TRUE(matchesGoldenFile(text, path));
 
     const auto doc = nlohmann::json::parse(text);
     EXPECT_EQ(doc.size(), 2u);
