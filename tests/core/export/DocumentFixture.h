@@ -16,16 +16,6 @@
 
 namespace kq::test {
 
-inline std::shared_ptr<KeyboardKey> makeKey(FromKeycode code, bool spacer = false) {
-    return std::make_shared<KeyboardKey>(code, 1.0, KeyShape::square, spacer, KeycodeRegion::ANSI);
-}
-
-inline std::shared_ptr<Rows> rowOf(std::vector<std::shared_ptr<KeyboardKey>> keys) {
-    Rows::RowLists lists;
-    lists[0] = std::move(keys);
-    return Rows::make(std::move(lists), false, RowIndex::row6);
-}
-
 // 2024-05-01 13:05:09 UTC.
 inline constexpr std::chrono::system_clock::time_point kExportTime{std::chrono::seconds(1714568709)};
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small builders for rule generator tests: targets with fixed ids, halves, steps, macros,
-// condition slots and devices.
+// condition slots, devices and keyboard keys.
 
 #include <cstdio>
 #include <memory>
@@ -24,6 +24,8 @@
 #include "model/document/ConditionDetail.h"
 #include "model/document/DeviceDetail.h"
 #include "model/document/FromDetail.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Rows.h"
 
 namespace kq::test {
 
@@ -120,6 +122,18 @@ inline std::shared_ptr<DeviceDetail> bareDevice(Devices section = Devices::main)
 
 inline std::shared_ptr<FromDetail> fromKey(FromKeycode key) {
     return std::make_shared<FromDetail>(key, KeycodeRegion::ANSI);
+}
+
+// A key of one unit, ANSI.
+inline std::shared_ptr<KeyboardKey> makeKey(FromKeycode code, bool spacer = false) {
+    return std::make_shared<KeyboardKey>(code, 1.0, KeyShape::square, spacer, KeycodeRegion::ANSI);
+}
+
+// A block whose first row holds the keys.
+inline std::shared_ptr<Rows> rowOf(std::vector<std::shared_ptr<KeyboardKey>> keys) {
+    Rows::RowLists lists;
+    lists[0] = std::move(keys);
+    return Rows::make(std::move(lists), false, RowIndex::row6);
 }
 
 // "[" + text + "]" parsed; throws on a parse error.

@@ -15,16 +15,6 @@ using TK = ToKeycode;
 using FK = FromKeycode;
 using Case = ExportError::Case;
 
-std::shared_ptr<KeyboardKey> makeKey(FK code, bool spacer = false) {
-    return std::make_shared<KeyboardKey>(code, 1.0, KeyShape::square, spacer, KeycodeRegion::ANSI);
-}
-
-std::shared_ptr<Rows> rowOf(std::vector<std::shared_ptr<KeyboardKey>> keys) {
-    Rows::RowLists lists;
-    lists[0] = std::move(keys);
-    return Rows::make(std::move(lists), false, RowIndex::row6);
-}
-
 // A layout of three devices: main (keys a, a spacer, b; sub block with c; ten-key block off),
 // other (key o, with identifiers) and mouse (button); in use: other and main.
 struct Board {

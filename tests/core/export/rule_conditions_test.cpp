@@ -202,19 +202,11 @@ TEST(RuleConditions, KeyConditionsJoin) {
 }
 
 TEST(RuleConditions, ComboConditionsFindTheDevicesOfTheKeys) {
-    auto rowsWith = [](std::vector<std::shared_ptr<KeyboardKey>> keys) {
-        Rows::RowLists lists;
-        lists[0] = std::move(keys);
-        return Rows::make(std::move(lists), false, RowIndex::row6);
-    };
-    auto key = [] {
-        return std::make_shared<KeyboardKey>(FromKeycode(FromKeycode::LetterKeys::a), 1.0, KeyShape::square, false,
-                                             KeycodeRegion::ANSI);
-    };
-    auto j = key(), k = key(), x = key();
-    auto other = std::make_shared<DeviceRows>(Devices::other, rowsWith({x}), makeDefaultRows(), makeDefaultRows(),
+    const FromKeycode letter(FromKeycode::LetterKeys::a);
+    auto j = makeKey(letter), k = makeKey(letter), x = makeKey(letter);
+    auto other = std::make_shared<DeviceRows>(Devices::other, rowOf({x}), makeDefaultRows(), makeDefaultRows(),
                                               KeyboardSize::builtinSize, false, std::string("834"), std::string("1452"));
-    auto main = std::make_shared<DeviceRows>(Devices::main, rowsWith({j, k}), makeDefaultRows(), makeDefaultRows(),
+    auto main = std::make_shared<DeviceRows>(Devices::main, rowOf({j, k}), makeDefaultRows(), makeDefaultRows(),
                                              KeyboardSize::builtinSize, true);
     auto mouse = std::make_shared<DeviceRows>(Devices::mouse, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
                                               KeyboardSize::builtinSize, false);
