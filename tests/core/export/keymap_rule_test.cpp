@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-
-#include "ExportFixtures.h"
+#include "DocumentFixture.h"
 #include "KarabinerLint.h"
 #include "export/JSONExporter.h"
 #include "model/document/Configuration.h"
@@ -25,20 +24,8 @@ struct Board {
     std::shared_ptr<KeyboardKey> tenkey = makeKey(FK(FK::KeypadKeys::keypad_1));
     std::shared_ptr<KeyboardKey> o = makeKey(FK(FK::LetterKeys::o));
     std::shared_ptr<KeyboardKey> button = makeKey(FK(FK::MouseButtons::button4));
-    std::shared_ptr<Configuration> config;
 
-    Board() {
-        auto main = std::make_shared<DeviceRows>(Devices::main, rowOf({a, spacer, b}), rowOf({c}), rowOf({tenkey}),
-                                                 KeyboardSize::tenkeyLessSize, true);
-        auto other = std::make_shared<DeviceRows>(Devices::other, rowOf({o}), makeDefaultRows(), makeDefaultRows(),
-                                                  KeyboardSize::builtinSize, false, std::string("834"),
-                                                  std::string("1452"));
-        auto mouse = std::make_shared<DeviceRows>(Devices::mouse, rowOf({button}), makeDefaultRows(),
-                                                  makeDefaultRows(), KeyboardSize::builtinSize, false);
-        auto keymap = std::make_shared<Keymap>(other, main, mouse, KeycodeRegion::ANSI,
-                                               std::make_shared<DeviceSections>(DeviceSet{Devices::other, Devices::main}));
-        config = std::make_shared<Configuration>("Work", keymap);
-    }
+    std::shared_ptr<Configuration> config = threeDevices("Work", {a, spacer, b}, {c}, {tenkey}, {o}, {button});
 
     // Sends `output` from `key` in a slot and layer, with a fixed target id.
     void map(const std::shared_ptr<KeyboardKey>& key, Layer layer, ToKeycode output, int id,
