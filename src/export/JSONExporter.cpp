@@ -33,16 +33,41 @@ std::string chordManipulator(const ManipulatorTexts& f) {
            f.hold + "\n    ]\n}";
 }
 
-std::optional<std::string> renderKey(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
-                                     SpecificCondition condition, const ConditionDetail& conditionDetail,
-                                     const DeviceDetail& deviceDetail, KeycodeRegion region,
-                                     const MacroCollection& macros) {
-    const std::optional<std::string> conditions = keyConditions(deviceDetail, layer, condition, conditionDetail);
+// The conditions of the keys of one device in one slot and layer. They are the same for all of those
+// keys, so they are built once, when the first key to be written needs them; a slot or device that
+// cannot be written still fails at that key.
+class KeyConditions {
+public:
+    KeyConditions(const DeviceDetail& deviceDetail, Layer layer, SpecificCondition condition,
+                  const ConditionDetail& conditionDetail)
+        : deviceDetail_(deviceDetail), layer_(layer), condition_(condition), conditionDetail_(conditionDetail) {}
+
+    const std::optional<std::string>& text() {
+        if (!built_) {
+            text_ = keyConditions(deviceDetail_, layer_, condition_, conditionDetail_);
+            built_ = true;
+        }
+        return text_;
+    }
+
+private:
+    const DeviceDetail& deviceDetail_;
+    Layer layer_;
+    SpecificCondition condition_;
+    const ConditionDetail& conditionDetail_;
+    bool built_ = false;
+    std::optional<std::string> text_;
+};
+
+std::optional<std::string> renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyConditions& keyConditions,
+                                     KeycodeRegion region, const MacroCollection& macros) {
+    const std::optional<std::string>& conditions = keyConditions.text();
     const KarabinerEvent from = fromDetail.output().karabinerKey(region);
-    const TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt);
+    TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt);
 
     const ManipulatorTexts fill{"{" + fromKeyText(from.type, from.value) + "},", conditions.value_or(""),
-                                texts.parameters.value_or(""), texts.tapEvents, texts.holdEvents};
+                                texts.parameters.value_or(""), std::move(texts.tapEvents),
+                                std::move(texts.holdEvents)};
 
     if (toDetail.isTapHoldEnabled() && toDetail.tapHoldType() == TapHoldType::duration) {
         if (toDetail.isMultiTapHoldEnabled()) {
@@ -87,10 +112,12 @@ std::string_view caseName(ExportError::Case errorCase) {
     return "internalError";
 }
 
-std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
-                                           SpecificCondition condition, const ConditionDetail& conditionDetail,
-                                           const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
-                                           const MacroCollection& macroCollection, bool ignoreUserJSON) {
+namespace {
+
+std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail,
+                                           KeyConditions& keyConditions, const ConditionDetail& conditionDetail,
+                                           KeycodeRegion keycodeRegion, const MacroCollection& macroCollection,
+                                           bool ignoreUserJSON) {
     if (!ignoreUserJSON && toDetail.isUserCustomJSONEnabled()) return checkedUserJSON(toDetail);
     if (!toDetail.isCustomized_tap() && !toDetail.isCustomized_hold()) {
         printDiagnostic("タップホールド両方カスタマイズされていない");
@@ -101,12 +128,22 @@ std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetai
         return std::nullopt;
     }
     try {
-        return renderKey(fromDetail, toDetail, layer, condition, conditionDetail, deviceDetail, keycodeRegion,
-                         macroCollection);
+        return renderKey(fromDetail, toDetail, keyConditions, keycodeRegion, macroCollection);
     } catch (ExportError& error) {
         if (error.errorCase() == ExportError::Case::invalidTimingValue && !error.key()) error.setKey(retain(fromDetail));
         throw;
     }
+}
+
+} // namespace
+
+std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
+                                           SpecificCondition condition, const ConditionDetail& conditionDetail,
+                                           const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
+                                           const MacroCollection& macroCollection, bool ignoreUserJSON) {
+    KeyConditions conditions(deviceDetail, layer, condition, conditionDetail);
+    return keyManipulators(fromDetail, toDetail, conditions, conditionDetail, keycodeRegion, macroCollection,
+                           ignoreUserJSON);
 }
 
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
@@ -126,24 +163,25 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
             const auto& section = rows->sectionDetail();
             if (!section || !section->deviceDetail())
                 throw ExportError::internalError("A device of the keymap has no identifiers.");
-            const DeviceDetail& deviceDetail = *section->deviceDetail();
+            KeyConditions conditions(*section->deviceDetail(), layer, condition, conditionDetail);
             for (const auto& key : rows->enabledKeysWithoutSpacers()) {
                 if (!key) continue;
+                auto select = [&] {
+                    selections.setKeyboardKey(key);
+                    selections.setLayer(layer);
+                    selections.setCondition(condition);
+                };
                 try {
                     const auto& target = key->toDetail(condition, layer);
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
-                    auto text = keyManipulators(*key->fromDetail(), *target, layer, condition, conditionDetail,
-                                                deviceDetail, keycodeRegion, macroCollection, false);
+                    auto text = keyManipulators(*key->fromDetail(), *target, conditions, conditionDetail, keycodeRegion,
+                                                macroCollection, false);
                     if (text) manipulators.push_back(std::move(*text));
                 } catch (const ExportError&) {
-                    selections.setKeyboardKey(key);
-                    selections.setLayer(layer);
-                    selections.setCondition(condition);
+                    select();
                     throw;
                 } catch (const std::exception& unexpected) {
-                    selections.setKeyboardKey(key);
-                    selections.setLayer(layer);
-                    selections.setCondition(condition);
+                    select();
                     throw ExportError::internalError(unexpected.what());
                 }
             }
@@ -155,8 +193,8 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
     }
     std::string description = "Keymap Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    return "    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            " +
-           joinNonEmpty(manipulators, ",\n                ") + "\n        ]\n    }";
+    return enclosedJoin("    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            ",
+                        manipulators, ",\n                ", "\n        ]\n    }");
 }
 
 std::optional<std::string> userJSONPreview(const Configuration& configuration, const KeyboardKey& key,

@@ -56,12 +56,25 @@ void appendSeparated(std::string& out, std::string_view separator, std::string_v
 }
 
 std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator) {
+    return enclosedJoin({}, texts, separator, {});
+}
+
+std::string enclosedJoin(std::string_view open, std::span<const std::string> texts, std::string_view separator,
+                         std::string_view close) {
+    // Rules and documents run to megabytes: one allocation instead of a growing copy.
+    std::size_t size = open.size() + close.size();
+    for (const std::string& text : texts) size += text.size() + separator.size();
     std::string out;
+    out.reserve(size);
+    out += open;
+    bool first = true;
     for (const std::string& text : texts) {
         if (text.empty()) continue;
-        if (!out.empty()) out += separator;
+        if (!first) out += separator;
         out += text;
+        first = false;
     }
+    out += close;
     return out;
 }
 

@@ -29,5 +29,8 @@ void appendSeparated(std::string& out, std::string_view separator, std::string_v
 
 // The non-empty texts joined by `separator`.
 std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator);
+// The same between `open` and `close`.
+std::string enclosedJoin(std::string_view open, std::span<const std::string> texts, std::string_view separator,
+                         std::string_view close);
 
 } // namespace kq

@@ -50,10 +50,7 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
 
     // The name is escaped: a quote or a line break in it must not break the file.
     const std::string title = exportTimestamp(now) + "_" + jsonEscaped(configuration.name());
-    std::string document = "{\n    \"title\": \"" + title + "\",\n    \"rules\": [\n        ";
-    document += joinNonEmpty(rules, ", ");
-    document += "\n    ]\n}";
-    return document;
+    return enclosedJoin("{\n    \"title\": \"" + title + "\",\n    \"rules\": [\n        ", rules, ", ", "\n    ]\n}");
 }
 
 std::string keymapAndCombo_allApp(Configuration& configuration) {
