@@ -22,6 +22,8 @@ std::string exportTimestamp(std::chrono::system_clock::time_point time) {
 }
 
 std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::system_clock::time_point now) {
+    // A large configuration prints tens of thousands of lines: written in one piece at the end.
+    const DiagnosticBatch batch;
     printDiagnostic("Start keymapAndCombo_allApp function");
     const auto& conditions = configuration.conditionDetailCollection();
     const auto& keymap = configuration.keymap();
