@@ -161,10 +161,14 @@ TEST(RuleConditions, SlotConditions) {
 TEST(RuleConditions, SlotValuesKarabinerWouldRefuse) {
     struct Row {
         ConditionType type;
-        const char* value;
+        std::string value;
         Case expected;
     };
     for (const auto& row : std::vector<Row>{{ConditionType::appllication, "com.apple.(Safari", Case::invalidConditionPattern},
+                                            // Would have overflowed the stack while being checked.
+                                            {ConditionType::appllication, std::string(100000, 'a'), Case::invalidConditionPattern},
+                                            {ConditionType::input_source, std::string(10000, '(') + std::string(10000, ')'),
+                                             Case::invalidConditionPattern},
                                             {ConditionType::appllication, "[a-", Case::invalidConditionPattern},
                                             {ConditionType::input_source, "*ja", Case::invalidConditionPattern},
                                             {ConditionType::finger_count, "", Case::invalidFingerCount},
@@ -174,9 +178,9 @@ TEST(RuleConditions, SlotValuesKarabinerWouldRefuse) {
         auto detail = slot(row.type, "Name", row.value);
         try {
             appCondition(*detail, SpecificCondition::condition5);
-            ADD_FAILURE() << row.value;
+            ADD_FAILURE() << row.value.substr(0, 40);
         } catch (const ExportError& e) {
-            EXPECT_EQ(e.errorCase(), row.expected) << row.value;
+            EXPECT_EQ(e.errorCase(), row.expected) << row.value.substr(0, 40);
             EXPECT_EQ(e.condition(), SpecificCondition::condition5);
             EXPECT_NE(e.message().find("Condition: Condition5"), std::string::npos) << e.message();
         }
