@@ -68,12 +68,15 @@ inline std::shared_ptr<ToDetail> target(int id = 1) {
 
 inline void setTap(ToDetail& t, ToKeycode key, Flags f = {false}) { t.applyTap(*output(key), *flags(f)); }
 inline void setHold(ToDetail& t, ToKeycode key, Flags f = {false}) { t.applyHold(*output(key), *flags(f)); }
-inline void setTapMacro(ToDetail& t, const std::string& macroID) {
+// A half that plays a macro, of a target or of a multi-tap step.
+template <class Target>
+void setTapMacro(Target& t, const std::string& macroID) {
     t.setIsCustomized_tap(true);
     t.setIsMacro_tap(true);
     t.setMacro_id_tap(macroID);
 }
-inline void setHoldMacro(ToDetail& t, const std::string& macroID) {
+template <class Target>
+void setHoldMacro(Target& t, const std::string& macroID) {
     t.setIsCustomized_hold(true);
     t.setIsMacro_hold(true);
     t.setMacro_id_hold(macroID);

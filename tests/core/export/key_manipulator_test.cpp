@@ -183,9 +183,7 @@ const std::vector<Golden>& goldens() {
              in.to->setTapHoldType(TapHoldType::duration);
              setTap(*in.to, TK(TK::LetterKeys::q));
              auto macroStep = std::make_shared<ToDetail_multi>();
-             macroStep->setIsCustomized_hold(true);
-             macroStep->setIsMacro_hold(true);
-             macroStep->setMacro_id_hold(fixedId(90).text());
+             setHoldMacro(*macroStep, fixedId(90).text());
              addSteps(*in.to, {step(TK(TK::LetterKeys::w)), macroStep, step(TK(TK::LetterKeys::e))});
          }},
         {"multitap_first_press_macro", multiTapKinds(1),
@@ -448,9 +446,7 @@ TEST(KeyManipulator, EmptyMacrosLeaveNoStrayComma) {
     multi.macros = macros({empty});
     setTap(*multi.to, TK(TK::LetterKeys::q));
     auto macroStep = std::make_shared<ToDetail_multi>();
-    macroStep->setIsCustomized_tap(true);
-    macroStep->setIsMacro_tap(true);
-    macroStep->setMacro_id_tap(id);
+    setTapMacro(*macroStep, id);
     addSteps(*multi.to, {macroStep});
 
     Inputs plain;
