@@ -5,6 +5,7 @@
 
 #include "../GoldenFile.h"
 #include "keycodes/FromKeycode.h"
+#include "ModifiersText.h"
 #include "ke_event_names.h"
 
 using namespace kq;
@@ -20,21 +21,6 @@ constexpr auto JIS = KeycodeRegion::JIS;
 constexpr auto ANSI = KeycodeRegion::ANSI;
 constexpr auto ISO = KeycodeRegion::ISO;
 
-std::string modifiersText(const ImpliedModifiers& m) {
-    std::string out;
-    auto add = [&](bool on, const char* name) {
-        if (!on) return;
-        if (!out.empty()) out += ',';
-        out += name;
-    };
-    add(m.shift, "shift");
-    add(m.command, "command");
-    add(m.option, "option");
-    add(m.control, "control");
-    add(m.fn, "fn");
-    return out.empty() ? "none" : out;
-}
-
 // One line per source key and region, keys in catalogue order, regions in declaration order.
 std::vector<std::string> goldenLines() {
     std::vector<std::string> lines{
@@ -48,7 +34,7 @@ std::vector<std::string> goldenLines() {
                  {key.categoryKey(), key.rawValue(), rawValue(region), info.display,
                   std::string_view(info.isSFSymbol ? "symbol" : "text"), text(event.type), event.value})
                 (line += field) += '\t';
-            line += modifiersText(event.modifiers);
+            line += test::modifiersText(event.modifiers, ',', "none");
             lines.push_back(std::move(line));
         }
     }

@@ -11,6 +11,7 @@
 #include "../GoldenFile.h"
 #include "keycodes/KeycodeRegion.h"
 #include "keycodes/ToKeycode.h"
+#include "ModifiersText.h"
 #include "ke_event_names.h"
 #include "model/document/Layer.h"
 
@@ -34,21 +35,6 @@ bool carriesJsonObject(Type type) {
 // Golden table: one line per key and region, so that every keytop and event can be read and
 // checked against the catalogue's tables. Run with KEYQUILT_REGENERATE_GOLDEN=1 to rewrite it.
 
-std::string modifiersText(const ImpliedModifiers& m) {
-    std::string out;
-    auto add = [&](bool on, const char* name) {
-        if (!on) return;
-        if (!out.empty()) out += '+';
-        out += name;
-    };
-    add(m.shift, "shift");
-    add(m.command, "command");
-    add(m.option, "option");
-    add(m.control, "control");
-    add(m.fn, "fn");
-    return out.empty() ? "-" : out;
-}
-
 std::vector<std::string> goldenLines() {
     std::vector<std::string> lines{
         "# category\tmember\tregion\tdisplay\tkind\tevent type\tvalue\timplied modifiers"};
@@ -62,7 +48,7 @@ std::vector<std::string> goldenLines() {
             line += std::string(shown.display) + '\t' + (shown.isSFSymbol ? "symbol" : "text") + '\t';
             if (event)
                 line += std::string(text(event->type)) + '\t' + std::string(event->value) + '\t' +
-                        modifiersText(event->modifiers);
+                        test::modifiersText(event->modifiers, '+', "-");
             else
                 line += "none\t-\t-";
             lines.push_back(std::move(line));
