@@ -7,8 +7,8 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "QuietDiagnostics.h"
 #include "export/RuleDocument.h"
-#include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/ToDetail_multi.h"
@@ -105,7 +105,7 @@ constexpr std::chrono::system_clock::time_point kNow{std::chrono::seconds(171456
 } // namespace
 
 static void BM_RuleDocumentLargest(benchmark::State& state) {
-    auto* previous = setDiagnosticStream(nullptr);
+    const QuietDiagnostics quiet;
     auto configuration = largestConfiguration();
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -114,15 +114,14 @@ static void BM_RuleDocumentLargest(benchmark::State& state) {
         benchmark::DoNotOptimize(document.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
-    setDiagnosticStream(previous);
 }
 BENCHMARK(BM_RuleDocumentLargest)->Unit(benchmark::kMillisecond);
 
 static void BM_NlohmannParseOfLargestDocument(benchmark::State& state) {
-    auto* previous = setDiagnosticStream(nullptr);
-    auto configuration = largestConfiguration();
-    const std::string document = keymapAndCombo_allApp(*configuration, kNow);
-    setDiagnosticStream(previous);
+    const std::string document = [] {
+        const QuietDiagnostics quiet;
+        return keymapAndCombo_allApp(*largestConfiguration(), kNow);
+    }();
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(document));
     state.counters["bytes"] = static_cast<double>(document.size());
 }

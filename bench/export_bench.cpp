@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "QuietDiagnostics.h"
 #include "export/JSONExporter.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
@@ -58,12 +59,14 @@ std::string rule(Configuration& config) {
 } // namespace
 
 static void BM_KeymapRuleFullLayout(benchmark::State& state) {
+    const QuietDiagnostics quiet;
     auto config = fullConfiguration(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(rule(*config));
 }
 BENCHMARK(BM_KeymapRuleFullLayout)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
 
 static void BM_NlohmannParseOfKeymapRule(benchmark::State& state) {
+    const QuietDiagnostics quiet;
     auto config = fullConfiguration(static_cast<int>(state.range(0)));
     const std::string text = rule(*config);
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));

@@ -57,9 +57,9 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
 
     std::string description = "Combo Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    std::string rule = "        {\n            \"description\": \"" + description +
-                       "\",\n            \"manipulators\": [\n                " +
-                       joinNonEmpty(manipulators, ",\n                ") + "\n            ]\n        }";
+    std::string rule = enclosedJoin("        {\n            \"description\": \"" + description +
+                                        "\",\n            \"manipulators\": [\n                ",
+                                    manipulators, ",\n                ", "\n            ]\n        }");
     printDiagnostic(rule);
     return rule;
 }

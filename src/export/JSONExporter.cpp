@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "export/ManipulatorTemplates.h"
 #include "export/Retain.h"
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
@@ -19,86 +20,54 @@ namespace kq {
 
 namespace {
 
-constexpr std::string_view kAnyModifiers = "\", \"modifiers\": { \"optional\": [\"any\"] }},";
-
-// The pieces every manipulator template fills in.
-struct Fill {
-    std::string type;
-    std::string name;
-    std::string conditions;
-    std::string parameters;
-    std::string tap;
-    std::string hold;
-    std::string id;
-};
-
-std::string plainManipulator(const Fill& f) {
-    return "{\n                \"type\": \"basic\",\n                \"from\": {\"" + f.type + "\": \"" + f.name +
-           std::string(kAnyModifiers) + "\n                \"conditions\": [\n                    " + f.conditions +
+std::string plainManipulator(const ManipulatorTexts& f) {
+    return "{\n                \"type\": \"basic\",\n                \"from\": " + f.from +
+           "\n                \"conditions\": [\n                    " + f.conditions +
            "\n                ],\n                \"to\": [" + f.tap + "]\n            }";
 }
 
-std::string durationManipulator(const Fill& f) {
-    return "{\n    \"type\": \"basic\",\n    \"conditions\": [\n        " + f.conditions +
-           "\n    ],\n    \"from\": {\"" + f.type + "\": \"" + f.name + std::string(kAnyModifiers) +
-           "\n    \"parameters\": {\n        " + f.parameters + "\n    },\n    \"to_if_alone\": [\n        " + f.tap +
-           "\n    ],\n    \"to_delayed_action\": {\n        \"to_if_canceled\": [" + f.tap +
-           "]\n    },\n    \"to_if_held_down\": [\n        " + f.hold + "\n    ]\n}";
+std::string chordManipulator(const ManipulatorTexts& f) {
+    return "{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": " + f.from +
+           "\n    \"conditions\": [\n        " + f.conditions + "\n    ],\n    \"parameters\": {\n        " +
+           f.parameters + "\n    },\n    \"to_if_alone\": [\n        " + f.tap + "\n    ],\n    \"to\": [\n        " +
+           f.hold + "\n    ]\n}";
 }
 
-std::string chordManipulator(const Fill& f) {
-    return "{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": {\"" + f.type +
-           "\": \"" + f.name + std::string(kAnyModifiers) + "\n    \"conditions\": [\n        " + f.conditions +
-           "\n    ],\n    \"parameters\": {\n        " + f.parameters + "\n    },\n    \"to_if_alone\": [\n        " +
-           f.tap + "\n    ],\n    \"to\": [\n        " + f.hold + "\n    ]\n}";
-}
+// The conditions of the keys of one device in one slot and layer. They are the same for all of those
+// keys, so they are built once, when the first key to be written needs them; a slot or device that
+// cannot be written still fails at that key.
+class KeyConditions {
+public:
+    KeyConditions(const DeviceDetail& deviceDetail, Layer layer, SpecificCondition condition,
+                  const ConditionDetail& conditionDetail)
+        : deviceDetail_(deviceDetail), layer_(layer), condition_(condition), conditionDetail_(conditionDetail) {}
 
-std::string repeatSet(std::string_view variable, const std::string& id, int value) {
-    return "{\"set_variable\": {\"name\": \"" + std::string(variable) + id + "\",\"value\": " +
-           std::to_string(value) + "}}";
-}
+    const std::optional<std::string>& text() {
+        if (!built_) {
+            text_ = keyConditions(deviceDetail_, layer_, condition_, conditionDetail_);
+            built_ = true;
+        }
+        return text_;
+    }
 
-// "to_delayed_action" resetting the variable in both branches, and the manipulator's end.
-std::string repeatReset(std::string_view variable, const std::string& id) {
-    const std::string reset = repeatSet(variable, id, 0);
-    return "\n    ],\n    \"to_delayed_action\": {\n        \"to_if_invoked\": [\n            " + reset +
-           "\n        ],\n        \"to_if_canceled\": [\n            " + reset + "\n        ]\n    }\n}";
-}
+private:
+    const DeviceDetail& deviceDetail_;
+    Layer layer_;
+    SpecificCondition condition_;
+    const ConditionDetail& conditionDetail_;
+    bool built_ = false;
+    std::optional<std::string> text_;
+};
 
-// One of the two manipulators that send the tap while a repeat variable is set.
-std::string repeatConditioned(const Fill& f, std::string_view whileSet, std::string_view sets) {
-    const std::string separator = f.conditions.empty() ? "" : ",";
-    std::string m = "{\n    \"type\": \"basic\",\n    \"from\": {\"" + f.type + "\": \"" + f.name +
-                    std::string(kAnyModifiers) +
-                    "\n    \"conditions\": [\n        {\"type\": \"variable_if\",\"name\": \"" + std::string(whileSet) +
-                    f.id + "\",\"value\": 1}" + separator + "\n        " + f.conditions +
-                    "\n    ],\n    \"to\": [\n        " + repeatSet(sets, f.id, 1);
-    appendSeparated(m, ",\n        ", f.tap);
-    return m + repeatReset(sets, f.id);
-}
-
-std::string repeatManipulators(const Fill& f) {
-    std::string third = "{\n    \"type\": \"basic\",\n    \"from\": {\"" + f.type + "\": \"" + f.name +
-                        std::string(kAnyModifiers) + "\n    \"conditions\": [\n        " + f.conditions +
-                        "\n    ],\n    \"parameters\": {\n        " + f.parameters +
-                        "\n    },\n    \"to_if_alone\": [\n        " + f.tap + "\n    ],\n    \"to\": [\n        " +
-                        repeatSet("repeat1_", f.id, 1);
-    appendSeparated(third, ",\n        ", f.hold);
-    third += repeatReset("repeat1_", f.id);
-    return repeatConditioned(f, "repeat2_", "repeat1_") + ",\n" + repeatConditioned(f, "repeat1_", "repeat2_") +
-           ",\n" + third;
-}
-
-std::optional<std::string> renderKey(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
-                                     SpecificCondition condition, const ConditionDetail& conditionDetail,
-                                     const DeviceDetail& deviceDetail, KeycodeRegion region,
-                                     const MacroCollection& macros) {
-    const std::optional<std::string> conditions = keyConditions(deviceDetail, layer, condition, conditionDetail);
+std::optional<std::string> renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyConditions& keyConditions,
+                                     KeycodeRegion region, const MacroCollection& macros) {
+    const std::optional<std::string>& conditions = keyConditions.text();
     const KarabinerEvent from = fromDetail.output().karabinerKey(region);
-    const TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt);
+    TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt);
 
-    Fill fill{std::string(text(from.type)), std::string(from.value), conditions.value_or(""),
-              texts.parameters.value_or(""), texts.tapEvents, texts.holdEvents, toDetail.id().text()};
+    const ManipulatorTexts fill{"{" + fromKeyText(from.type, from.value) + "},", conditions.value_or(""),
+                                texts.parameters.value_or(""), std::move(texts.tapEvents),
+                                std::move(texts.holdEvents)};
 
     if (toDetail.isTapHoldEnabled() && toDetail.tapHoldType() == TapHoldType::duration) {
         if (toDetail.isMultiTapHoldEnabled()) {
@@ -108,7 +77,8 @@ std::optional<std::string> renderKey(const FromDetail& fromDetail, ToDetail& toD
         }
         return durationManipulator(fill);
     }
-    if (toDetail.isTapHoldEnabled()) return toDetail.is_repeat() ? repeatManipulators(fill) : chordManipulator(fill);
+    if (toDetail.isTapHoldEnabled())
+        return toDetail.is_repeat() ? repeatManipulators(fill, toDetail.id().text(), false) : chordManipulator(fill);
     if (toDetail.isMultiTapHoldEnabled()) {
         if (auto text = keyMultiTapManipulators(from.type, from.value, toDetail, conditions, region, macros))
             return text;
@@ -142,15 +112,13 @@ std::string_view caseName(ExportError::Case errorCase) {
     return "internalError";
 }
 
-std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
-                                           SpecificCondition condition, const ConditionDetail& conditionDetail,
-                                           const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
-                                           const MacroCollection& macroCollection, bool ignoreUserJSON) {
-    if (!ignoreUserJSON && toDetail.isUserCustomJSONEnabled()) {
-        // Pasted as it is, so it has to be a list of manipulator objects or the whole file is lost.
-        if (!isListOfJSONObjects(toDetail.userJSONEContent())) throw ExportError::invalidUserJSON(retain(toDetail));
-        return toDetail.userJSONEContent();
-    }
+namespace {
+
+std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail,
+                                           KeyConditions& keyConditions, const ConditionDetail& conditionDetail,
+                                           KeycodeRegion keycodeRegion, const MacroCollection& macroCollection,
+                                           bool ignoreUserJSON) {
+    if (!ignoreUserJSON && toDetail.isUserCustomJSONEnabled()) return checkedUserJSON(toDetail);
     if (!toDetail.isCustomized_tap() && !toDetail.isCustomized_hold()) {
         printDiagnostic("タップホールド両方カスタマイズされていない");
         return std::nullopt;
@@ -160,12 +128,22 @@ std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetai
         return std::nullopt;
     }
     try {
-        return renderKey(fromDetail, toDetail, layer, condition, conditionDetail, deviceDetail, keycodeRegion,
-                         macroCollection);
+        return renderKey(fromDetail, toDetail, keyConditions, keycodeRegion, macroCollection);
     } catch (ExportError& error) {
         if (error.errorCase() == ExportError::Case::invalidTimingValue && !error.key()) error.setKey(retain(fromDetail));
         throw;
     }
+}
+
+} // namespace
+
+std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
+                                           SpecificCondition condition, const ConditionDetail& conditionDetail,
+                                           const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
+                                           const MacroCollection& macroCollection, bool ignoreUserJSON) {
+    KeyConditions conditions(deviceDetail, layer, condition, conditionDetail);
+    return keyManipulators(fromDetail, toDetail, conditions, conditionDetail, keycodeRegion, macroCollection,
+                           ignoreUserJSON);
 }
 
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
@@ -185,24 +163,25 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
             const auto& section = rows->sectionDetail();
             if (!section || !section->deviceDetail())
                 throw ExportError::internalError("A device of the keymap has no identifiers.");
-            const DeviceDetail& deviceDetail = *section->deviceDetail();
+            KeyConditions conditions(*section->deviceDetail(), layer, condition, conditionDetail);
             for (const auto& key : rows->enabledKeysWithoutSpacers()) {
                 if (!key) continue;
+                auto select = [&] {
+                    selections.setKeyboardKey(key);
+                    selections.setLayer(layer);
+                    selections.setCondition(condition);
+                };
                 try {
                     const auto& target = key->toDetail(condition, layer);
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
-                    auto text = keyManipulators(*key->fromDetail(), *target, layer, condition, conditionDetail,
-                                                deviceDetail, keycodeRegion, macroCollection, false);
+                    auto text = keyManipulators(*key->fromDetail(), *target, conditions, conditionDetail, keycodeRegion,
+                                                macroCollection, false);
                     if (text) manipulators.push_back(std::move(*text));
                 } catch (const ExportError&) {
-                    selections.setKeyboardKey(key);
-                    selections.setLayer(layer);
-                    selections.setCondition(condition);
+                    select();
                     throw;
                 } catch (const std::exception& unexpected) {
-                    selections.setKeyboardKey(key);
-                    selections.setLayer(layer);
-                    selections.setCondition(condition);
+                    select();
                     throw ExportError::internalError(unexpected.what());
                 }
             }
@@ -214,8 +193,8 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
     }
     std::string description = "Keymap Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    return "    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            " +
-           joinNonEmpty(manipulators, ",\n                ") + "\n        ]\n    }";
+    return enclosedJoin("    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            ",
+                        manipulators, ",\n                ", "\n        ]\n    }");
 }
 
 std::optional<std::string> userJSONPreview(const Configuration& configuration, const KeyboardKey& key,

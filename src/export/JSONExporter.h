@@ -11,6 +11,8 @@
 //   appAndItsLayers_keyboardKey   one slot's keymap rule (this file)
 //   keyManipulators               one key's manipulators in one slot and layer (this file)
 //   keyMultiTap(Hold)Manipulators the multi-tap forms            (KeyMultiTapManipulators.h)
+//   duration, repeat and multi-tap templates shared by keys and combos
+//                                                                  (ManipulatorTemplates.h)
 //   toString_TapHoldParameters    a target's tap/hold events     (TapHoldEvents.h)
 //   multiActionEvents             a multi-tap step's events       (MultiTapStepEvents.h)
 //   macroEvents, macroStepEvents  a macro's events                (MacroEvents.h)

@@ -27,7 +27,40 @@ std::optional<std::string> wholeNumberText(std::string_view text) {
     return std::to_string(value);
 }
 
+namespace {
+
+// The regular expression compiler recurses once per element of a sequence and per level of
+// parentheses, so a long enough pattern overflows the stack and kills the application. Patterns
+// are short in practice (a bundle identifier, a language, an alternation of a few dozen of them);
+// beyond these bounds the compiler is not asked at all.
+constexpr std::size_t kLongestPattern = 4096;
+constexpr int kDeepestGroups = 256;
+
+bool withinCompilerBounds(std::string_view text) {
+    if (text.size() > kLongestPattern) return false;
+    int depth = 0;
+    bool inClass = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            ++i; // the escaped character stands for itself
+        } else if (inClass) {
+            inClass = c != ']';
+        } else if (c == '[') {
+            inClass = true;
+        } else if (c == '(') {
+            if (++depth > kDeepestGroups) return false;
+        } else if (c == ')') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool isValidPattern(std::string_view text) {
+    if (!withinCompilerBounds(text)) return false;
     try {
         std::regex pattern(text.begin(), text.end(), std::regex::ECMAScript);
         return true;
@@ -56,12 +89,25 @@ void appendSeparated(std::string& out, std::string_view separator, std::string_v
 }
 
 std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator) {
+    return enclosedJoin({}, texts, separator, {});
+}
+
+std::string enclosedJoin(std::string_view open, std::span<const std::string> texts, std::string_view separator,
+                         std::string_view close) {
+    // Rules and documents run to megabytes: one allocation instead of a growing copy.
+    std::size_t size = open.size() + close.size();
+    for (const std::string& text : texts) size += text.size() + separator.size();
     std::string out;
+    out.reserve(size);
+    out += open;
+    bool first = true;
     for (const std::string& text : texts) {
         if (text.empty()) continue;
-        if (!out.empty()) out += separator;
+        if (!first) out += separator;
         out += text;
+        first = false;
     }
+    out += close;
     return out;
 }
 

@@ -18,7 +18,9 @@ std::string jsonEscaped(std::string_view text);
 // (no sign, no leading zeros). No value for anything else, or a number beyond 64 bits.
 std::optional<std::string> wholeNumberText(std::string_view text);
 
-// Whether the text compiles as an ECMAScript regular expression.
+// Whether the text compiles as an ECMAScript regular expression. Patterns longer than 4096 bytes
+// or with parentheses nested more than 256 deep are refused without compiling: the compiler would
+// run out of stack on them.
 bool isValidPattern(std::string_view text);
 
 // Whether "[" + text + "]" parses as a non-empty JSON array whose elements are all objects.
@@ -29,5 +31,8 @@ void appendSeparated(std::string& out, std::string_view separator, std::string_v
 
 // The non-empty texts joined by `separator`.
 std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator);
+// The same between `open` and `close`.
+std::string enclosedJoin(std::string_view open, std::span<const std::string> texts, std::string_view separator,
+                         std::string_view close);
 
 } // namespace kq

@@ -4,6 +4,7 @@
 
 #include "export/EventTexts.h"
 #include "export/ExportError.h"
+#include "export/Retain.h"
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail_macro.h"
 #include "model/actions/ToDetail_macroCollection.h"
@@ -21,7 +22,7 @@ std::string stepMembers(ToDetail_macro& step, KeycodeRegion region) {
     if (record) event = record->output().karabinerEvent(region);
     if (!event) {
         step.setError(true);
-        throw ExportError::invalidMicroAction(std::static_pointer_cast<const ToDetail_macro>(step.shared_from_this()));
+        throw ExportError::invalidMicroAction(retain(step));
     }
     return eventMembers(KeycodeInfo{event->type, event->value, event->modifiers, false}, flagsOf(step.withModifier()));
 }

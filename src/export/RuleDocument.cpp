@@ -22,6 +22,8 @@ std::string exportTimestamp(std::chrono::system_clock::time_point time) {
 }
 
 std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::system_clock::time_point now) {
+    // A large configuration prints tens of thousands of lines: written in one piece at the end.
+    const DiagnosticBatch batch;
     printDiagnostic("Start keymapAndCombo_allApp function");
     const auto& conditions = configuration.conditionDetailCollection();
     const auto& keymap = configuration.keymap();
@@ -50,10 +52,7 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
 
     // The name is escaped: a quote or a line break in it must not break the file.
     const std::string title = exportTimestamp(now) + "_" + jsonEscaped(configuration.name());
-    std::string document = "{\n    \"title\": \"" + title + "\",\n    \"rules\": [\n        ";
-    document += joinNonEmpty(rules, ", ");
-    document += "\n    ]\n}";
-    return document;
+    return enclosedJoin("{\n    \"title\": \"" + title + "\",\n    \"rules\": [\n        ", rules, ", ", "\n    ]\n}");
 }
 
 std::string keymapAndCombo_allApp(Configuration& configuration) {

@@ -6,11 +6,22 @@
 namespace kq {
 
 // Writes one diagnostic line to the standard output: how a model operation that refuses its
-// input tells about it (nothing reaches the caller).
+// input tells about it (nothing reaches the caller). Lines are not flushed one by one.
 void printDiagnostic(std::string_view line);
 
 // Where diagnostic lines go from now on; null drops them. Returns the previous stream. For tools
 // whose standard output carries data (the rule-file command) and for benchmarks.
 std::ostream* setDiagnosticStream(std::ostream* stream);
+
+// While one is alive, the lines printed on this thread are held and written in one piece, with a
+// single flush, when the outermost batch ends. For work that prints many lines in a row, such as
+// building a rule file (tens of thousands of lines for a large configuration).
+class DiagnosticBatch {
+public:
+    DiagnosticBatch();
+    ~DiagnosticBatch();
+    DiagnosticBatch(const DiagnosticBatch&) = delete;
+    DiagnosticBatch& operator=(const DiagnosticBatch&) = delete;
+};
 
 } // namespace kq

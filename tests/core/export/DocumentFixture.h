@@ -16,16 +16,6 @@
 
 namespace kq::test {
 
-inline std::shared_ptr<KeyboardKey> makeKey(FromKeycode code, bool spacer = false) {
-    return std::make_shared<KeyboardKey>(code, 1.0, KeyShape::square, spacer, KeycodeRegion::ANSI);
-}
-
-inline std::shared_ptr<Rows> rowOf(std::vector<std::shared_ptr<KeyboardKey>> keys) {
-    Rows::RowLists lists;
-    lists[0] = std::move(keys);
-    return Rows::make(std::move(lists), false, RowIndex::row6);
-}
-
 // 2024-05-01 13:05:09 UTC.
 inline constexpr std::chrono::system_clock::time_point kExportTime{std::chrono::seconds(1714568709)};
 
@@ -50,6 +40,25 @@ public:
 private:
     std::optional<std::string> previous_;
 };
+
+using Keys = std::vector<std::shared_ptr<KeyboardKey>>;
+
+// A configuration of three devices, with other and main in use: main (built in; the ten-key
+// block switched off), other (vendor 1452, product 834; its main block only) and mouse (its main
+// block only).
+inline std::shared_ptr<Configuration> threeDevices(std::string name, Keys mainBlock, Keys subBlock, Keys tenkeyBlock,
+                                                   Keys otherBlock, Keys mouseBlock) {
+    auto main = std::make_shared<DeviceRows>(Devices::main, rowOf(std::move(mainBlock)), rowOf(std::move(subBlock)),
+                                             rowOf(std::move(tenkeyBlock)), KeyboardSize::tenkeyLessSize, true);
+    auto other = std::make_shared<DeviceRows>(Devices::other, rowOf(std::move(otherBlock)), makeDefaultRows(),
+                                              makeDefaultRows(), KeyboardSize::builtinSize, false, std::string("834"),
+                                              std::string("1452"));
+    auto mouse = std::make_shared<DeviceRows>(Devices::mouse, rowOf(std::move(mouseBlock)), makeDefaultRows(),
+                                              makeDefaultRows(), KeyboardSize::builtinSize, false);
+    auto keymap = std::make_shared<Keymap>(other, main, mouse, KeycodeRegion::ANSI,
+                                           std::make_shared<DeviceSections>(DeviceSet{Devices::other, Devices::main}));
+    return std::make_shared<Configuration>(std::move(name), keymap);
+}
 
 struct Desk {
     using FK = FromKeycode;
@@ -79,16 +88,8 @@ struct Desk {
     std::shared_ptr<Configuration> config;
 
     explicit Desk(std::string name = "Work") {
-        auto main = std::make_shared<DeviceRows>(Devices::main, rowOf({a, s, d, f, g, h, j, k, spacer, caps, space}),
-                                                 rowOf({tab}), rowOf({keypad}), KeyboardSize::tenkeyLessSize, true);
-        auto other = std::make_shared<DeviceRows>(Devices::other, rowOf({o, p}), makeDefaultRows(), makeDefaultRows(),
-                                                  KeyboardSize::builtinSize, false, std::string("834"),
-                                                  std::string("1452"));
-        auto mouse = std::make_shared<DeviceRows>(Devices::mouse, rowOf({button}), makeDefaultRows(),
-                                                  makeDefaultRows(), KeyboardSize::builtinSize, false);
-        auto keymap = std::make_shared<Keymap>(other, main, mouse, KeycodeRegion::ANSI,
-                                               std::make_shared<DeviceSections>(DeviceSet{Devices::other, Devices::main}));
-        config = std::make_shared<Configuration>(std::move(name), keymap);
+        config = threeDevices(std::move(name), {a, s, d, f, g, h, j, k, spacer, caps, space}, {tab}, {keypad}, {o, p},
+                              {button});
         auto& safari = slotDetail(SpecificCondition::condition2);
         safari.setName("Safari");
         safari.setType(ConditionType::appllication);

@@ -1,17 +1,16 @@
 #pragma once
 
 // Small builders for rule generator tests: targets with fixed ids, halves, steps, macros,
-// condition slots and devices.
+// condition slots, devices and keyboard keys.
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../GoldenFile.h"
 #include "keycodes/FromKeycode.h"
 #include "keycodes/ToKeycode.h"
 #include "model/actions/Macro.h"
@@ -25,6 +24,8 @@
 #include "model/document/ConditionDetail.h"
 #include "model/document/DeviceDetail.h"
 #include "model/document/FromDetail.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Rows.h"
 
 namespace kq::test {
 
@@ -67,12 +68,15 @@ inline std::shared_ptr<ToDetail> target(int id = 1) {
 
 inline void setTap(ToDetail& t, ToKeycode key, Flags f = {false}) { t.applyTap(*output(key), *flags(f)); }
 inline void setHold(ToDetail& t, ToKeycode key, Flags f = {false}) { t.applyHold(*output(key), *flags(f)); }
-inline void setTapMacro(ToDetail& t, const std::string& macroID) {
+// A half that plays a macro, of a target or of a multi-tap step.
+template <class Target>
+void setTapMacro(Target& t, const std::string& macroID) {
     t.setIsCustomized_tap(true);
     t.setIsMacro_tap(true);
     t.setMacro_id_tap(macroID);
 }
-inline void setHoldMacro(ToDetail& t, const std::string& macroID) {
+template <class Target>
+void setHoldMacro(Target& t, const std::string& macroID) {
     t.setIsCustomized_hold(true);
     t.setIsMacro_hold(true);
     t.setMacro_id_hold(macroID);
@@ -123,14 +127,19 @@ inline std::shared_ptr<FromDetail> fromKey(FromKeycode key) {
     return std::make_shared<FromDetail>(key, KeycodeRegion::ANSI);
 }
 
+// A key of one unit, ANSI.
+inline std::shared_ptr<KeyboardKey> makeKey(FromKeycode code, bool spacer = false) {
+    return std::make_shared<KeyboardKey>(code, 1.0, KeyShape::square, spacer, KeycodeRegion::ANSI);
+}
+
+// A block whose first row holds the keys.
+inline std::shared_ptr<Rows> rowOf(std::vector<std::shared_ptr<KeyboardKey>> keys) {
+    Rows::RowLists lists;
+    lists[0] = std::move(keys);
+    return Rows::make(std::move(lists), false, RowIndex::row6);
+}
+
 // "[" + text + "]" parsed; throws on a parse error.
 inline nlohmann::json asArray(const std::string& text) { return nlohmann::json::parse("[" + text + "]"); }
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 } // namespace kq::test

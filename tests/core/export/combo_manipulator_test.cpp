@@ -164,7 +164,6 @@ std::vector<std::string> firstParameters(const std::string& text) {
 }
 
 TEST(ComboManipulatorGolden, EveryForm) {
-    const bool update = std::getenv("KEYQUILT_REGENERATE_GOLDEN") != nullptr;
     const auto reference = nlohmann::json::parse(
         readFile(KEYQUILT_REF_DIR "/karabiner/keyquilt-shapes/shapes-all-kinds.json"))["rules"][0]["manipulators"][0];
     KarabinerLint lint;
@@ -175,10 +174,7 @@ TEST(ComboManipulatorGolden, EveryForm) {
         const auto text = in.render();
         ASSERT_TRUE(text.has_value());
         const std::string path = std::string(KEYQUILT_TEST_DATA "/export/combos/") + golden.name + ".txt";
-        if (update)
-            std::ofstream(path, std::ios::binary) << *text;
-        else
-            EXPECT_EQ(*text, readFile(path));
+        EXPECT_TRUE(matchesGoldenFile(*text, path));
         EXPECT_EQ(text->find("this message"), std::string::npos);
 
         nlohmann::json parsed;

@@ -180,9 +180,7 @@ TEST(MultiTapStepEvents, Macros) {
     auto owner = target();
 
     auto s = std::make_shared<ToDetail_multi>();
-    s->setIsCustomized_tap(true);
-    s->setIsMacro_tap(true);
-    s->setMacro_id_tap(user->id().text());
+    setTapMacro(*s, user->id().text());
     auto texts = multiActionEvents(*owner, *s, *list, ANSI, std::nullopt, std::nullopt);
     EXPECT_EQ(texts.tapEvents, "{\"key_code\": \"a\"},\n" + std::string(24, ' ') + "{\"key_code\": \"b\"}");
     texts = multiActionEvents(*owner, *s, *list, ANSI, 2, std::nullopt);

@@ -39,6 +39,26 @@ TEST(JsonText, WholeNumbers) {
         EXPECT_EQ(wholeNumberText(bad), std::nullopt) << bad;
 }
 
+// Patterns come from configuration files as well as from the keyboard; one that would take the
+// regular expression compiler's recursion past the stack is refused instead of crashing.
+TEST(JsonText, PatternsTheCompilerCannotTakeAreRefused) {
+    std::string alternation = "^(";
+    for (int i = 0; i < 120; ++i) alternation += "com\\.example\\.app" + std::to_string(i) + "|";
+    alternation += "com\\.apple\\.Safari)$";
+    ASSERT_GT(alternation.size(), 2000u);
+    const std::string nested = std::string(200, '(') + "a" + std::string(200, ')');
+    std::string escaped;
+    for (int i = 0; i < 300; ++i) escaped += "\\(";
+    for (const std::string& good : {alternation, nested, "[" + std::string(300, '(') + "]", escaped,
+                                    std::string("^com\\.apple\\.(Safari|Mail)$")})
+        EXPECT_TRUE(isValidPattern(good)) << good.substr(0, 40);
+
+    for (const std::string& bad : {std::string(100000, 'a'), std::string(10000, '(') + std::string(10000, ')'),
+                                   std::string(257, '(') + std::string(257, ')'), std::string(4097, 'a'),
+                                   std::string("com.apple.(Safari")})
+        EXPECT_FALSE(isValidPattern(bad)) << bad.substr(0, 40);
+}
+
 TEST(JsonText, SeparatorsOnlyBeforeText) {
     std::string out = "[x";
     appendSeparated(out, ", ", "");

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "ExportFixtures.h"
@@ -184,9 +183,7 @@ const std::vector<Golden>& goldens() {
              in.to->setTapHoldType(TapHoldType::duration);
              setTap(*in.to, TK(TK::LetterKeys::q));
              auto macroStep = std::make_shared<ToDetail_multi>();
-             macroStep->setIsCustomized_hold(true);
-             macroStep->setIsMacro_hold(true);
-             macroStep->setMacro_id_hold(fixedId(90).text());
+             setHoldMacro(*macroStep, fixedId(90).text());
              addSteps(*in.to, {step(TK(TK::LetterKeys::w)), macroStep, step(TK(TK::LetterKeys::e))});
          }},
         {"multitap_first_press_macro", multiTapKinds(1),
@@ -269,7 +266,6 @@ void checkShapes(const std::string& name, const nlohmann::json& manipulators, co
 }
 
 TEST(KeyManipulatorGolden, EveryForm) {
-    const bool update = std::getenv("KEYQUILT_REGENERATE_GOLDEN") != nullptr;
     for (const auto& golden : goldens()) {
         SCOPED_TRACE(golden.name);
         Inputs in;
@@ -277,11 +273,7 @@ TEST(KeyManipulatorGolden, EveryForm) {
         const auto text = in.render();
         ASSERT_TRUE(text.has_value());
         const std::string path = std::string(KEYQUILT_TEST_DATA "/export/keys/") + golden.name + ".txt";
-        if (update) {
-            std::ofstream(path, std::ios::binary) << *text;
-        } else {
-            EXPECT_EQ(*text, readFile(path));
-        }
+        EXPECT_TRUE(matchesGoldenFile(*text, path));
         EXPECT_EQ(text->find("this message"), std::string::npos);
         nlohmann::json parsed;
         ASSERT_NO_THROW(parsed = asArray(*text));
@@ -454,9 +446,7 @@ TEST(KeyManipulator, EmptyMacrosLeaveNoStrayComma) {
     multi.macros = macros({empty});
     setTap(*multi.to, TK(TK::LetterKeys::q));
     auto macroStep = std::make_shared<ToDetail_multi>();
-    macroStep->setIsCustomized_tap(true);
-    macroStep->setIsMacro_tap(true);
-    macroStep->setMacro_id_tap(id);
+    setTapMacro(*macroStep, id);
     addSteps(*multi.to, {macroStep});
 
     Inputs plain;

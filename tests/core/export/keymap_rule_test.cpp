@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "ExportFixtures.h"
+#include "DocumentFixture.h"
 #include "KarabinerLint.h"
 #include "export/JSONExporter.h"
 #include "model/document/Configuration.h"
@@ -16,16 +14,6 @@ using TK = ToKeycode;
 using FK = FromKeycode;
 using Case = ExportError::Case;
 
-std::shared_ptr<KeyboardKey> makeKey(FK code, bool spacer = false) {
-    return std::make_shared<KeyboardKey>(code, 1.0, KeyShape::square, spacer, KeycodeRegion::ANSI);
-}
-
-std::shared_ptr<Rows> rowOf(std::vector<std::shared_ptr<KeyboardKey>> keys) {
-    Rows::RowLists lists;
-    lists[0] = std::move(keys);
-    return Rows::make(std::move(lists), false, RowIndex::row6);
-}
-
 // A layout of three devices: main (keys a, a spacer, b; sub block with c; ten-key block off),
 // other (key o, with identifiers) and mouse (button); in use: other and main.
 struct Board {
@@ -36,20 +24,8 @@ struct Board {
     std::shared_ptr<KeyboardKey> tenkey = makeKey(FK(FK::KeypadKeys::keypad_1));
     std::shared_ptr<KeyboardKey> o = makeKey(FK(FK::LetterKeys::o));
     std::shared_ptr<KeyboardKey> button = makeKey(FK(FK::MouseButtons::button4));
-    std::shared_ptr<Configuration> config;
 
-    Board() {
-        auto main = std::make_shared<DeviceRows>(Devices::main, rowOf({a, spacer, b}), rowOf({c}), rowOf({tenkey}),
-                                                 KeyboardSize::tenkeyLessSize, true);
-        auto other = std::make_shared<DeviceRows>(Devices::other, rowOf({o}), makeDefaultRows(), makeDefaultRows(),
-                                                  KeyboardSize::builtinSize, false, std::string("834"),
-                                                  std::string("1452"));
-        auto mouse = std::make_shared<DeviceRows>(Devices::mouse, rowOf({button}), makeDefaultRows(),
-                                                  makeDefaultRows(), KeyboardSize::builtinSize, false);
-        auto keymap = std::make_shared<Keymap>(other, main, mouse, KeycodeRegion::ANSI,
-                                               std::make_shared<DeviceSections>(DeviceSet{Devices::other, Devices::main}));
-        config = std::make_shared<Configuration>("Work", keymap);
-    }
+    std::shared_ptr<Configuration> config = threeDevices("Work", {a, spacer, b}, {c}, {tenkey}, {o}, {button});
 
     // Sends `output` from `key` in a slot and layer, with a fixed target id.
     void map(const std::shared_ptr<KeyboardKey>& key, Layer layer, ToKeycode output, int id,
@@ -91,8 +67,7 @@ TEST(KeymapRule, LayersDevicesAndKeysInOrder) {
     const auto text = board.rule();
     ASSERT_TRUE(text);
     const std::string path = KEYQUILT_TEST_DATA "/export/keymap_rule.txt";
-    if (std::getenv("KEYQUILT_REGENERATE_GOLDEN")) std::ofstream(path, std::ios::binary) << *text;
-    EXPECT_EQ(*text, readFile(path));
+    EXPECT_TRUE(matchesGoldenFile(*text, path));
 
     const auto rule = nlohmann::json::parse(*text);
     EXPECT_EQ(rule["description"], "Keymap Layer1...8 and Default");

@@ -38,15 +38,10 @@ public:
     void fill(Half& half, bool tap, bool allowMacro) {
         const std::string macroID = pick(std::vector<std::string>{user_->id().text(), single_->id().text(), "か", "{}"});
         if (allowMacro && chance(0.2)) {
-            if (tap) {
-                half.setIsCustomized_tap(true);
-                half.setIsMacro_tap(true);
-                half.setMacro_id_tap(macroID);
-            } else {
-                half.setIsCustomized_hold(true);
-                half.setIsMacro_hold(true);
-                half.setMacro_id_hold(macroID);
-            }
+            if (tap)
+                setTapMacro(half, macroID);
+            else
+                setHoldMacro(half, macroID);
             return;
         }
         auto record = output(pick(keys_));

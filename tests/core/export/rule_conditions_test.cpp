@@ -161,10 +161,14 @@ TEST(RuleConditions, SlotConditions) {
 TEST(RuleConditions, SlotValuesKarabinerWouldRefuse) {
     struct Row {
         ConditionType type;
-        const char* value;
+        std::string value;
         Case expected;
     };
     for (const auto& row : std::vector<Row>{{ConditionType::appllication, "com.apple.(Safari", Case::invalidConditionPattern},
+                                            // Would have overflowed the stack while being checked.
+                                            {ConditionType::appllication, std::string(100000, 'a'), Case::invalidConditionPattern},
+                                            {ConditionType::input_source, std::string(10000, '(') + std::string(10000, ')'),
+                                             Case::invalidConditionPattern},
                                             {ConditionType::appllication, "[a-", Case::invalidConditionPattern},
                                             {ConditionType::input_source, "*ja", Case::invalidConditionPattern},
                                             {ConditionType::finger_count, "", Case::invalidFingerCount},
@@ -174,9 +178,9 @@ TEST(RuleConditions, SlotValuesKarabinerWouldRefuse) {
         auto detail = slot(row.type, "Name", row.value);
         try {
             appCondition(*detail, SpecificCondition::condition5);
-            ADD_FAILURE() << row.value;
+            ADD_FAILURE() << row.value.substr(0, 40);
         } catch (const ExportError& e) {
-            EXPECT_EQ(e.errorCase(), row.expected) << row.value;
+            EXPECT_EQ(e.errorCase(), row.expected) << row.value.substr(0, 40);
             EXPECT_EQ(e.condition(), SpecificCondition::condition5);
             EXPECT_NE(e.message().find("Condition: Condition5"), std::string::npos) << e.message();
         }
@@ -202,19 +206,11 @@ TEST(RuleConditions, KeyConditionsJoin) {
 }
 
 TEST(RuleConditions, ComboConditionsFindTheDevicesOfTheKeys) {
-    auto rowsWith = [](std::vector<std::shared_ptr<KeyboardKey>> keys) {
-        Rows::RowLists lists;
-        lists[0] = std::move(keys);
-        return Rows::make(std::move(lists), false, RowIndex::row6);
-    };
-    auto key = [] {
-        return std::make_shared<KeyboardKey>(FromKeycode(FromKeycode::LetterKeys::a), 1.0, KeyShape::square, false,
-                                             KeycodeRegion::ANSI);
-    };
-    auto j = key(), k = key(), x = key();
-    auto other = std::make_shared<DeviceRows>(Devices::other, rowsWith({x}), makeDefaultRows(), makeDefaultRows(),
+    const FromKeycode letter(FromKeycode::LetterKeys::a);
+    auto j = makeKey(letter), k = makeKey(letter), x = makeKey(letter);
+    auto other = std::make_shared<DeviceRows>(Devices::other, rowOf({x}), makeDefaultRows(), makeDefaultRows(),
                                               KeyboardSize::builtinSize, false, std::string("834"), std::string("1452"));
-    auto main = std::make_shared<DeviceRows>(Devices::main, rowsWith({j, k}), makeDefaultRows(), makeDefaultRows(),
+    auto main = std::make_shared<DeviceRows>(Devices::main, rowOf({j, k}), makeDefaultRows(), makeDefaultRows(),
                                              KeyboardSize::builtinSize, true);
     auto mouse = std::make_shared<DeviceRows>(Devices::mouse, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
                                               KeyboardSize::builtinSize, false);

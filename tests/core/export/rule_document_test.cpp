@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 
+#include "../CapturedDiagnostics.h"
 #include "DocumentFixture.h"
 #include "KarabinerLint.h"
 #include "export/ExportError.h"
@@ -130,12 +133,9 @@ TEST(RuleDocument, GoldenDocumentInTheWalkingOrder) {
     FixtureDesk desk;
     const std::string text = desk.document();
     const std::string path = KEYQUILT_TEST_DATA "/export/document.json";
-    if (std::getenv("KEYQUILT_REGENERATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << text;
-        std::ofstream(KEYQUILT_TEST_DATA "/export/document_configuration.json", std::ios::binary)
-            << desk.config->toJson().dump(1);
-    }
-    EXPECT_EQ(text, readFile(path));
+    if (regeneratingGoldenFiles())
+        writeFile(KEYQUILT_TEST_DATA "/export/document_configuration.json", desk.config->toJson().dump(1));
+    EXPECT_TRUE(matchesGoldenFile(text, path));
 
     const auto doc = nlohmann::json::parse(text);
     EXPECT_EQ(doc.size(), 2u);
@@ -229,6 +229,47 @@ TEST(RuleDocument, EmptyPreset) {
 
     Desk blank;
     EXPECT_THROW(keymapAndCombo_allApp(*blank.config, kExportTime), ExportError);
+}
+
+// The lines the export prints, all of them, written in one piece with one flush at the end, also
+// when the export fails.
+TEST(RuleDocument, DiagnosticLinesInOnePiece) {
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    auto count = [](const std::vector<std::string>& list, const std::string& line) {
+        return std::count(list.begin(), list.end(), line);
+    };
+
+    FixtureDesk desk;
+    {
+        CapturedDiagnostics out;
+        desk.document();
+        EXPECT_EQ(out.flushes(), 1);
+        const auto printed = lines(out.text());
+        ASSERT_FALSE(printed.empty());
+        EXPECT_EQ(printed.front(), "Start keymapAndCombo_allApp function");
+        EXPECT_EQ(count(printed, "now condition7 in SpecificCondition.allCases"), 1);
+        EXPECT_EQ(count(printed, "now starting appAndItsLayers_keyboardKey"), 2) << "two slots switched on";
+        EXPECT_EQ(count(printed, "now layer5 in Layer.allCases..."), 2);
+        EXPECT_EQ(count(printed, "appMod_combo is succseed"), 1);
+        EXPECT_EQ(count(printed, "appMod_combo is Appended"), 1);
+        // One line per target that is not customised: 13 keys in use, 9 layers, 2 slots, less the
+        // 15 targets the fixture sets.
+        EXPECT_EQ(count(printed, "タップホールド両方カスタマイズされていない"), 13 * 9 * 2 - 15);
+    }
+
+    for (C condition : allConditions()) desk.slotDetail(condition).setIsEnabled(false);
+    CapturedDiagnostics out;
+    EXPECT_EQ(desk.failure()->errorCase(), Case::emptyPreset);
+    EXPECT_EQ(out.flushes(), 1);
+    const auto printed = lines(out.text());
+    ASSERT_EQ(printed.size(), 11u);
+    EXPECT_EQ(printed[1], "now condition1 in SpecificCondition.allCases");
+    EXPECT_EQ(printed[10], "now condition0 in SpecificCondition.allCases");
 }
 
 struct Failure {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../GoldenFile.h"
 #include "keycodes/FromKeycode.h"
+#include "ModifiersText.h"
 #include "ke_event_names.h"
 
 using namespace kq;
@@ -22,21 +21,6 @@ constexpr auto JIS = KeycodeRegion::JIS;
 constexpr auto ANSI = KeycodeRegion::ANSI;
 constexpr auto ISO = KeycodeRegion::ISO;
 
-std::string modifiersText(const ImpliedModifiers& m) {
-    std::string out;
-    auto add = [&](bool on, const char* name) {
-        if (!on) return;
-        if (!out.empty()) out += ',';
-        out += name;
-    };
-    add(m.shift, "shift");
-    add(m.command, "command");
-    add(m.option, "option");
-    add(m.control, "control");
-    add(m.fn, "fn");
-    return out.empty() ? "none" : out;
-}
-
 // One line per source key and region, keys in catalogue order, regions in declaration order.
 std::vector<std::string> goldenLines() {
     std::vector<std::string> lines{
@@ -50,7 +34,7 @@ std::vector<std::string> goldenLines() {
                  {key.categoryKey(), key.rawValue(), rawValue(region), info.display,
                   std::string_view(info.isSFSymbol ? "symbol" : "text"), text(event.type), event.value})
                 (line += field) += '\t';
-            line += modifiersText(event.modifiers);
+            line += test::modifiersText(event.modifiers, ',', "none");
             lines.push_back(std::move(line));
         }
     }
@@ -62,30 +46,9 @@ std::vector<std::string> goldenLines() {
 // The whole catalogue is pinned to a reviewed table. After a deliberate change, rewrite it with
 // KEYQUILT_REGENERATE_GOLDEN=1 and review the diff.
 TEST(FromKeycodePresentation, MatchesGoldenTable) {
-    const std::string path = KEYQUILT_TEST_DATA "/keycodes/from_keycodes_golden.tsv";
     const std::vector<std::string> actual = goldenLines();
     ASSERT_EQ(actual.size(), 1u + 333u * 3u);
-
-    if (const char* regenerate = std::getenv("KEYQUILT_REGENERATE_GOLDEN");
-        regenerate && std::string_view(regenerate) == "1") {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        for (const auto& line : actual) out << line << '\n';
-        ASSERT_TRUE(out.good()) << "cannot write " << path;
-        GTEST_SKIP() << "rewrote " << path;
-    }
-
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "cannot read " << path;
-    std::vector<std::string> expected;
-    for (std::string line; std::getline(in, line);) expected.push_back(line);
-
-    int shown = 0;
-    for (std::size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
-        const std::string a = i < actual.size() ? actual[i] : "<missing>";
-        const std::string e = i < expected.size() ? expected[i] : "<missing>";
-        if (a != e && shown++ < 20) ADD_FAILURE() << "line " << i + 1 << "\n  file: " << e << "\n  code: " << a;
-    }
-    EXPECT_EQ(shown, 0) << "lines differ from " << path;
+    EXPECT_TRUE(test::matchesGoldenFile(test::joinedLines(actual), KEYQUILT_TEST_DATA "/keycodes/from_keycodes_golden.tsv"));
 }
 
 struct EdgeCase {

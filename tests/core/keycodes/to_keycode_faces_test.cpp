@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../GoldenFile.h"
 #include "keycodes/KeycodeRegion.h"
 #include "keycodes/ToKeycode.h"
+#include "ModifiersText.h"
 #include "ke_event_names.h"
 #include "model/document/Layer.h"
 
@@ -35,23 +35,6 @@ bool carriesJsonObject(Type type) {
 // Golden table: one line per key and region, so that every keytop and event can be read and
 // checked against the catalogue's tables. Run with KEYQUILT_REGENERATE_GOLDEN=1 to rewrite it.
 
-const std::string kGoldenPath = KEYQUILT_TEST_DATA "/keycodes/to_keycodes_golden.tsv";
-
-std::string modifiersText(const ImpliedModifiers& m) {
-    std::string out;
-    auto add = [&](bool on, const char* name) {
-        if (!on) return;
-        if (!out.empty()) out += '+';
-        out += name;
-    };
-    add(m.shift, "shift");
-    add(m.command, "command");
-    add(m.option, "option");
-    add(m.control, "control");
-    add(m.fn, "fn");
-    return out.empty() ? "-" : out;
-}
-
 std::vector<std::string> goldenLines() {
     std::vector<std::string> lines{
         "# category\tmember\tregion\tdisplay\tkind\tevent type\tvalue\timplied modifiers"};
@@ -65,7 +48,7 @@ std::vector<std::string> goldenLines() {
             line += std::string(shown.display) + '\t' + (shown.isSFSymbol ? "symbol" : "text") + '\t';
             if (event)
                 line += std::string(text(event->type)) + '\t' + std::string(event->value) + '\t' +
-                        modifiersText(event->modifiers);
+                        test::modifiersText(event->modifiers, '+', "-");
             else
                 line += "none\t-\t-";
             lines.push_back(std::move(line));
@@ -74,34 +57,10 @@ std::vector<std::string> goldenLines() {
     return lines;
 }
 
-std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 TEST(ToKeycodeFaces, MatchGoldenTable) {
     const auto actual = goldenLines();
     ASSERT_EQ(actual.size(), 1u + 364u * 3u);
-    if (const char* regenerate = std::getenv("KEYQUILT_REGENERATE_GOLDEN");
-        regenerate && std::string(regenerate) == "1") {
-        std::ofstream out(kGoldenPath, std::ios::trunc);
-        ASSERT_TRUE(out) << "cannot write " << kGoldenPath;
-        for (const auto& line : actual) out << line << '\n';
-        GTEST_SKIP() << "rewrote " << kGoldenPath;
-    }
-    const auto expected = readLines(kGoldenPath);
-    ASSERT_FALSE(expected.empty()) << "missing " << kGoldenPath;
-    int reported = 0;
-    for (std::size_t i = 0; i < std::max(actual.size(), expected.size()) && reported < 20; ++i) {
-        const std::string want = i < expected.size() ? expected[i] : "<end of file>";
-        const std::string got = i < actual.size() ? actual[i] : "<no line>";
-        if (want != got) {
-            ADD_FAILURE() << "line " << i + 1 << "\n  golden: " << want << "\n  actual: " << got;
-            ++reported;
-        }
-    }
+    EXPECT_TRUE(test::matchesGoldenFile(test::joinedLines(actual), KEYQUILT_TEST_DATA "/keycodes/to_keycodes_golden.tsv"));
 }
 
 // ---------------------------------------------------------------------------------------------

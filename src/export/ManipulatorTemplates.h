@@ -1,0 +1,75 @@
+#pragma once
+
+// The manipulator templates that keys and combos share. A key and a combo differ only in the value
+// of their "from" member (one key, or the simultaneous keys with their options); around it the
+// duration, repeat and multi-tap manipulators are written alike. The plain and chord templates
+// order their members differently for keys and combos and stay with each of them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keycodes/KeycodeRegion.h"
+#include "model/actions/MultiTapHoldCollection.h"
+
+namespace kq {
+
+class MacroCollection;
+class ToDetail;
+
+// What a template is filled with. `from` is the value of the "from" member followed by its comma;
+// an empty conditions or parameters text leaves only white space inside its brackets.
+struct ManipulatorTexts {
+    std::string from;
+    std::string conditions;
+    std::string parameters;
+    std::string tap;
+    std::string hold;
+};
+
+// A user JSON that is switched on, returned as stored. It is pasted into the file as it is, so it
+// has to be a list of JSON objects or the whole file is lost: invalidUserJSON otherwise.
+std::string checkedUserJSON(const ToDetail& target);
+
+// The duration-style manipulator.
+std::string durationManipulator(const ManipulatorTexts& texts);
+
+// The three manipulators of the repeat style, chained through the variables "repeat1_" and
+// "repeat2_" + `id`. The two conditioned ones carry the parameters when
+// `conditionedCarryParameters` is set (combos), and none otherwise (keys).
+std::string repeatManipulators(const ManipulatorTexts& texts, const std::string& id, bool conditionedCarryParameters);
+
+// --- multi-tap -------------------------------------------------------------------------------------
+
+// The steps that take part: with `eitherHalf` those with either half customized, otherwise those
+// with a customized tap half. Numbered 1 … N in their order.
+MultiTapHoldCollection::Steps usableSteps(const ToDetail& target, bool eitherHalf);
+
+// The "from" values of the last step's and the other steps' templates, which may differ in their
+// white space.
+struct MultiTapFrom {
+    std::string lastStep;
+    std::string otherStep;
+};
+
+// The manipulators of the usable `steps` (not empty), from the last to the first: tap/hold off
+// (`holdStyle` false) or on in the duration style (`holdStyle` true). `comboThreshold` goes to the
+// steps' parameters. A failing step ends the operation.
+std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, const std::string& conditions,
+                                                  const ToDetail& target,
+                                                  const MultiTapHoldCollection::Steps& steps,
+                                                  const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
+                                                  std::optional<double> comboThreshold, bool holdStyle);
+
+// The first press with tap/hold off: sets <id>_1, then sends `events` and resets it after the delay.
+std::string multiTapFirstPress(const std::string& from, const std::string& conditions, const std::string& parameters,
+                               const std::string& events, const std::string& variable);
+
+// The first press in the duration style, which also resets <id>_1 before the hold events.
+enum class MemberOrder { conditionsFirst, parametersFirst };
+std::string multiTapHoldFirstPress(const std::string& from, MemberOrder order, const std::string& conditions,
+                                   const std::string& parameters, const std::string& tap, const std::string& hold,
+                                   const std::string& variable);
+
+} // namespace kq
