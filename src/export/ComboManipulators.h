@@ -11,7 +11,7 @@
 #include "keycodes/KeycodeRegion.h"
 #include "model/document/CustomUUID.h"
 #include "model/document/Layer.h"
-#include "model/document/SpecificCondition.h"
+#include "model/document/ConditionSlot.h"
 
 namespace kq {
 

@@ -7,7 +7,7 @@
 
 #include "keycodes/KeycodeRegion.h"
 #include "model/actions/ComboCollection.h"
-#include "model/document/SpecificCondition.h"
+#include "model/document/ConditionSlot.h"
 
 namespace kq {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "model/document/SpecificCondition.h"
+#include "model/document/ConditionSlot.h"
 
 namespace kq {
 

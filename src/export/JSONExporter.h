@@ -36,7 +36,7 @@
 #include "export/TimingParameters.h"
 #include "keycodes/KeycodeRegion.h"
 #include "model/document/Layer.h"
-#include "model/document/SpecificCondition.h"
+#include "model/document/ConditionSlot.h"
 
 namespace kq {
 

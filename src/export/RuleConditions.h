@@ -12,7 +12,7 @@
 
 #include "model/document/CustomUUID.h"
 #include "model/document/Layer.h"
-#include "model/document/SpecificCondition.h"
+#include "model/document/ConditionSlot.h"
 
 namespace kq {
 

@@ -15,7 +15,7 @@
 #include "model/OrderedList.h"
 #include "model/actions/Combo.h"
 #include "model/document/Layer.h"
-#include "model/document/SpecificCondition.h"
+#include "model/document/ConditionSlot.h"
 
 namespace kq {
 

@@ -9,7 +9,7 @@
 #include "model/Coding.h"
 #include "model/ModelObject.h"
 #include "model/document/ConditionType.h"
-#include "model/document/SpecificCondition.h"
+#include "model/document/ConditionSlot.h"
 
 namespace kq {
 

@@ -17,7 +17,7 @@
 #include "model/document/Layer.h"
 #include "model/document/PaletteTabs.h"
 #include "model/document/SelectedTab.h"
-#include "model/document/SpecificCondition.h"
+#include "model/document/ConditionSlot.h"
 
 namespace kq {
 

@@ -11,7 +11,7 @@
 #include "model/ModelObject.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Layer.h"
-#include "model/document/SpecificCondition.h"
+#include "model/document/ConditionSlot.h"
 
 namespace kq {
 

@@ -4,7 +4,7 @@
 #include "model/actions/TapHoldType.h"
 #include "model/document/Layer.h"
 #include "model/document/SelectedTab.h"
-#include "model/document/SpecificCondition.h"
+#include "model/document/ConditionSlot.h"
 
 using namespace kq;
 using Kind = DecodingError::Kind;
