@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "../core/export/DocumentFixture.h"
+#include "FakeServices.h"
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
 
@@ -15,36 +16,6 @@ using namespace kq;
 using namespace kq::test;
 
 namespace {
-
-class FakeDialog final : public FileDialogs {
-public:
-    std::optional<QString> answer;
-    int calls = 0;
-    QString proposedName;
-    QStringList filters;
-
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString& proposed,
-                                    const QStringList& nameFilters) override {
-        ++calls;
-        proposedName = proposed;
-        filters = nameFilters;
-        return answer;
-    }
-};
-
-class FakeDesktop final : public ExportDesktop {
-public:
-    bool takesUrls = false;
-    QStringList revealed;
-    QList<QUrl> opened;
-
-    void revealFile(const QString& path) override { revealed.push_back(path); }
-    bool openUrl(const QUrl& url) override {
-        opened.push_back(url);
-        return takesUrls;
-    }
-};
 
 // A configuration with one customised key.
 struct Exportable {
@@ -57,7 +28,7 @@ struct Exportable {
 class ExportToKarabinerTest : public QObject {
     Q_OBJECT
 
-    FakeDialog dialog;
+    FakeFileDialogs dialog;
     FakeDesktop desktop;
     ExportServices services;
     QTemporaryDir dir;
@@ -66,8 +37,9 @@ class ExportToKarabinerTest : public QObject {
 
 private slots:
     void init() {
-        dialog = FakeDialog();
+        dialog = FakeFileDialogs();
         desktop = FakeDesktop();
+        desktop.takesUrls = false;
         services.fileDialogs = &dialog;
         services.desktop = &desktop;
         services.clock = [] { return kExportTime; };
@@ -81,12 +53,12 @@ private slots:
         auto& desk = exportable.desk;
         auto lone = desk.combo({desk.j}, Layer::layer2, 7);
         setTap(*lone->toDetail(), ToKeycode(ToKeycode::ControlsAndSymbols::escape));
-        dialog.answer = dir.filePath("rules.json");
+        dialog.saveAnswers = {dir.filePath("rules.json")};
 
         const ExportResult result = exportToKarabiner(*desk.config, nullptr, services);
         QCOMPARE(result.status, ExportResult::Status::failed);
         QCOMPARE(result.alertMessage, QStringLiteral("A combo must include at least two simultaneous key presses."));
-        QCOMPARE(dialog.calls, 0);
+        QCOMPARE(dialog.saves, 0);
         QVERIFY(writtenFiles().isEmpty());
         QCOMPARE(desk.selections().combo(), lone);
         QCOMPARE(desk.selections().layer(), Layer::layer2);
@@ -94,19 +66,19 @@ private slots:
         Desk empty;
         const ExportResult nothing = exportToKarabiner(*empty.config, nullptr, services);
         QCOMPARE(nothing.alertMessage, QStringLiteral("This preset does not contain any customizations."));
-        QCOMPARE(dialog.calls, 0);
+        QCOMPARE(dialog.saves, 0);
     }
 
     // Cancelling writes nothing and shows nothing.
     void cancelWritesNothing() {
         Exportable exportable;
-        dialog.answer = std::nullopt;
+        dialog.saveAnswers = {std::nullopt};
         const ExportResult result = exportToKarabiner(*exportable.desk.config, nullptr, services);
         QCOMPARE(result.status, ExportResult::Status::cancelled);
         QVERIFY(!result.showsAlert());
-        QCOMPARE(dialog.calls, 1);
+        QCOMPARE(dialog.saves, 1);
         QCOMPARE(dialog.proposedName, QStringLiteral("Main Layout.json"));
-        QCOMPARE(dialog.filters, QStringList{QStringLiteral("JSON (*.json)")});
+        QCOMPARE(dialog.saveFilters, QStringList{QStringLiteral("JSON (*.json)")});
         QVERIFY(writtenFiles().isEmpty());
         QVERIFY(desktop.revealed.isEmpty());
         QVERIFY(desktop.opened.isEmpty());
@@ -118,7 +90,7 @@ private slots:
         Exportable exportable;
         auto& config = *exportable.desk.config;
         const QString path = dir.filePath(QStringLiteral("My rules #1 & 100% sure?.json"));
-        dialog.answer = path;
+        dialog.saveAnswers = {path};
 
         const ExportResult result = exportToKarabiner(config, nullptr, services);
         QCOMPARE(result.status, ExportResult::Status::savedOnly);
@@ -145,18 +117,19 @@ private slots:
 
     void handedOverShowsNothing() {
         Exportable exportable;
-        dialog.answer = dir.filePath(QStringLiteral("rules.json"));
+        const QString path = dir.filePath(QStringLiteral("rules.json"));
+        dialog.saveAnswers = {path};
         desktop.takesUrls = true;
         const ExportResult result = exportToKarabiner(*exportable.desk.config, nullptr, services);
         QCOMPARE(result.status, ExportResult::Status::handedOver);
         QVERIFY(!result.showsAlert());
-        QVERIFY(QFile::exists(dialog.answer.value()));
+        QVERIFY(QFile::exists(path));
     }
 
     // A file that cannot be written is reported; nothing is revealed or handed over.
     void writeFailureIsReported() {
         Exportable exportable;
-        dialog.answer = dir.filePath(QStringLiteral("missing folder/rules.json"));
+        dialog.saveAnswers = {dir.filePath(QStringLiteral("missing folder/rules.json"))};
         const ExportResult result = exportToKarabiner(*exportable.desk.config, nullptr, services);
         QCOMPARE(result.status, ExportResult::Status::failed);
         QVERIFY(result.alertMessage.startsWith(QStringLiteral("JSONのエクスポート中にエラーが発生しました: ")));
@@ -166,11 +139,11 @@ private slots:
 
     // The last guard: a document that does not parse is never offered for saving.
     void brokenDocumentIsNotWritten() {
-        dialog.answer = dir.filePath(QStringLiteral("rules.json"));
+        dialog.saveAnswers = {dir.filePath(QStringLiteral("rules.json"))};
         const ExportResult result = writeExportedJSON("{\"title\": \"x\", \"rules\": [", "x.json", nullptr, services);
         QCOMPARE(result.status, ExportResult::Status::failed);
         QVERIFY(result.alertMessage.startsWith(QStringLiteral("The export stopped on an internal error.")));
-        QCOMPARE(dialog.calls, 0);
+        QCOMPARE(dialog.saves, 0);
         QVERIFY(writtenFiles().isEmpty());
     }
 

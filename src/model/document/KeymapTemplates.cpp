@@ -146,27 +146,19 @@ Keys jisRow(MainRow row, bool includeFunction) {
             .key(International::international1)
             .key(Mod::right_shift, 1.75);
     case MainRow::fullBottom:
-        return Row()
-            .key(Mod::caps_lock)
+    case MainRow::builtinBottom: {
+        Row r;
+        r.key(Mod::caps_lock)
             .key(Mod::left_option)
             .key(Mod::left_command, 1.25)
             .key(Japanese::eisuu, 1.25)
             .key(CS::spacebar, 3.5)
             .key(Japanese::kana, 1.25)
-            .key(Mod::right_command, 1.25)
-            .key(Mod::right_option, 1.5)
-            .key(Mod::right_control, 1.5)
-            .key(Mod::keyboard_fn);
-    case MainRow::builtinBottom:
-        return Row()
-            .key(Mod::caps_lock)
-            .key(Mod::left_option)
-            .key(Mod::left_command, 1.25)
-            .key(Japanese::eisuu, 1.25)
-            .key(CS::spacebar, 3.5)
-            .key(Japanese::kana, 1.25)
-            .key(Mod::right_command, 1.25)
-            .key(Mod::keyboard_fn);
+            .key(Mod::right_command, 1.25);
+        // The full-size board has a right option and control the built-in one lacks.
+        if (row == MainRow::fullBottom) r.key(Mod::right_option, 1.5).key(Mod::right_control, 1.5);
+        return r.key(Mod::keyboard_fn);
+    }
     }
     return {};
 }

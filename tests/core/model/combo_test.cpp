@@ -5,20 +5,16 @@
 #include "NoticeRecorder.h"
 #include "model/EnumCoding.h"
 #include "model/actions/ComboCollection.h"
+#include "JsonKeys.h"
 
 using namespace kq;
+using kq::test::keysOf;
 using Kind = DecodingError::Kind;
 using Combos = ComboArray::Combos;
 
 namespace {
 
 std::shared_ptr<Combo> newCombo() { return std::make_shared<Combo>(std::make_shared<ToDetail>()); }
-
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
 
 Kind comboFailure(const std::string& json) {
     try {

@@ -8,8 +8,10 @@
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/StoredMacros.h"
 #include "model/document/Configuration.h"
+#include "JsonKeys.h"
 
 using namespace kq;
+using kq::test::keysOf;
 using kq::test::NoticeRecorder;
 using kq::test::StepRecorder;
 using Kind = DecodingError::Kind;
@@ -35,12 +37,6 @@ std::shared_ptr<Macro> newMacro(std::string name, ToDetail_macroCollection::Step
 
 const std::shared_ptr<KeyboardKey>& firstMainKey(const Configuration& configuration) {
     return configuration.keymap()->main()->mainRows()->rowKeys(RowIndex::row1).front();
-}
-
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-    return keys;
 }
 
 Json goldenJson() {

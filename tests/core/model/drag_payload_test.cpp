@@ -9,17 +9,13 @@
 #include "model/actions/StoredMacros.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/FromDetail.h"
+#include "JsonKeys.h"
 
 using namespace kq;
+using kq::test::keysOf;
 using Kind = DecodingError::Kind;
 
 namespace {
-
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
 
 // A cell of the target-key list palettes.
 std::shared_ptr<CustomizeKey_to> paletteKeyQ() {

@@ -6,8 +6,10 @@
 #include "NoticeRecorder.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/ToDetail.h"
+#include "JsonKeys.h"
 
 using namespace kq;
+using kq::test::keysOf;
 using kq::test::NoticeRecorder;
 using kq::test::StepRecorder;
 using Kind = DecodingError::Kind;
@@ -17,12 +19,6 @@ namespace {
 
 // Every field of a target except its id.
 Json allFields(const ToDetail& target) { return target.toJson(JsonForm::lossless); }
-
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
 
 const OutputAndDisplay& keyQ() {
     static auto record =

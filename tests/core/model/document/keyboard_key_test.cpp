@@ -4,19 +4,15 @@
 
 #include "../NoticeRecorder.h"
 #include "LayoutFixtures.h"
+#include "../JsonKeys.h"
 
 using namespace kq;
+using kq::test::keysOf;
 using kq::test::NoticeRecorder;
 using kq::test::StepRecorder;
 using Fields = std::vector<std::string>;
 
 namespace {
-
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
 
 constexpr const char* kFromA = R"({"output":{"letter_keys":{"_0":"a"}},"display":"a"})";
 constexpr const char* kID = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";

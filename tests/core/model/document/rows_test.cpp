@@ -5,8 +5,10 @@
 
 #include "../NoticeRecorder.h"
 #include "LayoutFixtures.h"
+#include "../JsonKeys.h"
 
 using namespace kq;
+using kq::test::keysOf;
 using kq::test::key;
 using kq::test::letter;
 using kq::test::letters;
@@ -15,12 +17,6 @@ using kq::test::StepRecorder;
 using Fields = std::vector<std::string>;
 
 namespace {
-
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
 
 // Keys a, b, c, ... in a row.
 Rows::Keys keys(std::string_view text) {
