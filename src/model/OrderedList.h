@@ -168,6 +168,11 @@ public:
         relink(old);
     }
     void storeIds(std::vector<CustomUUID> ids) { ids_ = std::move(ids); }
+    // Both stores at once, the order being the list's own.
+    void storeInOrder(Elements list) {
+        storeIds(idsOf(list));
+        storeElements(std::move(list));
+    }
 
     // {"_collection": [...], "idsInOrderCollection": [...]}: the relationship in stored order and
     // the order list.

@@ -400,26 +400,25 @@ std::vector<StoredRowProblem> ConfigurationStore::forEach(
     return problems;
 }
 
-bool ConfigurationStore::insert(const Uuid& id, std::string_view name, std::string_view coding,
-                                StoreClock::time_point savedAt) {
-    sqlite3_stmt* statement = statements_->insert.get();
+bool ConfigurationStore::writeRow(sqlite3_stmt* statement, const Uuid& id, std::string_view name,
+                                  std::string_view coding, StoreClock::time_point savedAt,
+                                  std::string_view what) {
     const std::string key = id.text();
     bindText(statement, 1, key);
     bindText(statement, 2, name);
     sqlite3_bind_int64(statement, 3, toMilliseconds(savedAt));
     bindText(statement, 4, coding);
-    return writeOne(statement, "could not add a configuration");
+    return writeOne(statement, what);
+}
+
+bool ConfigurationStore::insert(const Uuid& id, std::string_view name, std::string_view coding,
+                                StoreClock::time_point savedAt) {
+    return writeRow(statements_->insert.get(), id, name, coding, savedAt, "could not add a configuration");
 }
 
 bool ConfigurationStore::save(const Uuid& id, std::string_view name, std::string_view coding,
                               StoreClock::time_point savedAt) {
-    sqlite3_stmt* statement = statements_->save.get();
-    const std::string key = id.text();
-    bindText(statement, 1, key);
-    bindText(statement, 2, name);
-    sqlite3_bind_int64(statement, 3, toMilliseconds(savedAt));
-    bindText(statement, 4, coding);
-    return writeOne(statement, "could not save a configuration");
+    return writeRow(statements_->save.get(), id, name, coding, savedAt, "could not save a configuration");
 }
 
 bool ConfigurationStore::rename(const Uuid& id, std::string_view name,

@@ -139,6 +139,9 @@ private:
     void prepareStatements();
     [[noreturn]] void fail(StoreError::Kind kind, std::string_view what) const;
     bool writeOne(sqlite3_stmt* statement, std::string_view what);
+    // Binds (id, name, saved_at, coding) in that order and runs the statement.
+    bool writeRow(sqlite3_stmt* statement, const Uuid& id, std::string_view name, std::string_view coding,
+                  StoreClock::time_point savedAt, std::string_view what);
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;

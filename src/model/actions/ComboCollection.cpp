@@ -4,8 +4,7 @@ namespace kq {
 
 std::shared_ptr<ComboArray> ComboArray::make(Combos combos) {
     auto list = std::make_shared<ComboArray>(Bare{});
-    list->list_.storeIds(idsOf(combos));
-    list->list_.storeElements(std::move(combos));
+    list->list_.storeInOrder(std::move(combos));
     return list;
 }
 

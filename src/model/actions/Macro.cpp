@@ -35,8 +35,7 @@ std::shared_ptr<Macro> Macro::fromJson(const Json& value, const CodingPath& path
 
 std::shared_ptr<MacroCollection> MacroCollection::make(Macros macros) {
     auto collection = std::make_shared<MacroCollection>(Bare{});
-    collection->list_.storeIds(idsOf(macros));
-    collection->list_.storeElements(std::move(macros));
+    collection->list_.storeInOrder(std::move(macros));
     return collection;
 }
 

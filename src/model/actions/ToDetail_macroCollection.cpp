@@ -4,8 +4,7 @@ namespace kq {
 
 std::shared_ptr<ToDetail_macroCollection> ToDetail_macroCollection::make(Steps steps) {
     auto list = std::make_shared<ToDetail_macroCollection>(Bare{});
-    list->list_.storeIds(idsOf(steps));
-    list->list_.storeElements(std::move(steps));
+    list->list_.storeInOrder(std::move(steps));
     return list;
 }
 

@@ -34,3 +34,16 @@ constexpr std::string_view displayName(SpecificCondition condition) {
 }
 
 } // namespace kq
+
+// The observed properties condition0 … condition9 of a class that holds one value per slot.
+#define KQ_CONDITION_SLOT_PROPERTIES(Type)                                                          \
+    KQ_PROPERTY(Type, condition0, setCondition0);                                                   \
+    KQ_PROPERTY(Type, condition1, setCondition1);                                                   \
+    KQ_PROPERTY(Type, condition2, setCondition2);                                                   \
+    KQ_PROPERTY(Type, condition3, setCondition3);                                                   \
+    KQ_PROPERTY(Type, condition4, setCondition4);                                                   \
+    KQ_PROPERTY(Type, condition5, setCondition5);                                                   \
+    KQ_PROPERTY(Type, condition6, setCondition6);                                                   \
+    KQ_PROPERTY(Type, condition7, setCondition7);                                                   \
+    KQ_PROPERTY(Type, condition8, setCondition8);                                                   \
+    KQ_PROPERTY(Type, condition9, setCondition9)

@@ -80,16 +80,7 @@ public:
     static std::shared_ptr<ToDetailForEachCondition> fromJson(const Json& value,
                                                               const CodingPath& path = {});
 
-    KQ_PROPERTY(Pointer, condition0, setCondition0);
-    KQ_PROPERTY(Pointer, condition1, setCondition1);
-    KQ_PROPERTY(Pointer, condition2, setCondition2);
-    KQ_PROPERTY(Pointer, condition3, setCondition3);
-    KQ_PROPERTY(Pointer, condition4, setCondition4);
-    KQ_PROPERTY(Pointer, condition5, setCondition5);
-    KQ_PROPERTY(Pointer, condition6, setCondition6);
-    KQ_PROPERTY(Pointer, condition7, setCondition7);
-    KQ_PROPERTY(Pointer, condition8, setCondition8);
-    KQ_PROPERTY(Pointer, condition9, setCondition9);
+    KQ_CONDITION_SLOT_PROPERTIES(Pointer);
 
 private:
     static Pointer ToDetailForEachCondition::* const kConditions[kConditionCount];
