@@ -2,7 +2,7 @@
 #include <QMessageBox>
 #include <QStyleFactory>
 
-#include "app/AppResources.h"
+#include "app/support/AppResources.h"
 #include "app/KeyquiltApp.h"
 #include "app/QuitOnSignals.h"
 #include "store/ConfigurationStore.h"

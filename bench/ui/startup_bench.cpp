@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "app/ConfigurationListModel.h"
-#include "app/ConfigurationListView.h"
+#include "app/library/ConfigurationListModel.h"
+#include "app/library/ConfigurationListView.h"
 #include "app/ContentView.h"
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"

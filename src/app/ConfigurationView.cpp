@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/IntroductionView.h"
-#include "app/ModelWatcher.h"
+#include "app/support/ModelWatcher.h"
 #include "app/ViewModel.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"

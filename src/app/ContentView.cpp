@@ -12,13 +12,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppResources.h"
-#include "app/SampleResources.h"
-#include "app/SheetParts.h"
-#include "app/ConfigurationListModel.h"
-#include "app/ConfigurationListView.h"
+#include "app/support/AppResources.h"
+#include "app/library/SampleResources.h"
+#include "app/support/SheetParts.h"
+#include "app/library/ConfigurationListModel.h"
+#include "app/library/ConfigurationListView.h"
 #include "app/ConfigurationView.h"
-#include "app/ModelWatcher.h"
+#include "app/support/ModelWatcher.h"
 #include "app/SidebarView.h"
 #include "app/ViewModel.h"
 #include "model/ChangeHub.h"

@@ -7,11 +7,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AddConfigSheetView.h"
-#include "app/ExportSheetView.h"
+#include "app/library/AddConfigSheetView.h"
+#include "app/exporting/ExportSheetView.h"
 #include "app/PlaceholderPane.h"
-#include "app/SheetParts.h"
-#include "app/StoredConfigurationsListView.h"
+#include "app/support/SheetParts.h"
+#include "app/library/StoredConfigurationsListView.h"
 #include "platform/SymbolImage.h"
 
 namespace kq {

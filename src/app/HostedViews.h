@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ExportToKarabiner.h"
+#include "app/exporting/ExportToKarabiner.h"
 #include "keycodes/KeycodeRegion.h"
 #include "store/StoredConfiguration.h"
 

@@ -5,7 +5,7 @@
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 
-#include "app/AppResources.h"
+#include "app/support/AppResources.h"
 
 namespace kq {
 

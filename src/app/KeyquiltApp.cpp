@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "app/Autosave.h"
-#include "app/ConfigurationListModel.h"
+#include "app/support/Autosave.h"
+#include "app/library/ConfigurationListModel.h"
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
-#include "app/ModelWatcher.h"
-#include "app/UndoBridge.h"
+#include "app/support/ModelWatcher.h"
+#include "app/support/UndoBridge.h"
 #include "app/ViewModel.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"

@@ -5,7 +5,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "app/ModelWatcher.h"
+#include "app/support/ModelWatcher.h"
 #include "app/ViewModel.h"
 #include "model/document/Configuration.h"
 

@@ -10,7 +10,7 @@
 
 #include "keycodes/KeycodeRegion.h"
 #include "model/document/CustomUUID.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
 
 namespace kq {

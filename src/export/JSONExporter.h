@@ -35,7 +35,7 @@
 #include "export/TapHoldEvents.h"
 #include "export/TimingParameters.h"
 #include "keycodes/KeycodeRegion.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
 
 namespace kq {

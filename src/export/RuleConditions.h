@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/document/CustomUUID.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
 
 namespace kq {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "keycodes/MemberEnum.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 
 namespace kq {
 

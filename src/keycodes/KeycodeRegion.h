@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 
 namespace kq {
 

@@ -1,6 +1,6 @@
 #include "keycodes/ToKeycode.h"
 
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 
 namespace kq {
 

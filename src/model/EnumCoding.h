@@ -6,7 +6,7 @@
 //   keyed-case form  {"remap": {}}      SelectedTab and the palette tabs
 
 #include "keycodes/MemberEnum.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 
 namespace kq {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/document/CustomUUID.h"
 

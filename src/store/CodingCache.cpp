@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/document/Configuration.h"
 
 namespace kq {

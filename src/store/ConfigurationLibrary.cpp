@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/ChangeHub.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/document/Configuration.h"
 #include "store/CodingCache.h"
 #include "store/ConfigurationStore.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "../core/store/LibraryFixtures.h"
-#include "app/Autosave.h"
-#include "app/ConfigurationListModel.h"
-#include "app/ConfigurationListView.h"
+#include "app/support/Autosave.h"
+#include "app/library/ConfigurationListModel.h"
+#include "app/library/ConfigurationListView.h"
 #include "app/ContentView.h"
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"

@@ -9,7 +9,7 @@
 #include <deque>
 #include <optional>
 
-#include "app/ExportToKarabiner.h"
+#include "app/exporting/ExportToKarabiner.h"
 #include "platform/FileDialogs.h"
 
 namespace kq::test {

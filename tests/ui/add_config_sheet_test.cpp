@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "AppFixture.h"
-#include "app/AddConfigSheetView.h"
+#include "app/library/AddConfigSheetView.h"
 #include "model/document/Configuration.h"
 #include "platform/SegmentedControl.h"
 

@@ -1,4 +1,4 @@
-#include "app/Autosave.h"
+#include "app/support/Autosave.h"
 #include "model/ModelObject.h"
 #include "store/ConfigurationStore.h"
 

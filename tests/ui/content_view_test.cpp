@@ -11,7 +11,7 @@
 #include "app/IntroductionView.h"
 #include "app/PlaceholderPane.h"
 #include "app/SidebarView.h"
-#include "app/UndoBridge.h"
+#include "app/support/UndoBridge.h"
 #include "model/actions/ToDetail.h"
 #include "platform/DragPayload.h"
 #include "model/actions/StoredMacros.h"

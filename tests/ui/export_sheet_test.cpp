@@ -13,7 +13,7 @@
 #include "AppFixture.h"
 #include "FakeServices.h"
 #include "app/ConfigurationView.h"
-#include "app/ExportSheetView.h"
+#include "app/exporting/ExportSheetView.h"
 #include "app/ViewModel.h"
 #include "export/RuleDocument.h"
 #include "platform/SegmentedControl.h"

@@ -1,4 +1,4 @@
-#include "app/ExportToKarabiner.h"
+#include "app/exporting/ExportToKarabiner.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "AppFixture.h"
-#include "app/SampleResources.h"
-#include "app/StoredConfigurationsListView.h"
+#include "app/library/SampleResources.h"
+#include "app/library/StoredConfigurationsListView.h"
 #include "platform/SegmentedControl.h"
 
 using namespace kq;

@@ -1,5 +1,5 @@
 #include "app/MainWindow.h"
-#include "app/UndoBridge.h"
+#include "app/support/UndoBridge.h"
 #include "model/ModelObject.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "keycodes/MemberEnum.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/OrderedList.h"
 #include "model/Uuid.h"

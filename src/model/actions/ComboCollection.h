@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "model/Binding.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/OrderedList.h"
 #include "model/actions/Combo.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
 
 namespace kq {

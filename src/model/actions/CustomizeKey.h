@@ -11,10 +11,10 @@
 
 #include "keycodes/FromKeycode.h"
 #include "keycodes/ToKeycode.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/Uuid.h"
 #include "model/document/KeyShape.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 
 namespace kq {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 
 namespace kq {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/OrderedList.h"
 #include "model/Uuid.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "keycodes/ToKeycode.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 
 namespace kq {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/Uuid.h"
 #include "model/actions/MultiTapHoldCollection.h"

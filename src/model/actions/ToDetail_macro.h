@@ -7,7 +7,7 @@
 #include <string>
 
 #include "keycodes/ToKeycode.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/OrderedList.h"
 #include "model/Uuid.h"

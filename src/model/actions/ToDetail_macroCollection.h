@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/OrderedList.h"
 #include "model/actions/ToDetail_macro.h"

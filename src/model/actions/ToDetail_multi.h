@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/OrderedList.h"
 #include "model/Uuid.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 
 namespace kq {

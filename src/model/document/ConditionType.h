@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 
 namespace kq {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "model/Binding.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/Uuid.h"
 #include "model/actions/ComboCollection.h"

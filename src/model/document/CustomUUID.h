@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/Uuid.h"
 
 namespace kq {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/document/Devices.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/Geometry.h"
 #include "model/ModelObject.h"
 #include "model/actions/KeyMetrics.h"

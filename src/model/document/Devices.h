@@ -6,7 +6,7 @@
 #include <set>
 
 #include "keycodes/MemberEnum.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 
 // clang-format off

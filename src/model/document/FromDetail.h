@@ -7,7 +7,7 @@
 #include <string>
 
 #include "keycodes/FromKeycode.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/Uuid.h"
 

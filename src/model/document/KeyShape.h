@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "keycodes/MemberEnum.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/Geometry.h"
 #include "model/actions/KeyMetrics.h"
 

@@ -9,7 +9,7 @@
 
 #include "keycodes/FromKeycode.h"
 #include "model/Binding.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/Uuid.h"
 #include "model/document/FromDetail.h"

@@ -8,7 +8,7 @@
 
 #include "keycodes/KeycodeRegion.h"
 #include "model/Binding.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/Uuid.h"
 #include "model/document/DeviceRows.h"

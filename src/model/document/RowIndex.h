@@ -3,7 +3,7 @@
 // The six rows of a block of keys.
 
 #include "keycodes/MemberEnum.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 
 // clang-format off
 #define KQ_ROW_INDEXES(X) X(row1) X(row2) X(row3) X(row4) X(row5) X(row6)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/Binding.h"
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/document/CustomUUID.h"
 #include "model/document/KeyboardKey.h"

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/actions/Combo.h"
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail_macro.h"
 #include "model/document/KeyboardKey.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 #include "model/document/PaletteTabs.h"
 #include "model/document/SelectedTab.h"
 #include "model/document/ConditionSlot.h"

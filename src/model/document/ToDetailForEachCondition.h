@@ -7,10 +7,10 @@
 #include <array>
 #include <memory>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/actions/ToDetail.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
 
 namespace kq {

@@ -5,7 +5,7 @@
 
 #include "keycodes/FromKeycode.h"
 #include "keycodes/ToKeycode.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 
 using namespace kq;
 

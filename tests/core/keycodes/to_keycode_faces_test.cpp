@@ -13,7 +13,7 @@
 #include "keycodes/ToKeycode.h"
 #include "ModifiersText.h"
 #include "ke_event_names.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 
 using namespace kq;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 
 namespace kq::test {
 

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 
 using namespace kq;
 

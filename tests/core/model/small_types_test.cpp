@@ -2,7 +2,7 @@
 
 #include "model/EnumCoding.h"
 #include "model/actions/TapHoldType.h"
-#include "model/document/Layer.h"
+#include "keycodes/Layer.h"
 #include "model/document/SelectedTab.h"
 #include "model/document/ConditionSlot.h"
 

@@ -3,7 +3,7 @@
 #include <regex>
 #include <unordered_set>
 
-#include "model/Coding.h"
+#include "coding/Coding.h"
 #include "model/Uuid.h"
 #include "model/document/CustomUUID.h"
 

@@ -1,4 +1,4 @@
-#include "app/ModelWatcher.h"
+#include "app/support/ModelWatcher.h"
 
 #include <QMetaObject>
 

@@ -1,9 +1,9 @@
-#include "app/SampleResources.h"
+#include "app/library/SampleResources.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/AppResources.h"
+#include "app/support/AppResources.h"
 
 namespace kq {
 namespace {

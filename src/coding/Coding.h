@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/JsonObjectMap.h"
+#include "coding/JsonObjectMap.h"
 
 namespace kq {
 

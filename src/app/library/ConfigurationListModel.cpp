@@ -1,10 +1,10 @@
-#include "app/ConfigurationListModel.h"
+#include "app/library/ConfigurationListModel.h"
 
 #include <QLocale>
 #include <QMimeData>
 
 #include "app/HostedViews.h"
-#include "app/ModelWatcher.h"
+#include "app/support/ModelWatcher.h"
 #include "platform/DragPayload.h"
 #include "model/document/Configuration.h"
 

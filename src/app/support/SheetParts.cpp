@@ -1,4 +1,4 @@
-#include "app/SheetParts.h"
+#include "app/support/SheetParts.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -7,7 +7,7 @@
 #include <QPalette>
 #include <QToolButton>
 
-#include "app/AppResources.h"
+#include "app/support/AppResources.h"
 #include "platform/SymbolImage.h"
 
 namespace kq {

@@ -1,4 +1,4 @@
-#include "app/AddConfigSheetView.h"
+#include "app/library/AddConfigSheetView.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/SheetParts.h"
+#include "app/support/SheetParts.h"
 #include "model/document/Configuration.h"
 #include "platform/SegmentedControl.h"
 #include "platform/SymbolImage.h"

@@ -17,8 +17,8 @@
 
 #include <vector>
 
-#include "app/ExportToKarabiner.h"
-#include "app/ModelWatcher.h"
+#include "app/exporting/ExportToKarabiner.h"
+#include "app/support/ModelWatcher.h"
 
 class QLineEdit;
 class QPushButton;

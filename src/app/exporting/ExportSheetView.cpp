@@ -1,4 +1,4 @@
-#include "app/ExportSheetView.h"
+#include "app/exporting/ExportSheetView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ConfigurationFiles.h"
-#include "app/SheetParts.h"
+#include "app/exporting/ConfigurationFiles.h"
+#include "app/support/SheetParts.h"
 #include "app/ViewModel.h"
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"

@@ -1,4 +1,4 @@
-#include "app/StoredConfigurationsListView.h"
+#include "app/library/StoredConfigurationsListView.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/SampleResources.h"
-#include "app/SheetParts.h"
+#include "app/library/SampleResources.h"
+#include "app/support/SheetParts.h"
 #include "model/Diagnostics.h"
 #include "platform/SegmentedControl.h"
 

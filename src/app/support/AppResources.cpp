@@ -1,4 +1,4 @@
-#include "app/AppResources.h"
+#include "app/support/AppResources.h"
 
 #include <QtGlobal>
 

@@ -1,10 +1,10 @@
-#include "app/ConfigurationFiles.h"
+#include "app/exporting/ConfigurationFiles.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
 
-#include "app/ExportToKarabiner.h"
+#include "app/exporting/ExportToKarabiner.h"
 #include "export/ImportURL.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"

@@ -1,4 +1,4 @@
-#include "app/ConfigurationListView.h"
+#include "app/library/ConfigurationListView.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -10,8 +10,8 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
-#include "app/AppResources.h"
-#include "app/ConfigurationListModel.h"
+#include "app/support/AppResources.h"
+#include "app/library/ConfigurationListModel.h"
 #include "platform/SymbolImage.h"
 
 namespace kq {

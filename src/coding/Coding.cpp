@@ -1,4 +1,4 @@
-#include "model/Coding.h"
+#include "coding/Coding.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "app/UndoBridge.h"
+#include "app/support/UndoBridge.h"
 
 #include <QAction>
 #include <QKeySequence>
