@@ -82,6 +82,19 @@ bool isListOfJSONObjects(std::string_view text) {
     return true;
 }
 
+bool anyListedObjectHas(std::string_view text, std::string_view name) {
+    std::string wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped += '[';
+    wrapped += text;
+    wrapped += ']';
+    const nlohmann::json parsed = nlohmann::json::parse(wrapped, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_array()) return false;
+    for (const auto& element : parsed)
+        if (element.is_object() && element.contains(name)) return true;
+    return false;
+}
+
 void appendSeparated(std::string& out, std::string_view separator, std::string_view text) {
     if (text.empty()) return;
     out += separator;
