@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "../../../bench/LargestConfiguration.h"
 #include "../CapturedDiagnostics.h"
 #include "DocumentFixture.h"
 #include "KarabinerLint.h"
@@ -166,6 +167,19 @@ TEST(RuleDocument, GoldenDocumentInTheWalkingOrder) {
     EXPECT_EQ(desk.config->comboCollection()->comboArray(C::condition0, L::layer0)->array(),
               (ComboArray::Combos{desk.pair, desk.triple}));
     EXPECT_FALSE(desk.triple->toDetail()->error());
+}
+
+// The benchmarks and keyquilt_export_cli --largest export this configuration: it must export.
+TEST(RuleDocument, TheLargestConfigurationExports) {
+    const CapturedDiagnostics quiet;
+    auto configuration = bench::largestConfiguration();
+    std::string text;
+    ASSERT_NO_THROW(text = keymapAndCombo_allApp(*configuration, kExportTime));
+    const auto doc = nlohmann::json::parse(text);
+    ASSERT_EQ(doc["rules"].size(), 2u);
+    EXPECT_EQ(doc["rules"][0]["manipulators"].size(), 9u) << "a combo on each layer";
+    EXPECT_EQ(doc["rules"][1]["manipulators"].size(), 366u * 9u) << "every key on each layer";
+    EXPECT_EQ(KarabinerLint().document(doc), std::vector<std::string>{});
 }
 
 // Target ids are not part of the configuration file, so a read configuration names its variables
