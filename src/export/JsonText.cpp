@@ -69,13 +69,22 @@ bool isValidPattern(std::string_view text) {
     }
 }
 
-bool isListOfJSONObjects(std::string_view text) {
+namespace {
+
+// "[" + text + "]" parsed; discarded when it is not JSON.
+nlohmann::json parsedList(std::string_view text) {
     std::string wrapped;
     wrapped.reserve(text.size() + 2);
     wrapped += '[';
     wrapped += text;
     wrapped += ']';
-    const nlohmann::json parsed = nlohmann::json::parse(wrapped, nullptr, false);
+    return nlohmann::json::parse(wrapped, nullptr, false);
+}
+
+} // namespace
+
+bool isListOfJSONObjects(std::string_view text) {
+    const nlohmann::json parsed = parsedList(text);
     if (parsed.is_discarded() || !parsed.is_array() || parsed.empty()) return false;
     for (const auto& element : parsed)
         if (!element.is_object()) return false;
@@ -83,12 +92,7 @@ bool isListOfJSONObjects(std::string_view text) {
 }
 
 bool anyListedObjectHas(std::string_view text, std::string_view name) {
-    std::string wrapped;
-    wrapped.reserve(text.size() + 2);
-    wrapped += '[';
-    wrapped += text;
-    wrapped += ']';
-    const nlohmann::json parsed = nlohmann::json::parse(wrapped, nullptr, false);
+    const nlohmann::json parsed = parsedList(text);
     if (parsed.is_discarded() || !parsed.is_array()) return false;
     for (const auto& element : parsed)
         if (element.is_object() && element.contains(name)) return true;

@@ -217,10 +217,11 @@ TEST(KeymapRuleOrder, HomeRowTapHoldBeforeTheRowAbove) {
         desk.keymap().keycodeRegion(), *desk.keymap().validSections(), desk.selections()));
     std::vector<std::string> order;
     for (const auto& m : rule["manipulators"]) {
-        std::string layer = "0";
-        for (const auto& c : m["conditions"])
-            if (c.value("name", "") == "layer1") layer = "1";
-        order.push_back(m["from"]["key_code"].get<std::string>() + layer);
+        bool layer1 = false;
+        for (const auto& c : m["conditions"]) layer1 = layer1 || c.value("name", "") == "layer1";
+        auto entry = m["from"]["key_code"].get<std::string>();
+        entry += layer1 ? '1' : '0';
+        order.push_back(std::move(entry));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"f1", "f1", "f0", "o1", "o0"}));
     EXPECT_EQ(rule["manipulators"][0]["to"][0]["key_code"], "z") << "the other device's f, layer 1, first";
