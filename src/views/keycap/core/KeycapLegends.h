@@ -102,7 +102,8 @@ struct KeycapPlan {
     std::vector<LegendItem> legends;
     bool caution = false;                           // the warning triangle in the top-right corner
     KeycapColor cautionColor = KeycapColor::red;
-    bool hasMarker = false;                         // lays out the recording marker (its pulse is the view's)
+    bool showsMarker = false;                       // whether this keycap has a recording marker at all
+    bool indicator = false;                         // a recording waits for this key: the marker shows
 
     friend bool operator==(const KeycapPlan&, const KeycapPlan&) = default;
 };
