@@ -1,6 +1,7 @@
 #include "views/widgets/HoverButtons.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -103,7 +104,7 @@ void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
         painter.setBrush(disc);
         painter.drawEllipse(discRect());
     }
-    if (hasFocus()) {
+    if (focusRing_ && hasFocus()) {
         painter.setPen(QPen(accentColor(), 2.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(discRect().adjusted(1, 1, -1, -1));
@@ -185,6 +186,18 @@ void HoverSymbolButton::changeEvent(QEvent* event) {
 }
 
 bool HoverSymbolButton::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+void HoverSymbolButton::focusInEvent(QFocusEvent* event) {
+    // The ring shows where the keyboard put the focus, not where a window's opening left it.
+    const Qt::FocusReason reason = event->reason();
+    focusRing_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void HoverSymbolButton::focusOutEvent(QFocusEvent* event) {
+    focusRing_ = false;
+    QAbstractButton::focusOutEvent(event);
+}
 
 namespace {
 

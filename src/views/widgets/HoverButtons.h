@@ -76,6 +76,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void setHovered(bool hovered);
@@ -89,6 +91,7 @@ private:
     Action action_;
     Style style_;
     bool hovered_ = false;
+    bool focusRing_ = false; // focus that came from the keyboard
     Transition* hover_;
     FloatingOverlay* overlay_;
 };
