@@ -22,7 +22,8 @@ public:
     explicit Chevron(QWidget* parent) : QToolButton(parent) {
         setAutoRaise(true);
         setFixedSize(18, 18);
-        setFocusPolicy(Qt::StrongFocus);
+        // Reached by Tab; a click does not leave a focus frame behind.
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
     }
     qreal turn = 0.0; // 0 closed, 1 open

@@ -20,7 +20,8 @@ SwitchButton::SwitchButton(const QString& text, QWidget* parent)
     : QAbstractButton(parent), knob_(new Transition(0.0, this)) {
     setText(text);
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab; a click does not leave a focus frame behind.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(knob_, &Transition::valueChanged, this, qOverload<>(&QWidget::update));
 }
