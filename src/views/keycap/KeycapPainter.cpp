@@ -109,6 +109,17 @@ void KeycapPainter::paintLegends(QPainter& painter, const QRectF& keytop, const 
 
 void KeycapPainter::paint(QPainter& painter, const QRectF& keytop, const KeycapPlan& plan,
                           const KeycapPaintOptions& options) {
+    if (options.scale != 1.0 && options.scale > 0.0) {
+        painter.save();
+        painter.translate(keytop.center());
+        painter.scale(options.scale, options.scale);
+        painter.translate(-keytop.center());
+        KeycapPaintOptions unscaled = options;
+        unscaled.scale = 1.0;
+        paint(painter, keytop, plan, unscaled);
+        painter.restore();
+        return;
+    }
     KeyTopView face{plan.isSelected, systemColor(plan.hilightColor, options.foreground), plan.shape,
                     plan.metrics.unitSize};
     face.paint(painter, keytop, plan.metrics.baseSizeX);

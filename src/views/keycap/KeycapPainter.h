@@ -23,6 +23,8 @@ struct KeycapPaintOptions {
     std::optional<qreal> markerOpacity;
     // The colour of legends whose colour is `primary`.
     QColor foreground = QColor(Qt::white);
+    // Growth about the keytop's centre (1.05 for a hovered key cell).
+    qreal scale = 1.0;
 };
 
 class KeycapPainter {

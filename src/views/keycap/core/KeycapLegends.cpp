@@ -67,4 +67,23 @@ LegendPart LegendPart::macro(const MacroLegend& legend) {
     return label(legend.text, false, legend.size, legend.color);
 }
 
+LegendItem LegendItem::of(LegendPart part, Alignment alignment, double padding, double opacity) {
+    LegendItem item;
+    item.parts.push_back(std::move(part));
+    item.alignment = alignment;
+    item.padding = padding;
+    item.opacity = opacity;
+    return item;
+}
+
+KeycapPlan labelledKeycap(KeyShape shape, const KeyMetrics& metrics, std::string display, bool isSymbol,
+                          KeycapColor color) {
+    KeycapPlan plan;
+    plan.shape = shape;
+    plan.metrics = metrics;
+    plan.legends.push_back(LegendItem::of(
+        LegendPart::label(std::move(display), isSymbol, KeycapScale(metrics).mainLegendSize(), color)));
+    return plan;
+}
+
 } // namespace kq

@@ -90,6 +90,10 @@ struct LegendItem {
     double opacity = 1.0;
     KeycapColor color = KeycapColor::primary; // for parts whose colour is primary
 
+    // A legend of one part.
+    static LegendItem of(LegendPart part, Alignment alignment = Alignment::center, double padding = 0.0,
+                         double opacity = 1.0);
+
     friend bool operator==(const LegendItem&, const LegendItem&) = default;
 };
 
@@ -107,5 +111,10 @@ struct KeycapPlan {
 
     friend bool operator==(const KeycapPlan&, const KeycapPlan&) = default;
 };
+
+// A keycap that shows one label in its middle at the main legend size, as palette cells and the
+// drawn keyboards show their keys.
+KeycapPlan labelledKeycap(KeyShape shape, const KeyMetrics& metrics, std::string display, bool isSymbol,
+                          KeycapColor color = KeycapColor::white);
 
 } // namespace kq

@@ -137,8 +137,9 @@ TEST(KeytopOutline, HitShapeInPlace) {
     const auto polygons = flattenOutline(square, 0.01);
     ASSERT_EQ(polygons.size(), 1u);
     for (const Point& p : polygons.front()) {
-        if (p.x < c && p.y < c)
+        if (p.x < c && p.y < c) {
             EXPECT_NEAR(std::hypot(p.x - c, p.y - c), c, 1e-9);
+        }
     }
 }
 

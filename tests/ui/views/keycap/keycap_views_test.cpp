@@ -40,12 +40,13 @@ public:
     }
     QRectF keytop() const { return {layout_.keytop.x, layout_.keytop.y, layout_.keytop.width, layout_.keytop.height}; }
     std::optional<qreal> markerOpacity;
+    qreal scale = 1.0;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), kGround);
-        KeycapPainter::paint(painter, keytop(), plan_, {markerOpacity, Qt::white});
+        KeycapPainter::paint(painter, keytop(), plan_, {markerOpacity, Qt::white, scale});
     }
 
 private:
@@ -77,12 +78,8 @@ int countPixels(const QImage& image, const QRect& area, const std::function<bool
 
 bool reddish(const QColor& c) { return c.red() > 150 && c.green() < 110 && c.blue() < 110; }
 
-KeycapPlan labelled(KeyShape shape, double unit, double b, const std::string& text, bool isSymbol = false) {
-    KeycapPlan plan;
-    plan.shape = shape;
-    plan.metrics = {unit, b};
-    plan.legends.push_back({{LegendPart::label(text, isSymbol, KeycapScale(b).mainLegendSize(), KeycapColor::white)}});
-    return plan;
+KeycapPlan labelled(KeyShape shape, double unit, double b, const std::string& text) {
+    return labelledKeycap(shape, {unit, b}, text, false);
 }
 
 } // namespace
@@ -140,6 +137,12 @@ private slots:
             // Beyond the glow's reach the ground is untouched.
             QCOMPARE(image.pixelColor(0, 0), kGround);
         }
+        // A hovered cell grows its keycap about the keytop's centre, over the margin around it.
+        KeycapWidget grown(labelled(KeyShape::square, 1.0, 130, "A"));
+        grown.scale = 1.05;
+        const QRectF keytop = grown.keytop();
+        const QColor edge = grabbed(grown).pixelColor(int(keytop.left()) - 1, int(keytop.center().y()));
+        QVERIFY2(edge.red() < 80 && edge.blue() < 80, qPrintable(describe(edge)));
     }
 
     // The badge takes no space and draws nothing while off; on, a red triangle 2·m in from the
