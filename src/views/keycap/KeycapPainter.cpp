@@ -60,10 +60,16 @@ std::vector<QRectF> KeycapPainter::partRects(const QRectF& keytop, KeyShape, con
         (part.kind == LegendPart::Kind::text ? textWidth : fixedWidth) += size.width();
         height = std::max(height, size.height());
     }
+    // Parts without width (an empty modifier block) take no spacing either.
+    int shown = 0;
+    for (const QSizeF& size : sizes)
+        shown += size.width() > 0 ? 1 : 0;
+    const double spacing = std::max(0.0, item.spacing);
+    fixedWidth += spacing * std::max(0, shown - 1);
     // Texts give way when the row is wider than the frame; symbols and modifiers keep their size.
     const double room = std::max(0.0, frame.width() - fixedWidth);
     const double textScale = textWidth > room && textWidth > 0 ? room / textWidth : 1.0;
-    double width = 0.0;
+    double width = spacing * std::max(0, shown - 1);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         if (item.parts[i].kind == LegendPart::Kind::text)
             sizes[i].setWidth(sizes[i].width() * textScale);
@@ -77,7 +83,8 @@ std::vector<QRectF> KeycapPainter::partRects(const QRectF& keytop, KeyShape, con
     double x = row.x;
     for (const QSizeF& size : sizes) {
         rects.emplace_back(x, row.y + (row.height - size.height()) / 2, size.width(), size.height());
-        x += size.width();
+        if (size.width() > 0)
+            x += size.width() + spacing;
     }
     return rects;
 }

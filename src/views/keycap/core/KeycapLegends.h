@@ -80,15 +80,16 @@ struct LegendPart {
     friend bool operator==(const LegendPart&, const LegendPart&) = default;
 };
 
-// One legend of a keycap: its parts side by side (spacing 0, centred vertically), placed in the
-// keytop frame at `alignment` after insetting the frame by `padding`. Later legends of a plan are
-// drawn over earlier ones.
+// One legend of a keycap: its parts side by side (`spacing` apart, centred vertically), placed in
+// the keytop frame at `alignment` after insetting the frame by `padding`. Later legends of a plan
+// are drawn over earlier ones.
 struct LegendItem {
     std::vector<LegendPart> parts;
     Alignment alignment = Alignment::center;
     double padding = 0.0;
     double opacity = 1.0;
     KeycapColor color = KeycapColor::primary; // for parts whose colour is primary
+    double spacing = 0.0;                     // between neighbouring parts, in points
 
     // A legend of one part.
     static LegendItem of(LegendPart part, Alignment alignment = Alignment::center, double padding = 0.0,

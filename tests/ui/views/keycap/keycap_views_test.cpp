@@ -248,6 +248,16 @@ private slots:
         QVERIFY(std::abs(rects[0].left() + rects[1].right() - keytop.width()) < 1e-6); // centred as a row
         QCOMPARE(rects[0].center().y(), keytop.center().y());
 
+        // Parts may stand apart; an empty modifier block takes neither width nor spacing.
+        item.spacing = 4.0;
+        const auto spaced = KeycapPainter::partRects(keytop, KeyShape::square, metrics, item);
+        QCOMPARE(spaced[1].left() - spaced[0].right(), 4.0);
+        LegendItem bare{{LegendPart::modifierBlock({true}, 65), LegendPart::label("A", false, 17)}};
+        bare.spacing = 4.0;
+        const auto bareRects = KeycapPainter::partRects(keytop, KeyShape::square, metrics, bare);
+        QCOMPARE(bareRects[0].width(), 0.0);
+        QVERIFY(std::abs(bareRects[1].center().x() - keytop.center().x()) < 1e-6);
+
         // A long text gives way inside the keytop instead of spilling over.
         LegendItem wide{{LegendPart::modifierBlock(commandShift, 65),
                          LegendPart::label("a very long legend", false, KeycapScale(65).mainLegendSize())}};
