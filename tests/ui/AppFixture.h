@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../core/store/LibraryFixtures.h"
+#include "FakeServices.h"
 #include "app/support/Autosave.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
@@ -56,6 +57,7 @@ public:
     std::filesystem::path storePath() const {
         return std::filesystem::path(dir.path().toStdString()) / "data" / "configurations.sqlite";
     }
+    QString settingsPath() const { return dir.filePath(QStringLiteral("config/window.ini")); }
 
     // Stores configurations before the application starts; returns their ids in the given order.
     std::vector<Uuid> seed(const std::vector<std::string>& names, SelectedTab tab = SelectedTab::remap) {
@@ -73,8 +75,11 @@ public:
     }
 
     KeyquiltApp& start() {
-        KeyquiltApp::Options options{storePath()};
+        KeyquiltApp::Options options;
+        options.storePath = storePath();
         options.fileDialogs = &dialogs;
+        options.desktop = &desktop;
+        options.settingsPath = settingsPath();
         options.views = views;
         app = std::make_unique<KeyquiltApp>(std::move(options));
         app->show();
@@ -119,6 +124,7 @@ public:
 
     QTemporaryDir dir;
     ScriptedFileDialogs dialogs;
+    FakeDesktop desktop;
     // The hosted views the application starts with.
     HostedViews views = HostedViews::placeholders();
     std::unique_ptr<KeyquiltApp> app;

@@ -168,7 +168,8 @@ private slots:
         QCOMPARE(app.window().windowTitle(), QStringLiteral("Keyquilt"));
         QCOMPARE(f.rowNames(), QStringList{"B"});
         QVERIFY(!app.store().contains(ids[0]));
-        QVERIFY(!f.windowAction(QKeySequence::Undo)->isEnabled());
+        // Undo has the deletion to bring back.
+        QCOMPARE(f.windowAction(QKeySequence::Undo)->text(), QStringLiteral("Undo Delete \"A\""));
     }
 
     void tabsSwapTheHostedViewsAndTheInspector() {

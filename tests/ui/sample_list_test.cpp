@@ -37,10 +37,14 @@ const SampleGroup& english() { return sampleGroups()[1]; }
 struct Recorded {
     std::vector<std::pair<StoredConfiguration, KeycodeRegion>> imports;
     QList<QUrl> opened;
+    bool linksOpen = true;
 
     SampleListHooks hooks() {
         return {[this](StoredConfiguration s, KeycodeRegion r) { imports.emplace_back(s, r); },
-                [this](const QUrl& url) { opened.push_back(url); }};
+                [this](const QUrl& url) {
+                    opened.push_back(url);
+                    return linksOpen;
+                }};
     }
 };
 
@@ -121,18 +125,35 @@ private slots:
         QVERIFY(recorded.imports[0] == expected && recorded.imports[1] == expected);
     }
 
-    // A link opens its address; one that is no address opens nothing.
+    // A link opens its address; one that is no address opens nothing; a link that nothing can
+    // open says so in an alert.
     void linksOpenTheirPage() {
         Recorded recorded;
         StoredConfigurationsListView pane(english(), recorded.hooks());
+        pane.show();
         pane.row(0)->linkButton()->click();
         QCOMPARE(recorded.opened, QList<QUrl>{QUrl(QStringLiteral("https://colemak.com/"))});
         QCOMPARE(pane.row(0)->linkButton()->toolTip(), QStringLiteral("https://colemak.com/"));
+        QVERIFY(!pane.alert());
 
         QList<QUrl> opened;
-        openURL(QStringLiteral("not a link"), [&](const QUrl& url) { opened.push_back(url); });
-        openURL(QStringLiteral("https://"), [&](const QUrl& url) { opened.push_back(url); });
+        auto open = [&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
+        QVERIFY(!openURL(QStringLiteral("not a link"), open));
+        QVERIFY(!openURL(QStringLiteral("https://"), open));
         QVERIFY(opened.isEmpty());
+        QVERIFY(openURL(QStringLiteral("https://example.org/"), open));
+
+        recorded.linksOpen = false;
+        pane.row(1)->linkButton()->click();
+        QCOMPARE(recorded.opened.size(), 2);
+        QVERIFY(pane.alert());
+        QCOMPARE(pane.alert()->windowTitle(), QStringLiteral("Result"));
+        QVERIFY(pane.alert()->informativeText().startsWith(QStringLiteral("The link could not be opened.\n")));
+        QVERIFY(pane.alert()->informativeText().endsWith(recorded.opened.back().toString()));
+        pane.alert()->close();
     }
 
     // Sample files and pictures are found by their resource names; a missing one is said to be
