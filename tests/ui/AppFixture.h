@@ -35,6 +35,9 @@ public:
     // The paths the open panel answers, in turn; an empty one (or none left) cancels it.
     std::deque<QString> answers;
     int opened = 0;
+    // The save panel is always cancelled; it remembers what it proposed.
+    int saved = 0;
+    QString proposedName;
 
     std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override {
         ++opened;
@@ -44,7 +47,9 @@ public:
         if (answer.isEmpty()) return std::nullopt;
         return answer;
     }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QStringList&) override {
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString& proposed, const QStringList&) override {
+        ++saved;
+        proposedName = proposed;
         return std::nullopt;
     }
 };

@@ -209,6 +209,45 @@ private slots:
         QVERIFY(app.viewModel().isPlaceholder());
     }
 
+    // In a window of 1024 by 700 with the inspector open, the pane fits its column: the pictures
+    // narrow and the links stay whole. The sidebar's group rows show their full label as a
+    // tooltip, since the narrow column cuts them short.
+    void paneFitsASmallWindow() {
+        SampleFolder folder;
+        AppFixture f;
+        f.views = HostedViews::standard();
+        const QString resources = folder.path();
+        f.views.sampleList = [resources](const SampleGroup& group, SampleListHooks hooks, QWidget* parent) -> QWidget* {
+            return new StoredConfigurationsListView(group, std::move(hooks), parent, resources);
+        };
+        KeyquiltApp& app = f.start();
+        app.window().resize(1024, 700);
+        f.content().toggleInspectorAction()->trigger();
+        const QModelIndex header = f.model().sampleHeaderIndex();
+        f.list().expand(header);
+        for (int i = 0; i < int(sampleGroups().size()); ++i)
+            QCOMPARE(f.model().sampleGroupIndex(i).data(Qt::ToolTipRole).toString(), sampleGroups()[std::size_t(i)].label);
+        QTest::mouseClick(f.list().viewport(), Qt::LeftButton, {}, f.list().visualRect(f.model().sampleGroupIndex(1)).center());
+        AppFixture::settle();
+        auto* pane = qobject_cast<StoredConfigurationsListView*>(f.content().samplePane());
+        QVERIFY(pane);
+        QTRY_COMPARE(app.window().size(), QSize(1024, 700));
+        pane->list()->setCurrentRow(0);
+        AppFixture::settle();
+        QWidget* viewport = pane->list()->viewport();
+        for (int i = 0; i < pane->list()->count(); ++i) {
+            StoredConfigurationView* row = pane->row(i);
+            const QString at = QStringLiteral("row %1").arg(i);
+            QVERIFY2(row->pictureView()->width() <= 500, qPrintable(at));
+            QVERIFY2(row->pictureView()->width() >= 200, qPrintable(at));
+            for (const QWidget* part : {row->pictureView(), static_cast<QWidget*>(row->linkButton())}) {
+                const QRect box(part->mapTo(viewport, QPoint(0, 0)), part->size());
+                QVERIFY2(box.left() >= 0 && box.right() < viewport->width(), qPrintable(at));
+            }
+        }
+        QVERIFY(app.window().grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/keyquilt_samples_1024x700.png")));
+    }
+
     void screenshot() {
         SampleFolder folder;
         StoredConfigurationsListView pane(english(), {}, nullptr, folder.path());

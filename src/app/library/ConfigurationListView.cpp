@@ -228,7 +228,8 @@ ConfigurationListView::ConfigurationListView(ConfigurationListModel& model, QWid
     setTabKeyNavigation(false);
 
     // The sidebar sits on the window's ground, not on a white list.
-    setStyleSheet(QStringLiteral("QTreeView#configurationList { background: transparent; border: none; }"
+    setStyleSheet(QStringLiteral("QTreeView#configurationList { background: transparent; border: none;"
+                                 " show-decoration-selected: 0; }"
                                  "QTreeView#configurationList::item { border: none; }"));
     viewport()->setAutoFillBackground(false);
 
@@ -315,6 +316,11 @@ void ConfigurationListView::contextMenuEvent(QContextMenuEvent* event) {
     }
     const QPoint pos = viewport()->mapFromGlobal(event->globalPos());
     showContextMenu(indexAt(pos), event->globalPos());
+}
+
+void ConfigurationListView::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {
+    // The rows draw their own disclosure chevron and highlight; the indentation of the sample
+    // groups stays the sidebar's ground, also while one of them is selected.
 }
 
 void ConfigurationListView::dropEvent(QDropEvent* event) {
