@@ -59,7 +59,14 @@ KeyquiltApp::KeyquiltApp(Options options) : options_(std::move(options)) {
     });
     libraryEditor_ = std::make_unique<LibraryEditor>(*listModel_, *viewModel_, *undo_, *autosave_);
     connect(libraryEditor_.get(), &LibraryEditor::failed, this, [this](const QString& message) {
-        contentView().showAlert(message);
+        printDiagnostic(message.toStdString());
+        // In the window the user works in.
+        const auto open = windows();
+        if (open.empty()) return;
+        MainWindow* shown = open.front();
+        for (MainWindow* window : open)
+            if (window->isActiveWindow()) shown = window;
+        shown->contentView()->showAlert(message);
     });
 
     settings_ = std::make_unique<WindowSettings>(options_.settingsPath);

@@ -2,7 +2,10 @@
 // field, the row's menu, the File menu, a second window, one owner of the store, and what the
 // window remembers between runs.
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +19,7 @@
 #include "AppFixture.h"
 #include "app/ConfigurationView.h"
 #include "app/SidebarView.h"
+#include "app/exporting/ExportSheetView.h"
 #include "app/library/LibraryEditor.h"
 #include "app/support/Alert.h"
 #include "app/support/StoreLock.h"
@@ -222,6 +226,60 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("beta two"));
     }
 
+    // In the export sheet too, Ctrl+Z undoes the rename typed there.
+    void undoKeysInTheExportSheet() {
+        AppFixture f;
+        f.views = HostedViews::standard();
+        const auto ids = f.seed({"sheet"});
+        KeyquiltApp& app = f.start();
+        f.clickRow(ids[0]);
+        f.content().exportMenuAction()->trigger();
+        auto* sheet = qobject_cast<ExportSheetView*>(f.content().editor()->exportSheet());
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        activate(*sheet);
+        QVERIFY(!sheet->closeButton()->hasFocus());
+        QLineEdit* name = sheet->nameField();
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, QStringLiteral("ed"));
+        AppFixture::settle();
+        QCOMPARE(app.viewModel().configuration()->name(), std::string("sheeted"));
+        QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+        AppFixture::settle();
+        QCOMPARE(app.viewModel().configuration()->name(), std::string("sheet"));
+        QCOMPARE(name->text(), QStringLiteral("sheet"));
+        QCOMPARE(f.windowAction(QKeySequence::Redo)->text(), QStringLiteral("Redo Rename"));
+        sheet->reject();
+    }
+
+    // The help button is 20 by 20 points and takes the accent colour under the pointer.
+    void helpButtonTakesTheAccentOnHover() {
+        AppFixture f;
+        const auto ids = f.seed({"help"});
+        KeyquiltApp& app = f.start();
+        activate(app.window());
+        f.clickRow(ids[0]);
+        QToolButton* help = f.content().editor()->helpButton();
+        QCOMPARE(help->size(), QSize(20, 20));
+        const QColor accent = help->palette().color(QPalette::Highlight);
+        auto accentPixels = [&accent](const QImage& image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
+                            std::abs(pixel.blue() - accent.blue()) < 60)
+                        ++count;
+                }
+            return count;
+        };
+        QCOMPARE(accentPixels(help->grab().toImage()), 0);
+        QTest::mouseMove(help, help->rect().center());
+        QTRY_VERIFY(help->underMouse());
+        QVERIFY(accentPixels(help->grab().toImage()) > 10);
+    }
+
     // A row's menu is the row's actions alone, also on the name field (not the field's edit
     // menu with them added); from the keyboard it opens on the current row.
     void rowMenuIsTheRowsActions() {
@@ -422,6 +480,56 @@ private slots:
         f.app.reset();
         f.start();
         QVERIFY(!f.content().isInspectorPresented());
+    }
+
+    // The desktop's panels open in the folder they were last used in, each panel its own.
+    void panelsOpenWhereTheyWereLastUsed() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char* folder : {"imports", "shares"}) QVERIFY(QDir(dir.path()).mkpath(QString::fromLatin1(folder)));
+        const QString imports = dir.filePath(QStringLiteral("imports"));
+        const QString shares = dir.filePath(QStringLiteral("shares"));
+        {
+            QFile file(imports + QStringLiteral("/mine.json"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        WindowSettings settings(dir.filePath(QStringLiteral("window.ini")));
+        FileDialogs::setPanelFolders(&settings);
+        settings.setFolder(QStringLiteral("Import Configuration"), imports);
+
+        // Answers the panel that is up: notes the folder it opened in and chooses `file` there.
+        QString openedIn;
+        auto answer = [&openedIn](const QString& file) {
+            auto* timer = new QTimer;
+            QObject::connect(timer, &QTimer::timeout, timer, [timer, file, &openedIn] {
+                auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!panel) return;
+                openedIn = panel->directory().absolutePath();
+                panel->selectFile(file);
+                static_cast<QDialog*>(panel)->accept(); // QFileDialog keeps its own accept() protected
+                timer->deleteLater();
+            });
+            timer->start(20);
+        };
+
+        answer(imports + QStringLiteral("/mine.json"));
+        auto chosen = FileDialogs::system().openFile(nullptr, QStringLiteral("Import Configuration"),
+                                                     {QStringLiteral("Configuration (*.json *.zip)")});
+        QCOMPARE(openedIn, imports);
+        QCOMPARE(chosen, std::optional(imports + QStringLiteral("/mine.json")));
+
+        // Share has not been used: wherever the desktop opens it; then it keeps its own folder.
+        answer(shares + QStringLiteral("/layout.json"));
+        chosen = FileDialogs::system().saveFile(nullptr, QStringLiteral("Share"), QStringLiteral("layout.json"),
+                                                {QStringLiteral("JSON (*.json)")});
+        QCOMPARE(chosen, std::optional(shares + QStringLiteral("/layout.json")));
+        QCOMPARE(settings.folder(QStringLiteral("Share")), shares);
+        QCOMPARE(settings.folder(QStringLiteral("Import Configuration")), imports);
+        answer(shares + QStringLiteral("/again.json"));
+        FileDialogs::system().saveFile(nullptr, QStringLiteral("Share"), QStringLiteral("again.json"),
+                                       {QStringLiteral("JSON (*.json)")});
+        QCOMPARE(openedIn, shares);
+        FileDialogs::setPanelFolders(nullptr);
     }
 
     // The store's refusal shows one line of reason and the path; SQLite's list of problems sits
