@@ -91,6 +91,10 @@ void MainWindow::setContentView(ContentView* content) {
         toolBar_->setFloatable(false);
         toolBar_->setIconSize(QSize(18, 18));
         toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Fusion draws no focus on a toolbar's buttons; a ring shows which one Tab reached.
+        toolBar_->setStyleSheet(QStringLiteral("QToolBar#toolbar QToolButton:focus { border: 2px solid %1;"
+                                               " border-radius: 5px; }")
+                                    .arg(palette().color(QPalette::Highlight).name()));
     }
     toolBar_->clear();
     toolBar_->addAction(content->addConfigAction());

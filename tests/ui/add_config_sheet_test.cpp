@@ -153,6 +153,17 @@ private slots:
         }
     }
 
+    // "Totally from scratch" greys out what it ignores; the close button shows its focus ring.
+    void screenshotOfAScratchChoice() {
+        Recorded recorded;
+        auto sheet = makeSheet(recorded);
+        sheet->productPicker()->setCurrentText(QStringLiteral("Totally from scratch"));
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        sheet->closeButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(sheet->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/add_config_sheet.png")));
+    }
+
     void importAndCloseHandOverNothing() {
         Recorded recorded;
         auto sheet = makeSheet(recorded);

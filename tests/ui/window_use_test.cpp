@@ -345,6 +345,16 @@ private slots:
         for (QAction* action : {f.content().addConfigAction(), f.content().toggleInspectorAction()})
             QCOMPARE(window.toolBar()->widgetForAction(action)->focusPolicy(), Qt::TabFocus);
 
+        // A toolbar button with the keyboard's focus shows it.
+        activate(window);
+        QWidget* addButton = window.toolBar()->widgetForAction(f.content().addConfigAction());
+        const QImage unfocused = addButton->grab().toImage();
+        addButton->setFocus(Qt::TabFocusReason);
+        QVERIFY(addButton->hasFocus());
+        QVERIFY(addButton->grab().toImage() != unfocused);
+        addButton->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/toolbar_button_focus.png"));
+        f.list().setFocus();
+
         // New Configuration… and "add Config" open the same sheet.
         for (QAction* action : {f.content().newConfigurationMenuAction(), f.content().addConfigAction()}) {
             action->trigger();

@@ -69,11 +69,12 @@ private:
         if (!editor_.model_.library().indexOf(id_)) return;
         selectedBefore_ = shownId(editor_.viewModel_);
         if (clearSelection || selectedBefore_ == id_) editor_.viewModel_.setConfiguration(Configuration::placeholder());
-        editor_.autosave_.forget(id_);
         try {
             auto taken = editor_.model_.take(id_);
             if (!taken) return;
             taken_ = std::move(taken);
+            // What it held unsaved is in what was taken.
+            editor_.autosave_.forget(id_);
         } catch (const StoreError& error) {
             emit editor_.failed(tr("The configuration could not be deleted.") + QLatin1Char('\n') +
                                 QString::fromUtf8(error.what()));
@@ -124,9 +125,9 @@ void LibraryEditor::add(std::shared_ptr<Configuration> configuration, const QStr
 void LibraryEditor::remove(const Uuid& id) {
     const std::optional<Uuid> selected = shownId(viewModel_);
     viewModel_.setConfiguration(Configuration::placeholder());
-    autosave_.forget(id);
     auto taken = model_.take(id);
     if (!taken) return;
+    autosave_.forget(id); // what it held unsaved is in what was taken
     auto* step = new Step(*this, Step::Kind::deleted, id, stepText(tr("Delete"), taken->name));
     step->holdTaken(std::move(*taken), undo_.takeStack(id), selected);
     undo_.libraryStack()->push(step);
