@@ -1,10 +1,17 @@
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QStyleFactory>
 
-#include "app/support/AppResources.h"
+#include <iostream>
+#include <memory>
+
 #include "app/KeyquiltApp.h"
 #include "app/QuitOnSignals.h"
+#include "app/support/Alert.h"
+#include "app/support/AppResources.h"
+#include "app/support/StoreLock.h"
+#include "app/support/WindowSettings.h"
 #include "store/ConfigurationStore.h"
 
 int main(int argc, char* argv[]) {
@@ -18,16 +25,26 @@ int main(int argc, char* argv[]) {
     kq::QuitOnSignals quitOnSignals;
 
     const std::filesystem::path storePath = kq::KeyquiltApp::defaultStorePath();
+    const QString shownPath = QFile::decodeName(QByteArray::fromStdString(storePath.string()));
     std::unique_ptr<kq::KeyquiltApp> keyquilt;
+    std::unique_ptr<QMessageBox> refusal;
     try {
-        kq::KeyquiltApp::Options options{storePath};
+        kq::KeyquiltApp::Options options;
+        options.storePath = storePath;
         options.views = kq::HostedViews::standard();
+        options.settingsPath = kq::WindowSettings::defaultPath();
         keyquilt = std::make_unique<kq::KeyquiltApp>(std::move(options));
+    } catch (const kq::StoreInUse& error) {
+        // Another Keyquilt keeps the store: say so and stop without touching it.
+        std::cout << error.what() << std::endl;
+        refusal.reset(kq::makeAlreadyRunningAlert(shownPath));
     } catch (const kq::StoreError& error) {
         // Without its store Keyquilt would lose every edit: say why and stop, leaving the file as it is.
-        QMessageBox::critical(nullptr, QStringLiteral("Keyquilt"),
-                              QStringLiteral("Keyquilt cannot open its configurations at\n%1\n\n%2")
-                                  .arg(QString::fromStdString(storePath.string()), QString::fromUtf8(error.what())));
+        std::cout << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
+        refusal.reset(kq::makeStoreErrorAlert(shownPath, error));
+    }
+    if (refusal) {
+        refusal->exec();
         return 1;
     }
     keyquilt->show();

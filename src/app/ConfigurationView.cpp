@@ -12,6 +12,7 @@
 
 #include "app/IntroductionView.h"
 #include "app/support/ModelWatcher.h"
+#include "app/support/SheetParts.h"
 #include "app/ViewModel.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
@@ -76,13 +77,10 @@ ConfigurationView::ConfigurationView(ViewModel& viewModel, ModelWatcher& watcher
     tabPicker_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(tabPicker_, &SegmentedControl::activated, this, &ConfigurationView::chooseTab);
 
-    help_ = new QToolButton(editor_);
+    help_ = makeHoverButton(QStringLiteral("questionmark"), palette().color(QPalette::Highlight), editor_);
     help_->setObjectName(QStringLiteral("help"));
-    help_->setAutoRaise(true);
-    help_->setIcon(SymbolImage::icon(QStringLiteral("questionmark"), palette().color(QPalette::Highlight)));
-    help_->setIconSize(QSize(16, 16));
-    help_->setFixedSize(24, 24);
     help_->setToolTip(tr("How to use"));
+    help_->setAccessibleName(tr("How to use"));
     // The help destination is not decided yet.
     connect(help_, &QToolButton::clicked, this, [] { printDiagnostic("open URL of how to use"); });
 

@@ -1,26 +1,29 @@
 #include "app/ContentView.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QMessageBox>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/support/AppResources.h"
-#include "app/library/SampleResources.h"
-#include "app/support/SheetParts.h"
-#include "app/library/ConfigurationListModel.h"
-#include "app/library/ConfigurationListView.h"
 #include "app/ConfigurationView.h"
-#include "app/support/ModelWatcher.h"
 #include "app/SidebarView.h"
 #include "app/ViewModel.h"
+#include "app/exporting/ConfigurationFiles.h"
+#include "app/exporting/ExportToKarabiner.h"
+#include "app/library/ConfigurationListModel.h"
+#include "app/library/ConfigurationListView.h"
+#include "app/library/LibraryEditor.h"
+#include "app/library/SampleResources.h"
+#include "app/support/AppResources.h"
+#include "app/support/DisplayText.h"
+#include "app/support/ModelWatcher.h"
+#include "app/support/SheetParts.h"
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
@@ -44,9 +47,15 @@ QString failText(const QString& reason) {
 
 } // namespace
 
-ContentView::ContentView(ViewModel& viewModel, ModelWatcher& watcher, ConfigurationListModel& model,
-                         HostedViews views, FileDialogs& fileDialogs, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), model_(model), views_(std::move(views)), fileDialogs_(fileDialogs) {
+ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
+    : QWidget(parent),
+      viewModel_(shared.viewModel),
+      model_(shared.model),
+      library_(shared.library),
+      views_(std::move(views)),
+      fileDialogs_(shared.fileDialogs),
+      desktop_(shared.desktop) {
+    ModelWatcher& watcher = shared.watcher;
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Horizontal, this);
@@ -94,18 +103,39 @@ ContentView::ContentView(ViewModel& viewModel, ModelWatcher& watcher, Configurat
     splitter_->setStretchFactor(2, 0);
     splitter_->setSizes({kColumnIdeal, 1000, kColumnIdeal});
 
-    // Toolbar items.
+    // Toolbar items. Their shortcuts belong to the File menu's items, which run the same code.
     addConfigAction_ = new QAction(SymbolImage::icon(QStringLiteral("plus")), tr("add Config"), this);
     addConfigAction_->setObjectName(QStringLiteral("addConfig"));
-    addConfigAction_->setToolTip(tr("add Config"));
     addConfigAction_->setEnabled(static_cast<bool>(views_.addConfigSheet));
     connect(addConfigAction_, &QAction::triggered, this, &ContentView::presentAddConfigSheet);
 
     toggleInspectorAction_ = new QAction(SymbolImage::icon(QStringLiteral("sidebar.right")), tr("toggle inspector"), this);
     toggleInspectorAction_->setObjectName(QStringLiteral("toggleInspector"));
-    toggleInspectorAction_->setToolTip(tr("toggle inspector"));
     toggleInspectorAction_->setCheckable(true);
     connect(toggleInspectorAction_, &QAction::toggled, inspectorColumn_, &QWidget::setVisible);
+
+    // File menu items.
+    newConfigurationAction_ = new QAction(tr("New Configuration\u2026"), this);
+    newConfigurationAction_->setObjectName(QStringLiteral("newConfiguration"));
+    newConfigurationAction_->setShortcut(QKeySequence::New);
+    newConfigurationAction_->setEnabled(addConfigAction_->isEnabled());
+    connect(newConfigurationAction_, &QAction::triggered, this, &ContentView::presentAddConfigSheet);
+
+    importAction_ = new QAction(tr("Import\u2026"), this);
+    importAction_->setObjectName(QStringLiteral("import"));
+    importAction_->setShortcut(QKeySequence::Open);
+    connect(importAction_, &QAction::triggered, this, &ContentView::importConfiguration);
+
+    exportMenuAction_ = new QAction(tr("Export\u2026"), this);
+    exportMenuAction_->setObjectName(QStringLiteral("export"));
+    exportMenuAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(exportMenuAction_, &QAction::triggered, this, [this] {
+        if (exportAction()->isEnabled() && exportAction()->isVisible()) exportAction()->trigger();
+    });
+
+    shareAction_ = new QAction(tr("Share\u2026"), this);
+    shareAction_->setObjectName(QStringLiteral("share"));
+    connect(shareAction_, &QAction::triggered, this, &ContentView::shareConfiguration);
 
     connect(list_, &ConfigurationListView::configurationChosen, this, &ContentView::chooseConfiguration);
     connect(list_, &ConfigurationListView::sampleGroupChosen, this, &ContentView::chooseSampleGroup);
@@ -113,20 +143,23 @@ ContentView::ContentView(ViewModel& viewModel, ModelWatcher& watcher, Configurat
     connect(list_, &ConfigurationListView::deleteRequested, this, &ContentView::deleteConfiguration);
     connect(&viewModel_, &ViewModel::configurationChanged, this, &ContentView::configurationChanged);
     connect(editor_, &ConfigurationView::titleChanged, this, &ContentView::titleChanged);
-    model_.setDropHandler([this](const QMimeData* data, const Uuid& target) { return dropMacros(data, target); });
+    list_->setDropHandler([this](const QMimeData* data, const Uuid& target) { return dropMacros(data, target); });
 
     configurationChanged();
 }
-
-ContentView::~ContentView() { model_.setDropHandler({}); }
 
 QAction* ContentView::exportAction() const { return editor_->exportAction(); }
 
 bool ContentView::isInspectorPresented() const { return toggleInspectorAction_->isChecked(); }
 
+void ContentView::setInspectorPresented(bool presented) { toggleInspectorAction_->setChecked(presented); }
+
 std::optional<QString> ContentView::title() const { return editor_->title(); }
 
 void ContentView::configurationChanged() {
+    const bool selected = !viewModel_.isPlaceholder();
+    exportMenuAction_->setEnabled(selected && static_cast<bool>(views_.exportSheet));
+    shareAction_->setEnabled(selected);
     std::optional<Uuid> id;
     if (!viewModel_.isPlaceholder()) {
         if (const auto row = model_.library().indexOf(viewModel_.configuration().get()))
@@ -156,7 +189,7 @@ void ContentView::chooseSampleGroup(int group) {
     hooks.addAction = [this](StoredConfiguration sample, KeycodeRegion region) {
         loadStoredConfiguration(sample, region);
     };
-    hooks.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    hooks.openURL = [this](const QUrl& url) { return openLink(url); };
     samplePane_ = views_.sampleList(sampleGroups()[std::size_t(group)], std::move(hooks), detail_);
     if (!samplePane_) return;
     detail_->addWidget(samplePane_);
@@ -197,29 +230,27 @@ bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
     try {
         model_.library().save(target);
     } catch (const StoreError& e) {
-        showAlert(tr("The macro could not be saved.") + QStringLiteral("\n") + QString::fromUtf8(e.what()));
+        alert_.show(this, tr("The macro could not be saved."), e);
     }
     return true;
 }
 
 void ContentView::deleteConfiguration(const Uuid& id) {
-    viewModel_.setConfiguration(Configuration::placeholder());
-    emit aboutToDeleteConfiguration(id);
     try {
-        model_.remove(id);
+        library_.remove(id);
     } catch (const StoreError& e) {
-        showAlert(tr("The configuration could not be deleted.") + QStringLiteral("\n") + QString::fromUtf8(e.what()));
+        alert_.show(this, tr("The configuration could not be deleted."), e);
     }
     configurationChanged(); // the list may have moved its selection off the removed row
 }
 
-bool ContentView::insertConfiguration(std::shared_ptr<Configuration> configuration) {
+bool ContentView::insertConfiguration(std::shared_ptr<Configuration> configuration, const QString& action) {
     if (!configuration || configuration == Configuration::placeholder()) return false;
     try {
-        model_.insert(std::move(configuration));
+        library_.add(std::move(configuration), action);
         return true;
     } catch (const StoreError& e) {
-        showAlert(tr("The configuration could not be stored.") + QStringLiteral("\n") + QString::fromUtf8(e.what()));
+        alert_.show(this, tr("The configuration could not be stored."), e);
         return false;
     }
 }
@@ -232,7 +263,7 @@ void ContentView::presentAddConfigSheet() {
     }
     AddConfigSheetHooks hooks;
     hooks.onDecision = [this](std::shared_ptr<Configuration> configuration) {
-        insertConfiguration(std::move(configuration));
+        insertConfiguration(std::move(configuration), tr("Add"));
     };
     hooks.importConfiguration = [this] { importConfiguration(); };
     QDialog* sheet = views_.addConfigSheet(viewModel_, std::move(hooks), window());
@@ -253,7 +284,12 @@ void ContentView::runImport() {
                                             {tr("Configuration (*.json *.zip)"), tr("All files (*)")});
     // A cancelled panel is no failure: nothing to report.
     if (!path) return;
-    didImportConfiguration(loadConfigurationFile(std::filesystem::path(QFile::encodeName(*path).toStdString())));
+    ConfigurationFileResult result = loadConfigurationFile(std::filesystem::path(QFile::encodeName(*path).toStdString()));
+    if (result)
+        printDiagnostic("Preset loaded: Configuration \"" + result.configuration->name() + "\"");
+    else
+        printDiagnostic("Failed to load preset: " + result.error);
+    didImportConfiguration(std::move(result));
 }
 
 void ContentView::didImportConfiguration(ConfigurationFileResult result) {
@@ -263,7 +299,7 @@ void ContentView::didImportConfiguration(ConfigurationFileResult result) {
         return;
     }
     try {
-        model_.insert(std::move(result.configuration));
+        library_.add(std::move(result.configuration), tr("Import"));
         printDiagnostic("Success loading configuration");
     } catch (const StoreError& e) {
         printDiagnostic("Fail to load configuration");
@@ -278,14 +314,19 @@ void ContentView::loadStoredConfiguration(StoredConfiguration sample, KeycodeReg
         showAlert(failText(QString::fromStdString(result.error)));
         return;
     }
-    insertConfiguration(std::move(result.configuration));
+    insertConfiguration(std::move(result.configuration), tr("Add Sample"));
 }
 
-void ContentView::showAlert(const QString& message) {
-    alertMessage_ = message;
-    if (alert_) alert_->close();
-    alert_ = openResultAlert(window(), QStringLiteral("Result"), message);
-    alert_->setObjectName(QStringLiteral("resultAlert"));
+void ContentView::shareConfiguration() {
+    if (viewModel_.isPlaceholder()) return;
+    printDiagnostic("share configuration file");
+    const SavePresetResult result = savePresetWithPanel(*viewModel_.configuration(), window(), fileDialogs_, desktop_);
+    if (result.status == SavePresetResult::Status::failed)
+        showAlert(tr("The configuration file could not be saved.") + QLatin1Char('\n') + result.message);
 }
+
+bool ContentView::openLink(const QUrl& url) { return desktop_.openUrl(url); }
+
+void ContentView::showAlert(const QString& message) { alert_.show(this, message); }
 
 } // namespace kq

@@ -3,10 +3,10 @@
 // The window's content: the configuration list on the left, the editor (or the introduction, or
 // a sample group's pane) in the middle, and the inspector on the right, hidden at first. From here
 // configurations are selected, renamed, deleted, created in the new-configuration sheet, imported
-// from a file, and macros are dropped onto them.
+// from a file, and macros are dropped onto them. Every window has its own content; the view model,
+// the list and the library's steps of undo are shared.
 
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/HostedViews.h"
+#include "app/support/Alert.h"
 #include "model/Uuid.h"
 #include "store/ConfigurationFile.h"
 
@@ -28,7 +29,9 @@ namespace kq {
 class ConfigurationListModel;
 class ConfigurationListView;
 class ConfigurationView;
+class ExportDesktop;
 class FileDialogs;
+class LibraryEditor;
 class ModelWatcher;
 class SidebarView;
 class ViewModel;
@@ -36,9 +39,17 @@ class ViewModel;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
-    ContentView(ViewModel& viewModel, ModelWatcher& watcher, ConfigurationListModel& model, HostedViews views,
-                FileDialogs& fileDialogs, QWidget* parent = nullptr);
-    ~ContentView() override;
+    // What every window's content shares.
+    struct Shared {
+        ViewModel& viewModel;
+        ModelWatcher& watcher;
+        ConfigurationListModel& model;
+        LibraryEditor& library;
+        FileDialogs& fileDialogs;
+        ExportDesktop& desktop;
+    };
+
+    ContentView(Shared shared, HostedViews views, QWidget* parent = nullptr);
 
     // The toolbar items: "add Config", "export configuration" (only while a configuration is
     // selected) and "toggle inspector".
@@ -46,17 +57,27 @@ public:
     QAction* exportAction() const;
     QAction* toggleInspectorAction() const { return toggleInspectorAction_; }
 
+    // The File menu's items of the library: "New Configuration…" (Ctrl+N), "Import…" (Ctrl+O),
+    // "Export…" (Ctrl+E) and "Share…"; the last two only while a configuration is selected.
+    QAction* newConfigurationMenuAction() const { return newConfigurationAction_; }
+    QAction* importMenuAction() const { return importAction_; }
+    QAction* exportMenuAction() const { return exportMenuAction_; }
+    QAction* shareMenuAction() const { return shareAction_; }
+
     ConfigurationListView* list() const { return list_; }
     ConfigurationView* editor() const { return editor_; }
     SidebarView* inspector() const { return inspector_; }
     bool isInspectorPresented() const;
+    void setInspectorPresented(bool presented);
     // The chosen sample group's pane while it fills the detail column.
     QWidget* samplePane() const { return samplePane_; }
     QDialog* addConfigSheet() const { return addConfigSheet_; }
 
     // The "Result" alert while it is shown, and the last message it showed.
-    QMessageBox* alert() const { return alert_; }
-    QString alertMessage() const { return alertMessage_; }
+    QMessageBox* alert() const { return alert_.box(); }
+    QString alertMessage() const { return alert_.message(); }
+    // Shows a message in the "Result" alert.
+    void showAlert(const QString& message);
 
     // The window title asked for: the selected configuration's name; nothing without one.
     std::optional<QString> title() const;
@@ -64,11 +85,11 @@ public:
     // Adds the macro carried by `data` to the configuration `target`. False (and nothing
     // changed) when the data holds no readable macro.
     bool dropMacros(const QMimeData* data, const Uuid& target);
-    // Clears the selection, then deletes the configuration.
+    // Clears the selection, then deletes the configuration (a step of undo).
     void deleteConfiguration(const Uuid& id);
-    // Stores a new configuration and lists it without selecting it; a failure is shown in the
-    // alert. Returns whether it was stored.
-    bool insertConfiguration(std::shared_ptr<Configuration> configuration);
+    // Stores a new configuration and lists it without selecting it (a step of undo named
+    // `action`); a failure is shown in the alert. Returns whether it was stored.
+    bool insertConfiguration(std::shared_ptr<Configuration> configuration, const QString& action = tr("Add"));
     // Opens the new-configuration sheet.
     void presentAddConfigSheet();
     // Starts the import of a configuration file: the open panel shows once control returns to
@@ -79,11 +100,11 @@ public:
     // The add action of the sample panes: reads the sample's file for the region and stores it as
     // a new configuration, or shows why it could not (a sample missing from this build, too).
     void loadStoredConfiguration(StoredConfiguration sample, KeycodeRegion region);
+    // Saves the selected configuration as a file through the save panel ("Share").
+    void shareConfiguration();
 
 signals:
     void titleChanged();
-    // A configuration is about to be deleted (its pending save and undo history can go).
-    void aboutToDeleteConfiguration(const kq::Uuid& id);
 
 private:
     void configurationChanged();
@@ -91,13 +112,15 @@ private:
     void chooseSampleGroup(int group);
     void chooseNothing();
     void runImport();
-    void showAlert(const QString& message);
     void closeSamplePane();
+    bool openLink(const QUrl& url);
 
     ViewModel& viewModel_;
     ConfigurationListModel& model_;
+    LibraryEditor& library_;
     HostedViews views_;
     FileDialogs& fileDialogs_;
+    ExportDesktop& desktop_;
 
     QSplitter* splitter_ = nullptr;
     QWidget* sidebar_ = nullptr;
@@ -110,9 +133,12 @@ private:
 
     QAction* addConfigAction_ = nullptr;
     QAction* toggleInspectorAction_ = nullptr;
+    QAction* newConfigurationAction_ = nullptr;
+    QAction* importAction_ = nullptr;
+    QAction* exportMenuAction_ = nullptr;
+    QAction* shareAction_ = nullptr;
     QPointer<QDialog> addConfigSheet_;
-    QPointer<QMessageBox> alert_;
-    QString alertMessage_;
+    Alert alert_{QStringLiteral("Result"), QStringLiteral("resultAlert")};
 };
 
 } // namespace kq

@@ -48,8 +48,8 @@ struct SampleGroup {
 struct SampleListHooks {
     // Imports a sample for a region as a new configuration (reporting what goes wrong).
     std::function<void(StoredConfiguration, KeycodeRegion)> addAction;
-    // Opens a sample's description link.
-    std::function<void(const QUrl&)> openURL;
+    // Opens a sample's description link; false when nothing could open it.
+    std::function<bool(const QUrl&)> openURL;
 };
 
 // The three groups, in sidebar order.

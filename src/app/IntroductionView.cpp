@@ -1,5 +1,6 @@
 #include "app/IntroductionView.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -35,13 +36,19 @@ IntroductionView::IntroductionView(QStringList messages, QWidget* parent)
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch(3);
 
+    // The column takes the width it is given, up to 480, so its wrapped paragraphs get the height
+    // they need at that width: nothing overlaps at any window size.
     auto* column = new QWidget(this);
     column->setMaximumWidth(480);
+    QSizePolicy columnPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    columnPolicy.setHeightForWidth(true);
+    column->setSizePolicy(columnPolicy);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
 
     auto* hint = new QLabel(tr("Select configuration or Add one from + Button."), column);
+    hint->setObjectName(QStringLiteral("introductionHint"));
     QFont headline = hint->font();
     headline.setPointSizeF(headline.pointSizeF() * 1.15);
     headline.setWeight(QFont::DemiBold);
@@ -73,6 +80,7 @@ IntroductionView::IntroductionView(QStringList messages, QWidget* parent)
     layout->addWidget(icon);
 
     help_ = new QPushButton(tr("How to Use this Application"), column);
+    help_->setObjectName(QStringLiteral("howToUse"));
     help_->setFlat(true);
     help_->setCursor(Qt::PointingHandCursor);
     QPalette link = help_->palette();
@@ -83,7 +91,11 @@ IntroductionView::IntroductionView(QStringList messages, QWidget* parent)
     // The help destination is not decided yet: the link does nothing.
     layout->addWidget(help_, 0, Qt::AlignHCenter);
 
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(column, 100);
+    centred->addStretch(1);
+    outer->addLayout(centred);
     outer->addStretch(4);
     pickMessage();
 }

@@ -1,14 +1,20 @@
 #pragma once
 
-// The application: the store of configurations, the shared view model, undo and autosave, and the
-// one window. Made once by main(); tests make their own over a temporary store.
+// The application: the store of configurations (owned by this process alone), the shared view
+// model, undo and autosave, and its windows. Made once by main(); tests make their own over a
+// temporary store.
 
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/HostedViews.h"
+
+class QAction;
 
 namespace kq {
 
@@ -17,11 +23,15 @@ class ConfigurationLibrary;
 class ConfigurationListModel;
 class ConfigurationStore;
 class ContentView;
+class ExportDesktop;
 class FileDialogs;
+class LibraryEditor;
 class MainWindow;
 class ModelWatcher;
+class StoreLock;
 class UndoBridge;
 class ViewModel;
+class WindowSettings;
 
 class KeyquiltApp : public QObject {
     Q_OBJECT
@@ -32,31 +42,55 @@ public:
         HostedViews views = HostedViews::placeholders();
         // The open and save panels; the desktop's when not given.
         FileDialogs* fileDialogs = nullptr;
+        // Opens links and shows saved files; the desktop's when not given.
+        ExportDesktop* desktop = nullptr;
+        // The file that keeps the window's place, the inspector and the panels' folders between
+        // runs; nothing is kept without one.
+        QString settingsPath;
     };
 
     // The store's file in the user's data folder.
     static std::filesystem::path defaultStorePath();
 
-    // Opens the store and builds the window (not shown yet). Throws StoreError when the store
-    // cannot be opened or read.
+    // Takes the store's lock, opens the store and builds the first window (not shown yet). Throws
+    // StoreInUse when another Keyquilt keeps the store (which is then not touched), and StoreError
+    // when the store cannot be opened or read.
     explicit KeyquiltApp(Options options);
-    // Saves what is still unsaved.
+    // Keeps the window's place and saves what is still unsaved.
     ~KeyquiltApp() override;
 
-    MainWindow& window() { return *window_; }
-    ContentView& contentView() { return *content_; }
+    // The first window still open, and its content.
+    MainWindow& window();
+    ContentView& contentView();
+    // Every open window, oldest first.
+    std::vector<MainWindow*> windows() const;
+
     ViewModel& viewModel() { return *viewModel_; }
     ConfigurationLibrary& library() { return *library_; }
     ConfigurationListModel& listModel() { return *listModel_; }
+    LibraryEditor& libraryEditor() { return *libraryEditor_; }
     ConfigurationStore& store() { return *store_; }
     Autosave& autosave() { return *autosave_; }
     UndoBridge& undo() { return *undo_; }
+    WindowSettings& settings() { return *settings_; }
+    // The File menu's "New Window" and "Quit", shared by every window.
+    QAction* newWindowAction() const { return newWindowAction_; }
+    QAction* quitAction() const { return quitAction_; }
 
     void show();
+    // Opens another window on the same view model and key recorder: it shows the same
+    // configuration as the others.
+    MainWindow* newWindow();
+    // Ends the application as closing its last window does.
+    void quit();
 
 private:
+    MainWindow* makeWindow();
+    void keepWindowState(const MainWindow& window);
     void configurationChanged();
 
+    Options options_;
+    std::unique_ptr<StoreLock> lock_;
     std::unique_ptr<ConfigurationStore> store_;
     std::unique_ptr<ConfigurationLibrary> library_;
     std::unique_ptr<ModelWatcher> watcher_;
@@ -64,8 +98,11 @@ private:
     std::unique_ptr<ViewModel> viewModel_;
     std::unique_ptr<UndoBridge> undo_;
     std::unique_ptr<Autosave> autosave_;
-    std::unique_ptr<MainWindow> window_;
-    ContentView* content_ = nullptr;
+    std::unique_ptr<LibraryEditor> libraryEditor_;
+    std::unique_ptr<WindowSettings> settings_;
+    QAction* newWindowAction_ = nullptr;
+    QAction* quitAction_ = nullptr;
+    std::vector<QPointer<MainWindow>> windows_;
 };
 
 } // namespace kq

@@ -1,15 +1,30 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QChildEvent>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "app/ContentView.h"
+#include "app/support/DisplayText.h"
 
 namespace kq {
+namespace {
+
+// A toolbar button's tooltip: its label and the shortcut of the menu item that does the same.
+QString toolTipWith(const QAction* action, const QAction* menuItem) {
+    const QString label = action->text();
+    if (!menuItem || menuItem->shortcut().isEmpty()) return label;
+    return QStringLiteral("%1 (%2)").arg(label, menuItem->shortcut().toString(QKeySequence::NativeText));
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Keyquilt"));
@@ -20,18 +35,49 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         size = size.boundedTo(avail * 0.9);
     }
     resize(size);
+
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
+    fileMenu_->setObjectName(QStringLiteral("fileMenu"));
+    editMenu_ = menuBar()->addMenu(tr("&Edit"));
+    editMenu_->setObjectName(QStringLiteral("editMenu"));
+    closeWindow_ = new QAction(tr("Close Window"), this);
+    closeWindow_->setObjectName(QStringLiteral("closeWindow"));
+    closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(closeWindow_, &QAction::triggered, this, &QWidget::close);
+    rebuildFileMenu();
 }
 
 void MainWindow::setUndoActions(QAction* undo, QAction* redo) {
-    if (!editMenu_) editMenu_ = menuBar()->addMenu(tr("Edit"));
     editMenu_->clear();
     editMenu_->addAction(undo);
     editMenu_->addAction(redo);
 }
 
-} // namespace kq
+QList<QAction*> MainWindow::editActions() const { return editMenu_->actions(); }
 
-namespace kq {
+void MainWindow::setApplicationActions(QAction* newWindow, QAction* quit) {
+    newWindow_ = newWindow;
+    quit_ = quit;
+    rebuildFileMenu();
+}
+
+void MainWindow::rebuildFileMenu() {
+    fileMenu_->clear();
+    if (content_) {
+        fileMenu_->addAction(content_->newConfigurationMenuAction());
+        fileMenu_->addAction(content_->importMenuAction());
+        fileMenu_->addSeparator();
+        fileMenu_->addAction(content_->exportMenuAction());
+        fileMenu_->addAction(content_->shareMenuAction());
+        fileMenu_->addSeparator();
+    }
+    if (newWindow_) fileMenu_->addAction(newWindow_);
+    fileMenu_->addAction(closeWindow_);
+    if (quit_) {
+        fileMenu_->addSeparator();
+        fileMenu_->addAction(quit_);
+    }
+}
 
 void MainWindow::setContentView(ContentView* content) {
     content_ = content;
@@ -45,6 +91,10 @@ void MainWindow::setContentView(ContentView* content) {
         toolBar_->setFloatable(false);
         toolBar_->setIconSize(QSize(18, 18));
         toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Fusion draws no focus on a toolbar's buttons; a ring shows which one Tab reached.
+        toolBar_->setStyleSheet(QStringLiteral("QToolBar#toolbar QToolButton:focus { border: 2px solid %1;"
+                                               " border-radius: 5px; }")
+                                    .arg(palette().color(QPalette::Highlight).name()));
     }
     toolBar_->clear();
     toolBar_->addAction(content->addConfigAction());
@@ -54,6 +104,18 @@ void MainWindow::setContentView(ContentView* content) {
     toolBar_->addAction(content->exportAction());
     toolBar_->addAction(content->toggleInspectorAction());
 
+    content->addConfigAction()->setToolTip(toolTipWith(content->addConfigAction(), content->newConfigurationMenuAction()));
+    content->exportAction()->setToolTip(toolTipWith(content->exportAction(), content->exportMenuAction()));
+    content->toggleInspectorAction()->setToolTip(toolTipWith(content->toggleInspectorAction(), nullptr));
+    // The buttons are reached with Tab like the window's other controls.
+    for (QAction* action : {content->addConfigAction(), content->exportAction(), content->toggleInspectorAction()}) {
+        if (QWidget* button = toolBar_->widgetForAction(action)) {
+            button->setFocusPolicy(Qt::TabFocus);
+            button->setAccessibleName(action->text());
+        }
+    }
+
+    rebuildFileMenu();
     connect(content, &ContentView::titleChanged, this, &MainWindow::updateTitle);
     updateTitle();
 }
@@ -62,7 +124,22 @@ void MainWindow::updateTitle() {
     const auto title = content_ ? content_->title() : std::nullopt;
     // Without a selected configuration (or with an empty name) the window is named after the
     // application.
-    setWindowTitle(title && !title->isEmpty() ? *title : QStringLiteral("Keyquilt"));
+    setWindowTitle(title && !title->isEmpty() ? literalWindowTitle(displayLine(*title, kTitleTextLength))
+                                              : QStringLiteral("Keyquilt"));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    emit closing();
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::event(QEvent* event) {
+    // The sheets and alerts this window opens take Undo and Redo too, so Ctrl+Z works in them.
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto* dialog = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child()))
+            dialog->addActions(editActions());
+    }
+    return QMainWindow::event(event);
 }
 
 } // namespace kq

@@ -11,6 +11,16 @@ class QWidget;
 
 namespace kq {
 
+// Where the desktop's panels open: the folder in which each panel, told apart by its caption, was
+// last used.
+class PanelFolders {
+public:
+    virtual ~PanelFolders() = default;
+    // Empty when nothing is kept for the panel.
+    virtual QString folder(const QString& panel) const = 0;
+    virtual void setFolder(const QString& panel, const QString& folder) = 0;
+};
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -25,8 +35,12 @@ public:
     virtual std::optional<QString> saveFile(QWidget* parent, const QString& caption, const QString& proposedName,
                                             const QStringList& nameFilters) = 0;
 
-    // The panels of the desktop (QFileDialog).
+    // The panels of the desktop (QFileDialog). They open in the folder that the panel folders
+    // keep for their caption, and keep the folder of the file chosen in them.
     static FileDialogs& system();
+    // The panel folders of system(); none (null) by default, and then every panel opens where
+    // the desktop chooses.
+    static void setPanelFolders(PanelFolders* folders);
 
     // The extension of the first filter's first pattern ("json"), or nothing.
     static QString defaultSuffix(const QStringList& nameFilters);

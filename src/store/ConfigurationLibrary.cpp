@@ -121,6 +121,39 @@ bool ConfigurationLibrary::remove(const Uuid& id, const RowAnnouncer& announce) 
     return true;
 }
 
+std::optional<ConfigurationLibrary::Entry> ConfigurationLibrary::take(const Uuid& id, const RowAnnouncer& announce) {
+    const auto index = indexOf(id);
+    if (!index) return std::nullopt;
+    Entry& entry = entries_[*index];
+    std::string coding;
+    if (entry.configuration) {
+        coding = entry.coding->encode(*entry.configuration);
+    } else {
+        auto stored = store_.loadCoding(id);
+        if (!stored) throw StoreError(StoreError::Kind::readFailed, "The configuration is no longer stored.");
+        coding = std::move(*stored);
+    }
+    store_.remove(id);
+    if (announce) announce(*index);
+    Entry taken = std::move(entries_[*index]);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*index));
+    if (taken.configuration) taken.name = taken.configuration->name();
+    taken.storedCoding = std::move(coding);
+    return taken;
+}
+
+std::size_t ConfigurationLibrary::restore(Entry&& entry, const RowAnnouncer& announce) {
+    if (indexOf(entry.id))
+        throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already listed.");
+    if (entry.configuration) entry.name = entry.configuration->name();
+    if (!store_.insert(entry.id, entry.name, entry.storedCoding))
+        throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already stored.");
+    const std::size_t at = placeFor(entry);
+    if (announce) announce(at);
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    return at;
+}
+
 bool ConfigurationLibrary::save(const Uuid& id) {
     const auto index = indexOf(id);
     if (!index || !entries_[*index].configuration) return false;

@@ -78,6 +78,17 @@ public:
     // listed. Throws StoreError (the row stays then).
     bool remove(const Uuid& id, const RowAnnouncer& announce = {});
 
+    // Deletes the configuration like remove() and hands back its whole row, with its decoded
+    // configuration (if any) and, as storedCoding, its coding as it stands now, unsaved edits
+    // included; restore() puts it back. Nothing when it was not listed. Throws StoreError (the
+    // row stays then).
+    std::optional<Entry> take(const Uuid& id, const RowAnnouncer& announce = {});
+
+    // Stores a row taken before under its own id and lists it at its place; returns its row.
+    // Throws StoreError (nothing is listed and `entry` is left as it was), also when the id is
+    // stored already.
+    std::size_t restore(Entry&& entry, const RowAnnouncer& announce = {});
+
     // Writes a decoded configuration to the store when its coding differs from what its row
     // holds; does nothing for one never decoded (the store already holds it as it is). Returns
     // whether the row was written. Throws StoreError.

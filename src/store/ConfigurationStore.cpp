@@ -200,10 +200,12 @@ void ConfigurationStore::probe() const {
             throw StoreError(kind, describeOpenFailure(kind, path_, raw));
         }
         const std::string verdict = columnText(check, 0);
+        // The check lists up to a hundred problems, one a line: they go into the details.
         if (verdict != "ok")
             throw StoreError(StoreError::Kind::corrupt,
-                             "The configuration store " + quoted(path_) + " is damaged (" +
-                                 verdict + "). It was left unchanged.");
+                             "The configuration store " + quoted(path_) +
+                                 " is damaged. It was left unchanged.",
+                             verdict);
     }
 
     const int objects = readIntPragma(raw, "SELECT count(*) FROM sqlite_schema", path_);

@@ -46,11 +46,15 @@ public:
         readFailed,      // a read failed after the store was open
     };
 
-    StoreError(Kind kind, std::string message) : std::runtime_error(message), kind_(kind) {}
+    // `message` is one line for people; `details` holds what SQLite said at length, if anything.
+    StoreError(Kind kind, std::string message, std::string details = {})
+        : std::runtime_error(message), kind_(kind), details_(std::move(details)) {}
     Kind kind() const { return kind_; }
+    const std::string& details() const { return details_; }
 
 private:
     Kind kind_;
+    std::string details_;
 };
 
 using StoreClock = std::chrono::system_clock;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../core/store/LibraryFixtures.h"
+#include "FakeServices.h"
 #include "app/support/Autosave.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
@@ -34,6 +35,9 @@ public:
     // The paths the open panel answers, in turn; an empty one (or none left) cancels it.
     std::deque<QString> answers;
     int opened = 0;
+    // The save panel is always cancelled; it remembers what it proposed.
+    int saved = 0;
+    QString proposedName;
 
     std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override {
         ++opened;
@@ -43,7 +47,9 @@ public:
         if (answer.isEmpty()) return std::nullopt;
         return answer;
     }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QStringList&) override {
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString& proposed, const QStringList&) override {
+        ++saved;
+        proposedName = proposed;
         return std::nullopt;
     }
 };
@@ -56,6 +62,7 @@ public:
     std::filesystem::path storePath() const {
         return std::filesystem::path(dir.path().toStdString()) / "data" / "configurations.sqlite";
     }
+    QString settingsPath() const { return dir.filePath(QStringLiteral("config/window.ini")); }
 
     // Stores configurations before the application starts; returns their ids in the given order.
     std::vector<Uuid> seed(const std::vector<std::string>& names, SelectedTab tab = SelectedTab::remap) {
@@ -73,8 +80,11 @@ public:
     }
 
     KeyquiltApp& start() {
-        KeyquiltApp::Options options{storePath()};
+        KeyquiltApp::Options options;
+        options.storePath = storePath();
         options.fileDialogs = &dialogs;
+        options.desktop = &desktop;
+        options.settingsPath = settingsPath();
         options.views = views;
         app = std::make_unique<KeyquiltApp>(std::move(options));
         app->show();
@@ -119,6 +129,7 @@ public:
 
     QTemporaryDir dir;
     ScriptedFileDialogs dialogs;
+    FakeDesktop desktop;
     // The hosted views the application starts with.
     HostedViews views = HostedViews::placeholders();
     std::unique_ptr<KeyquiltApp> app;

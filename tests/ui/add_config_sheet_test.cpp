@@ -77,6 +77,23 @@ private slots:
         QVERIFY(sheet->functionSwitch()->isChecked());
         QCOMPARE(sheet->addButton()->text(), QStringLiteral("Add Configuration"));
         QCOMPARE(sheet->importButton()->text(), QStringLiteral("Import Configuration"));
+        // It opens on its first choice, not on the close button, which Tab reaches and which
+        // then shows a focus ring.
+        QCOMPARE(sheet->focusWidget(), sheet->productPicker());
+        QToolButton* close = sheet->closeButton();
+        QCOMPARE(close->size(), QSize(20, 20));
+        QCOMPARE(close->focusPolicy(), Qt::TabFocus);
+        const QColor ring = close->palette().color(QPalette::Highlight);
+        auto nearRing = [&ring](const QColor& pixel) {
+            return std::abs(pixel.red() - ring.red()) + std::abs(pixel.green() - ring.green()) +
+                       std::abs(pixel.blue() - ring.blue()) < 90;
+        };
+        QVERIFY(!nearRing(close->grab().toImage().pixelColor(10, 1)));
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        close->setFocus(Qt::TabFocusReason);
+        QVERIFY(close->hasFocus());
+        QVERIFY(nearRing(close->grab().toImage().pixelColor(10, 1)));
 
         QSignalSpy accepted(sheet.get(), &QDialog::accepted);
         sheet->addButton()->click();
@@ -111,12 +128,17 @@ private slots:
         for (const Case& c : cases) {
             Recorded recorded;
             auto sheet = makeSheet(recorded);
-            sheet->productPicker()->setCurrentText(c.product);
             sheet->regionPicker()->setCurrentText(c.region);
             chooseSegment(sheet->sizePicker(), c.size);
             if (sheet->functionSwitch()->isChecked() != c.includeFunction)
                 QTest::mouseClick(sheet->functionSwitch(), Qt::LeftButton);
             QCOMPARE(sheet->functionSwitch()->isChecked(), c.includeFunction);
+            // The product last: scratch turns off the choices it ignores.
+            sheet->productPicker()->setCurrentText(c.product);
+            const bool scratch = c.name == "Scratch Config";
+            for (QWidget* choice : std::initializer_list<QWidget*>{sheet->regionPicker(), sheet->sizePicker(),
+                                                                    sheet->functionSwitch()})
+                QCOMPARE(choice->isEnabled(), !scratch);
             sheet->addButton()->click();
             QCOMPARE(recorded.decisions.size(), std::size_t(1));
             const auto& made = *recorded.decisions.front();
@@ -129,6 +151,17 @@ private slots:
             QCOMPARE(main.isEnableTenkey(), c.tenkey);
             QCOMPARE(made.keymap()->keycodeRegion(), KeycodeRegion::ANSI);
         }
+    }
+
+    // "Totally from scratch" greys out what it ignores; the close button shows its focus ring.
+    void screenshotOfAScratchChoice() {
+        Recorded recorded;
+        auto sheet = makeSheet(recorded);
+        sheet->productPicker()->setCurrentText(QStringLiteral("Totally from scratch"));
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        sheet->closeButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(sheet->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/add_config_sheet.png")));
     }
 
     void importAndCloseHandOverNothing() {

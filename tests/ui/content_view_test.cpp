@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QUndoStack>
 
+#include "../core/CapturedDiagnostics.h"
 #include "AppFixture.h"
 #include "app/ConfigurationView.h"
 #include "app/IntroductionView.h"
@@ -168,7 +169,8 @@ private slots:
         QCOMPARE(app.window().windowTitle(), QStringLiteral("Keyquilt"));
         QCOMPARE(f.rowNames(), QStringList{"B"});
         QVERIFY(!app.store().contains(ids[0]));
-        QVERIFY(!f.windowAction(QKeySequence::Undo)->isEnabled());
+        // Undo has the deletion to bring back.
+        QCOMPARE(f.windowAction(QKeySequence::Undo)->text(), QStringLiteral("Undo Delete \"A\""));
     }
 
     void tabsSwapTheHostedViewsAndTheInspector() {
@@ -390,6 +392,7 @@ private slots:
         write("notes.json", "these are notes");
         write("shared.json", QByteArray::fromStdString(kq::test::smallConfiguration("Shared")->toJson().dump()));
 
+        kq::test::CapturedDiagnostics printed;
         // Cancelling the panel: nothing happens, no alert.
         f.dialogs.answers = {QString()};
         f.content().importConfiguration();
@@ -397,6 +400,7 @@ private slots:
         AppFixture::settle();
         QVERIFY(!f.content().alert());
         QCOMPARE(f.model().configurationCount(), 0);
+        QCOMPARE(printed.text(), std::string("Import configuration file\n")); // and nothing about the file
 
         // A file that is no configuration: "Result" with the reason on a second line.
         f.dialogs.answers = {folder + "/notes.json"};
@@ -414,6 +418,10 @@ private slots:
         alert->buttons().front()->click();
         QTRY_VERIFY(!f.content().alert());
         QCOMPARE(f.model().configurationCount(), 0);
+        QVERIFY(QString::fromStdString(printed.text())
+                    .startsWith(QStringLiteral("Import configuration file\nImport configuration file\n"
+                                               "Failed to load preset: ")));
+        QVERIFY(QString::fromStdString(printed.text()).endsWith(QStringLiteral("\nFail to load configuration\n")));
 
         // Through the new-configuration sheet: its import closes it and reads the file; the
         // configuration is listed, not selected.
@@ -430,6 +438,9 @@ private slots:
         QVERIFY(app.viewModel().isPlaceholder());
         QVERIFY(!f.content().alert());
         QCOMPARE(app.store().list().size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(printed.text())
+                    .endsWith(QStringLiteral("Import configuration file\nPreset loaded: Configuration \"Shared\"\n"
+                                             "Success loading configuration\n")));
     }
 
     void unreadableStoredConfigurationIsReportedNotOpened() {

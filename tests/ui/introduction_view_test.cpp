@@ -52,6 +52,34 @@ private slots:
         QCOMPARE(view.currentMessage(), long_);
         QVERIFY(view.isVisible());
     }
+
+    // The hint, the paragraph, the icon and the link lie one below the other, whole, at any
+    // size the detail column can have (the icon once covered the link at 1100 pixels).
+    void nothingOverlapsAtAnySize() {
+        for (const QString& message : kq::introductionMessages()) {
+            IntroductionView view(QStringList{message});
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            const QWidget* parts[] = {view.findChild<QLabel*>(QStringLiteral("introductionHint")),
+                                      view.findChild<QLabel*>(QStringLiteral("introductionMessage")),
+                                      view.findChild<QLabel*>(QStringLiteral("applicationIcon")), view.helpButton()};
+            for (const QWidget* part : parts) QVERIFY(part);
+            for (const QSize size : {QSize(1100 - 200, 800), QSize(1100 - 420, 700), QSize(360, 600), QSize(1800, 1000),
+                                     QSize(500, 420)}) {
+                view.resize(size);
+                QCoreApplication::processEvents();
+                const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+                int bottom = 0;
+                for (const QWidget* part : parts) {
+                    const QRect box(part->mapTo(&view, QPoint(0, 0)), part->size());
+                    QVERIFY2(box.top() >= bottom, qPrintable(at + " " + part->objectName()));
+                    QVERIFY2(view.rect().contains(box), qPrintable(at + " " + part->objectName()));
+                    QVERIFY2(part->height() >= part->heightForWidth(part->width()), qPrintable(at + " " + part->objectName()));
+                    bottom = box.bottom() + 1;
+                }
+            }
+        }
+    }
 };
 
 QTEST_MAIN(IntroductionViewTest)

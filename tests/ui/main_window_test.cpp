@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ private slots:
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             env.insert(QStringLiteral("XDG_DATA_HOME"), QDir::tempPath() + QStringLiteral("/keyquilt-start-test"));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir::tempPath() + QStringLiteral("/keyquilt-start-test-config"));
             app.setProcessEnvironment(env);
             app.start(QStringLiteral(KEYQUILT_APP_PATH), {});
             QVERIFY(app.waitForStarted(10000));
@@ -58,6 +60,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), data.filePath(QStringLiteral("config")));
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(KEYQUILT_APP_PATH), {});
         QVERIFY(app.waitForStarted(10000));
@@ -71,6 +74,64 @@ private slots:
         QCOMPARE(file.readAll(), bytes);
         QCOMPARE(QDir(data.filePath(QStringLiteral("Keyquilt"))).entryList(QDir::Files),
                  QStringList{QStringLiteral("configurations.sqlite")});
+    }
+
+    // A second Keyquilt on the same store says that Keyquilt is already running and ends without
+    // touching the store. A lock left by a Keyquilt that was killed is taken over.
+    void oneKeyquiltPerStore() {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QString folder = data.filePath(QStringLiteral("Keyquilt"));
+        const QString storePath = folder + QStringLiteral("/configurations.sqlite");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), data.filePath(QStringLiteral("config")));
+        auto start = [&env](QProcess& process) {
+            process.setProcessEnvironment(env);
+            process.start(QStringLiteral(KEYQUILT_APP_PATH), {});
+            return process.waitForStarted(10000);
+        };
+
+        QProcess first;
+        QVERIFY(start(first));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(storePath + QStringLiteral(".lock")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(storePath), 10000);
+        QTest::qWait(300);
+        auto snapshot = [&folder] {
+            QStringList state;
+            for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+                QFile file(entry.filePath());
+                if (!file.open(QIODevice::ReadOnly)) continue;
+                state << entry.fileName() + QLatin1Char(':') +
+                             QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+            }
+            return state;
+        };
+        const QStringList before = snapshot();
+
+        QProcess second;
+        QVERIFY(start(second));
+        QVERIFY(!second.waitForFinished(1500)); // the message waits for the user
+        second.terminate();
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(second.readAllStandardOutput()).contains(QStringLiteral("already running")));
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // Killed, the first leaves its lock behind; the next Keyquilt takes it over and runs.
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(QFile::exists(storePath + QStringLiteral(".lock")));
+        QProcess third;
+        QVERIFY(start(third));
+        QVERIFY(!third.waitForFinished(2000));
+        QVERIFY(!QString::fromUtf8(third.readAllStandardOutput()).contains(QStringLiteral("already running")));
+        third.terminate();
+        QVERIFY(third.waitForFinished(10000));
+        QCOMPARE(third.exitCode(), 0);
+        QVERIFY(!QFile::exists(storePath + QStringLiteral(".lock")));
     }
 
     void opensTwiceInARow() {

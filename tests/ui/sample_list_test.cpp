@@ -37,10 +37,14 @@ const SampleGroup& english() { return sampleGroups()[1]; }
 struct Recorded {
     std::vector<std::pair<StoredConfiguration, KeycodeRegion>> imports;
     QList<QUrl> opened;
+    bool linksOpen = true;
 
     SampleListHooks hooks() {
         return {[this](StoredConfiguration s, KeycodeRegion r) { imports.emplace_back(s, r); },
-                [this](const QUrl& url) { opened.push_back(url); }};
+                [this](const QUrl& url) {
+                    opened.push_back(url);
+                    return linksOpen;
+                }};
     }
 };
 
@@ -121,18 +125,35 @@ private slots:
         QVERIFY(recorded.imports[0] == expected && recorded.imports[1] == expected);
     }
 
-    // A link opens its address; one that is no address opens nothing.
+    // A link opens its address; one that is no address opens nothing; a link that nothing can
+    // open says so in an alert.
     void linksOpenTheirPage() {
         Recorded recorded;
         StoredConfigurationsListView pane(english(), recorded.hooks());
+        pane.show();
         pane.row(0)->linkButton()->click();
         QCOMPARE(recorded.opened, QList<QUrl>{QUrl(QStringLiteral("https://colemak.com/"))});
         QCOMPARE(pane.row(0)->linkButton()->toolTip(), QStringLiteral("https://colemak.com/"));
+        QVERIFY(!pane.alert());
 
         QList<QUrl> opened;
-        openURL(QStringLiteral("not a link"), [&](const QUrl& url) { opened.push_back(url); });
-        openURL(QStringLiteral("https://"), [&](const QUrl& url) { opened.push_back(url); });
+        auto open = [&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
+        QVERIFY(!openURL(QStringLiteral("not a link"), open));
+        QVERIFY(!openURL(QStringLiteral("https://"), open));
         QVERIFY(opened.isEmpty());
+        QVERIFY(openURL(QStringLiteral("https://example.org/"), open));
+
+        recorded.linksOpen = false;
+        pane.row(1)->linkButton()->click();
+        QCOMPARE(recorded.opened.size(), 2);
+        QVERIFY(pane.alert());
+        QCOMPARE(pane.alert()->windowTitle(), QStringLiteral("Result"));
+        QVERIFY(pane.alert()->informativeText().startsWith(QStringLiteral("The link could not be opened.\n")));
+        QVERIFY(pane.alert()->informativeText().endsWith(recorded.opened.back().toString()));
+        pane.alert()->close();
     }
 
     // Sample files and pictures are found by their resource names; a missing one is said to be
@@ -186,6 +207,45 @@ private slots:
                                 "this copy of Keyquilt."));
         QCOMPARE(f.model().configurationCount(), 0);
         QVERIFY(app.viewModel().isPlaceholder());
+    }
+
+    // In a window of 1024 by 700 with the inspector open, the pane fits its column: the pictures
+    // narrow and the links stay whole. The sidebar's group rows show their full label as a
+    // tooltip, since the narrow column cuts them short.
+    void paneFitsASmallWindow() {
+        SampleFolder folder;
+        AppFixture f;
+        f.views = HostedViews::standard();
+        const QString resources = folder.path();
+        f.views.sampleList = [resources](const SampleGroup& group, SampleListHooks hooks, QWidget* parent) -> QWidget* {
+            return new StoredConfigurationsListView(group, std::move(hooks), parent, resources);
+        };
+        KeyquiltApp& app = f.start();
+        app.window().resize(1024, 700);
+        f.content().toggleInspectorAction()->trigger();
+        const QModelIndex header = f.model().sampleHeaderIndex();
+        f.list().expand(header);
+        for (int i = 0; i < int(sampleGroups().size()); ++i)
+            QCOMPARE(f.model().sampleGroupIndex(i).data(Qt::ToolTipRole).toString(), sampleGroups()[std::size_t(i)].label);
+        QTest::mouseClick(f.list().viewport(), Qt::LeftButton, {}, f.list().visualRect(f.model().sampleGroupIndex(1)).center());
+        AppFixture::settle();
+        auto* pane = qobject_cast<StoredConfigurationsListView*>(f.content().samplePane());
+        QVERIFY(pane);
+        QTRY_COMPARE(app.window().size(), QSize(1024, 700));
+        pane->list()->setCurrentRow(0);
+        AppFixture::settle();
+        QWidget* viewport = pane->list()->viewport();
+        for (int i = 0; i < pane->list()->count(); ++i) {
+            StoredConfigurationView* row = pane->row(i);
+            const QString at = QStringLiteral("row %1").arg(i);
+            QVERIFY2(row->pictureView()->width() <= 500, qPrintable(at));
+            QVERIFY2(row->pictureView()->width() >= 200, qPrintable(at));
+            for (const QWidget* part : {row->pictureView(), static_cast<QWidget*>(row->linkButton())}) {
+                const QRect box(part->mapTo(viewport, QPoint(0, 0)), part->size());
+                QVERIFY2(box.left() >= 0 && box.right() < viewport->width(), qPrintable(at));
+            }
+        }
+        QVERIFY(app.window().grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/keyquilt_samples_1024x700.png")));
     }
 
     void screenshot() {

@@ -157,9 +157,8 @@ private slots:
         window.setUndoActions(undo, redo);
         QVERIFY(undo->shortcuts().contains(QKeySequence(QKeySequence::Undo)));
         QVERIFY(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
-        const auto menus = window.menuBar()->actions();
-        QCOMPARE(menus.size(), 1);
-        QCOMPARE(menus[0]->menu()->actions(), (QList<QAction*>{undo, redo}));
+        QCOMPARE(window.editMenu()->actions(), (QList<QAction*>{undo, redo}));
+        QVERIFY(window.menuBar()->actions().contains(window.editMenu()->menuAction()));
 
         window.show();
         window.activateWindow();

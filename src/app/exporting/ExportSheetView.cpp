@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/exporting/ConfigurationFiles.h"
+#include "app/support/FieldKeys.h"
 #include "app/support/SheetParts.h"
+#include "app/support/UndoBridge.h"
 #include "app/ViewModel.h"
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
@@ -58,6 +60,7 @@ ExportSheetView::ExportSheetView(ViewModel& viewModel, ExportServices services, 
                                       colours.color(QPalette::Highlight).name()));
     }
     connect(name_, &QLineEdit::textEdited, this, &ExportSheetView::rename);
+    leaveUndoToWindow(name_);
     outer->addWidget(name_);
 
     // The keymap's region.
@@ -90,6 +93,9 @@ ExportSheetView::ExportSheetView(ViewModel& viewModel, ExportServices services, 
     outer->addWidget(exportSection);
     outer->addStretch();
     setMinimumSize(outer->minimumSize().expandedTo(QSize(300, 220)));
+
+    // The sheet opens on its main action, not on the close button.
+    export_->setFocus();
 
     connect(&watcher_, &ModelWatcher::changed, this, &ExportSheetView::modelChanged);
     connect(&viewModel_, &ViewModel::configurationChanged, this, &ExportSheetView::refresh);
@@ -127,7 +133,9 @@ void ExportSheetView::rename(const QString& text) {
     if (!configuration) return;
     const std::string name = text.toStdString();
     // Each keystroke is one write; the undo history merges a run of them into one step.
-    if (configuration->name() != name) configuration->setName(name);
+    if (configuration->name() == name) return;
+    ActionScope scope(kRenameStep);
+    configuration->setName(name);
 }
 
 void ExportSheetView::chooseRegion(int index) {
@@ -145,21 +153,14 @@ void ExportSheetView::share() {
     printDiagnostic("share configuration file");
     const SavePresetResult result = savePresetWithPanel(*configuration, this, *services_.fileDialogs, *services_.desktop);
     if (result.status == SavePresetResult::Status::failed)
-        showAlert(tr("Share"), tr("The configuration file could not be saved.") + QStringLiteral("\n") + result.message);
+        alert_.showTitled(this, tr("Share"), tr("The configuration file could not be saved.") + QStringLiteral("\n") + result.message);
 }
 
 void ExportSheetView::exportConfiguration() {
     Configuration* configuration = current();
     if (!configuration) return;
     const ExportResult result = exportToKarabiner(*configuration, this, services_);
-    if (result.showsAlert()) showAlert(QStringLiteral("Export Result"), result.alertMessage);
-}
-
-void ExportSheetView::showAlert(const QString& title, const QString& message) {
-    alertMessage_ = message;
-    if (alert_) alert_->close();
-    alert_ = openResultAlert(this, title, message);
-    alert_->setObjectName(QStringLiteral("exportResultAlert"));
+    if (result.showsAlert()) alert_.show(this, result.alertMessage);
 }
 
 } // namespace kq

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/exporting/ExportToKarabiner.h"
+#include "app/support/Alert.h"
 #include "app/support/ModelWatcher.h"
 
 class QLineEdit;
@@ -43,9 +44,9 @@ public:
 
     // The alert while it is shown ("Export Result", or "Share" for a failed save), and the last
     // message it showed.
-    QMessageBox* alert() const { return alert_; }
-    bool showingAlert() const { return alert_ != nullptr; }
-    QString alertMessage() const { return alertMessage_; }
+    QMessageBox* alert() const { return alert_.box(); }
+    bool showingAlert() const { return alert_.box() != nullptr; }
+    QString alertMessage() const { return alert_.message(); }
 
     // The button actions.
     void share();
@@ -58,7 +59,6 @@ private:
     void chooseRegion(int index);
     void modelChanged(const std::vector<Notice>& batch);
     void refresh();
-    void showAlert(const QString& title, const QString& message);
     // The configuration being edited; null while none is selected.
     Configuration* current() const;
 
@@ -71,8 +71,7 @@ private:
     QLineEdit* name_ = nullptr;
     SegmentedControl* region_ = nullptr;
     QPushButton* export_ = nullptr;
-    QPointer<QMessageBox> alert_;
-    QString alertMessage_;
+    Alert alert_{QStringLiteral("Export Result"), QStringLiteral("exportResultAlert")};
 };
 
 } // namespace kq

@@ -97,7 +97,8 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     region_->setObjectName(QStringLiteral("keyboardRegion"));
     for (KeycodeRegion region : kAllKeycodeRegions) region_->addItem(text(rawValue(region)), static_cast<int>(region));
     region_->setCurrentIndex(region_->findData(static_cast<int>(initial.region)));
-    grid->addWidget(makeRowLabel(tr("Keyboard Region"), section), 1, 0);
+    QLabel* regionLabel = makeRowLabel(tr("Keyboard Region"), section);
+    grid->addWidget(regionLabel, 1, 0);
     grid->addWidget(region_, 1, 1, Qt::AlignRight);
 
     size_ = new SegmentedControl(section);
@@ -105,14 +106,16 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     size_->setAccessibleName(tr("Keyboard size"));
     for (KeyboardSize size : kAllKeyboardSizes) size_->addSegment(text(displayName(size)), static_cast<int>(size));
     size_->setCurrentTag(static_cast<int>(initial.size));
-    grid->addWidget(makeRowLabel(tr("Keyboard size"), section), 2, 0);
+    QLabel* sizeLabel = makeRowLabel(tr("Keyboard size"), section);
+    grid->addWidget(sizeLabel, 2, 0);
     grid->addWidget(size_, 2, 1, Qt::AlignRight);
 
     includeFunction_ = new SwitchButton(section);
     includeFunction_->setObjectName(QStringLiteral("includeFunction"));
     includeFunction_->setAccessibleName(tr("Include FunctionKey"));
     includeFunction_->setChecked(initial.includeFunction);
-    grid->addWidget(makeRowLabel(tr("Include FunctionKey"), section), 3, 0);
+    QLabel* functionLabel = makeRowLabel(tr("Include FunctionKey"), section);
+    grid->addWidget(functionLabel, 3, 0);
     grid->addWidget(includeFunction_, 3, 1, Qt::AlignRight);
     // The pop-ups line up with the segmented size picker.
     const int controlWidth = size_->sizeHint().width();
@@ -131,6 +134,18 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     footer->addWidget(add_);
     outer->addLayout(footer);
     setMinimumSize(outer->minimumSize().expandedTo(QSize(300, 220)));
+
+    // "Totally from scratch" ignores region, size and function row.
+    scratchIgnores_ = {regionLabel, region_, sizeLabel, size_, functionLabel, includeFunction_};
+    connect(product_, &QComboBox::currentIndexChanged, this, &AddConfigSheetView::productChanged);
+    productChanged();
+    // The sheet opens on its first choice, not on the close button.
+    product_->setFocus();
+}
+
+void AddConfigSheetView::productChanged() {
+    const bool usesChoices = static_cast<KeyboardProduct>(product_->currentData().toInt()) != KeyboardProduct::scratch;
+    for (QWidget* choice : scratchIgnores_) choice->setEnabled(usesChoices);
 }
 
 AddConfigSheetChoices AddConfigSheetView::choices() const {

@@ -13,6 +13,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 #include "app/HostedViews.h"
 #include "keycodes/KeycodeRegion.h"
 #include "model/document/KeyboardSize.h"
@@ -59,6 +61,8 @@ public:
     QSize sizeHint() const override { return QDialog::sizeHint().expandedTo(QSize{440, 270}); }
 
 private:
+    void productChanged();
+
     AddConfigSheetHooks hooks_;
     QToolButton* close_ = nullptr;
     QPushButton* import_ = nullptr;
@@ -67,6 +71,7 @@ private:
     SegmentedControl* size_ = nullptr;
     QAbstractButton* includeFunction_ = nullptr;
     QPushButton* add_ = nullptr;
+    std::vector<QWidget*> scratchIgnores_; // the choices a scratch keymap does not use, with their labels
 };
 
 } // namespace kq

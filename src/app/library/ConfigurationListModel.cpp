@@ -4,7 +4,9 @@
 #include <QMimeData>
 
 #include "app/HostedViews.h"
+#include "app/support/DisplayText.h"
 #include "app/support/ModelWatcher.h"
+#include "app/support/UndoBridge.h"
 #include "platform/DragPayload.h"
 #include "model/document/Configuration.h"
 
@@ -59,6 +61,22 @@ void ConfigurationListModel::insert(std::shared_ptr<Configuration> configuration
 void ConfigurationListModel::remove(const Uuid& id) {
     if (library_.remove(id, [this](std::size_t row) { beginRemoveRows({}, int(row), int(row)); }))
         endRemoveRows();
+}
+
+std::optional<ConfigurationLibrary::Entry> ConfigurationListModel::take(const Uuid& id) {
+    bool announced = false;
+    auto taken = library_.take(id, [this, &announced](std::size_t row) {
+        beginRemoveRows({}, int(row), int(row));
+        announced = true;
+    });
+    if (announced) endRemoveRows(); // nothing to announce when the row was not listed
+    return taken;
+}
+
+void ConfigurationListModel::restore(ConfigurationLibrary::Entry&& entry) {
+    // As with insert: an exception leaves before anything was announced.
+    library_.restore(std::move(entry), [this](std::size_t row) { beginInsertRows({}, int(row), int(row)); });
+    endInsertRows();
 }
 
 void ConfigurationListModel::modelChanged(const std::vector<Notice>& batch) {
@@ -134,8 +152,8 @@ QVariant ConfigurationListModel::data(const QModelIndex& index, int role) const 
     switch (rowKind) {
     case RowKind::configuration: {
         const auto& entry = library_.entries()[std::size_t(index.row())];
-        if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
-            return QString::fromStdString(entry.name);
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return QString::fromStdString(entry.name);
+        if (role == Qt::ToolTipRole) return displayLine(QString::fromStdString(entry.name), kToolTipTextLength);
         if (role == IdRole) return QString::fromStdString(entry.id.text());
         return {};
     }
@@ -143,7 +161,8 @@ QVariant ConfigurationListModel::data(const QModelIndex& index, int role) const 
         if (role == Qt::DisplayRole) return tr("Sample");
         return {};
     case RowKind::sampleGroup:
-        if (role == Qt::DisplayRole) return sampleGroups()[std::size_t(index.row())].label;
+        // The label is cut short in the narrow sidebar; the tooltip shows all of it.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return sampleGroups()[std::size_t(index.row())].label;
         if (role == SampleGroupRole) return index.row();
         return {};
     }
@@ -161,6 +180,7 @@ bool ConfigurationListModel::setData(const QModelIndex& index, const QVariant& v
     if (entry.configuration->name() == name) return true;
     // Each keystroke is one write; the undo history merges a run of them into one step, and the
     // row moves to its place once the notice arrives.
+    ActionScope scope(kRenameStep);
     entry.configuration->setName(name);
     return true;
 }

@@ -48,6 +48,11 @@ public:
     void insert(std::shared_ptr<Configuration> configuration);
     // Deletes a configuration from the store and the list. Throws StoreError.
     void remove(const Uuid& id);
+    // Deletes a configuration and hands back its whole row, to be restored later. Throws
+    // StoreError.
+    std::optional<ConfigurationLibrary::Entry> take(const Uuid& id);
+    // Stores and lists a row taken before, under its own id. Throws StoreError.
+    void restore(ConfigurationLibrary::Entry&& entry);
     ConfigurationLibrary::LoadResult load(const Uuid& id) { return library_.load(id); }
 
     QModelIndex indexOf(const Uuid& id) const;

@@ -1,6 +1,7 @@
 #include "app/library/ConfigurationListView.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 
 #include "app/support/AppResources.h"
 #include "app/library/ConfigurationListModel.h"
+#include "app/support/DisplayText.h"
+#include "app/support/FieldKeys.h"
 #include "platform/SymbolImage.h"
 
 namespace kq {
@@ -56,7 +59,7 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const QPalette& pal = option.palette;
         const RowKind kind = kindOf(index);
-        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString text = displayLine(index.data(Qt::DisplayRole).toString(), 0);
 
         if (kind == RowKind::sampleHeader) {
             // A disclosure row: chevron and a small bold title.
@@ -142,20 +145,18 @@ public:
         field->setPalette(pal);
         field->setAutoFillBackground(false);
         field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
-        // Every keystroke renames the configuration.
+        // Every keystroke renames the configuration; Ctrl+Z undoes the rename in the window's
+        // history, not in the field's own.
         QObject::connect(field, &QLineEdit::textEdited, this, [this, field] {
             emit const_cast<RowDelegate*>(this)->commitData(field);
         });
-        // The field's own menu also offers the row's "delete".
+        leaveUndoToWindow(field);
+        // The field stands for the row: its menu is the row's menu.
         field->setContextMenuPolicy(Qt::CustomContextMenu);
         QPersistentModelIndex row(index);
         QObject::connect(field, &QWidget::customContextMenuRequested, field, [this, field, row](const QPoint& pos) {
-            QMenu* menu = field->createStandardContextMenu();
-            if (row.isValid()) {
-                QMenu* rowMenu = view_->contextMenuFor(row, menu);
-                menu->addSeparator();
-                for (QAction* action : rowMenu->actions()) menu->addAction(action);
-            }
+            if (!row.isValid()) return;
+            QMenu* menu = view_->contextMenuFor(row, field);
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(field->mapToGlobal(pos));
         });
@@ -167,6 +168,16 @@ public:
         const QString name = index.data(Qt::EditRole).toString();
         // Leave the text (and the cursor) alone while it already says the same.
         if (field && field->text() != name) field->setText(name);
+    }
+
+    // Tab and Shift+Tab move the focus on from the name field like from any other field; the
+    // item delegate would take them to open the next row, which selects another configuration.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
@@ -214,11 +225,11 @@ ConfigurationListView::ConfigurationListView(ConfigurationListModel& model, QWid
     setDropIndicatorShown(true);
     setDefaultDropAction(Qt::CopyAction);
 
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, &ConfigurationListView::showContextMenu);
+    setTabKeyNavigation(false);
 
     // The sidebar sits on the window's ground, not on a white list.
-    setStyleSheet(QStringLiteral("QTreeView#configurationList { background: transparent; border: none; }"
+    setStyleSheet(QStringLiteral("QTreeView#configurationList { background: transparent; border: none;"
+                                 " show-decoration-selected: 0; }"
                                  "QTreeView#configurationList::item { border: none; }"));
     viewport()->setAutoFillBackground(false);
 
@@ -271,6 +282,9 @@ void ConfigurationListView::placeNameField(const QModelIndex& index) {
     if (auto* field = qobject_cast<QLineEdit*>(nameField())) {
         field->deselect();
         field->end(false);
+        // Tab from the list reaches the field, and Tab from the field goes on to what follows
+        // the list.
+        setTabOrder(this, field);
     }
     viewport()->update();
 }
@@ -286,12 +300,35 @@ QMenu* ConfigurationListView::contextMenuFor(const QModelIndex& index, QWidget* 
     return menu;
 }
 
-void ConfigurationListView::showContextMenu(const QPoint& pos) {
-    const QModelIndex index = indexAt(pos);
+void ConfigurationListView::showContextMenu(const QModelIndex& index, const QPoint& globalPos) {
     if (!model_.idAt(index)) return;
     QMenu* menu = contextMenuFor(index, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(viewport()->mapToGlobal(pos));
+    menu->popup(globalPos);
+}
+
+void ConfigurationListView::contextMenuEvent(QContextMenuEvent* event) {
+    // From the keyboard (the menu key, Shift+F10) the menu opens on the current row.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QModelIndex current = currentIndex();
+        showContextMenu(current, viewport()->mapToGlobal(visualRect(current).bottomLeft()));
+        return;
+    }
+    const QPoint pos = viewport()->mapFromGlobal(event->globalPos());
+    showContextMenu(indexAt(pos), event->globalPos());
+}
+
+void ConfigurationListView::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {
+    // The rows draw their own disclosure chevron and highlight; the indentation of the sample
+    // groups stays the sidebar's ground, also while one of them is selected.
+}
+
+void ConfigurationListView::dropEvent(QDropEvent* event) {
+    // The list model hands the drop to the handler of the list it landed on (every window has
+    // its own list over the one model).
+    model_.setDropHandler(dropHandler_);
+    QTreeView::dropEvent(event);
+    model_.setDropHandler({});
 }
 
 void ConfigurationListView::mousePressEvent(QMouseEvent* event) {

@@ -1,16 +1,20 @@
 #pragma once
 
 // The sidebar list: the configurations, then the collapsible "Sample" row with the sample groups.
-// The selected configuration's row is its name field: typing renames it at once. Each
-// configuration row offers "delete" in its context menu and takes macros dropped on it.
+// The selected configuration's row is its name field: typing renames it at once (one step of undo,
+// "Rename"); Tab and Shift+Tab leave the field like any other. Each configuration row offers
+// "delete" in its context menu (also on the name field, in place of the field's edit menu) and
+// takes macros dropped on it.
 
 #include <QTreeView>
 
+#include <functional>
 #include <optional>
 
 #include "model/Uuid.h"
 
 class QMenu;
+class QMimeData;
 
 namespace kq {
 
@@ -33,6 +37,10 @@ public:
     // The context menu of a configuration's row (a new menu the caller owns).
     QMenu* contextMenuFor(const QModelIndex& index, QWidget* parent);
 
+    // Handles a drop on a configuration's row of this list; true when it was taken.
+    using DropHandler = std::function<bool(const QMimeData* data, const Uuid& target)>;
+    void setDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
+
     QSize sizeHint() const override { return {200, 400}; }
 
 signals:
@@ -45,13 +53,17 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    void dropEvent(QDropEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void placeNameField(const QModelIndex& index);
-    void showContextMenu(const QPoint& pos);
+    void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
 
     ConfigurationListModel& model_;
+    DropHandler dropHandler_;
     QPersistentModelIndex nameRow_;
     bool quiet_ = false;
     int removing_ = 0;

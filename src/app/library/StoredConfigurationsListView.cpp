@@ -1,5 +1,6 @@
 #include "app/library/StoredConfigurationsListView.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/library/SampleResources.h"
 #include "app/support/SheetParts.h"
 #include "model/Diagnostics.h"
@@ -19,6 +22,7 @@ namespace kq {
 namespace {
 
 constexpr int kPictureWidth = 500;
+constexpr int kMinPictureWidth = 200;
 constexpr int kLinkWidth = 150;
 constexpr int kPickerWidth = 250;
 constexpr qreal kCornerRadius = 10.0;
@@ -29,13 +33,13 @@ QString text(std::string_view view) { return QString::fromUtf8(view.data(), qsiz
 
 } // namespace
 
-void openURL(const QString& address, const std::function<void(const QUrl&)>& open) {
+bool openURL(const QString& address, const std::function<bool(const QUrl&)>& open) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         printDiagnostic("❌ 無効なURL: " + address.toStdString());
-        return;
+        return false;
     }
-    if (open) open(url);
+    return open && open(url);
 }
 
 // The picture, stretched to the row's width and clipped to rounded corners; an empty rounded
@@ -46,11 +50,13 @@ public:
 
     void setPixmap(const QPixmap& pixmap) {
         pixmap_ = pixmap;
-        const int height = pixmap_.isNull() || pixmap_.width() == 0
-                               ? kMissingPictureHeight
-                               : qMax(1, pixmap_.height() * kPictureWidth / pixmap_.width());
-        setFixedHeight(height);
+        fitHeight();
         update();
+    }
+
+    void setPictureWidth(int width) {
+        setFixedWidth(width);
+        fitHeight();
     }
 
 protected:
@@ -71,6 +77,14 @@ protected:
     }
 
 private:
+    // As high as the picture is at this width; a missing picture keeps the same proportion.
+    void fitHeight() {
+        const int height = pixmap_.isNull() || pixmap_.width() == 0
+                               ? kMissingPictureHeight * width() / kPictureWidth
+                               : pixmap_.height() * width() / pixmap_.width();
+        setFixedHeight(qMax(1, height));
+    }
+
     QPixmap pixmap_;
 };
 
@@ -116,6 +130,14 @@ StoredConfigurationView::StoredConfigurationView(StoredConfiguration storedConfi
     row->addStretch();
     setSelectedKeyboardRegion(region_);
 }
+
+void StoredConfigurationView::setPictureWidth(int width) {
+    if (pictureView_->width() == width) return;
+    pictureView_->setPictureWidth(width);
+    updateGeometry();
+}
+
+QWidget* StoredConfigurationView::pictureView() const { return pictureView_; }
 
 void StoredConfigurationView::setSelectedKeyboardRegion(KeycodeRegion region) {
     region_ = region;
@@ -176,14 +198,32 @@ StoredConfigurationsListView::StoredConfigurationsListView(SampleGroup group, Sa
         item->setData(Qt::AccessibleTextRole, text(displayName(sample)));
         auto* row = new StoredConfigurationView(sample, region_, resourceFolder, list_);
         connect(row, &StoredConfigurationView::linkActivated, this,
-                [this](const QString& address) { openURL(address, hooks_.openURL); });
+                [this](const QString& address) { openLink(address); });
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
         rows_.push_back(row);
     }
     connect(list_, &QListWidget::itemSelectionChanged, this, &StoredConfigurationsListView::selectionChanged);
     layout->addWidget(list_, 1);
+    list_->viewport()->installEventFilter(this);
     selectionChanged();
+}
+
+bool StoredConfigurationsListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) fitRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void StoredConfigurationsListView::fitRows() {
+    // The row's margins, the item's margins and the gap before the link take this much besides
+    // the picture and the link.
+    constexpr int kAround = 2 * 8 + 2 * 10 + 12 + 4;
+    const int room = list_->viewport()->width() - kAround - kLinkWidth;
+    const int width = std::clamp(room, kMinPictureWidth, kPictureWidth);
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        rows_[std::size_t(i)]->setPictureWidth(width);
+        list_->item(i)->setSizeHint(rows_[std::size_t(i)]->sizeHint());
+    }
 }
 
 StoredConfigurationView* StoredConfigurationsListView::row(int index) const {
@@ -214,6 +254,11 @@ void StoredConfigurationsListView::importSelected() {
     const auto sample = selectedStoredConfiguration();
     if (!sample || !hooks_.addAction) return;
     hooks_.addAction(*sample, region_);
+}
+
+void StoredConfigurationsListView::openLink(const QString& address) {
+    if (openURL(address, hooks_.openURL)) return;
+    alert_.show(this, tr("The link could not be opened.") + QLatin1Char('\n') + address);
 }
 
 } // namespace kq

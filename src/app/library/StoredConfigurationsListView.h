@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/HostedViews.h"
+#include "app/support/Alert.h"
 #include "keycodes/KeycodeRegion.h"
 #include "store/StoredConfiguration.h"
 
@@ -24,9 +25,9 @@ namespace kq {
 
 class SegmentedControl;
 
-// Opens a description link: a valid address goes to `open`; anything else is only reported on
-// standard output.
-void openURL(const QString& address, const std::function<void(const QUrl&)>& open);
+// Opens a description link: a valid address goes to `open`. Returns false when the address is
+// not valid (reported on standard output) or `open` could not open it.
+bool openURL(const QString& address, const std::function<bool(const QUrl&)>& open);
 
 // One row: the sample's name, its picture and its link.
 class StoredConfigurationView : public QWidget {
@@ -38,6 +39,9 @@ public:
     StoredConfiguration storedConfig() const { return storedConfig_; }
     KeycodeRegion selectedKeyboardRegion() const { return region_; }
     void setSelectedKeyboardRegion(KeycodeRegion region);
+    // The picture is 500 points wide where there is room, narrower in a narrow pane.
+    void setPictureWidth(int width);
+    QWidget* pictureView() const;
 
     QLabel* nameLabel() const { return name_; }
     QPushButton* linkButton() const { return link_; }
@@ -76,10 +80,19 @@ public:
 
     // "import": hands the selected sample and the region to the add action.
     void importSelected();
+    // Opens a sample's description link; says so in an alert when it cannot.
+    void openLink(const QString& address);
+    // The alert while it is shown.
+    QMessageBox* alert() const { return alert_.box(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void chooseRegion(int index);
     void selectionChanged();
+    // Fits the rows to the list's width.
+    void fitRows();
 
     SampleGroup group_;
     SampleListHooks hooks_;
@@ -88,6 +101,7 @@ private:
     QPushButton* import_ = nullptr;
     QListWidget* list_ = nullptr;
     std::vector<StoredConfigurationView*> rows_;
+    Alert alert_{QStringLiteral("Result"), QStringLiteral("linkAlert")};
 };
 
 } // namespace kq

@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
-#include <QMessageBox>
+#include <QPainter>
 #include <QPalette>
 #include <QToolButton>
 
@@ -12,23 +12,55 @@
 
 namespace kq {
 
-QToolButton* makeCloseButton(QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("closeSheet"));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(QObject::tr("Close"));
-    const QColor idle = parent->palette().color(QPalette::WindowText);
-    const QString name = QStringLiteral("xmark.circle");
-    QIcon icon;
-    for (const int size : {20, 40}) {
-        icon.addPixmap(SymbolImage::pixmap(name, size, idle), QIcon::Normal);
-        // An auto-raised tool button draws its icon in the active mode while hovered.
-        icon.addPixmap(SymbolImage::pixmap(name, size, QColor(Qt::red)), QIcon::Active);
+namespace {
+
+constexpr int kHoverButtonSize = 20;
+
+class HoverButton final : public QToolButton {
+public:
+    HoverButton(QString symbol, QColor hover, QWidget* parent)
+        : QToolButton(parent), symbol_(std::move(symbol)), hover_(std::move(hover)) {
+        setFixedSize(kHoverButtonSize, kHoverButtonSize);
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
     }
-    button->setIcon(icon);
-    button->setIconSize(QSize(20, 20));
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px; }"));
+
+    QSize sizeHint() const override { return {kHoverButtonSize, kHoverButtonSize}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor ink = underMouse() && isEnabled() ? hover_ : palette().color(QPalette::WindowText);
+        if (!isEnabled()) ink.setAlphaF(0.35F);
+        else if (isDown()) ink = ink.darker(130);
+        const QRectF box(rect());
+        SymbolImage::paint(painter, box, symbol_, ink);
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
+            painter.drawEllipse(box.adjusted(1, 1, -1, -1));
+        }
+    }
+
+private:
+    QString symbol_;
+    QColor hover_;
+};
+
+} // namespace
+
+QToolButton* makeHoverButton(const QString& symbol, const QColor& hoverColor, QWidget* parent) {
+    return new HoverButton(symbol, hoverColor, parent);
+}
+
+QToolButton* makeCloseButton(QWidget* parent) {
+    QToolButton* button = makeHoverButton(QStringLiteral("xmark.circle"), QColor(Qt::red), parent);
+    button->setObjectName(QStringLiteral("closeSheet"));
+    button->setToolTip(QObject::tr("Close"));
+    button->setAccessibleName(QObject::tr("Close"));
     return button;
 }
 
@@ -55,25 +87,6 @@ QLabel* makeRowLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message) {
-    auto* alert = new QMessageBox(parent);
-    alert->setWindowTitle(title);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setText(title);
-    alert->setInformativeText(message);
-    // The message is shown as it is, whatever it holds.
-    if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
-    alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
-                                        "QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
-    alert->setIconPixmap(applicationIcon().pixmap(64, 64));
-    alert->setStandardButtons(QMessageBox::Ok);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->open();
-    return alert;
 }
 
 } // namespace kq

@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QKeySequence>
-#include <QUndoCommand>
 #include <QUndoStack>
 
+#include <string_view>
 #include <utility>
 
 #include "model/ChangeHub.h"
@@ -13,8 +13,10 @@ namespace kq {
 
 namespace {
 
+std::uint64_t nextOrder = 0;
+
 // One recorded step on a QUndoStack.
-class StepCommand : public QUndoCommand {
+class StepCommand : public OrderedUndoCommand {
 public:
     explicit StepCommand(UndoStep step) : step_(std::move(step)) {
         // A step made outside any scope is named after its field, which is no text for people.
@@ -29,12 +31,15 @@ public:
         step_.redo();
     }
 
-    int id() const override { return isLoneWrite() ? mergeableId : -1; }
+    int id() const override { return isTyped() ? mergeableId : -1; }
 
     bool mergeWith(const QUndoCommand* other) override {
         if (other->id() != mergeableId) return false;
         auto* later = const_cast<StepCommand*>(static_cast<const StepCommand*>(other));
-        return step_.mergeWith(std::move(later->step_));
+        if (later->step_.name != step_.name) return false;
+        if (!step_.mergeWith(std::move(later->step_))) return false;
+        takeOrderOf(*later);
+        return true;
     }
 
 private:
@@ -44,37 +49,90 @@ private:
     bool isLoneWrite() const {
         return step_.changes.size() == 1 && step_.name == step_.changes.front().field;
     }
+    // Keystrokes: lone writes, or single writes of a typed step.
+    bool isTyped() const {
+        return isLoneWrite() || (step_.changes.size() == 1 && step_.name == std::string_view(kRenameStep));
+    }
 
     UndoStep step_;
     bool alreadyApplied_ = true;
 };
 
+std::uint64_t orderOf(const QUndoCommand* command) {
+    const auto* ordered = dynamic_cast<const OrderedUndoCommand*>(command);
+    return ordered ? ordered->order() : 0;
+}
+
+QString actionText(const QString& verb, const QString& step) {
+    return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
+}
+
 } // namespace
 
-UndoBridge::UndoBridge(QObject* parent) : QObject(parent) {}
+OrderedUndoCommand::OrderedUndoCommand() : order_(++nextOrder) {}
+
+UndoBridge::UndoBridge(QObject* parent) : QObject(parent), library_(new QUndoStack(this)) { watch(library_); }
 
 UndoBridge::~UndoBridge() {
     if (active_) ChangeHub::instance().setStepSink({});
+    // The stacks go before the actions that follow them are told anything.
+    for (auto& [id, stack] : stacks_) {
+        stack->disconnect(this);
+        delete stack;
+    }
+    library_->disconnect(this);
 }
 
 QUndoStack* UndoBridge::stack(const Uuid& id) {
     auto it = stacks_.find(id);
-    if (it == stacks_.end()) it = stacks_.emplace(id, new QUndoStack(&group_)).first;
+    if (it == stacks_.end()) {
+        auto* made = new QUndoStack(this);
+        watch(made);
+        it = stacks_.emplace(id, made).first;
+    }
     return it->second;
+}
+
+void UndoBridge::watch(QUndoStack* stack) {
+    connect(stack, &QUndoStack::indexChanged, this, &UndoBridge::refreshActions);
+    connect(stack, &QUndoStack::undoTextChanged, this, &UndoBridge::refreshActions);
+    connect(stack, &QUndoStack::redoTextChanged, this, &UndoBridge::refreshActions);
+}
+
+QUndoStack* UndoBridge::activeStack() const {
+    if (!active_) return nullptr;
+    const auto it = stacks_.find(*active_);
+    return it == stacks_.end() ? nullptr : it->second;
 }
 
 void UndoBridge::setActiveConfiguration(const std::optional<Uuid>& id) {
     active_ = id;
-    group_.setActiveStack(id ? stack(*id) : nullptr);
+    if (id) stack(*id);
     installSink();
+    refreshActions();
 }
 
-void UndoBridge::removeConfiguration(const Uuid& id) {
+void UndoBridge::removeConfiguration(const Uuid& id) { takeStack(id).reset(); }
+
+std::unique_ptr<QUndoStack> UndoBridge::takeStack(const Uuid& id) {
     if (active_ == id) setActiveConfiguration(std::nullopt);
-    if (auto it = stacks_.find(id); it != stacks_.end()) {
-        delete it->second; // leaves the group by itself
-        stacks_.erase(it);
-    }
+    const auto it = stacks_.find(id);
+    if (it == stacks_.end()) return nullptr;
+    std::unique_ptr<QUndoStack> taken(it->second);
+    stacks_.erase(it);
+    taken->disconnect(this);
+    taken->setParent(nullptr);
+    refreshActions();
+    return taken;
+}
+
+void UndoBridge::restoreStack(const Uuid& id, std::unique_ptr<QUndoStack> stack) {
+    if (!stack) return;
+    if (const auto it = stacks_.find(id); it != stacks_.end()) delete it->second;
+    stack->setParent(this);
+    watch(stack.get());
+    stacks_[id] = stack.release();
+    refreshActions();
 }
 
 void UndoBridge::installSink() {
@@ -84,23 +142,83 @@ void UndoBridge::installSink() {
         return;
     }
     ChangeHub::instance().setStepSink([this](UndoStep&& step) {
-        if (QUndoStack* target = group_.activeStack())
-            target->push(new StepCommand(std::move(step)));
+        if (QUndoStack* target = activeStack()) target->push(new StepCommand(std::move(step)));
     });
 }
 
-QAction* UndoBridge::createUndoAction(QObject* parent) const {
-    QAction* action = group_.createUndoAction(parent);
+// Of the two histories in reach, undo takes the one whose next step was made last, and redo the
+// one whose next step was undone last, which is the one made first.
+QUndoStack* UndoBridge::undoTarget() const {
+    QUndoStack* best = nullptr;
+    std::uint64_t bestOrder = 0;
+    for (QUndoStack* stack : {activeStack(), library_}) {
+        if (!stack || !stack->canUndo()) continue;
+        const std::uint64_t order = orderOf(stack->command(stack->index() - 1));
+        if (!best || order > bestOrder) {
+            best = stack;
+            bestOrder = order;
+        }
+    }
+    return best;
+}
+
+QUndoStack* UndoBridge::redoTarget() const {
+    QUndoStack* best = nullptr;
+    std::uint64_t bestOrder = 0;
+    for (QUndoStack* stack : {activeStack(), library_}) {
+        if (!stack || !stack->canRedo()) continue;
+        const std::uint64_t order = orderOf(stack->command(stack->index()));
+        if (!best || order < bestOrder) {
+            best = stack;
+            bestOrder = order;
+        }
+    }
+    return best;
+}
+
+void UndoBridge::undo() {
+    if (QUndoStack* target = undoTarget()) target->undo();
+}
+
+void UndoBridge::redo() {
+    if (QUndoStack* target = redoTarget()) target->redo();
+}
+
+void UndoBridge::refreshActions() {
+    const QUndoStack* undoing = undoTarget();
+    for (const QPointer<QAction>& action : undoActions_) {
+        if (!action) continue;
+        action->setEnabled(undoing != nullptr);
+        action->setText(actionText(tr("Undo"), undoing ? undoing->undoText() : QString()));
+    }
+    const QUndoStack* redoing = redoTarget();
+    for (const QPointer<QAction>& action : redoActions_) {
+        if (!action) continue;
+        action->setEnabled(redoing != nullptr);
+        action->setText(actionText(tr("Redo"), redoing ? redoing->redoText() : QString()));
+    }
+}
+
+QAction* UndoBridge::createUndoAction(QObject* parent) {
+    auto* action = new QAction(tr("Undo"), parent);
     action->setShortcuts(QKeySequence::Undo);
+    connect(action, &QAction::triggered, this, &UndoBridge::undo);
+    std::erase_if(undoActions_, [](const QPointer<QAction>& kept) { return kept.isNull(); });
+    undoActions_.emplace_back(action);
+    refreshActions();
     return action;
 }
 
-QAction* UndoBridge::createRedoAction(QObject* parent) const {
-    QAction* action = group_.createRedoAction(parent);
+QAction* UndoBridge::createRedoAction(QObject* parent) {
+    auto* action = new QAction(tr("Redo"), parent);
     QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
     const QKeySequence shiftZ(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
     if (!keys.contains(shiftZ)) keys.prepend(shiftZ);
     action->setShortcuts(keys);
+    connect(action, &QAction::triggered, this, &UndoBridge::redo);
+    std::erase_if(redoActions_, [](const QPointer<QAction>& kept) { return kept.isNull(); });
+    redoActions_.emplace_back(action);
+    refreshActions();
     return action;
 }
 

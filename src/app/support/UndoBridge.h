@@ -1,19 +1,24 @@
 #pragma once
 
 // Undo and redo for the window: one QUndoStack per configuration, fed with the undo steps the
-// change hub records, and one pair of Undo/Redo actions that always act on the stack of the
-// configuration being edited.
+// change hub records, one stack for the library itself (configurations added, imported and
+// deleted), and Undo/Redo actions that act on whichever of the two histories in reach holds the
+// latest step: the library's, or the one of the configuration being edited.
 //
 // Steps arrive already applied, so a command skips the redo that QUndoStack::push performs.
 // Consecutive single writes of one field made outside any ActionScope (the keystrokes typed into
-// one text field) merge into one step; a write that must stay a step of its own is made inside
-// an ActionScope.
+// one text field) merge into one step; so do those made in a scope with a typed step's name
+// ("Rename"). Any other write that must stay a step of its own is made inside an ActionScope.
 
 #include <QObject>
-#include <QUndoGroup>
+#include <QPointer>
+#include <QUndoCommand>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "model/Uuid.h"
 
@@ -21,6 +26,23 @@ class QAction;
 class QUndoStack;
 
 namespace kq {
+
+// The step name of typing a configuration's name; its keystrokes merge into one step.
+inline constexpr char kRenameStep[] = "Rename";
+
+// A step that knows when it was made, so the latest of two histories can be told.
+class OrderedUndoCommand : public QUndoCommand {
+public:
+    OrderedUndoCommand();
+    std::uint64_t order() const { return order_; }
+
+protected:
+    // A merged step counts as made when its latest part was.
+    void takeOrderOf(const OrderedUndoCommand& later) { order_ = later.order_; }
+
+private:
+    std::uint64_t order_;
+};
 
 class UndoBridge : public QObject {
     Q_OBJECT
@@ -31,28 +53,43 @@ public:
 
     // The undo history of one configuration, made on first use.
     QUndoStack* stack(const Uuid& id);
+    // The history of the list of configurations.
+    QUndoStack* libraryStack() const { return library_; }
 
     // Which configuration's history the actions follow and new steps go to. Nothing (the
-    // placeholder is shown) disables both actions and records no steps.
+    // placeholder is shown) records no steps; the actions then act on the library's history.
     void setActiveConfiguration(const std::optional<Uuid>& id);
     std::optional<Uuid> activeConfiguration() const { return active_; }
 
     // Forgets the history of a deleted configuration (releasing the objects its steps hold).
     void removeConfiguration(const Uuid& id);
+    // Takes a configuration's history out while the configuration is deleted (nothing when it has
+    // none), and puts it back when the deletion is undone.
+    std::unique_ptr<QUndoStack> takeStack(const Uuid& id);
+    void restoreStack(const Uuid& id, std::unique_ptr<QUndoStack> stack);
 
-    // Actions bound to the active history: Undo (Ctrl+Z) and Redo (Ctrl+Shift+Z); their texts
-    // name the step where it has a name. The caller owns them through `parent`.
-    QAction* createUndoAction(QObject* parent) const;
-    QAction* createRedoAction(QObject* parent) const;
+    // The history whose step Undo (Redo) acts on now; null when there is none.
+    QUndoStack* undoTarget() const;
+    QUndoStack* redoTarget() const;
+    void undo();
+    void redo();
 
-    QUndoGroup* group() { return &group_; }
+    // Actions bound to the histories in reach: Undo (Ctrl+Z) and Redo (Ctrl+Shift+Z); their
+    // texts name the step where it has a name. The caller owns them through `parent`.
+    QAction* createUndoAction(QObject* parent);
+    QAction* createRedoAction(QObject* parent);
 
 private:
     void installSink();
+    void watch(QUndoStack* stack);
+    void refreshActions();
+    QUndoStack* activeStack() const;
 
-    QUndoGroup group_;
+    QUndoStack* library_ = nullptr;
     std::map<Uuid, QUndoStack*> stacks_;
     std::optional<Uuid> active_;
+    std::vector<QPointer<QAction>> undoActions_;
+    std::vector<QPointer<QAction>> redoActions_;
 };
 
 } // namespace kq

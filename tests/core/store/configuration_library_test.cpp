@@ -157,3 +157,49 @@ TEST_F(LibraryTest, InsertingOneObjectTwiceGivesTwoRows) {
     EXPECT_EQ(store.list().size(), 2u);
     EXPECT_EQ(namesOf(library), (std::vector<std::string>{"same", "same"}));
 }
+
+// A taken row comes back whole: the same id and place, the same decoded object, and in the store
+// the coding it had when it was taken, edits not yet saved included; an undecoded row comes back
+// with its stored text unchanged.
+TEST_F(LibraryTest, TakenRowsAreRestoredWhole) {
+    ConfigurationLibrary library(store);
+    auto opened = smallConfiguration("b opened");
+    auto closed = smallConfiguration("c closed");
+    for (auto& configuration : {smallConfiguration("a"), opened, closed, smallConfiguration("d")})
+        library.insert(configuration);
+    const std::string closedText = *store.loadCoding(closed->id());
+    library.reload();
+    ASSERT_EQ(library.load(opened->id()).configuration, library.entries()[1].configuration);
+    const auto decoded = library.entries()[1].configuration;
+    decoded->selections()->setTab(SelectedTab::combo); // not saved yet
+
+    std::vector<std::size_t> announced;
+    auto announce = [&](std::size_t row) { announced.push_back(row); };
+    auto takenOpen = library.take(opened->id(), announce);
+    auto takenClosed = library.take(closed->id(), announce);
+    ASSERT_TRUE(takenOpen && takenClosed);
+    EXPECT_EQ(announced, (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(namesOf(library), (std::vector<std::string>{"a", "d"}));
+    EXPECT_FALSE(store.contains(opened->id()));
+    EXPECT_FALSE(store.contains(closed->id()));
+    EXPECT_FALSE(library.take(opened->id()));
+
+    EXPECT_EQ(library.restore(std::move(*takenClosed), announce), 1u);
+    EXPECT_EQ(library.restore(std::move(*takenOpen), announce), 1u);
+    EXPECT_EQ(namesOf(library), (std::vector<std::string>{"a", "b opened", "c closed", "d"}));
+    EXPECT_EQ(library.entries()[1].id, opened->id());
+    EXPECT_EQ(library.entries()[1].configuration, decoded);
+    EXPECT_EQ(library.entries()[2].configuration, nullptr);
+    EXPECT_EQ(*store.loadCoding(closed->id()), closedText);
+    const auto stored = ConfigurationLibrary::decode(*store.loadCoding(opened->id()), opened->id());
+    EXPECT_EQ(stored->selections()->tab(), SelectedTab::combo);
+    EXPECT_FALSE(library.save(opened->id())); // the store holds what the object holds
+
+    // A row cannot come back twice.
+    auto again = library.take(closed->id());
+    ASSERT_TRUE(again);
+    ConfigurationLibrary::Entry copy = *again;
+    library.restore(std::move(*again));
+    EXPECT_THROW(library.restore(std::move(copy)), StoreError);
+    EXPECT_EQ(library.size(), 4u);
+}

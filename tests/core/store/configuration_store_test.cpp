@@ -309,6 +309,8 @@ TEST_F(StoreTest, RefusedFilesAreLeftAlone) {
                 EXPECT_EQ(error.kind(), refused.kind) << error.what();
                 EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos)
                     << error.what();
+                // One line for a dialog; what SQLite's check lists goes into the details.
+                EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos) << error.what();
             }
         }
         EXPECT_TRUE(kq::test::readBytes(path) == bytes);

@@ -1,0 +1,94 @@
+#include "app/support/Alert.h"
+
+#include <QLabel>
+
+#include <utility>
+
+#include "app/support/AppResources.h"
+#include "app/support/DisplayText.h"
+#include "store/ConfigurationStore.h"
+
+namespace kq {
+namespace {
+
+constexpr int kReasonLength = 300;
+
+QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& message, const QString& details) {
+    auto* alert = new QMessageBox(parent);
+    alert->setWindowTitle(title);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(title);
+    alert->setInformativeText(message);
+    // The message is shown as it is, whatever it holds.
+    if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    if (!details.isEmpty()) alert->setDetailedText(details);
+    alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
+                                        "QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
+    alert->setIconPixmap(applicationIcon().pixmap(64, 64));
+    alert->setStandardButtons(QMessageBox::Ok);
+    alert->setDefaultButton(QMessageBox::Ok);
+    return alert;
+}
+
+} // namespace
+
+QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message, const QString& details) {
+    QMessageBox* alert = makeAlert(parent, title, message, details);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->open();
+    return alert;
+}
+
+Alert::Alert(QString title, QString objectName) : title_(std::move(title)), objectName_(std::move(objectName)) {}
+
+QMessageBox* Alert::show(QWidget* parent, const QString& message, const QString& details) {
+    message_ = message;
+    if (box_) box_->close();
+    box_ = openResultAlert(parent ? parent->window() : nullptr, title_, message, details);
+    box_->setObjectName(objectName_);
+    return box_;
+}
+
+QMessageBox* Alert::showTitled(QWidget* parent, const QString& title, const QString& message) {
+    const QString usual = std::exchange(title_, title);
+    QMessageBox* box = show(parent, message);
+    title_ = usual;
+    return box;
+}
+
+QMessageBox* Alert::show(QWidget* parent, const QString& what, const std::exception& error) {
+    return show(parent, what + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+}
+
+QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error) {
+    // The store's message says what is wrong on its first line; anything after it, and what
+    // SQLite listed, are details.
+    const QString whole = QString::fromUtf8(error.what()).trimmed();
+    const qsizetype lineEnd = whole.indexOf(QLatin1Char('\n'));
+    QString reason = displayLine(lineEnd < 0 ? whole : whole.left(lineEnd), kReasonLength);
+    QString details = lineEnd < 0 ? QString() : whole.mid(lineEnd + 1).trimmed();
+    const QString fromSQLite = QString::fromUtf8(error.details()).trimmed();
+    if (!fromSQLite.isEmpty()) details = details.isEmpty() ? fromSQLite : details + QLatin1Char('\n') + fromSQLite;
+    if (!reason.contains(storePath)) reason += QLatin1Char('\n') + storePath;
+
+    QMessageBox* alert = makeAlert(nullptr, QStringLiteral("Keyquilt"), reason, details);
+    alert->setObjectName(QStringLiteral("storeErrorAlert"));
+    alert->setText(QObject::tr("Keyquilt cannot open its configurations."));
+    return alert;
+}
+
+QMessageBox* makeAlreadyRunningAlert(const QString& storePath) {
+    QMessageBox* alert =
+        makeAlert(nullptr, QStringLiteral("Keyquilt"),
+                  QObject::tr("Another Keyquilt is using the configurations at\n%1\nSwitch to its window; "
+                              "this one closes without changing them.")
+                      .arg(storePath),
+                  {});
+    alert->setObjectName(QStringLiteral("alreadyRunningAlert"));
+    alert->setText(QObject::tr("Keyquilt is already running."));
+    return alert;
+}
+
+} // namespace kq

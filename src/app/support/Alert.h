@@ -1,0 +1,53 @@
+#pragma once
+
+// The alerts of the window and its sheets. An Alert is the one alert a view shows at a time:
+// showing a message closes the one before, and the last message is kept for the view to tell.
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+
+namespace kq {
+
+class StoreError;
+
+// Opens a window-modal alert titled `title` that shows `message` verbatim, with one "OK" button;
+// `details`, when given, sit behind "Show Details...". It deletes itself when closed.
+QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message,
+                             const QString& details = {});
+
+class Alert {
+public:
+    // `objectName` names the message box, so tests and accessibility can find it.
+    Alert(QString title, QString objectName);
+
+    // Shows `message` over `parent`'s window.
+    QMessageBox* show(QWidget* parent, const QString& message, const QString& details = {});
+    // Shows `what` with the reason of `error` on a second line.
+    QMessageBox* show(QWidget* parent, const QString& what, const std::exception& error);
+    // Shows `message` under another title than the usual one.
+    QMessageBox* showTitled(QWidget* parent, const QString& title, const QString& message);
+
+    const QString& title() const { return title_; }
+    // The alert while it is shown.
+    QMessageBox* box() const { return box_; }
+    // The last message shown.
+    const QString& message() const { return message_; }
+
+private:
+    QString title_;
+    QString objectName_;
+    QString message_;
+    QPointer<QMessageBox> box_;
+};
+
+// The alert when the store cannot be used at start: one line of reason and the store's path,
+// with what SQLite said at length behind "Show Details...". Not shown yet; the caller runs it.
+QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error);
+
+// The alert when another Keyquilt already keeps the store. Not shown yet.
+QMessageBox* makeAlreadyRunningAlert(const QString& storePath);
+
+} // namespace kq
