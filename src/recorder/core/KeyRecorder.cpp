@@ -20,6 +20,8 @@ struct KeyRecorder::Recording {
     std::function<void(ModifierFlags released)> released;
     std::function<void(bool)> setIndicator;
     const char* timeoutLine = nullptr;
+    // The configuration shown when it was armed: it writes into no other.
+    std::shared_ptr<Configuration> configuration;
 };
 
 namespace {
@@ -149,15 +151,21 @@ void KeyRecorder::end() {
 
 void KeyRecorder::stopMonitoring() { end(); }
 
+bool KeyRecorder::armedInShownConfiguration() {
+    if (armed_->configuration == editableConfiguration()) return true;
+    end();
+    return false;
+}
+
 void KeyRecorder::keyDown(const RecorderKeyEvent& event) {
-    if (!armed_) return;
+    if (!armed_ || !armedInShownConfiguration()) return;
     const std::shared_ptr<Recording> recording = armed_; // alive while its handler ends it
     ActionScope action(kRecordKey);
     recording->keyDown(event);
 }
 
 void KeyRecorder::flagsChanged(ModifierFlags flags) {
-    if (!armed_) return;
+    if (!armed_ || !armedInShownConfiguration()) return;
     // The flags that were set at the last change and are clear now: a modifier is recorded when
     // it is let go, and only when the armed recording saw it go down.
     const ModifierFlags released = activeModifiers_ & ~flags;
@@ -199,6 +207,7 @@ void KeyRecorder::beginFromDetail(bool walkOn) {
     const auto fromDetail = key->fromDetail();
 
     auto recording = std::make_shared<Recording>();
+    recording->configuration = configuration;
     recording->setIndicator = objectIndicator(key);
     recording->keyDown = [this, configuration, key, fromDetail, walkOn](const RecorderKeyEvent& event) {
         if (const auto source = keyCodeTable(event.keyCode)) {
@@ -233,6 +242,7 @@ void KeyRecorder::beginToDetailOfNextKey() {
     const auto target = key->toDetail(selections.condition(), selections.layer());
 
     auto recording = std::make_shared<Recording>();
+    recording->configuration = configuration;
     recording->setIndicator = objectIndicator(key);
     recording->timeoutLine = "startMonitoring_ToDetai_nextKeyboardKey: Time out";
     auto walk = [this, configuration] {
@@ -292,6 +302,7 @@ void KeyRecorder::beginCombo(std::shared_ptr<RecordingFlag> nextIndicator) {
     const auto combo = configuration->selections()->combo();
 
     auto recording = std::make_shared<Recording>();
+    recording->configuration = configuration;
     recording->setIndicator = objectIndicator(combo);
     recording->keyDown = [this, configuration, combo, nextIndicator](const RecorderKeyEvent& event) {
         ToDetail& target = *combo->toDetail();
@@ -350,6 +361,7 @@ void KeyRecorder::startMonitoring_newCombo(const std::shared_ptr<Configuration>&
     const auto list = configuration->comboCollection()->comboArray(selections.condition(), selections.layer());
 
     auto recording = std::make_shared<Recording>();
+    recording->configuration = configuration;
     recording->setIndicator = flagIndicator(nextIndicator);
     recording->timeoutLine = "Motitor time out";
     recording->keyDown = [this, configuration, list, nextIndicator](const RecorderKeyEvent& event) {
@@ -414,6 +426,7 @@ void KeyRecorder::beginMacroStep(std::shared_ptr<ToDetail_macro> step, std::shar
     if (!isSelectedUserMacro(*configuration, macro) || step->array() != macro->toDetailCollection()) return;
 
     auto recording = std::make_shared<Recording>();
+    recording->configuration = configuration;
     recording->setIndicator = objectIndicator(step);
     recording->timeoutLine = "Monitor Time out...";
     recording->keyDown = [this, configuration, macro, step, nextIndicator](const RecorderKeyEvent& event) {
@@ -462,6 +475,7 @@ void KeyRecorder::startMonitoring_newToDetail_macro(const std::shared_ptr<Config
                                                     const std::shared_ptr<Macro>& macro,
                                                     std::shared_ptr<RecordingFlag> nextIndicator) {
     auto recording = std::make_shared<Recording>();
+    recording->configuration = configuration;
     recording->setIndicator = flagIndicator(nextIndicator);
     recording->timeoutLine = "Monitor Time Out";
     recording->keyDown = [this, configuration, macro, nextIndicator](const RecorderKeyEvent& event) {
@@ -524,9 +538,11 @@ void KeyRecorder::selectNextToDetail_macro(const std::shared_ptr<Configuration>&
 void KeyRecorder::startMonitoring_ToDetail(std::shared_ptr<ToDetail> target, TapOrHold half,
                                            std::shared_ptr<RecordingFlag> indicator) {
     ++generation_;
-    if (!target || !editableConfiguration() || isPlaceholderTarget(*target)) return;
+    const auto configuration = editableConfiguration();
+    if (!target || !configuration || isPlaceholderTarget(*target)) return;
 
     auto recording = std::make_shared<Recording>();
+    recording->configuration = configuration;
     recording->setIndicator = flagIndicator(std::move(indicator));
     recording->timeoutLine = "StartMonitoring_ToDetail: monitor time Out";
     recording->keyDown = [this, target, half](const RecorderKeyEvent& event) {
@@ -556,9 +572,11 @@ void KeyRecorder::startMonitoring_ToDetail(std::shared_ptr<ToDetail> target, Tap
 void KeyRecorder::startMonitoring_ToDetail_multi(std::shared_ptr<ToDetail_multi> step, TapOrHold half,
                                                  std::shared_ptr<RecordingFlag> indicator) {
     ++generation_;
-    if (!step || !editableConfiguration() || !isListed(*step)) return;
+    const auto configuration = editableConfiguration();
+    if (!step || !configuration || !isListed(*step)) return;
 
     auto recording = std::make_shared<Recording>();
+    recording->configuration = configuration;
     recording->setIndicator = flagIndicator(std::move(indicator));
     recording->timeoutLine = "startMonitoring_ToDetail_multi: Time out";
     recording->keyDown = [this, step, half](const RecorderKeyEvent& event) {

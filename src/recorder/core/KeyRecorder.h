@@ -98,6 +98,8 @@ private:
     std::shared_ptr<Configuration> editableConfiguration() const;
 
     void arm(std::shared_ptr<Recording> recording);
+    // Whether the editor still shows the armed recording's configuration; ends it when not.
+    bool armedInShownConfiguration();
     void end();
     // Runs `start` after the walk's pause, unless a view has started a recording meanwhile or the
     // editor no longer shows `configuration`.
