@@ -152,7 +152,7 @@ std::uint16_t KeyboardMonitor::virtualKeyCode(const QKeyEvent& event) {
 }
 
 // The recorder's event source: an application-wide event filter, installed while a recording is
-// armed (and for the context menu event that follows a consumed right press).
+// armed (and until the release of a right press that ended one).
 class KeyboardMonitor::EventFilter : public QObject, public RecorderEventSource {
 public:
     void attach(KeyRecorder& recorder) { recorder_ = &recorder; }
@@ -172,7 +172,7 @@ public:
 
     void stopListening() override {
         listening_ = false;
-        if (!swallowContextMenu_) uninstall();
+        if (!rightPressTaken_) uninstall();
     }
 
 protected:
@@ -197,14 +197,21 @@ protected:
             const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
             if (button != Qt::LeftButton && button != Qt::RightButton) return false;
             event->accept();
-            if (button == Qt::RightButton) swallowNextContextMenu();
+            if (button == Qt::RightButton) rightPressTaken_ = true;
             if (recorder_) recorder_->mouseDown();
             return true;
         }
-        case QEvent::ContextMenu:
-            if (!listening_ && !swallowContextMenu_) return false;
-            swallowContextMenu_ = false;
+        case QEvent::MouseButtonRelease:
+            // The release of a right press that ended a recording: where context menus open on
+            // release, taking it keeps the menu shut.
+            if (!rightPressTaken_ || static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) return false;
+            rightPressTaken_ = false;
             if (!listening_) uninstall();
+            event->accept();
+            return true;
+        case QEvent::ContextMenu:
+            // The menu that follows a taken right press, or any while armed.
+            if (!listening_ && !rightPressTaken_) return false;
             event->accept();
             return true;
         default: break;
@@ -226,16 +233,6 @@ private:
         if (press) recorder_->keyDown(RecorderKeyEvent{keyCode, held_.flags() | flagsOf(event.modifiers())});
     }
 
-    // The window sends a context menu event right after a right press, pressed or not; it must
-    // not open a menu once the press ended the recording.
-    void swallowNextContextMenu() {
-        swallowContextMenu_ = true;
-        QTimer::singleShot(0, this, [this] {
-            swallowContextMenu_ = false;
-            if (!listening_) uninstall();
-        });
-    }
-
     void install() {
         if (installed_ || !QCoreApplication::instance()) return;
         QCoreApplication::instance()->installEventFilter(this);
@@ -252,7 +249,8 @@ private:
     HeldModifiers held_;
     bool listening_ = false;
     bool installed_ = false;
-    bool swallowContextMenu_ = false;
+    // A right press ended a recording and its release has not come yet.
+    bool rightPressTaken_ = false;
 };
 
 // The recorder's scheduler: a one-shot QTimer for the timeout, single shots for the walks. Work
