@@ -238,6 +238,23 @@ TEST_F(RecorderCycle, MultiTapStepOutOfItsListIsNotWritten) {
     EXPECT_TRUE(idle());
 }
 
+// A marker raised by a recording is a display state: no coding stores it, and a stored step reads
+// back unmarked.
+TEST_F(RecorderCycle, MarkersAreNeverStored) {
+    auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
+    auto step = std::make_shared<ToDetail_macro>(ToKeycode(LetterKeys::a));
+    key->setIndicator(true);
+    combo->setIndicator(true);
+    step->setIndicator(true);
+    for (JsonForm form : {JsonForm::file, JsonForm::lossless}) {
+        EXPECT_FALSE(key->toJson(form).contains("indicator"));
+        EXPECT_FALSE(combo->toJson(form).contains("indicator"));
+        const Json stored = step->toJson(form);
+        EXPECT_EQ(stored.at("indicator"), false);
+        EXPECT_FALSE(ToDetail_macro::fromJson(stored)->indicator());
+    }
+}
+
 TEST(RecordingFlag, TellsListenersOfChangesOnly) {
     auto flag = RecordingFlag::make();
     std::vector<bool> heard;
