@@ -1,11 +1,13 @@
 #pragma once
 
-// The largest configuration the benchmarks measure, shared by the coding and store benchmarks.
+// The largest configuration the benchmarks measure, shared by every benchmark and by
+// keyquilt_export_cli --largest.
 
 #include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "model/document/Configuration.h"
 
@@ -13,7 +15,8 @@ namespace kq::bench {
 
 // The largest configuration: 366 keys over three devices (330 row keys and the four arrow keys of
 // each of the nine blocks), every one of their 90 targets set with both halves, tap/hold timings
-// and modifiers; one combo in each of the 90 combo lists and a handful of user macros.
+// and modifiers; one combo of keys of the keyboard in each of the 90 combo lists and a handful of
+// user macros. It can be exported whole.
 inline std::shared_ptr<Configuration> largestConfiguration() {
     constexpr int kRowKeys = 330;
     constexpr int kBlocks = 9;
@@ -67,12 +70,19 @@ inline std::shared_ptr<Configuration> largestConfiguration() {
     }
     if (keys != 366) throw std::logic_error("the largest configuration should have 366 keys");
 
+    // Combos of two to four keys of the keyboard, so that the configuration can be exported.
+    const auto keyList = keymap->enabledKeysWithoutSpacers();
+    int list = 0;
     for (SpecificCondition condition : allConditions())
         for (Layer layer : allLayers()) {
             auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
             combo->toDetail()->applyTap(tap, shift);
-            combo->setSimultaneouses({CustomUUID{Uuid::random()}, CustomUUID{Uuid::random()}});
+            std::vector<CustomUUID> ids;
+            for (int k = 0; k < 2 + list % 3; ++k)
+                ids.push_back(CustomUUID{keyList[static_cast<std::size_t>(list * 7 + k * 31) % keyList.size()]->id()});
+            combo->setSimultaneouses(std::move(ids));
             configuration->comboCollection()->comboArray(condition, layer)->setArray({combo});
+            ++list;
         }
     MacroCollection::Macros macros;
     for (int m = 0; m < 20; ++m) {

@@ -22,10 +22,12 @@ std::shared_ptr<Configuration> fullConfiguration(int customizedEvery) {
     flags->setIsWithShift(true);
     OutputAndDisplay out(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0);
     int n = 0;
+    int keys = 0;
     for (auto& row : lists)
         for (int i = 0; i < kKeysPerRow; ++i) {
-            auto key = std::make_shared<KeyboardKey>(FromKeycode(FromKeycode::LetterKeys::a), 1.0, KeyShape::square,
-                                                     false, KeycodeRegion::ANSI);
+            // 26 source keys, each with plain and duration manipulators: the rule's order changes.
+            auto key = std::make_shared<KeyboardKey>(FromKeycode(static_cast<LetterKeys>(keys++ % 26)), 1.0,
+                                                     KeyShape::square, false, KeycodeRegion::ANSI);
             for (Layer layer : allLayers())
                 if (++n % customizedEvery == 0) {
                     auto& t = key->toDetail(SpecificCondition::condition0, layer);

@@ -1,19 +1,23 @@
-// keyquilt_export_cli CONFIGURATION.json [--at UNIX_SECONDS]
+// keyquilt_export_cli (CONFIGURATION.json | --largest) [--at UNIX_SECONDS]
 //
 // Writes the Karabiner-Elements rule file of a configuration file to standard output, or the
-// export error to standard error with exit status 1. The title's time is now, or the given time
-// (formatted in the zone of TZ), so that golden files can be compared byte for byte.
+// export error to standard error with exit status 1. --largest exports the benchmarks' largest
+// configuration, read back from its file coding as if it came from a file. The title's time is
+// now, or the given time (formatted in the zone of TZ), so that golden files can be compared byte
+// for byte.
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "../LargestConfiguration.h"
 #include "export/ExportError.h"
 #include "export/RuleDocument.h"
 #include "model/Diagnostics.h"
@@ -21,31 +25,40 @@
 
 int main(int argc, char** argv) {
     std::string path;
+    bool largest = false;
+    bool usage = false;
     std::optional<long long> at;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--at" && i + 1 < argc) {
             at = std::atoll(argv[++i]);
-        } else if (path.empty() && arg.rfind("--", 0) != 0) {
+        } else if (arg == "--largest" && !largest && path.empty()) {
+            largest = true;
+        } else if (path.empty() && !largest && arg.rfind("--", 0) != 0) {
             path = arg;
         } else {
-            path.clear();
+            usage = true;
             break;
         }
     }
-    if (path.empty()) {
-        std::cerr << "usage: keyquilt_export_cli CONFIGURATION.json [--at UNIX_SECONDS]\n";
+    if (usage || (path.empty() && !largest)) {
+        std::cerr << "usage: keyquilt_export_cli (CONFIGURATION.json | --largest) [--at UNIX_SECONDS]\n";
         return 2;
     }
     // Standard output carries the document alone.
     kq::setDiagnosticStream(nullptr);
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::cerr << "cannot read " << path << "\n";
-            return 2;
+        std::shared_ptr<kq::Configuration> configuration;
+        if (largest) {
+            configuration = kq::Configuration::fromJson(kq::bench::largestConfiguration()->toJson());
+        } else {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
+                std::cerr << "cannot read " << path << "\n";
+                return 2;
+            }
+            configuration = kq::Configuration::fromJson(nlohmann::json::parse(in));
         }
-        const auto configuration = kq::Configuration::fromJson(nlohmann::json::parse(in));
         const auto now = at ? std::chrono::system_clock::time_point(std::chrono::seconds(*at))
                             : std::chrono::system_clock::now();
         std::cout << kq::keymapAndCombo_allApp(*configuration, now);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "../LargestConfiguration.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
 #include "app/ContentView.h"
@@ -26,52 +27,6 @@
 using namespace kq;
 
 namespace {
-
-// A block of six rows holding `count` keys in all.
-std::shared_ptr<Rows> block(int count) {
-    Rows::RowLists rows;
-    for (int i = 0; i < count; ++i)
-        rows[std::size_t(i % 6)].push_back(std::make_shared<KeyboardKey>(
-            FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false, KeycodeRegion::ANSI));
-    return Rows::make(std::move(rows), true, RowIndex::row6);
-}
-
-// Three devices with all three blocks on: 366 keys (plus each block's arrow cluster), each with
-// its 90 targets.
-std::shared_ptr<Configuration> largestConfiguration() {
-    const int perBlock[9] = {41, 41, 41, 41, 41, 41, 40, 40, 40};
-    int next = 0;
-    auto device = [&](Devices section) {
-        auto mainRows = block(perBlock[next++]);
-        auto subRows = block(perBlock[next++]);
-        auto tenkeyRows = block(perBlock[next++]);
-        return std::make_shared<DeviceRows>(section, mainRows, subRows, tenkeyRows, KeyboardSize::fullSize, false);
-    };
-    auto other = device(Devices::other);
-    auto main = device(Devices::main);
-    auto mouse = device(Devices::mouse);
-    auto keymap = std::make_shared<Keymap>(other, main, mouse, KeycodeRegion::ANSI,
-                                           std::make_shared<DeviceSections>(
-                                               DeviceSet{Devices::other, Devices::main, Devices::mouse}));
-    // Every target customised, so every one is written: the size of the largest real files.
-    for (const auto& key : keymap->enabledKeysWithoutSpacers()) {
-        for (SpecificCondition condition : allConditions()) {
-            for (Layer layer : allLayers()) {
-                ToDetail& target = *key->toDetail(condition, layer);
-                target.setIsTapHoldEnabled(true);
-                target.setIs_held_down_threshold_enabled(true);
-                target.setIsCustomized_tap(true);
-                target.outputAndDisplay_tap()->setOutput(ToKeycode(LetterKeys::b));
-                target.outputAndDisplay_tap()->setDisplay("B");
-                target.setIsCustomized_hold(true);
-                target.outputAndDisplay_hold()->setOutput(ToKeycode(ModifierKeys::left_shift));
-                target.outputAndDisplay_hold()->setDisplay("shift");
-                target.withModifier_tap()->setIsWithShift(true);
-            }
-        }
-    }
-    return std::make_shared<Configuration>("Largest", keymap);
-}
 
 std::shared_ptr<Configuration> smallConfiguration(const std::string& name) {
     auto device = [](Devices section) {
@@ -95,7 +50,7 @@ struct TwentyConfigurations {
         ConfigurationStore store(path);
         ConfigurationLibrary library(store);
         for (int i = 1; i < 20; ++i) library.insert(smallConfiguration("Layout " + std::to_string(i)));
-        auto big = largestConfiguration();
+        auto big = bench::largestConfiguration();
         largest = big->id();
         library.insert(big);
         largestCodingSize = store.loadCoding(largest)->size();

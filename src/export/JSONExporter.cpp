@@ -1,5 +1,7 @@
 #include "export/JSONExporter.h"
 
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "export/ManipulatorTemplates.h"
@@ -59,8 +61,14 @@ private:
     std::optional<std::string> text_;
 };
 
-std::optional<std::string> renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyConditions& keyConditions,
-                                     KeycodeRegion region, const MacroCollection& macros) {
+// One key's manipulators, and whether any of them carries a "to_delayed_action".
+struct KeyText {
+    std::string text;
+    bool delayed = false;
+};
+
+KeyText renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyConditions& keyConditions, KeycodeRegion region,
+                  const MacroCollection& macros) {
     const std::optional<std::string>& conditions = keyConditions.text();
     const KarabinerEvent from = fromDetail.output().karabinerKey(region);
     TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt);
@@ -69,22 +77,28 @@ std::optional<std::string> renderKey(const FromDetail& fromDetail, ToDetail& toD
                                 texts.parameters.value_or(""), std::move(texts.tapEvents),
                                 std::move(texts.holdEvents)};
 
+    // Every multi-tap, duration and repeat manipulator set has a delayed action; plain and chord
+    // manipulators have none.
     if (toDetail.isTapHoldEnabled() && toDetail.tapHoldType() == TapHoldType::duration) {
         if (toDetail.isMultiTapHoldEnabled()) {
             if (auto text = keyMultiTapHoldManipulators(from.type, from.value, toDetail, conditions, region, macros))
-                return text;
+                return {std::move(*text), true};
             printDiagnostic("multi Action is enabled but there is no valid Modification");
         }
-        return durationManipulator(fill);
+        return {durationManipulator(fill), true};
     }
-    if (toDetail.isTapHoldEnabled())
-        return toDetail.is_repeat() ? repeatManipulators(fill, toDetail.id().text(), false) : chordManipulator(fill);
+    if (writesTapHold(toDetail)) {
+        if (toDetail.is_repeat()) return {repeatManipulators(fill, toDetail.id().text(), false), true};
+        return {chordManipulator(fill), false};
+    }
+    // A chord without its hold half: its tap alone, and the chord style has no multi-tap steps.
+    if (toDetail.isTapHoldEnabled()) return {plainManipulator(fill), false};
     if (toDetail.isMultiTapHoldEnabled()) {
         if (auto text = keyMultiTapManipulators(from.type, from.value, toDetail, conditions, region, macros))
-            return text;
+            return {std::move(*text), true};
         printDiagnostic("multi Action is enabled but there is no valid Modification");
     }
-    return plainManipulator(fill);
+    return {plainManipulator(fill), false};
 }
 
 } // namespace
@@ -114,11 +128,14 @@ std::string_view caseName(ExportError::Case errorCase) {
 
 namespace {
 
-std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail,
-                                           KeyConditions& keyConditions, const ConditionDetail& conditionDetail,
-                                           KeycodeRegion keycodeRegion, const MacroCollection& macroCollection,
-                                           bool ignoreUserJSON) {
-    if (!ignoreUserJSON && toDetail.isUserCustomJSONEnabled()) return checkedUserJSON(toDetail);
+std::optional<KeyText> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, KeyConditions& keyConditions,
+                                       const ConditionDetail& conditionDetail, KeycodeRegion keycodeRegion,
+                                       const MacroCollection& macroCollection, bool ignoreUserJSON) {
+    if (!ignoreUserJSON && toDetail.isUserCustomJSONEnabled()) {
+        std::string text = checkedUserJSON(toDetail);
+        const bool delayed = anyListedObjectHas(text, "to_delayed_action");
+        return KeyText{std::move(text), delayed};
+    }
     if (!toDetail.isCustomized_tap() && !toDetail.isCustomized_hold()) {
         printDiagnostic("タップホールド両方カスタマイズされていない");
         return std::nullopt;
@@ -135,6 +152,41 @@ std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetai
     }
 }
 
+// The "from" key of a key's manipulators: its event type and name.
+struct SourceKey {
+    KarabinerEventType type;
+    std::string_view name;
+    friend bool operator==(const SourceKey&, const SourceKey&) = default;
+};
+
+struct SourceKeyHash {
+    std::size_t operator()(const SourceKey& key) const noexcept {
+        return std::hash<std::string_view>{}(key.name) * 31 + static_cast<std::size_t>(key.type);
+    }
+};
+
+struct RuleEntry {
+    KeyText manipulators;
+    SourceKey source;
+};
+
+// While a key with a delayed action is down and the next key goes down, Karabiner-Elements sends
+// the pending tap only after the output of the next key if that key's manipulator stands earlier
+// in the rule: a fast roll comes out transposed. So the manipulators of every source key that has
+// a delayed action anywhere in the rule come first. The partition is stable and moves all of a
+// source key's manipulators together, so each key's layer and device order stays as it was.
+std::vector<std::string> delayedKeysFirst(std::vector<RuleEntry>& entries) {
+    std::unordered_set<SourceKey, SourceKeyHash> delayedSources;
+    for (const RuleEntry& entry : entries)
+        if (entry.manipulators.delayed) delayedSources.insert(entry.source);
+    std::vector<std::string> ordered;
+    ordered.reserve(entries.size());
+    for (const bool delayed : {true, false})
+        for (RuleEntry& entry : entries)
+            if (delayedSources.contains(entry.source) == delayed) ordered.push_back(std::move(entry.manipulators.text));
+    return ordered;
+}
+
 } // namespace
 
 std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
@@ -142,8 +194,10 @@ std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetai
                                            const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
                                            const MacroCollection& macroCollection, bool ignoreUserJSON) {
     KeyConditions conditions(deviceDetail, layer, condition, conditionDetail);
-    return keyManipulators(fromDetail, toDetail, conditions, conditionDetail, keycodeRegion, macroCollection,
-                           ignoreUserJSON);
+    auto text = keyManipulators(fromDetail, toDetail, conditions, conditionDetail, keycodeRegion, macroCollection,
+                                ignoreUserJSON);
+    if (!text) return std::nullopt;
+    return std::move(text->text);
 }
 
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
@@ -153,7 +207,7 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
                                                        Selections& selections) {
     if (!conditionDetail.isEnabled()) return std::nullopt;
     printDiagnostic("now starting appAndItsLayers_keyboardKey");
-    std::vector<std::string> manipulators;
+    std::vector<RuleEntry> entries;
     for (Layer layer : kExportLayerOrder) {
         printDiagnostic("now " + std::string(rawValue(layer)) + " in Layer.allCases...");
         for (Devices device : kAllDevices) {
@@ -176,7 +230,10 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
                     auto text = keyManipulators(*key->fromDetail(), *target, conditions, conditionDetail, keycodeRegion,
                                                 macroCollection, false);
-                    if (text) manipulators.push_back(std::move(*text));
+                    if (text) {
+                        const KarabinerEvent from = key->fromDetail()->output().karabinerKey(keycodeRegion);
+                        entries.push_back({std::move(*text), {from.type, from.value}});
+                    }
                 } catch (const ExportError&) {
                     select();
                     throw;
@@ -187,10 +244,11 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
             }
         }
     }
-    if (manipulators.empty()) {
+    if (entries.empty()) {
         printDiagnostic("return nil");
         return std::nullopt;
     }
+    const std::vector<std::string> manipulators = delayedKeysFirst(entries);
     std::string description = "Keymap Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
     return enclosedJoin("    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            ",

@@ -66,7 +66,7 @@ std::string_view caseName(ExportError::Case errorCase);
 
 // One key's manipulators in one slot and layer: one manipulator object, or several joined by
 // commas (repeat and multi-tap forms). None when neither half is customized or the slot is off.
-// With `ignoreUserJSON` false an enabled user JSON is returned as stored, after checking that it
+// A chord whose hold half is not customized is written as the plain manipulator of its tap. With `ignoreUserJSON` false an enabled user JSON is returned as stored, after checking that it
 // is a list of JSON objects (invalidUserJSON otherwise). A timing error comes back naming the key.
 std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
                                            SpecificCondition condition, const ConditionDetail& conditionDetail,
@@ -74,8 +74,10 @@ std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetai
                                            const MacroCollection& macroCollection, bool ignoreUserJSON);
 
 // The keymap rule of one slot: the manipulators of every enabled key of the devices in use,
-// layer1 … layer8 then layer0, devices other, main, mouse. None for a switched-off slot or when no
-// key yields a manipulator. When a key fails, the editor's selection is moved to it (key, layer,
+// layer1 … layer8 then layer0, devices other, main, mouse, except that all manipulators of a
+// source key with a delayed action (duration, repeat, multi-tap, or a user JSON that has one) come
+// before those of other source keys, each group keeping that order. None for a switched-off slot or
+// when no key yields a manipulator. When a key fails, the editor's selection is moved to it (key, layer,
 // slot) and the error goes on unchanged.
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
                                                        SpecificCondition condition, const Keymap& keymap,

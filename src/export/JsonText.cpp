@@ -69,17 +69,34 @@ bool isValidPattern(std::string_view text) {
     }
 }
 
-bool isListOfJSONObjects(std::string_view text) {
+namespace {
+
+// "[" + text + "]" parsed; discarded when it is not JSON.
+nlohmann::json parsedList(std::string_view text) {
     std::string wrapped;
     wrapped.reserve(text.size() + 2);
     wrapped += '[';
     wrapped += text;
     wrapped += ']';
-    const nlohmann::json parsed = nlohmann::json::parse(wrapped, nullptr, false);
+    return nlohmann::json::parse(wrapped, nullptr, false);
+}
+
+} // namespace
+
+bool isListOfJSONObjects(std::string_view text) {
+    const nlohmann::json parsed = parsedList(text);
     if (parsed.is_discarded() || !parsed.is_array() || parsed.empty()) return false;
     for (const auto& element : parsed)
         if (!element.is_object()) return false;
     return true;
+}
+
+bool anyListedObjectHas(std::string_view text, std::string_view name) {
+    const nlohmann::json parsed = parsedList(text);
+    if (parsed.is_discarded() || !parsed.is_array()) return false;
+    for (const auto& element : parsed)
+        if (element.is_object() && element.contains(name)) return true;
+    return false;
 }
 
 void appendSeparated(std::string& out, std::string_view separator, std::string_view text) {

@@ -26,6 +26,10 @@ bool isValidPattern(std::string_view text);
 // Whether "[" + text + "]" parses as a non-empty JSON array whose elements are all objects.
 bool isListOfJSONObjects(std::string_view text);
 
+// Whether an object of the list "[" + text + "]" has the member `name`; false when the text does
+// not parse.
+bool anyListedObjectHas(std::string_view text, std::string_view name);
+
 // Appends `separator` and `text`, the separator only when the text is not empty.
 void appendSeparated(std::string& out, std::string_view separator, std::string_view text);
 

@@ -46,12 +46,18 @@ std::string keyObject(const KeycodeInfo& info, const WithModifier& flags, bool l
 
 } // namespace
 
+bool writesTapHold(const ToDetail& toDetail) {
+    if (!toDetail.isTapHoldEnabled()) return false;
+    return toDetail.tapHoldType() == TapHoldType::duration || toDetail.isCustomized_hold() ||
+           !toDetail.isCustomized_tap();
+}
+
 TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroCollection& macroCollection,
                                              KeycodeRegion keycodeRegion, std::optional<int> stepNumber) {
     const TapHoldKeycodeInfo info = getKeycodeInfo_TapHold(toDetail, keycodeRegion);
     TapHoldEventTexts texts;
 
-    if (!toDetail.isTapHoldEnabled()) {
+    if (!writesTapHold(toDetail)) {
         // A tap half that was never set has nothing to send; its old output must not leak out.
         if (!toDetail.isCustomized_tap()) throw ExportError::invalidKeycodeList_tap(retain(toDetail));
         if (toDetail.isMacro_tap())

@@ -21,11 +21,15 @@ struct TapHoldEventTexts {
     std::optional<std::string> parameters;
 };
 
+// Whether the target is written with its tap/hold. A chord whose hold half was never set would
+// send its tap on the press and again on a lone release, so it is written as if tap/hold were off.
+bool writesTapHold(const ToDetail& toDetail);
+
 // Without a step number no event carries a condition and macros are written step by step; with
 // step number n every event carries the condition on the target's id and n. Throws the errors of
-// the event lookups, invalidKeycodeList_tap for a tap/hold-off target whose tap half is not
-// customized, and, after marking the target, invalidMacroInMacroCollection and the errors of the
-// macro's events. Callers call it only for a target with a customized half.
+// the event lookups, invalidKeycodeList_tap for a target written without tap/hold whose tap half
+// is not customized, and, after marking the target, invalidMacroInMacroCollection and the errors
+// of the macro's events. Callers call it only for a target with a customized half.
 TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroCollection& macroCollection,
                                              KeycodeRegion keycodeRegion, std::optional<int> stepNumber);
 

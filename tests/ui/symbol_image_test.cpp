@@ -81,16 +81,34 @@ private slots:
         QVERIFY(sheet.save(QStringLiteral(KEYQUILT_BUILD_DIR "/symbol_images.png")));
     }
 
-    // The symbol names that buttons and legends of the editor ask for by name.
+    // Every symbol name the editor asks for by name: the buttons and toolbars of the window, the
+    // keycaps' badge and modifier block, the hover buttons of the canvas and the macro editor, the
+    // search fields, and the symbols that key displays and palettes carry. None may fall back.
     void namesOfTheEditorAreKnown() {
         const char* const names[] = {
+            // Buttons and toolbars.
             "plus", "minus", "gear", "trash", "questionmark", "xmark.circle", "xmark.circle.fill",
-            "magnifyingglass", "arrow.right", "plus.circle.fill", "exclamationmark.triangle.fill",
-            "square.and.arrow.up", "square.and.arrow.down", "sidebar.right", "document.badge.gearshape",
-            "shift", "control", "command", "option", "globe",
+            "magnifyingglass", "arrow.right", "plus.circle.fill", "square.and.arrow.up",
+            "square.and.arrow.down", "sidebar.right", "document.badge.gearshape",
+            // Keycaps: the caution badge and the modifier block.
+            "exclamationmark.triangle.fill", "shift", "control", "command", "option", "globe",
+            // Key displays of the drawn keyboards and palettes.
+            "capslock", "return", "escape", "delete.left", "delete.right", "arrow.right.to.line", "lock",
+            "arrowtriangle.up.fill", "arrowtriangle.down.fill", "arrowtriangle.left.fill",
+            "arrowtriangle.right.fill", "arrow.up", "arrow.down", "arrow.up.to.line", "arrow.down.to.line",
+            "sun.min.fill", "sun.max.fill", "light.min", "light.max", "rectangle.3.group",
+            "square.grid.3x2", "speaker.slash", "speaker.wave.1", "speaker.wave.3", "backward", "forward",
+            "playpause", "eject", "microphone", "printer", "text.insert", "filemenu.and.selection",
+            "questionmark.circle", "power",
+            // Targets that are not keys: layers, mouse, software functions.
+            "square.dotted", "1.square", "2.square", "3.square", "4.square", "5.square", "6.square",
+            "7.square", "8.square", "cursorarrow.motionlines", "hand.point.up.left.and.text", "tachometer",
+            "cursorarrow.click.2", "dot.scope.display", "powersleep",
         };
-        for (const char* name : names)
+        for (const char* name : names) {
+            QVERIFY2(kq::SymbolImage::isKnown(QString::fromLatin1(name)), name);
             QVERIFY2(kq::SymbolImage::isAvailable(QString::fromLatin1(name)), name);
+        }
     }
 
     // An unknown name draws the same small outline whatever the name: nothing of the name's text.

@@ -83,6 +83,15 @@ const std::vector<Golden>& goldens() {
              setTap(in.to(), TK(TK::ControlsAndSymbols::escape));
              setHold(in.to(), TK(TK::ModifierKeys::left_control));
          }},
+        // Without its hold half a chord would send the tap twice: the plain form instead.
+        {"chord_without_hold_everything", 1,
+         [](ComboInputs& in) {
+             withEverything(in);
+             in.to().setIsTapHoldEnabled(true);
+             in.to().setIs_alone_timeout_enabled(true);
+             in.to().setIs_lazy(true);
+             setTap(in.to(), TK(TK::ControlsAndSymbols::escape));
+         }},
         {"duration", 1, [](ComboInputs& in) { durationTarget(in.to()); }},
         {"duration_everything", 1,
          [](ComboInputs& in) {
@@ -391,6 +400,31 @@ TEST(ComboManipulator, InspectorPreview) {
     EXPECT_EQ(comboUserJSONPreview(*in.desk.config, *in.combo, Layer::layer0, SpecificCondition::condition0),
               std::string(kPreviewErrorPrefix) + "shortageOfSimultaneous");
     EXPECT_TRUE(in.to().error());
+}
+
+// A chord combo whose hold half is not customized is written exactly as the same combo with
+// tap/hold off and no steps, in the export and in the inspector's preview.
+TEST(ComboManipulator, ChordWithoutHoldIsItsPlainTap) {
+    for (const bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat ? "repeat" : "chord");
+        ComboInputs in;
+        withEverything(in);
+        setTap(in.to(), TK(TK::LetterKeys::b), {true, true});
+        in.to().setIs_repeat(repeat);
+        const auto plain = in.render();
+
+        in.to().setIsTapHoldEnabled(true);
+        in.to().setIs_alone_timeout_enabled(true);
+        addSteps(in.to(), {step(TK(TK::LetterKeys::w))});
+        const auto text = in.render();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text, plain);
+        EXPECT_FALSE(asArray(*text)[0].contains("to_if_alone"));
+        EXPECT_EQ(comboUserJSONPreview(*in.desk.config, *in.combo, in.layer, in.condition), *plain);
+
+        setHold(in.to(), TK(TK::ModifierKeys::left_shift));
+        EXPECT_TRUE(asArray(*in.render()).back().contains("to_if_alone")) << "with a hold half it stays a chord";
+    }
 }
 
 // --- combo rule --------------------------------------------------------------------------------

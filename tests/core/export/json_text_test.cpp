@@ -59,6 +59,15 @@ TEST(JsonText, PatternsTheCompilerCannotTakeAreRefused) {
         EXPECT_FALSE(isValidPattern(bad)) << bad.substr(0, 40);
 }
 
+// Only a member of a listed object counts, not one nested deeper or named inside a string.
+TEST(JsonText, MemberOfAListedObject) {
+    EXPECT_TRUE(anyListedObjectHas(R"({"from": {}}, {"to_delayed_action": {}})", "to_delayed_action"));
+    for (const char* text : {R"({"from": {}})", R"({"to": [{"to_delayed_action": 1}]})",
+                             R"({"to": [{"shell_command": "to_delayed_action"}]})", R"("to_delayed_action")",
+                             "{", ""})
+        EXPECT_FALSE(anyListedObjectHas(text, "to_delayed_action")) << text;
+}
+
 TEST(JsonText, SeparatorsOnlyBeforeText) {
     std::string out = "[x";
     appendSeparated(out, ", ", "");

@@ -118,6 +118,17 @@ const std::vector<Golden>& goldens() {
              in.to->setIs_lazy(true);
              setHold(*in.to, TK(TK::ModifierKeys::left_control));
          }},
+        // Without its hold half a chord would send the tap twice: the plain manipulator instead,
+        // whatever its lazy flag, timeout and steps.
+        {"chord_without_hold", {Kind::plain},
+         [](Inputs& in) {
+             in.layer = Layer::layer1;
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setIs_lazy(true);
+             in.to->setIs_alone_timeout_enabled(true);
+             setTap(*in.to, TK(TK::LetterKeys::b), {true, true});
+             addSteps(*in.to, {step(TK(TK::LetterKeys::w))});
+         }},
         {"repeat", {Kind::other, Kind::other, Kind::other},
          [](Inputs& in) {
              in.to->setIsTapHoldEnabled(true);
@@ -371,6 +382,61 @@ TEST(KeyManipulator, MultiTapFallsBackOrIsIgnored) {
     EXPECT_EQ(chord.render(), withoutSteps) << "chord style does not export steps";
 }
 
+// A chord whose hold half is not customized is written exactly as the same target with tap/hold
+// off and no steps; the remap inspector stores the same text.
+TEST(KeyManipulator, ChordWithoutHoldIsItsPlainTap) {
+    struct Row {
+        const char* name;
+        std::function<void(ToDetail&)> build;
+    };
+    const auto userMacroID = fixedId(90).text();
+    const std::vector<Row> rows{
+        {"key", [](ToDetail& t) { setTap(t, TK(TK::LetterKeys::b)); }},
+        {"key with modifiers, lazy",
+         [](ToDetail& t) {
+             setTap(t, TK(TK::ShiftSymbols::exclamation), {true, false, true});
+             t.setIs_lazy(true);
+         }},
+        {"repeat", [](ToDetail& t) {
+             setTap(t, TK(TK::ArrowKeys::down_arrow));
+             t.setIs_repeat(true);
+             t.setIsMultiTapThresholdEnabled(true);
+         }},
+        {"macro", [&](ToDetail& t) { setTapMacro(t, userMacroID); }},
+        {"steps", [](ToDetail& t) {
+             setTap(t, TK(TK::LetterKeys::q));
+             addSteps(t, {step(TK(TK::LetterKeys::w))});
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Inputs chord;
+        withConditions(chord);
+        chord.macros = macros({userMacro()});
+        row.build(*chord.to);
+        chord.to->setIsTapHoldEnabled(true);
+        chord.to->setIs_alone_timeout_enabled(true);
+
+        Inputs plain = chord;
+        plain.to = target();
+        row.build(*plain.to);
+        plain.to->setIsMultiTapHoldEnabled(false);
+
+        const auto text = chord.render();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text, plain.render());
+        const auto manipulators = asArray(*text);
+        ASSERT_EQ(manipulators.size(), 1u);
+        EXPECT_FALSE(manipulators[0].contains("to_if_alone"));
+        EXPECT_FALSE(manipulators[0].contains("description"));
+        EXPECT_FALSE(manipulators[0].contains("parameters"));
+
+        // The same chord with a hold half keeps its form.
+        setHold(*chord.to, TK(TK::ModifierKeys::left_shift));
+        EXPECT_TRUE(asArray(*chord.render()).back().contains("to_if_alone"));
+    }
+}
+
 TEST(KeyManipulator, Failures) {
     // Tap/hold off with only the hold half customized.
     Inputs holdOnly;
@@ -411,6 +477,7 @@ TEST(KeyManipulator, Failures) {
     timing.to->setIs_alone_timeout_enabled(true);
     timing.to->setTo_if_alone_timeout_milliseconds(-10.0);
     setTap(*timing.to, TK(TK::LetterKeys::a));
+    setHold(*timing.to, TK(TK::ModifierKeys::left_shift));
     try {
         timing.render();
         FAIL();

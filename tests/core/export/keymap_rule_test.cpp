@@ -186,6 +186,11 @@ TEST(UserJSONPreview, WhatTheRemapInspectorStores) {
     EXPECT_EQ(nlohmann::json::parse(*preview)["to"][0]["key_code"], "x");
     EXPECT_EQ(nlohmann::json::parse(*preview)["conditions"][0]["name"], "layer1");
 
+    // A chord without its hold half: the plain manipulator of its tap.
+    target->setIsTapHoldEnabled(true);
+    const auto chord = userJSONPreview(*board.config, *board.a, *target, Layer::layer1, SpecificCondition::condition0);
+    EXPECT_EQ(chord, preview);
+
     target->setIsMacro_tap(true);
     target->setMacro_id_tap("deleted");
     EXPECT_EQ(userJSONPreview(*board.config, *board.a, *target, Layer::layer1, SpecificCondition::condition0),

@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "../../../bench/LargestConfiguration.h"
 #include "../CapturedDiagnostics.h"
 #include "DocumentFixture.h"
 #include "KarabinerLint.h"
@@ -145,15 +146,18 @@ TEST(RuleDocument, GoldenDocumentInTheWalkingOrder) {
     EXPECT_EQ(descriptions, (std::vector<std::string>{"Keymap Layer1...8 and Default in Safari",
                                                       "Combo Layer1...8 and Default", "Keymap Layer1...8 and Default"}));
     // Slots 2 then 0; combos before keys; layers 1 then 0; devices other then main; combos by
-    // descending key count. Repeat and multi-tap targets give several manipulators.
+    // descending key count. Repeat and multi-tap targets give several manipulators. In a keymap
+    // rule the keys with a delayed action (duration, repeat, multi-tap) come first.
     EXPECT_EQ(walk(doc), (std::vector<std::string>{
                              "0 layer1 k", "0 layer0 a",                                  //
                              "1 layer1 combo4", "1 layer1 combo4", "1 layer1 combo4",     //
                              "1 layer0 combo3", "1 layer0 combo2",                        //
+                             "2 layer0 f", "2 layer0 g", "2 layer0 g", "2 layer0 g",      //
+                             "2 layer0 h", "2 layer0 h", "2 layer0 h",                    //
+                             "2 layer0 spacebar", "2 layer0 spacebar",                    //
                              "2 layer1 p", "2 layer1 a",                                  //
-                             "2 layer0 o", "2 layer0 a", "2 layer0 s", "2 layer0 d", "2 layer0 f", "2 layer0 g",
-                             "2 layer0 g", "2 layer0 g", "2 layer0 h", "2 layer0 h", "2 layer0 h", "2 layer0 j",
-                             "2 layer0 caps_lock", "2 layer0 spacebar", "2 layer0 spacebar", "2 layer0 tab"}));
+                             "2 layer0 o", "2 layer0 a", "2 layer0 s", "2 layer0 d", "2 layer0 j",
+                             "2 layer0 caps_lock", "2 layer0 tab"}));
     KarabinerLint lint;
     EXPECT_EQ(lint.document(doc), std::vector<std::string>{});
     EXPECT_EQ(text.find("this message"), std::string::npos);
@@ -163,6 +167,19 @@ TEST(RuleDocument, GoldenDocumentInTheWalkingOrder) {
     EXPECT_EQ(desk.config->comboCollection()->comboArray(C::condition0, L::layer0)->array(),
               (ComboArray::Combos{desk.pair, desk.triple}));
     EXPECT_FALSE(desk.triple->toDetail()->error());
+}
+
+// The benchmarks and keyquilt_export_cli --largest export this configuration: it must export.
+TEST(RuleDocument, TheLargestConfigurationExports) {
+    const CapturedDiagnostics quiet;
+    auto configuration = bench::largestConfiguration();
+    std::string text;
+    ASSERT_NO_THROW(text = keymapAndCombo_allApp(*configuration, kExportTime));
+    const auto doc = nlohmann::json::parse(text);
+    ASSERT_EQ(doc["rules"].size(), 2u);
+    EXPECT_EQ(doc["rules"][0]["manipulators"].size(), 9u) << "a combo on each layer";
+    EXPECT_EQ(doc["rules"][1]["manipulators"].size(), 366u * 9u) << "every key on each layer";
+    EXPECT_EQ(KarabinerLint().document(doc), std::vector<std::string>{});
 }
 
 // Target ids are not part of the configuration file, so a read configuration names its variables

@@ -1,0 +1,171 @@
+#include "views/keycap/KeyTopView.h"
+
+#include <QCache>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "views/keycap/core/KeycapGeometry.h"
+#include "views/keycap/core/KeytopOutline.h"
+
+namespace kq {
+namespace {
+
+// Three box blurs in a row approximate a Gaussian of deviation sigma (on the alpha channel).
+void boxBlurAlpha(QImage& image, double sigma) {
+    if (sigma <= 0.0)
+        return;
+    // Three passes of a box of radius r have the variance of a Gaussian with (2r + 1)² = 4σ² + 1.
+    const int radius = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> line(static_cast<std::size_t>(std::max(w, h)));
+    auto pass = [&](bool horizontal) {
+        const int outer = horizontal ? h : w;
+        const int inner = horizontal ? w : h;
+        for (int o = 0; o < outer; ++o) {
+            auto at = [&](int i) -> uchar& {
+                return horizontal ? image.scanLine(o)[i] : image.scanLine(i)[o];
+            };
+            for (int i = 0; i < inner; ++i)
+                line[static_cast<std::size_t>(i)] = at(i);
+            int sum = 0;
+            const int window = 2 * radius + 1;
+            for (int i = -radius; i <= radius; ++i)
+                sum += (i >= 0 && i < inner) ? line[static_cast<std::size_t>(i)] : 0;
+            for (int i = 0; i < inner; ++i) {
+                at(i) = static_cast<uchar>(sum / window);
+                const int add = i + radius + 1;
+                const int drop = i - radius;
+                sum += (add < inner ? line[static_cast<std::size_t>(add)] : 0) -
+                       (drop >= 0 ? line[static_cast<std::size_t>(drop)] : 0);
+            }
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        pass(true);
+        pass(false);
+    }
+}
+
+struct GlowKey {
+    int shape, width, height, keySize, radius, dpr;
+    friend bool operator==(const GlowKey&, const GlowKey&) = default;
+};
+
+size_t qHash(const GlowKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.shape, k.width, k.height, k.keySize, k.radius, k.dpr);
+}
+
+// The blurred outline's alpha, with the outline `spread` device pixels in from the image's edges.
+QImage glowMask(KeyShape shape, const KeyMetrics& metrics, QSizeF size, double radius, qreal dpr, int& spread) {
+    const double sigma = radius / 2.0;
+    spread = static_cast<int>(std::ceil(3.0 * sigma * dpr)) + 1;
+    const GlowKey key{static_cast<int>(shape), static_cast<int>(std::lround(size.width() * dpr * 4)),
+                      static_cast<int>(std::lround(size.height() * dpr * 4)),
+                      static_cast<int>(std::lround(metrics.baseSizeX * 100)), static_cast<int>(std::lround(radius * 100)),
+                      static_cast<int>(std::lround(dpr * 100))};
+    static QCache<GlowKey, QImage> cache(64);
+    if (const QImage* cached = cache.object(key))
+        return *cached;
+    const QSize pixels(static_cast<int>(std::ceil(size.width() * dpr)) + 2 * spread,
+                       static_cast<int>(std::ceil(size.height() * dpr)) + 2 * spread);
+    QImage mask(pixels, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(spread, spread);
+        p.scale(dpr, dpr);
+        p.fillPath(keytopPath(shape, metrics, QRectF(QPointF(0, 0), size)), Qt::black);
+    }
+    boxBlurAlpha(mask, sigma * dpr);
+    cache.insert(key, new QImage(mask));
+    return mask;
+}
+
+} // namespace
+
+QPainterPath painterPath(const KeyOutline& outline, QPointF origin) {
+    QPainterPath path;
+    bool started = false;
+    for (const PathElement& e : outlineElements(outline)) {
+        switch (e.kind) {
+        case PathElement::Kind::moveTo:
+            path.moveTo(origin + QPointF(e.point.x, e.point.y));
+            started = true;
+            break;
+        case PathElement::Kind::lineTo:
+            if (started)
+                path.lineTo(origin + QPointF(e.point.x, e.point.y));
+            else
+                path.moveTo(origin + QPointF(e.point.x, e.point.y));
+            started = true;
+            break;
+        case PathElement::Kind::arc: {
+            const QRectF box(origin.x() + e.center.x - e.radius, origin.y() + e.center.y - e.radius, 2 * e.radius,
+                             2 * e.radius);
+            // Qt measures angles counter-clockwise with y up; ours run clockwise with y down.
+            const double start = -e.startAngle;
+            const double sweep = -(e.endAngle - e.startAngle);
+            if (!started) {
+                path.arcMoveTo(box, start);
+                started = true;
+            }
+            path.arcTo(box, start, sweep);
+            break;
+        }
+        }
+    }
+    path.closeSubpath();
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+QPainterPath keytopPath(KeyShape shape, const KeyMetrics& metrics, const QRectF& rect) {
+    return painterPath(keytopOutline(shape, metrics, Rect{0, 0, rect.width(), rect.height()}), rect.topLeft());
+}
+
+QColor KeyTopView::topColor(bool isSelected) {
+    return isSelected ? QColor(80, 80, 70) : QColor(51, 49, 42);
+}
+
+QColor KeyTopView::bottomColor(bool isSelected) {
+    return isSelected ? QColor(50, 50, 70) : QColor(18, 18, 38);
+}
+
+void KeyTopView::paint(QPainter& painter, const QRectF& keytop, double keySize) const {
+    if (keytop.isEmpty())
+        return;
+    const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
+    const double radius = KeycapScale(metrics).glowRadius(isSelected);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (radius > 0 && hilightColor.alpha() > 0) {
+        const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+        int spread = 0;
+        const QImage mask = glowMask(keyShape, metrics, keytop.size(), radius, dpr, spread);
+        QImage glow(mask.size(), QImage::Format_ARGB32_Premultiplied);
+        glow.fill(hilightColor);
+        {
+            QPainter tint(&glow);
+            tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            tint.drawImage(0, 0, mask);
+        }
+        glow.setDevicePixelRatio(dpr);
+        painter.drawImage(keytop.topLeft() - QPointF(spread / dpr, spread / dpr), glow);
+    }
+    QLinearGradient gradient(keytop.topLeft(), keytop.bottomLeft());
+    gradient.setColorAt(0, topColor(isSelected));
+    gradient.setColorAt(1, bottomColor(isSelected));
+    painter.fillPath(keytopPath(keyShape, metrics, keytop), gradient);
+    painter.restore();
+}
+
+} // namespace kq

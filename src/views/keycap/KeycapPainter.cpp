@@ -1,0 +1,155 @@
+#include "views/keycap/KeycapPainter.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "views/keycap/KeyTopView.h"
+#include "views/keycap/KeycapViews.h"
+#include "views/keycap/core/KeycapGeometry.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+namespace {
+
+QColor colorOf(KeycapColor color, const QColor& inherited) { return systemColor(color, inherited); }
+
+SFSymbolOrTextView labelView(const LegendPart& part, const QColor& ink) {
+    return {QString::fromStdString(part.text), part.kind == LegendPart::Kind::symbol, part.size, ink};
+}
+
+ModifierContentView modifierView(const LegendPart& part, const QColor& ink) {
+    return {part.modifiers, KeyMetrics{1.0, part.keySize}, ink};
+}
+
+// The frame a legend is laid out in: the keytop inset by its padding; a centred legend also keeps
+// clear of the keytop's rounded edge.
+QRectF legendFrame(const QRectF& keytop, const KeyMetrics& metrics, const LegendItem& item) {
+    double inset = item.padding;
+    if (item.alignment == Alignment::center)
+        inset = std::max(inset, KeycapScale(metrics).design(key_design::kLabelMargin));
+    QRectF frame = keytop.adjusted(inset, inset, -inset, -inset);
+    if (frame.width() < 0 || frame.height() < 0)
+        frame = QRectF(keytop.center(), QSizeF(0, 0));
+    return frame;
+}
+
+} // namespace
+
+QSizeF KeycapPainter::partSize(const LegendPart& part) {
+    switch (part.kind) {
+    case LegendPart::Kind::modifiers:
+        return modifierView(part, Qt::white).naturalSize();
+    case LegendPart::Kind::text:
+    case LegendPart::Kind::symbol:
+        return labelView(part, Qt::white).naturalSize();
+    }
+    return {};
+}
+
+std::vector<QRectF> KeycapPainter::partRects(const QRectF& keytop, KeyShape, const KeyMetrics& metrics,
+                                             const LegendItem& item) {
+    const QRectF frame = legendFrame(keytop, metrics, item);
+    std::vector<QSizeF> sizes;
+    sizes.reserve(item.parts.size());
+    double fixedWidth = 0.0, textWidth = 0.0, height = 0.0;
+    for (const LegendPart& part : item.parts) {
+        const QSizeF size = partSize(part);
+        sizes.push_back(size);
+        (part.kind == LegendPart::Kind::text ? textWidth : fixedWidth) += size.width();
+        height = std::max(height, size.height());
+    }
+    // Parts without width (an empty modifier block) take no spacing either.
+    int shown = 0;
+    for (const QSizeF& size : sizes)
+        shown += size.width() > 0 ? 1 : 0;
+    const double spacing = std::max(0.0, item.spacing);
+    fixedWidth += spacing * std::max(0, shown - 1);
+    // Texts give way when the row is wider than the frame; symbols and modifiers keep their size.
+    const double room = std::max(0.0, frame.width() - fixedWidth);
+    const double textScale = textWidth > room && textWidth > 0 ? room / textWidth : 1.0;
+    double width = spacing * std::max(0, shown - 1);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (item.parts[i].kind == LegendPart::Kind::text)
+            sizes[i].setWidth(sizes[i].width() * textScale);
+        sizes[i].setHeight(std::min(sizes[i].height(), std::max(frame.height(), 0.0)));
+        width += sizes[i].width();
+    }
+    height = std::min(height, frame.height());
+    const Rect row = align({width, height}, Rect{frame.x(), frame.y(), frame.width(), frame.height()}, item.alignment);
+    std::vector<QRectF> rects;
+    rects.reserve(sizes.size());
+    double x = row.x;
+    for (const QSizeF& size : sizes) {
+        rects.emplace_back(x, row.y + (row.height - size.height()) / 2, size.width(), size.height());
+        if (size.width() > 0)
+            x += size.width() + spacing;
+    }
+    return rects;
+}
+
+void KeycapPainter::paintLegend(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics,
+                                const LegendItem& item, const QColor& foreground) {
+    if (item.parts.empty() || item.opacity <= 0.0)
+        return;
+    const QColor itemInk = colorOf(item.color, foreground);
+    const std::vector<QRectF> rects = partRects(keytop, shape, metrics, item);
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::min(item.opacity, 1.0));
+    for (std::size_t i = 0; i < item.parts.size(); ++i) {
+        const LegendPart& part = item.parts[i];
+        const QColor ink = colorOf(part.color, itemInk);
+        if (part.kind == LegendPart::Kind::modifiers)
+            modifierView(part, ink).paint(painter, rects[i]);
+        else
+            labelView(part, ink).paint(painter, rects[i]);
+    }
+    painter.restore();
+}
+
+void KeycapPainter::paintLegends(QPainter& painter, const QRectF& keytop, const KeycapPlan& plan,
+                                 const QColor& foreground) {
+    for (const LegendItem& item : plan.legends)
+        paintLegend(painter, keytop, plan.shape, plan.metrics, item, foreground);
+}
+
+void KeycapPainter::paint(QPainter& painter, const QRectF& keytop, const KeycapPlan& plan,
+                          const KeycapPaintOptions& options) {
+    if (options.scale != 1.0 && options.scale > 0.0) {
+        painter.save();
+        painter.translate(keytop.center());
+        painter.scale(options.scale, options.scale);
+        painter.translate(-keytop.center());
+        KeycapPaintOptions unscaled = options;
+        unscaled.scale = 1.0;
+        paint(painter, keytop, plan, unscaled);
+        painter.restore();
+        return;
+    }
+    KeyTopView face{plan.isSelected, systemColor(plan.hilightColor, options.foreground), plan.shape,
+                    plan.metrics.unitSize};
+    face.paint(painter, keytop, plan.metrics.baseSizeX);
+    paintLegends(painter, keytop, plan, options.foreground);
+    if (plan.showsMarker) {
+        const qreal opacity = options.markerOpacity.value_or(plan.indicator ? 1.0 : 0.0);
+        RecordingIndicatorView{plan.metrics, plan.shape}.paint(painter, keytop, opacity);
+    }
+    CautionView{plan.caution, plan.metrics, plan.shape, systemColor(plan.cautionColor, options.foreground)}
+        .paint(painter, keytop);
+}
+
+QPixmap KeycapPainter::cellPixmap(const KeycapPlan& plan, qreal dpr, const KeycapPaintOptions& options) {
+    dpr = dpr > 0 ? dpr : 1.0;
+    const KeyCellLayout layout = keyCellLayout(plan.shape, plan.metrics);
+    const QSize pixels(static_cast<int>(std::ceil(layout.cell.width * dpr)),
+                       static_cast<int>(std::ceil(layout.cell.height * dpr)));
+    QPixmap pixmap(pixels);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, QRectF(layout.keytop.x, layout.keytop.y, layout.keytop.width, layout.keytop.height), plan, options);
+    return pixmap;
+}
+
+} // namespace kq

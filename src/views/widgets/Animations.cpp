@@ -1,0 +1,66 @@
+#include "views/widgets/Animations.h"
+
+#include <QVariantAnimation>
+
+namespace kq {
+
+namespace {
+bool animationsOn = true;
+} // namespace
+
+bool Animations::enabled() { return animationsOn; }
+
+void Animations::setEnabled(bool on) { animationsOn = on; }
+
+QEasingCurve Animations::defaultCurve() { return QEasingCurve(QEasingCurve::InOutQuad); }
+
+Transition::Transition(qreal initial, QObject* parent) : QObject(parent), value_(initial), target_(initial) {}
+
+Transition::~Transition() = default;
+
+bool Transition::isRunning() const {
+    return animation_ != nullptr && animation_->state() == QAbstractAnimation::Running;
+}
+
+void Transition::setTarget(qreal target, int durationMs, const QEasingCurve& curve) {
+    if (target == target_ && (isRunning() || value_ == target))
+        return;
+    target_ = target;
+    if (animation_ != nullptr)
+        animation_->stop();
+    if (!Animations::enabled() || durationMs <= 0 || value_ == target) {
+        setValue(target);
+        emit finished();
+        return;
+    }
+    if (animation_ == nullptr) {
+        animation_ = new QVariantAnimation(this);
+        connect(animation_, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& v) { setValue(v.toReal()); });
+        connect(animation_, &QVariantAnimation::finished, this, [this] {
+            setValue(target_);
+            emit finished();
+        });
+    }
+    animation_->setStartValue(value_);
+    animation_->setEndValue(target);
+    animation_->setDuration(durationMs);
+    animation_->setEasingCurve(curve);
+    animation_->start();
+}
+
+void Transition::jumpTo(qreal value) {
+    if (animation_ != nullptr)
+        animation_->stop();
+    target_ = value;
+    setValue(value);
+}
+
+void Transition::setValue(qreal value) {
+    if (value == value_)
+        return;
+    value_ = value;
+    emit valueChanged(value);
+}
+
+} // namespace kq

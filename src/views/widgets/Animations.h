@@ -1,0 +1,68 @@
+#pragma once
+
+// The one switch that turns every animation of the editor off (tests, and anyone who prefers a
+// still screen), and a small animated value that honours it.
+
+#include <QEasingCurve>
+#include <QObject>
+
+class QVariantAnimation;
+
+namespace kq {
+
+namespace Animations {
+
+// Whether animations run. While off, every animated change lands at once.
+bool enabled();
+void setEnabled(bool on);
+
+// The platform's default animation: an ease-in-out of 0.35 s.
+inline constexpr int kDefaultDurationMs = 350;
+QEasingCurve defaultCurve();
+
+// Turns animations off for a scope and back to what they were.
+class Disabled {
+public:
+    Disabled() : was_(enabled()) { setEnabled(false); }
+    ~Disabled() { setEnabled(was_); }
+    Disabled(const Disabled&) = delete;
+    Disabled& operator=(const Disabled&) = delete;
+
+private:
+    bool was_;
+};
+
+} // namespace Animations
+
+// A number that moves to its target over time, or at once while animations are off.
+class Transition : public QObject {
+    Q_OBJECT
+public:
+    explicit Transition(qreal initial = 0.0, QObject* parent = nullptr);
+    ~Transition() override;
+
+    qreal value() const { return value_; }
+    qreal target() const { return target_; }
+    bool isRunning() const;
+
+    // Moves from the current value to `target`. A move to the target it already heads for
+    // changes nothing; one to another target starts from where the value is now.
+    void setTarget(qreal target, int durationMs = Animations::kDefaultDurationMs,
+                   const QEasingCurve& curve = Animations::defaultCurve());
+    // Sets value and target at once, stopping any move.
+    void jumpTo(qreal value);
+
+signals:
+    void valueChanged(qreal value);
+    // The value has reached its target.
+    void finished();
+
+private:
+    void setValue(qreal value);
+
+    qreal value_;
+    qreal target_;
+    QVariantAnimation* animation_ = nullptr;
+};
+
+} // namespace kq

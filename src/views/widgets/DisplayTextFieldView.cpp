@@ -1,0 +1,62 @@
+#include "views/widgets/DisplayTextFieldView.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace kq {
+
+DisplayTextFieldView::DisplayTextFieldView(Binding<std::string> string, Binding<bool> isSFSymbol, QWidget* parent)
+    : QWidget(parent),
+      string_(std::move(string)),
+      isSFSymbol_(std::move(isSFSymbol)),
+      checkBox_(new QCheckBox(this)),
+      lineEdit_(new QLineEdit(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(checkBox_);
+    layout->addWidget(lineEdit_, 1);
+
+    // The checkbox's title stays hidden: only the box is drawn.
+    checkBox_->setAccessibleName(QStringLiteral("SF Symbol"));
+    checkBox_->setToolTip(QStringLiteral("Using SF Symbol"));
+    lineEdit_->setClearButtonEnabled(false);
+
+    // Only the user's edits are written: textEdited and clicked are not sent by refresh().
+    connect(lineEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (string_.set)
+            string_.set(text.toStdString());
+    });
+    connect(checkBox_, &QCheckBox::clicked, this, [this](bool checked) {
+        if (isSFSymbol_.set)
+            isSFSymbol_.set(checked);
+        showPlaceholder(checked);
+    });
+    refresh();
+}
+
+void DisplayTextFieldView::refresh() {
+    const bool isSymbol = isSFSymbol_.get ? isSFSymbol_.get() : false;
+    {
+        const QSignalBlocker blocker(checkBox_);
+        checkBox_->setChecked(isSymbol);
+    }
+    showPlaceholder(isSymbol);
+    const QString text = string_.get ? QString::fromStdString(string_.get()) : QString();
+    if (lineEdit_->text() != text) {
+        const QSignalBlocker blocker(lineEdit_);
+        const int cursor = lineEdit_->cursorPosition();
+        lineEdit_->setText(text);
+        if (lineEdit_->hasFocus())
+            lineEdit_->setCursorPosition(std::min(cursor, int(text.size())));
+    }
+}
+
+void DisplayTextFieldView::showPlaceholder(bool isSymbol) {
+    lineEdit_->setPlaceholderText(isSymbol ? kSymbolPlaceholder : kTextPlaceholder);
+}
+
+} // namespace kq

@@ -1,0 +1,90 @@
+#include "views/widgets/SwitchButton.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+#include "views/widgets/Animations.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+namespace {
+
+constexpr int kTrackWidth = 30;
+constexpr int kTrackHeight = 17;
+constexpr int kSpacing = 8;
+
+} // namespace
+
+SwitchButton::SwitchButton(const QString& text, QWidget* parent)
+    : QAbstractButton(parent), knob_(new Transition(0.0, this)) {
+    setText(text);
+    setCheckable(true);
+    // Reached by Tab; a click does not leave a focus frame behind.
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(knob_, &Transition::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+QSize SwitchButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + kSpacing;
+    return {textWidth + kTrackWidth + 4, std::max(metrics.height(), kTrackHeight) + 4};
+}
+
+QRectF SwitchButton::trackRect() const {
+    return {width() - kTrackWidth - 2.0, (height() - kTrackHeight) / 2.0, double(kTrackWidth), double(kTrackHeight)};
+}
+
+void SwitchButton::checkStateSet() {
+    // Set from outside (the model): no slide, just the new state.
+    if (!toggling_)
+        knob_->jumpTo(isChecked() ? 1.0 : 0.0);
+}
+
+void SwitchButton::nextCheckState() {
+    toggling_ = true;
+    QAbstractButton::nextCheckState();
+    toggling_ = false;
+    knob_->setTarget(isChecked() ? 1.0 : 0.0, 180);
+}
+
+bool SwitchButton::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+void SwitchButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = palette();
+    if (!isEnabled())
+        painter.setOpacity(0.45);
+    if (!text().isEmpty()) {
+        painter.setPen(pal.color(QPalette::WindowText));
+        painter.drawText(QRectF(0, 0, trackRect().left() - kSpacing + 2, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
+    }
+    const QRectF track = trackRect();
+    const qreal on = knob_->value();
+    QColor off = pal.color(QPalette::WindowText);
+    off.setAlphaF(0.18F);
+    const QColor accent = accentColor();
+    QColor fill = QColor::fromRgbF(off.redF() + (accent.redF() - off.redF()) * float(on),
+                                   off.greenF() + (accent.greenF() - off.greenF()) * float(on),
+                                   off.blueF() + (accent.blueF() - off.blueF()) * float(on),
+                                   off.alphaF() + (1.0F - off.alphaF()) * float(on));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const qreal d = track.height() - 4;
+    const QRectF knob(track.left() + 2 + (track.width() - d - 4) * on, track.top() + 2, d, d);
+    painter.setBrush(QColor(0, 0, 0, 40));
+    painter.drawEllipse(knob.translated(0, 0.7));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(knob);
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(accent, 2.0));
+        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), track.height() / 2 + 1.5, track.height() / 2 + 1.5);
+    }
+}
+
+} // namespace kq

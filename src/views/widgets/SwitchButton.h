@@ -1,0 +1,34 @@
+#pragma once
+
+// A toggle in switch style: an optional text, then a small rounded track whose knob slides to the
+// right and fills with the accent colour while on. Checkable; Space toggles it.
+
+#include <QAbstractButton>
+
+namespace kq {
+
+class Transition;
+
+class SwitchButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SwitchButton(const QString& text = {}, QWidget* parent = nullptr);
+
+    // The track's place in widget coordinates (at the trailing end).
+    QRectF trackRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void checkStateSet() override;
+    void nextCheckState() override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    Transition* knob_;
+    bool toggling_ = false;
+};
+
+} // namespace kq

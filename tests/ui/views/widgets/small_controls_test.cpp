@@ -1,0 +1,282 @@
+// The shared small controls: step slider, display label field, disclosure group with its header
+// switch, popover frame, and the animation switch.
+
+#include "views/widgets/Animations.h"
+#include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/DisplayTextFieldView.h"
+#include "views/widgets/PopoverFrame.h"
+#include "views/widgets/StepSlider.h"
+#include "views/widgets/SwitchButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace kq;
+
+namespace {
+
+// A stored value with a log of the writes made to it.
+template <class T>
+struct Stored {
+    T value;
+    std::vector<T> writes;
+    Binding<T> binding() {
+        return {[this] { return value; }, [this](T v) {
+                    value = v;
+                    writes.push_back(v);
+                }};
+    }
+};
+
+void save(QWidget& widget, const QString& name) {
+    QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/widgets"));
+    widget.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/widgets/%1.png").arg(name));
+}
+
+} // namespace
+
+class SmallControlsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Animations::setEnabled(false); }
+    void cleanup() { Animations::setEnabled(true); }
+
+    // A stored value outside the range stays as it is until the user moves the knob; then every
+    // value written is a stop of the grid.
+    void stepSliderNeverWritesWhileFollowing() {
+        Stored<double> threshold{200.0, {}};
+        StepSlider slider(500, 1500, 100);
+        QCOMPARE(slider.stopCount(), 11);
+        QSignalSpy edits(&slider, &StepSlider::valueEdited);
+        slider.setBinding(threshold.binding());
+        slider.show();
+        QCOMPARE(slider.slider()->value(), 0); // knob at the nearest end
+        QCOMPARE(slider.value(), 200.0);
+        slider.refresh();
+        slider.setValue(1e9);
+        slider.setValue(std::nan(""));
+        slider.refresh();
+        QVERIFY(threshold.writes.empty());
+        QCOMPARE(threshold.value, 200.0);
+        QCOMPARE(edits.count(), 0);
+
+        slider.slider()->setFocus();
+        QTest::keyClick(slider.slider(), Qt::Key_Right);
+        QCOMPARE(threshold.value, 600.0);
+        QTest::keyClick(slider.slider(), Qt::Key_End);
+        QTest::keyClick(slider.slider(), Qt::Key_Left);
+        QCOMPARE(threshold.writes, (std::vector<double>{600, 1500, 1400}));
+        QCOMPARE(edits.count(), 3);
+        // A drag across the groove writes only grid values.
+        const QRect groove = slider.slider()->rect();
+        QTest::mousePress(slider.slider(), Qt::LeftButton, {}, QPoint(groove.width() / 3, groove.center().y()));
+        for (int x = groove.width() / 3; x < groove.width() * 2 / 3; x += 7)
+            QTest::mouseMove(slider.slider(), QPoint(x, groove.center().y()));
+        QTest::mouseRelease(slider.slider(), Qt::LeftButton, {}, QPoint(groove.width() * 2 / 3, groove.center().y()));
+        for (double written : threshold.writes) {
+            QVERIFY(written >= 500 && written <= 1500);
+            QCOMPARE(std::fmod(written, 100.0), 0.0);
+        }
+        // An off-grid value inside the range is shown at its nearest stop, and kept.
+        threshold.value = 1234;
+        const std::size_t writes = threshold.writes.size();
+        slider.refresh();
+        QCOMPARE(slider.slider()->value(), 7);
+        QCOMPARE(threshold.writes.size(), writes);
+
+        // The key size slider stops at multiples of 5.
+        StepSlider keySize(30, 65, 5);
+        QCOMPARE(keySize.stopCount(), 8);
+        QCOMPARE(keySize.stopValue(7), 65.0);
+        save(slider, QStringLiteral("step_slider"));
+    }
+
+    // The placeholder follows the symbol flag; ticking keeps the text; every keystroke is written.
+    void displayTextField() {
+        Stored<std::string> text{"", {}};
+        Stored<bool> isSymbol{false, {}};
+        DisplayTextFieldView field(text.binding(), isSymbol.binding());
+        field.resize(260, field.sizeHint().height());
+        field.show();
+        QCOMPARE(field.lineEdit()->placeholderText(), QStringLiteral("Display string"));
+        QCOMPARE(field.symbolCheckBox()->toolTip(), QStringLiteral("Using SF Symbol"));
+        QVERIFY(field.symbolCheckBox()->text().isEmpty());
+        QVERIFY(text.writes.empty() && isSymbol.writes.empty());
+        save(field, QStringLiteral("display_field_text"));
+
+        QTest::mouseClick(field.symbolCheckBox(), Qt::LeftButton);
+        QCOMPARE(isSymbol.value, true);
+        QCOMPARE(field.lineEdit()->placeholderText(), QStringLiteral("Symbol name"));
+        QVERIFY(text.writes.empty());
+        save(field, QStringLiteral("display_field_symbol"));
+
+        QTest::keyClicks(field.lineEdit(), QStringLiteral("gl"));
+        QCOMPARE(text.writes, (std::vector<std::string>{"g", "gl"}));
+        QTest::keyClick(field.lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(field.lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(text.value, std::string());
+
+        // Ticking off with a single letter keeps the letter.
+        text.value = std::string(1, 'A');
+        field.refresh();
+        QCOMPARE(field.lineEdit()->text(), QStringLiteral("A"));
+        const std::size_t textWrites = text.writes.size();
+        QTest::mouseClick(field.symbolCheckBox(), Qt::LeftButton);
+        QCOMPARE(isSymbol.value, false);
+        QCOMPARE(text.value, std::string("A"));
+        QCOMPARE(text.writes.size(), textWrites);
+
+        // A change elsewhere is shown without being written back; CJK text passes unchanged.
+        text.value = "かな";
+        isSymbol.value = true;
+        field.refresh();
+        QCOMPARE(field.lineEdit()->text(), QStringLiteral("かな"));
+        QVERIFY(field.symbolCheckBox()->isChecked());
+        QCOMPARE(text.writes.size(), textWrites);
+        QCOMPARE(isSymbol.writes.size(), std::size_t(2));
+        QTest::keyClick(field.lineEdit(), Qt::Key_End);
+        QTest::keyClicks(field.lineEdit(), QStringLiteral("!"));
+        QCOMPARE(text.value, std::string("かな!"));
+    }
+
+    // The group's open state is its own: the chevron opens and closes it; the header switch
+    // writes its binding and leaves the group as it is.
+    void disclosureGroup() {
+        Stored<bool> enabled{true, {}};
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* group = new DisclosureGroup(QStringLiteral("vendor_id"), DisclosureGroup::Header::titledSwitch);
+        auto* field = new QLineEdit(QStringLiteral("1452"));
+        group->setContent(field);
+        group->bindSwitch(enabled.binding());
+        auto* plain = new DisclosureGroup(QStringLiteral("Label"));
+        plain->setContent(new QLabel(QStringLiteral("inside")));
+        layout->addWidget(group);
+        layout->addWidget(plain);
+        layout->addStretch();
+        window.resize(260, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QVERIFY(!group->isExpanded());
+        QVERIFY(!field->isVisible());
+        QVERIFY(group->headerSwitch()->isChecked());
+        QVERIFY(enabled.writes.empty());
+        QCOMPARE(plain->headerSwitch(), nullptr);
+        QCOMPARE(plain->title(), QStringLiteral("Label"));
+
+        QSignalSpy expansions(group, &DisclosureGroup::expandedChanged);
+        QTest::mouseClick(group->disclosureButton(), Qt::LeftButton);
+        QVERIFY(group->isExpanded());
+        QVERIFY(field->isVisible());
+        QTRY_VERIFY(field->height() >= field->sizeHint().height());
+        QCOMPARE(expansions.count(), 1);
+        save(window, QStringLiteral("disclosure_open"));
+
+        // The switch: written through the binding, the group stays open.
+        QTest::mouseClick(group->headerSwitch(), Qt::LeftButton);
+        QCOMPARE(enabled.writes, std::vector<bool>{false});
+        QVERIFY(group->isExpanded());
+        // Closing by the chevron leaves the switch as it is.
+        QTest::mouseClick(group->disclosureButton(), Qt::LeftButton);
+        QVERIFY(!group->isExpanded());
+        QVERIFY(!field->isVisible());
+        QCOMPARE(enabled.writes, std::vector<bool>{false});
+        // The owner may follow the switch (switching on opens, as the device popover does).
+        enabled.value = true;
+        group->refresh();
+        QVERIFY(group->headerSwitch()->isChecked());
+        QCOMPARE(enabled.writes.size(), std::size_t(1));
+        group->setExpanded(true);
+        QVERIFY(field->isVisible());
+        QTRY_VERIFY(field->height() >= field->sizeHint().height());
+        save(window, QStringLiteral("disclosure_switch"));
+
+        // Animated, it opens over time and ends fully open.
+        Animations::setEnabled(true);
+        plain->setExpanded(true);
+        QTRY_VERIFY(plain->content()->isVisible() && plain->content()->height() > 0 &&
+                    plain->content()->height() >= plain->content()->sizeHint().height() - 1);
+    }
+
+    // The popover opens at its anchor with the arrow on the anchor's edge, and closes on a click
+    // outside it or Escape.
+    void popoverFrame() {
+        QWidget window;
+        window.resize(400, 300);
+        auto* anchor = new QPushButton(QStringLiteral("anchor"), &window);
+        anchor->setGeometry(150, 120, 100, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto* popover = new PopoverFrame(&window);
+        auto* content = new QWidget;
+        auto* form = new QFormLayout(content);
+        form->addRow(QStringLiteral("width"), new QLineEdit(QStringLiteral("1.5")));
+        form->addRow(new SwitchButton(QStringLiteral("is Spacer")));
+        popover->setContent(content);
+        QSignalSpy closed(popover, &PopoverFrame::closed);
+
+        popover->popup(anchor, {}, Qt::BottomEdge);
+        QVERIFY(popover->isVisible());
+        QVERIFY(popover->windowFlags().testFlag(Qt::Popup));
+        QCOMPARE(popover->attachedEdge(), Qt::BottomEdge);
+        const QPoint tip = popover->mapToGlobal(popover->arrowTip());
+        const QPoint anchorBottom = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
+        QVERIFY2((tip - anchorBottom).manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(tip.x()).arg(tip.y())));
+        QVERIFY(popover->panelRect().contains(content->geometry()));
+        save(*popover, QStringLiteral("popover_below"));
+
+        // A press outside the popover closes it.
+        QTest::mousePress(popover, Qt::LeftButton, {}, QPoint(-20, -20));
+        QTRY_VERIFY(!popover->isVisible());
+        QCOMPARE(closed.count(), 1);
+
+        popover->popup(anchor, {}, Qt::TopEdge);
+        QCOMPARE(popover->attachedEdge(), Qt::TopEdge);
+        QVERIFY(popover->geometry().bottom() <= anchor->mapToGlobal(QPoint(0, 0)).y() + 8);
+        save(*popover, QStringLiteral("popover_above"));
+        QTest::keyClick(popover, Qt::Key_Escape);
+        QTRY_VERIFY(!popover->isVisible());
+        QCOMPARE(closed.count(), 2);
+    }
+
+    // The animation switch: off, a transition lands at once; on, it takes its time.
+    void animationSwitch() {
+        Transition value(0.0);
+        QSignalSpy finished(&value, &Transition::finished);
+        value.setTarget(1.0, 200);
+        QCOMPARE(value.value(), 1.0);
+        QCOMPARE(finished.count(), 1);
+        {
+            Animations::setEnabled(true);
+            value.setTarget(0.0, 200);
+            QVERIFY(value.isRunning());
+            QVERIFY(value.value() > 0.0);
+            QTRY_COMPARE(value.value(), 0.0);
+            QCOMPARE(finished.count(), 2);
+            Animations::Disabled still;
+            QVERIFY(!Animations::enabled());
+            value.setTarget(1.0);
+            QCOMPARE(value.value(), 1.0);
+        }
+        QVERIFY(Animations::enabled());
+    }
+};
+
+QTEST_MAIN(SmallControlsTest)
+#include "small_controls_test.moc"
