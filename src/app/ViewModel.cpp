@@ -6,7 +6,8 @@
 namespace kq {
 
 ViewModel::ViewModel(QObject* parent)
-    : QObject(parent), configuration_(Configuration::placeholder()), keyboardMonitor_(new KeyboardMonitor(this)) {}
+    : QObject(parent), configuration_(Configuration::placeholder()),
+      keyboardMonitor_(std::make_unique<KeyboardMonitor>([this] { return configuration_; })) {}
 
 ViewModel::~ViewModel() = default;
 
@@ -16,15 +17,6 @@ void ViewModel::setConfiguration(std::shared_ptr<Configuration> configuration) {
 }
 
 bool ViewModel::isPlaceholder() const { return configuration_ == Configuration::placeholder(); }
-
-void ViewModel::setKeyboardMonitor(KeyboardMonitor* monitor) {
-    if (!monitor || monitor == keyboardMonitor_) return;
-    KeyboardMonitor* old = keyboardMonitor_;
-    monitor->setParent(this);
-    keyboardMonitor_ = monitor;
-    emit keyboardMonitorChanged();
-    if (old) old->deleteLater();
-}
 
 KeyMetrics ViewModel::keyMetrics() const { return KeyMetrics{1.0, configuration_->displayKeySize()}; }
 

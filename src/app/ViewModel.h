@@ -27,9 +27,8 @@ public:
     // Whether the placeholder is current, i.e. no configuration is selected.
     bool isPlaceholder() const;
 
-    KeyboardMonitor* keyboardMonitor() const { return keyboardMonitor_; }
-    // Takes ownership of the new recorder; the old one is deleted later.
-    void setKeyboardMonitor(KeyboardMonitor* monitor);
+    // The one key recorder, which lives as long as the view model (views hold it by reference).
+    KeyboardMonitor* keyboardMonitor() const { return keyboardMonitor_.get(); }
 
     // One key unit at the current configuration's display key size, read now.
     KeyMetrics keyMetrics() const;
@@ -37,11 +36,10 @@ public:
 signals:
     // Sent after every assignment of configuration (also of the same one).
     void configurationChanged();
-    void keyboardMonitorChanged();
 
 private:
     std::shared_ptr<Configuration> configuration_;
-    KeyboardMonitor* keyboardMonitor_ = nullptr;
+    std::unique_ptr<KeyboardMonitor> keyboardMonitor_;
 };
 
 } // namespace kq

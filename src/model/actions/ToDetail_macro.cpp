@@ -37,7 +37,9 @@ Json ToDetail_macro::toJson(JsonForm form) const {
     out["outputAndDisplay"] = outputAndDisplay_->toJson(form);
     out["withModifier"] = withModifier_->toJson(form);
     out["error"] = error_;
-    out["indicator"] = indicator_;
+    // The recording marker is a display state: the member stays for readers of the format, but
+    // a stored step is never marked.
+    out["indicator"] = false;
     return out;
 }
 

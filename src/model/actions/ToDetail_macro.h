@@ -55,7 +55,8 @@ public:
 
     friend bool operator==(const ToDetail_macro& a, const ToDetail_macro& b) { return a.id() == b.id(); }
 
-    // All five members, always: "id", "outputAndDisplay", "withModifier", "error", "indicator".
+    // All five members, always: "id", "outputAndDisplay", "withModifier", "error", "indicator"
+    // (always false: the recording marker is not stored).
     Json toJson(JsonForm form = JsonForm::file) const;
     // Every member is required and the id is kept. "indicator" must be there but is not taken:
     // a loaded step is never marked as recording.

@@ -324,7 +324,8 @@ TEST(ToDetail_macro, ReadingRulesAndRecordingMarker) {
     step->setIndicator(true);
     step->setError(true);
     Json json = step->toJson();
-    EXPECT_TRUE(json.at("indicator").get<bool>());
+    EXPECT_FALSE(json.at("indicator").get<bool>());  // a stored step is never marked
+    json["indicator"] = true;
     auto read = ToDetail_macro::fromJson(json);
     EXPECT_FALSE(read->indicator());  // never recording after a load
     EXPECT_TRUE(read->error());

@@ -1,0 +1,144 @@
+#pragma once
+
+// The key recorder: the user defines a key by pressing it. A view starts one recording; the
+// recorder then takes the next key press, the release of a lone modifier pressed during the
+// recording, or a mouse click (which ends the recording), writes what was pressed into the model
+// and stops. A recording that sees nothing ends after 15 s. Recordings of keys, combos and macro
+// steps walk on: 0.6 s after a recorded key they record the next key, combo or step.
+//
+// How views start a recording, one call each (every start first ends whatever is armed and
+// cancels a walk's pending restart):
+//   startMonitoring_FromDetail(walkOn)      the selected key's source: a key cell in the device
+//                                           edit tab (walkOn true), the source keycap (false)
+//   startMonitoring_ToDetai_nextKeyboardKey the tap output of the selected key in the selected
+//                                           condition slot and layer, walking on: a key cell in
+//                                           the remap tab
+//   startMonitoring_Combo(next)             the selected combo's tap output, then the following
+//                                           combos in export order, then new combos: a combo row
+//                                           (`next` is the list's marker for a combo to come)
+//   startMonitoring_ToDetail_macro(step, next)  the selected macro's step (select it first), then
+//                                           its later steps, then new steps: a macro step cell
+//   startMonitoring_ToDetail(target, half, marker)        one half of a target: a target keycap
+//   startMonitoring_ToDetail_multi(step, half, marker)    one half of a multi-tap step
+// Recordings into an existing key, combo or step raise that object's own `indicator`; the others
+// raise the RecordingFlag the view hands in. Every end of a recording lowers the marker it raised.
+// The recorder writes only into the configuration that its configuration source shows, never into
+// the placeholder configuration, a placeholder key, combo or step, or a macro that is not one of
+// that configuration's user macros.
+//
+// Each recorded key is one undo step named "Record Key" (with the walk's move of the selection);
+// markers are never recorded. Everything runs on one thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "model/Uuid.h"
+#include "model/actions/TapHoldType.h"
+#include "recorder/core/ModifierFlags.h"
+#include "recorder/core/RecorderPorts.h"
+#include "recorder/core/RecordingFlag.h"
+
+namespace kq {
+
+class Configuration;
+class Macro;
+class ToDetail;
+class ToDetail_macro;
+class ToDetail_multi;
+
+class KeyRecorder {
+public:
+    // The configuration the editor shows now (never null; the placeholder when none).
+    using ConfigurationSource = std::function<std::shared_ptr<Configuration>()>;
+
+    static constexpr double kTimeoutInterval = 15.0;
+    static constexpr double kWalkDelay = 0.6;
+
+    // Idle: nothing listened to, no timeout running. The source and scheduler must outlive the
+    // recorder.
+    KeyRecorder(RecorderEventSource& source, RecorderScheduler& scheduler, ConfigurationSource configuration);
+    // Ends an armed recording (its marker lowered); pending restarts never run.
+    ~KeyRecorder();
+    KeyRecorder(const KeyRecorder&) = delete;
+    KeyRecorder& operator=(const KeyRecorder&) = delete;
+
+    // The start operations that views call (see above).
+    void startMonitoring_FromDetail(bool walkOn);
+    void startMonitoring_ToDetai_nextKeyboardKey();
+    void startMonitoring_Combo(std::shared_ptr<RecordingFlag> nextIndicator);
+    void startMonitoring_ToDetail_macro(std::shared_ptr<ToDetail_macro> step,
+                                        std::shared_ptr<RecordingFlag> nextIndicator);
+    void startMonitoring_ToDetail(std::shared_ptr<ToDetail> target, TapOrHold half,
+                                  std::shared_ptr<RecordingFlag> indicator);
+    void startMonitoring_ToDetail_multi(std::shared_ptr<ToDetail_multi> step, TapOrHold half,
+                                        std::shared_ptr<RecordingFlag> indicator);
+
+    // The events of the source; ignored while nothing is armed.
+    void keyDown(const RecorderKeyEvent& event);
+    // The modifier flags after a modifier key went down or up.
+    void flagsChanged(ModifierFlags flags);
+    // A left or right mouse press: ends the recording.
+    void mouseDown();
+
+    // Ends the armed recording, lowering its marker; a walk's pending restart still runs.
+    void stopMonitoring();
+
+    bool isMonitoring() const noexcept { return armed_ != nullptr; }
+    double timeoutInterval() const noexcept { return kTimeoutInterval; }
+    // The flags of the last recorded key press, and of the last modifier change since arming.
+    ModifierFlags lastModifierFlags() const noexcept { return lastModifierFlags_; }
+    ModifierFlags activeModifiers() const noexcept { return activeModifiers_; }
+
+private:
+    struct Recording;
+
+    std::shared_ptr<Configuration> editableConfiguration() const;
+
+    void arm(std::shared_ptr<Recording> recording);
+    // Whether the editor still shows the armed recording's configuration; ends it when not.
+    bool armedInShownConfiguration();
+    void end();
+    // Runs `start` after the walk's pause, unless a view has started a recording meanwhile or the
+    // editor no longer shows `configuration`.
+    void scheduleRestart(const std::shared_ptr<Configuration>& configuration, std::function<void()> start);
+
+    void beginFromDetail(bool walkOn);
+    void beginToDetailOfNextKey();
+    void selectNextKeyboardKey(const std::shared_ptr<Configuration>& configuration, const Uuid& keyID,
+                               bool walkOn);
+    void restart(bool walkOn);
+
+    void beginCombo(std::shared_ptr<RecordingFlag> nextIndicator);
+    void startMonitoring_newCombo(const std::shared_ptr<Configuration>& configuration,
+                                  std::shared_ptr<RecordingFlag> nextIndicator);
+    void selectNextCombo(const std::shared_ptr<Configuration>& configuration,
+                         std::shared_ptr<RecordingFlag> nextIndicator, bool continueWithExisting);
+
+    void beginMacroStep(std::shared_ptr<ToDetail_macro> step, std::shared_ptr<RecordingFlag> nextIndicator);
+    void startMonitoring_newToDetail_macro(const std::shared_ptr<Configuration>& configuration,
+                                           const std::shared_ptr<Macro>& macro,
+                                           std::shared_ptr<RecordingFlag> nextIndicator);
+    void selectNextToDetail_macro(const std::shared_ptr<Configuration>& configuration,
+                                  const std::shared_ptr<Macro>& macro,
+                                  std::shared_ptr<RecordingFlag> nextIndicator, bool continueWithExisting);
+
+    RecorderEventSource& source_;
+    RecorderScheduler& scheduler_;
+    ConfigurationSource configuration_;
+    std::shared_ptr<Recording> armed_;
+    ModifierFlags lastModifierFlags_ = 0;
+    ModifierFlags activeModifiers_ = 0;
+    // Bumped by every start a view makes; a restart scheduled under an older value does not run.
+    std::uint64_t generation_ = 0;
+    // Expires with the recorder, so that scheduled work left behind does nothing.
+    std::shared_ptr<char> lifetime_ = std::make_shared<char>();
+};
+
+// The index of the first step whose id is `step`'s; none when no step has it.
+std::optional<std::size_t> indexOfMacroStep(const ToDetail_macro& step,
+                                            std::span<const std::shared_ptr<ToDetail_macro>> steps);
+
+} // namespace kq
