@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/HostedViews.h"
+#include "app/ViewContext.h"
 #include "model/Uuid.h"
 #include "store/ConfigurationFile.h"
 
@@ -98,6 +99,7 @@ private:
     ConfigurationListModel& model_;
     HostedViews views_;
     FileDialogs& fileDialogs_;
+    ViewContext context_; // what the hosted views are made from
 
     QSplitter* splitter_ = nullptr;
     QWidget* sidebar_ = nullptr;

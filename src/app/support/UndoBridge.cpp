@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "model/ChangeHub.h"
+#include "model/document/Configuration.h"
 
 namespace kq {
 
@@ -42,7 +43,7 @@ private:
 
     // A single write outside any ActionScope: the hub names such a step after its field.
     bool isLoneWrite() const {
-        return step_.changes.size() == 1 && step_.name == step_.changes.front().field;
+        return step_.changes.size() == 1 && step_.name == step_.changes.front().field.name();
     }
 
     UndoStep step_;
@@ -51,11 +52,11 @@ private:
 
 } // namespace
 
-UndoBridge::UndoBridge(QObject* parent) : QObject(parent) {}
-
-UndoBridge::~UndoBridge() {
-    if (active_) ChangeHub::instance().setStepSink({});
+UndoBridge::UndoBridge(QObject* parent) : QObject(parent) {
+    ChangeHub::instance().setStepSink([this](UndoStep&& step) { record(std::move(step)); });
 }
+
+UndoBridge::~UndoBridge() { ChangeHub::instance().setStepSink({}); }
 
 QUndoStack* UndoBridge::stack(const Uuid& id) {
     auto it = stacks_.find(id);
@@ -66,7 +67,6 @@ QUndoStack* UndoBridge::stack(const Uuid& id) {
 void UndoBridge::setActiveConfiguration(const std::optional<Uuid>& id) {
     active_ = id;
     group_.setActiveStack(id ? stack(*id) : nullptr);
-    installSink();
 }
 
 void UndoBridge::removeConfiguration(const Uuid& id) {
@@ -77,16 +77,11 @@ void UndoBridge::removeConfiguration(const Uuid& id) {
     }
 }
 
-void UndoBridge::installSink() {
-    if (!active_) {
-        // The placeholder's edits are not kept, so nothing is recorded at all.
-        ChangeHub::instance().setStepSink({});
-        return;
-    }
-    ChangeHub::instance().setStepSink([this](UndoStep&& step) {
-        if (QUndoStack* target = group_.activeStack())
-            target->push(new StepCommand(std::move(step)));
-    });
+void UndoBridge::record(UndoStep&& step) {
+    const Configuration* configuration = step.configuration();
+    // The placeholder's edits are not kept.
+    if (!configuration || configuration == Configuration::placeholder().get()) return;
+    stack(configuration->id())->push(new StepCommand(std::move(step)));
 }
 
 QAction* UndoBridge::createUndoAction(QObject* parent) const {

@@ -2,7 +2,9 @@
 
 // Undo and redo for the window: one QUndoStack per configuration, fed with the undo steps the
 // change hub records, and one pair of Undo/Redo actions that always act on the stack of the
-// configuration being edited.
+// configuration being edited. A step goes to the history of the configuration it belongs to,
+// which need not be the one on show (a macro dropped on another configuration's row); a step that
+// belongs to none (or to the placeholder) is not kept.
 //
 // Steps arrive already applied, so a command skips the redo that QUndoStack::push performs.
 // Consecutive single writes of one field made outside any ActionScope (the keystrokes typed into
@@ -22,6 +24,8 @@ class QUndoStack;
 
 namespace kq {
 
+struct UndoStep;
+
 class UndoBridge : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +36,8 @@ public:
     // The undo history of one configuration, made on first use.
     QUndoStack* stack(const Uuid& id);
 
-    // Which configuration's history the actions follow and new steps go to. Nothing (the
-    // placeholder is shown) disables both actions and records no steps.
+    // Which configuration's history the actions follow. Nothing (the placeholder is shown)
+    // disables both actions.
     void setActiveConfiguration(const std::optional<Uuid>& id);
     std::optional<Uuid> activeConfiguration() const { return active_; }
 
@@ -48,7 +52,7 @@ public:
     QUndoGroup* group() { return &group_; }
 
 private:
-    void installSink();
+    void record(UndoStep&& step);
 
     QUndoGroup group_;
     std::map<Uuid, QUndoStack*> stacks_;
