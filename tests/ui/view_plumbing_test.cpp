@@ -189,6 +189,8 @@ private slots:
         const QImage image = editor.grab().toImage();
         const QPoint corner = pane->mapTo(&editor, QPoint(3, 3));
         QCOMPARE(image.pixelColor(corner * image.devicePixelRatio()), QColor(0xe8, 0xf0, 0xfe));
+        app.window().resize(1280, 760);
+        QTest::qWait(300); // past the fade-in of the combo list
         const QString folder = QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots");
         QDir().mkpath(folder);
         QVERIFY(app.window().grab().save(folder + "/editor_frame_slots.png"));
