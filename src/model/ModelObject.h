@@ -103,13 +103,14 @@ inline void ModelObject::recordChange(ModelObject& self, Field field,
 // decoders write directly. A default member initialiser may follow:
 //   KQ_PROPERTY(bool, isLazy, setIsLazy) = false;
 // Leaves the class in `private:` access.
-#define KQ_PROPERTY(Type, name, Setter)                                                           \
-public:                                                                                           \
+#define KQ_PROPERTY(Type, name, Setter)                                                            \
+public:                                                                                            \
     static constexpr ::kq::Field name##Field{#name};                                               \
     const Type& name() const noexcept { return name##_; }                                          \
-    void Setter(Type value) {                                                                     \
-        this->writeField(&std::remove_cvref_t<decltype(*this)>::name##_, std::move(value), name##Field); \
-    }                                                                                             \
-                                                                                                  \
-private:                                                                                          \
+    void Setter(Type value) {                                                                      \
+        this->writeField(&std::remove_cvref_t<decltype(*this)>::name##_, std::move(value),         \
+                         name##Field);                                                             \
+    }                                                                                              \
+                                                                                                   \
+private:                                                                                           \
     Type name##_

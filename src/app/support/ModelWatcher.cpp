@@ -14,7 +14,8 @@ ModelWatcher::ModelWatcher(QObject* parent) : QObject(parent) {
 ModelWatcher::~ModelWatcher() = default;
 
 void ModelWatcher::collect(const Notice& notice) {
-    if (seen_.insert(NoticeKey{notice.object, notice.field.name()}).second) pending_.push_back(notice);
+    if (seen_.insert(NoticeKey{notice.object, notice.field.name(), notice.configuration}).second)
+        pending_.push_back(notice);
     if (scheduled_) return;
     scheduled_ = true;
     QMetaObject::invokeMethod(this, &ModelWatcher::flush, Qt::QueuedConnection);

@@ -58,8 +58,9 @@ public:
     static bool touches(const Batch& batch, const ModelObject* object, std::optional<Field> field = std::nullopt);
 
 signals:
-    // Every notice since the last batch, each object and field once, in first-write order. Sent
-    // before the subscriptions are called.
+    // Every notice since the last batch, each object and field once (once per configuration, in
+    // the rare batch that writes one object for two), in first-write order. Sent before the
+    // subscriptions are called.
     void changed(const std::vector<kq::Notice>& batch);
 
 private:
@@ -73,11 +74,13 @@ private:
     struct NoticeKey {
         const ModelObject* object;
         std::string_view field;
+        const Configuration* configuration;
         friend bool operator==(const NoticeKey&, const NoticeKey&) = default;
     };
     struct NoticeKeyHash {
         std::size_t operator()(const NoticeKey& key) const noexcept {
-            return std::hash<const void*>()(key.object) ^ (std::hash<std::string_view>()(key.field) << 1);
+            return std::hash<const void*>()(key.object) ^ (std::hash<std::string_view>()(key.field) << 1) ^
+                   (std::hash<const void*>()(key.configuration) << 2);
         }
     };
 

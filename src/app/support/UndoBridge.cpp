@@ -53,10 +53,10 @@ private:
 } // namespace
 
 UndoBridge::UndoBridge(QObject* parent) : QObject(parent) {
-    ChangeHub::instance().setStepSink([this](UndoStep&& step) { record(std::move(step)); });
+    previousSink_ = ChangeHub::instance().setStepSink([this](UndoStep&& step) { record(std::move(step)); });
 }
 
-UndoBridge::~UndoBridge() { ChangeHub::instance().setStepSink({}); }
+UndoBridge::~UndoBridge() { ChangeHub::instance().setStepSink(std::move(previousSink_)); }
 
 QUndoStack* UndoBridge::stack(const Uuid& id) {
     auto it = stacks_.find(id);

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 
+#include "model/ChangeHub.h"
 #include "model/Uuid.h"
 
 class QAction;
@@ -24,12 +25,11 @@ class QUndoStack;
 
 namespace kq {
 
-struct UndoStep;
-
 class UndoBridge : public QObject {
     Q_OBJECT
 public:
-    // Becomes the change hub's step sink for its lifetime (there is one bridge per process).
+    // Becomes the change hub's step sink for its lifetime (there is one bridge per process; the
+    // sink before it is put back when it goes).
     explicit UndoBridge(QObject* parent = nullptr);
     ~UndoBridge() override;
 
@@ -56,6 +56,7 @@ private:
 
     QUndoGroup group_;
     std::map<Uuid, QUndoStack*> stacks_;
+    ChangeHub::StepSink previousSink_;
     std::optional<Uuid> active_;
 };
 
