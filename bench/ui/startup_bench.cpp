@@ -1,25 +1,42 @@
-// Start-up of the window over a store of twenty configurations, one of them the largest: the
-// time from opening the store to the window's first paint, and the time to open the largest one.
-// Runs offscreen; build in release for real numbers.
+// The window with its standard views over a store of twenty configurations, one of them the
+// largest: the time from opening the store to the window's first paint, and opening the largest
+// configuration (store read, decode, first paint of the editor frame) with the memory it leaves
+// resident. Runs offscreen; build in release for real numbers.
+//
+// The store file is written by a child process before the window's process builds anything, so
+// the resident memory measured here is that of opening, not of making the largest configuration.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "../LargestConfiguration.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
+#include "../QuietDiagnostics.h"
+#include "app/ConfigurationView.h"
 #include "app/ContentView.h"
+#include "app/HostedViews.h"
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"
 #include "app/ViewModel.h"
+#include "app/library/ConfigurationListModel.h"
+#include "app/library/ConfigurationListView.h"
 #include "model/document/Configuration.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
@@ -38,31 +55,50 @@ std::shared_ptr<Configuration> smallConfiguration(const std::string& name) {
                                        KeycodeRegion::ANSI, std::make_shared<DeviceSections>(DeviceSet{Devices::main})));
 }
 
-// A store file with nineteen small configurations and the largest, made once per run.
+// A store file with nineteen small configurations and the largest.
 struct TwentyConfigurations {
     QTemporaryDir dir;
     std::filesystem::path path;
     Uuid largest;
-    std::size_t largestCodingSize = 0;
 
-    TwentyConfigurations() {
+    // Writes the store in a child process; false when that failed.
+    bool make() {
         path = std::filesystem::path(dir.path().toStdString()) / "configurations.sqlite";
-        ConfigurationStore store(path);
-        ConfigurationLibrary library(store);
-        for (int i = 1; i < 20; ++i) library.insert(smallConfiguration("Layout " + std::to_string(i)));
-        auto big = bench::largestConfiguration();
-        largest = big->id();
-        library.insert(big);
-        largestCodingSize = store.loadCoding(largest)->size();
+        const std::filesystem::path idFile = path.parent_path() / "largest.id";
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0) return false;
+        if (child == 0) {
+            int status = 1;
+            try {
+                ConfigurationStore store(path);
+                ConfigurationLibrary library(store);
+                for (int i = 1; i < 20; ++i) library.insert(smallConfiguration("Layout " + std::to_string(i)));
+                auto big = bench::largestConfiguration();
+                library.insert(big);
+                std::ofstream(idFile) << big->id().text();
+                status = 0;
+            } catch (...) {
+            }
+            _exit(status); // leaves the parent's folder and objects alone
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+        std::string text;
+        std::ifstream(idFile) >> text;
+        const auto id = Uuid::parse(text);
+        if (!id) return false;
+        largest = *id;
+        return true;
     }
 
-    static TwentyConfigurations& shared() {
-        static TwentyConfigurations store;
+    static TwentyConfigurations*& shared() {
+        static TwentyConfigurations* store = nullptr;
         return store;
     }
 };
 
-// Flags the first paint of a widget tree.
+// Flags the first paint of a widget.
 class PaintWatch : public QObject {
 public:
     bool painted = false;
@@ -79,16 +115,32 @@ bool waitFor(const bool& flag) {
     return flag;
 }
 
+// The process's resident memory now, and its peak, in MB (Linux).
+double residentMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
+    }
+    return 0.0;
+}
+
+KeyquiltApp::Options standardOptions(const std::filesystem::path& path) {
+    KeyquiltApp::Options options{path};
+    options.views = HostedViews::standard();
+    return options;
+}
+
 } // namespace
 
 // Opening the store, listing the twenty configurations and showing the window, up to the first
 // paint of the configuration list. No document may be decoded on the way.
 static void BM_StartToFirstPaint(benchmark::State& state) {
-    auto& fixture = TwentyConfigurations::shared();
+    auto& fixture = *TwentyConfigurations::shared();
     std::size_t decoded = 0;
     for (auto _ : state) {
         PaintWatch watch;
-        auto app = std::make_unique<KeyquiltApp>(KeyquiltApp::Options{fixture.path});
+        auto app = std::make_unique<KeyquiltApp>(standardOptions(fixture.path));
         app->contentView().list()->viewport()->installEventFilter(&watch);
         app->show();
         if (!waitFor(watch.painted)) {
@@ -101,45 +153,96 @@ static void BM_StartToFirstPaint(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    malloc_trim(0);
     if (decoded != 0) state.SkipWithError("a configuration was decoded at start");
     state.counters["configurations"] = 20;
-    state.counters["largestCodingMB"] = double(fixture.largestCodingSize) / 1e6;
 }
 BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Selecting the largest configuration in the running window: decoding it and laying out the
-// editor around it, up to the next paint.
-static void BM_SelectLargest(benchmark::State& state) {
-    auto& fixture = TwentyConfigurations::shared();
+// Selecting the largest configuration in the shown window: its row read from the store, decoded,
+// and the editor frame laid out around it up to its first paint. Budget: at most twice nlohmann's
+// parse of the row's bytes, and at most 100 MB resident once it is open.
+static void BM_OpenLargest(benchmark::State& state) {
+    auto& fixture = *TwentyConfigurations::shared();
+    QuietDiagnostics quiet;
+    double openedMs = 0;
+    double loadedMs = 0;
+    double residentBefore = 0;
+    double residentAfter = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto app = std::make_unique<KeyquiltApp>(KeyquiltApp::Options{fixture.path});
-        app->show();
+        auto app = std::make_unique<KeyquiltApp>(standardOptions(fixture.path));
+        app->window().resize(1280, 800);
         PaintWatch shown;
         app->window().installEventFilter(&shown);
+        app->show();
         waitFor(shown.painted);
-        PaintWatch watch;
-        app->contentView().list()->viewport()->installEventFilter(&watch);
+        QCoreApplication::processEvents();
+        PaintWatch editorPainted;
+        ConfigurationView& editor = *app->contentView().editor();
+        editor.installEventFilter(&editorPainted);
         ConfigurationListView& list = *app->contentView().list();
         const QModelIndex row = app->listModel().indexOf(fixture.largest);
+        residentBefore = residentMB("VmRSS:");
+        QElapsedTimer clock;
+        // Read and decoded: the view model is handed the configuration.
+        QObject::connect(&app->viewModel(), &ViewModel::configurationChanged, &editor,
+                         [&] { loadedMs += double(clock.nsecsElapsed()) / 1e6; });
+        clock.start();
         state.ResumeTiming();
 
         list.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
-        if (!waitFor(watch.painted) || app->viewModel().isPlaceholder()) {
+        if (!waitFor(editorPainted.painted) || app->viewModel().isPlaceholder() || editor.showsIntroduction()) {
             state.SkipWithError("the largest configuration did not open");
             break;
         }
 
         state.PauseTiming();
+        openedMs += double(clock.nsecsElapsed()) / 1e6;
+        residentAfter = residentMB("VmRSS:");
         app.reset();
         QCoreApplication::processEvents();
+        malloc_trim(0); // what the last window freed goes back, so each opening is measured alike
         state.ResumeTiming();
     }
+    if (state.iterations() == 0) return;
+    const double peak = residentMB("VmHWM:");
+
+    // The reference, read only now so that it takes no memory above: nlohmann's parse of the
+    // row's bytes, best of three.
+    const auto coding = ConfigurationStore(fixture.path).loadCoding(fixture.largest);
+    if (!coding) {
+        state.SkipWithError("the largest configuration is not stored");
+        return;
+    }
+    double parseMs = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        auto json = nlohmann::json::parse(*coding);
+        benchmark::DoNotOptimize(json);
+        parseMs = std::min(parseMs, double(clock.nsecsElapsed()) / 1e6);
+    }
+    const double meanMs = openedMs / double(state.iterations());
+    state.counters["storedMB"] = double(coding->size()) / 1e6;
+    state.counters["parseMs"] = parseMs;
+    state.counters["readAndDecodeMs"] = loadedMs / double(state.iterations());
+    state.counters["xParse"] = meanMs / parseMs; // budget: <= 2
+    state.counters["residentBeforeMB"] = residentBefore;
+    state.counters["residentMB"] = residentAfter; // budget: <= 100
+    state.counters["peakResidentMB"] = peak;
 }
-BENCHMARK(BM_SelectLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before anything else of the process is built: the store is written by a child.
+    TwentyConfigurations fixture;
+    if (!fixture.make()) {
+        std::fprintf(stderr, "could not write the benchmark store\n");
+        return 1;
+    }
+    TwentyConfigurations::shared() = &fixture;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

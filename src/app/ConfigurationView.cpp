@@ -22,6 +22,37 @@
 namespace kq {
 namespace {
 
+// A set of editor tabs.
+struct TabSet {
+    unsigned bits = 0;
+    constexpr bool contains(SelectedTab tab) const { return (bits >> static_cast<unsigned>(tab)) & 1U; }
+    friend constexpr TabSet operator|(TabSet a, TabSet b) { return {a.bits | b.bits}; }
+};
+
+constexpr TabSet tabSet(SelectedTab tab) { return {1U << static_cast<unsigned>(tab)}; }
+
+// The names the slot table uses.
+struct Tab {
+    static constexpr TabSet macro = tabSet(SelectedTab::macro);
+    static constexpr TabSet deviceEdit = tabSet(SelectedTab::deviceEdit);
+    static constexpr TabSet remap = tabSet(SelectedTab::remap);
+    static constexpr TabSet combo = tabSet(SelectedTab::combo);
+    static constexpr TabSet every = macro | deviceEdit | remap | combo;
+};
+
+enum class Row { condition, main, palette };
+
+struct SlotSpec {
+    HostedViews::Pane HostedViews::*factory;
+    Row row;
+    int stretch;
+    TabSet tabs;
+};
+
+#define KQ_EDITOR_SLOT_SPEC(slot, factory, row, stretch, tabs) SlotSpec{&HostedViews::factory, Row::row, stretch, tabs},
+constexpr std::array<SlotSpec, ConfigurationView::slotCount> kSlots{{KQ_EDITOR_SLOTS(KQ_EDITOR_SLOT_SPEC)}};
+#undef KQ_EDITOR_SLOT_SPEC
+
 QString tabLabel(SelectedTab tab) {
     switch (tab) {
     case SelectedTab::macro: return QStringLiteral("Macro");
@@ -51,9 +82,8 @@ void fadeIn(QWidget* widget) {
 
 } // namespace
 
-ConfigurationView::ConfigurationView(ViewModel& viewModel, ModelWatcher& watcher, const HostedViews& views,
-                                     QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), views_(views) {
+ConfigurationView::ConfigurationView(const ViewContext& context, const HostedViews& views, QWidget* parent)
+    : QWidget(parent), context_(context), views_(views) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -90,16 +120,14 @@ ConfigurationView::ConfigurationView(ViewModel& viewModel, ModelWatcher& watcher
     row1->addStretch(1);
     column->addLayout(row1);
 
-    row2_ = new QVBoxLayout;
-    row2_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(row2_);
-    row3_ = new QHBoxLayout;
-    row3_->setContentsMargins(0, 0, 0, 0);
-    row3_->setSpacing(10);
-    column->addLayout(row3_, 1);
-    row4_ = new QVBoxLayout;
-    row4_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(row4_);
+    // Rows 2 to 4 hold the hosted views; the main row takes the height left over.
+    for (Row row : {Row::condition, Row::main, Row::palette}) {
+        QBoxLayout* layout = row == Row::main ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (row == Row::main) layout->setSpacing(10);
+        column->addLayout(layout, row == Row::main ? 1 : 0);
+        rows_[static_cast<std::size_t>(row)] = layout;
+    }
     pages_->addWidget(editor_);
 
     exportAction_ = new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
@@ -108,8 +136,7 @@ ConfigurationView::ConfigurationView(ViewModel& viewModel, ModelWatcher& watcher
     exportAction_->setEnabled(static_cast<bool>(views_.exportSheet));
     connect(exportAction_, &QAction::triggered, this, &ConfigurationView::presentExportSheet);
 
-    connect(&viewModel_, &ViewModel::configurationChanged, this, &ConfigurationView::configurationChanged);
-    connect(&watcher, &ModelWatcher::changed, this, &ConfigurationView::modelChanged);
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, &ConfigurationView::configurationChanged);
     configurationChanged();
 }
 
@@ -121,18 +148,22 @@ std::optional<QString> ConfigurationView::title() const {
 }
 
 void ConfigurationView::configurationChanged() {
-    if (viewModel_.isPlaceholder()) {
+    if (context_.viewModel.isPlaceholder()) {
         clearSlots();
         shown_.reset();
+        context_.watcher.unwatch(this);
         if (exportSheet_) exportSheet_->close();
         exportAction_->setVisible(false);
         pages_->setCurrentWidget(introduction_);
         emit titleChanged();
         return;
     }
-    if (viewModel_.configuration() != shown_) {
+    if (context_.viewModel.configuration() != shown_) {
         clearSlots();
-        shown_ = viewModel_.configuration();
+        shown_ = context_.viewModel.configuration();
+        context_.watcher.unwatch(this);
+        context_.watcher.watchConfiguration(this, shown_.get(),
+                                            [this](const ModelWatcher::Batch& batch) { modelChanged(batch); });
     }
     pages_->setCurrentWidget(editor_);
     exportAction_->setVisible(true);
@@ -140,11 +171,11 @@ void ConfigurationView::configurationChanged() {
     emit titleChanged();
 }
 
-void ConfigurationView::modelChanged(const std::vector<Notice>& batch) {
+void ConfigurationView::modelChanged(const ModelWatcher::Batch& batch) {
     if (!shown_) return;
-    if (ModelWatcher::touches(batch, shown_.get(), "name")) emit titleChanged();
-    if (ModelWatcher::touches(batch, shown_.get(), "selections") ||
-        ModelWatcher::touches(batch, shown_->selections().get(), "tab"))
+    if (ModelWatcher::touches(batch, shown_.get(), Configuration::nameField)) emit titleChanged();
+    if (ModelWatcher::touches(batch, shown_.get(), Configuration::selectionsField) ||
+        ModelWatcher::touches(batch, shown_->selections().get(), Selections::tabField))
         layoutForTab(true);
 }
 
@@ -159,39 +190,27 @@ void ConfigurationView::chooseTab(int index) {
 void ConfigurationView::layoutForTab(bool animate) {
     const SelectedTab tab = shown_->selections()->tab();
     tabPicker_->setCurrentTag(static_cast<int>(tab));
-    const bool selector = tab == SelectedTab::remap || tab == SelectedTab::combo;
-    setSlot(Slot::selectConditionAndLayer, selector, animate);
-    setSlot(Slot::comboList, tab == SelectedTab::combo, animate);
-    setSlot(Slot::macro, tab == SelectedTab::macro, animate);
-    setSlot(Slot::allDevice, tab != SelectedTab::macro, animate);
-    setSlot(Slot::palettes, true, animate);
+    for (std::size_t i = 0; i < slotCount; ++i) setSlot(static_cast<Slot>(i), kSlots[i].tabs.contains(tab), animate);
 }
 
 void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
-    QWidget*& hosted = hosted_[static_cast<std::size_t>(slot)];
+    const std::size_t index = static_cast<std::size_t>(slot);
+    QWidget*& hosted = hosted_[index];
     if (!wanted) {
         delete std::exchange(hosted, nullptr);
         return;
     }
     if (hosted) return;
-    const HostedViews::Pane* factory = nullptr;
-    switch (slot) {
-    case Slot::selectConditionAndLayer: factory = &views_.selectConditionAndLayerView; break;
-    case Slot::comboList: factory = &views_.comboListView; break;
-    case Slot::macro: factory = &views_.macroView; break;
-    case Slot::allDevice: factory = &views_.allDeviceView; break;
-    case Slot::palettes: factory = &views_.customizeKeyAndMacroKeyView; break;
-    }
-    if (!*factory) return;
-    hosted = (*factory)(viewModel_, editor_);
+    const SlotSpec& spec = kSlots[index];
+    const HostedViews::Pane& factory = views_.*spec.factory;
+    if (!factory) return;
+    hosted = factory(context_, editor_);
     if (!hosted) return;
-    switch (slot) {
-    case Slot::selectConditionAndLayer: row2_->addWidget(hosted); break;
-    case Slot::comboList: row3_->insertWidget(0, hosted, 0); break;
-    case Slot::macro:
-    case Slot::allDevice: row3_->addWidget(hosted, 1); break;
-    case Slot::palettes: row4_->addWidget(hosted); break;
-    }
+    // Within its row, after the views of the slots before it in the table.
+    int position = 0;
+    for (std::size_t i = 0; i < index; ++i)
+        if (kSlots[i].row == spec.row && hosted_[i]) ++position;
+    rows_[static_cast<std::size_t>(spec.row)]->insertWidget(position, hosted, spec.stretch);
     if (animate) fadeIn(hosted);
 }
 
@@ -205,7 +224,7 @@ void ConfigurationView::presentExportSheet() {
         exportSheet_->raise();
         return;
     }
-    QDialog* sheet = views_.exportSheet(viewModel_, window());
+    QDialog* sheet = views_.exportSheet(context_, window());
     if (!sheet) return;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);

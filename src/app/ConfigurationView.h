@@ -8,8 +8,9 @@
 //   row 3  combo list (combo), then the macro editor (macro) or the drawn keyboard (otherwise)
 //   row 4  palette panel                                (every tab)
 //
-// The hosted views come from HostedViews. They are made for one configuration: choosing another
-// one makes them anew. Within a configuration, a view that stays across a change of tab is kept.
+// The hosted views come from HostedViews, placed by the slot table below. They are made for one
+// configuration: choosing another one makes them anew. Within a configuration, a view that stays
+// across a change of tab is kept.
 // The frame also owns the "export configuration" action (shown only while a configuration is
 // selected) and presents the export sheet from it.
 
@@ -20,34 +21,46 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "app/HostedViews.h"
-#include "model/ChangeHub.h"
+#include "app/ViewContext.h"
 #include "model/document/SelectedTab.h"
 
+// The editor frame's slots, in the order they sit within their rows; adding a pane to the frame
+// is one line here (and its factory in HostedViews):
+//   X(slot, factory in HostedViews, row, stretch within the row, tabs that show it)
+// Rows: `condition` (row 2), `main` (row 3, side by side), `palette` (row 4).
+// clang-format off
+#define KQ_EDITOR_SLOTS(X) \
+    X(selectConditionAndLayer, selectConditionAndLayerView, condition, 0, Tab::remap | Tab::combo) \
+    X(comboList,               comboListView,               main,      0, Tab::combo) \
+    X(macro,                   macroView,                   main,      1, Tab::macro) \
+    X(allDevice,               allDeviceView,               main,      1, Tab::deviceEdit | Tab::remap | Tab::combo) \
+    X(palettes,                customizeKeyAndMacroKeyView, palette,   0, Tab::every)
+// clang-format on
+
 class QAction;
-class QHBoxLayout;
+class QBoxLayout;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace kq {
 
 class Configuration;
 class IntroductionView;
-class ModelWatcher;
 class SegmentedControl;
-class ViewModel;
 
 class ConfigurationView : public QWidget {
     Q_OBJECT
 public:
-    enum class Slot { selectConditionAndLayer, comboList, macro, allDevice, palettes };
-    static constexpr std::size_t slotCount = 5;
+#define KQ_EDITOR_SLOT_CASE(slot, factory, row, stretch, tabs) slot,
+#define KQ_EDITOR_SLOT_COUNT(slot, factory, row, stretch, tabs) +1
+    enum class Slot { KQ_EDITOR_SLOTS(KQ_EDITOR_SLOT_CASE) };
+    static constexpr std::size_t slotCount = 0 KQ_EDITOR_SLOTS(KQ_EDITOR_SLOT_COUNT);
+#undef KQ_EDITOR_SLOT_CASE
+#undef KQ_EDITOR_SLOT_COUNT
 
-    ConfigurationView(ViewModel& viewModel, ModelWatcher& watcher, const HostedViews& views,
-                      QWidget* parent = nullptr);
+    ConfigurationView(const ViewContext& context, const HostedViews& views, QWidget* parent = nullptr);
 
     // The hosted view in a slot; null while the tab has none there (or the introduction shows).
     QWidget* hostedView(Slot slot) const { return hosted_[static_cast<std::size_t>(slot)]; }
@@ -69,14 +82,14 @@ signals:
 
 private:
     void configurationChanged();
-    void modelChanged(const std::vector<Notice>& batch);
+    void modelChanged(const ModelWatcher::Batch& batch);
     void chooseTab(int index);
     void layoutForTab(bool animate);
     void setSlot(Slot slot, bool wanted, bool animate);
     void clearSlots();
     void presentExportSheet();
 
-    ViewModel& viewModel_;
+    ViewContext context_;
     const HostedViews& views_;
     std::shared_ptr<Configuration> shown_; // the configuration the hosted views were made for
 
@@ -85,9 +98,7 @@ private:
     QWidget* editor_ = nullptr;
     SegmentedControl* tabPicker_ = nullptr;
     QToolButton* help_ = nullptr;
-    QVBoxLayout* row2_ = nullptr;
-    QHBoxLayout* row3_ = nullptr;
-    QVBoxLayout* row4_ = nullptr;
+    std::array<QBoxLayout*, 3> rows_{}; // condition, main, palette
     std::array<QWidget*, slotCount> hosted_{};
 
     QAction* exportAction_ = nullptr;

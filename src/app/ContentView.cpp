@@ -54,7 +54,8 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
       library_(shared.library),
       views_(std::move(views)),
       fileDialogs_(shared.fileDialogs),
-      desktop_(shared.desktop) {
+      desktop_(shared.desktop),
+      context_{shared.viewModel, shared.watcher, shared.fileDialogs} {
     ModelWatcher& watcher = shared.watcher;
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +85,7 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     QPalette detailPalette = detail_->palette();
     detailPalette.setColor(QPalette::Window, detailPalette.color(QPalette::Base));
     detail_->setPalette(detailPalette);
-    editor_ = new ConfigurationView(viewModel_, watcher, views_, detail_);
+    editor_ = new ConfigurationView(context_, views_, detail_);
     detail_->addWidget(editor_);
 
     // Inspector column, hidden at first.
@@ -94,7 +95,7 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     inspectorColumn_->setMaximumWidth(kColumnMax);
     auto* inspectorLayout = new QVBoxLayout(inspectorColumn_);
     inspectorLayout->setContentsMargins(8, 8, 8, 8);
-    inspector_ = new SidebarView(viewModel_, watcher, views_, inspectorColumn_);
+    inspector_ = new SidebarView(context_, views_, inspectorColumn_);
     inspectorLayout->addWidget(inspector_);
     inspectorColumn_->setVisible(false);
 
@@ -190,7 +191,7 @@ void ContentView::chooseSampleGroup(int group) {
         loadStoredConfiguration(sample, region);
     };
     hooks.openURL = [this](const QUrl& url) { return openLink(url); };
-    samplePane_ = views_.sampleList(sampleGroups()[std::size_t(group)], std::move(hooks), detail_);
+    samplePane_ = views_.sampleList(context_, sampleGroups()[std::size_t(group)], std::move(hooks), detail_);
     if (!samplePane_) return;
     detail_->addWidget(samplePane_);
     detail_->setCurrentWidget(samplePane_);
@@ -221,10 +222,10 @@ bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
         // The configuration being edited: an undoable step, saved with its other edits.
         return dropOnMacroCollection(macros, *drag);
     }
-    // Another configuration: the undo history on show is not its own, so the drop is not
-    // recorded there but saved at once.
+    // Another configuration: the drop is a step of that configuration's own history, and saved
+    // at once, so a failure shows here.
     {
-        RecordingPause pause;
+        ConfigurationScope scope(loaded.configuration);
         dropOnMacroCollection(macros, *drag);
     }
     try {
@@ -266,7 +267,7 @@ void ContentView::presentAddConfigSheet() {
         insertConfiguration(std::move(configuration), tr("Add"));
     };
     hooks.importConfiguration = [this] { importConfiguration(); };
-    QDialog* sheet = views_.addConfigSheet(viewModel_, std::move(hooks), window());
+    QDialog* sheet = views_.addConfigSheet(context_, std::move(hooks), window());
     if (!sheet) return;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);

@@ -16,6 +16,7 @@
 
 #include "app/HostedViews.h"
 #include "app/support/Alert.h"
+#include "app/ViewContext.h"
 #include "model/Uuid.h"
 #include "store/ConfigurationFile.h"
 
@@ -121,6 +122,7 @@ private:
     HostedViews views_;
     FileDialogs& fileDialogs_;
     ExportDesktop& desktop_;
+    ViewContext context_; // what the hosted views are made from
 
     QSplitter* splitter_ = nullptr;
     QWidget* sidebar_ = nullptr;

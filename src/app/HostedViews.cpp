@@ -7,11 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/library/AddConfigSheetView.h"
-#include "app/exporting/ExportSheetView.h"
 #include "app/PlaceholderPane.h"
 #include "app/support/SheetParts.h"
-#include "app/library/StoredConfigurationsListView.h"
 #include "platform/SymbolImage.h"
 
 namespace kq {
@@ -33,7 +30,9 @@ const std::vector<SampleGroup>& sampleGroups() {
 namespace {
 
 HostedViews::Pane pane(const QString& title, QSize preferred) {
-    return [title, preferred](ViewModel&, QWidget* parent) { return new PlaceholderPane(title, parent, preferred); };
+    return [title, preferred](const ViewContext&, QWidget* parent) {
+        return new PlaceholderPane(title, parent, preferred);
+    };
 }
 
 // A sheet holding a titled placeholder, with the close button of the real sheets.
@@ -70,10 +69,10 @@ HostedViews HostedViews::placeholders() {
     views.sidebarRemap = pane(QObject::tr("Remap Inspector"), {200, 400});
     views.sidebarCombo = pane(QObject::tr("Combo Inspector"), {200, 400});
 
-    views.exportSheet = [](ViewModel&, QWidget* parent) {
+    views.exportSheet = [](const ViewContext&, QWidget* parent) {
         return placeholderSheet(QObject::tr("Export Sheet"), parent);
     };
-    views.addConfigSheet = [](ViewModel&, AddConfigSheetHooks hooks, QWidget* parent) {
+    views.addConfigSheet = [](const ViewContext&, AddConfigSheetHooks hooks, QWidget* parent) {
         QDialog* dialog = placeholderSheet(QObject::tr("New Configuration"), parent);
         auto* import = new QPushButton(SymbolImage::icon(QStringLiteral("square.and.arrow.down")),
                                        QObject::tr("Import Configuration"), dialog);
@@ -85,22 +84,8 @@ HostedViews HostedViews::placeholders() {
         dialog->layout()->addWidget(import);
         return dialog;
     };
-    views.sampleList = [](const SampleGroup& group, SampleListHooks, QWidget* parent) {
+    views.sampleList = [](const ViewContext&, const SampleGroup& group, SampleListHooks, QWidget* parent) {
         return new PlaceholderPane(group.label, parent, {700, 500});
-    };
-    return views;
-}
-
-HostedViews HostedViews::standard(const ExportServices& services) {
-    HostedViews views = placeholders();
-    views.exportSheet = [services](ViewModel& viewModel, QWidget* parent) -> QDialog* {
-        return new ExportSheetView(viewModel, services, parent);
-    };
-    views.addConfigSheet = [](ViewModel&, AddConfigSheetHooks hooks, QWidget* parent) -> QDialog* {
-        return new AddConfigSheetView(std::move(hooks), AddConfigSheetChoices{}, parent);
-    };
-    views.sampleList = [](const SampleGroup& group, SampleListHooks hooks, QWidget* parent) -> QWidget* {
-        return new StoredConfigurationsListView(group, std::move(hooks), parent);
     };
     return views;
 }

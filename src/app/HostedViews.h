@@ -5,9 +5,13 @@
 // pane and the two sheets. Each is made through a factory, so the frames work with titled
 // placeholders until the real view exists, and each real view plugs in by replacing one factory.
 //
-// A pane factory makes a new widget each time the view enters its frame (after a change of tab,
+// Every factory is given the ViewContext (view model, model watcher, file dialogs, recorder). A
+// pane factory makes a new widget each time the view enters its frame (after a change of tab,
 // for example); the frame deletes it when it leaves. Panes read the current configuration from
 // the view model and follow ViewModel::configurationChanged themselves.
+//
+// placeholders() is defined here; standard() in src/views/StandardViews.cpp, the one place where
+// real views are plugged in.
 
 #include <QString>
 #include <QUrl>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ViewContext.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "keycodes/KeycodeRegion.h"
 #include "store/StoredConfiguration.h"
@@ -27,7 +32,6 @@ class QWidget;
 namespace kq {
 
 class Configuration;
-class ViewModel;
 
 // Stores a new configuration and lists it, without selecting it.
 using InsertConfiguration = std::function<void(std::shared_ptr<Configuration>)>;
@@ -56,7 +60,7 @@ struct SampleListHooks {
 const std::vector<SampleGroup>& sampleGroups();
 
 struct HostedViews {
-    using Pane = std::function<QWidget*(ViewModel&, QWidget* parent)>;
+    using Pane = std::function<QWidget*(const ViewContext&, QWidget* parent)>;
 
     // The editor frame.
     Pane selectConditionAndLayerView; // condition slot and layer (remap, combo)
@@ -72,11 +76,11 @@ struct HostedViews {
     Pane sidebarCombo;
 
     // The sheets, shown window-modal; the presenter deletes them when they close.
-    std::function<QDialog*(ViewModel&, QWidget* parent)> exportSheet;
-    std::function<QDialog*(ViewModel&, AddConfigSheetHooks, QWidget* parent)> addConfigSheet;
+    std::function<QDialog*(const ViewContext&, QWidget* parent)> exportSheet;
+    std::function<QDialog*(const ViewContext&, AddConfigSheetHooks, QWidget* parent)> addConfigSheet;
 
     // The detail column while a sample group is chosen.
-    std::function<QWidget*(const SampleGroup&, SampleListHooks, QWidget* parent)> sampleList;
+    std::function<QWidget*(const ViewContext&, const SampleGroup&, SampleListHooks, QWidget* parent)> sampleList;
 
     // Titled placeholders for every view.
     static HostedViews placeholders();

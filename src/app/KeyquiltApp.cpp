@@ -50,10 +50,9 @@ KeyquiltApp::KeyquiltApp(Options options) : options_(std::move(options)) {
     viewModel_ = std::make_unique<ViewModel>();
     undo_ = std::make_unique<UndoBridge>();
 
-    // Any configuration that was opened may have been written; each is saved only if its coding
-    // changed, so notices from reading a document or from the placeholder cost no write.
+    // A write makes the configuration it belongs to due; that one is saved if its coding changed.
     autosave_ = std::make_unique<Autosave>([this](const Uuid& id) { library_->save(id); });
-    autosave_->followModelChanges([this] { return library_->decodedIds(); });
+    autosave_->followModelChanges(true);
     connect(autosave_.get(), &Autosave::saveFailed, this, [](const QString& message) {
         printDiagnostic("Failed to save configuration: " + message.toStdString());
     });
@@ -93,7 +92,7 @@ KeyquiltApp::KeyquiltApp(Options options) : options_(std::move(options)) {
 
 KeyquiltApp::~KeyquiltApp() {
     autosave_->flushAll();
-    autosave_->followModelChanges({});
+    autosave_->followModelChanges(false);
     if (const auto open = windows(); !open.empty()) keepWindowState(*open.front());
     settings_->sync();
     for (const QPointer<MainWindow>& window : windows_) delete window.data();

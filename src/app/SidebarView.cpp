@@ -5,8 +5,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "app/support/ModelWatcher.h"
-#include "app/ViewModel.h"
 #include "model/document/Configuration.h"
 
 namespace kq {
@@ -35,8 +33,8 @@ void fillInitialView(QWidget* view, const QString& text) {
 
 } // namespace
 
-SidebarView::SidebarView(ViewModel& viewModel, ModelWatcher& watcher, const HostedViews& views, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), views_(views) {
+SidebarView::SidebarView(const ViewContext& context, const HostedViews& views, QWidget* parent)
+    : QWidget(parent), context_(context), views_(views) {
     stack_ = new QStackedLayout(this);
 
     hint_ = new QLabel(tr("select Configuration"), this);
@@ -54,26 +52,31 @@ SidebarView::SidebarView(ViewModel& viewModel, ModelWatcher& watcher, const Host
     scroll->setWidget(host_);
     stack_->addWidget(scroll);
 
-    connect(&viewModel_, &ViewModel::configurationChanged, this, &SidebarView::refresh);
-    connect(&watcher, &ModelWatcher::changed, this, &SidebarView::modelChanged);
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SidebarView::configurationChanged);
+    configurationChanged();
+}
+
+void SidebarView::configurationChanged() {
+    context_.watcher.unwatch(this);
+    if (!context_.viewModel.isPlaceholder()) {
+        const Configuration* configuration = context_.viewModel.configuration().get();
+        context_.watcher.watchConfiguration(this, configuration, [this, configuration](const ModelWatcher::Batch& batch) {
+            if (ModelWatcher::touches(batch, configuration, Configuration::selectionsField) ||
+                ModelWatcher::touches(batch, configuration->selections().get(), Selections::tabField))
+                refresh();
+        });
+    }
     refresh();
 }
 
-void SidebarView::modelChanged(const std::vector<Notice>& batch) {
-    const auto& configuration = viewModel_.configuration();
-    if (ModelWatcher::touches(batch, configuration.get(), "selections") ||
-        ModelWatcher::touches(batch, configuration->selections().get(), "tab"))
-        refresh();
-}
-
 void SidebarView::refresh() {
-    if (viewModel_.isPlaceholder()) {
+    if (context_.viewModel.isPlaceholder()) {
         delete std::exchange(inspector_, nullptr);
         inspectorTab_.reset();
         stack_->setCurrentWidget(hint_);
         return;
     }
-    const SelectedTab tab = viewModel_.configuration()->selections()->tab();
+    const SelectedTab tab = context_.viewModel.configuration()->selections()->tab();
     if (inspector_ && inspectorTab_ == tab) {
         stack_->setCurrentIndex(1);
         return;
@@ -86,7 +89,7 @@ void SidebarView::refresh() {
     case SelectedTab::remap: factory = &views_.sidebarRemap; break;
     case SelectedTab::combo: factory = &views_.sidebarCombo; break;
     }
-    if (factory && *factory) inspector_ = (*factory)(viewModel_, host_);
+    if (factory && *factory) inspector_ = (*factory)(context_, host_);
     if (!inspector_) inspector_ = new QWidget(host_); // no view for this tab: an empty column
     host_->layout()->addWidget(inspector_);
     inspectorTab_ = tab;

@@ -8,10 +8,9 @@
 #include <QWidget>
 
 #include <optional>
-#include <vector>
 
 #include "app/HostedViews.h"
-#include "model/ChangeHub.h"
+#include "app/ViewContext.h"
 #include "model/document/SelectedTab.h"
 
 class QLabel;
@@ -19,13 +18,10 @@ class QStackedLayout;
 
 namespace kq {
 
-class ModelWatcher;
-class ViewModel;
-
 class SidebarView : public QWidget {
     Q_OBJECT
 public:
-    SidebarView(ViewModel& viewModel, ModelWatcher& watcher, const HostedViews& views, QWidget* parent = nullptr);
+    SidebarView(const ViewContext& context, const HostedViews& views, QWidget* parent = nullptr);
 
     // The inspector shown now; null while the hint is shown.
     QWidget* inspector() const { return inspector_; }
@@ -34,10 +30,10 @@ public:
     bool showsHint() const { return !inspector_; }
 
 private:
+    void configurationChanged();
     void refresh();
-    void modelChanged(const std::vector<Notice>& batch);
 
-    ViewModel& viewModel_;
+    ViewContext context_;
     const HostedViews& views_;
     QStackedLayout* stack_ = nullptr;
     QLabel* hint_ = nullptr;

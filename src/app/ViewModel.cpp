@@ -1,5 +1,6 @@
 #include "app/ViewModel.h"
 
+#include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "recorder/qt/KeyboardMonitor.h"
 
@@ -9,10 +10,14 @@ ViewModel::ViewModel(QObject* parent)
     : QObject(parent), configuration_(Configuration::placeholder()),
       keyboardMonitor_(std::make_unique<KeyboardMonitor>([this] { return configuration_; })) {}
 
-ViewModel::~ViewModel() = default;
+ViewModel::~ViewModel() {
+    ChangeHub& hub = ChangeHub::instance();
+    if (hub.editedConfiguration() == configuration_) hub.setEditedConfiguration(nullptr);
+}
 
 void ViewModel::setConfiguration(std::shared_ptr<Configuration> configuration) {
     configuration_ = configuration ? std::move(configuration) : Configuration::placeholder();
+    ChangeHub::instance().setEditedConfiguration(isPlaceholder() ? nullptr : configuration_);
     emit configurationChanged();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // The state every view of the window shares: which configuration is being edited, and the key
-// recorder. Views are given the view model when they are made and follow its signals.
+// recorder. Views are given the view model when they are made and follow its signals. The
+// configuration being edited is also the change hub's edited configuration: the writes of the
+// views belong to it.
 
 #include <QObject>
 
@@ -21,7 +23,7 @@ public:
     explicit ViewModel(QObject* parent = nullptr);
     ~ViewModel() override;
 
-    // Never null: the placeholder while nothing is selected.
+    // Never null: the placeholder while nothing is selected (its writes then belong to none).
     const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
     void setConfiguration(std::shared_ptr<Configuration> configuration);
     // Whether the placeholder is current, i.e. no configuration is selected.

@@ -4,12 +4,32 @@
 // sees. Cases that point at a model object hold a shared reference to it (not a copy), so the
 // message shows the object's values at the time it is built.
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "keycodes/MemberEnum.h"
 #include "model/document/ConditionSlot.h"
+
+// The cases of ExportError, in order; a case's raw value is its name. Besides the key-code and
+// macro cases:
+//   invalidDeviceIdentifier  a device identifier that is switched on is not a whole number
+//   invalidFingerCount       the finger count of a finger-count slot is not a whole number
+//   invalidConditionPattern  a bundle identifier or input-source language does not compile as a
+//                            regular expression
+//   invalidUserJSON          the user JSON of a target is not a list of JSON objects
+//   invalidTimingValue       a timing value has no whole number of milliseconds in 0 … 2147483647
+//   internalError            a state the generator never expects; reported instead of crashing
+// clang-format off
+#define KQ_EXPORT_ERROR_CASES(X) \
+    X(invalidKeycodeList_from) X(invalidKeycodeList_tap) X(invalidKeycodeList_hold) \
+    X(invalidKeycodeList_multiAction) X(invalidMicroAction) X(invalidMacroInMacroCollection) \
+    X(emptyMacroAction) X(invalidIDinKeymap) X(shortageOfSimultaneous) X(emptyPreset) \
+    X(invalidDeviceIdentifier) X(invalidFingerCount) X(invalidConditionPattern) X(invalidUserJSON) \
+    X(invalidTimingValue) X(internalError)
+// clang-format on
 
 namespace kq {
 
@@ -21,30 +41,7 @@ class ToDetail_macro;
 
 class ExportError : public std::exception {
 public:
-    enum class Case {
-        invalidKeycodeList_from,
-        invalidKeycodeList_tap,
-        invalidKeycodeList_hold,
-        invalidKeycodeList_multiAction,
-        invalidMicroAction,
-        invalidMacroInMacroCollection,
-        emptyMacroAction,
-        invalidIDinKeymap,
-        shortageOfSimultaneous,
-        emptyPreset,
-        // A device identifier that is switched on is not a whole number.
-        invalidDeviceIdentifier,
-        // The finger count of a finger-count slot is not a whole number.
-        invalidFingerCount,
-        // A bundle identifier or input-source language does not compile as a regular expression.
-        invalidConditionPattern,
-        // The user JSON of a target is not a list of JSON objects.
-        invalidUserJSON,
-        // A timing value has no whole number of milliseconds in 0 … 2147483647.
-        invalidTimingValue,
-        // A state the generator never expects; reported instead of crashing.
-        internalError,
-    };
+    enum class Case : std::uint8_t { KQ_EXPORT_ERROR_CASES(KQ_MEMBER_ENUM_CASE) };
 
     static ExportError invalidKeycodeList_from(std::shared_ptr<const FromDetail> fromDetail);
     static ExportError invalidKeycodeList_tap(std::shared_ptr<const ToDetail> toDetail);
@@ -100,5 +97,7 @@ private:
     std::string field_;
     mutable std::string what_;
 };
+
+KQ_DEFINE_MEMBER_TRAITS(ExportError::Case, "ExportError.Case", KQ_EXPORT_ERROR_CASES)
 
 } // namespace kq

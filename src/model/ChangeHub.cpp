@@ -15,14 +15,22 @@ struct ReplayGuard {
 };
 } // namespace
 
+// Each write is replayed as a write of the configuration it was recorded for, whichever one is
+// on show now.
 void UndoStep::undo() const {
     ReplayGuard guard(ChangeHub::instance().replayDepth_);
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it) it->undo();
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        ConfigurationScope scope(it->configuration);
+        it->undo();
+    }
 }
 
 void UndoStep::redo() const {
     ReplayGuard guard(ChangeHub::instance().replayDepth_);
-    for (const auto& change : changes) change.redo();
+    for (const auto& change : changes) {
+        ConfigurationScope scope(change.configuration);
+        change.redo();
+    }
 }
 
 bool UndoStep::mergeWith(UndoStep&& later) {
@@ -80,10 +88,15 @@ ChangeHub::StepSink ChangeHub::setStepSink(StepSink sink) {
     return std::exchange(sink_, std::move(sink));
 }
 
-void ChangeHub::notify(const ModelObject& object, FieldName field) {
+const Configuration* ChangeHub::configurationOf(const ModelObject& object) const {
+    if (const Configuration* own = object.asConfiguration()) return own;
+    return current().get();
+}
+
+void ChangeHub::notify(const ModelObject& object, Field field) {
     object.lastWrite_ = ++writeCount_;
     if (listeners_.empty() || buildDepth_ > 0) return;
-    const Notice notice{&object, field};
+    const Notice notice{&object, field, configurationOf(object)};
     ++dispatchDepth_;
     // Indexes, not iterators: a listener may register another one.
     for (std::size_t i = 0; i < listeners_.size(); ++i)
@@ -96,11 +109,18 @@ void ChangeHub::notify(const ModelObject& object, FieldName field) {
 
 void ChangeHub::record(Change change) {
     if (!recording()) return;
+    if (!change.configuration) {
+        // A configuration's root is kept alive by the change itself.
+        if (const Configuration* own = change.object->asConfiguration())
+            change.configuration = std::shared_ptr<const Configuration>(change.object, own);
+        else
+            change.configuration = current();
+    }
     if (actionDepth_ > 0) {
         pending_.changes.push_back(std::move(change));
         return;
     }
-    UndoStep step{std::string(change.field), {}};
+    UndoStep step{std::string(change.field.name()), {}};
     step.changes.push_back(std::move(change));
     sink_(std::move(step));
 }

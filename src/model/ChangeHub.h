@@ -4,6 +4,13 @@
 // which object and field changed (one notice per write, in write order) and collects the inverse
 // of each write into undo steps.
 //
+// Each notice and each recorded write says which configuration it belongs to, so autosave and the
+// undo histories follow only the configuration that changed. The hub knows it without asking the
+// object (objects carry no owner): a write to a configuration's root object belongs to that
+// configuration; any other write belongs to the innermost ConfigurationScope's configuration or,
+// outside every scope, to the edited configuration (the one on show, set by the view model).
+// Undo and redo replay each write under its recorded configuration.
+//
 // Recording model:
 //   - Writes inside an ActionScope are grouped into one UndoStep, handed out when the outermost
 //     scope ends (nested scopes join the outer one; an empty step is not handed out).
@@ -29,26 +36,43 @@
 
 namespace kq {
 
+class Configuration;
 class ModelObject;
 
-// The name of an observed property, e.g. "isTapHoldEnabled". Always a string literal, so notices
-// can hold it without copying.
-using FieldName = std::string_view;
+// An observed property, e.g. "isTapHoldEnabled". Every model class declares one constant per
+// property (KQ_PROPERTY's `isTapHoldEnabledField`), and notices, watchers and undo steps name
+// fields only through those constants, so a misspelt field does not compile. Made from string
+// literals only, so notices hold it without copying.
+class Field {
+public:
+    consteval explicit Field(std::string_view name) : name_(name) {}
+    constexpr std::string_view name() const noexcept { return name_; }
+    constexpr operator std::string_view() const noexcept { return name_; }
+    friend constexpr bool operator==(Field, Field) = default;
+
+private:
+    std::string_view name_;
+};
 
 struct Notice {
     const ModelObject* object;
-    FieldName field;
+    Field field;
+    // The configuration the write belongs to; null when it belongs to none (outside the window,
+    // or while the placeholder is on show).
+    const Configuration* configuration = nullptr;
     friend bool operator==(const Notice&, const Notice&) = default;
 };
 
-// One recorded write: the object (kept alive by the change), the field, and how to put the old or
-// the new value back.
+// One recorded write: the object (kept alive by the change), the field, the configuration it
+// belongs to (kept alive too; null for none), and how to put the old or the new value back.
 struct Change {
     enum class Direction { undo, redo };
 
     std::shared_ptr<ModelObject> object;
-    FieldName field;
+    Field field;
     std::function<void(Direction)> apply;
+    // Filled in by ChangeHub::record.
+    std::shared_ptr<const Configuration> configuration = {};
 
     void undo() const { apply(Direction::undo); }
     void redo() const { apply(Direction::redo); }
@@ -61,6 +85,11 @@ struct UndoStep {
 
     void undo() const;
     void redo() const;
+
+    // The configuration of its first write: the history it belongs in. Null for none.
+    const Configuration* configuration() const {
+        return changes.empty() ? nullptr : changes.front().configuration.get();
+    }
 
     // Collapses `later` into this step when both are single writes of the same object and field
     // (keystrokes into one text field): this step keeps its undo and takes the later redo.
@@ -103,7 +132,16 @@ public:
     bool inAction() const { return actionDepth_ > 0; }
 
     // Called by observed setters. Also stamps the object with the new write count.
-    void notify(const ModelObject& object, FieldName field);
+    void notify(const ModelObject& object, Field field);
+
+    // The configuration that writes belong to outside every ConfigurationScope: the one the user
+    // edits. Null (the default) for none.
+    void setEditedConfiguration(std::shared_ptr<const Configuration> configuration) {
+        edited_ = std::move(configuration);
+    }
+    const std::shared_ptr<const Configuration>& editedConfiguration() const { return edited_; }
+    // The configuration a write to `object` made now belongs to.
+    const Configuration* configurationOf(const ModelObject& object) const;
 
     // How many observed writes the process has made; only ever grows.
     std::uint64_t writeCount() const noexcept { return writeCount_; }
@@ -113,12 +151,15 @@ private:
     friend class ActionScope;
     friend class RecordingPause;
     friend class BuildScope;
+    friend class ConfigurationScope;
     friend struct UndoStep;
 
     ChangeHub() = default;
     void beginAction(std::string_view name);
     void endAction();
     void removeListener(std::uint64_t id);
+    // The configuration of writes to objects that are not a configuration's root.
+    const std::shared_ptr<const Configuration>& current() const { return scoped_ ? *scoped_ : edited_; }
 
     struct Entry {
         std::uint64_t id;
@@ -136,6 +177,9 @@ private:
     int buildDepth_ = 0;
     int actionDepth_ = 0;
     UndoStep pending_;
+
+    std::shared_ptr<const Configuration> edited_;
+    const std::shared_ptr<const Configuration>* scoped_ = nullptr; // the innermost scope's
 };
 
 // Groups every write made during its lifetime into one undo step named `name`.
@@ -155,6 +199,24 @@ public:
     ~RecordingPause() { --ChangeHub::instance().pauseDepth_; }
     RecordingPause(const RecordingPause&) = delete;
     RecordingPause& operator=(const RecordingPause&) = delete;
+};
+
+// Writes made during its lifetime belong to `configuration` (null: to none), whichever one is
+// edited: for writes to a configuration other than the one on show (a macro dropped on another
+// row of the list), and for replaying recorded writes. Scopes nest.
+class ConfigurationScope {
+public:
+    explicit ConfigurationScope(std::shared_ptr<const Configuration> configuration)
+        : configuration_(std::move(configuration)), previous_(ChangeHub::instance().scoped_) {
+        ChangeHub::instance().scoped_ = &configuration_;
+    }
+    ~ConfigurationScope() { ChangeHub::instance().scoped_ = previous_; }
+    ConfigurationScope(const ConfigurationScope&) = delete;
+    ConfigurationScope& operator=(const ConfigurationScope&) = delete;
+
+private:
+    std::shared_ptr<const Configuration> configuration_;
+    const std::shared_ptr<const Configuration>* previous_;
 };
 
 // Writes made during its lifetime are stamped but neither told to listeners nor recorded. Only for

@@ -7,10 +7,11 @@
 //     for that reason, but never build one on the stack or by value). Identity is the address:
 //     equality and hashing of model objects are those of the pointers unless a class says
 //     otherwise. Objects are neither copied nor moved.
-//   - Each observed property `name` has the getter `name()` and the setter `setName(...)`, the
-//     property name with its first letter in upper case (`setIsTapHoldEnabled`,
-//     `setTo_if_held_down_threshold_milliseconds`). The setter stores the value, notifies the
-//     ChangeHub with the property name, and records its inverse. KQ_PROPERTY declares all three.
+//   - Each observed property `name` has the getter `name()`, the setter `setName(...)` (the
+//     property name with its first letter in upper case: `setIsTapHoldEnabled`,
+//     `setTo_if_held_down_threshold_milliseconds`) and the field constant `nameField`, which
+//     notices and watchers use. The setter stores the value, notifies the ChangeHub with the
+//     field, and records its inverse. KQ_PROPERTY declares all four.
 //   - Constructors and decoders store into the members directly, without notice.
 
 #include <concepts>
@@ -34,18 +35,22 @@ public:
     // current while no object of the tree has a later write than when it was made.
     std::uint64_t lastWrite() const noexcept { return lastWrite_; }
 
+    // This object as the root of a configuration document; null for every other object. The hub
+    // asks it on every write, so it must stay this cheap.
+    virtual const Configuration* asConfiguration() const noexcept { return nullptr; }
+
 protected:
     ModelObject() = default;
 
     // The observed write of one stored member of the derived class `Self`: store, notify, record.
     template <class Self, class T, class V>
-    void writeField(T Self::*member, V&& value, FieldName field);
+    void writeField(T Self::*member, V&& value, Field field);
 
 public:
     // Records a custom inverse for writes that do more than store a member (such as ordered lists,
     // which keep back links). `apply` is called with the direction to replay; the change keeps
     // `self` alive. Does nothing while the hub is not recording.
-    static void recordChange(ModelObject& self, FieldName field,
+    static void recordChange(ModelObject& self, Field field,
                              std::function<void(Change::Direction)> apply);
 
 private:
@@ -55,7 +60,7 @@ private:
 };
 
 template <class Self, class T, class V>
-void ModelObject::writeField(T Self::*member, V&& value, FieldName field) {
+void ModelObject::writeField(T Self::*member, V&& value, Field field) {
     static_assert(std::derived_from<Self, ModelObject>);
     Self& self = static_cast<Self&>(*this);
     ChangeHub& hub = ChangeHub::instance();
@@ -82,7 +87,7 @@ void ModelObject::writeField(T Self::*member, V&& value, FieldName field) {
                       }});
 }
 
-inline void ModelObject::recordChange(ModelObject& self, FieldName field,
+inline void ModelObject::recordChange(ModelObject& self, Field field,
                                       std::function<void(Change::Direction)> apply) {
     ChangeHub& hub = ChangeHub::instance();
     if (!hub.recording()) return;
@@ -93,16 +98,19 @@ inline void ModelObject::recordChange(ModelObject& self, FieldName field,
 
 } // namespace kq
 
-// Declares an observed property: the getter `name()`, the setter `Setter(value)` and the stored
-// member `name##_`, which the class's constructors and decoders write directly. A default member
-// initialiser may follow: KQ_PROPERTY(bool, isLazy, setIsLazy) = false;
+// Declares an observed property: the field constant `name##Field`, the getter `name()`, the
+// setter `Setter(value)` and the stored member `name##_`, which the class's constructors and
+// decoders write directly. A default member initialiser may follow:
+//   KQ_PROPERTY(bool, isLazy, setIsLazy) = false;
 // Leaves the class in `private:` access.
-#define KQ_PROPERTY(Type, name, Setter)                                                           \
-public:                                                                                           \
+#define KQ_PROPERTY(Type, name, Setter)                                                            \
+public:                                                                                            \
+    static constexpr ::kq::Field name##Field{#name};                                               \
     const Type& name() const noexcept { return name##_; }                                          \
-    void Setter(Type value) {                                                                     \
-        this->writeField(&std::remove_cvref_t<decltype(*this)>::name##_, std::move(value), #name); \
-    }                                                                                             \
-                                                                                                  \
-private:                                                                                          \
+    void Setter(Type value) {                                                                      \
+        this->writeField(&std::remove_cvref_t<decltype(*this)>::name##_, std::move(value),         \
+                         name##Field);                                                             \
+    }                                                                                              \
+                                                                                                   \
+private:                                                                                           \
     Type name##_

@@ -8,8 +8,12 @@
 //   OrderedList<Owner, Element> the two stored properties of one list, embedded in its owner,
 //                               with observed setters, the ordered view and setter, and coding
 //
-// Usage in an owner class (a ModelObject made with make_shared):
-//   OrderedList<MultiTapHoldCollection, ToDetail_multi> list_{*this, {"_collection"}};
+// Usage in an owner class (a ModelObject made with make_shared), which declares the constants of
+// the list's two fields:
+//   static constexpr Field _collectionField{"_collection"};
+//   static constexpr Field idsInOrderCollectionField{"idsInOrderCollection"};
+//   OrderedList<MultiTapHoldCollection, ToDetail_multi> list_{
+//       *this, {_collectionField, idsInOrderCollectionField}};
 
 #include <cstddef>
 #include <memory>
@@ -105,8 +109,8 @@ public:
     enum class WriteOrder { idsFirst, elementsFirst };
 
     struct Names {
-        FieldName elements;                         // the relationship, e.g. "_collection"
-        FieldName ids = "idsInOrderCollection";     // the order list
+        Field elements; // the relationship, e.g. "_collection"
+        Field ids;      // the order list, e.g. "idsInOrderCollection"
         WriteOrder order = WriteOrder::idsFirst;
     };
 

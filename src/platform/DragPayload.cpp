@@ -1,5 +1,7 @@
 #include "platform/DragPayload.h"
 
+#include "model/ChangeHub.h"
+
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,8 @@ template <class Decode>
 auto decodeFormat(const QMimeData& data, const char* type, Decode decode)
     -> std::optional<decltype(decode(Json()))> {
     const QByteArray raw = data.data(QString::fromLatin1(type));
+    // The payload is read into new objects that nothing observes yet: no notice, nothing recorded.
+    BuildScope building;
     try {
         return decode(parsePayloadText(view(raw)));
     } catch (const DecodingError& error) {

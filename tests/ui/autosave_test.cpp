@@ -1,9 +1,9 @@
+#include "../core/store/LibraryFixtures.h"
 #include "app/support/Autosave.h"
 #include "model/ModelObject.h"
-#include "store/ConfigurationStore.h"
+#include "model/document/Configuration.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <chrono>
@@ -75,46 +75,46 @@ private slots:
         QVERIFY(!autosave.isDirty(first));
     }
 
-    // Model writes make every listed document due once the writes pause; each is handed to the
-    // save function, which decides whether it changed. Nothing is due while none is listed.
-    void modelChangesReachTheStore() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        kq::ConfigurationStore store(dir.filePath(QStringLiteral("store.sqlite")).toStdString());
-        auto note = std::make_shared<Note>();
-        QVERIFY(store.insert(first, "Notes", "{}"));
+    // A model write makes only the configuration it belongs to due, once the writes pause; writes
+    // that belong to none (or to the placeholder) make nothing due.
+    void modelWritesMakeOnlyTheirConfigurationDue() {
+        auto a = kq::test::smallConfiguration("A");
+        auto b = kq::test::smallConfiguration("B");
+        std::vector<kq::Uuid> saved;
+        kq::Autosave autosave([&](const kq::Uuid& id) { saved.push_back(id); }, nullptr, 50ms, 500ms);
+        autosave.followModelChanges(true);
+        kq::ChangeHub& hub = kq::ChangeHub::instance();
 
-        std::vector<kq::Uuid> documents;
-        std::vector<kq::Uuid> offered;
-        kq::Autosave autosave(
-            [&](const kq::Uuid& id) {
-                offered.push_back(id);
-                store.save(id, "Notes", "{\"title\":\"" + note->title() + "\"}");
-            },
-            nullptr, 50ms, 500ms);
-        autosave.followModelChanges([&] { return documents; });
-
-        note->setTitle("placeholder edit"); // no document open: the pass saves nothing
-        QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 5000);
-        QVERIFY(offered.empty());
-
-        documents = {second, first};
-        for (const char* title : {"s", "sa", "saved"}) note->setTitle(title);
-        QVERIFY(autosave.hasPendingSaves());
-        QVERIFY(offered.empty());
-        QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 5000);
-        QCOMPARE(offered, (std::vector<kq::Uuid>{first, second})); // once each, after the burst
-        QCOMPARE(store.loadCoding(first), std::optional<std::string>("{\"title\":\"saved\"}"));
-
-        // Quitting runs a pending pass at once.
-        offered.clear();
-        note->setTitle("quit");
-        QVERIFY(autosave.flushAll());
-        QCOMPARE(offered.size(), std::size_t(2));
-
-        autosave.followModelChanges({});
-        note->setTitle("ignored");
+        auto loose = std::make_shared<Note>();
+        loose->setTitle("no configuration");
+        kq::Configuration::placeholder()->setDisplayKeySize(60);
         QVERIFY(!autosave.hasPendingSaves());
+
+        hub.setEditedConfiguration(a);
+        for (const char* title : {"s", "sa", "saved"}) loose->setTitle(title);
+        a->keymap()->setKeycodeRegion(kq::KeycodeRegion::JIS);
+        QVERIFY(autosave.isDirty(a->id()));
+        QVERIFY(!autosave.isDirty(b->id()));
+        QVERIFY(saved.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 5000);
+        QCOMPARE(saved, std::vector<kq::Uuid>{a->id()}); // once, after the burst
+
+        // Another configuration's root (a rename from the list), and a write scoped to it.
+        saved.clear();
+        b->setName("B2");
+        {
+            kq::ConfigurationScope scope(b);
+            b->selections()->setTab(kq::SelectedTab::combo);
+        }
+        QVERIFY(!autosave.isDirty(a->id()));
+        QVERIFY(autosave.flushAll());
+        QCOMPARE(saved, std::vector<kq::Uuid>{b->id()});
+
+        hub.setEditedConfiguration(nullptr);
+        autosave.followModelChanges(false);
+        a->setName("ignored");
+        QVERIFY(!autosave.hasPendingSaves());
+        kq::Configuration::placeholder()->setDisplayKeySize(65);
     }
 };
 

@@ -348,6 +348,7 @@ private slots:
         const auto stored = ConfigurationLibrary::decode(*app.store().loadCoding(ids[1]), ids[1]);
         QCOMPARE(macroCount(stored), std::size_t(1));
         QVERIFY(!f.windowAction(QKeySequence::Undo)->isEnabled()); // not in the history on show
+        QCOMPARE(app.undo().stack(ids[1])->count(), 1);             // but in its own
 
         // The same macro again: a second macro with its own id.
         QVERIFY(dropOnRow(f.list(), f.model().indexOf(ids[1]), data.get()));
@@ -378,6 +379,11 @@ private slots:
         QVERIFY(!dropOnRow(f.list(), f.model().sampleHeaderIndex(), data.get()));
         QCOMPARE(macroCount(target), std::size_t(2));
         QCOMPARE(macroCount(edited), std::size_t(0));
+
+        // The target's own history holds its drops.
+        QCOMPARE(app.undo().stack(ids[1])->count(), 2);
+        app.undo().stack(ids[1])->undo();
+        QCOMPARE(macroCount(target), std::size_t(1));
     }
 
     void importReportsOnlyRealFailures() {

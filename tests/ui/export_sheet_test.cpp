@@ -50,8 +50,10 @@ class ExportSheetTest : public QObject {
     ExportServices services;
     QTemporaryDir dir;
 
+    ModelWatcher watcher;
+
     std::unique_ptr<ExportSheetView> makeSheet(ViewModel& viewModel) {
-        auto sheet = std::make_unique<ExportSheetView>(viewModel, services);
+        auto sheet = std::make_unique<ExportSheetView>(ViewContext{viewModel, watcher, dialogs}, services);
         sheet->resize(sheet->sizeHint());
         sheet->show();
         if (!QTest::qWaitForWindowExposed(sheet.get())) qWarning("sheet not exposed");

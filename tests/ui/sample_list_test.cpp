@@ -217,7 +217,7 @@ private slots:
         AppFixture f;
         f.views = HostedViews::standard();
         const QString resources = folder.path();
-        f.views.sampleList = [resources](const SampleGroup& group, SampleListHooks hooks, QWidget* parent) -> QWidget* {
+        f.views.sampleList = [resources](const ViewContext&, const SampleGroup& group, SampleListHooks hooks, QWidget* parent) -> QWidget* {
             return new StoredConfigurationsListView(group, std::move(hooks), parent, resources);
         };
         KeyquiltApp& app = f.start();

@@ -1,6 +1,8 @@
+#include "../core/store/LibraryFixtures.h"
 #include "app/MainWindow.h"
 #include "app/support/UndoBridge.h"
 #include "model/ModelObject.h"
+#include "model/document/Configuration.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -17,8 +19,19 @@ class Note : public kq::ModelObject {
     KQ_PROPERTY(int, size, setSize) = 0;
 };
 
-const kq::Uuid first = *kq::Uuid::parse("00000000-0000-4000-8000-000000000001");
-const kq::Uuid second = *kq::Uuid::parse("00000000-0000-4000-8000-000000000002");
+// Two configurations; writes belong to the edited one, as when the window shows it.
+struct Editing {
+    std::shared_ptr<kq::Configuration> a = kq::test::smallConfiguration("A");
+    std::shared_ptr<kq::Configuration> b = kq::test::smallConfiguration("B");
+    kq::Uuid first = a->id();
+    kq::Uuid second = b->id();
+
+    Editing() { edit(a); }
+    ~Editing() { kq::ChangeHub::instance().setEditedConfiguration(nullptr); }
+    void edit(const std::shared_ptr<kq::Configuration>& configuration) {
+        kq::ChangeHub::instance().setEditedConfiguration(configuration);
+    }
+};
 
 } // namespace
 
@@ -28,6 +41,8 @@ private slots:
     // Several writes of one action are one step; undo and redo restore every value exactly, and
     // pushing the already applied step does not apply it a second time.
     void groupedActionIsOneStep() {
+        Editing editing;
+        const kq::Uuid first = editing.first;
         kq::UndoBridge bridge;
         QAction* undo = bridge.createUndoAction(this);
         QAction* redo = bridge.createRedoAction(this);
@@ -72,6 +87,8 @@ private slots:
     // Keystrokes into one field make one step, until another step comes between; a write made
     // inside an ActionScope never merges.
     void keystrokesMerge() {
+        Editing editing;
+        const kq::Uuid first = editing.first;
         kq::UndoBridge bridge;
         bridge.setActiveConfiguration(first);
         QUndoStack* stack = bridge.stack(first);
@@ -108,8 +125,11 @@ private slots:
     }
 
     // Each configuration keeps its own history; the actions follow the active one, and while the
-    // placeholder is shown nothing is recorded and both actions are off.
+    // placeholder is shown both actions are off.
     void switchingHistories() {
+        Editing editing;
+        const kq::Uuid first = editing.first;
+        const kq::Uuid second = editing.second;
         kq::UndoBridge bridge;
         QAction* undo = bridge.createUndoAction(this);
         QAction* redo = bridge.createRedoAction(this);
@@ -118,6 +138,7 @@ private slots:
 
         bridge.setActiveConfiguration(first);
         a->setSize(1);
+        editing.edit(editing.b);
         bridge.setActiveConfiguration(second);
         QVERIFY(!undo->isEnabled());
         b->setSize(2);
@@ -127,6 +148,7 @@ private slots:
         QCOMPARE(b->size(), 0);
         QCOMPARE(a->size(), 1);
 
+        editing.edit(editing.a);
         bridge.setActiveConfiguration(first);
         QVERIFY(undo->isEnabled());
         QVERIFY(!redo->isEnabled());
@@ -136,9 +158,6 @@ private slots:
         bridge.setActiveConfiguration(std::nullopt);
         QVERIFY(!undo->isEnabled());
         QVERIFY(!redo->isEnabled());
-        a->setSize(7);
-        QCOMPARE(bridge.stack(first)->count(), 1);
-        QCOMPARE(bridge.stack(second)->count(), 1);
 
         bridge.setActiveConfiguration(second);
         QVERIFY(redo->isEnabled());
@@ -148,8 +167,48 @@ private slots:
         QCOMPARE(bridge.stack(second)->count(), 0); // a fresh, empty history
     }
 
+    // A step goes to the history of the configuration it belongs to, whichever is active; a step
+    // that belongs to none (nothing edited, or the placeholder) is not kept.
+    void stepsGoToTheirConfigurationsHistory() {
+        Editing editing;
+        kq::UndoBridge bridge;
+        QAction* undo = bridge.createUndoAction(this);
+        bridge.setActiveConfiguration(editing.first);
+        auto note = std::make_shared<Note>();
+
+        note->setSize(1); // edited: a
+        editing.b->setName("B2"); // b's root, renamed from the list
+        {
+            kq::ConfigurationScope scope(editing.b);
+            kq::ActionScope action("Add Macro");
+            note->setTitle("dropped on b");
+        }
+        QCOMPARE(bridge.stack(editing.first)->count(), 1);
+        QCOMPARE(bridge.stack(editing.second)->count(), 2);
+        undo->trigger();
+        QCOMPARE(note->size(), 0);
+        QCOMPARE(note->title(), std::string("dropped on b")); // b's step stays
+
+        bridge.setActiveConfiguration(editing.second);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Add Macro"));
+        undo->trigger();
+        undo->trigger();
+        QCOMPARE(note->title(), std::string());
+        QCOMPARE(editing.b->name(), std::string("B"));
+
+        kq::ChangeHub::instance().setEditedConfiguration(nullptr);
+        note->setSize(7);
+        kq::Configuration::placeholder()->setDisplayKeySize(60);
+        kq::Configuration::placeholder()->setDisplayKeySize(65);
+        QCOMPARE(bridge.stack(editing.first)->count(), 1);
+        QCOMPARE(bridge.stack(editing.second)->count(), 2);
+        QCOMPARE(bridge.stack(kq::Configuration::placeholder()->id())->count(), 0);
+    }
+
     // The window's Edit menu holds the actions, and Ctrl+Z / Ctrl+Shift+Z reach them.
     void shortcutsInTheWindow() {
+        Editing editing;
+        const kq::Uuid first = editing.first;
         kq::UndoBridge bridge;
         kq::MainWindow window;
         QAction* undo = bridge.createUndoAction(&window);

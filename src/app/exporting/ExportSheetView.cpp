@@ -21,8 +21,8 @@
 
 namespace kq {
 
-ExportSheetView::ExportSheetView(ViewModel& viewModel, ExportServices services, QWidget* parent)
-    : QDialog(parent), viewModel_(viewModel), services_(std::move(services)) {
+ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices services, QWidget* parent)
+    : QDialog(parent), context_(context), services_(std::move(services)) {
     setObjectName(QStringLiteral("exportSheet"));
     setWindowTitle(tr("Export"));
 
@@ -97,13 +97,12 @@ ExportSheetView::ExportSheetView(ViewModel& viewModel, ExportServices services, 
     // The sheet opens on its main action, not on the close button.
     export_->setFocus();
 
-    connect(&watcher_, &ModelWatcher::changed, this, &ExportSheetView::modelChanged);
-    connect(&viewModel_, &ViewModel::configurationChanged, this, &ExportSheetView::refresh);
-    refresh();
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, &ExportSheetView::follow);
+    follow();
 }
 
 Configuration* ExportSheetView::current() const {
-    return viewModel_.isPlaceholder() ? nullptr : viewModel_.configuration().get();
+    return context_.viewModel.isPlaceholder() ? nullptr : context_.viewModel.configuration().get();
 }
 
 void ExportSheetView::refresh() {
@@ -120,12 +119,17 @@ void ExportSheetView::refresh() {
     region_->setCurrentTag(static_cast<int>(configuration->keymap()->keycodeRegion()));
 }
 
-void ExportSheetView::modelChanged(const std::vector<Notice>& batch) {
-    Configuration* configuration = current();
-    if (!configuration) return;
-    if (ModelWatcher::touches(batch, configuration, "name") || ModelWatcher::touches(batch, configuration, "keymap") ||
-        ModelWatcher::touches(batch, configuration->keymap().get(), "keycodeRegion"))
-        refresh();
+void ExportSheetView::follow() {
+    context_.watcher.unwatch(this);
+    if (Configuration* configuration = current()) {
+        // A new keymap is watched from then on.
+        context_.watcher.watch(this,
+                               {{configuration, Configuration::nameField},
+                                {configuration, Configuration::keymapField},
+                                {configuration->keymap().get(), Keymap::keycodeRegionField}},
+                               [this] { follow(); });
+    }
+    refresh();
 }
 
 void ExportSheetView::rename(const QString& text) {

@@ -15,8 +15,7 @@
 #include <QPointer>
 #include <QString>
 
-#include <vector>
-
+#include "app/ViewContext.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/support/Alert.h"
 #include "app/support/ModelWatcher.h"
@@ -34,7 +33,7 @@ class ViewModel;
 class ExportSheetView : public QDialog {
     Q_OBJECT
 public:
-    ExportSheetView(ViewModel& viewModel, ExportServices services, QWidget* parent = nullptr);
+    ExportSheetView(const ViewContext& context, ExportServices services, QWidget* parent = nullptr);
 
     QToolButton* closeButton() const { return close_; }
     QPushButton* shareButton() const { return share_; }
@@ -57,14 +56,14 @@ public:
 private:
     void rename(const QString& text);
     void chooseRegion(int index);
-    void modelChanged(const std::vector<Notice>& batch);
+    // Watches what the sheet shows of the configuration being edited, and shows it.
+    void follow();
     void refresh();
     // The configuration being edited; null while none is selected.
     Configuration* current() const;
 
-    ViewModel& viewModel_;
+    ViewContext context_;
     ExportServices services_;
-    ModelWatcher watcher_;
 
     QToolButton* close_ = nullptr;
     QPushButton* share_ = nullptr;

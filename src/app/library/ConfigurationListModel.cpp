@@ -82,10 +82,9 @@ void ConfigurationListModel::restore(ConfigurationLibrary::Entry&& entry) {
 void ConfigurationListModel::modelChanged(const std::vector<Notice>& batch) {
     std::vector<Uuid> renamed;
     for (const Notice& notice : batch) {
-        if (notice.field != "name") continue;
-        for (const auto& entry : library_.entries()) {
-            if (entry.configuration && entry.configuration.get() == notice.object) renamed.push_back(entry.id);
-        }
+        // A configuration's name is a field of its root object.
+        if (notice.field != Configuration::nameField || notice.object != notice.configuration) continue;
+        if (const auto row = library_.indexOf(notice.configuration)) renamed.push_back(library_.entries()[*row].id);
     }
     for (const Uuid& id : renamed) follow(id);
 }

@@ -7,16 +7,13 @@
 #include <exception>
 #include <utility>
 
-namespace kq {
+#include "model/document/Configuration.h"
 
-namespace {
-// The key of the model pass in its own scheduler, which holds nothing else.
-constexpr Uuid modelPass{};
-} // namespace
+namespace kq {
 
 Autosave::Autosave(SaveFunction save, QObject* parent, AutosaveScheduler::Duration quiet,
                    AutosaveScheduler::Duration maxDelay)
-    : QObject(parent), scheduler_(quiet, maxDelay), modelChanges_(quiet, maxDelay), save_(std::move(save)) {
+    : QObject(parent), scheduler_(quiet, maxDelay), save_(std::move(save)) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Autosave::saveDue);
@@ -37,38 +34,30 @@ void Autosave::forget(const Uuid& id) {
 
 bool Autosave::flushAll() {
     timer_.stop();
-    const bool withDocuments = !modelChanges_.flushAll().empty();
-    const bool allSaved = saveAll(scheduler_.flushAll(), withDocuments);
+    const bool allSaved = saveAll(scheduler_.flushAll());
     arm();
     return allSaved;
 }
 
-void Autosave::followModelChanges(std::function<std::vector<Uuid>()> documents) {
+void Autosave::followModelChanges(bool follow) {
     subscription_.reset();
-    documents_ = std::move(documents);
-    if (!documents_) return;
+    if (!follow) return;
     // Called for every observed write, so it does as little as it can.
-    subscription_ = ChangeHub::instance().addListener([this](const Notice&) { modelChanged(); });
+    subscription_ = ChangeHub::instance().addListener([this](const Notice& notice) { modelChanged(notice); });
 }
 
-void Autosave::modelChanged() {
-    modelChanges_.markDirty(modelPass, AutosaveScheduler::Clock::now());
-    if (!timer_.isActive()) arm();
+void Autosave::modelChanged(const Notice& notice) {
+    // The placeholder is never stored; its edits are not kept.
+    if (!notice.configuration || notice.configuration == Configuration::placeholder().get()) return;
+    markDirty(notice.configuration->id());
 }
 
 void Autosave::saveDue() {
-    const auto now = AutosaveScheduler::Clock::now();
-    const bool withDocuments = !modelChanges_.takeDue(now).empty();
-    saveAll(scheduler_.takeDue(now), withDocuments);
+    saveAll(scheduler_.takeDue(AutosaveScheduler::Clock::now()));
     arm();
 }
 
-bool Autosave::saveAll(std::vector<Uuid> ids, bool withDocuments) {
-    if (withDocuments && documents_) {
-        for (const Uuid& id : documents_()) ids.push_back(id);
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    }
+bool Autosave::saveAll(const std::vector<Uuid>& ids) {
     bool allSaved = true;
     for (const Uuid& id : ids) allSaved = saveOne(id) && allSaved;
     return allSaved;
@@ -86,12 +75,9 @@ bool Autosave::saveOne(const Uuid& id) {
 }
 
 void Autosave::arm() {
-    auto deadline = scheduler_.nextDeadline();
-    if (const auto model = modelChanges_.nextDeadline(); model && (!deadline || *model < *deadline))
-        deadline = model;
+    const auto deadline = scheduler_.nextDeadline();
     if (!deadline) return;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-        *deadline - AutosaveScheduler::Clock::now());
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - AutosaveScheduler::Clock::now());
     timer_.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
 }
 

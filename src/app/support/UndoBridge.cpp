@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "model/ChangeHub.h"
+#include "model/document/Configuration.h"
 
 namespace kq {
 
@@ -47,7 +48,7 @@ private:
 
     // A single write outside any ActionScope: the hub names such a step after its field.
     bool isLoneWrite() const {
-        return step_.changes.size() == 1 && step_.name == step_.changes.front().field;
+        return step_.changes.size() == 1 && step_.name == step_.changes.front().field.name();
     }
     // Keystrokes: lone writes, or single writes of a typed step.
     bool isTyped() const {
@@ -71,10 +72,13 @@ QString actionText(const QString& verb, const QString& step) {
 
 OrderedUndoCommand::OrderedUndoCommand() : order_(++nextOrder) {}
 
-UndoBridge::UndoBridge(QObject* parent) : QObject(parent), library_(new QUndoStack(this)) { watch(library_); }
+UndoBridge::UndoBridge(QObject* parent) : QObject(parent), library_(new QUndoStack(this)) {
+    watch(library_);
+    previousSink_ = ChangeHub::instance().setStepSink([this](UndoStep&& step) { record(std::move(step)); });
+}
 
 UndoBridge::~UndoBridge() {
-    if (active_) ChangeHub::instance().setStepSink({});
+    ChangeHub::instance().setStepSink(std::move(previousSink_));
     // The stacks go before the actions that follow them are told anything.
     for (auto& [id, stack] : stacks_) {
         stack->disconnect(this);
@@ -82,6 +86,7 @@ UndoBridge::~UndoBridge() {
     }
     library_->disconnect(this);
 }
+
 
 QUndoStack* UndoBridge::stack(const Uuid& id) {
     auto it = stacks_.find(id);
@@ -108,7 +113,6 @@ QUndoStack* UndoBridge::activeStack() const {
 void UndoBridge::setActiveConfiguration(const std::optional<Uuid>& id) {
     active_ = id;
     if (id) stack(*id);
-    installSink();
     refreshActions();
 }
 
@@ -135,15 +139,11 @@ void UndoBridge::restoreStack(const Uuid& id, std::unique_ptr<QUndoStack> stack)
     refreshActions();
 }
 
-void UndoBridge::installSink() {
-    if (!active_) {
-        // The placeholder's edits are not kept, so nothing is recorded at all.
-        ChangeHub::instance().setStepSink({});
-        return;
-    }
-    ChangeHub::instance().setStepSink([this](UndoStep&& step) {
-        if (QUndoStack* target = activeStack()) target->push(new StepCommand(std::move(step)));
-    });
+void UndoBridge::record(UndoStep&& step) {
+    const Configuration* configuration = step.configuration();
+    // The placeholder's edits are not kept.
+    if (!configuration || configuration == Configuration::placeholder().get()) return;
+    stack(configuration->id())->push(new StepCommand(std::move(step)));
 }
 
 // Of the two histories in reach, undo takes the one whose next step was made last, and redo the

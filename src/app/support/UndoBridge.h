@@ -3,7 +3,9 @@
 // Undo and redo for the window: one QUndoStack per configuration, fed with the undo steps the
 // change hub records, one stack for the library itself (configurations added, imported and
 // deleted), and Undo/Redo actions that act on whichever of the two histories in reach holds the
-// latest step: the library's, or the one of the configuration being edited.
+// latest step: the library's, or the one of the configuration being edited. A step goes to the
+// history of the configuration it belongs to, which need not be the one on show (a macro dropped
+// on another configuration's row); a step that belongs to none (or to the placeholder) is not kept.
 //
 // Steps arrive already applied, so a command skips the redo that QUndoStack::push performs.
 // Consecutive single writes of one field made outside any ActionScope (the keystrokes typed into
@@ -20,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/ChangeHub.h"
 #include "model/Uuid.h"
 
 class QAction;
@@ -47,7 +50,8 @@ private:
 class UndoBridge : public QObject {
     Q_OBJECT
 public:
-    // Becomes the change hub's step sink for its lifetime (there is one bridge per process).
+    // Becomes the change hub's step sink for its lifetime (there is one bridge per process; the
+    // sink before it is put back when it goes).
     explicit UndoBridge(QObject* parent = nullptr);
     ~UndoBridge() override;
 
@@ -56,8 +60,8 @@ public:
     // The history of the list of configurations.
     QUndoStack* libraryStack() const { return library_; }
 
-    // Which configuration's history the actions follow and new steps go to. Nothing (the
-    // placeholder is shown) records no steps; the actions then act on the library's history.
+    // Which configuration's history the actions follow. Nothing (the placeholder is shown): the
+    // actions act on the library's history alone.
     void setActiveConfiguration(const std::optional<Uuid>& id);
     std::optional<Uuid> activeConfiguration() const { return active_; }
 
@@ -80,13 +84,14 @@ public:
     QAction* createRedoAction(QObject* parent);
 
 private:
-    void installSink();
+    void record(UndoStep&& step);
     void watch(QUndoStack* stack);
     void refreshActions();
     QUndoStack* activeStack() const;
 
     QUndoStack* library_ = nullptr;
     std::map<Uuid, QUndoStack*> stacks_;
+    ChangeHub::StepSink previousSink_;
     std::optional<Uuid> active_;
     std::vector<QPointer<QAction>> undoActions_;
     std::vector<QPointer<QAction>> redoActions_;

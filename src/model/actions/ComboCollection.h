@@ -29,7 +29,9 @@ public:
     // A list holding `combos` in the given order (stored without notice).
     static std::shared_ptr<ComboArray> make(Combos combos = {});
 
-    // The relationship (stored order, "_collection") and the order list ("idsInOrderCollection").
+    // The relationship (stored order, "_array") and the order list ("idsInOrderCollection").
+    static constexpr Field _arrayField{"_array"};
+    static constexpr Field idsInOrderCollectionField{"idsInOrderCollection"};
     const Combos& _array() const noexcept { return list_.elements(); }
     void set_array(Combos combos) { list_.setElements(std::move(combos)); }
     const std::vector<CustomUUID>& idsInOrderCollection() const noexcept { return list_.ids(); }
@@ -48,7 +50,7 @@ public:
 
 private:
     OrderedList<ComboArray, Combo> list_{
-        *this, {"_array", "idsInOrderCollection", OrderedList<ComboArray, Combo>::WriteOrder::elementsFirst}};
+        *this, {_arrayField, idsInOrderCollectionField, OrderedList<ComboArray, Combo>::WriteOrder::elementsFirst}};
 };
 
 // The ordering rule, for combos.

@@ -58,6 +58,8 @@ public:
     static std::shared_ptr<MacroCollection> make(Macros macros = {});
 
     // The relationship (stored order, "_collection") and the order list ("idsInOrderCollection").
+    static constexpr Field _collectionField{"_collection"};
+    static constexpr Field idsInOrderCollectionField{"idsInOrderCollection"};
     const Macros& _collection() const noexcept { return list_.elements(); }
     void set_collection(Macros macros) { list_.setElements(std::move(macros)); }
     const std::vector<CustomUUID>& idsInOrderCollection() const noexcept { return list_.ids(); }
@@ -88,7 +90,7 @@ public:
     static std::shared_ptr<MacroCollection> fromJson(const Json& value, const CodingPath& path = {});
 
 private:
-    OrderedList<MacroCollection, Macro> list_{*this, {"_collection"}};
+    OrderedList<MacroCollection, Macro> list_{*this, {_collectionField, idsInOrderCollectionField}};
 };
 
 } // namespace kq

@@ -19,6 +19,8 @@ public:
     MultiTapHoldCollection() = default;
 
     // The relationship (stored order, "_collection") and the order list ("idsInOrderCollection").
+    static constexpr Field _collectionField{"_collection"};
+    static constexpr Field idsInOrderCollectionField{"idsInOrderCollection"};
     const Steps& _collection() const noexcept { return list_.elements(); }
     void set_collection(Steps steps) { list_.setElements(std::move(steps)); }
     const std::vector<CustomUUID>& idsInOrderCollection() const noexcept { return list_.ids(); }
@@ -45,7 +47,7 @@ public:
     static std::shared_ptr<MultiTapHoldCollection> fromJson(const Json& value, const CodingPath& path = {});
 
 private:
-    OrderedList<MultiTapHoldCollection, ToDetail_multi> list_{*this, {"_collection"}};
+    OrderedList<MultiTapHoldCollection, ToDetail_multi> list_{*this, {_collectionField, idsInOrderCollectionField}};
 };
 
 } // namespace kq

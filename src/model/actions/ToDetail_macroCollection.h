@@ -24,6 +24,8 @@ public:
     static std::shared_ptr<ToDetail_macroCollection> make(Steps steps = {});
 
     // The relationship (stored order, "_collection") and the order list ("idsInOrderCollection").
+    static constexpr Field _collectionField{"_collection"};
+    static constexpr Field idsInOrderCollectionField{"idsInOrderCollection"};
     const Steps& _collection() const noexcept { return list_.elements(); }
     void set_collection(Steps steps) { list_.setElements(std::move(steps)); }
     const std::vector<CustomUUID>& idsInOrderCollection() const noexcept { return list_.ids(); }
@@ -40,7 +42,7 @@ public:
     static std::shared_ptr<ToDetail_macroCollection> fromJson(const Json& value, const CodingPath& path = {});
 
 private:
-    OrderedList<ToDetail_macroCollection, ToDetail_macro> list_{*this, {"_collection"}};
+    OrderedList<ToDetail_macroCollection, ToDetail_macro> list_{*this, {_collectionField, idsInOrderCollectionField}};
 };
 
 } // namespace kq

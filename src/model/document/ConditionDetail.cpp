@@ -60,7 +60,7 @@ const ConditionDetailCollection::Pointer& ConditionDetailCollection::conditionDe
 }
 
 void ConditionDetailCollection::setConditionDetail(SpecificCondition condition, Pointer detail) {
-    writeField(kSlots[static_cast<std::size_t>(condition)], std::move(detail), rawValue(condition));
+    writeField(kSlots[static_cast<std::size_t>(condition)], std::move(detail), conditionField(condition));
 }
 
 Json ConditionDetailCollection::toJson() const {

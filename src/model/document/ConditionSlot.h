@@ -35,8 +35,10 @@ constexpr std::string_view displayName(SpecificCondition condition) {
 
 } // namespace kq
 
-// The observed properties condition0 … condition9 of a class that holds one value per slot.
+// The observed properties condition0 … condition9 of a class that holds one value per slot, and
+// `conditionField(slot)`, the field constant of a slot's property.
 #define KQ_CONDITION_SLOT_PROPERTIES(Type)                                                          \
+    KQ_CONDITION_SLOT_FIELD_LOOKUP                                                                  \
     KQ_PROPERTY(Type, condition0, setCondition0);                                                   \
     KQ_PROPERTY(Type, condition1, setCondition1);                                                   \
     KQ_PROPERTY(Type, condition2, setCondition2);                                                   \
@@ -47,3 +49,13 @@ constexpr std::string_view displayName(SpecificCondition condition) {
     KQ_PROPERTY(Type, condition7, setCondition7);                                                   \
     KQ_PROPERTY(Type, condition8, setCondition8);                                                   \
     KQ_PROPERTY(Type, condition9, setCondition9)
+
+#define KQ_CONDITION_SLOT_FIELD_LOOKUP                                                              \
+public:                                                                                             \
+    static constexpr ::kq::Field conditionField(::kq::SpecificCondition condition) {               \
+        const ::kq::Field fields[] = {condition0Field, condition1Field, condition2Field,           \
+                                      condition3Field, condition4Field, condition5Field,           \
+                                      condition6Field, condition7Field, condition8Field,           \
+                                      condition9Field};                                            \
+        return fields[static_cast<std::size_t>(condition)];                                         \
+    }

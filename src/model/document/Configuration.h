@@ -33,6 +33,8 @@ public:
     // first use; recognised by identity.
     static const std::shared_ptr<Configuration>& placeholder();
 
+    const Configuration* asConfiguration() const noexcept override { return this; }
+
     KQ_PROPERTY(Uuid, id, setId) = Uuid::random();
     KQ_PROPERTY(std::string, name, setName);
     KQ_PROPERTY(std::shared_ptr<ConditionDetailCollection>, conditionDetailCollection,

@@ -12,11 +12,11 @@ namespace kq {
 
 namespace {
 
-constexpr std::array<FieldName, kRowCount> kRowFields{"_row1", "_row2", "_row3",
-                                                      "_row4", "_row5", "_row6"};
-constexpr std::array<FieldName, kRowCount> kIDFields{"idsInOrderRow1", "idsInOrderRow2",
-                                                     "idsInOrderRow3", "idsInOrderRow4",
-                                                     "idsInOrderRow5", "idsInOrderRow6"};
+constexpr std::array<Field, kRowCount> kRowFields{Field{"_row1"}, Field{"_row2"}, Field{"_row3"},
+                                                  Field{"_row4"}, Field{"_row5"}, Field{"_row6"}};
+constexpr std::array<Field, kRowCount> kIDFields{Field{"idsInOrderRow1"}, Field{"idsInOrderRow2"},
+                                                 Field{"idsInOrderRow3"}, Field{"idsInOrderRow4"},
+                                                 Field{"idsInOrderRow5"}, Field{"idsInOrderRow6"}};
 // The JSON key of each row's keys.
 constexpr std::array<std::string_view, kRowCount> kRowKeys{"row1", "row2", "row3",
                                                            "row4", "row5", "row6"};
@@ -49,6 +49,9 @@ std::shared_ptr<Rows> Rows::make(RowLists rows, bool enableArrowKeys, RowIndex r
 }
 
 // --- rows ---------------------------------------------------------------------------------------
+
+Field Rows::rowKeysField(RowIndex row) { return kRowFields[indexOf(row)]; }
+Field Rows::idsInOrderField(RowIndex row) { return kIDFields[indexOf(row)]; }
 
 Rows::Keys Rows::orderedKeys(RowIndex row) const {
     const Row& stored = rows_[indexOf(row)];

@@ -38,6 +38,9 @@ public:
     // The ordered write: the order list first, then the keys, one notice each ("idsInOrderRowN",
     // then "_rowN"). Keys that leave the row lose their back reference; nothing is deleted.
     void setOrderedKeys(RowIndex row, Keys keys);
+    // The field constants of one row's keys ("_rowN") and of its order list ("idsInOrderRowN").
+    static Field rowKeysField(RowIndex row);
+    static Field idsInOrderField(RowIndex row);
     // An accessor of one row that addresses this block on every use; it keeps the block alive.
     Binding<Keys> orderedRowBinding(RowIndex row);
 

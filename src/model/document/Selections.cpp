@@ -1,7 +1,11 @@
 #include "model/document/Selections.h"
 
 #include "model/EnumCoding.h"
+#include "model/actions/Combo.h"
 #include "model/actions/DefaultMacro.h"
+#include "model/actions/Macro.h"
+#include "model/actions/ToDetail_macro.h"
+#include "model/document/KeyboardKey.h"
 
 namespace kq {
 

@@ -9,17 +9,19 @@
 #include <string>
 
 #include "coding/Coding.h"
-#include "model/ModelObject.h"
-#include "model/actions/Combo.h"
-#include "model/actions/Macro.h"
-#include "model/actions/ToDetail_macro.h"
-#include "model/document/KeyboardKey.h"
 #include "keycodes/Layer.h"
+#include "model/ModelObject.h"
+#include "model/Uuid.h"
+#include "model/document/ConditionSlot.h"
 #include "model/document/PaletteTabs.h"
 #include "model/document/SelectedTab.h"
-#include "model/document/ConditionSlot.h"
 
 namespace kq {
+
+class Combo;
+class KeyboardKey;
+class Macro;
+class ToDetail_macro;
 
 class Selections : public ModelObject {
     struct Bare {};

@@ -23,7 +23,7 @@ std::shared_ptr<ToDetailForEachLayer> ToDetailForEachLayer::makeDefault() {
 }
 
 void ToDetailForEachLayer::setLayer(Layer layer, Pointer target) {
-    writeField(kLayers[static_cast<std::size_t>(layer)], std::move(target), rawValue(layer));
+    writeField(kLayers[static_cast<std::size_t>(layer)], std::move(target), layerField(layer));
 }
 
 bool ToDetailForEachLayer::isCustomized() const {
@@ -87,7 +87,7 @@ std::shared_ptr<ToDetailForEachCondition> ToDetailForEachCondition::makeDefault(
 }
 
 void ToDetailForEachCondition::setCondition(SpecificCondition condition, Pointer row) {
-    writeField(kConditions[static_cast<std::size_t>(condition)], std::move(row), rawValue(condition));
+    writeField(kConditions[static_cast<std::size_t>(condition)], std::move(row), conditionField(condition));
 }
 
 Json ToDetailForEachCondition::toJson(JsonForm form) const {

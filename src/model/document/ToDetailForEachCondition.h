@@ -51,6 +51,14 @@ public:
     KQ_PROPERTY(Pointer, layer7, setLayer7);
     KQ_PROPERTY(Pointer, layer8, setLayer8);
 
+public:
+    // The field constant of a layer's property.
+    static constexpr Field layerField(Layer layer) {
+        const Field fields[] = {layer0Field, layer1Field, layer2Field, layer3Field, layer4Field,
+                                layer5Field, layer6Field, layer7Field, layer8Field};
+        return fields[static_cast<std::size_t>(layer)];
+    }
+
 private:
     static Pointer ToDetailForEachLayer::* const kLayers[kLayerCount];
 };

@@ -17,7 +17,7 @@ namespace kq {
 struct KeyRecorder::Recording {
     std::function<void(const RecorderKeyEvent&)> keyDown;
     // Called with the flags let go by a modifier change, never empty.
-    std::function<void(ModifierFlags released)> released;
+    std::function<void(EventFlags released)> released;
     std::function<void(bool)> setIndicator;
     const char* timeoutLine = nullptr;
     // The configuration shown when it was armed: it writes into no other.
@@ -49,7 +49,7 @@ const WithModifier& noModifiers() {
 }
 
 // The modifiers sent with a recorded key: those held since the recording was armed.
-std::shared_ptr<WithModifier> heldModifiers(ModifierFlags flags) { return withModifier(flags); }
+std::shared_ptr<WithModifier> heldModifiers(EventFlags flags) { return withModifier(flags); }
 
 void writeSource(FromDetail& fromDetail, FromKeycode source) {
     // The keytop of the recorded key is always the ANSI one, whatever the keymap's region.
@@ -164,11 +164,11 @@ void KeyRecorder::keyDown(const RecorderKeyEvent& event) {
     recording->keyDown(event);
 }
 
-void KeyRecorder::flagsChanged(ModifierFlags flags) {
+void KeyRecorder::flagsChanged(EventFlags flags) {
     if (!armed_ || !armedInShownConfiguration()) return;
     // The flags that were set at the last change and are clear now: a modifier is recorded when
     // it is let go, and only when the armed recording saw it go down.
-    const ModifierFlags released = activeModifiers_ & ~flags;
+    const EventFlags released = activeModifiers_ & ~flags;
     activeModifiers_ = flags;
     if (released == 0) return;
     const std::shared_ptr<Recording> recording = armed_;
@@ -217,7 +217,7 @@ void KeyRecorder::beginFromDetail(bool walkOn) {
         }
         if (walkOn) selectNextKeyboardKey(configuration, key->id(), true);
     };
-    recording->released = [this, configuration, key, fromDetail, walkOn](ModifierFlags released) {
+    recording->released = [this, configuration, key, fromDetail, walkOn](EventFlags released) {
         const auto source = modifierSourceKey(released);
         if (!source) return;
         writeSource(*fromDetail, *source);
@@ -262,7 +262,7 @@ void KeyRecorder::beginToDetailOfNextKey() {
         }
         walk();
     };
-    recording->released = [this, target, walk](ModifierFlags released) {
+    recording->released = [this, target, walk](EventFlags released) {
         const auto output = modifierKeyOutput(released);
         if (!output) return;
         target->applyTap(*output, *heldModifiers(activeModifiers_));
@@ -317,7 +317,7 @@ void KeyRecorder::beginCombo(std::shared_ptr<RecordingFlag> nextIndicator) {
         }
         selectNextCombo(configuration, nextIndicator, true);
     };
-    recording->released = [this, configuration, combo, nextIndicator](ModifierFlags released) {
+    recording->released = [this, configuration, combo, nextIndicator](EventFlags released) {
         ToDetail& target = *combo->toDetail();
         // A lone modifier is written like a recorded key, with the modifiers still held.
         if (const auto output = modifierKeyOutput(released)) {
@@ -374,7 +374,7 @@ void KeyRecorder::startMonitoring_newCombo(const std::shared_ptr<Configuration>&
         if (activeModifiers_ != 0) end();
         selectNextCombo(configuration, nextIndicator, false);
     };
-    recording->released = [this, configuration, list, nextIndicator](ModifierFlags released) {
+    recording->released = [this, configuration, list, nextIndicator](EventFlags released) {
         const auto output = modifierKeyOutput(released);
         if (!output) return;
         appendCombo(*configuration, *list, *output, nullptr);
@@ -441,7 +441,7 @@ void KeyRecorder::beginMacroStep(std::shared_ptr<ToDetail_macro> step, std::shar
         }
         selectNextToDetail_macro(configuration, macro, nextIndicator, true);
     };
-    recording->released = [this, configuration, macro, step, nextIndicator](ModifierFlags released) {
+    recording->released = [this, configuration, macro, step, nextIndicator](EventFlags released) {
         const auto output = modifierKeyOutput(released);
         if (!output) return;
         // Copied into the step's own records, with the modifiers still held.
@@ -488,7 +488,7 @@ void KeyRecorder::startMonitoring_newToDetail_macro(const std::shared_ptr<Config
         if (activeModifiers_ != 0) end();
         selectNextToDetail_macro(configuration, macro, nextIndicator, false);
     };
-    recording->released = [this, configuration, macro, nextIndicator](ModifierFlags released) {
+    recording->released = [this, configuration, macro, nextIndicator](EventFlags released) {
         const auto output = modifierKeyOutput(released);
         if (!output) return;
         appendMacroStep(*configuration, *macro, *output, nullptr);
@@ -556,7 +556,7 @@ void KeyRecorder::startMonitoring_ToDetail(std::shared_ptr<ToDetail> target, Tap
             end();
         }
     };
-    recording->released = [this, target, half](ModifierFlags released) {
+    recording->released = [this, target, half](EventFlags released) {
         if (const auto output = modifierKeyOutput(released)) {
             applyHalf(*target, half, *output, noModifiers());
             end();
@@ -592,7 +592,7 @@ void KeyRecorder::startMonitoring_ToDetail_multi(std::shared_ptr<ToDetail_multi>
             end();
         }
     };
-    recording->released = [this, step, half](ModifierFlags released) {
+    recording->released = [this, step, half](EventFlags released) {
         if (!isListed(*step)) return end();
         if (const auto output = modifierKeyOutput(released)) {
             applyHalf(*step, half, *output, noModifiers());

@@ -79,7 +79,7 @@ public:
     // The events of the source; ignored while nothing is armed.
     void keyDown(const RecorderKeyEvent& event);
     // The modifier flags after a modifier key went down or up.
-    void flagsChanged(ModifierFlags flags);
+    void flagsChanged(EventFlags flags);
     // A left or right mouse press: ends the recording.
     void mouseDown();
 
@@ -89,8 +89,8 @@ public:
     bool isMonitoring() const noexcept { return armed_ != nullptr; }
     double timeoutInterval() const noexcept { return kTimeoutInterval; }
     // The flags of the last recorded key press, and of the last modifier change since arming.
-    ModifierFlags lastModifierFlags() const noexcept { return lastModifierFlags_; }
-    ModifierFlags activeModifiers() const noexcept { return activeModifiers_; }
+    EventFlags lastModifierFlags() const noexcept { return lastModifierFlags_; }
+    EventFlags activeModifiers() const noexcept { return activeModifiers_; }
 
 private:
     struct Recording;
@@ -129,8 +129,8 @@ private:
     RecorderScheduler& scheduler_;
     ConfigurationSource configuration_;
     std::shared_ptr<Recording> armed_;
-    ModifierFlags lastModifierFlags_ = 0;
-    ModifierFlags activeModifiers_ = 0;
+    EventFlags lastModifierFlags_ = 0;
+    EventFlags activeModifiers_ = 0;
     // Bumped by every start a view makes; a restart scheduled under an older value does not run.
     std::uint64_t generation_ = 0;
     // Expires with the recorder, so that scheduled work left behind does nothing.

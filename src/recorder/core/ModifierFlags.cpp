@@ -9,7 +9,7 @@ namespace kq {
 namespace {
 
 struct LoneModifier {
-    ModifierFlags flag;
+    EventFlags flag;
     ModifierKeys key;
     const char* display;
     bool isSFSymbol;
@@ -24,7 +24,7 @@ constexpr LoneModifier kLoneModifiers[] = {
     {modifier_flag::function, ModifierKeys::keyboard_fn, "fn", false},
 };
 
-const LoneModifier* firstLoneModifier(ModifierFlags flags) {
+const LoneModifier* firstLoneModifier(EventFlags flags) {
     for (const LoneModifier& entry : kLoneModifiers)
         if (flags & entry.flag) return &entry;
     return nullptr;
@@ -32,11 +32,11 @@ const LoneModifier* firstLoneModifier(ModifierFlags flags) {
 
 } // namespace
 
-std::shared_ptr<WithModifier> withModifier(ModifierFlags flags) {
+std::shared_ptr<WithModifier> withModifier(EventFlags flags) {
     auto result = std::make_shared<WithModifier>();
     // A new object that nothing observes yet.
     BuildScope build;
-    auto mark = [&](ModifierFlags flag, void (WithModifier::*set)(bool)) {
+    auto mark = [&](EventFlags flag, void (WithModifier::*set)(bool)) {
         if (!(flags & flag)) return;
         result->setIsWithModifier(true);
         (result.get()->*set)(true);
@@ -49,14 +49,14 @@ std::shared_ptr<WithModifier> withModifier(ModifierFlags flags) {
     return result;
 }
 
-std::shared_ptr<OutputAndDisplay> modifierKeyOutput(ModifierFlags flags) {
+std::shared_ptr<OutputAndDisplay> modifierKeyOutput(EventFlags flags) {
     const LoneModifier* entry = firstLoneModifier(flags);
     if (!entry) return nullptr;
     return std::make_shared<OutputAndDisplay>(ToKeycode(entry->key), entry->display, entry->isSFSymbol,
                                               Layer::layer0);
 }
 
-std::optional<FromKeycode> modifierSourceKey(ModifierFlags flags) {
+std::optional<FromKeycode> modifierSourceKey(EventFlags flags) {
     const LoneModifier* entry = firstLoneModifier(flags);
     if (!entry) return std::nullopt;
     return FromKeycode(entry->key);

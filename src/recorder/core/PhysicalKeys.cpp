@@ -64,7 +64,7 @@ constexpr std::array<std::uint16_t, 128> kEvdevToVirtual = [] {
 
 struct ModifierKey {
     std::uint16_t keyCode;
-    ModifierFlags flag;
+    EventFlags flag;
 };
 
 constexpr std::array<ModifierKey, 8> kModifierKeys = {{
@@ -110,13 +110,13 @@ bool HeldModifiers::release(std::uint16_t keyCode) {
     return true;
 }
 
-void HeldModifiers::keepOnly(ModifierFlags flags) {
+void HeldModifiers::keepOnly(EventFlags flags) {
     for (std::size_t i = 0; i < kModifierKeys.size(); ++i)
         if (!(flags & kModifierKeys[i].flag)) held_ = std::uint8_t(held_ & ~(1u << i));
 }
 
-ModifierFlags HeldModifiers::flags() const {
-    ModifierFlags flags = 0;
+EventFlags HeldModifiers::flags() const {
+    EventFlags flags = 0;
     for (std::size_t i = 0; i < kModifierKeys.size(); ++i)
         if (held_ & (1u << i)) flags |= kModifierKeys[i].flag;
     return flags;

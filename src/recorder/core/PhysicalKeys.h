@@ -43,11 +43,11 @@ public:
     bool release(std::uint16_t keyCode);
     // Lets go of every key whose modifier is not in `flags` (the platform's own word of what is
     // held), for keys released while nobody listened.
-    void keepOnly(ModifierFlags flags);
+    void keepOnly(EventFlags flags);
     void clear() { held_ = 0; }
 
     // The flags of the held keys: a flag stays while either key of its pair is down.
-    ModifierFlags flags() const;
+    EventFlags flags() const;
 
 private:
     std::uint8_t held_ = 0;

@@ -15,7 +15,7 @@ namespace kq {
 // none) and the modifier flags that came with it.
 struct RecorderKeyEvent {
     std::uint16_t keyCode = 0;
-    ModifierFlags modifierFlags = 0;
+    EventFlags modifierFlags = 0;
 };
 
 // A key code that no table holds.

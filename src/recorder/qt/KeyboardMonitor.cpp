@@ -27,7 +27,7 @@ NativeKeys nativeKeys() {
 }
 
 // The flags of the modifiers that Qt reports.
-ModifierFlags flagsOf(Qt::KeyboardModifiers modifiers) {
+EventFlags flagsOf(Qt::KeyboardModifiers modifiers) {
 #ifdef Q_OS_MACOS
     // Qt on macOS reports Command as Control and Control as Meta.
     constexpr Qt::KeyboardModifier commandModifier = Qt::ControlModifier;
@@ -36,7 +36,7 @@ ModifierFlags flagsOf(Qt::KeyboardModifiers modifiers) {
     constexpr Qt::KeyboardModifier commandModifier = Qt::MetaModifier;
     constexpr Qt::KeyboardModifier controlModifier = Qt::ControlModifier;
 #endif
-    ModifierFlags flags = 0;
+    EventFlags flags = 0;
     if (modifiers & Qt::ShiftModifier) flags |= modifier_flag::shift;
     if (modifiers & controlModifier) flags |= modifier_flag::control;
     if (modifiers & Qt::AltModifier) flags |= modifier_flag::option;

@@ -81,6 +81,13 @@ TEST(ExportErrorMessages, ReadThePayloadWhenBuilt) {
     EXPECT_EQ(caseName(timing.errorCase()), "invalidTimingValue");
 }
 
+// The case list and the names the generator prints stay one list.
+TEST(ExportErrorMessages, CaseNamesAreTheRawValues) {
+    EXPECT_EQ(memberCount<Case>(), 16u);
+    for (Case errorCase : allMembers<Case>()) EXPECT_EQ(caseName(errorCase), rawValue(errorCase));
+    EXPECT_EQ(memberFromRawValue<Case>("invalidUserJSON"), Case::invalidUserJSON);
+}
+
 // --- timing parameters ---------------------------------------------------------------------------
 
 struct Timing {

@@ -3,9 +3,11 @@
 #include <random>
 #include <string>
 
+#include "../store/LibraryFixtures.h"
 #include "NoticeRecorder.h"
 #include "model/ModelObject.h"
 #include "model/OrderedList.h"
+#include "model/document/Configuration.h"
 
 using namespace kq;
 using kq::test::NoticeRecorder;
@@ -210,6 +212,92 @@ TEST(ChangeHub, ListenersMayUnsubscribeWhileNotified) {
     EXPECT_EQ(after.count(), 2u);
 }
 
+// --- the configuration of a write --------------------------------------------------------------
+
+namespace {
+
+// Makes `configuration` the edited one for a test's duration.
+struct Editing {
+    explicit Editing(std::shared_ptr<const Configuration> configuration) {
+        ChangeHub::instance().setEditedConfiguration(std::move(configuration));
+    }
+    ~Editing() { ChangeHub::instance().setEditedConfiguration(nullptr); }
+};
+
+std::vector<const Configuration*> configurationsOf(const NoticeRecorder& notices) {
+    std::vector<const Configuration*> out;
+    for (const Notice& notice : notices.notices()) out.push_back(notice.configuration);
+    return out;
+}
+
+} // namespace
+
+// A write to a configuration's root belongs to it; any other write to the innermost scope's
+// configuration, else to the edited one; with neither, to none.
+TEST(ChangeHub, NoticesSayWhichConfigurationTheyBelongTo) {
+    auto a = test::smallConfiguration("A");
+    auto b = test::smallConfiguration("B");
+    auto loose = std::make_shared<Sample>();
+    NoticeRecorder notices;
+
+    loose->setCount(1);
+    {
+        Editing editing(a);
+        a->keymap()->setKeycodeRegion(KeycodeRegion::JIS);
+        b->setName("renamed from the list");
+        {
+            ConfigurationScope scope(b);
+            b->selections()->setTab(SelectedTab::combo);
+            a->setName("a root write stays a's own");
+            {
+                ConfigurationScope none(nullptr);
+                loose->setCount(2);
+            }
+            b->keymap()->setKeycodeRegion(KeycodeRegion::ISO);
+        }
+        a->selections()->setLayer(Layer::layer2);
+    }
+    loose->setCount(3);
+
+    const std::vector<const Configuration*> expected{nullptr, a.get(), b.get(), b.get(), a.get(),
+                                                     nullptr, b.get(), a.get(), nullptr};
+    EXPECT_EQ(configurationsOf(notices), expected);
+    EXPECT_EQ(notices.notices()[2].field, Configuration::nameField);
+    EXPECT_EQ(notices.notices()[3].field, Selections::tabField);
+}
+
+// A recorded write keeps its configuration alive and is replayed as a write of it, whichever
+// configuration is edited at the time of the undo.
+TEST(ChangeHub, RecordedWritesReplayUnderTheirConfiguration) {
+    auto a = test::smallConfiguration("A");
+    auto b = test::smallConfiguration("B");
+    StepRecorder steps;
+    {
+        Editing editing(a);
+        ActionScope action("Change Region");
+        a->keymap()->setKeycodeRegion(KeycodeRegion::JIS);
+    }
+    {
+        Editing editing(a);
+        b->setName("B2"); // b's root
+    }
+    ASSERT_EQ(steps.count(), 2u);
+    EXPECT_EQ(steps.steps()[0].configuration(), a.get());
+    EXPECT_EQ(steps.steps()[1].configuration(), b.get());
+
+    const std::weak_ptr<Configuration> watchB = b;
+    b.reset();
+    EXPECT_FALSE(watchB.expired()) << "the step keeps its configuration";
+
+    Editing editing(test::smallConfiguration("C"));
+    NoticeRecorder notices;
+    steps.steps()[0].undo();
+    steps.steps()[1].undo();
+    EXPECT_EQ(a->keymap()->keycodeRegion(), KeycodeRegion::ANSI);
+    EXPECT_EQ(watchB.lock()->name(), "B");
+    EXPECT_EQ(configurationsOf(notices), (std::vector<const Configuration*>{a.get(), watchB.lock().get()}));
+}
+
 // --- ordered lists ---------------------------------------------------------------------------
 
 namespace {
@@ -227,9 +315,11 @@ private:
 
 class Holder : public ModelObject {
 public:
-    OrderedList<Holder, Item> list{*this, {"_collection"}};
-    OrderedList<Holder, Item> reversed{*this, {"_array", "idsInOrderCollection",
-                                               OrderedList<Holder, Item>::WriteOrder::elementsFirst}};
+    static constexpr Field collectionField{"_collection"};
+    static constexpr Field arrayField{"_array"};
+    static constexpr Field idsField{"idsInOrderCollection"};
+    OrderedList<Holder, Item> list{*this, {collectionField, idsField}};
+    OrderedList<Holder, Item> reversed{*this, {arrayField, idsField, OrderedList<Holder, Item>::WriteOrder::elementsFirst}};
 };
 
 using Items = std::vector<std::shared_ptr<Item>>;

@@ -118,10 +118,10 @@ protected:
 
     Selections& selections() { return *configuration->selections(); }
 
-    void press(std::uint16_t keyCode, ModifierFlags flags = 0) { recorder->keyDown({keyCode, flags}); }
-    void modifiers(ModifierFlags flags) { recorder->flagsChanged(flags); }
+    void press(std::uint16_t keyCode, EventFlags flags = 0) { recorder->keyDown({keyCode, flags}); }
+    void modifiers(EventFlags flags) { recorder->flagsChanged(flags); }
     // A modifier key pressed and let go while `held` stays down.
-    void tap(ModifierFlags modifier, ModifierFlags held = 0) {
+    void tap(EventFlags modifier, EventFlags held = 0) {
         modifiers(held | modifier);
         modifiers(held);
     }

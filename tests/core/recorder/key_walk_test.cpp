@@ -220,7 +220,7 @@ TEST_F(KeyWalk, ARecordedKeyAndTheMoveToTheNextKeyAreOneUndoStep) {
     press(vk::s);
     ASSERT_EQ(steps.count(), 1u);
     EXPECT_EQ(steps.last().name, "Record Key");
-    for (const Change& change : steps.last().changes) EXPECT_NE(change.field, "indicator");
+    for (const Change& change : steps.last().changes) EXPECT_NE(change.field, KeyboardKey::indicatorField);
     steps.last().undo();
     EXPECT_FALSE(tapTarget(q).isCustomized_tap());
     EXPECT_EQ(selected(), q);

@@ -10,9 +10,9 @@ using namespace kq::test;
 
 namespace {
 
-TEST(ModifierFlags, WithModifierTakesTheFiveModifiersOnly) {
+TEST(EventFlags, WithModifierTakesTheFiveModifiersOnly) {
     struct Case {
-        ModifierFlags flags;
+        EventFlags flags;
         const char* expected;
     };
     const Case cases[] = {
@@ -29,9 +29,9 @@ TEST(ModifierFlags, WithModifierTakesTheFiveModifiersOnly) {
     for (const Case& c : cases) EXPECT_EQ(flagsOf(*withModifier(c.flags)), c.expected) << std::hex << c.flags;
 }
 
-TEST(ModifierFlags, ModifierKeyOutputTakesTheFirstInOrder) {
+TEST(EventFlags, ModifierKeyOutputTakesTheFirstInOrder) {
     struct Case {
-        ModifierFlags released;
+        EventFlags released;
         const char* output;
         const char* display;
         bool isSFSymbol;
@@ -58,7 +58,7 @@ TEST(ModifierFlags, ModifierKeyOutputTakesTheFirstInOrder) {
     }
     // Each call makes a new record.
     EXPECT_NE(modifierKeyOutput(flag::shift), modifierKeyOutput(flag::shift));
-    for (ModifierFlags none : {ModifierFlags(0), flag::capsLock, flag::numericPad | flag::help}) {
+    for (EventFlags none : {EventFlags(0), flag::capsLock, flag::numericPad | flag::help}) {
         EXPECT_EQ(modifierKeyOutput(none), nullptr);
         EXPECT_FALSE(modifierSourceKey(none));
     }

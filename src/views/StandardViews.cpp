@@ -1,0 +1,31 @@
+// The one place where the real views are plugged into the window's frames: every factory that
+// has a real view replaces its placeholder here, and nowhere else.
+
+#include "app/HostedViews.h"
+
+#include "app/exporting/ExportSheetView.h"
+#include "app/library/AddConfigSheetView.h"
+#include "app/library/StoredConfigurationsListView.h"
+
+namespace kq {
+
+HostedViews HostedViews::standard(const ExportServices& services) {
+    HostedViews views = placeholders();
+
+    // Sheets.
+    views.exportSheet = [services](const ViewContext& context, QWidget* parent) -> QDialog* {
+        return new ExportSheetView(context, services, parent);
+    };
+    views.addConfigSheet = [](const ViewContext&, AddConfigSheetHooks hooks, QWidget* parent) -> QDialog* {
+        return new AddConfigSheetView(std::move(hooks), AddConfigSheetChoices{}, parent);
+    };
+
+    // The detail column.
+    views.sampleList = [](const ViewContext&, const SampleGroup& group, SampleListHooks hooks,
+                          QWidget* parent) -> QWidget* {
+        return new StoredConfigurationsListView(group, std::move(hooks), parent);
+    };
+    return views;
+}
+
+} // namespace kq
