@@ -6,18 +6,15 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "export/ExportError.h"
 #include "export/RuleDocument.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
+#include "store/ConfigurationFile.h"
 
 int main(int argc, char** argv) {
     std::string path;
@@ -40,12 +37,13 @@ int main(int argc, char** argv) {
     // Standard output carries the document alone.
     kq::setDiagnosticStream(nullptr);
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::cerr << "cannot read " << path << "\n";
+        // The application's reader, with its limits of size, nesting and keys.
+        const kq::ConfigurationFileResult read = kq::loadConfigurationFile(path);
+        if (!read) {
+            std::cerr << "cannot read the configuration: " << read.error << "\n";
             return 2;
         }
-        const auto configuration = kq::Configuration::fromJson(nlohmann::json::parse(in));
+        const auto& configuration = read.configuration;
         const auto now = at ? std::chrono::system_clock::time_point(std::chrono::seconds(*at))
                             : std::chrono::system_clock::now();
         std::cout << kq::keymapAndCombo_allApp(*configuration, now);

@@ -187,10 +187,10 @@ public:
     bool isIndexed() const noexcept { return index_ != nullptr; }
 
 private:
-    // Open addressing with linear probing; a slot holds a member's position + 1, or 0 when free.
-    // At most half the slots are used.
+    // Open addressing with linear probing; a cell holds a member's position + 1, or 0 when free.
+    // At most half the cells are used.
     struct Index {
-        std::vector<size_type> slots;
+        std::vector<size_type> cells;
         size_type used = 0;
     };
 
@@ -209,30 +209,30 @@ private:
                 if (view(members_[i].first) == wanted) return i;
             return members_.size();
         }
-        const std::vector<size_type>& slots = index_->slots;
-        const size_type mask = slots.size() - 1;
-        for (size_type slot = hash(wanted) & mask;; slot = (slot + 1) & mask) {
-            const size_type entry = slots[slot];
+        const std::vector<size_type>& cells = index_->cells;
+        const size_type mask = cells.size() - 1;
+        for (size_type cell = hash(wanted) & mask;; cell = (cell + 1) & mask) {
+            const size_type entry = cells[cell];
             if (entry == 0) return members_.size();
             if (view(members_[entry - 1].first) == wanted) return entry - 1;
         }
     }
 
     static void place(Index& index, std::string_view key, size_type at) noexcept {
-        const size_type mask = index.slots.size() - 1;
-        size_type slot = hash(key) & mask;
-        while (index.slots[slot] != 0) slot = (slot + 1) & mask;
-        index.slots[slot] = at + 1;
+        const size_type mask = index.cells.size() - 1;
+        size_type cell = hash(key) & mask;
+        while (index.cells[cell] != 0) cell = (cell + 1) & mask;
+        index.cells[cell] = at + 1;
         ++index.used;
     }
 
     // An index of every member, with room to grow; nothing when the object is small.
     std::unique_ptr<Index> buildIndex() const {
         if (members_.size() <= kIndexedFrom) return nullptr;
-        size_type slots = 64;
-        while (slots < members_.size() * 4) slots *= 2;
+        size_type count = 64;
+        while (count < members_.size() * 4) count *= 2;
         auto index = std::make_unique<Index>();
-        index->slots.assign(slots, 0);
+        index->cells.assign(count, 0);
         for (size_type i = 0; i < members_.size(); ++i) place(*index, view(members_[i].first), i);
         return index;
     }
@@ -248,7 +248,7 @@ private:
 
     // After a member was appended at the end.
     void noteAppended() noexcept {
-        if (index_ && (index_->used + 1) * 2 <= index_->slots.size()) {
+        if (index_ && (index_->used + 1) * 2 <= index_->cells.size()) {
             place(*index_, view(members_.back().first), members_.size() - 1);
             return;
         }
