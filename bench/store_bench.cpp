@@ -89,6 +89,17 @@ static void BM_StoreListTwentyLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreListTwentyLargest)->Unit(benchmark::kMicrosecond);
 
+// Listing and ordering a library in which one row has a 50 MB name (stored before names were
+// capped): what SQLite needs to read 50 MB (about half a second), not the 4 s its sorter took.
+static void BM_LibraryReloadWithHugeName(benchmark::State& state) {
+    ScratchStore store;
+    for (int i = 0; i < 20; ++i) store->insert(Uuid::random(), "Configuration " + std::to_string(i), "{}");
+    store->insert(Uuid::random(), std::string(50'000'000, 'n'), "{}");
+    ConfigurationLibrary library(*store);
+    for (auto _ : state) benchmark::DoNotOptimize(library.reload());
+}
+BENCHMARK(BM_LibraryReloadWithHugeName)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The largest configuration stored, listed and opened, as the application has it after a click.
 struct OpenLargest {
     ScratchStore store;

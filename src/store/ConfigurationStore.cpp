@@ -24,7 +24,22 @@ CREATE TABLE configurations (
     coding   TEXT    NOT NULL
 ))sql";
 
-constexpr const char* orderByName = " ORDER BY name COLLATE NOCASE, name, id";
+// The list's order is SQLite's "ORDER BY name COLLATE NOCASE, name, id", applied here: SQLite's
+// sorter copies each name into its sort keys and spills them to temporary files, so a single
+// name of 50 MB (from before names were capped) made listing take seconds.
+int compareFoldingAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char ca = lower(a[i]);
+        const unsigned char cb = lower(b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
 
 // One row saying whether a session has the store open: set when a session opens it, cleared when
 // it closes it cleanly. A store found marked open was not closed (a crash, a power cut, a kill), or
@@ -326,8 +341,7 @@ void ConfigurationStore::prepareStatements() {
         return Statement(raw);
     };
     auto statements = std::make_unique<Statements>();
-    statements->list = prepare(std::string("SELECT id, name, saved_at FROM configurations") +
-                               orderByName);
+    statements->list = prepare("SELECT id, name, saved_at FROM configurations");
     statements->contains = prepare("SELECT 1 FROM configurations WHERE id = ?1");
     statements->load = prepare("SELECT coding FROM configurations WHERE id = ?1");
     statements->insert = prepare(
@@ -360,24 +374,37 @@ bool ConfigurationStore::writeOne(sqlite3_stmt* statement, std::string_view what
 
 std::vector<StoredConfigurationSummary> ConfigurationStore::list(
     std::vector<StoredRowProblem>* problems) const {
-    sqlite3_stmt* statement = statements_->list.get();
-    StatementUse use(statement);
+    struct Listed {
+        std::string id;
+        std::string name;
+        std::int64_t savedAt;
+    };
+    std::vector<Listed> listed;
+    {
+        sqlite3_stmt* statement = statements_->list.get();
+        StatementUse use(statement);
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            listed.push_back({columnText(statement, 0), columnText(statement, 1), sqlite3_column_int64(statement, 2)});
+        if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not list its configurations");
+    }
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (const int folded = compareFoldingAsciiCase(a.name, b.name); folded != 0) return folded < 0;
+        if (a.name != b.name) return a.name < b.name;
+        return a.id < b.id;
+    });
+
     std::vector<StoredConfigurationSummary> rows;
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        std::string idText = columnText(statement, 0);
-        std::string name = columnText(statement, 1);
-        const std::optional<Uuid> id = Uuid::parse(idText);
+    rows.reserve(listed.size());
+    for (Listed& row : listed) {
+        const std::optional<Uuid> id = Uuid::parse(row.id);
         if (!id) {
             if (problems)
-                problems->push_back({std::move(idText), std::move(name),
-                                     "The stored identifier is not a valid UUID."});
+                problems->push_back({std::move(row.id), std::move(row.name), "The stored identifier is not a valid UUID."});
             continue;
         }
-        rows.push_back({*id, std::move(name),
-                        fromMilliseconds(sqlite3_column_int64(statement, 2))});
+        rows.push_back({*id, std::move(row.name), fromMilliseconds(row.savedAt)});
     }
-    if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not list its configurations");
     return rows;
 }
 
