@@ -3,6 +3,8 @@
 #include <string>
 
 #include "coding/Coding.h"
+#include "model/document/Configuration.h"
+#include "store/ConfigurationFile.h"
 
 using namespace kq;
 
@@ -49,3 +51,19 @@ static void BM_ParseManySmallObjects(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseManySmallObjects)->Unit(benchmark::kMillisecond);
+
+// A 3.6 MB file of 20,000 bare keys is refused before any key is built (reading it took 1.8 GB).
+static void BM_RefuseTwentyThousandKeys(benchmark::State& state) {
+    Json file = Configuration::placeholder()->toJson();
+    Json& row = file["keymap"]["main"]["mainRows"]["row1"];
+    const Json key = row.at(0);
+    for (int i = 0; i < 20'000; ++i) row.push_back(key);
+    const std::string text = file.dump();
+    for (auto _ : state) {
+        const auto result = decodeConfigurationFile(text);
+        if (result) state.SkipWithError("read");
+        benchmark::DoNotOptimize(result.error.data());
+    }
+    state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_RefuseTwentyThousandKeys)->Unit(benchmark::kMillisecond);
