@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -458,6 +459,9 @@ std::vector<StoredRowProblem> ConfigurationStore::forEach(
         }
         try {
             visit(whole);
+        } catch (const std::bad_alloc&) {
+            problems.push_back({row.id.text(), row.name,
+                                "The configuration is too large to read: there is not enough memory for it."});
         } catch (const std::exception& error) {
             problems.push_back({row.id.text(), row.name, error.what()});
         }
