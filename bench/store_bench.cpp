@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -99,6 +100,36 @@ static void BM_LibraryReloadWithHugeName(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(library.reload());
 }
 BENCHMARK(BM_LibraryReloadWithHugeName)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening a store of twenty configurations of the largest size: after a clean close (0) the start
+// checks the header, the schema and the table's pages; after a session that did not close it (1)
+// it checks every page, reading all 300 MB.
+static void BM_OpenStoreOfTwentyLargest(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / ("keyquilt-bench-open-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "configurations.sqlite";
+    {
+        ConfigurationStore store(path);
+        const std::string coding = syntheticCoding(largestCodingSize, 3);
+        for (int i = 0; i < 20; ++i) store.insert(Uuid::random(), "Configuration " + std::to_string(i), coding);
+    }
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            sqlite3_exec(db, "UPDATE store_session SET is_open = 1", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            state.ResumeTiming();
+        }
+        ConfigurationStore opened(path);
+        benchmark::DoNotOptimize(opened.openCheck());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_OpenStoreOfTwentyLargest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The largest configuration stored, listed and opened, as the application has it after a click.
 struct OpenLargest {
