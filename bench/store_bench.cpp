@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -89,6 +90,47 @@ static void BM_StoreListTwentyLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreListTwentyLargest)->Unit(benchmark::kMicrosecond);
 
+// Listing and ordering a library in which one row has a 50 MB name (stored before names were
+// capped): what SQLite needs to read 50 MB (about half a second), not the 4 s its sorter took.
+static void BM_LibraryReloadWithHugeName(benchmark::State& state) {
+    ScratchStore store;
+    for (int i = 0; i < 20; ++i) store->insert(Uuid::random(), "Configuration " + std::to_string(i), "{}");
+    store->insert(Uuid::random(), std::string(50'000'000, 'n'), "{}");
+    ConfigurationLibrary library(*store);
+    for (auto _ : state) benchmark::DoNotOptimize(library.reload());
+}
+BENCHMARK(BM_LibraryReloadWithHugeName)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening a store of twenty configurations of the largest size: after a clean close (0) the start
+// checks the header, the schema and the table's pages; after a session that did not close it (1)
+// it checks every page, reading all 300 MB.
+static void BM_OpenStoreOfTwentyLargest(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / ("keyquilt-bench-open-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "configurations.sqlite";
+    {
+        ConfigurationStore store(path);
+        const std::string coding = syntheticCoding(largestCodingSize, 3);
+        for (int i = 0; i < 20; ++i) store.insert(Uuid::random(), "Configuration " + std::to_string(i), coding);
+    }
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            sqlite3_exec(db, "UPDATE store_session SET is_open = 1", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            state.ResumeTiming();
+        }
+        ConfigurationStore opened(path);
+        benchmark::DoNotOptimize(opened.openCheck());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_OpenStoreOfTwentyLargest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The largest configuration stored, listed and opened, as the application has it after a click.
 struct OpenLargest {
     ScratchStore store;
@@ -122,6 +164,34 @@ static void BM_AutosaveLargestConfiguration(benchmark::State& state) {
 }
 BENCHMARK(BM_AutosaveLargestConfiguration)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The first autosave after opening the largest configuration: the same edit and save as above, on
+// a configuration just read from the store. Its keys' texts are kept from what was read, so it
+// costs what the later saves above cost (coding every key again added 150-200 ms).
+static void BM_FirstAutosaveAfterOpeningLargest(benchmark::State& state) {
+    ScratchStore store;
+    auto built = bench::largestConfiguration();
+    const Uuid id = built->id();
+    store->insert(id, built->name(), ConfigurationLibrary::encode(*built));
+    built.reset();
+    bool written = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto library = std::make_unique<ConfigurationLibrary>(*store);
+        library->reload();
+        const auto configuration = library->load(id).configuration;
+        const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).front();
+        ToDetail& target = *key->toDetail(SpecificCondition::condition4, Layer::layer6);
+        state.ResumeTiming();
+        target.setTo_if_alone_timeout_milliseconds(target.to_if_alone_timeout_milliseconds() + 1);
+        written = library->save(id) && written;
+        state.PauseTiming();
+        library.reset();
+        state.ResumeTiming();
+    }
+    if (!written) state.SkipWithError("an edit was not saved");
+}
+BENCHMARK(BM_FirstAutosaveAfterOpeningLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same with nothing kept: every key coded again (a configuration whose every key changed).
 static void BM_AutosaveLargestConfigurationFromScratch(benchmark::State& state) {
     OpenLargest open;
@@ -140,7 +210,8 @@ static void BM_AutosaveCheckUnchangedLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_AutosaveCheckUnchangedLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Opening the largest stored configuration: read its row, decode it and keep its key texts.
+// Opening the largest stored configuration: read its row, decode it and keep its key texts (taken
+// from the row's text, not coded again).
 static void BM_LoadLargestConfiguration(benchmark::State& state) {
     ScratchStore store;
     auto configuration = bench::largestConfiguration();
@@ -153,6 +224,23 @@ static void BM_LoadLargestConfiguration(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadLargestConfiguration)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeping the key texts of the largest configuration when it is opened: taken from the text read
+// (0), or coded afresh (1, what opening did before).
+static void BM_KeepKeyTextsOfLargest(benchmark::State& state) {
+    auto configuration = bench::largestConfiguration();
+    const std::string coding = ConfigurationLibrary::encode(*configuration);
+    const auto read = ConfigurationLibrary::decode(coding, configuration->id());
+    for (auto _ : state) {
+        CodingCache cache;
+        if (state.range(0) == 0) {
+            if (!cache.seed(*read, coding)) state.SkipWithError("not seeded");
+        } else {
+            benchmark::DoNotOptimize(cache.encode(*read));
+        }
+    }
+}
+BENCHMARK(BM_KeepKeyTextsOfLargest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Decoding alone, for comparison with the load above.
 static void BM_DecodeLargestConfiguration(benchmark::State& state) {

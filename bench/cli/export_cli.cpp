@@ -8,20 +8,17 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "../LargestConfiguration.h"
 #include "export/ExportError.h"
 #include "export/RuleDocument.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
+#include "store/ConfigurationFile.h"
 
 int main(int argc, char** argv) {
     std::string path;
@@ -52,12 +49,13 @@ int main(int argc, char** argv) {
         if (largest) {
             configuration = kq::Configuration::fromJson(kq::bench::largestConfiguration()->toJson());
         } else {
-            std::ifstream in(path, std::ios::binary);
-            if (!in) {
-                std::cerr << "cannot read " << path << "\n";
+            // The application's reader, with its limits of size, nesting and keys.
+            kq::ConfigurationFileResult read = kq::loadConfigurationFile(path);
+            if (!read) {
+                std::cerr << "cannot read the configuration: " << read.error << "\n";
                 return 2;
             }
-            configuration = kq::Configuration::fromJson(nlohmann::json::parse(in));
+            configuration = std::move(read.configuration);
         }
         const auto now = at ? std::chrono::system_clock::time_point(std::chrono::seconds(*at))
                             : std::chrono::system_clock::now();

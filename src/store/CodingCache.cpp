@@ -1,7 +1,11 @@
 #include "store/CodingCache.h"
 
 #include <array>
+#include <iterator>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "coding/Coding.h"
 #include "model/document/Configuration.h"
@@ -30,7 +34,199 @@ void appendName(std::string& out, bool& first, std::string_view name) {
 
 void appendValue(std::string& out, const Json& value) { out += value.dump(); }
 
+// Where the values of a compact JSON text are, without reading them: enough to find the texts of
+// the keys in a stored coding in one pass. Whitespace between tokens, or anything malformed, ends
+// the search (the caller then codes the keys afresh).
+class CompactScanner {
+public:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    explicit CompactScanner(std::string_view text) : text_(text) {}
+
+    std::string_view text(std::size_t begin, std::size_t end) const { return text_.substr(begin, end - begin); }
+    std::size_t size() const { return text_.size(); }
+
+    // Calls visit(raw name, start of the value) for each member of the object at `at`; `visit`
+    // returns the end of the value (npos when it is malformed). Returns the end of the object.
+    template <class Visit>
+    std::size_t object(std::size_t at, Visit&& visit) const {
+        if (at >= text_.size() || text_[at] != '{') return npos;
+        ++at;
+        if (at < text_.size() && text_[at] == '}') return at + 1;
+        while (true) {
+            const std::size_t nameEnd = skipString(at);
+            if (nameEnd == npos || nameEnd >= text_.size() || text_[nameEnd] != ':') return npos;
+            const std::size_t end = visit(text_.substr(at + 1, nameEnd - at - 2), nameEnd + 1);
+            if (end == npos || end >= text_.size()) return npos;
+            if (text_[end] == '}') return end + 1;
+            if (text_[end] != ',') return npos;
+            at = end + 1;
+        }
+    }
+
+    // Calls visit(start of the element) for each element of the array at `at`, as object() does.
+    template <class Visit>
+    std::size_t array(std::size_t at, Visit&& visit) const {
+        if (at >= text_.size() || text_[at] != '[') return npos;
+        ++at;
+        if (at < text_.size() && text_[at] == ']') return at + 1;
+        while (true) {
+            const std::size_t end = visit(at);
+            if (end == npos || end >= text_.size()) return npos;
+            if (text_[end] == ']') return end + 1;
+            if (text_[end] != ',') return npos;
+            at = end + 1;
+        }
+    }
+
+    // The end of the value that starts at `at`.
+    std::size_t skip(std::size_t at) const {
+        if (at >= text_.size()) return npos;
+        const char first = text_[at];
+        if (first == '"') return skipString(at);
+        if (first != '{' && first != '[') {
+            std::size_t end = at;
+            while (end < text_.size() && text_[end] != ',' && text_[end] != '}' && text_[end] != ']') {
+                if (isBlank(text_[end])) return npos;
+                ++end;
+            }
+            return end == at ? npos : end;
+        }
+        std::size_t depth = 0;
+        for (std::size_t i = at; i < text_.size();) {
+            const char c = text_[i];
+            if (c == '"') {
+                i = skipString(i);
+                if (i == npos) return npos;
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0) return i + 1;
+            } else if (isBlank(c)) {
+                return npos;
+            }
+            ++i;
+        }
+        return npos;
+    }
+
+private:
+    // Just past the closing quote of the string that opens at `at`.
+    std::size_t skipString(std::size_t at) const {
+        if (at >= text_.size() || text_[at] != '"') return npos;
+        for (std::size_t from = at + 1;;) {
+            const std::size_t quote = text_.find('"', from);
+            if (quote == npos) return npos;
+            std::size_t backslashes = 0;
+            while (text_[quote - 1 - backslashes] == '\\') ++backslashes;
+            if (backslashes % 2 == 0) return quote + 1;
+            from = quote + 1;
+        }
+    }
+
+    static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    std::string_view text_;
+};
+
+// The position of `name` in `names`, or -1.
+template <std::size_t N>
+int positionOf(const std::array<std::string_view, N>& names, std::string_view name) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
 } // namespace
+
+bool CodingCache::seed(const Configuration& configuration, std::string_view coding) {
+    keys_.clear();
+    constexpr std::array<std::string_view, 3> kDeviceMembers{"other", "main", "mouse"};
+    constexpr std::array<std::string_view, 3> kBlockMembers{"mainRows", "subRows", "tenkeyRows"};
+    constexpr std::array<std::string_view, 4> kArrowMembers{"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
+    using Range = std::pair<std::size_t, std::size_t>;
+    struct BlockTexts {
+        std::array<std::optional<std::vector<Range>>, kRowCount> rows;
+        std::array<std::optional<Range>, 4> arrows;
+    };
+    // [device][block], as the text has them; a member given twice counts the last time, as the
+    // parser takes it.
+    std::array<std::array<std::optional<BlockTexts>, 3>, 3> blocks;
+
+    const CompactScanner scan(coding);
+    auto readBlock = [&](BlockTexts& block, std::size_t at) {
+        return scan.object(at, [&](std::string_view name, std::size_t value) {
+            if (const int row = positionOf(kRowMembers, name); row >= 0) {
+                auto& keys = block.rows[static_cast<std::size_t>(row)].emplace();
+                return scan.array(value, [&](std::size_t element) {
+                    const std::size_t end = scan.skip(element);
+                    keys.emplace_back(element, end);
+                    return end;
+                });
+            }
+            const std::size_t end = scan.skip(value);
+            if (const int arrow = positionOf(kArrowMembers, name); arrow >= 0)
+                block.arrows[static_cast<std::size_t>(arrow)] = Range{value, end};
+            return end;
+        });
+    };
+    const std::size_t end = scan.object(0, [&](std::string_view name, std::size_t value) {
+        if (name != "keymap") return scan.skip(value);
+        blocks = {};
+        return scan.object(value, [&](std::string_view deviceName, std::size_t device) {
+            const int d = positionOf(kDeviceMembers, deviceName);
+            if (d < 0) return scan.skip(device);
+            auto& deviceBlocks = blocks[static_cast<std::size_t>(d)];
+            deviceBlocks = {};
+            return scan.object(device, [&](std::string_view blockName, std::size_t block) {
+                const int b = positionOf(kBlockMembers, blockName);
+                if (b < 0) return scan.skip(block);
+                return readBlock(deviceBlocks[static_cast<std::size_t>(b)].emplace(), block);
+            });
+        });
+    });
+    if (end != coding.size()) return false;
+
+    // The keys in the order appendRows visits them, each with its text.
+    auto seedBlock = [&](const BlockTexts& texts, const Rows& rows) {
+        for (RowIndex row : kAllRowIndexes) {
+            const auto& ranges = texts.rows[indexOf(row)];
+            const Rows::Keys& keys = rows.rowKeys(row);
+            if (!ranges || ranges->size() != keys.size()) return false;
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                keep(keys[i], scan.text((*ranges)[i].first, (*ranges)[i].second));
+        }
+        const std::array<std::shared_ptr<KeyboardKey>, 4> arrows{rows.arrow_left(), rows.arrow_up(),
+                                                                 rows.arrow_down(), rows.arrow_right()};
+        for (std::size_t i = 0; i < arrows.size(); ++i) {
+            if (!texts.arrows[i]) return false;
+            keep(arrows[i], scan.text(texts.arrows[i]->first, texts.arrows[i]->second));
+        }
+        return true;
+    };
+    const Keymap& keymap = *configuration.keymap();
+    const std::array<const DeviceRows*, 3> devices{keymap.other().get(), keymap.main().get(), keymap.mouse().get()};
+    for (std::size_t d = 0; d < devices.size(); ++d) {
+        const std::array<const Rows*, 3> rows{devices[d]->mainRows().get(), devices[d]->subRows().get(),
+                                              devices[d]->tenkeyRows().get()};
+        for (std::size_t b = 0; b < rows.size(); ++b) {
+            if (!blocks[d][b] || !seedBlock(*blocks[d][b], *rows[b])) {
+                keys_.clear();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void CodingCache::keep(const std::shared_ptr<KeyboardKey>& key, std::string_view text) {
+    KeyText& kept = keys_[key.get()];
+    kept.key = key;
+    kept.lastWrite = key->lastWriteInTree();
+    kept.text.assign(text);
+}
 
 std::string CodingCache::encode(const Configuration& configuration) {
     ++generation_;

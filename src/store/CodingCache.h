@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace kq {
@@ -24,6 +25,13 @@ class CodingCache {
 public:
     // The lossless coding of `configuration` as it is now.
     std::string encode(const Configuration& configuration);
+
+    // Keeps the text of every key as `coding` holds it, for a configuration just decoded from
+    // `coding`, so that coding it again codes none of its keys. A kept text reads back as the key
+    // is, and for a coding this cache or Configuration::toJson(JsonForm::lossless) wrote it is the
+    // text a fresh coding gives. Keeps nothing and returns false when `coding` is not compact
+    // JSON or does not list the configuration's keys where and as the configuration does.
+    bool seed(const Configuration& configuration, std::string_view coding);
 
     // Forgets every kept text.
     void clear() { keys_.clear(); }
@@ -45,6 +53,7 @@ private:
     void appendDevice(std::string& out, const DeviceRows& device);
     void appendRows(std::string& out, const Rows& rows);
     void appendKey(std::string& out, const std::shared_ptr<KeyboardKey>& key);
+    void keep(const std::shared_ptr<KeyboardKey>& key, std::string_view text);
 
     std::unordered_map<const KeyboardKey*, KeyText> keys_;
     std::uint64_t generation_ = 0;

@@ -2,10 +2,12 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace kq {
 namespace {
 
 constexpr std::string_view kTooLarge = "The file is too large to be a configuration (more than 64 MiB).";
+constexpr std::string_view kOutOfMemory = "The file is too large to read: there is not enough memory for it.";
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -52,7 +55,215 @@ std::string damaged(zip_error_t* error) {
     return std::string("The ZIP archive is damaged or incomplete (") + zip_error_strerror(error) + ").";
 }
 
+// The reason in one of nlohmann's parse messages, without its prefix ("[json.exception.parse_error.101]
+// parse error at line 1, column 4: ") and without the text it last read, which may be anything the
+// file holds (a string of megabytes, control characters).
+std::string parseReason(std::string_view what) {
+    if (what.starts_with('[')) {
+        const auto close = what.find("] ");
+        if (close != std::string_view::npos) what.remove_prefix(close + 2);
+    }
+    if (what.starts_with("parse error")) {
+        const auto colon = what.find(": ");
+        if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
+    }
+    std::string reason(what.substr(0, what.find("; last read")));
+    if (const auto expected = what.rfind("; expected ");
+        expected != std::string_view::npos && what.find("; last read") < expected && what.size() - expected < 80)
+        reason += what.substr(expected);
+    constexpr std::size_t kLongest = 160;
+    if (reason.size() > kLongest) {
+        reason.resize(kLongest);
+        // Not in the middle of a UTF-8 sequence.
+        while (!reason.empty() && (static_cast<unsigned char>(reason.back()) & 0xC0) == 0x80) reason.pop_back();
+        if (!reason.empty() && static_cast<unsigned char>(reason.back()) >= 0xC0) reason.pop_back();
+        reason += "…";
+    }
+    return reason;
+}
+
+// Builds the document as nlohmann's own parser does, and keeps what went wrong: the reason and
+// byte offset of a syntax error, or nesting beyond the limit.
+class LimitedDomParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit LimitedDomParser(Json& root) : json_sax_dom_parser(root, /*allow_exceptions=*/false) {}
+
+    bool start_object(std::size_t length) { return deeper() && json_sax_dom_parser::start_object(length); }
+    bool end_object() {
+        --depth_;
+        return json_sax_dom_parser::end_object();
+    }
+    bool start_array(std::size_t length) { return deeper() && json_sax_dom_parser::start_array(length); }
+    bool end_array() {
+        --depth_;
+        return json_sax_dom_parser::end_array();
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& /*lastToken*/, const Exception& error) {
+        // nlohmann counts the bytes read, the offending one included.
+        offset_ = position > 0 ? position - 1 : 0;
+        reason_ = parseReason(error.what());
+        return false;
+    }
+
+    bool tooDeep() const { return tooDeep_; }
+    const std::optional<std::string>& reason() const { return reason_; }
+    std::size_t offset() const { return offset_; }
+
+private:
+    bool deeper() {
+        if (++depth_ <= maxConfigurationDepth) return true;
+        tooDeep_ = true;
+        return false;
+    }
+
+    std::size_t depth_ = 0;
+    bool tooDeep_ = false;
+    std::optional<std::string> reason_;
+    std::size_t offset_ = 0;
+};
+
+struct ParsedFile {
+    Json document;
+    std::string error; // set on failure
+};
+
+ParsedFile parseFile(std::string_view bytes) {
+    ParsedFile parsed;
+    LimitedDomParser parser(parsed.document);
+    if (Json::sax_parse(bytes.begin(), bytes.end(), &parser)) return parsed;
+    parsed.document = Json();
+    if (parser.tooDeep()) {
+        parsed.error = "The file is not a Keyquilt configuration: its values are nested more than " +
+                       std::to_string(maxConfigurationDepth) + " levels deep.";
+    } else {
+        const std::size_t offset = std::min(parser.offset(), bytes.size());
+        const std::string_view before = bytes.substr(0, offset);
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+        parsed.error = "The file is not a JSON document: " + parser.reason().value_or("syntax error") +
+                       " (at byte offset " + std::to_string(offset) + ", line " + std::to_string(line) +
+                       ", column " + std::to_string(offset - lineStart + 1) + ").";
+    }
+    return parsed;
+}
+
+// Keys in the rows and arrow clusters of every block of every device, counted in the document
+// without building any of them. Members of another shape are left to the decoder to refuse.
+std::size_t keyCount(const Json& document) {
+    using json_read::optionalMember;
+    constexpr std::string_view kDevices[] = {"other", "main", "mouse"};
+    constexpr std::string_view kBlocks[] = {"mainRows", "subRows", "tenkeyRows"};
+    constexpr std::string_view kRows[] = {"row1", "row2", "row3", "row4", "row5", "row6"};
+    constexpr std::string_view kArrows[] = {"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
+    std::size_t count = 0;
+    const Json* keymap = optionalMember(document, "keymap");
+    if (!keymap) return 0;
+    for (std::string_view deviceName : kDevices) {
+        const Json* device = optionalMember(*keymap, deviceName);
+        if (!device) continue;
+        for (std::string_view blockName : kBlocks) {
+            const Json* block = optionalMember(*device, blockName);
+            if (!block) continue;
+            for (std::string_view rowName : kRows) {
+                const Json* row = optionalMember(*block, rowName);
+                if (row && row->is_array()) count += row->size();
+            }
+            for (std::string_view arrowName : kArrows)
+                if (optionalMember(*block, arrowName)) ++count;
+        }
+    }
+    return count;
+}
+
+// Depth-first without recursion (a file may nest deeper than the stack allows): the path
+// ("keymap.main.unitSize", "rows[2]") of the first value for which `matches(key, value)` holds,
+// `key` being the member name of a value inside an object and null otherwise.
+template <class Matches>
+std::optional<std::string> findValue(const Json& document, Matches&& matches) {
+    if (matches(nullptr, document)) return std::string();
+
+    struct Frame {
+        const Json* container;
+        Json::const_iterator next;
+        std::size_t index = 0; // of the element last taken
+        const std::string* key = nullptr;
+    };
+    auto pathOf = [](const std::vector<Frame>& stack) {
+        std::string path;
+        for (const Frame& frame : stack) {
+            if (frame.key) {
+                if (!path.empty()) path += '.';
+                path += *frame.key;
+            } else {
+                path += '[' + std::to_string(frame.index) + ']';
+            }
+        }
+        return path;
+    };
+
+    std::vector<Frame> stack;
+    if (document.is_structured()) stack.push_back({&document, document.cbegin()});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.container->cend()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::string* key = nullptr;
+        if (frame.container->is_object()) {
+            frame.key = key = &frame.next.key();
+        } else if (frame.next != frame.container->cbegin()) {
+            ++frame.index;
+        }
+        const Json& child = *frame.next;
+        ++frame.next;
+        if (matches(key, child)) return pathOf(stack);
+        if (child.is_structured() && !child.empty()) stack.push_back({&child, child.cbegin()});
+    }
+    return std::nullopt;
+}
+
+bool isShownText(const std::string* key, const Json& value) {
+    return key && value.is_string() && (*key == "name" || *key == "display" || *key == "device_name");
+}
+
+std::string tooLong(std::string_view what, std::size_t characters) {
+    return std::string(what) + " is too long: " + std::to_string(characters) + " characters, at most " +
+           std::to_string(maxShownTextLength) + ".";
+}
+
+// The refusal of the first shown text in the document that is too long, or nothing.
+std::optional<std::string> findTooLongText(const Json& document) {
+    const Json* longest = nullptr;
+    const auto path = findValue(document, [&](const std::string* key, const Json& value) {
+        if (!isShownText(key, value)) return false;
+        const auto& text = value.get_ref<const std::string&>();
+        if (text.size() <= maxShownTextLength || characterCount(text) <= maxShownTextLength) return false;
+        longest = &value;
+        return true;
+    });
+    if (!path) return std::nullopt;
+    const std::size_t characters = characterCount(longest->get_ref<const std::string&>());
+    if (*path == "name") return tooLong("The configuration's name", characters);
+    return tooLong("The text at " + *path, characters);
+}
+
 } // namespace
+
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+std::optional<std::string> nameProblem(std::string_view name) {
+    if (name.size() <= maxShownTextLength) return std::nullopt;
+    const std::size_t characters = characterCount(name);
+    if (characters <= maxShownTextLength) return std::nullopt;
+    return tooLong("The name", characters);
+}
 
 bool looksLikeZip(std::string_view bytes) {
     return bytes.starts_with(std::string_view("PK\x03\x04", 4)) || bytes.starts_with(std::string_view("PK\x05\x06", 4));
@@ -156,61 +367,28 @@ ZipJSONResult extractJSONFromZip(std::string_view bytes) {
 }
 
 std::optional<std::string> findNonFiniteNumber(const Json& document) {
-    auto bad = [](const Json& value) {
+    return findValue(document, [](const std::string*, const Json& value) {
         return value.is_number_float() && !std::isfinite(value.get_ref<const Json::number_float_t&>());
-    };
-    if (bad(document)) return std::string();
-
-    // Depth-first without recursion: a file may nest deeper than the stack allows.
-    struct Frame {
-        const Json* container;
-        Json::const_iterator next;
-        std::size_t index = 0; // of the element last taken
-        const std::string* key = nullptr;
-    };
-    auto pathOf = [](const std::vector<Frame>& stack) {
-        std::string path;
-        for (const Frame& frame : stack) {
-            if (frame.key) {
-                if (!path.empty()) path += '.';
-                path += *frame.key;
-            } else {
-                path += '[' + std::to_string(frame.index) + ']';
-            }
-        }
-        return path;
-    };
-
-    std::vector<Frame> stack;
-    if (document.is_structured()) stack.push_back({&document, document.cbegin()});
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next == frame.container->cend()) {
-            stack.pop_back();
-            continue;
-        }
-        if (frame.container->is_object()) {
-            frame.key = &frame.next.key();
-        } else if (frame.next != frame.container->cbegin()) {
-            ++frame.index;
-        }
-        const Json& child = *frame.next;
-        ++frame.next;
-        if (bad(child)) return pathOf(stack);
-        if (child.is_structured() && !child.empty()) stack.push_back({&child, child.cbegin()});
-    }
-    return std::nullopt;
+    });
 }
 
 ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
     if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
-    Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) return {nullptr, "The file is not a JSON document."};
     try {
+        const ParsedFile parsed = parseFile(bytes);
+        if (!parsed.error.empty()) return {nullptr, parsed.error};
+        const Json& json = parsed.document;
+        if (const std::size_t keys = keyCount(json); keys > maxConfigurationKeys)
+            return {nullptr, "The file is not a Keyquilt configuration: it has " + std::to_string(keys) +
+                                 " keys, more than any keyboard setup (at most " +
+                                 std::to_string(maxConfigurationKeys) + ")."};
+        if (auto problem = findTooLongText(json)) return {nullptr, std::move(*problem)};
         // Reading a file is no edit of the configuration on show, and no listener knows its
         // objects yet.
         BuildScope building;
         return {Configuration::fromJson(json), {}};
+    } catch (const std::bad_alloc&) {
+        return {nullptr, std::string(kOutOfMemory)};
     } catch (const DecodingError& e) {
         return {nullptr, std::string("The file is not a Keyquilt configuration: ") + e.what()};
     } catch (const std::exception& e) {
@@ -221,9 +399,13 @@ ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
 ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip) {
     if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
     if (looksLikeZip(bytes) || namedAsZip) {
-        ZipJSONResult entry = extractJSONFromZip(bytes);
-        if (!entry.json) return {nullptr, std::move(entry.error)};
-        return decodeConfigurationFile(*entry.json);
+        try {
+            ZipJSONResult entry = extractJSONFromZip(bytes);
+            if (!entry.json) return {nullptr, std::move(entry.error)};
+            return decodeConfigurationFile(*entry.json);
+        } catch (const std::bad_alloc&) {
+            return {nullptr, std::string(kOutOfMemory)};
+        }
     }
     return decodeConfigurationFile(bytes);
 }
@@ -241,7 +423,11 @@ ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     if (!in) return {nullptr, "The file could not be read."};
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(size));
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return {nullptr, std::string(kOutOfMemory)};
+    }
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size) return {nullptr, "The file could not be read."};
     return readConfigurationFileBytes(bytes, isZipName(path));

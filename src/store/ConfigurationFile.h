@@ -5,6 +5,7 @@
 // Reading gives a new configuration that belongs to no store yet, or a message saying in plain
 // words why the file was refused. Nothing here throws, unpacks to disk or runs a program.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -30,8 +31,27 @@ struct ConfigurationFileResult {
 // file is about 18 MB.
 inline constexpr std::uintmax_t maxConfigurationFileSize = 64u * 1024u * 1024u;
 
+// More keys than any keyboard setup has (the largest real one has a few hundred). Every key holds
+// 90 targets, so a file of thousands of bare keys would take gigabytes once read: such a file is
+// refused before any key is built.
+inline constexpr std::size_t maxConfigurationKeys = 3000;
+
+// Deeper nesting than any configuration has (about a dozen levels); refused while parsing.
+inline constexpr std::size_t maxConfigurationDepth = 100;
+
+// The longest name or other text that the window shows (a configuration's, macro's, condition's
+// or device's name, a key's legend), in characters. Longer ones are refused on import and rename.
+inline constexpr std::size_t maxShownTextLength = 1000;
+
 // The message when an archive holds no JSON file at its top level.
 inline constexpr std::string_view kNoJSONFileInZip = "No JSON file found in ZIP";
+
+// The number of characters (Unicode code points) of UTF-8 text.
+std::size_t characterCount(std::string_view text);
+
+// Why `name` cannot be given to a configuration (it is longer than maxShownTextLength), or
+// nothing. Renaming asks this before it writes.
+std::optional<std::string> nameProblem(std::string_view name);
 
 // Reads the configuration in the file at `path`. A ZIP archive is recognised by its first bytes
 // (whatever its name); its first top-level JSON entry is read. A file named ".zip" that is no
@@ -41,7 +61,10 @@ ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path)
 // The same for bytes already in memory; `namedAsZip` says the file's name ends in ".zip".
 ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip = false);
 
-// Decodes a configuration from the bytes of a JSON configuration file.
+// Decodes a configuration from the bytes of a JSON configuration file. Before anything is built
+// the file must parse (a syntax error is reported with its reason and byte offset), nest at most
+// maxConfigurationDepth deep, hold at most maxConfigurationKeys keys and no shown text longer
+// than maxShownTextLength. Running out of memory is reported as a file too large.
 ConfigurationFileResult decodeConfigurationFile(std::string_view bytes);
 
 // Whether the bytes start like a ZIP archive (a local file header, or the end record of an empty

@@ -1,6 +1,7 @@
 #include "store/ConfigurationLibrary.h"
 
 #include <algorithm>
+#include <new>
 
 #include "model/ChangeHub.h"
 #include "coding/Coding.h"
@@ -82,13 +83,19 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
     try {
         const auto coding = store_.loadCoding(id);
         if (!coding) return {nullptr, "The configuration is no longer stored."};
-        entry.configuration = decode(*coding, id);
-        ++decodeCount_;
+        auto configuration = decode(*coding, id);
+        // The keys' texts kept from what was read, so neither opening nor the first save after
+        // an edit codes more than the keys it touched. A coding of another shape has its keys
+        // coded now instead.
+        auto cache = std::make_shared<CodingCache>();
+        if (!cache->seed(*configuration, *coding)) cache->encode(*configuration);
+        entry.configuration = std::move(configuration);
+        entry.coding = std::move(cache);
         entry.storedCoding = std::move(*coding);
-        entry.coding = std::make_shared<CodingCache>();
-        // Keys kept from the start, so the first save after an edit codes only what it touched.
-        entry.coding->encode(*entry.configuration);
+        ++decodeCount_;
         return {entry.configuration, {}};
+    } catch (const std::bad_alloc&) {
+        return {nullptr, "The stored configuration is too large to read: there is not enough memory for it."};
     } catch (const std::exception& e) {
         return {nullptr, std::string("The stored configuration could not be read: ") + e.what()};
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -24,7 +25,27 @@ CREATE TABLE configurations (
     coding   TEXT    NOT NULL
 ))sql";
 
-constexpr const char* orderByName = " ORDER BY name COLLATE NOCASE, name, id";
+// The list's order is SQLite's "ORDER BY name COLLATE NOCASE, name, id", applied here: SQLite's
+// sorter copies each name into its sort keys and spills them to temporary files, so a single
+// name of 50 MB (from before names were capped) made listing take seconds.
+int compareFoldingAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char ca = lower(a[i]);
+        const unsigned char cb = lower(b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// One row saying whether a session has the store open: set when a session opens it, cleared when
+// it closes it cleanly. A store found marked open was not closed (a crash, a power cut, a kill), or
+// SQLite reported damage while it was open.
+constexpr const char* createSessionSql = "CREATE TABLE IF NOT EXISTS store_session (is_open INTEGER NOT NULL)";
 
 struct ConnectionCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -150,15 +171,25 @@ ConfigurationStore::ConfigurationStore(fs::path path) : path_(std::move(path)) {
 
 ConfigurationStore::~ConfigurationStore() {
     statements_.reset();
-    if (db_) sqlite3_close_v2(db_);
+    if (!db_) return;
+    // A clean close, unless SQLite reported damage: then the next start checks every page. A
+    // failure leaves the mark, which costs the next start a full check and nothing else.
+    if (!damageSeen_) sqlite3_exec(db_, "UPDATE store_session SET is_open = 0", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+}
+
+void ConfigurationStore::noteResult(int code) const {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) damageSeen_ = true;
 }
 
 // Everything that decides whether the file may be used runs on a read-only connection, so a
 // refused file is never written to. (For a file in WAL mode SQLite may still create its empty
 // -wal and -shm companions next to it; the file itself is not touched.)
-void ConfigurationStore::probe() const {
+void ConfigurationStore::probe() {
     std::error_code error;
     const fs::file_status status = fs::status(path_, error);
+    openCheck_ = OpenCheck::created;
     if (status.type() == fs::file_type::not_found) return; // a new store
     if (error)
         throw StoreError(StoreError::Kind::cannotOpen, "The configuration store " + quoted(path_) +
@@ -190,41 +221,57 @@ void ConfigurationStore::probe() const {
                          "The file " + quoted(path_) +
                              " is not a Keyquilt configuration store. It was left unchanged.");
 
-    {
-        sqlite3_stmt* check = nullptr;
-        int result = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &check, nullptr);
-        Statement statement(check);
-        if (result == SQLITE_OK) result = sqlite3_step(check);
-        if (result != SQLITE_ROW) {
-            const StoreError::Kind kind = kindOfOpenFailure(result);
-            throw StoreError(kind, describeOpenFailure(kind, path_, raw));
-        }
-        const std::string verdict = columnText(check, 0);
-        // The check lists up to a hundred problems, one a line: they go into the details.
-        if (verdict != "ok")
-            throw StoreError(StoreError::Kind::corrupt,
-                             "The configuration store " + quoted(path_) +
-                                 " is damaged. It was left unchanged.",
-                             verdict);
-    }
-
     const int objects = readIntPragma(raw, "SELECT count(*) FROM sqlite_schema", path_);
     if (version == 0 && objects > 0)
         throw StoreError(StoreError::Kind::foreignDatabase,
                          "The file " + quoted(path_) +
                              " is not a Keyquilt configuration store. It was left unchanged.");
-    if (version > 0) {
-        // Our own schema: the table must be there with the columns this version reads.
-        const int columns = readIntPragma(
-            raw,
-            "SELECT count(*) FROM pragma_table_info('configurations') "
-            "WHERE name IN ('id', 'name', 'saved_at', 'coding')",
-            path_);
-        if (columns != 4)
-            throw StoreError(StoreError::Kind::corrupt,
-                             "The configuration store " + quoted(path_) +
-                                 " is missing its table of configurations. It was left unchanged.");
+    if (version == 0) return; // an empty database: made into a store
+    // Our own schema: the table must be there with the columns this version reads.
+    const int columns = readIntPragma(
+        raw,
+        "SELECT count(*) FROM pragma_table_info('configurations') "
+        "WHERE name IN ('id', 'name', 'saved_at', 'coding')",
+        path_);
+    if (columns != 4)
+        throw StoreError(StoreError::Kind::corrupt,
+                         "The configuration store " + quoted(path_) +
+                             " is missing its table of configurations. It was left unchanged.");
+
+    // Every page of the table (a column that is not in the index makes SQLite read the rows) and
+    // of its index (a range of ids is searched there), but none of the codings' overflow pages,
+    // which hold nearly all of the file. A damaged page reports the store as corrupt.
+    readIntPragma(raw, "SELECT count(saved_at) FROM configurations", path_);
+    readIntPragma(raw, "SELECT count(*) FROM configurations WHERE id >= ''", path_);
+
+    // The last session closed the store cleanly and saw no damage: nothing more to check.
+    {
+        sqlite3_stmt* mark = nullptr;
+        int result = sqlite3_prepare_v2(raw, "SELECT is_open FROM store_session", -1, &mark, nullptr);
+        Statement statement(mark);
+        if (result == SQLITE_OK) result = sqlite3_step(mark);
+        if (result == SQLITE_ROW && sqlite3_column_int(mark, 0) == 0 && sqlite3_step(mark) == SQLITE_DONE) {
+            openCheck_ = OpenCheck::structure;
+            return;
+        }
     }
+
+    // Otherwise every page.
+    openCheck_ = OpenCheck::full;
+    sqlite3_stmt* check = nullptr;
+    int result = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &check, nullptr);
+    Statement statement(check);
+    if (result == SQLITE_OK) result = sqlite3_step(check);
+    if (result != SQLITE_ROW) {
+        const StoreError::Kind kind = kindOfOpenFailure(result);
+        throw StoreError(kind, describeOpenFailure(kind, path_, raw));
+    }
+    const std::string verdict = columnText(check, 0);
+    // The check lists up to a hundred problems, one a line: they go into the details.
+    if (verdict != "ok")
+        throw StoreError(StoreError::Kind::corrupt,
+                         "The configuration store " + quoted(path_) + " is damaged. It was left unchanged.",
+                         verdict);
 }
 
 void ConfigurationStore::openForWriting() {
@@ -274,6 +321,10 @@ void ConfigurationStore::createSchema() {
             execute(db_, ("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str(),
                     StoreError::Kind::writeFailed, path_);
         }
+        // Marked open until this session closes it.
+        execute(db_, createSessionSql, StoreError::Kind::writeFailed, path_);
+        execute(db_, "DELETE FROM store_session", StoreError::Kind::writeFailed, path_);
+        execute(db_, "INSERT INTO store_session (is_open) VALUES (1)", StoreError::Kind::writeFailed, path_);
         execute(db_, "COMMIT", StoreError::Kind::writeFailed, path_);
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -292,8 +343,7 @@ void ConfigurationStore::prepareStatements() {
         return Statement(raw);
     };
     auto statements = std::make_unique<Statements>();
-    statements->list = prepare(std::string("SELECT id, name, saved_at FROM configurations") +
-                               orderByName);
+    statements->list = prepare("SELECT id, name, saved_at FROM configurations");
     statements->contains = prepare("SELECT 1 FROM configurations WHERE id = ?1");
     statements->load = prepare("SELECT coding FROM configurations WHERE id = ?1");
     statements->insert = prepare(
@@ -309,6 +359,7 @@ void ConfigurationStore::prepareStatements() {
 
 void ConfigurationStore::fail(StoreError::Kind kind, std::string_view what) const {
     std::string message = "The configuration store " + quoted(path_) + " " + std::string(what);
+    if (db_) noteResult(sqlite3_extended_errcode(db_));
     if (db_) message += ": " + std::string(sqlite3_errmsg(db_));
     message += ".";
     throw StoreError(kind, std::move(message));
@@ -325,24 +376,37 @@ bool ConfigurationStore::writeOne(sqlite3_stmt* statement, std::string_view what
 
 std::vector<StoredConfigurationSummary> ConfigurationStore::list(
     std::vector<StoredRowProblem>* problems) const {
-    sqlite3_stmt* statement = statements_->list.get();
-    StatementUse use(statement);
+    struct Listed {
+        std::string id;
+        std::string name;
+        std::int64_t savedAt;
+    };
+    std::vector<Listed> listed;
+    {
+        sqlite3_stmt* statement = statements_->list.get();
+        StatementUse use(statement);
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            listed.push_back({columnText(statement, 0), columnText(statement, 1), sqlite3_column_int64(statement, 2)});
+        if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not list its configurations");
+    }
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (const int folded = compareFoldingAsciiCase(a.name, b.name); folded != 0) return folded < 0;
+        if (a.name != b.name) return a.name < b.name;
+        return a.id < b.id;
+    });
+
     std::vector<StoredConfigurationSummary> rows;
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        std::string idText = columnText(statement, 0);
-        std::string name = columnText(statement, 1);
-        const std::optional<Uuid> id = Uuid::parse(idText);
+    rows.reserve(listed.size());
+    for (Listed& row : listed) {
+        const std::optional<Uuid> id = Uuid::parse(row.id);
         if (!id) {
             if (problems)
-                problems->push_back({std::move(idText), std::move(name),
-                                     "The stored identifier is not a valid UUID."});
+                problems->push_back({std::move(row.id), std::move(row.name), "The stored identifier is not a valid UUID."});
             continue;
         }
-        rows.push_back({*id, std::move(name),
-                        fromMilliseconds(sqlite3_column_int64(statement, 2))});
+        rows.push_back({*id, std::move(row.name), fromMilliseconds(row.savedAt)});
     }
-    if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not list its configurations");
     return rows;
 }
 
@@ -384,6 +448,7 @@ std::vector<StoredRowProblem> ConfigurationStore::forEach(
             const int rc = sqlite3_step(statement);
             if (rc == SQLITE_DONE) continue; // removed by an earlier visit
             if (rc != SQLITE_ROW) {
+                noteResult(rc);
                 problems.push_back({key, row.name, sqlite3_errmsg(db_)});
                 continue;
             }
@@ -395,6 +460,9 @@ std::vector<StoredRowProblem> ConfigurationStore::forEach(
         }
         try {
             visit(whole);
+        } catch (const std::bad_alloc&) {
+            problems.push_back({row.id.text(), row.name,
+                                "The configuration is too large to read: there is not enough memory for it."});
         } catch (const std::exception& error) {
             problems.push_back({row.id.text(), row.name, error.what()});
         }

@@ -14,6 +14,12 @@
 // another program or comes from a newer version of the schema is refused with a StoreError and
 // left exactly as it was: those checks run on a read-only connection before anything is written.
 //
+// Checking every page at every start would read every coding (hundreds of megabytes for a big
+// library), so a start checks the header, the schema and the pages of the table and its index,
+// and runs SQLite's full check only when the store may have been damaged: when the last session
+// did not close it (the store marks itself open while it is), when SQLite reported damage during
+// the last session, and for a store that predates the mark.
+//
 // Not thread-safe: one store is used from one thread.
 
 #include <chrono>
@@ -90,6 +96,13 @@ public:
     // The schema this version writes. Stores with a higher user_version are refused.
     static constexpr int schemaVersion = 1;
 
+    // How the file was checked when it was opened.
+    enum class OpenCheck {
+        created,   // there was no store yet
+        structure, // header, schema and the pages of the table and its index
+        full,      // all of that and SQLite's check of every page
+    };
+
     // Opens the store at `path`, creating the file (but not its folder) when it does not exist.
     // Throws StoreError; a refused file is left untouched.
     explicit ConfigurationStore(std::filesystem::path path);
@@ -98,6 +111,7 @@ public:
     ConfigurationStore& operator=(const ConfigurationStore&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    OpenCheck openCheck() const { return openCheck_; }
 
     // Every configuration without its coding, ordered by name without regard to case and
     // without a locale: ASCII capitals compare as their small letters, every other character by
@@ -137,10 +151,12 @@ public:
 private:
     struct Statements;
 
-    void probe() const;
+    void probe();
     void openForWriting();
     void createSchema();
     void prepareStatements();
+    // Remembers damage that SQLite reports, so the next start checks the whole file.
+    void noteResult(int code) const;
     [[noreturn]] void fail(StoreError::Kind kind, std::string_view what) const;
     bool writeOne(sqlite3_stmt* statement, std::string_view what);
     // Binds (id, name, saved_at, coding) in that order and runs the statement.
@@ -150,6 +166,8 @@ private:
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
+    OpenCheck openCheck_ = OpenCheck::created;
+    mutable bool damageSeen_ = false;
 };
 
 } // namespace kq

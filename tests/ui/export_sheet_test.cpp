@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -5,6 +6,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <cmath>
@@ -273,6 +275,45 @@ private slots:
         QTest::keyClicks(sheet->nameField(), "zeta");
         QTRY_COMPARE(f.rowNames(), (QStringList{"beta", "zeta"}));
         QTRY_COMPARE(app.window().windowTitle(), QStringLiteral("zeta"));
+        sheet->reject();
+    }
+
+    // A name longer than the window can show is refused in either field that renames: the
+    // configuration keeps its name, the field shows it again and says why.
+    void tooLongNamesAreRefusedWithAMessage() {
+        AppFixture f;
+        f.views = HostedViews::standard(services);
+        const QString longest(int(maxShownTextLength), QChar(u'\u540D')); // 名, a character of three bytes
+        const auto ids = f.seed({longest.toStdString()});
+        KeyquiltApp& app = f.start();
+        f.clickRow(ids[0]);
+        auto* row = qobject_cast<QLineEdit*>(f.list().nameField());
+        QVERIFY(row);
+        const std::shared_ptr<Configuration> configuration = app.viewModel().configuration();
+        QVERIFY(configuration);
+
+        row->setFocus();
+        row->end(false);
+        QTest::keyClicks(row, "x");
+        QCOMPARE(QString::fromStdString(configuration->name()), longest);
+        QCOMPARE(row->text(), longest);
+        QCOMPARE(QToolTip::text(), QStringLiteral("The name is too long: 1001 characters, at most 1000."));
+        QTest::keyClick(row, Qt::Key_Backspace);
+        QCOMPARE(QString::fromStdString(configuration->name()), longest.chopped(1));
+
+        f.content().exportAction()->trigger();
+        QTRY_VERIFY(f.content().editor()->exportSheet());
+        auto* sheet = qobject_cast<ExportSheetView*>(f.content().editor()->exportSheet());
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QLineEdit* field = sheet->nameField();
+        QGuiApplication::clipboard()->setText(QString(1'000'001, QChar(u'x')));
+        field->setFocus();
+        field->selectAll();
+        field->paste();
+        QCOMPARE(QString::fromStdString(configuration->name()), longest.chopped(1));
+        QCOMPARE(field->text(), longest.chopped(1));
+        QVERIFY2(QToolTip::text().endsWith(QStringLiteral("characters, at most 1000.")), qPrintable(QToolTip::text()));
         sheet->reject();
     }
 

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "app/exporting/ConfigurationFiles.h"
@@ -18,6 +20,7 @@
 #include "model/document/Configuration.h"
 #include "platform/SegmentedControl.h"
 #include "platform/SymbolImage.h"
+#include "store/ConfigurationFile.h"
 
 namespace kq {
 
@@ -136,6 +139,13 @@ void ExportSheetView::rename(const QString& text) {
     Configuration* configuration = current();
     if (!configuration) return;
     const std::string name = text.toStdString();
+    if (const auto problem = nameProblem(name)) {
+        // Refused: the field shows the stored name again and says why.
+        const QSignalBlocker quiet(name_);
+        name_->setText(QString::fromStdString(configuration->name()));
+        QToolTip::showText(name_->mapToGlobal(QPoint(0, name_->height())), QString::fromStdString(*problem), name_);
+        return;
+    }
     // Each keystroke is one write; the undo history merges a run of them into one step.
     if (configuration->name() == name) return;
     ActionScope scope(kRenameStep);

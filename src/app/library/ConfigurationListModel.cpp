@@ -9,6 +9,7 @@
 #include "app/support/UndoBridge.h"
 #include "platform/DragPayload.h"
 #include "model/document/Configuration.h"
+#include "store/ConfigurationFile.h"
 
 namespace kq {
 namespace {
@@ -177,6 +178,10 @@ bool ConfigurationListModel::setData(const QModelIndex& index, const QVariant& v
     if (!entry.configuration) return false;
     const std::string name = value.toString().toStdString();
     if (entry.configuration->name() == name) return true;
+    if (const auto problem = nameProblem(name)) {
+        emit nameRefused(index, QString::fromStdString(*problem));
+        return false;
+    }
     // Each keystroke is one write; the undo history merges a run of them into one step, and the
     // row moves to its place once the notice arrives.
     ActionScope scope(kRenameStep);

@@ -77,6 +77,10 @@ public:
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
 
+signals:
+    // A rename of the row was refused (the name is too long); `message` says why.
+    void nameRefused(const QModelIndex& row, const QString& message);
+
 private:
     void modelChanged(const std::vector<Notice>& batch);
     void follow(const Uuid& id);

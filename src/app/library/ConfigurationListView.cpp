@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "app/support/AppResources.h"
 #include "app/library/ConfigurationListModel.h"
@@ -238,6 +239,13 @@ ConfigurationListView::ConfigurationListView(ConfigurationListModel& model, QWid
         doItemsLayout();
     });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { nameRow_ = QPersistentModelIndex(); });
+    // A refused rename: the field shows the stored name again and says why.
+    connect(&model_, &ConfigurationListModel::nameRefused, this, [this](const QModelIndex& row, const QString& message) {
+        QWidget* field = nameField();
+        if (!field || row != QModelIndex(nameRow_)) return;
+        itemDelegate()->setEditorData(field, nameRow_);
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), message, field);
+    });
     // A tree view drops data changes while a relayout is pending (after a row moved), so the name
     // field is brought up to date here (an undone rename, for one).
     connect(&model_, &QAbstractItemModel::dataChanged, this,

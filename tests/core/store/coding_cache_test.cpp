@@ -7,8 +7,12 @@
 #include <string>
 
 #include "LibraryFixtures.h"
+#include "StoreTestSupport.h"
 #include "model/ChangeHub.h"
+#include "model/document/KeymapTemplates.h"
 #include "store/CodingCache.h"
+#include "store/ConfigurationLibrary.h"
+#include "store/ConfigurationStore.h"
 
 using namespace kq;
 using kq::test::richConfiguration;
@@ -162,4 +166,76 @@ TEST(CodingCache, ForgetsKeysThatLeftTheDocument) {
     auto other = richConfiguration("Other");
     EXPECT_EQ(cache.encode(*other), fresh(*other));
     EXPECT_EQ(cache.keysCodedLastTime(), cache.size());
+}
+
+// A configuration read from its stored coding keeps the texts of its keys as read: coding it
+// again codes no key and gives exactly the text a full coding gives, before and after an edit.
+TEST(CodingCache, SeededFromWhatWasReadGivesTheFullCodingsText) {
+    auto rich = richConfiguration("Seeded \"quoted\" \\ ]} name");
+    // Legends with everything a scanner of the text could trip on.
+    richKey(*rich)->fromDetail()->setDisplay("\"]}\\\",{[");
+    target(*rich, SpecificCondition::condition0, Layer::layer1).outputAndDisplay_tap()->setDisplay("\\\\\"");
+    auto jis = makeTemplateConfiguration(KeyboardProduct::builtin_keyboard, KeycodeRegion::JIS, KeyboardSize::fullSize,
+                                         true);
+    for (const auto& original : {rich, jis}) {
+        const std::string stored = fresh(*original);
+        const auto read = ConfigurationLibrary::decode(stored, original->id());
+        CodingCache cache;
+        ASSERT_TRUE(cache.seed(*read, stored));
+        const std::size_t keys = cache.size();
+        EXPECT_GT(keys, 36u);
+        EXPECT_EQ(cache.encode(*read), stored);
+        EXPECT_EQ(cache.keysCodedLastTime(), 0u);
+
+        read->keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).front()->setUnitSize(1.75);
+        EXPECT_EQ(cache.encode(*read), fresh(*read));
+        EXPECT_EQ(cache.keysCodedLastTime(), 1u);
+        EXPECT_EQ(cache.size(), keys);
+    }
+}
+
+// A coding that is not compact or does not list the keys where the configuration has them keeps
+// nothing; coding then codes every key, and the text is still the full coding's.
+TEST(CodingCache, SeedingRefusesCodingsOfAnotherShape) {
+    const auto configuration = richConfiguration("Shapes");
+    const std::string stored = fresh(*configuration);
+    auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = stored;
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const Json parsed = Json::parse(stored);
+    Json fewerKeys = parsed;
+    fewerKeys["keymap"]["other"]["mainRows"]["row1"] = Json::array();
+    Json noArrow = parsed;
+    noArrow["keymap"]["mouse"]["tenkeyRows"].erase("arrow_up");
+
+    for (const std::string& other : {parsed.dump(1), fewerKeys.dump(), noArrow.dump(), replaced("\"row1\"", "\"row\\u0031\""),
+                                     stored.substr(0, stored.size() / 2), std::string()}) {
+        CodingCache cache;
+        EXPECT_FALSE(cache.seed(*configuration, other)) << other.substr(0, 60);
+        EXPECT_EQ(cache.size(), 0u);
+        EXPECT_EQ(cache.encode(*configuration), stored);
+        EXPECT_EQ(cache.keysCodedLastTime(), cache.size());
+    }
+}
+
+// Opening a stored configuration seeds its cache: the first save after one edit codes one key.
+TEST(CodingCache, TheFirstSaveAfterOpeningCodesOnlyWhatChanged) {
+    kq::test::TempDir dir;
+    ConfigurationStore store(dir / "configurations.sqlite");
+    ConfigurationLibrary library(store);
+    library.reload();
+    const Uuid id = library.entries()[library.insert(richConfiguration("Opened"))].id;
+    library.reload();
+    const auto configuration = library.load(id).configuration;
+    ASSERT_TRUE(configuration);
+    const auto& entry = library.entries()[*library.indexOf(id)];
+    EXPECT_FALSE(library.save(id)); // nothing changed, nothing written
+    EXPECT_EQ(entry.coding->keysCodedLastTime(), 0u);
+    richKey(*configuration)->setIsSpacer(true);
+    EXPECT_TRUE(library.save(id));
+    EXPECT_EQ(entry.coding->keysCodedLastTime(), 1u);
+    EXPECT_EQ(*store.loadCoding(id), fresh(*configuration));
 }

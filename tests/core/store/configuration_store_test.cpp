@@ -123,7 +123,8 @@ TEST_F(StoreTest, DeletingLeavesNoRowBehind) {
     EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE id = '" + second.text() + "'"),
               0);
     EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE name = 'Gone'"), 0);
-    EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_schema WHERE type = 'table'"), 1);
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name <> 'store_session'"),
+              1);
 }
 
 TEST_F(StoreTest, ListIsSortedByNameIgnoringAsciiCase) {
