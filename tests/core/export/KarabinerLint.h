@@ -3,7 +3,7 @@
 // A small structural linter for the manipulators the rule generator writes: the keys and value
 // types that Karabiner-Elements' strict loader accepts, key names from its own name tables, and
 // regular expressions that must compile. It is calibrated against the accepted and rejected
-// probes of the shared reference folder (see karabiner_shapes_test.cpp), so it refuses what
+// probes in tests/data/karabiner (see karabiner_shapes_test.cpp), so it refuses what
 // Karabiner-Elements refuses among the shapes we can produce.
 
 #include <regex>
@@ -112,7 +112,7 @@ private:
         }
         static const std::set<std::string> accepted = [] {
             std::set<std::string> out;
-            std::ifstream in(KEYQUILT_REF_DIR "/karabiner/ke-event-names.json");
+            std::ifstream in(KEYQUILT_TEST_DATA "/karabiner/ke-event-names.json");
             const auto doc = nlohmann::json::parse(in);
             for (const auto& name : doc.at("modifiers_accepted_in_both_from_and_to")) out.insert(name);
             return out;
