@@ -14,6 +14,25 @@ bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+# Runs one step and says what it took: wall time, and the CPU time of its processes.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+cpu_total=0
+update_cpu_total() {
+  times >"$times_file"
+  cpu_total=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.0f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+    "$times_file")
+}
+step() {
+  local name=$1 start=$SECONDS before
+  shift
+  update_cpu_total
+  before=$cpu_total
+  "$@"
+  update_cpu_total
+  echo "test.sh: $name took $((SECONDS - start)) s, CPU $((cpu_total - before)) s"
+}
+
 common=(-G Ninja)
 if command -v ld.lld >/dev/null; then
   common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
@@ -24,14 +43,18 @@ if [ -n "${CCACHE_DIR:-}" ] && command -v ccache >/dev/null; then
 fi
 
 cmake -S . -B build/test "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
-cmake --build build/test -j "$jobs"
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+step "normal build" cmake --build build/test -j "$jobs"
+step "normal tests" ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 clang=$(command -v clang++-14 || command -v clang++)
+# A sanitizer build left by another compiler starts afresh.
+if [ -f build/asan/CMakeCache.txt ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$clang" build/asan/CMakeCache.txt; then
+  rm -rf build/asan
+fi
 cmake -S . -B build/asan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$clang" \
   -DKEYQUILT_SANITIZE=ON -DKEYQUILT_FUZZ=ON -DKEYQUILT_BENCH=OFF
-cmake --build build/asan -j "$jobs"
+step "sanitizer build" cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  step "sanitizer tests" ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-bash scripts/fuzz.sh 30 build/asan
+step "fuzzing" bash scripts/fuzz.sh 30 build/asan
