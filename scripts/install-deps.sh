@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   nlohmann-json3-dev libsqlite3-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev lld
   fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont
 )
 missing=()

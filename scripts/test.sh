@@ -1,17 +1,60 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test twice: once in a normal build
-# and once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# (g++, optimised) and once under AddressSanitizer + UndefinedBehaviorSanitizer (clang), then runs
+# each fuzz target for 30 s in the sanitizer build.
+#
+# Made to take little time on a small machine: no debug information in the normal build (a
+# failing test names its line anyway), clang for the sanitizer build (it compiles unoptimised
+# code much faster than g++), the lld linker, and the fuzz targets built in the sanitizer build
+# rather than in one of their own. With CCACHE_DIR set (a cache that outlives the checkout),
+# ccache is used as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/test -j "$jobs"
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+# Runs one step and says what it took: wall time, and the CPU time of its processes.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+cpu_total=0
+update_cpu_total() {
+  times >"$times_file"
+  cpu_total=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.0f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+    "$times_file")
+}
+step() {
+  local name=$1 start=$SECONDS before
+  shift
+  update_cpu_total
+  before=$cpu_total
+  "$@"
+  update_cpu_total
+  echo "test.sh: $name took $((SECONDS - start)) s, CPU $((cpu_total - before)) s"
+}
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEYQUILT_SANITIZE=ON -DKEYQUILT_BENCH=OFF
-cmake --build build/asan -j "$jobs"
+common=(-G Ninja)
+if command -v ld.lld >/dev/null; then
+  common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+fi
+if [ -n "${CCACHE_DIR:-}" ] && command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+  common+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+cmake -S . -B build/test "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+step "normal build" cmake --build build/test -j "$jobs"
+step "normal tests" ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+clang=$(command -v clang++-14 || command -v clang++)
+# A sanitizer build left by another compiler starts afresh.
+if [ -f build/asan/CMakeCache.txt ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$clang" build/asan/CMakeCache.txt; then
+  rm -rf build/asan
+fi
+cmake -S . -B build/asan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$clang" \
+  -DKEYQUILT_SANITIZE=ON -DKEYQUILT_FUZZ=ON -DKEYQUILT_BENCH=OFF
+step "sanitizer build" cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  step "sanitizer tests" ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+step "fuzzing" bash scripts/fuzz.sh 30 build/asan

@@ -174,7 +174,7 @@ std::vector<std::string> firstParameters(const std::string& text) {
 
 TEST(ComboManipulatorGolden, EveryForm) {
     const auto reference = nlohmann::json::parse(
-        readFile(KEYQUILT_REF_DIR "/karabiner/keyquilt-shapes/shapes-all-kinds.json"))["rules"][0]["manipulators"][0];
+        readFile(KEYQUILT_TEST_DATA "/karabiner/keyquilt-shapes/shapes-all-kinds.json"))["rules"][0]["manipulators"][0];
     KarabinerLint lint;
     for (const auto& golden : goldens()) {
         SCOPED_TRACE(golden.name);

@@ -10,7 +10,7 @@ using namespace kq::test;
 
 namespace {
 
-const std::string kShapes = KEYQUILT_REF_DIR "/karabiner/keyquilt-shapes/";
+const std::string kShapes = KEYQUILT_TEST_DATA "/karabiner/keyquilt-shapes/";
 
 TEST(KarabinerLint, AgreesWithTheOracle) {
     const auto oracle = nlohmann::json::parse(readFile(kShapes + "lint-oracle.json"));
@@ -43,7 +43,7 @@ TEST(KarabinerLint, AgreesWithTheOracle) {
 TEST(KarabinerLint, AcceptsKarabinerElementsOwnRuleTests) {
     for (const char* name : {"to_if_alone.json", "to_if_held_down.json", "to_conditions.json", "lazy.json",
                              "simultaneous.json", "repeat.json"}) {
-        const auto manipulators = nlohmann::json::parse(readFile(KEYQUILT_REF_DIR "/karabiner/ke-tests/rules/" +
+        const auto manipulators = nlohmann::json::parse(readFile(KEYQUILT_TEST_DATA "/karabiner/ke-tests/rules/" +
                                                                  std::string(name)));
         KarabinerLint lint;
         for (const auto& m : manipulators) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{}) << name << m.dump();

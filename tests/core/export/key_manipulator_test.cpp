@@ -228,7 +228,7 @@ const std::vector<Golden>& goldens() {
 
 const nlohmann::json& referenceShapes() {
     static const nlohmann::json doc = nlohmann::json::parse(
-        readFile(KEYQUILT_REF_DIR "/karabiner/keyquilt-shapes/shapes-all-kinds.json"));
+        readFile(KEYQUILT_TEST_DATA "/karabiner/keyquilt-shapes/shapes-all-kinds.json"));
     return doc;
 }
 
@@ -294,7 +294,7 @@ TEST(KeyManipulatorGolden, EveryForm) {
 
 // Two manipulators of the reference document come straight out of these templates.
 TEST(KeyManipulatorGolden, MatchesTheReferenceDocument) {
-    const std::string doc = readFile(KEYQUILT_REF_DIR "/karabiner/keyquilt-shapes/shapes-all-kinds.json");
+    const std::string doc = readFile(KEYQUILT_TEST_DATA "/karabiner/keyquilt-shapes/shapes-all-kinds.json");
 
     Inputs plain;
     plain.from = fromKey(FK(FK::ModifierKeys::caps_lock));

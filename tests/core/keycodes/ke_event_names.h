@@ -1,7 +1,7 @@
 #pragma once
 
 // The key names that Karabiner-Elements accepts, per event key and direction, read from the
-// reference list in the shared reference folder.
+// reference list in tests/data/karabiner.
 
 #include <fstream>
 #include <map>
@@ -19,7 +19,7 @@ public:
     enum class Direction { from, to };
 
     static const KeEventNames& load() {
-        static const KeEventNames names(KEYQUILT_REF_DIR "/karabiner/ke-event-names.json");
+        static const KeEventNames names(KEYQUILT_TEST_DATA "/karabiner/ke-event-names.json");
         return names;
     }
 

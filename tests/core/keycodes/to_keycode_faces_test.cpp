@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, ToKeycodeEdgeCase, testing::ValuesIn(kEdgeCa
 // Every event that the catalogue writes must be one that Karabiner-Elements accepts.
 
 std::vector<nlohmann::json> referenceObjects(std::string_view eventKey) {
-    std::ifstream in(KEYQUILT_REF_DIR "/karabiner/keyquilt-shapes/catalog-mouse-and-software-objects.json");
+    std::ifstream in(KEYQUILT_TEST_DATA "/karabiner/keyquilt-shapes/catalog-mouse-and-software-objects.json");
     const auto doc = nlohmann::json::parse(in);
     std::vector<nlohmann::json> out;
     for (const auto& rule : doc.at("rules"))

@@ -1,0 +1,162 @@
+// fuzz_make_seeds TEST_DATA_DIR OUT_DIR
+//
+// Writes the seed corpora of the fuzz targets, one folder per target under OUT_DIR, from the
+// configuration files in the test data: the files themselves, ZIP archives of several shapes,
+// their stored (lossless) codings and the drag payloads of their items. Seeds are made rather
+// than kept in the repository, so they follow the coding as it changes.
+
+#include <zip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/DragClass.h"
+#include "model/actions/Macro.h"
+#include "model/actions/StoredMacros.h"
+#include "model/actions/ToDetail.h"
+#include "model/document/Configuration.h"
+#include "model/document/FromDetail.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/KeymapTemplates.h"
+#include "model/document/ToDetailForEachCondition.h"
+#include "store/ConfigurationFile.h"
+#include "store/ConfigurationLibrary.h"
+
+namespace fs = std::filesystem;
+using namespace kq;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+struct Entry {
+    std::string name;
+    std::string bytes;
+    bool compressed = true;
+};
+
+// An archive in memory holding `entries` in order; a name ending in "/" is a folder.
+std::string zipArchive(const std::vector<Entry>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+    if (!archive) throw std::runtime_error(zip_error_strerror(&error));
+    zip_source_keep(buffer);
+    for (const Entry& entry : entries) {
+        if (entry.name.ends_with('/')) {
+            zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        zip_source_t* data = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) throw std::runtime_error(zip_strerror(archive));
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 entry.compressed ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0) throw std::runtime_error("cannot write an archive");
+    zip_stat_t stat;
+    zip_source_stat(buffer, &stat);
+    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
+    zip_source_open(buffer);
+    zip_source_read(buffer, bytes.data(), stat.size);
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return bytes;
+}
+
+// The drag payloads of the palettes, the macro cells and the given keys of a drawn keyboard.
+std::vector<std::string> dragPayloads(const std::vector<std::shared_ptr<KeyboardKey>>& keys) {
+    std::vector<std::string> out;
+    auto layerKey = std::make_shared<CustomizeKey_to>(ToKeycode::LayerKeys::layer3, "L3", false, Layer::layer3);
+    layerKey->helpText = "Momentary layer 3";
+    auto sourceKey =
+        std::make_shared<CustomizeKey_from>(FromKeycode::LetterKeys::a, "A", false, 2.25, KeyShape::enter_JIS);
+    auto macro = storedMacros().find("か");
+    out.push_back(DragClass{.customizeKey = layerKey}.toText());
+    out.push_back(DragClass{.customizeKey_from = sourceKey}.toText());
+    out.push_back(DragClass{.macro = macro}.toText());
+    out.push_back(layerKey->toJson().dump());
+    out.push_back(sourceKey->toJson().dump());
+    if (macro) out.push_back(macro->toJson().dump());
+    out.push_back(Json(Uuid::random().text()).dump());
+    for (const auto& key : keys) {
+        if (!key) continue;
+        for (SpecificCondition condition : {SpecificCondition::condition1, SpecificCondition::condition0})
+            for (Layer layer : {Layer::layer0, Layer::layer1})
+                out.push_back(DragClass{.toDetail = key->toDetailCollection()->condition(condition)->layer(layer),
+                                        .fromDetail = key->fromDetail()}
+                                  .toText());
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: fuzz_make_seeds TEST_DATA_DIR OUT_DIR\n";
+        return 2;
+    }
+    const fs::path data = argv[1];
+    const fs::path out = argv[2];
+    try {
+        for (const char* target : {"configuration_file", "zip_reader", "store_row", "drag_payload"})
+            fs::create_directories(out / target);
+
+        // A small configuration, so that most seeds are quick to run.
+        const auto small = std::make_shared<Configuration>("fuzz", scratchKeymap());
+        const std::string smallFile = encodeConfigurationFile(*small).bytes;
+
+        std::vector<std::pair<std::string, std::string>> files{{"small", smallFile}};
+        for (const char* name : {"configuration/golden_configuration.json", "export/document_configuration.json"})
+            files.emplace_back(fs::path(name).stem().string(), readFile(data / name));
+
+        std::vector<std::shared_ptr<KeyboardKey>> keys;
+        for (const auto& [name, bytes] : files) {
+            writeFile(out / "configuration_file" / (name + ".json"), bytes);
+            const ConfigurationFileResult read = decodeConfigurationFile(bytes);
+            if (!read) throw std::runtime_error(name + ": " + read.error);
+            writeFile(out / "store_row" / (name + ".json"), ConfigurationLibrary::encode(*read.configuration));
+            keys.push_back(read.configuration->selectedKeyboardKeyBinding().get());
+        }
+        writeFile(out / "configuration_file" / "golden.zip",
+                  zipArchive({{"golden_configuration.json", readFile(data / "configuration/golden_configuration.json")}}));
+
+        const std::vector<std::pair<std::string, std::vector<Entry>>> archives{
+            {"deflated", {{"small.json", smallFile}}},
+            {"stored", {{"small.json", smallFile, false}}},
+            {"empty", {}},
+            {"no_json", {{"readme.txt", "a configuration follows"}}},
+            {"mixed", {{"__MACOSX/", ""}, {"._small.json", "fork"}, {"folder/", ""}, {"folder/inner.json", "{}"},
+                       {"notes.txt", "x"}, {"small.json", smallFile}, {"second.json", "{}", false}}},
+        };
+        for (const auto& [name, entries] : archives)
+            writeFile(out / "zip_reader" / (name + ".zip"), zipArchive(entries));
+
+        int n = 0;
+        for (const std::string& payload : dragPayloads(keys))
+            writeFile(out / "drag_payload" / ("payload_" + std::to_string(n++) + ".json"), payload);
+    } catch (const std::exception& error) {
+        std::cerr << "fuzz_make_seeds: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
