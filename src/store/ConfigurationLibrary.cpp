@@ -111,6 +111,10 @@ std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configur
         entry.id = configuration->id();
     }
     entry.storedCoding = entry.coding->encode(*configuration);
+    return storeAndList(std::move(entry), announce);
+}
+
+std::size_t ConfigurationLibrary::storeAndList(Entry&& entry, const RowAnnouncer& announce) {
     if (!store_.insert(entry.id, entry.name, entry.storedCoding))
         throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already stored.");
     const std::size_t at = placeFor(entry);
@@ -153,12 +157,7 @@ std::size_t ConfigurationLibrary::restore(Entry&& entry, const RowAnnouncer& ann
     if (indexOf(entry.id))
         throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already listed.");
     if (entry.configuration) entry.name = entry.configuration->name();
-    if (!store_.insert(entry.id, entry.name, entry.storedCoding))
-        throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already stored.");
-    const std::size_t at = placeFor(entry);
-    if (announce) announce(at);
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
-    return at;
+    return storeAndList(std::move(entry), announce);
 }
 
 bool ConfigurationLibrary::save(const Uuid& id) {

@@ -113,6 +113,8 @@ private:
     bool less(const Entry& a, const Entry& b) const;
     // Where `entry` belongs among the entries other than the one at `skip`.
     std::size_t placeFor(const Entry& entry, std::optional<std::size_t> skip = std::nullopt) const;
+    // Writes the entry's row and lists it in name order; returns its place.
+    std::size_t storeAndList(Entry&& entry, const RowAnnouncer& announce);
 
     ConfigurationStore& store_;
     NameLess less_;

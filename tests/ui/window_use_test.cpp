@@ -517,6 +517,8 @@ private slots:
                 openedIn = panel->directory().absolutePath();
                 panel->selectFile(file);
                 static_cast<QDialog*>(panel)->accept(); // QFileDialog keeps its own accept() protected
+                // A panel whose file list is still loading may not take the answer yet: try again.
+                if (panel->isVisible()) return;
                 timer->deleteLater();
             });
             timer->start(20);

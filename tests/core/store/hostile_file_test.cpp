@@ -155,8 +155,17 @@ TEST(HostileFile, ShownTextsAreCappedInCharacters) {
 
 // Memory running out while a file is read is reported as a file too large, never as the library's
 // "std::bad_alloc". Run in a child whose address space is capped just above what it uses.
-TEST(HostileFile, RunningOutOfMemoryReadsAsTooLarge) {
+// g++ says it builds with AddressSanitizer one way, clang another.
 #if defined(__SANITIZE_ADDRESS__)
+#define KQ_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KQ_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST(HostileFile, RunningOutOfMemoryReadsAsTooLarge) {
+#if defined(KQ_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than a cap leaves";
 #else
     TempDir dir;
