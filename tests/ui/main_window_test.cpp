@@ -33,7 +33,9 @@ private slots:
             app.setProcessEnvironment(env);
             app.start(QStringLiteral(KEYQUILT_APP_PATH), {});
             QVERIFY(app.waitForStarted(10000));
-            QVERIFY(!app.waitForFinished(1500));
+            // Long enough for a sanitizer build on a busy machine to reach its event loop, where
+            // it takes SIGTERM as a request to quit.
+            QVERIFY(!app.waitForFinished(4000));
             QCOMPARE(app.state(), QProcess::Running);
             app.terminate();
             QVERIFY(app.waitForFinished(10000));
@@ -64,7 +66,7 @@ private slots:
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(KEYQUILT_APP_PATH), {});
         QVERIFY(app.waitForStarted(10000));
-        QVERIFY(!app.waitForFinished(1500)); // the message waits for the user
+        QVERIFY(!app.waitForFinished(4000)); // the message waits for the user
         app.terminate();
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
@@ -112,7 +114,7 @@ private slots:
 
         QProcess second;
         QVERIFY(start(second));
-        QVERIFY(!second.waitForFinished(1500)); // the message waits for the user
+        QVERIFY(!second.waitForFinished(4000)); // the message waits for the user
         second.terminate();
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 1);
@@ -126,7 +128,7 @@ private slots:
         QVERIFY(QFile::exists(storePath + QStringLiteral(".lock")));
         QProcess third;
         QVERIFY(start(third));
-        QVERIFY(!third.waitForFinished(2000));
+        QVERIFY(!third.waitForFinished(4000));
         QVERIFY(!QString::fromUtf8(third.readAllStandardOutput()).contains(QStringLiteral("already running")));
         third.terminate();
         QVERIFY(third.waitForFinished(10000));
