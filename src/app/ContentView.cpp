@@ -56,7 +56,6 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
       fileDialogs_(shared.fileDialogs),
       desktop_(shared.desktop),
       context_{shared.viewModel, shared.watcher, shared.fileDialogs} {
-    ModelWatcher& watcher = shared.watcher;
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Horizontal, this);

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace kq {
@@ -41,6 +43,11 @@ public:
     // The panel folders of system(); none (null) by default, and then every panel opens where
     // the desktop chooses.
     static void setPanelFolders(PanelFolders* folders);
+
+    // What shows a prepared panel of system() and returns the chosen file; by default the panel
+    // runs modally. Tests answer the real panels through it; null restores the default.
+    using PanelRunner = std::function<std::optional<QString>(QFileDialog&)>;
+    static void setPanelRunner(PanelRunner runner);
 
     // The extension of the first filter's first pattern ("json"), or nothing.
     static QString defaultSuffix(const QStringList& nameFilters);

@@ -507,22 +507,14 @@ private slots:
         FileDialogs::setPanelFolders(&settings);
         settings.setFolder(QStringLiteral("Import Configuration"), imports);
 
-        // Answers the panel that is up: notes the folder it opened in and chooses `file` there.
+        // Answers each panel: notes the folder it opened in and chooses `file` there.
         QString openedIn;
-        auto answer = [&openedIn](const QString& file) {
-            auto* timer = new QTimer;
-            QObject::connect(timer, &QTimer::timeout, timer, [timer, file, &openedIn] {
-                auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                if (!panel) return;
-                openedIn = panel->directory().absolutePath();
-                panel->selectFile(file);
-                static_cast<QDialog*>(panel)->accept(); // QFileDialog keeps its own accept() protected
-                // A panel whose file list is still loading may not take the answer yet: try again.
-                if (panel->isVisible()) return;
-                timer->deleteLater();
-            });
-            timer->start(20);
-        };
+        QString file;
+        FileDialogs::setPanelRunner([&](QFileDialog& panel) -> std::optional<QString> {
+            openedIn = panel.directory().absolutePath();
+            return file;
+        });
+        auto answer = [&file](const QString& chosen) { file = chosen; };
 
         answer(imports + QStringLiteral("/mine.json"));
         auto chosen = FileDialogs::system().openFile(nullptr, QStringLiteral("Import Configuration"),
@@ -541,6 +533,7 @@ private slots:
         FileDialogs::system().saveFile(nullptr, QStringLiteral("Share"), QStringLiteral("again.json"),
                                        {QStringLiteral("JSON (*.json)")});
         QCOMPARE(openedIn, shares);
+        FileDialogs::setPanelRunner(nullptr);
         FileDialogs::setPanelFolders(nullptr);
     }
 
