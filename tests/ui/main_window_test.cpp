@@ -24,12 +24,15 @@ private slots:
 
     // The real executable starts, stays up, and starts again after it was ended.
     void executableStartsTwice() {
+        // A folder of its own, so two test runs at once never meet at one store.
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
         for (int i = 0; i < 2; ++i) {
             QProcess app;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            env.insert(QStringLiteral("XDG_DATA_HOME"), QDir::tempPath() + QStringLiteral("/keyquilt-start-test"));
-            env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir::tempPath() + QStringLiteral("/keyquilt-start-test-config"));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
             app.setProcessEnvironment(env);
             app.start(QStringLiteral(KEYQUILT_APP_PATH), {});
             QVERIFY(app.waitForStarted(10000));
