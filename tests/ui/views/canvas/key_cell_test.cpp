@@ -403,6 +403,8 @@ private slots:
         QVERIFY(cell.showPopover());
         auto* content = qobject_cast<PopoverView*>(cell.popover()->content());
         QVERIFY(content && content->toDetailEditor());
+        desk.settle();
+        QVERIFY(cell.popover()->grab().save(pngPath(QStringLiteral("key_cell_popover"))));
         QApplication::sendEvent(&cell, &leave);
         QVERIFY(cell.showPopover());
         cell.popover()->close();
