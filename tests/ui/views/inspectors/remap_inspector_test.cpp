@@ -46,6 +46,7 @@ namespace {
 
 void save(QWidget& widget, const QString& name) {
     QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/inspectors"));
+    QTest::qWait(30); // pending layouts
     QVERIFY(widget.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/inspectors/%1.png").arg(name)));
 }
 
