@@ -14,7 +14,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
 #include "platform/DragPayload.h"
-#include "views/inspectors/ModifierToggles.h"
+#include "views/canvas/ModifierToggleView.h"
 #include "views/inspectors/core/MultiTapSteps.h"
 #include "views/inspectors/core/StepKeycapPlan.h"
 #include "views/keycap/KeycapPainter.h"
@@ -149,7 +149,7 @@ ToDetail_multiView::ToDetail_multiView(const ViewContext& context, std::shared_p
         layout->setContentsMargins(0, 0, 0, 0);
         keycap = new KeytopView_ToDetail_multi(context_, step_, half, RecordingFlag::make(), box);
         layout->addWidget(keycap, 0, Qt::AlignHCenter);
-        layout->addWidget(new ModifierToggles(context_, modifiersOf(step_, half), step_, box), 0, Qt::AlignHCenter);
+        layout->addWidget(new ModifierToggleView(context_, modifiersOf(step_, half), box), 0, Qt::AlignHCenter);
         return box;
     };
     row->addStretch();

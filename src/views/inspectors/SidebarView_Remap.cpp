@@ -11,6 +11,8 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
+#include "views/canvas/KeytopDetails.h"
+#include "views/canvas/ModifierToggleView.h"
 #include "views/inspectors/InspectorStyle.h"
 #include "views/inspectors/MultiActionsView.h"
 #include "views/inspectors/TapHoldOptionsView.h"
@@ -63,15 +65,15 @@ SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent
     const KeyMetrics metrics = context_.viewModel.keyMetrics();
 
     auto* keycaps = new QHBoxLayout;
-    const auto column = [&](TapOrHold half, TargetKeycap*& keycap, TargetModifierToggles*& toggles) {
+    const auto column = [&](TapOrHold half, KeyTopView_ToDetail*& keycap, ModifierToggleView*& toggles) {
         auto* box = new QWidget(content_);
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(grayCaption(half == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"), box), 0,
                           Qt::AlignHCenter);
-        keycap = new TargetKeycap(context_, target_, KeyShape::square, metrics, half, box);
+        keycap = new KeyTopView_ToDetail(context_, target_, KeyShape::square, metrics, half, box);
         layout->addWidget(keycap, 0, Qt::AlignHCenter);
-        toggles = new TargetModifierToggles(
+        toggles = new ModifierToggleView(
             context_,
             [this, half] { return half == TapOrHold::tap ? target_->withModifier_tap() : target_->withModifier_hold(); },
             box);
@@ -172,6 +174,8 @@ void SidebarView_Remap::follow() {
         targets.push_back({target_.get()});
         if (target_->outputAndDisplay_tap()) targets.push_back({target_->outputAndDisplay_tap().get()});
         if (target_->outputAndDisplay_hold()) targets.push_back({target_->outputAndDisplay_hold().get()});
+        if (target_->withModifier_tap()) targets.push_back({target_->withModifier_tap().get()});
+        if (target_->withModifier_hold()) targets.push_back({target_->withModifier_hold().get()});
     }
     context_.watcher.watch(this, std::move(targets), [this] { follow(); });
     refresh();
@@ -185,7 +189,7 @@ void SidebarView_Remap::refresh() {
         return;
     }
     const KeyMetrics metrics = context_.viewModel.keyMetrics();
-    for (TargetKeycap* keycap : {tapKeycap_, holdKeycap_}) {
+    for (KeyTopView_ToDetail* keycap : {tapKeycap_, holdKeycap_}) {
         if (keycap->toDetail() != target_) keycap->setToDetail(target_);
         keycap->setKeyShape(key_->keyShape(), metrics);
     }

@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "app/ViewContext.h"
-#include "views/inspectors/InspectorKeycaps.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -27,6 +26,8 @@ namespace kq {
 class DisclosureGroup;
 class DisplayTextFieldView;
 class KeyboardKey;
+class KeyTopView_ToDetail;
+class ModifierToggleView;
 class MultiActionsView;
 class TapHoldOptionsView;
 class ToDetail;
@@ -43,8 +44,8 @@ public:
     QWidget* hint() const { return hint_; }
     const std::shared_ptr<ToDetail>& target() const { return target_; }
 
-    TargetKeycap* tapKeycap() const { return tapKeycap_; }
-    TargetKeycap* holdKeycap() const { return holdKeycap_; }
+    KeyTopView_ToDetail* tapKeycap() const { return tapKeycap_; }
+    KeyTopView_ToDetail* holdKeycap() const { return holdKeycap_; }
     QWidget* holdColumn() const { return holdColumn_; }
     DisclosureGroup* labelGroup() const { return labelGroup_; }
     DisclosureGroup* labelTapGroup() const { return labelTapGroup_; }
@@ -79,10 +80,10 @@ private:
     QStackedLayout* pages_;
     QWidget* hint_;
     QWidget* content_;
-    TargetKeycap* tapKeycap_;
-    TargetKeycap* holdKeycap_;
-    TargetModifierToggles* tapModifiers_;
-    TargetModifierToggles* holdModifiers_;
+    KeyTopView_ToDetail* tapKeycap_;
+    KeyTopView_ToDetail* holdKeycap_;
+    ModifierToggleView* tapModifiers_;
+    ModifierToggleView* holdModifiers_;
     QWidget* holdColumn_;
     DisclosureGroup* labelGroup_;
     DisclosureGroup* labelTapGroup_;

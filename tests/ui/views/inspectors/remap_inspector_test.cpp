@@ -25,6 +25,7 @@
 #include "platform/DragPayload.h"
 #include "platform/SegmentedControl.h"
 #include "recorder/core/KeyCodeTables.h"
+#include "views/canvas/KeytopDetails.h"
 #include "views/inspectors/MultiActionsView.h"
 #include "views/inspectors/MultiTapStepView.h"
 #include "views/inspectors/SidebarView_Remap.h"
@@ -397,6 +398,14 @@ private slots:
         QTest::keyClicks(inspector.tapLabelField()->lineEdit(), QStringLiteral("ex"));
         QCOMPARE(targetOf(a)->outputAndDisplay_tap()->display(), std::string("ex"));
 
+        // The keycaps take drops into their own half of the shown target.
+        auto* hold = inspector.holdKeycap();
+        QVERIFY(drop(hold, makeMimeData(DragClass{.customizeKey = paletteKey(TK(TK::LetterKeys::q), "Q")}),
+                     hold->keytopRect().center().toPoint()));
+        QCOMPARE(a->toDetail(SpecificCondition::condition0, Layer::layer0)->outputAndDisplay_hold()->display(),
+                 std::string("Q"));
+        QCOMPARE(targetOf(a)->outputAndDisplay_tap()->display(), std::string("ex"));
+
         select(KeyboardKey::placeholder());
         QVERIFY(!inspector.showsKey());
     }
@@ -454,7 +463,9 @@ private slots:
         inspector.customJSONGroup()->headerSwitch()->click();
         watcher.flush();
         QCOMPARE(targetOf(wide)->userJSONEContent(), std::string("there is no Valid Customization"));
-        QCOMPARE(inspector.tapKeycap()->sizeHint(), inspector.holdKeycap()->sizeHint());
+        // A 2-unit key: one-unit keycaps of its own shape.
+        QCOMPARE(inspector.tapKeycap()->keyShape(), KeyShape::enter_UK);
+        QCOMPARE(inspector.tapKeycap()->keyMetrics().unitSize, 1.0);
 
         // A macro deleted since.
         auto tw = targetOf(wide);
