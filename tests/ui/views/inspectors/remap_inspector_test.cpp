@@ -323,7 +323,7 @@ private slots:
     }
 
     // A recording armed on a step follows that step: a step deleted first receives nothing (and
-    // neither does any other); a step moved meanwhile still receives the key.
+    // neither does any other); a step moved meanwhile still receives the key, in place of a macro.
     void recordingFollowsTheStep() {
         auto t = targetOf(a);
         t->setIsMultiTapHoldEnabled(true);
@@ -347,6 +347,9 @@ private slots:
         QVERIFY(!viewModel->keyboardMonitor()->isMonitoring());
         for (const auto& step : steps) QVERIFY(!step->isCustomized_tap());
 
+        // A half that plays a macro takes the recorded key and stops playing the macro.
+        auto macro = std::make_shared<Macro>("greeting", std::nullopt, ToDetail_macroCollection::make({}));
+        steps[2]->applyTap(*macro);
         auto* last = view.rows()[1]->tapKeycap(); // steps[2]
         QCOMPARE(last->step(), steps[2]);
         QTest::mouseDClick(last, Qt::LeftButton, {}, last->rect().center());
@@ -354,6 +357,8 @@ private slots:
         watcher.flush();
         recorder.keyDown({keyA, 0});
         QVERIFY(steps[2]->isCustomized_tap());
+        QVERIFY(!steps[2]->isMacro_tap());
+        QCOMPARE(steps[2]->outputAndDisplay_tap()->output(), outputAndDisplay(keyA)->output());
         QVERIFY(!steps[0]->isCustomized_tap());
         QVERIFY(!last->indicator()->value());
     }
