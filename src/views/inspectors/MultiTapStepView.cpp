@@ -15,6 +15,7 @@
 #include "model/document/Selections.h"
 #include "platform/DragPayload.h"
 #include "views/canvas/ModifierToggleView.h"
+#include "views/inspectors/HoldColumnTransition.h"
 #include "views/inspectors/core/MultiTapSteps.h"
 #include "views/inspectors/core/StepKeycapPlan.h"
 #include "views/keycap/KeycapPainter.h"
@@ -161,8 +162,9 @@ ToDetail_multiView::ToDetail_multiView(const ViewContext& context, std::shared_p
 }
 
 void ToDetail_multiView::setTapHoldEnabled(bool on) {
+    if (isTapHoldEnabled_ == on) return;
     isTapHoldEnabled_ = on;
-    holdColumn_->setVisible(on);
+    setHoldColumnShown(holdColumn_, on);
 }
 
 } // namespace kq

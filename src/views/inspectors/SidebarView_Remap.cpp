@@ -13,6 +13,7 @@
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/ModifierToggleView.h"
+#include "views/inspectors/HoldColumnTransition.h"
 #include "views/inspectors/InspectorStyle.h"
 #include "views/inspectors/MultiActionsView.h"
 #include "views/inspectors/TapHoldOptionsView.h"
@@ -199,7 +200,7 @@ void SidebarView_Remap::refresh() {
     if (multiActions_->target() != target_) multiActions_->setTarget(target_);
 
     const bool tapHold = target_->isTapHoldEnabled();
-    holdColumn_->setVisible(tapHold);
+    setHoldColumnShown(holdColumn_, tapHold);
     labelHoldGroup_->setVisible(tapHold);
     tapLabel_->refresh();
     holdLabel_->refresh();

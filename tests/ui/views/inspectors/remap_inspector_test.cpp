@@ -415,6 +415,26 @@ private slots:
         QVERIFY(!inspector.showsKey());
     }
 
+    // With animations on, the hold column fades in as it enters and is hidden only once it has
+    // faded out; it ends without an effect either way.
+    void holdColumnFades() {
+        SidebarView_Remap inspector(context());
+        inspector.resize(380, 820);
+        inspector.show();
+        select(a);
+        Animations::setEnabled(true);
+        inspector.tapHoldGroup()->headerSwitch()->click();
+        watcher.flush();
+        QVERIFY(shown(inspector.holdColumn(), &inspector));
+        QVERIFY(inspector.holdColumn()->graphicsEffect() != nullptr);
+        QTRY_VERIFY(inspector.holdColumn()->graphicsEffect() == nullptr);
+        inspector.tapHoldGroup()->headerSwitch()->click();
+        watcher.flush();
+        QVERIFY(shown(inspector.holdColumn(), &inspector)); // fading out
+        QTRY_VERIFY(!shown(inspector.holdColumn(), &inspector));
+        QVERIFY(inspector.holdColumn()->graphicsEffect() == nullptr);
+    }
+
     // "UserCustomJSON": the generator's text for a plain tap, "there is no Valid Customization",
     // the error message for a deleted macro (and the key marked); switching off keeps and greys
     // the text; showing another key never regenerates.
