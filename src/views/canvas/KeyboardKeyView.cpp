@@ -66,9 +66,8 @@ KeyboardKeyView::KeyboardKeyView(const ViewContext& context, std::shared_ptr<Key
     refresh();
 }
 
-KeyboardKeyView::~KeyboardKeyView() {
-    if (popover_) popover_->deleteLater();
-}
+// The popover is a child of the cell and goes with it.
+KeyboardKeyView::~KeyboardKeyView() = default;
 
 void KeyboardKeyView::watchConfiguration() {
     context_.watcher.unwatch(this);
@@ -166,6 +165,7 @@ void KeyboardKeyView::hoverAction(bool hovering) {
     if (gap_) hovering = false;
     if (hovering == hovered_) return;
     hovered_ = hovering;
+    if (hovering) raise(); // the grown keycap is drawn over its neighbours
     scale_->setTarget(hovering ? kHoverScale : 1.0, kHoverMs, QEasingCurve::InOutQuad);
     if (tab() != SelectedTab::combo) {
         // Only the selected key's keycap opens the popover; leaving it does not close it.

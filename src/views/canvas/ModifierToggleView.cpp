@@ -1,7 +1,6 @@
 #include "views/canvas/ModifierToggleView.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,10 +25,12 @@ ModifierToggleView::ModifierToggleView(const ViewContext& context,
     column->setSpacing(4);
     column->setAlignment(Qt::AlignHCenter);
 
-    master_ = new QPushButton(tr("Modifier"), this);
+    // A tool button, like the flag switches: its pressed look shows the on state clearly.
+    master_ = new QToolButton(this);
+    master_->setText(tr("Modifier"));
+    master_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     master_->setCheckable(true);
-    master_->setFocusPolicy(Qt::TabFocus);
-    connect(master_, &QPushButton::toggled, this, [this](bool on) {
+    connect(master_, &QToolButton::toggled, this, [this](bool on) {
         if (const auto w = withModifier_()) {
             ActionScope action("Modifier");
             w->setIsWithModifier(on);

@@ -13,7 +13,6 @@
 #include "app/ViewContext.h"
 
 class QAbstractButton;
-class QPushButton;
 class QToolButton;
 
 namespace kq {
@@ -29,7 +28,7 @@ public:
 
     enum Flag { shift, control, command, option, function };
 
-    QPushButton* masterSwitch() const { return master_; }
+    QToolButton* masterSwitch() const { return master_; }
     QToolButton* flagSwitch(Flag flag) const { return flags_[flag]; }
 
     // Shows the bound object's flags (without writing them).
@@ -40,7 +39,7 @@ private:
 
     ViewContext context_;
     std::function<std::shared_ptr<WithModifier>()> withModifier_;
-    QPushButton* master_;
+    QToolButton* master_;
     std::array<QToolButton*, 5> flags_{};
 };
 
