@@ -10,6 +10,7 @@
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeyboardKey.h"
+#include "model/document/ToDetailForEachCondition.h"
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/ModifierToggleView.h"
@@ -171,7 +172,9 @@ void SidebarView_Remap::follow() {
                                               {configuration.get(), Configuration::displayKeySizeField}};
     if (isKey) {
         targets.push_back({key_.get(), KeyboardKey::keyShapeField});
+        // The target may be replaced in its slot (a key's whole matrix, or one layer's target).
         targets.push_back({key_->toDetailCollection().get()});
+        targets.push_back({key_->toDetailCollection()->condition(selections->condition()).get()});
         targets.push_back({target_.get()});
         if (target_->outputAndDisplay_tap()) targets.push_back({target_->outputAndDisplay_tap().get()});
         if (target_->outputAndDisplay_hold()) targets.push_back({target_->outputAndDisplay_hold().get()});
