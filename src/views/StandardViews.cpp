@@ -6,6 +6,7 @@
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/AddConfigSheetView.h"
 #include "app/library/StoredConfigurationsListView.h"
+#include "views/inspectors/SidebarView_Remap.h"
 
 namespace kq {
 
@@ -24,6 +25,11 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     views.sampleList = [](const ViewContext&, const SampleGroup& group, SampleListHooks hooks,
                           QWidget* parent) -> QWidget* {
         return new StoredConfigurationsListView(group, std::move(hooks), parent);
+    };
+
+    // The remap tab's inspector.
+    views.sidebarRemap = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SidebarView_Remap(context, parent);
     };
     return views;
 }
