@@ -7,6 +7,7 @@
 #include "app/library/AddConfigSheetView.h"
 #include "app/library/StoredConfigurationsListView.h"
 #include "views/inspectors/SidebarView_Remap.h"
+#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 
 namespace kq {
 
@@ -30,6 +31,11 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     // The remap tab's inspector.
     views.sidebarRemap = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Remap(context, parent);
+    };
+
+    // The palette panel below the keyboard.
+    views.customizeKeyAndMacroKeyView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new CustomizeKeyAndMacroKeyView(context, PaletteFactories::standard(), parent);
     };
     return views;
 }
