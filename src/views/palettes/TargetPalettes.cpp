@@ -1,152 +1,118 @@
 #include "views/palettes/TargetPalettes.h"
 
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QResizeEvent>
-#include <QScrollBar>
-#include <QVBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
 
 #include <cmath>
+#include <memory>
 
-#include "model/actions/CustomizeKey.h"
 #include "views/palettes/CustomizeKeyView_to.h"
-#include "views/palettes/core/TargetKeyCell.h"
+#include "views/palettes/PaletteFactories.h"
+#include "views/palettes/SearchablePaletteGrid.h"
 #include "views/palettes/core/TargetPaletteLayout.h"
+#include "views/widgets/SystemColors.h"
 
 namespace kq {
 
 namespace {
 
-QSize ceilSize(const Size& size) { return {int(std::ceil(size.width)), int(std::ceil(size.height))}; }
-
-std::vector<SurfaceHeader> headersOf(const TargetPaletteGeometry& geometry) {
-    std::vector<SurfaceHeader> headers;
-    for (const auto& header : geometry.headers)
-        headers.push_back({QString::fromStdString(header.title),
-                           QRectF(header.rect.x, header.rect.y, header.rect.width, header.rect.height)});
-    return headers;
+PaletteCellGeometry placed(const PaletteCell& cell, Point origin) {
+    return paletteCellGeometry(cell.keyShape, cell.unitSize, kPaletteKeySize, origin);
 }
 
-void configureScroll(QScrollArea& scroll) {
-    scroll.setFrameShape(QFrame::NoFrame);
-    scroll.setWidgetResizable(false);
-    scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll.viewport()->setAutoFillBackground(false);
+const TargetPalette* sectionTable(ToTab tab) {
+    switch (tab) {
+    case ToTab::layerAndModifierKeys: return &layerAndModifierPalette();
+    case ToTab::controls: return &targetControlPalette();
+    case ToTab::symbols: return &symbolsPalette();
+    case ToTab::mouse: return &targetMousePalette();
+    case ToTab::qwertyKeyboard:
+    case ToTab::all: return nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
 
-TargetPaletteView::TargetPaletteView(const ViewContext& context, const TargetPalette& palette, QWidget* parent)
-    : QScrollArea(parent), surface_(new TargetKeySurface(context)) {
-    configureScroll(*this);
-    const TargetPaletteGeometry geometry = layoutTargetPalette(palette, kTargetPaletteKeySize);
-    std::vector<CustomizeKeyView_to> cells;
+TargetPaletteSurface::TargetPaletteSurface(const TargetPalette& palette, QWidget* parent)
+    : PaletteSurface(parent), palette_(palette) {
+    buildNow();
+}
+
+void TargetPaletteSurface::buildCells() {
+    const TargetPaletteGeometry layout = layoutTargetPalette(palette_, kPaletteKeySize);
+    cells_.clear();
+    geometries_.clear();
     std::size_t next = 0;
-    // New items every time the palette is made; each cell and its payload share one.
-    for (const auto& section : palette)
+    for (const auto& section : palette_)
         for (const auto& row : section.rows)
             for (const auto& entry : row) {
-                auto cell = CustomizeKeyView_to::make(makeTargetKeyItem(entry), kTargetPaletteKeySize);
-                cell.origin = QPointF(geometry.cells[next].x, geometry.cells[next].y);
-                cells.push_back(std::move(cell));
-                ++next;
+                cells_.push_back(CustomizeKeyView_to::make(entry));
+                geometries_.push_back(placed(cells_.back(), layout.cells[next++]));
             }
-    const QSize size = ceilSize(geometry.size);
-    surface_->setContent(headersOf(geometry), std::move(cells), size);
-    surface_->resize(size);
-    setWidget(surface_);
-}
-
-LayerAndModifierKeys_to::LayerAndModifierKeys_to(const ViewContext& context, QWidget* parent)
-    : TargetPaletteView(context, layerAndModifierPalette(), parent) {
-    setObjectName(QStringLiteral("LayerAndModifierKeys_to"));
-    setAccessibleName(QStringLiteral("Layer and Modifiers"));
-}
-
-ControlKeysTab_to::ControlKeysTab_to(const ViewContext& context, QWidget* parent)
-    : TargetPaletteView(context, targetControlPalette(), parent) {
-    setObjectName(QStringLiteral("ControlKeysTab_to"));
-    setAccessibleName(QStringLiteral("Contorols"));
-}
-
-MouseKeysTab_to::MouseKeysTab_to(const ViewContext& context, QWidget* parent)
-    : TargetPaletteView(context, targetMousePalette(), parent) {
-    setObjectName(QStringLiteral("MouseKeysTab_to"));
-    setAccessibleName(QStringLiteral("Mouse"));
-}
-
-SymbolsTab_to::SymbolsTab_to(const ViewContext& context, QWidget* parent)
-    : TargetPaletteView(context, symbolsPalette(), parent) {
-    setObjectName(QStringLiteral("SymbolsTab_to"));
-    setAccessibleName(QStringLiteral("Symbols"));
-}
-
-// --- all keys ----------------------------------------------------------------------------------
-
-AllKeysView_To::AllKeysView_To(const ViewContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), search_(new QLineEdit), scroll_(new QScrollArea),
-      surface_(new TargetKeySurface(context)) {
-    setObjectName(QStringLiteral("AllKeysView_To"));
-    search_->setPlaceholderText(QStringLiteral("Search in All Keys"));
-    search_->setFixedWidth(200);
-    search_->setClearButtonEnabled(true);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(TargetPaletteGeometry::kMargin, 6, TargetPaletteGeometry::kMargin, 6);
-    searchRow->addWidget(search_);
-    searchRow->addStretch(1);
-
-    configureScroll(*scroll_);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setWidget(surface_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(searchRow);
-    layout->addWidget(scroll_, 1);
-
-    connect(search_, &QLineEdit::textChanged, this, [this] {
-        columns_ = 0; // the keys changed: lay out again whatever the width
-        relayout();
-    });
-    relayout();
-}
-
-void AllKeysView_To::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int width = scroll_->viewport()->width();
-    if (int(targetGridColumns(width, kTargetPaletteKeySize)) != columns_ || surface_->width() != width) relayout();
-}
-
-void AllKeysView_To::relayout() {
-    const double width = std::max(scroll_->viewport()->width(), int(kTargetPaletteKeySize));
-    const std::vector<ToKeycode> keys = filteredTargetKeys(search_->text().toStdString());
-    const TargetPaletteGeometry geometry = layoutTargetGrid(keys.size(), width, kTargetPaletteKeySize);
-    std::vector<CustomizeKeyView_to> cells;
-    cells.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        auto cell = CustomizeKeyView_to::make(makeTargetKeyItem(catalogueEntry(keys[i])), kTargetPaletteKeySize);
-        cell.origin = QPointF(geometry.cells[i].x, geometry.cells[i].y);
-        cells.push_back(std::move(cell));
+    headers_.clear();
+    for (const auto& header : layout.headers)
+        headers_.emplace_back(header.rect.x, header.rect.y, header.rect.width, header.rect.height);
+    const QSize content(int(std::ceil(layout.size.width)), int(std::ceil(layout.size.height)));
+    if (content != content_) {
+        content_ = content;
+        updateGeometry();
     }
-    columns_ = int(targetGridColumns(width, kTargetPaletteKeySize));
-    const QSize size = ceilSize(geometry.size);
-    surface_->setContent({}, std::move(cells), size);
-    surface_->resize(size);
+}
+
+QRectF TargetPaletteSurface::headerRect(std::size_t section) const {
+    return section < headers_.size() ? headers_[section] : QRectF();
+}
+
+std::optional<std::size_t> TargetPaletteSurface::cellAt(const QPointF& point) const {
+    for (std::size_t i = 0; i < geometries_.size(); ++i)
+        if (geometries_[i].cell.contains({point.x(), point.y()})) return i;
+    return std::nullopt;
+}
+
+void TargetPaletteSurface::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont headerFont = font();
+    headerFont.setWeight(QFont::DemiBold);
+    painter.setFont(headerFont);
+    painter.setPen(secondaryForeground(palette()));
+    for (std::size_t s = 0; s < headers_.size() && s < palette_.size(); ++s) {
+        const QRectF header = headers_[s];
+        if (!header.adjusted(0, 0, width(), 0).intersects(event->rect())) continue;
+        painter.drawText(QRectF(header.x(), header.y(), std::max<qreal>(header.width(), width() - header.x()),
+                                header.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(palette_[s].title));
+    }
+    paintCells(painter, event->rect());
+}
+
+SearchablePaletteGrid* makeAllKeysViewTo(const ViewContext& context, QWidget* parent) {
+    auto* grid = new SearchablePaletteGrid(
+        [](const QString& searchText) {
+            auto keys = std::make_shared<std::vector<ToKeycode>>(filteredTargetKeys(searchText.toStdString()));
+            return SearchablePaletteGrid::Content{
+                keys->size(), [keys](std::size_t i) { return CustomizeKeyView_to::make(catalogueEntry((*keys)[i])); }};
+        },
+        parent);
+    CustomizeKeyView_to::attach(*grid->grid(), context);
+    grid->setObjectName(PaletteFactories::paletteName(ToTab::all));
+    grid->setAccessibleName(PaletteFactories::paletteName(ToTab::all));
+    return grid;
 }
 
 QWidget* makeTargetPalette(ToTab tab, const ViewContext& context, QWidget* parent) {
-    switch (tab) {
-    case ToTab::qwertyKeyboard: return nullptr;
-    case ToTab::layerAndModifierKeys: return new LayerAndModifierKeys_to(context, parent);
-    case ToTab::controls: return new ControlKeysTab_to(context, parent);
-    case ToTab::symbols: return new SymbolsTab_to(context, parent);
-    case ToTab::mouse: return new MouseKeysTab_to(context, parent);
-    case ToTab::all: return new AllKeysView_To(context, parent);
-    }
-    return nullptr;
+    if (tab == ToTab::all) return makeAllKeysViewTo(context, parent);
+    const TargetPalette* table = sectionTable(tab);
+    if (!table) return nullptr;
+    auto* surface = new TargetPaletteSurface(*table);
+    surface->setObjectName(QStringLiteral("surface"));
+    CustomizeKeyView_to::attach(*surface, context);
+    QScrollArea* area = makePaletteScrollArea(surface, parent);
+    area->setObjectName(PaletteFactories::paletteName(tab));
+    area->setAccessibleName(PaletteFactories::paletteName(tab));
+    return area;
 }
 
 } // namespace kq

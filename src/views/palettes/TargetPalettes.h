@@ -1,83 +1,57 @@
 #pragma once
 
 // The target palettes of the remap, combo and macro tabs: "Layer and Modifiers", "Contorols",
-// "Symbols", "Mouse" and the searchable "All" grid. Each is a scrolling list of titled sections
-// painted by one TargetKeySurface; their cells are built anew each time a palette is made.
+// "Symbols", "Mouse" and the searchable "All" grid. The section palettes are a TargetPaletteSurface
+// in a scroll area; "All" is a SearchablePaletteGrid. Cells are target-key cells
+// (CustomizeKeyView_to), built anew on every build of a surface.
 
-#include <QScrollArea>
-#include <QWidget>
+#include <QRectF>
+#include <QSize>
 
 #include <vector>
 
 #include "app/ViewContext.h"
 #include "model/document/PaletteTabs.h"
+#include "views/palettes/PaletteSurface.h"
 #include "views/palettes/core/TargetPaletteTables.h"
 
-class QLineEdit;
+class QScrollArea;
 
 namespace kq {
 
-class TargetKeySurface;
+class SearchablePaletteGrid;
 
-// A palette of sections (every target tab but "All" and the drawn keyboard).
-class TargetPaletteView : public QScrollArea {
+// Titled sections of touching rows, or of inverted-T speed groups (the mouse palette).
+class TargetPaletteSurface : public PaletteSurface {
     Q_OBJECT
 public:
-    TargetPaletteView(const ViewContext& context, const TargetPalette& palette, QWidget* parent = nullptr);
-    TargetKeySurface* surface() const { return surface_; }
+    explicit TargetPaletteSurface(const TargetPalette& palette, QWidget* parent = nullptr);
 
-private:
-    TargetKeySurface* surface_;
-};
-
-class LayerAndModifierKeys_to : public TargetPaletteView {
-    Q_OBJECT
-public:
-    explicit LayerAndModifierKeys_to(const ViewContext& context, QWidget* parent = nullptr);
-};
-
-class ControlKeysTab_to : public TargetPaletteView {
-    Q_OBJECT
-public:
-    explicit ControlKeysTab_to(const ViewContext& context, QWidget* parent = nullptr);
-};
-
-class MouseKeysTab_to : public TargetPaletteView {
-    Q_OBJECT
-public:
-    explicit MouseKeysTab_to(const ViewContext& context, QWidget* parent = nullptr);
-};
-
-class SymbolsTab_to : public TargetPaletteView {
-    Q_OBJECT
-public:
-    explicit SymbolsTab_to(const ViewContext& context, QWidget* parent = nullptr);
-};
-
-// Every target key in a grid of as many 65-point columns as fit, under a search field that
-// narrows it to the keys whose keytop text contains what is typed.
-class AllKeysView_To : public QWidget {
-    Q_OBJECT
-public:
-    explicit AllKeysView_To(const ViewContext& context, QWidget* parent = nullptr);
-
-    QLineEdit* searchField() const { return search_; }
-    TargetKeySurface* surface() const { return surface_; }
+    QRectF headerRect(std::size_t section) const;
+    std::size_t cellCount() const override { return cells_.size(); }
+    const PaletteCell& cell(std::size_t index) override { return cells_[index]; }
+    PaletteCellGeometry cellGeometry(std::size_t index) const override { return geometries_[index]; }
+    std::optional<std::size_t> cellAt(const QPointF& point) const override;
+    QSize sizeHint() const override { return content_; }
+    QSize minimumSizeHint() const override { return content_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void buildCells() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void relayout();
-
-    ViewContext context_;
-    QLineEdit* search_;
-    QScrollArea* scroll_;
-    TargetKeySurface* surface_;
-    int columns_ = 0;
+    const TargetPalette& palette_;
+    std::vector<PaletteCell> cells_;
+    std::vector<PaletteCellGeometry> geometries_;
+    std::vector<QRectF> headers_;
+    QSize content_;
 };
 
-// The palette of a target tab; nullptr for the drawn keyboard, which is not made here.
+// The palette of a target tab in its scroll area (object name: the palette's name); nullptr for
+// the drawn keyboard, which is made elsewhere.
 QWidget* makeTargetPalette(ToTab tab, const ViewContext& context, QWidget* parent = nullptr);
+
+// The "All" grid: every target key whose keytop text contains the search text.
+SearchablePaletteGrid* makeAllKeysViewTo(const ViewContext& context, QWidget* parent = nullptr);
 
 } // namespace kq

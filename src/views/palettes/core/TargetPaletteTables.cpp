@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/actions/CustomizeKey.h"
+#include "views/palettes/core/PaletteText.h"
 
 namespace kq {
 
@@ -254,51 +255,6 @@ TargetPalette buildSymbols() {
     };
 }
 
-// --- case-insensitive search ------------------------------------------------------------------
-
-// Decodes one code point; malformed bytes stand for themselves.
-char32_t nextCodePoint(std::string_view text, std::size_t& i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-        ++i;
-        return byte;
-    }
-    char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return byte;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    i += static_cast<std::size_t>(length);
-    return cp;
-}
-
-// Simple lower-case folding of the scripts whose letters a keytop may carry.
-char32_t fold(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 0x20;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
-    if (c >= 0x100 && c <= 0x137 && c % 2 == 0) return c + 1;
-    if (c >= 0x139 && c <= 0x148 && c % 2 == 1) return c + 1;
-    if (c >= 0x14A && c <= 0x177 && c % 2 == 0) return c + 1;
-    if (c == 0x178) return 0xFF;
-    if (c >= 0x179 && c <= 0x17E && c % 2 == 1) return c + 1;
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    return c;
-}
-
-std::u32string folded(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) out.push_back(fold(nextCodePoint(text, i)));
-    return out;
-}
-
 } // namespace
 
 std::size_t TargetPaletteSection::cellCount() const {
@@ -338,17 +294,11 @@ const TargetPalette& symbolsPalette() {
     return palette;
 }
 
-bool containsIgnoringCase(std::string_view text, std::string_view needle) {
-    if (needle.empty()) return true;
-    return folded(text).find(folded(needle)) != std::u32string::npos;
-}
-
 std::vector<ToKeycode> filteredTargetKeys(std::string_view searchText) {
     std::vector<ToKeycode> keys = ToKeycode::allKeys();
     if (searchText.empty()) return keys;
-    const std::u32string needle = folded(searchText);
     std::erase_if(keys, [&](ToKeycode key) {
-        return folded(key.displayInfo(KeycodeRegion::ANSI).display).find(needle) == std::u32string::npos;
+        return !containsIgnoringCase(key.displayInfo(KeycodeRegion::ANSI).display, searchText);
     });
     return keys;
 }

@@ -56,12 +56,10 @@ std::size_t cellCount(const TargetPalette& palette);
 TargetPaletteEntry catalogueEntry(ToKeycode key);
 
 // The keys of the "All" grid: every target key but not_customized, in catalogue order, narrowed
-// to those whose keytop text contains `searchText` (ignoring letter case, not accents). An empty
+// to those whose keytop text contains `searchText` (containsIgnoringCase: letter case is ignored,
+// accents are not). An empty
 // text keeps all; a blank is a character like any other.
 std::vector<ToKeycode> filteredTargetKeys(std::string_view searchText);
-
-// Whether `text` contains `needle`, ignoring letter case (Latin, Greek, Cyrillic) but not marks.
-bool containsIgnoringCase(std::string_view text, std::string_view needle);
 
 // A new palette item for an entry: a new id, customized, one unit, square, no help text.
 std::shared_ptr<CustomizeKey_to> makeTargetKeyItem(const TargetPaletteEntry& entry);

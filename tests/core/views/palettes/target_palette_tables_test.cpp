@@ -231,11 +231,6 @@ TEST(AllTargetKeys, SearchIgnoresLetterCaseOnly) {
          }},
     };
     for (const auto& c : cases) EXPECT_TRUE(c.check(filteredTargetKeys(c.text))) << '"' << c.text << '"';
-
-    // Letters outside ASCII fold too; marks are not ignored.
-    EXPECT_TRUE(containsIgnoringCase("\u00D2", "\u00F2"));
-    EXPECT_TRUE(containsIgnoringCase("\u03A9", "\u03C9"));
-    EXPECT_FALSE(containsIgnoringCase("\u00D2", "o"));
 }
 
 TEST(TargetKeyCell, HelpTextNamesTheKeyCode) {

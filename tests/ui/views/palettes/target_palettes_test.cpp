@@ -21,9 +21,13 @@
 #include "model/document/Configuration.h"
 #include "platform/DragPayload.h"
 #include "views/palettes/CustomizeKeyView_to.h"
+#include "views/palettes/PaletteDrag.h"
+#include "views/palettes/PaletteSurface.h"
+#include "views/palettes/SearchablePaletteGrid.h"
 #include "views/palettes/TargetPalettes.h"
 #include "views/palettes/core/TargetKeyCell.h"
 #include "views/widgets/Animations.h"
+#include "views/widgets/SystemColors.h"
 
 using namespace kq;
 
@@ -57,14 +61,34 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons 
     QApplication::sendEvent(widget, &event);
 }
 
-QPointF centreOf(const TargetKeySurface& surface, std::size_t cell) { return surface.cells()[cell].keytopRect().center(); }
+QRectF toQt(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
-// The first cell whose output is `key`.
-std::size_t cellOf(const TargetKeySurface& surface, ToKeycode key) {
-    for (std::size_t i = 0; i < surface.cells().size(); ++i)
-        if (surface.cells()[i].customizeKey_to->output == key) return i;
-    return surface.cells().size();
-}
+// A palette of a tab, with its surface.
+struct Palette {
+    std::unique_ptr<QWidget> widget;
+    PaletteSurface* surface = nullptr;
+    Palette(ToTab tab, const ViewContext& context) : widget(makeTargetPalette(tab, context)) {
+        if (auto* grid = qobject_cast<SearchablePaletteGrid*>(widget.get()))
+            surface = grid->grid();
+        else
+            surface = widget->findChild<PaletteSurface*>(QStringLiteral("surface"));
+        widget->resize(900, 300);
+    }
+    QPointF centre(std::size_t cell) const { return toQt(surface->cellGeometry(cell).keytop).center(); }
+    QRectF frame(std::size_t cell) const { return surface->cellFrame(cell); }
+    // The first cell whose output is `key`.
+    std::size_t cellOf(ToKeycode key) const {
+        for (std::size_t i = 0; i < surface->cellCount(); ++i)
+            if (surface->cell(i).targetItem->output == key) return i;
+        return surface->cellCount();
+    }
+    void click(std::size_t cell, int holdMs = 0) {
+        sendMouse(surface, QEvent::MouseButtonPress, centre(cell), Qt::LeftButton);
+        if (holdMs > 0) QTest::qWait(holdMs);
+        sendMouse(surface, QEvent::MouseButtonRelease, centre(cell), Qt::NoButton);
+        QCoreApplication::processEvents(); // the surface builds fresh cells on the next turn
+    }
+};
 
 void savePicture(QWidget& widget, const QString& name) {
     widget.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/target_palette_%1.png").arg(name));
@@ -73,15 +97,16 @@ void savePicture(QWidget& widget, const QString& name) {
 // Drags are captured instead of run.
 struct CapturedDrags {
     std::vector<std::optional<DragClass>> payloads;
-    QSize previewSize;
-    TargetKeySurface::DragRunner previous;
+    QSize imageSize;
+    PaletteDragRunner previous;
     CapturedDrags() {
-        previous = TargetKeySurface::setDragRunner([this](QDrag& drag) {
-            payloads.push_back(decodeDrag(drag.mimeData()));
-            previewSize = drag.pixmap().deviceIndependentSize().toSize();
+        previous = setPaletteDragRunner([this](QWidget*, QMimeData* data, const QPixmap& image, QPoint) {
+            payloads.push_back(decodeDrag(data));
+            imageSize = image.deviceIndependentSize().toSize();
+            delete data;
         });
     }
-    ~CapturedDrags() { TargetKeySurface::setDragRunner(std::move(previous)); }
+    ~CapturedDrags() { setPaletteDragRunner(std::move(previous)); }
 };
 
 } // namespace
@@ -94,62 +119,61 @@ private slots:
 
     void clickFillsTheTapHalfAndWalksOn() {
         Fixture f;
-        LayerAndModifierKeys_to palette(f.context);
-        palette.resize(700, 300);
-        auto& surface = *palette.surface();
+        Palette p(ToTab::layerAndModifierKeys, f.context);
         f.selections().setKeyboardKey(f.keys[0]);
-        const std::size_t cell = cellOf(surface, ToKeycode::LayerKeys::layer2);
-        sendMouse(&surface, QEvent::MouseButtonPress, centreOf(surface, cell), Qt::LeftButton);
-        sendMouse(&surface, QEvent::MouseButtonRelease, centreOf(surface, cell), Qt::NoButton);
+        p.click(p.cellOf(ToKeycode::LayerKeys::layer2));
         QCOMPARE(f.target(0)->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LayerKeys::layer2));
         QCOMPARE(f.target(0)->outputAndDisplay_tap()->layerKey(), Layer::layer2);
         QCOMPARE(f.selections().keyboardKey(), f.keys[1]);
+        p.click(p.cellOf(ModifierKeys::left_shift));
+        QCOMPARE(f.target(1)->outputAndDisplay_tap()->output(), ToKeycode(ModifierKeys::left_shift));
+        QCOMPARE(f.selections().keyboardKey(), f.keys[2]);
     }
 
     void longPressFillsTheHoldHalfOnly() {
         Fixture f;
-        LayerAndModifierKeys_to palette(f.context);
-        auto& surface = *palette.surface();
+        Palette p(ToTab::layerAndModifierKeys, f.context);
         f.selections().setKeyboardKey(f.keys[2]);
-        const auto tapBefore = f.target(2)->toJson(JsonForm::lossless).value("outputAndDisplay_tap", Json());
-        const std::size_t cell = cellOf(surface, ToKeycode::LayerKeys::layer4_on);
-        sendMouse(&surface, QEvent::MouseButtonPress, centreOf(surface, cell), Qt::LeftButton);
-        QTest::qWait(600);
-        sendMouse(&surface, QEvent::MouseButtonRelease, centreOf(surface, cell), Qt::NoButton);
+        const Json tapBefore = f.target(2)->outputAndDisplay_tap()->toJson();
+        p.click(p.cellOf(ToKeycode::LayerKeys::layer4_on), 600);
 
         const auto target = f.target(2);
         QVERIFY(target->isTapHoldEnabled());
         QCOMPARE(target->outputAndDisplay_hold()->output(), ToKeycode(ToKeycode::LayerKeys::layer4_on));
         QCOMPARE(target->outputAndDisplay_hold()->layerKey(), Layer::layer4);
         QVERIFY(!target->isCustomized_tap());
-        QCOMPARE(target->toJson(JsonForm::lossless).value("outputAndDisplay_tap", Json()), tapBefore);
+        QCOMPARE(target->outputAndDisplay_tap()->toJson(), tapBefore);
         QCOMPARE(f.selections().keyboardKey(), f.keys[2]);
     }
 
     void aPressThatMovesDoesNothing() {
         Fixture f;
         CapturedDrags drags;
-        ControlKeysTab_to palette(f.context);
-        auto& surface = *palette.surface();
+        Palette p(ToTab::controls, f.context);
         f.selections().setKeyboardKey(f.keys[0]);
-        const QPointF start = centreOf(surface, 0);
-        sendMouse(&surface, QEvent::MouseButtonPress, start, Qt::LeftButton);
-        sendMouse(&surface, QEvent::MouseMove, start + QPointF(15, 0), Qt::LeftButton);
+        const auto shown = p.surface->cell(0).targetItem;
+        const QPointF start = p.centre(0);
+        sendMouse(p.surface, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        sendMouse(p.surface, QEvent::MouseMove, start + QPointF(15, 0), Qt::LeftButton);
         QTest::qWait(600);
-        sendMouse(&surface, QEvent::MouseButtonRelease, start + QPointF(15, 0), Qt::NoButton);
+        sendMouse(p.surface, QEvent::MouseButtonRelease, start + QPointF(15, 0), Qt::NoButton);
         QVERIFY(!f.target(0)->isCustomized());
         QCOMPARE(f.selections().keyboardKey(), f.keys[0]);
-        // It became a drag, carrying the cell's own item.
+        // It became a drag, carrying the very item the cell showed, one unit at the key size.
         QCOMPARE(drags.payloads.size(), std::size_t(1));
         QVERIFY(drags.payloads[0] && drags.payloads[0]->customizeKey);
-        QCOMPARE(drags.payloads[0]->customizeKey->id, surface.cells()[0].customizeKey_to->id);
+        QCOMPARE(drags.payloads[0]->customizeKey->id, shown->id);
         QVERIFY(!drags.payloads[0]->customizeKey_from && !drags.payloads[0]->macro);
+        QCOMPARE(drags.imageSize.width(), int(std::ceil(65.0 - 21 * 65.0 / 190)));
+
+        f.configuration->setDisplayKeySize(20.0);
+        p.surface->rebuild();
+        QCOMPARE(p.surface->dragPreview(0).deviceIndependentSize().width(), std::ceil(30.0 - 21 * 30.0 / 190));
     }
 
     void inTheMacroTabALongPressIsAClick() {
         Fixture f;
-        SymbolsTab_to palette(f.context);
-        auto& surface = *palette.surface();
+        Palette p(ToTab::symbols, f.context);
         auto macro = std::make_shared<Macro>("m", std::nullopt,
                                              ToDetail_macroCollection::make({std::make_shared<ToDetail_macro>(
                                                  ToKeycode(ToKeycode::LetterKeys::a))}));
@@ -158,10 +182,7 @@ private slots:
         f.selections().setMacro(macro);
         f.selections().setToDetail_macro(macro->toDetailCollection()->collection()[0]);
 
-        const std::size_t cell = cellOf(surface, ToKeycode::ShiftSymbols::dollar);
-        sendMouse(&surface, QEvent::MouseButtonPress, centreOf(surface, cell), Qt::LeftButton);
-        QTest::qWait(600);
-        sendMouse(&surface, QEvent::MouseButtonRelease, centreOf(surface, cell), Qt::NoButton);
+        p.click(p.cellOf(ToKeycode::ShiftSymbols::dollar), 600);
         const auto steps = macro->toDetailCollection()->collection();
         QCOMPARE(steps.size(), std::size_t(2));
         QCOMPARE(steps[0]->outputAndDisplay()->output(), ToKeycode(ToKeycode::ShiftSymbols::dollar));
@@ -170,13 +191,13 @@ private slots:
 
     void mouseGroupsAreInvertedTs() {
         Fixture f;
-        MouseKeysTab_to palette(f.context);
-        auto& surface = *palette.surface();
+        Palette p(ToTab::mouse, f.context);
+        QCOMPARE(p.surface->cellCount(), std::size_t(67));
         for (ToKeycode first : {ToKeycode(ToKeycode::MouseKeys::mouse_up_slow), ToKeycode(ToKeycode::MouseKeys::scroll_up_slow)}) {
-            const std::size_t start = cellOf(surface, first);
-            QRectF previousDown;
+            const std::size_t start = p.cellOf(first);
+            QRectF previousRight;
             for (std::size_t g = 0; g < 3; ++g) {
-                const auto rect = [&](std::size_t i) { return surface.cells()[start + g * 4 + i].cellRect(); };
+                const auto rect = [&](std::size_t i) { return p.frame(start + g * 4 + i); };
                 const QRectF up = rect(0), left = rect(1), down = rect(2), right = rect(3);
                 QCOMPARE(up.center().x(), down.center().x());
                 QCOMPARE(up.bottom(), down.top());
@@ -184,81 +205,84 @@ private slots:
                 QCOMPARE(right.left(), down.right());
                 QCOMPARE(left.top(), down.top());
                 QCOMPARE(right.top(), down.top());
-                if (g > 0) QCOMPARE(left.left() - (previousDown.right() + previousDown.width()), 8.0);
-                previousDown = down;
+                if (g > 0) QCOMPARE(left.left() - previousRight.right(), 8.0);
+                previousRight = right;
             }
         }
-        QCOMPARE(surface.cells()[0].cellRect().size(), QSizeF(65.0, 65.0 * 185 / 190));
-        savePicture(palette, QStringLiteral("mouse"));
+        QCOMPARE(p.frame(0).size(), QSizeF(65.0, 65.0 * 185 / 190));
+        p.widget->resize(900, p.surface->sizeHint().height() + 4);
+        savePicture(*p.widget, QStringLiteral("mouse"));
     }
 
     void hoverGrowsOneCellAndLeavesNeighboursInPlace() {
         Fixture f;
-        LayerAndModifierKeys_to palette(f.context);
-        auto& surface = *palette.surface();
+        Palette p(ToTab::layerAndModifierKeys, f.context);
         std::vector<QRectF> before;
-        for (const auto& cell : surface.cells()) before.push_back(cell.cellRect());
-        sendMouse(&surface, QEvent::MouseMove, centreOf(surface, 1), Qt::NoButton);
-        QCOMPARE(surface.hoveredCell(), std::optional<std::size_t>(1));
-        QCOMPARE(surface.scaleOf(1), 1.1);
-        QCOMPARE(surface.scaleOf(0), 1.0);
-        QCOMPARE(surface.scaleOf(2), 1.0);
-        for (std::size_t i = 0; i < before.size(); ++i) QCOMPARE(surface.cells()[i].cellRect(), before[i]);
+        for (std::size_t i = 0; i < p.surface->cellCount(); ++i) before.push_back(p.frame(i));
+        sendMouse(p.surface, QEvent::MouseMove, p.centre(1), Qt::NoButton);
+        QCOMPARE(p.surface->hoveredCell(), std::optional<std::size_t>(1));
+        QCOMPARE(p.surface->cellScale(1), 1.1);
+        QCOMPARE(p.surface->cellScale(0), 1.0);
+        QCOMPARE(p.surface->cellScale(2), 1.0);
+        for (std::size_t i = 0; i < before.size(); ++i) QCOMPARE(p.frame(i), before[i]);
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(&surface, &leave);
-        QCOMPARE(surface.scaleOf(1), 1.0);
-        QCOMPARE(surface.hoveredCell(), std::optional<std::size_t>());
+        QApplication::sendEvent(p.surface, &leave);
+        QCOMPARE(p.surface->cellScale(1), 1.0);
+        QCOMPARE(p.surface->hoveredCell(), std::optional<std::size_t>());
     }
 
-    void tooltipAndPreviewSize() {
+    void cellsShowTheirKeyCodeAndLayerColour() {
         Fixture f;
-        SymbolsTab_to palette(f.context);
-        auto& surface = *palette.surface();
-        const std::size_t cell = cellOf(surface, ToKeycode::ShiftSymbols::question);
-        QCOMPARE(surface.cells()[cell].toolTip(),
+        Palette symbols(ToTab::symbols, f.context);
+        QCOMPARE(symbols.surface->cellCount(), std::size_t(122));
+        QCOMPARE(symbols.surface->cell(symbols.cellOf(ToKeycode::ShiftSymbols::question)).toolTip,
                  QStringLiteral("keycode: shift_symbols(Keyquilt.ToKeycode.ShiftSymbols.question)"));
-        struct {
-            double stored, drawn;
-        } cases[] = {{65.0, 65.0}, {80.0, 65.0}, {20.0, 30.0}, {40.0, 40.0}};
-        for (const auto& c : cases) {
-            const QPixmap preview = surface.cells()[cell].dragPreview(c.stored);
-            QCOMPARE(preview.width(), int(std::ceil(c.drawn - 21 * c.drawn / 190)));
-        }
+        Palette layers(ToTab::layerAndModifierKeys, f.context);
+        const auto& on3 = layers.surface->cell(layers.cellOf(ToKeycode::LayerKeys::layer3_on));
+        const auto& shift = layers.surface->cell(layers.cellOf(ModifierKeys::left_shift));
+        QCOMPARE(on3.glyphColor, systemColor(KeycapColor::purple));
+        QCOMPARE(shift.glyphColor, systemColor(KeycapColor::white));
+        // A cell and its payload share one item.
+        QCOMPARE(on3.drag.customizeKey, on3.targetItem);
     }
 
     void allKeysSearch() {
         Fixture f;
-        AllKeysView_To all(f.context);
-        all.resize(700, 300);
-        all.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&all));
-        QCOMPARE(all.surface()->cells().size(), std::size_t(363));
-        QCOMPARE(all.searchField()->placeholderText(), QStringLiteral("Search in All Keys"));
-        QCOMPARE(all.searchField()->width(), 200);
-        // Rows of as many whole columns as fit, each cell centred in its column.
-        const auto& cells = all.surface()->cells();
-        QCOMPARE(cells[0].cellRect().top(), cells[1].cellRect().top());
-        savePicture(all, QStringLiteral("all"));
+        Palette p(ToTab::all, f.context);
+        auto* all = qobject_cast<SearchablePaletteGrid*>(p.widget.get());
+        QVERIFY(all);
+        p.widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.widget.get()));
+        QCOMPARE(all->grid()->cellCount(), std::size_t(363));
+        QCOMPARE(all->searchField()->placeholderText(), QStringLiteral("Search in All Keys"));
+        savePicture(*p.widget, QStringLiteral("all"));
 
-        all.searchField()->setText(QStringLiteral("Off"));
-        const std::size_t offCount = all.surface()->cells().size();
+        all->setSearchText(QStringLiteral("Off"));
+        const std::size_t offCount = all->grid()->cellCount();
         QVERIFY(offCount >= 8);
-        all.searchField()->setText(QStringLiteral("OFF"));
-        QCOMPARE(all.surface()->cells().size(), offCount);
-        all.searchField()->setText(QStringLiteral("vk_none"));
-        QCOMPARE(all.surface()->cells().size(), std::size_t(0));
-        QVERIFY(all.searchField()->isVisible());
+        all->setSearchText(QStringLiteral("OFF"));
+        QCOMPARE(all->grid()->cellCount(), offCount);
+        all->setSearchText(QStringLiteral("vk_none"));
+        QCOMPARE(all->grid()->cellCount(), std::size_t(0));
+
+        // A click in the grid assigns like any other target cell.
+        all->setSearchText(QStringLiteral("ON"));
+        f.selections().setKeyboardKey(f.keys[4]);
+        const std::size_t on5 = p.cellOf(ToKeycode::LayerKeys::layer5_on);
+        QVERIFY(on5 < all->grid()->cellCount());
+        QVERIFY(QTest::qWaitFor([&] { return all->grid()->cellFrame(on5).width() > 0; }));
+        all->scrollArea()->ensureVisible(int(p.centre(on5).x()), int(p.centre(on5).y()));
+        p.click(on5);
+        QCOMPARE(f.target(4)->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LayerKeys::layer5_on));
+        QCOMPARE(f.target(4)->outputAndDisplay_tap()->layerKey(), Layer::layer5);
     }
 
     void picturesOfEveryPalette() {
         Fixture f;
-        for (ToTab tab : {ToTab::layerAndModifierKeys, ToTab::controls, ToTab::symbols, ToTab::mouse, ToTab::all}) {
-            std::unique_ptr<QWidget> palette(makeTargetPalette(tab, f.context));
-            QVERIFY(palette);
-            palette->resize(tab == ToTab::symbols ? 960 : 900, tab == ToTab::symbols ? 980 : 300);
-            if (auto* view = qobject_cast<TargetPaletteView*>(palette.get()))
-                palette->resize(std::max(900, view->surface()->width() + 4), view->surface()->height() + 4);
-            savePicture(*palette, QString::fromLatin1(rawValue(tab).data()));
+        for (ToTab tab : {ToTab::layerAndModifierKeys, ToTab::controls, ToTab::symbols}) {
+            Palette p(tab, f.context);
+            p.widget->resize(std::max(900, p.surface->sizeHint().width() + 20), p.surface->sizeHint().height() + 4);
+            savePicture(*p.widget, QString::fromLatin1(rawValue(tab).data()));
         }
         QVERIFY(!makeTargetPalette(ToTab::qwertyKeyboard, f.context));
     }
