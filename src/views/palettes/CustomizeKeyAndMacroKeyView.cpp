@@ -58,10 +58,12 @@ CustomizeKeyAndMacroKeyView::CustomizeKeyAndMacroKeyView(const ViewContext& cont
     area_->setObjectName(QStringLiteral("paletteArea"));
     area_->setMaximumHeight(kMaxPaletteHeight);
     area_->setMinimumHeight(120);
-    area_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    area_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     areaLayout_ = new QVBoxLayout(area_);
     areaLayout_->setContentsMargins(0, 0, 0, 0);
-    column_->addWidget(area_, 1);
+    // Room beyond the area's 300 points stays below it, so the pickers sit on the palette.
+    column_->addWidget(area_, 1000);
+    column_->addStretch(1);
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] {
         if (context_.viewModel.configuration() != configuration_) follow();

@@ -9,7 +9,6 @@
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/palettes/core/PaletteText.h"
-#include "views/widgets/SystemColors.h"
 
 namespace kq {
 namespace {
@@ -63,9 +62,8 @@ PaletteCell PaletteCell::target(std::shared_ptr<CustomizeKey_to> item, const QCo
 }
 
 QColor paletteKeytopColor() {
-    QColor grey = systemColor(KeycapColor::gray);
-    grey.setAlphaF(0.5f);
-    return grey;
+    // A deep grey: at half opacity it still carries white glyphs on a light window.
+    return QColor(58, 58, 64, 128);
 }
 
 void paintPaletteCell(QPainter& painter, const PaletteCellGeometry& geometry, const PaletteCell& cell, qreal scale) {
