@@ -2,6 +2,7 @@
 // key and walks on, the drag payload and image, hover, the "All" grid's search, and a picture of
 // every palette.
 
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMimeData>
@@ -143,6 +144,17 @@ private slots:
                 QVERIFY(surface->cellFrame(first).top() >= surface->headerRect(s).bottom());
             }
         QCOMPARE(surface->cell(0).toolTip, firstToolTip);
+        // Every key has an accessible name; the left and right modifier keys differ by theirs.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(surface);
+        QVERIFY(accessible);
+        QCOMPARE(std::size_t(accessible->childCount()), surface->cellCount());
+        std::set<QString> names;
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAccessibleInterface* cell = accessible->child(i);
+            QVERIFY(cell && cell->role() == QAccessible::Button);
+            QCOMPARE(accessible->indexOfChild(cell), i);
+            QVERIFY(names.insert(cell->text(QAccessible::Name)).second);
+        }
 
         palette->resize(surface->sizeHint().width() + 30, qMin(surface->sizeHint().height() + 4, 300));
         palette->show();
