@@ -244,6 +244,10 @@ private slots:
         QCOMPARE(shift.glyphColor, systemColor(KeycapColor::white));
         // A cell and its payload share one item.
         QCOMPARE(on3.drag.customizeKey, on3.targetItem);
+        // Left and right keys look alike but are named apart.
+        const auto& rightShift = layers.surface->cell(layers.cellOf(ModifierKeys::right_shift));
+        QCOMPARE(shift.display, rightShift.display);
+        QVERIFY(shift.accessibleName != rightShift.accessibleName);
     }
 
     void allKeysSearch() {
