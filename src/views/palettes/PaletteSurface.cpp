@@ -158,8 +158,10 @@ void PaletteSurface::rebuild() {
 }
 
 void PaletteSurface::buildNow() {
-    pressed_.reset();
     buildCells();
+    // A press or hover outlives a build of the same layout; not one past the new cells.
+    if (pressed_ && *pressed_ >= cellCount()) pressed_.reset();
+    if (hovered_ && *hovered_ >= cellCount()) setHovered(std::nullopt);
     for (auto it = accessibleCells_.begin(); it != accessibleCells_.end();) {
         if (it->first < cellCount()) {
             ++it;

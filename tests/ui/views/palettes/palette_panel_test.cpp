@@ -262,6 +262,9 @@ private slots:
         QVERIFY(panel);
         QCOMPARE(panel->paletteName(), QStringLiteral("ModifierKeys_from"));
         QVERIFY(view.grab().save(screenshotPath(QStringLiteral("editor_device_edit"))));
+        f.configuration->selections()->setFromTab(FromTab::all);
+        f.settle();
+        QVERIFY(view.grab().save(screenshotPath(QStringLiteral("editor_device_edit_all"))));
         f.configuration->selections()->setTab(SelectedTab::macro);
         f.settle();
         QVERIFY(view.findChild<CustomizeKeyAndMacroKeyView*>());

@@ -310,6 +310,39 @@ private slots:
         Animations::setEnabled(false);
     }
 
+    // What the target palettes take from the surface: one item shown, tapped and dragged, a glyph
+    // colour, and a long press that replaces the tap.
+    void targetCellsAndLongPress() {
+        auto item = std::make_shared<CustomizeKey_to>(ToKeycode(ToKeycode::LayerKeys::layer2), "L2", false, Layer::layer2);
+        const PaletteCell cell = PaletteCell::target(item, QColor(Qt::green));
+        QCOMPARE(cell.targetItem, item);
+        QCOMPARE(cell.drag.customizeKey, item);
+        QVERIFY(!cell.sourceItem && !cell.drag.customizeKey_from);
+        QCOMPARE(cell.toolTip, QStringLiteral("keycode: layer_keys(Keyquilt.ToKeycode.LayerKeys.layer2)"));
+        QCOMPARE(cell.glyphColor, QColor(Qt::green));
+
+        auto* surface = new SectionedPaletteSurface([item] {
+            return std::vector<PaletteCellSection>{{QStringLiteral("Layers"), {{PaletteCell::target(item)}}}};
+        });
+        std::unique_ptr<QScrollArea> palette(makePaletteScrollArea(surface));
+        int taps = 0, longPresses = 0;
+        surface->setTapAction([&](const PaletteCell&) { ++taps; });
+        surface->setLongPressAction([&](const PaletteCell& pressed) {
+            ++longPresses;
+            QCOMPARE(pressed.targetItem, item);
+        }, 50);
+        tap(*surface, 0);
+        QCOMPARE(taps, 1);
+        QCOMPARE(longPresses, 0);
+        QTest::mousePress(surface, Qt::LeftButton, {}, centreOf(*surface, 0));
+        QTRY_COMPARE(longPresses, 1);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, centreOf(*surface, 0));
+        QCOMPARE(taps, 1); // the release after a long press is no tap
+        // A click beside every cell does nothing.
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(taps, 1);
+    }
+
     // "All": 333 cells with ANSI labels, built lazily; the search uses the region's labels.
     void allKeysSearch() {
         PaletteFixture f(KeycodeRegion::JIS);
