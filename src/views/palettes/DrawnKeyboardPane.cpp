@@ -1,0 +1,67 @@
+#include "views/palettes/DrawnKeyboardPane.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "model/document/Configuration.h"
+#include "model/document/Keymap.h"
+
+namespace kq {
+
+DrawnKeyboardPane::DrawnKeyboardPane(const ViewContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), outer_(new QVBoxLayout(this)), scroll_(new QScrollArea(this)),
+      surface_(new DrawnKeyboardSurface) {
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(6);
+
+    // The keyboard centred in a row that scrolls when the panel is lower than the keyboard.
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->addStretch();
+    row->addWidget(surface_, 0, Qt::AlignTop);
+    row->addStretch();
+    scroll_->setWidget(content);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    outer_->addWidget(scroll_, 1);
+}
+
+Configuration* DrawnKeyboardPane::current() const {
+    return context_.viewModel.isPlaceholder() ? nullptr : context_.viewModel.configuration().get();
+}
+
+void DrawnKeyboardPane::startFollowing() {
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, &DrawnKeyboardPane::follow);
+    follow();
+}
+
+void DrawnKeyboardPane::follow() {
+    context_.watcher.unwatch(this);
+    if (const auto& configuration = context_.viewModel.configuration()) {
+        context_.watcher.watch(this,
+                               {{configuration.get(), Configuration::keymapField},
+                                {configuration->keymap().get(), Keymap::keycodeRegionField}},
+                               [this] {
+                                   // A new keymap is watched from then on.
+                                   follow();
+                               });
+    }
+    refreshRegion();
+}
+
+void DrawnKeyboardPane::refreshRegion() {
+    const auto& configuration = context_.viewModel.configuration();
+    const KeycodeRegion region =
+        configuration && configuration->keymap() ? configuration->keymap()->keycodeRegion() : KeycodeRegion::ANSI;
+    region_ = region;
+    regionFollowed();
+    rebuild();
+}
+
+} // namespace kq
