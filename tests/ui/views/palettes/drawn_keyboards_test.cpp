@@ -1,6 +1,7 @@
 // The drawn source and target keyboards: layout per region and size, the two pickers, taps,
 // long presses, drags and hover; PNGs of every keyboard are written to the build folder.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QMimeData>
@@ -311,6 +312,15 @@ private slots:
         QCOMPARE(surface->hoveredKey(), std::nullopt);
         QCOMPARE(surface->scaleOf(w), 1.0);
         QCOMPARE(surface->helpText(w), QStringLiteral("keycode: letter_keys(w)"));
+
+        // Every key is a named button for assistive technology.
+        QAccessibleInterface* keyboard = QAccessible::queryAccessibleInterface(surface);
+        QVERIFY(keyboard);
+        QCOMPARE(keyboard->childCount(), int(surface->keyCount()));
+        QCOMPARE(keyboard->child(int(w))->text(QAccessible::Name), QStringLiteral("W"));
+        QCOMPARE(keyboard->child(int(w))->role(), QAccessible::Button);
+        const std::size_t del = indexOf<FromKeycode>(view.keyboard(), FromKeycode::ControlsAndSymbols::delete_or_backspace);
+        QCOMPARE(keyboard->child(int(del))->text(QAccessible::Name), QStringLiteral("delete left"));
     }
 };
 
