@@ -59,9 +59,15 @@ void DrawnKeyboardPane::refreshRegion() {
     const auto& configuration = context_.viewModel.configuration();
     const KeycodeRegion region =
         configuration && configuration->keymap() ? configuration->keymap()->keycodeRegion() : KeycodeRegion::ANSI;
+    // The keys are fixed content: a notice that leaves the region as it was (another
+    // configuration of the same region, a new keymap) must not interrupt a press on a key.
+    const bool changed = !built_ || region != region_;
     region_ = region;
     regionFollowed();
-    rebuild();
+    if (changed) {
+        built_ = true;
+        rebuild();
+    }
 }
 
 } // namespace kq

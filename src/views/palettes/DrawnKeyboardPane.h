@@ -47,6 +47,7 @@ private:
     QScrollArea* scroll_;
     DrawnKeyboardSurface* surface_;
     KeycodeRegion region_ = KeycodeRegion::ANSI;
+    bool built_ = false;
 };
 
 } // namespace kq
