@@ -17,7 +17,6 @@ DrawnKeyboardPane::DrawnKeyboardPane(const ViewContext& context, QWidget* parent
 
     // The keyboard centred in a row that scrolls when the panel is lower than the keyboard.
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(8, 4, 8, 4);
     row->addStretch();
@@ -27,8 +26,10 @@ DrawnKeyboardPane::DrawnKeyboardPane(const ViewContext& context, QWidget* parent
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->viewport()->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    // The panel's own ground shows behind the keys.
+    scroll_->setBackgroundRole(QPalette::Window);
+    scroll_->viewport()->setBackgroundRole(QPalette::Window);
+    scroll_->viewport()->setAutoFillBackground(true);
     outer_->addWidget(scroll_, 1);
 }
 

@@ -24,6 +24,7 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizet
 SourceKeyboardView::SourceKeyboardView(const ViewContext& context, QWidget* parent)
     : DrawnKeyboardPane(context, parent), type_(new SegmentedControl(this)), sizePicker_(new SegmentedControl(this)) {
     setObjectName(QStringLiteral("sourceKeyboard"));
+    setAutoFillBackground(true);
 
     // The two pickers, centred; their titles are not shown.
     auto* bar = new QHBoxLayout;

@@ -52,6 +52,7 @@ TargetKeyActions TargetKeyActions::remapDefaults() {
 TargetKeyboardView::TargetKeyboardView(const ViewContext& context, QWidget* parent, TargetKeyActions actions)
     : DrawnKeyboardPane(context, parent), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("targetKeyboard"));
+    setAutoFillBackground(true);
     surface()->setLongPressEnabled(static_cast<bool>(actions_.longPress));
     connect(surface(), &DrawnKeyboardSurface::keyTapped, this, &TargetKeyboardView::tap);
     connect(surface(), &DrawnKeyboardSurface::keyLongPressed, this, &TargetKeyboardView::longPress);
