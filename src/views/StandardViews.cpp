@@ -6,6 +6,7 @@
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/AddConfigSheetView.h"
 #include "app/library/StoredConfigurationsListView.h"
+#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 
 namespace kq {
 
@@ -24,6 +25,11 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     views.sampleList = [](const ViewContext&, const SampleGroup& group, SampleListHooks hooks,
                           QWidget* parent) -> QWidget* {
         return new StoredConfigurationsListView(group, std::move(hooks), parent);
+    };
+
+    // The palette panel below the keyboard.
+    views.customizeKeyAndMacroKeyView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new CustomizeKeyAndMacroKeyView(context, PaletteFactories::standard(), parent);
     };
     return views;
 }

@@ -1,0 +1,86 @@
+#pragma once
+
+// The palette panel below the keyboard: a row of segmented pickers for the palette tabs above
+// exactly one palette, both following the configuration's selection:
+//
+//   editor tab   pickers                                        palette
+//   deviceEdit   "From Customize Key" (FromTab)                 source palette by fromTab
+//   macro        "To Customize tab" (ToTab)                     target palette by toTab
+//   remap/combo  "display custom type" (CustomOrMacroTab), then  target palette by toTab, or
+//                "Macro Tab" (MacroTab) or "To Customize tab"    macro palette by macroTab
+//
+// A picker writes only its own field (one undo step); the panel follows the selection on the next
+// event-loop turn. The palette stays while the same palette is wanted in the same place; the
+// device-edit tab, the macro tab and the remap and combo tabs (together) are three places, so a
+// palette's own state (search text, keyboard size) is dropped whenever another palette or
+// another place takes over. The palette gets at most 300 points of height.
+//
+// Palettes come from PaletteFactories (placeholders until a palette exists).
+
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+#include "app/ViewContext.h"
+#include "app/support/ModelWatcher.h"
+#include "model/document/SelectedTab.h"
+#include "views/palettes/PaletteFactories.h"
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace kq {
+
+class Configuration;
+class SegmentedControl;
+
+class CustomizeKeyAndMacroKeyView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxPaletteHeight = 300;
+    static constexpr int kPickerPadding = 50;
+
+    explicit CustomizeKeyAndMacroKeyView(const ViewContext& context,
+                                         PaletteFactories factories = PaletteFactories::standard(),
+                                         QWidget* parent = nullptr);
+    ~CustomizeKeyAndMacroKeyView() override;
+
+    // The pickers shown, left to right (each named by its title).
+    std::vector<SegmentedControl*> pickers() const;
+    // The palette shown, and its name (PaletteFactories::paletteName).
+    QWidget* palette() const { return palette_; }
+    QString paletteName() const;
+    QWidget* paletteArea() const { return area_; }
+
+private:
+    enum class Place { deviceEdit, macro, remapOrCombo };
+    enum class Side { source, target, macro };
+    struct Choice {
+        Place place;
+        Side side;
+        int tab;
+        friend bool operator==(const Choice&, const Choice&) = default;
+    };
+    enum PickerIndex { fromPicker, toPicker, customOrMacroPicker, macroPicker, pickerCount };
+
+    void follow();
+    void refresh();
+    void showPickers(const std::vector<std::pair<PickerIndex, std::pair<int, int>>>& shown);
+    void showPalette(const Choice& choice);
+    void choose(PickerIndex picker, int tag);
+
+    ViewContext context_;
+    PaletteFactories factories_;
+    std::shared_ptr<Configuration> configuration_;
+    QVBoxLayout* column_;
+    QHBoxLayout* pickerRow_;
+    std::array<SegmentedControl*, pickerCount> pickers_{};
+    std::vector<SegmentedControl*> shownPickers_;
+    QWidget* area_;
+    QVBoxLayout* areaLayout_;
+    QWidget* palette_ = nullptr;
+    std::optional<Choice> shown_;
+};
+
+} // namespace kq

@@ -1,0 +1,99 @@
+#include "views/palettes/PaletteCell.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "model/actions/CustomizeKey.h"
+#include "views/keycap/KeyTopView.h"
+#include "views/keycap/KeycapViews.h"
+#include "views/palettes/core/PaletteText.h"
+
+namespace kq {
+namespace {
+
+QRectF toQt(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+QString keyName(std::string_view category, std::string_view member) {
+    return QString::fromUtf8(category.data(), qsizetype(category.size())) + QLatin1Char('.') +
+           QString::fromUtf8(member.data(), qsizetype(member.size()));
+}
+
+void paintKeytop(QPainter& painter, const QRectF& keytop, KeyShape shape, double unitSize, double keySize,
+                 const PaletteCell& cell, double glyphSize) {
+    const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
+    painter.fillPath(keytopPath(shape, metrics, keytop), paletteKeytopColor());
+    const SFSymbolOrTextView glyph{cell.display, cell.isSFSymbol, glyphSize, cell.glyphColor};
+    glyph.paint(painter, keytop, cell.glyphColor);
+}
+
+} // namespace
+
+PaletteCell PaletteCell::source(const SourceKeySpec& key) {
+    SourceCellItems items = sourceCellItems(key);
+    PaletteCell cell;
+    cell.display = QString::fromStdString(key.display);
+    cell.isSFSymbol = key.isUsingSFSymbol;
+    cell.unitSize = key.unitSize;
+    cell.keyShape = key.keyShape;
+    cell.toolTip = QString::fromStdString(cellToolTip(items.shown->helpText, key.output));
+    cell.accessibleName = cell.display + QStringLiteral(" (") +
+                          keyName(key.output.categoryKey(), key.output.rawValue()) + QLatin1Char(')');
+    cell.sourceItem = std::move(items.shown);
+    cell.drag = std::move(items.drag);
+    return cell;
+}
+
+PaletteCell PaletteCell::target(std::shared_ptr<CustomizeKey_to> item, const QColor& glyphColor) {
+    PaletteCell cell;
+    if (!item) return cell;
+    cell.display = QString::fromStdString(item->display);
+    cell.isSFSymbol = item->isUsingSFSymbol;
+    cell.unitSize = item->unitSize;
+    cell.keyShape = item->keyShape;
+    cell.glyphColor = glyphColor;
+    cell.toolTip = QString::fromStdString(cellToolTip(item->helpText, item->output));
+    cell.accessibleName = cell.display + QStringLiteral(" (") +
+                          keyName(item->output.categoryKey(), item->output.rawValue()) + QLatin1Char(')');
+    cell.drag = DragClass{.customizeKey = item};
+    cell.targetItem = std::move(item);
+    return cell;
+}
+
+QColor paletteKeytopColor() {
+    // A deep grey: at half opacity it still carries white glyphs on a light window.
+    return QColor(58, 58, 64, 128);
+}
+
+void paintPaletteCell(QPainter& painter, const PaletteCellGeometry& geometry, const PaletteCell& cell, qreal scale) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (scale != 1.0) {
+        const QPointF centre = toQt(geometry.cell).center();
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
+    }
+    const double keySize = geometry.glyphSize * 190.0 / 50.0;
+    paintKeytop(painter, toQt(geometry.keytop), cell.keyShape, cell.unitSize, keySize, cell, geometry.glyphSize);
+    painter.restore();
+}
+
+QPixmap paletteDragPreview(const PaletteCell& cell, double storedKeySize, qreal devicePixelRatio) {
+    const DragPreviewGeometry g = dragPreviewGeometry(cell.keyShape, cell.unitSize, storedKeySize);
+    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const QSize logical(int(std::ceil(g.keytop.width)), int(std::ceil(g.keytop.height)));
+    QPixmap pixmap(QSize(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr))));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintKeytop(painter, QRectF(0, 0, g.keytop.width, g.keytop.height), cell.keyShape, cell.unitSize, g.keySize, cell,
+                g.glyphSize);
+    return pixmap;
+}
+
+} // namespace kq

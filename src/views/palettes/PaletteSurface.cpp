@@ -1,0 +1,389 @@
+#include "views/palettes/PaletteSurface.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/DragPayload.h"
+#include "views/palettes/PaletteDrag.h"
+#include "views/widgets/Animations.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+namespace {
+
+QRectF toQt(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
+
+PaletteCellGeometry moved(PaletteCellGeometry g, double dx, double dy) {
+    g.cell = g.cell.translated(dx, dy);
+    g.label = g.label.translated(dx, dy);
+    g.keytop = g.keytop.translated(dx, dy);
+    return g;
+}
+
+} // namespace
+
+// --- PaletteSurface ---------------------------------------------------------------------------
+
+PaletteSurface::PaletteSurface(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+}
+
+PaletteSurface::~PaletteSurface() = default;
+
+void PaletteSurface::setLongPressAction(CellAction action, int holdMs) {
+    longPress_ = std::move(action);
+    if (!longPressTimer_) {
+        longPressTimer_ = new QTimer(this);
+        longPressTimer_->setSingleShot(true);
+        connect(longPressTimer_, &QTimer::timeout, this, &PaletteSurface::longPressed);
+    }
+    longPressTimer_->setInterval(holdMs);
+}
+
+QRectF PaletteSurface::cellFrame(std::size_t index) const { return toQt(cellGeometry(index).cell); }
+
+qreal PaletteSurface::cellScale(std::size_t index) const {
+    const auto it = scales_.find(index);
+    return it == scales_.end() ? 1.0 : it->second->value();
+}
+
+void PaletteSurface::rebuild() {
+    if (gestureDepth_ > 0) {
+        if (rebuildQueued_) return;
+        rebuildQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            rebuildQueued_ = false;
+            buildNow();
+        });
+        return;
+    }
+    buildNow();
+}
+
+void PaletteSurface::buildNow() {
+    pressed_.reset();
+    buildCells();
+    ++buildCount_;
+    update();
+    emit cellsBuilt();
+}
+
+QPixmap PaletteSurface::dragPreview(std::size_t index) {
+    const double keySize = previewKeySize_ ? previewKeySize_() : kPaletteKeySize;
+    return paletteDragPreview(cell(index), keySize, devicePixelRatioF());
+}
+
+std::pair<std::size_t, std::size_t> PaletteSurface::cellsIn(const QRectF&) const { return {0, cellCount()}; }
+
+void PaletteSurface::paintCells(QPainter& painter, const QRectF& exposed) {
+    const auto [first, last] = cellsIn(exposed);
+    std::vector<std::size_t> grown;
+    for (std::size_t i = first; i < last && i < cellCount(); ++i) {
+        const qreal scale = cellScale(i);
+        const PaletteCellGeometry g = cellGeometry(i);
+        const QRectF frame = toQt(g.cell);
+        const QRectF reach = scale > 1.0 ? frame.adjusted(-frame.width() * 0.05, -frame.height() * 0.05,
+                                                           frame.width() * 0.05, frame.height() * 0.05)
+                                         : frame;
+        if (!reach.intersects(exposed)) continue;
+        if (scale != 1.0) {
+            grown.push_back(i);
+            continue;
+        }
+        paintPaletteCell(painter, g, cell(i));
+    }
+    // Grown cells go over their neighbours; the hovered one last of all.
+    std::stable_sort(grown.begin(), grown.end(), [this](std::size_t a, std::size_t b) {
+        return (hovered_ != a) && (hovered_ == b);
+    });
+    for (std::size_t i : grown) paintPaletteCell(painter, cellGeometry(i), cell(i), cellScale(i));
+}
+
+void PaletteSurface::updateCell(std::size_t index) {
+    if (index >= cellCount()) return;
+    const QRectF frame = cellFrame(index);
+    const qreal grow = (kPaletteHoverScale - 1.0) / 2.0;
+    update(frame.adjusted(-frame.width() * grow - 2, -frame.height() * grow - 2, frame.width() * grow + 2,
+                          frame.height() * grow + 2)
+               .toAlignedRect());
+}
+
+void PaletteSurface::setHovered(std::optional<std::size_t> index) {
+    if (index == hovered_) return;
+    auto animate = [this](std::size_t i, qreal target) {
+        Transition*& t = scales_[i];
+        if (!t) {
+            t = new Transition(1.0, this);
+            connect(t, &Transition::valueChanged, this, [this, i] { updateCell(i); });
+            connect(t, &Transition::finished, this, [this, i] {
+                // A cell back at its size needs no transition any more.
+                auto it = scales_.find(i);
+                if (it != scales_.end() && it->second->value() == 1.0 && hovered_ != i) {
+                    it->second->deleteLater();
+                    scales_.erase(it);
+                }
+            });
+        }
+        t->setTarget(target, kPaletteHoverMs, QEasingCurve(QEasingCurve::InOutQuad));
+        updateCell(i);
+    };
+    if (hovered_) animate(*hovered_, 1.0);
+    hovered_ = index;
+    if (hovered_) animate(*hovered_, kPaletteHoverScale);
+}
+
+bool PaletteSurface::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const auto index = cellAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), cell(*index).toolTip, this, cellFrame(*index).toAlignedRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void PaletteSurface::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressed_ = cellAt(event->position());
+    pressPos_ = event->position();
+    pressConsumed_ = false;
+    if (pressed_ && longPress_ && longPressTimer_) longPressTimer_->start();
+    event->accept();
+}
+
+void PaletteSurface::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_ && !pressConsumed_ && (event->buttons() & Qt::LeftButton) &&
+        (event->position() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressConsumed_ = true;
+        if (longPressTimer_) longPressTimer_->stop();
+        startDrag(*pressed_);
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton)) setHovered(cellAt(event->position()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void PaletteSurface::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (longPressTimer_) longPressTimer_->stop();
+    const std::optional<std::size_t> pressed = std::exchange(pressed_, std::nullopt);
+    if (pressed && !pressConsumed_ && cellAt(event->position()) == pressed) runGesture(tap_, *pressed);
+    pressConsumed_ = false;
+    event->accept();
+}
+
+void PaletteSurface::leaveEvent(QEvent* event) {
+    setHovered(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void PaletteSurface::longPressed() {
+    if (!pressed_ || pressConsumed_) return;
+    pressConsumed_ = true;
+    runGesture(longPress_, *pressed_);
+}
+
+void PaletteSurface::runGesture(const CellAction& action, std::size_t index) {
+    if (!action || index >= cellCount()) return;
+    // The handler gets its own copy: the cell's items live on whatever the handler does.
+    const PaletteCell tapped = cell(index);
+    ++gestureDepth_;
+    action(tapped);
+    rebuild(); // fresh items for the next gesture, after this one
+    --gestureDepth_;
+}
+
+void PaletteSurface::startDrag(std::size_t index) {
+    if (index >= cellCount()) return;
+    const PaletteCell dragged = cell(index);
+    if (dragged.drag.empty()) return;
+    const QPixmap image = dragPreview(index);
+    ++gestureDepth_;
+    runPaletteDrag(this, makeMimeData(dragged.drag), image,
+                   QPoint(image.width() / 2, image.height() / 2) / std::max<qreal>(1.0, image.devicePixelRatio()));
+    pressed_.reset();
+    rebuild();
+    --gestureDepth_;
+}
+
+// --- SectionedPaletteSurface ------------------------------------------------------------------
+
+SectionedPaletteSurface::SectionedPaletteSurface(Builder builder, QWidget* parent)
+    : PaletteSurface(parent), builder_(std::move(builder)) {
+    buildNow();
+}
+
+void SectionedPaletteSurface::buildCells() {
+    sections_ = builder_ ? builder_() : std::vector<PaletteCellSection>{};
+    cells_.clear();
+    firstOfRow_.clear();
+    std::vector<std::vector<std::vector<Size>>> sizes;
+    for (const PaletteCellSection& section : sections_) {
+        auto& rows = sizes.emplace_back();
+        auto& firsts = firstOfRow_.emplace_back();
+        for (const auto& row : section.rows) {
+            firsts.push_back(cells_.size());
+            auto& sized = rows.emplace_back();
+            for (const PaletteCell& cell : row) {
+                cells_.push_back(&cell);
+                sized.push_back(paletteCellGeometry(cell.keyShape, cell.unitSize).cell.size());
+            }
+        }
+    }
+    const SectionListLayout layout = layoutSectionList(sizes);
+    geometries_.clear();
+    headers_.clear();
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        headers_.push_back(toQt(layout.headers[s]));
+        for (std::size_t r = 0; r < sections_[s].rows.size(); ++r)
+            for (std::size_t c = 0; c < sections_[s].rows[r].size(); ++c) {
+                const PaletteCell& cell = sections_[s].rows[r][c];
+                const Rect& frame = layout.cells[s][r][c];
+                geometries_.push_back(moved(paletteCellGeometry(cell.keyShape, cell.unitSize), frame.x, frame.y));
+            }
+    }
+    const QSize content(int(std::ceil(layout.content.width)), int(std::ceil(layout.content.height)));
+    if (content != content_) {
+        content_ = content;
+        updateGeometry();
+    }
+}
+
+QRectF SectionedPaletteSurface::headerRect(std::size_t section) const {
+    return section < headers_.size() ? headers_[section] : QRectF();
+}
+
+std::size_t SectionedPaletteSurface::indexOf(std::size_t section, std::size_t row, std::size_t column) const {
+    return firstOfRow_.at(section).at(row) + column;
+}
+
+std::optional<std::size_t> SectionedPaletteSurface::cellAt(const QPointF& point) const {
+    for (std::size_t i = 0; i < geometries_.size(); ++i)
+        if (geometries_[i].cell.contains(toPoint(point))) return i;
+    return std::nullopt;
+}
+
+QSize SectionedPaletteSurface::sizeHint() const { return content_; }
+
+void SectionedPaletteSurface::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont headerFont = font();
+    headerFont.setWeight(QFont::DemiBold);
+    painter.setFont(headerFont);
+    painter.setPen(secondaryForeground(palette()));
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        const QRectF header = headers_[s];
+        if (!header.adjusted(0, 0, width(), 0).intersects(event->rect())) continue;
+        painter.drawText(QRectF(header.x(), header.y(), std::max<qreal>(header.width(), width() - header.x()),
+                                header.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, sections_[s].title);
+    }
+    paintCells(painter, event->rect());
+}
+
+// --- PaletteGridSurface -----------------------------------------------------------------------
+
+PaletteGridSurface::PaletteGridSurface(QWidget* parent) : PaletteSurface(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void PaletteGridSurface::setContent(std::size_t count, CellMaker make) {
+    count_ = count;
+    make_ = std::move(make);
+    buildNow();
+    updateGeometry();
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed) setMinimumHeight(needed);
+}
+
+std::size_t PaletteGridSurface::madeCount() const {
+    return std::size_t(std::count_if(made_.begin(), made_.end(), [](const auto& c) { return c.has_value(); }));
+}
+
+void PaletteGridSurface::buildCells() {
+    made_.assign(count_, std::nullopt);
+}
+
+const PaletteCell& PaletteGridSurface::cell(std::size_t index) {
+    if (made_.size() != count_) made_.assign(count_, std::nullopt);
+    std::optional<PaletteCell>& slot = made_[index];
+    if (!slot) slot = make_ ? make_(index) : PaletteCell{};
+    return *slot;
+}
+
+AdaptiveGrid PaletteGridSurface::grid() const {
+    return AdaptiveGrid(width(), paletteCellGeometry(KeyShape::square, 1.0).cell.size());
+}
+
+PaletteCellGeometry PaletteGridSurface::cellGeometry(std::size_t index) const {
+    const Rect frame = grid().cellFrame(index);
+    return moved(paletteCellGeometry(KeyShape::square, 1.0), frame.x, frame.y);
+}
+
+std::optional<std::size_t> PaletteGridSurface::cellAt(const QPointF& point) const {
+    return grid().indexAt(toPoint(point), count_);
+}
+
+std::pair<std::size_t, std::size_t> PaletteGridSurface::cellsIn(const QRectF& rect) const {
+    // One row more on each side, for a grown cell reaching into the band.
+    const double pitch = paletteCellGeometry(KeyShape::square, 1.0).cell.height;
+    return grid().visibleRange(rect.top() - pitch, rect.bottom() + pitch, count_);
+}
+
+QSize PaletteGridSurface::sizeHint() const {
+    const int w = std::max(width(), int(kPaletteKeySize) * 8);
+    return {w, heightForWidth(w)};
+}
+
+int PaletteGridSurface::heightForWidth(int width) const {
+    const AdaptiveGrid g(width, paletteCellGeometry(KeyShape::square, 1.0).cell.size());
+    return int(std::ceil(g.height(count_))) + 4;
+}
+
+void PaletteGridSurface::resizeEvent(QResizeEvent* event) {
+    PaletteSurface::resizeEvent(event);
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed) setMinimumHeight(needed);
+}
+
+void PaletteGridSurface::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    paintCells(painter, event->rect());
+}
+
+QScrollArea* makePaletteScrollArea(PaletteSurface* surface, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(surface);
+    surface->setAutoFillBackground(false);
+    return area;
+}
+
+} // namespace kq

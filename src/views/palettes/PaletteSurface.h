@@ -1,0 +1,192 @@
+#pragma once
+
+// The painted surfaces every palette is made of. A surface is one widget that draws its cells
+// (PaletteCell) and runs their gestures; it hit-tests the cell frames, not a widget per key.
+//
+//   tap          a click released on the cell it was pressed on runs the tap action
+//   long press   when a long-press action is set, holding the button still runs it instead of the
+//                tap (target palettes)
+//   drag         moving the pressed pointer starts a drag of the cell's payload (DragClass under
+//                Keyquilt's MIME types), with the drag image at the configuration's key size
+//   hover        the cell under the pointer grows to 1.1 over 0.2 s about its centre and is painted
+//                over its neighbours; no cell moves
+//   tooltip      the cell's toolTip
+//
+// After a tap, a long press or a drag the surface builds its cells again (new items, new ids),
+// always on a later event-loop turn: nothing rebuilds the cells while one of their handlers runs.
+// rebuild() from anywhere inside those handlers waits the same way.
+//
+// Two surfaces exist:
+//   SectionedPaletteSurface  titled sections of rows of touching cells, from a builder that is
+//                            called on every build (every section palette, source and target)
+//   PaletteGridSurface       the lazy adaptive grid of the all-keys palettes (SearchablePaletteGrid
+//                            puts the search field above it)
+// Wrap a surface in makePaletteScrollArea() to let it scroll inside the panel's 300 points.
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "views/palettes/PaletteCell.h"
+
+class QTimer;
+
+namespace kq {
+
+class Transition;
+
+class PaletteSurface : public QWidget {
+    Q_OBJECT
+public:
+    using CellAction = std::function<void(const PaletteCell&)>;
+
+    explicit PaletteSurface(QWidget* parent = nullptr);
+    ~PaletteSurface() override;
+
+    void setTapAction(CellAction action) { tap_ = std::move(action); }
+    void setLongPressAction(CellAction action, int holdMs = 500);
+    // The stored key size the drag image follows (dragPreviewKeySize clamps it); 65 when unset.
+    void setPreviewKeySize(std::function<double()> keySize) { previewKeySize_ = std::move(keySize); }
+
+    virtual std::size_t cellCount() const = 0;
+    // The cell at `index` (< cellCount()); a lazy surface builds it on first use.
+    virtual const PaletteCell& cell(std::size_t index) = 0;
+    // Its frame (the layout place, never scaled) and its keytop geometry, in widget coordinates.
+    virtual PaletteCellGeometry cellGeometry(std::size_t index) const = 0;
+    QRectF cellFrame(std::size_t index) const;
+    virtual std::optional<std::size_t> cellAt(const QPointF& point) const = 0;
+
+    std::optional<std::size_t> hoveredCell() const { return hovered_; }
+    // The scale a cell is drawn at now (1.0 to 1.1).
+    qreal cellScale(std::size_t index) const;
+    // How many times the cells have been built.
+    int buildCount() const { return buildCount_; }
+
+    // Builds the cells again; on the next event-loop turn when called from a gesture's handler.
+    void rebuild();
+    // Whether a gesture's handler is running.
+    bool inGesture() const { return gestureDepth_ > 0; }
+
+    // The drag image of a cell, as a drag would show it.
+    QPixmap dragPreview(std::size_t index);
+
+signals:
+    void cellsBuilt();
+
+protected:
+    // Replaces the cells (and lays them out).
+    virtual void buildCells() = 0;
+    // The cells that may meet `rect` (all of them unless a subclass knows better).
+    virtual std::pair<std::size_t, std::size_t> cellsIn(const QRectF& rect) const;
+    // Paints the cells that meet `exposed`, a hovered or shrinking one last (over its neighbours).
+    void paintCells(QPainter& painter, const QRectF& exposed);
+    // For subclasses: builds now, counting and telling.
+    void buildNow();
+
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void setHovered(std::optional<std::size_t> index);
+    void runGesture(const CellAction& action, std::size_t index);
+    void startDrag(std::size_t index);
+    void longPressed();
+    void updateCell(std::size_t index);
+
+    CellAction tap_;
+    CellAction longPress_;
+    std::function<double()> previewKeySize_;
+    QTimer* longPressTimer_ = nullptr;
+
+    std::optional<std::size_t> hovered_;
+    std::map<std::size_t, Transition*> scales_;
+    std::optional<std::size_t> pressed_;
+    QPointF pressPos_;
+    bool pressConsumed_ = false; // the press became a long press or a drag
+    int gestureDepth_ = 0;
+    bool rebuildQueued_ = false;
+    int buildCount_ = 0;
+};
+
+class SectionedPaletteSurface : public PaletteSurface {
+    Q_OBJECT
+public:
+    using Builder = std::function<std::vector<PaletteCellSection>()>;
+
+    explicit SectionedPaletteSurface(Builder builder, QWidget* parent = nullptr);
+
+    const std::vector<PaletteCellSection>& sections() const { return sections_; }
+    QRectF headerRect(std::size_t section) const;
+    // The flat index of a cell.
+    std::size_t indexOf(std::size_t section, std::size_t row, std::size_t column) const;
+
+    std::size_t cellCount() const override { return cells_.size(); }
+    const PaletteCell& cell(std::size_t index) override { return *cells_[index]; }
+    PaletteCellGeometry cellGeometry(std::size_t index) const override { return geometries_[index]; }
+    std::optional<std::size_t> cellAt(const QPointF& point) const override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void buildCells() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Builder builder_;
+    std::vector<PaletteCellSection> sections_;
+    std::vector<const PaletteCell*> cells_; // into sections_, in section, row, cell order
+    std::vector<PaletteCellGeometry> geometries_;
+    std::vector<std::vector<std::size_t>> firstOfRow_; // [section][row]: flat index of the row's first cell
+    std::vector<QRectF> headers_;
+    QSize content_;
+};
+
+class PaletteGridSurface : public PaletteSurface {
+    Q_OBJECT
+public:
+    using CellMaker = std::function<PaletteCell(std::size_t index)>;
+
+    explicit PaletteGridSurface(QWidget* parent = nullptr);
+
+    // Shows `count` cells, made by `make` when first drawn or used (and again after each build).
+    void setContent(std::size_t count, CellMaker make);
+    // How many cells have been made since the last build (the grid is lazy).
+    std::size_t madeCount() const;
+
+    std::size_t cellCount() const override { return count_; }
+    const PaletteCell& cell(std::size_t index) override;
+    PaletteCellGeometry cellGeometry(std::size_t index) const override;
+    std::optional<std::size_t> cellAt(const QPointF& point) const override;
+    AdaptiveGrid grid() const;
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void buildCells() override;
+    std::pair<std::size_t, std::size_t> cellsIn(const QRectF& rect) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::size_t count_ = 0;
+    CellMaker make_;
+    std::vector<std::optional<PaletteCell>> made_;
+};
+
+// A scroll area for a palette surface: no frame, no background of its own, vertical scroll bar
+// always shown, horizontal as needed.
+QScrollArea* makePaletteScrollArea(PaletteSurface* surface, QWidget* parent = nullptr);
+
+} // namespace kq

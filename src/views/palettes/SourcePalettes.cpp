@@ -1,0 +1,121 @@
+#include "views/palettes/SourcePalettes.h"
+
+#include <QScrollArea>
+
+#include <memory>
+
+#include "app/ViewContext.h"
+#include "model/document/Configuration.h"
+#include "model/document/Keymap.h"
+#include "views/palettes/CustomizeKeyView_from.h"
+#include "views/palettes/PaletteFactories.h"
+#include "views/palettes/PaletteSurface.h"
+
+namespace kq {
+namespace {
+
+KeycodeRegion regionOf(const ViewContext& context) {
+    const auto& keymap = context.viewModel.configuration()->keymap();
+    return keymap ? keymap->keycodeRegion() : KeycodeRegion::ANSI;
+}
+
+const std::vector<FromKeycode>& everySourceKey() {
+    static const std::vector<FromKeycode> keys = FromKeycode::allKeys();
+    return keys;
+}
+
+} // namespace
+
+std::vector<PaletteCellSection> sourceSections(const SourcePaletteSpec& palette) {
+    std::vector<PaletteCellSection> sections;
+    sections.reserve(palette.size());
+    for (const SourceSection& spec : palette) {
+        PaletteCellSection& section = sections.emplace_back();
+        section.title = QString::fromStdString(spec.title);
+        for (const auto& keys : spec.rows) {
+            auto& row = section.rows.emplace_back();
+            row.reserve(keys.size());
+            for (const SourceKeySpec& key : keys) row.push_back(PaletteCell::source(key));
+        }
+    }
+    return sections;
+}
+
+QScrollArea* makeSourceSectionPalette(const ViewContext& context, const QString& name,
+                                      std::function<SourcePaletteSpec()> table, QWidget* parent) {
+    // The tables never change; the cells (and their ids) are new on every build.
+    auto spec = std::make_shared<const SourcePaletteSpec>(table());
+    auto* surface = new SectionedPaletteSurface([spec] { return sourceSections(*spec); });
+    surface->setObjectName(QStringLiteral("surface"));
+    CustomizeKeyView_from::attach(*surface, context);
+    QScrollArea* area = makePaletteScrollArea(surface, parent);
+    area->setObjectName(name);
+    area->setAccessibleName(name);
+    return area;
+}
+
+QScrollArea* makeModifierKeysFrom(const ViewContext& context, QWidget* parent) {
+    return makeSourceSectionPalette(context, PaletteFactories::paletteName(FromTab::modifiers), modifierSourcePalette,
+                                    parent);
+}
+
+QScrollArea* makeSymbolKeysFrom(const ViewContext& context, QWidget* parent) {
+    return makeSourceSectionPalette(context, PaletteFactories::paletteName(FromTab::symbols), symbolSourcePalette,
+                                    parent);
+}
+
+QScrollArea* makeMouseKeysFrom(const ViewContext& context, QWidget* parent) {
+    return makeSourceSectionPalette(context, PaletteFactories::paletteName(FromTab::mouse), mouseSourcePalette, parent);
+}
+
+QScrollArea* makeControlKeysFrom(const ViewContext& context, QWidget* parent) {
+    return makeSourceSectionPalette(context, PaletteFactories::paletteName(FromTab::controls), controlSourcePalette,
+                                    parent);
+}
+
+AllKeysView_From::AllKeysView_From(const ViewContext& context, QWidget* parent)
+    : SearchablePaletteGrid(
+          [context](const QString& searchText) {
+              auto keys = std::make_shared<const std::vector<FromKeycode>>(
+                  filterSourceKeys(everySourceKey(), searchText.toStdString(), regionOf(context)));
+              return Content{keys->size(), [keys](std::size_t index) {
+                                 return PaletteCell::source(catalogueSourceKey((*keys)[index]));
+                             }};
+          },
+          parent) {
+    setObjectName(PaletteFactories::paletteName(FromTab::all));
+    setAccessibleName(objectName());
+    CustomizeKeyView_from::attach(*grid(), context);
+
+    // The search reads the region: follow it, and a keymap put in the place of the old one.
+    const std::shared_ptr<Configuration> configuration = context.viewModel.configuration();
+    std::shared_ptr<const Configuration> kept = configuration;
+    const Configuration* watched = configuration.get();
+    context.watcher.watchConfiguration(this, watched, [this, kept, watched](const ModelWatcher::Batch& batch) {
+        const auto& keymap = watched->keymap();
+        if (!ModelWatcher::touches(batch, watched, Configuration::keymapField) &&
+            !(keymap && ModelWatcher::touches(batch, keymap.get(), Keymap::keycodeRegionField)))
+            return;
+        if (!searchText().isEmpty()) refilter();
+    });
+}
+
+void addSourcePalettes(PaletteFactories& factories) {
+    factories.source(FromTab::modifiers) = [](const ViewContext& c, QWidget* p) -> QWidget* {
+        return makeModifierKeysFrom(c, p);
+    };
+    factories.source(FromTab::controls) = [](const ViewContext& c, QWidget* p) -> QWidget* {
+        return makeControlKeysFrom(c, p);
+    };
+    factories.source(FromTab::symbols) = [](const ViewContext& c, QWidget* p) -> QWidget* {
+        return makeSymbolKeysFrom(c, p);
+    };
+    factories.source(FromTab::mouse) = [](const ViewContext& c, QWidget* p) -> QWidget* {
+        return makeMouseKeysFrom(c, p);
+    };
+    factories.source(FromTab::all) = [](const ViewContext& c, QWidget* p) -> QWidget* {
+        return new AllKeysView_From(c, p);
+    };
+}
+
+} // namespace kq

@@ -1,0 +1,101 @@
+#include "views/palettes/core/PaletteGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kq {
+
+PaletteCellGeometry paletteCellGeometry(KeyShape shape, double unitSize, double keySize, Point origin) {
+    const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
+    const KeyCellLayout layout = keyCellLayout(shape, metrics, origin);
+    const KeycapScale scale(metrics);
+    return {layout.cell, layout.label, layout.keytop, scale.cornerRadius(), scale.mainLegendSize()};
+}
+
+double dragPreviewKeySize(double storedKeySize) {
+    if (std::isnan(storedKeySize)) return kMaxPreviewKeySize;
+    return std::clamp(storedKeySize, kMinPreviewKeySize, kMaxPreviewKeySize);
+}
+
+DragPreviewGeometry dragPreviewGeometry(KeyShape shape, double unitSize, double storedKeySize) {
+    const double b = dragPreviewKeySize(storedKeySize);
+    const KeyMetrics metrics = KeyMetrics{unitSize, b}.clamped();
+    const KeycapScale scale(metrics);
+    return {b, keytopSize(shape, metrics), scale.cornerRadius(), scale.mainLegendSize()};
+}
+
+SectionListLayout layoutSectionList(const std::vector<std::vector<std::vector<Size>>>& cellSizes,
+                                    const SectionListMetrics& metrics) {
+    SectionListLayout out;
+    double y = metrics.inset;
+    double widest = 0.0;
+    for (std::size_t s = 0; s < cellSizes.size(); ++s) {
+        if (s > 0) y += metrics.sectionGap;
+        out.headers.push_back({metrics.inset, y, 0.0, metrics.headerHeight});
+        y += metrics.headerHeight;
+        auto& rows = out.cells.emplace_back();
+        for (std::size_t r = 0; r < cellSizes[s].size(); ++r) {
+            if (r > 0) y += metrics.rowGap;
+            double rowHeight = 0.0;
+            for (const Size& size : cellSizes[s][r]) rowHeight = std::max(rowHeight, size.height);
+            auto& row = rows.emplace_back();
+            double x = metrics.inset;
+            for (const Size& size : cellSizes[s][r]) {
+                row.push_back({x, y + (rowHeight - size.height) / 2, size.width, size.height});
+                x += size.width;
+            }
+            widest = std::max(widest, x - metrics.inset);
+            y += rowHeight;
+        }
+    }
+    for (Rect& header : out.headers) header.width = widest;
+    out.content = {widest + 2 * metrics.inset, y + metrics.inset};
+    return out;
+}
+
+AdaptiveGrid::AdaptiveGrid(double width, Size cellSize, double minColumnWidth, double rowSpacing)
+    : cell_(cellSize), rowSpacing_(rowSpacing) {
+    const double minimum = std::max(1.0, minColumnWidth);
+    const double usable = std::isfinite(width) ? std::max(0.0, width) : 0.0;
+    columns_ = std::max(1, static_cast<int>(std::floor(usable / minimum)));
+    columnWidth_ = std::max(minimum, usable / columns_);
+}
+
+std::size_t AdaptiveGrid::rowCount(std::size_t count) const {
+    return (count + std::size_t(columns_) - 1) / std::size_t(columns_);
+}
+
+double AdaptiveGrid::height(std::size_t count) const {
+    const std::size_t rows = rowCount(count);
+    if (rows == 0) return 0.0;
+    return double(rows) * cell_.height + double(rows - 1) * rowSpacing_;
+}
+
+Rect AdaptiveGrid::cellFrame(std::size_t index) const {
+    const std::size_t row = index / std::size_t(columns_);
+    const std::size_t column = index % std::size_t(columns_);
+    const double slotX = double(column) * columnWidth_;
+    const double y = double(row) * (cell_.height + rowSpacing_);
+    return {slotX + (columnWidth_ - cell_.width) / 2, y, cell_.width, cell_.height};
+}
+
+std::optional<std::size_t> AdaptiveGrid::indexAt(Point point, std::size_t count) const {
+    if (point.x < 0 || point.y < 0) return std::nullopt;
+    const auto row = std::size_t(point.y / (cell_.height + rowSpacing_));
+    const auto column = std::size_t(point.x / columnWidth_);
+    if (column >= std::size_t(columns_)) return std::nullopt;
+    const std::size_t index = row * std::size_t(columns_) + column;
+    if (index >= count || !cellFrame(index).contains(point)) return std::nullopt;
+    return index;
+}
+
+std::pair<std::size_t, std::size_t> AdaptiveGrid::visibleRange(double top, double bottom, std::size_t count) const {
+    const double pitch = cell_.height + rowSpacing_;
+    const double firstRow = std::max(0.0, std::floor(top / pitch));
+    const double lastRow = std::max(0.0, std::floor(std::max(top, bottom) / pitch) + 1);
+    const std::size_t first = std::min(count, std::size_t(firstRow) * std::size_t(columns_));
+    const std::size_t last = std::min(count, std::size_t(lastRow) * std::size_t(columns_));
+    return {first, last};
+}
+
+} // namespace kq
