@@ -1,0 +1,118 @@
+#include "views/palettes/TargetPalettes.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <cmath>
+#include <memory>
+
+#include "views/palettes/CustomizeKeyView_to.h"
+#include "views/palettes/PaletteFactories.h"
+#include "views/palettes/SearchablePaletteGrid.h"
+#include "views/palettes/core/TargetPaletteLayout.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+
+namespace {
+
+PaletteCellGeometry placed(const PaletteCell& cell, Point origin) {
+    return paletteCellGeometry(cell.keyShape, cell.unitSize, kPaletteKeySize, origin);
+}
+
+const TargetPalette* sectionTable(ToTab tab) {
+    switch (tab) {
+    case ToTab::layerAndModifierKeys: return &layerAndModifierPalette();
+    case ToTab::controls: return &targetControlPalette();
+    case ToTab::symbols: return &symbolsPalette();
+    case ToTab::mouse: return &targetMousePalette();
+    case ToTab::qwertyKeyboard:
+    case ToTab::all: return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TargetPaletteSurface::TargetPaletteSurface(const TargetPalette& palette, QWidget* parent)
+    : PaletteSurface(parent), palette_(palette) {
+    buildNow();
+}
+
+void TargetPaletteSurface::buildCells() {
+    const TargetPaletteGeometry layout = layoutTargetPalette(palette_, kPaletteKeySize);
+    cells_.clear();
+    geometries_.clear();
+    std::size_t next = 0;
+    for (const auto& section : palette_)
+        for (const auto& row : section.rows)
+            for (const auto& entry : row) {
+                cells_.push_back(CustomizeKeyView_to::make(entry));
+                geometries_.push_back(placed(cells_.back(), layout.cells[next++]));
+            }
+    headers_.clear();
+    for (const auto& header : layout.headers)
+        headers_.emplace_back(header.rect.x, header.rect.y, header.rect.width, header.rect.height);
+    const QSize content(int(std::ceil(layout.size.width)), int(std::ceil(layout.size.height)));
+    if (content != content_) {
+        content_ = content;
+        updateGeometry();
+    }
+}
+
+QRectF TargetPaletteSurface::headerRect(std::size_t section) const {
+    return section < headers_.size() ? headers_[section] : QRectF();
+}
+
+std::optional<std::size_t> TargetPaletteSurface::cellAt(const QPointF& point) const {
+    for (std::size_t i = 0; i < geometries_.size(); ++i)
+        if (geometries_[i].cell.contains({point.x(), point.y()})) return i;
+    return std::nullopt;
+}
+
+void TargetPaletteSurface::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont headerFont = font();
+    headerFont.setWeight(QFont::DemiBold);
+    painter.setFont(headerFont);
+    painter.setPen(secondaryForeground(palette()));
+    for (std::size_t s = 0; s < headers_.size() && s < palette_.size(); ++s) {
+        const QRectF header = headers_[s];
+        if (!header.adjusted(0, 0, width(), 0).intersects(event->rect())) continue;
+        painter.drawText(QRectF(header.x(), header.y(), std::max<qreal>(header.width(), width() - header.x()),
+                                header.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(palette_[s].title));
+    }
+    paintCells(painter, event->rect());
+}
+
+SearchablePaletteGrid* makeAllKeysViewTo(const ViewContext& context, QWidget* parent) {
+    auto* grid = new SearchablePaletteGrid(
+        [](const QString& searchText) {
+            auto keys = std::make_shared<std::vector<ToKeycode>>(filteredTargetKeys(searchText.toStdString()));
+            return SearchablePaletteGrid::Content{
+                keys->size(), [keys](std::size_t i) { return CustomizeKeyView_to::make(catalogueEntry((*keys)[i])); }};
+        },
+        parent);
+    CustomizeKeyView_to::attach(*grid->grid(), context);
+    grid->setObjectName(PaletteFactories::paletteName(ToTab::all));
+    grid->setAccessibleName(PaletteFactories::paletteName(ToTab::all));
+    return grid;
+}
+
+QWidget* makeTargetPalette(ToTab tab, const ViewContext& context, QWidget* parent) {
+    if (tab == ToTab::all) return makeAllKeysViewTo(context, parent);
+    const TargetPalette* table = sectionTable(tab);
+    if (!table) return nullptr;
+    auto* surface = new TargetPaletteSurface(*table);
+    surface->setObjectName(QStringLiteral("surface"));
+    CustomizeKeyView_to::attach(*surface, context);
+    QScrollArea* area = makePaletteScrollArea(surface, parent);
+    area->setObjectName(PaletteFactories::paletteName(tab));
+    area->setAccessibleName(PaletteFactories::paletteName(tab));
+    return area;
+}
+
+} // namespace kq

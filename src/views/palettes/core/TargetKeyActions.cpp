@@ -1,0 +1,148 @@
+#include "views/palettes/core/TargetKeyActions.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "model/ChangeHub.h"
+#include "model/Diagnostics.h"
+#include "model/actions/ComboCollection.h"
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/Macro.h"
+#include "model/actions/ToDetail.h"
+#include "model/actions/ToDetail_macro.h"
+#include "model/document/Configuration.h"
+#include "model/document/KeyboardKey.h"
+
+namespace kq {
+
+namespace {
+
+constexpr std::string_view kAssignKey = "Assign Key";
+constexpr std::string_view kAssignHoldKey = "Assign Hold Key";
+
+// The document's own combo with the selected combo's id, and the list that holds it.
+struct FoundCombo {
+    std::shared_ptr<Combo> combo;
+    std::shared_ptr<ComboArray> list;
+};
+
+FoundCombo findSelectedCombo(const Configuration& configuration) {
+    if (!configuration.isComboSelected()) return {};
+    const auto& selected = configuration.selections()->combo();
+    const Uuid id = selected->id();
+    const auto& matrix = *configuration.comboCollection();
+    // The selected condition and layer first: that is where a selected combo normally is.
+    const auto& current = matrix.comboArray(configuration.selections()->condition(), configuration.selections()->layer());
+    for (const auto& combo : current->array())
+        if (combo->id() == id) return {combo, current};
+    for (int c = 0; c < kConditionCount; ++c)
+        for (Layer layer : allLayers()) {
+            const auto& list = matrix.comboArray(static_cast<SpecificCondition>(c), layer);
+            if (list == current) continue;
+            for (const auto& combo : list->array())
+                if (combo->id() == id) return {combo, list};
+        }
+    return {};
+}
+
+bool tapRemap(Configuration& configuration, const CustomizeKey_to& item) {
+    Selections& selections = *configuration.selections();
+    const std::shared_ptr<KeyboardKey> key = selections.keyboardKey();
+    if (!configuration.isKeyboardKeySelected() || !key) return false;
+    ActionScope action(kAssignKey);
+    key->toDetail(selections.condition(), selections.layer())->applyTap(item);
+    if (auto next = configuration.keymap()->keyAfter(key->id())) selections.setKeyboardKey(std::move(next));
+    return true;
+}
+
+bool tapCombo(Configuration& configuration, const CustomizeKey_to& item) {
+    const FoundCombo found = findSelectedCombo(configuration);
+    if (!found.combo) return false;
+    Selections& selections = *configuration.selections();
+    ActionScope action(kAssignKey);
+    printDiagnostic("ontapped");
+    found.combo->toDetail()->applyTap(item);
+
+    const auto& list = configuration.comboCollection()->comboArray(selections.condition(), selections.layer());
+    ComboArray::Combos combos = list->array();
+    // The walk goes by descending key count; equal counts keep their stored order.
+    ComboArray::Combos sorted = combos;
+    std::ranges::stable_sort(sorted, std::greater<>{},
+                             [](const auto& combo) { return combo->simultaneouses().size(); });
+    const auto at = std::ranges::find(sorted, found.combo);
+    if (at == sorted.end()) return true; // a combo of another condition slot or layer: no walk
+    if (std::next(at) != sorted.end()) {
+        selections.setCombo(*std::next(at));
+        return true;
+    }
+    auto added = std::make_shared<Combo>(std::make_shared<ToDetail>());
+    combos.push_back(added);
+    list->setArray(std::move(combos));
+    selections.setCombo(std::move(added));
+    return true;
+}
+
+bool tapMacro(Configuration& configuration, const CustomizeKey_to& item) {
+    if (!configuration.isMacroSelected() || !configuration.isToDetailMacroSelected()) return false;
+    Selections& selections = *configuration.selections();
+    // Only a macro of this configuration, and only one of its own steps.
+    const std::shared_ptr<Macro> macro = configuration.macroCollection()->macro(selections.macro()->id());
+    if (!macro || macro != selections.macro()) return false;
+    const Uuid stepID = selections.toDetail_macro()->id();
+    auto steps = macro->toDetailCollection()->collection();
+    const auto at = std::ranges::find_if(steps, [&](const auto& step) { return step->id() == stepID; });
+    if (at == steps.end()) return false;
+
+    ActionScope action(kAssignKey);
+    printDiagnostic("clicked in macro tab");
+    (*at)->apply(item);
+    if (std::next(at) != steps.end()) {
+        selections.setToDetail_macro(*std::next(at));
+        return true;
+    }
+    auto added = std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::ShiftSymbols::question));
+    steps.push_back(added);
+    macro->toDetailCollection()->setCollection(std::move(steps));
+    selections.setToDetail_macro(std::move(added));
+    return true;
+}
+
+} // namespace
+
+bool tapTargetKey(Configuration& configuration, const CustomizeKey_to& item) {
+    switch (configuration.selections()->tab()) {
+    case SelectedTab::remap: return tapRemap(configuration, item);
+    case SelectedTab::combo: return tapCombo(configuration, item);
+    case SelectedTab::macro: return tapMacro(configuration, item);
+    case SelectedTab::deviceEdit: printDiagnostic("wtf"); return false;
+    }
+    return false;
+}
+
+bool longPressTargetKey(Configuration& configuration, const CustomizeKey_to& item) {
+    Selections& selections = *configuration.selections();
+    switch (selections.tab()) {
+    case SelectedTab::remap: {
+        const std::shared_ptr<KeyboardKey> key = selections.keyboardKey();
+        if (!configuration.isKeyboardKeySelected() || !key) return false;
+        ActionScope action(kAssignHoldKey);
+        printDiagnostic("long pressed");
+        key->toDetail(selections.condition(), selections.layer())->applyHold(item);
+        return true;
+    }
+    case SelectedTab::combo: {
+        const FoundCombo found = findSelectedCombo(configuration);
+        if (!found.combo) return false;
+        ActionScope action(kAssignHoldKey);
+        printDiagnostic("long pressed");
+        found.combo->toDetail()->applyHold(item);
+        return true;
+    }
+    case SelectedTab::macro:
+    case SelectedTab::deviceEdit: return false;
+    }
+    return false;
+}
+
+} // namespace kq

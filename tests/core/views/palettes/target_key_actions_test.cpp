@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../CapturedDiagnostics.h"
+#include "../../model/NoticeRecorder.h"
+#include "../../model/document/LayoutFixtures.h"
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/StoredMacros.h"
+#include "model/document/Configuration.h"
+#include "views/palettes/core/TargetKeyActions.h"
+#include "views/palettes/core/TargetPaletteTables.h"
+
+using namespace kq;
+using kq::test::CapturedDiagnostics;
+using kq::test::StepRecorder;
+
+namespace {
+
+std::shared_ptr<CustomizeKey_to> item(ToKeycode key) { return makeTargetKeyItem(catalogueEntry(key)); }
+
+// Five keys a…e in the main device's first row.
+struct Fixture {
+    std::vector<std::shared_ptr<KeyboardKey>> keys;
+    std::shared_ptr<Configuration> configuration;
+
+    Fixture() {
+        for (char c = 'a'; c <= 'e'; ++c) keys.push_back(test::key(test::letter(c)));
+        auto keymap = test::keymap(test::device(Devices::other, test::emptyRows()),
+                                   test::device(Devices::main, test::rows({keys})),
+                                   test::device(Devices::mouse, test::emptyRows()), {Devices::main});
+        configuration = std::make_shared<Configuration>("fixture", keymap);
+    }
+    Selections& selections() { return *configuration->selections(); }
+    std::shared_ptr<ToDetail> target(std::size_t k, SpecificCondition condition = SpecificCondition::condition0,
+                                     Layer layer = Layer::layer0) {
+        return keys[k]->toDetail(condition, layer);
+    }
+
+    std::shared_ptr<Combo> addCombo(std::size_t keyCount) {
+        std::vector<CustomUUID> ids;
+        for (std::size_t i = 0; i < keyCount; ++i) ids.push_back(CustomUUID{keys[i]->id()});
+        auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
+        combo->setSimultaneouses(ids);
+        const auto& list = configuration->comboCollection()->comboArray(selections().condition(), selections().layer());
+        auto combos = list->array();
+        combos.push_back(combo);
+        list->setArray(combos);
+        return combo;
+    }
+    ComboArray::Combos currentCombos() {
+        return configuration->comboCollection()->comboArray(selections().condition(), selections().layer())->array();
+    }
+
+    std::shared_ptr<Macro> addMacro(std::size_t steps) {
+        ToDetail_macroCollection::Steps list;
+        for (std::size_t i = 0; i < steps; ++i) list.push_back(std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::a));
+        auto macro = std::make_shared<Macro>("m", std::nullopt, ToDetail_macroCollection::make(list));
+        auto macros = configuration->macroCollection()->collection();
+        macros.push_back(macro);
+        configuration->macroCollection()->setCollection(macros);
+        return macro;
+    }
+};
+
+} // namespace
+
+TEST(TapTargetKey, RemapWalksOnAndStopsAtTheLastKey) {
+    Fixture f;
+    StepRecorder steps;
+    f.selections().setKeyboardKey(f.keys[0]);
+    steps.clear();
+    const ToKeycode codes[] = {ToKeycode::LetterKeys::x, ToKeycode::LetterKeys::y, ToKeycode::LetterKeys::z};
+    for (ToKeycode code : codes) EXPECT_TRUE(tapTargetKey(*f.configuration, *item(code)));
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(f.target(k)->outputAndDisplay_tap()->output(), codes[k]);
+    EXPECT_FALSE(f.target(3)->isCustomized_tap());
+    EXPECT_EQ(f.selections().keyboardKey(), f.keys[3]);
+    EXPECT_EQ(steps.count(), 3u) << "each click is one undo step";
+
+    f.selections().setKeyboardKey(f.keys[4]);
+    EXPECT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::q)));
+    EXPECT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::w)));
+    EXPECT_EQ(f.selections().keyboardKey(), f.keys[4]);
+    EXPECT_EQ(f.target(4)->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LetterKeys::w));
+
+    // A click with nothing selected, and any click in the device-edit tab, changes nothing.
+    f.selections().setKeyboardKey(KeyboardKey::placeholder());
+    CapturedDiagnostics lines;
+    EXPECT_FALSE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::q)));
+    f.selections().setKeyboardKey(f.keys[3]);
+    f.selections().setTab(SelectedTab::deviceEdit);
+    EXPECT_FALSE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::q)));
+    EXPECT_FALSE(f.target(3)->isCustomized_tap());
+    EXPECT_EQ(f.selections().keyboardKey(), f.keys[3]);
+    EXPECT_EQ(lines.text(), "wtf\n");
+}
+
+// What a click and a long press write into a target that has something in every half already.
+TEST(TargetKeyEffects, TapAndLongPressFillOneHalf) {
+    struct Case {
+        const char* name;
+        bool longPress;
+        ToKeycode key;
+        Layer expectedLayer;
+    } cases[] = {
+        {"tap, plain key", false, ToKeycode::ShiftSymbols::question, Layer::layer0},
+        {"tap, layer key", false, ToKeycode::LayerKeys::layer2, Layer::layer2},
+        {"long press, plain key", true, ToKeycode::ShiftSymbols::question, Layer::layer0},
+        {"long press, layer key", true, ToKeycode::LayerKeys::layer3_off, Layer::layer3},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.selections().setKeyboardKey(f.keys[1]);
+        f.selections().setCondition(SpecificCondition::condition2);
+        f.selections().setLayer(Layer::layer4);
+        auto target = f.target(1, SpecificCondition::condition2, Layer::layer4);
+        target->setError(true);
+        target->setIsMacro_tap(true);
+        target->setMacro_id_tap("TAPMACRO");
+        target->setIsMacro_hold(true);
+        target->setMacro_id_hold("HOLDMACRO");
+        target->withModifier_tap()->setIsWithCommand(true);
+        target->withModifier_hold()->setIsWithShift(true);
+        target->setTapHoldType(TapHoldType::duration);
+        const auto tapBefore = target->outputAndDisplay_tap()->toJson();
+
+        const auto key = item(c.key);
+        CapturedDiagnostics lines;
+        EXPECT_TRUE(c.longPress ? longPressTargetKey(*f.configuration, *key) : tapTargetKey(*f.configuration, *key))
+            << c.name;
+        EXPECT_FALSE(target->error()) << c.name;
+        const auto& half = c.longPress ? target->outputAndDisplay_hold() : target->outputAndDisplay_tap();
+        EXPECT_EQ(half->output(), c.key) << c.name;
+        EXPECT_EQ(half->display(), key->display) << c.name;
+        EXPECT_EQ(half->isSFSymbol(), key->isUsingSFSymbol) << c.name;
+        EXPECT_EQ(half->layerKey(), c.expectedLayer) << c.name;
+        EXPECT_EQ(target->tapHoldType(), TapHoldType::duration) << c.name;
+        if (c.longPress) {
+            EXPECT_TRUE(target->isTapHoldEnabled()) << c.name;
+            EXPECT_TRUE(target->isCustomized_hold() && !target->isMacro_hold()) << c.name;
+            EXPECT_EQ(target->macro_id_hold(), "HOLDMACRO") << c.name;
+            EXPECT_TRUE(target->withModifier_hold()->isWithShift()) << c.name;
+            EXPECT_EQ(target->outputAndDisplay_tap()->toJson(), tapBefore) << c.name;
+            EXPECT_TRUE(target->isMacro_tap()) << "the tap half stays: " << c.name;
+            EXPECT_EQ(f.selections().keyboardKey(), f.keys[1]) << "a long press does not walk: " << c.name;
+            EXPECT_EQ(lines.text(), "long pressed\n");
+        } else {
+            EXPECT_FALSE(target->isTapHoldEnabled()) << c.name;
+            EXPECT_TRUE(target->isCustomized_tap() && !target->isMacro_tap()) << c.name;
+            EXPECT_EQ(target->macro_id_tap(), "TAPMACRO") << c.name;
+            EXPECT_TRUE(target->withModifier_tap()->isWithCommand()) << c.name;
+            EXPECT_TRUE(target->isMacro_hold()) << "the hold half stays: " << c.name;
+            EXPECT_EQ(f.selections().keyboardKey(), f.keys[2]) << c.name;
+            EXPECT_EQ(lines.text(), "");
+        }
+        // Only the selected condition slot and layer.
+        EXPECT_FALSE(f.target(1)->isCustomized()) << c.name;
+        EXPECT_FALSE(f.target(1, SpecificCondition::condition2, Layer::layer0)->isCustomized()) << c.name;
+    }
+}
+
+TEST(LongPressTargetKey, OnlyInRemapAndComboWithSomethingSelected) {
+    Fixture f;
+    const auto key = item(ToKeycode::LetterKeys::h);
+    CapturedDiagnostics lines;
+    EXPECT_FALSE(longPressTargetKey(*f.configuration, *key)) << "no key selected";
+    f.selections().setKeyboardKey(f.keys[0]);
+    for (SelectedTab tab : {SelectedTab::macro, SelectedTab::deviceEdit, SelectedTab::combo}) {
+        f.selections().setTab(tab);
+        EXPECT_FALSE(longPressTargetKey(*f.configuration, *key)) << static_cast<int>(tab);
+    }
+    EXPECT_FALSE(f.target(0)->isCustomized());
+    EXPECT_EQ(lines.text(), "");
+
+    auto combo = f.addCombo(2);
+    f.selections().setCombo(combo);
+    EXPECT_TRUE(longPressTargetKey(*f.configuration, *key));
+    EXPECT_EQ(combo->toDetail()->outputAndDisplay_hold()->output(), ToKeycode(ToKeycode::LetterKeys::h));
+    EXPECT_TRUE(combo->toDetail()->isTapHoldEnabled());
+    EXPECT_EQ(f.selections().combo(), combo);
+    EXPECT_EQ(f.currentCombos().size(), 1u);
+
+    EXPECT_FALSE(targetKeyLongPressOffered(SelectedTab::macro));
+    EXPECT_FALSE(targetKeyLongPressOffered(SelectedTab::deviceEdit));
+    EXPECT_TRUE(targetKeyLongPressOffered(SelectedTab::remap));
+    EXPECT_TRUE(targetKeyLongPressOffered(SelectedTab::combo));
+}
+
+TEST(TapTargetKey, MacroWalks) {
+    struct Case {
+        const char* name;
+        std::size_t steps;
+        std::size_t selected;
+        std::size_t expectedSteps;
+        std::size_t expectedSelected;
+    } cases[] = {
+        {"one step: a question step is added", 1, 0, 2, 1},
+        {"first of three: walks to the second", 3, 0, 3, 1},
+        {"middle of three", 3, 1, 3, 2},
+        {"last of three", 3, 2, 4, 3},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.selections().setTab(SelectedTab::macro);
+        auto macro = f.addMacro(c.steps);
+        const auto steps = macro->toDetailCollection()->collection();
+        steps[c.selected]->outputAndDisplay()->setLayerKey(Layer::layer6);
+        f.selections().setMacro(macro);
+        f.selections().setToDetail_macro(steps[c.selected]);
+
+        CapturedDiagnostics lines;
+        EXPECT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LayerKeys::layer2))) << c.name;
+        EXPECT_EQ(lines.text(), "clicked in macro tab\n");
+        const auto after = macro->toDetailCollection()->collection();
+        ASSERT_EQ(after.size(), c.expectedSteps) << c.name;
+        EXPECT_EQ(after[c.selected]->outputAndDisplay()->output(), ToKeycode(ToKeycode::LayerKeys::layer2));
+        EXPECT_EQ(after[c.selected]->outputAndDisplay()->layerKey(), Layer::layer6) << "a step keeps its layer";
+        EXPECT_EQ(f.selections().toDetail_macro(), after[c.expectedSelected]) << c.name;
+        if (c.expectedSteps > c.steps) {
+            EXPECT_EQ(after.back()->outputAndDisplay()->output(), ToKeycode(ToKeycode::ShiftSymbols::question));
+            EXPECT_EQ(after.back()->outputAndDisplay()->display(), "?");
+        }
+    }
+}
+
+TEST(TapTargetKey, MacroStepOutsideTheSelectedMacroIsLeftAlone) {
+    Fixture f;
+    f.selections().setTab(SelectedTab::macro);
+    auto selected = f.addMacro(2);
+    auto other = f.addMacro(2);
+    const auto foreign = other->toDetailCollection()->collection()[0];
+    f.selections().setMacro(selected);
+    f.selections().setToDetail_macro(foreign);
+    const auto before = f.configuration->toJson(JsonForm::lossless);
+
+    CapturedDiagnostics lines;
+    EXPECT_FALSE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::z)));
+    EXPECT_EQ(f.configuration->toJson(JsonForm::lossless), before);
+    EXPECT_EQ(lines.text(), "");
+
+    // A built-in macro is shared by every configuration: it is never filled from here.
+    const auto builtIn = storedMacros().macros().front();
+    f.selections().setMacro(builtIn);
+    f.selections().setToDetail_macro(builtIn->toDetailCollection()->collection().front());
+    const auto libraryBefore = builtIn->toJson();
+    EXPECT_FALSE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::z)));
+    EXPECT_EQ(builtIn->toJson(), libraryBefore);
+}
+
+TEST(TapTargetKey, ComboWalkGoesByKeyCountAndAppendsAfterTheLast) {
+    Fixture f;
+    f.selections().setTab(SelectedTab::combo);
+    auto first2 = f.addCombo(2), three = f.addCombo(3), second2 = f.addCombo(2);
+    f.selections().setCombo(three);
+
+    CapturedDiagnostics lines;
+    ASSERT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::j)));
+    EXPECT_EQ(f.selections().combo(), first2);
+    ASSERT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::k)));
+    EXPECT_EQ(f.selections().combo(), second2);
+    EXPECT_EQ(f.currentCombos(), (ComboArray::Combos{first2, three, second2})) << "the stored order stays";
+    ASSERT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::l)));
+
+    const auto combos = f.currentCombos();
+    ASSERT_EQ(combos.size(), 4u);
+    EXPECT_EQ(ComboArray::Combos(combos.begin(), combos.begin() + 3), (ComboArray::Combos{first2, three, second2}));
+    EXPECT_TRUE(combos[3]->simultaneouses().empty());
+    EXPECT_FALSE(combos[3]->toDetail()->isCustomized());
+    EXPECT_EQ(f.selections().combo(), combos[3]);
+    EXPECT_EQ(three->toDetail()->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LetterKeys::j));
+    EXPECT_EQ(first2->toDetail()->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LetterKeys::k));
+    EXPECT_EQ(second2->toDetail()->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LetterKeys::l));
+    EXPECT_EQ(lines.text(), "ontapped\nontapped\nontapped\n");
+
+    // A combo of another layer is filled but the selection stays.
+    f.selections().setLayer(Layer::layer1);
+    f.selections().setCombo(three);
+    EXPECT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::m)));
+    EXPECT_EQ(f.selections().combo(), three);
+    EXPECT_EQ(three->toDetail()->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LetterKeys::m));
+    EXPECT_TRUE(f.currentCombos().empty());
+}
+
+TEST(TapTargetKey, ComboNoLongerInTheDocumentGetsNothing) {
+    Fixture f;
+    f.selections().setTab(SelectedTab::combo);
+    auto kept = f.addCombo(2), gone = f.addCombo(2);
+    f.selections().setCombo(gone);
+    // Taken out of its list behind the selection's back (as an undone add would).
+    f.configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0)->setArray({kept});
+
+    CapturedDiagnostics lines;
+    EXPECT_FALSE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::z)));
+    EXPECT_FALSE(longPressTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::z)));
+    EXPECT_FALSE(gone->toDetail()->isCustomized());
+    EXPECT_EQ(f.currentCombos(), ComboArray::Combos{kept});
+    EXPECT_EQ(f.selections().combo(), gone);
+    EXPECT_EQ(lines.text(), "");
+
+    f.selections().setCombo(Combo::placeholder());
+    EXPECT_FALSE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::z)));
+    EXPECT_EQ(f.currentCombos(), ComboArray::Combos{kept});
+}
+
+TEST(TapTargetKey, AnAccentLegendSurvivesATapAndTheFile) {
+    Fixture f;
+    f.selections().setKeyboardKey(f.keys[0]);
+    const TargetPaletteEntry* grave = nullptr;
+    for (const auto& section : symbolsPalette())
+        for (const auto& row : section.rows)
+            for (const auto& entry : row)
+                if (entry.output == ToKeycode(ToKeycode::OptionSymbols::grave_accent)) grave = &entry;
+    ASSERT_NE(grave, nullptr);
+    ASSERT_TRUE(tapTargetKey(*f.configuration, *makeTargetKeyItem(*grave)));
+    const std::string expected = "\u25CC\u0300";
+    EXPECT_EQ(f.target(0)->outputAndDisplay_tap()->display(), expected);
+
+    const auto text = f.configuration->toJson().dump();
+    const auto back = Configuration::fromJson(Json::parse(text));
+    const auto key = back->keymap()->enabledKeysWithoutSpacers().front();
+    EXPECT_EQ(key->toDetail(SpecificCondition::condition0, Layer::layer0)->outputAndDisplay_tap()->display(), expected);
+}

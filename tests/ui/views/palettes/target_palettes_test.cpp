@@ -1,0 +1,292 @@
+// The target palettes: pointer handling of the target-key cell (click, long press, drag, hover),
+// the inverted-T groups of the mouse palette, the "All" grid's search, and a picture of each
+// palette written to the build folder for a look by eye.
+
+#include <QApplication>
+#include <QDrag>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+#include "../../../core/model/document/LayoutFixtures.h"
+#include "../../FakeServices.h"
+#include "app/ViewModel.h"
+#include "app/support/ModelWatcher.h"
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/Macro.h"
+#include "model/document/Configuration.h"
+#include "platform/DragPayload.h"
+#include "views/palettes/CustomizeKeyView_to.h"
+#include "views/palettes/PaletteDrag.h"
+#include "views/palettes/PaletteSurface.h"
+#include "views/palettes/SearchablePaletteGrid.h"
+#include "views/palettes/TargetPalettes.h"
+#include "views/palettes/core/TargetKeyCell.h"
+#include "views/widgets/Animations.h"
+#include "views/widgets/SystemColors.h"
+
+using namespace kq;
+
+namespace {
+
+struct Fixture {
+    ViewModel viewModel;
+    ModelWatcher watcher;
+    test::FakeFileDialogs dialogs;
+    ViewContext context{viewModel, watcher, dialogs};
+    std::vector<std::shared_ptr<KeyboardKey>> keys;
+    std::shared_ptr<Configuration> configuration;
+
+    Fixture() {
+        for (char c = 'a'; c <= 'e'; ++c) keys.push_back(test::key(test::letter(c)));
+        auto keymap = test::keymap(test::device(Devices::other, test::emptyRows()),
+                                   test::device(Devices::main, test::rows({keys})),
+                                   test::device(Devices::mouse, test::emptyRows()), {Devices::main});
+        configuration = std::make_shared<Configuration>("palettes", keymap);
+        viewModel.setConfiguration(configuration);
+    }
+    Selections& selections() { return *configuration->selections(); }
+    std::shared_ptr<ToDetail> target(std::size_t k) {
+        return keys[k]->toDetail(SpecificCondition::condition0, Layer::layer0);
+    }
+};
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+QRectF toQt(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// A palette of a tab, with its surface.
+struct Palette {
+    std::unique_ptr<QWidget> widget;
+    PaletteSurface* surface = nullptr;
+    Palette(ToTab tab, const ViewContext& context) : widget(makeTargetPalette(tab, context)) {
+        if (auto* grid = qobject_cast<SearchablePaletteGrid*>(widget.get()))
+            surface = grid->grid();
+        else
+            surface = widget->findChild<PaletteSurface*>(QStringLiteral("surface"));
+        widget->resize(900, 300);
+    }
+    QPointF centre(std::size_t cell) const { return toQt(surface->cellGeometry(cell).keytop).center(); }
+    QRectF frame(std::size_t cell) const { return surface->cellFrame(cell); }
+    // The first cell whose output is `key`.
+    std::size_t cellOf(ToKeycode key) const {
+        for (std::size_t i = 0; i < surface->cellCount(); ++i)
+            if (surface->cell(i).targetItem->output == key) return i;
+        return surface->cellCount();
+    }
+    void click(std::size_t cell, int holdMs = 0) {
+        sendMouse(surface, QEvent::MouseButtonPress, centre(cell), Qt::LeftButton);
+        if (holdMs > 0) QTest::qWait(holdMs);
+        sendMouse(surface, QEvent::MouseButtonRelease, centre(cell), Qt::NoButton);
+        QCoreApplication::processEvents(); // the surface builds fresh cells on the next turn
+    }
+};
+
+void savePicture(QWidget& widget, const QString& name) {
+    widget.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/target_palette_%1.png").arg(name));
+}
+
+// Drags are captured instead of run.
+struct CapturedDrags {
+    std::vector<std::optional<DragClass>> payloads;
+    QSize imageSize;
+    PaletteDragRunner previous;
+    CapturedDrags() {
+        previous = setPaletteDragRunner([this](QWidget*, QMimeData* data, const QPixmap& image, QPoint) {
+            payloads.push_back(decodeDrag(data));
+            imageSize = image.deviceIndependentSize().toSize();
+            delete data;
+        });
+    }
+    ~CapturedDrags() { setPaletteDragRunner(std::move(previous)); }
+};
+
+} // namespace
+
+class TargetPalettesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setEnabled(false); }
+
+    void clickFillsTheTapHalfAndWalksOn() {
+        Fixture f;
+        Palette p(ToTab::layerAndModifierKeys, f.context);
+        f.selections().setKeyboardKey(f.keys[0]);
+        p.click(p.cellOf(ToKeycode::LayerKeys::layer2));
+        QCOMPARE(f.target(0)->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LayerKeys::layer2));
+        QCOMPARE(f.target(0)->outputAndDisplay_tap()->layerKey(), Layer::layer2);
+        QCOMPARE(f.selections().keyboardKey(), f.keys[1]);
+        p.click(p.cellOf(ModifierKeys::left_shift));
+        QCOMPARE(f.target(1)->outputAndDisplay_tap()->output(), ToKeycode(ModifierKeys::left_shift));
+        QCOMPARE(f.selections().keyboardKey(), f.keys[2]);
+    }
+
+    void longPressFillsTheHoldHalfOnly() {
+        Fixture f;
+        Palette p(ToTab::layerAndModifierKeys, f.context);
+        f.selections().setKeyboardKey(f.keys[2]);
+        const Json tapBefore = f.target(2)->outputAndDisplay_tap()->toJson();
+        p.click(p.cellOf(ToKeycode::LayerKeys::layer4_on), 600);
+
+        const auto target = f.target(2);
+        QVERIFY(target->isTapHoldEnabled());
+        QCOMPARE(target->outputAndDisplay_hold()->output(), ToKeycode(ToKeycode::LayerKeys::layer4_on));
+        QCOMPARE(target->outputAndDisplay_hold()->layerKey(), Layer::layer4);
+        QVERIFY(!target->isCustomized_tap());
+        QCOMPARE(target->outputAndDisplay_tap()->toJson(), tapBefore);
+        QCOMPARE(f.selections().keyboardKey(), f.keys[2]);
+    }
+
+    void aPressThatMovesDoesNothing() {
+        Fixture f;
+        CapturedDrags drags;
+        Palette p(ToTab::controls, f.context);
+        f.selections().setKeyboardKey(f.keys[0]);
+        const auto shown = p.surface->cell(0).targetItem;
+        const QPointF start = p.centre(0);
+        sendMouse(p.surface, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        sendMouse(p.surface, QEvent::MouseMove, start + QPointF(15, 0), Qt::LeftButton);
+        QTest::qWait(600);
+        sendMouse(p.surface, QEvent::MouseButtonRelease, start + QPointF(15, 0), Qt::NoButton);
+        QVERIFY(!f.target(0)->isCustomized());
+        QCOMPARE(f.selections().keyboardKey(), f.keys[0]);
+        // It became a drag, carrying the very item the cell showed, one unit at the key size.
+        QCOMPARE(drags.payloads.size(), std::size_t(1));
+        QVERIFY(drags.payloads[0] && drags.payloads[0]->customizeKey);
+        QCOMPARE(drags.payloads[0]->customizeKey->id, shown->id);
+        QVERIFY(!drags.payloads[0]->customizeKey_from && !drags.payloads[0]->macro);
+        QCOMPARE(drags.imageSize.width(), int(std::ceil(65.0 - 21 * 65.0 / 190)));
+
+        f.configuration->setDisplayKeySize(20.0);
+        p.surface->rebuild();
+        QCOMPARE(p.surface->dragPreview(0).deviceIndependentSize().width(), std::ceil(30.0 - 21 * 30.0 / 190));
+    }
+
+    void inTheMacroTabALongPressIsAClick() {
+        Fixture f;
+        Palette p(ToTab::symbols, f.context);
+        auto macro = std::make_shared<Macro>("m", std::nullopt,
+                                             ToDetail_macroCollection::make({std::make_shared<ToDetail_macro>(
+                                                 ToKeycode(ToKeycode::LetterKeys::a))}));
+        f.configuration->macroCollection()->setCollection({macro});
+        f.selections().setTab(SelectedTab::macro);
+        f.selections().setMacro(macro);
+        f.selections().setToDetail_macro(macro->toDetailCollection()->collection()[0]);
+
+        p.click(p.cellOf(ToKeycode::ShiftSymbols::dollar), 600);
+        const auto steps = macro->toDetailCollection()->collection();
+        QCOMPARE(steps.size(), std::size_t(2));
+        QCOMPARE(steps[0]->outputAndDisplay()->output(), ToKeycode(ToKeycode::ShiftSymbols::dollar));
+        QCOMPARE(f.selections().toDetail_macro(), steps[1]);
+    }
+
+    void mouseGroupsAreInvertedTs() {
+        Fixture f;
+        Palette p(ToTab::mouse, f.context);
+        QCOMPARE(p.surface->cellCount(), std::size_t(67));
+        for (ToKeycode first : {ToKeycode(ToKeycode::MouseKeys::mouse_up_slow), ToKeycode(ToKeycode::MouseKeys::scroll_up_slow)}) {
+            const std::size_t start = p.cellOf(first);
+            QRectF previousRight;
+            for (std::size_t g = 0; g < 3; ++g) {
+                const auto rect = [&](std::size_t i) { return p.frame(start + g * 4 + i); };
+                const QRectF up = rect(0), left = rect(1), down = rect(2), right = rect(3);
+                QCOMPARE(up.center().x(), down.center().x());
+                QCOMPARE(up.bottom(), down.top());
+                QCOMPARE(left.right(), down.left());
+                QCOMPARE(right.left(), down.right());
+                QCOMPARE(left.top(), down.top());
+                QCOMPARE(right.top(), down.top());
+                if (g > 0) QCOMPARE(left.left() - previousRight.right(), 8.0);
+                previousRight = right;
+            }
+        }
+        QCOMPARE(p.frame(0).size(), QSizeF(65.0, 65.0 * 185 / 190));
+        p.widget->resize(900, p.surface->sizeHint().height() + 4);
+        savePicture(*p.widget, QStringLiteral("mouse"));
+    }
+
+    void hoverGrowsOneCellAndLeavesNeighboursInPlace() {
+        Fixture f;
+        Palette p(ToTab::layerAndModifierKeys, f.context);
+        std::vector<QRectF> before;
+        for (std::size_t i = 0; i < p.surface->cellCount(); ++i) before.push_back(p.frame(i));
+        sendMouse(p.surface, QEvent::MouseMove, p.centre(1), Qt::NoButton);
+        QCOMPARE(p.surface->hoveredCell(), std::optional<std::size_t>(1));
+        QCOMPARE(p.surface->cellScale(1), 1.1);
+        QCOMPARE(p.surface->cellScale(0), 1.0);
+        QCOMPARE(p.surface->cellScale(2), 1.0);
+        for (std::size_t i = 0; i < before.size(); ++i) QCOMPARE(p.frame(i), before[i]);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(p.surface, &leave);
+        QCOMPARE(p.surface->cellScale(1), 1.0);
+        QCOMPARE(p.surface->hoveredCell(), std::optional<std::size_t>());
+    }
+
+    void cellsShowTheirKeyCodeAndLayerColour() {
+        Fixture f;
+        Palette symbols(ToTab::symbols, f.context);
+        QCOMPARE(symbols.surface->cellCount(), std::size_t(122));
+        QCOMPARE(symbols.surface->cell(symbols.cellOf(ToKeycode::ShiftSymbols::question)).toolTip,
+                 QStringLiteral("keycode: shift_symbols(Keyquilt.ToKeycode.ShiftSymbols.question)"));
+        Palette layers(ToTab::layerAndModifierKeys, f.context);
+        const auto& on3 = layers.surface->cell(layers.cellOf(ToKeycode::LayerKeys::layer3_on));
+        const auto& shift = layers.surface->cell(layers.cellOf(ModifierKeys::left_shift));
+        QCOMPARE(on3.glyphColor, systemColor(KeycapColor::purple));
+        QCOMPARE(shift.glyphColor, systemColor(KeycapColor::white));
+        // A cell and its payload share one item.
+        QCOMPARE(on3.drag.customizeKey, on3.targetItem);
+    }
+
+    void allKeysSearch() {
+        Fixture f;
+        Palette p(ToTab::all, f.context);
+        auto* all = qobject_cast<SearchablePaletteGrid*>(p.widget.get());
+        QVERIFY(all);
+        p.widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.widget.get()));
+        QCOMPARE(all->grid()->cellCount(), std::size_t(363));
+        QCOMPARE(all->searchField()->placeholderText(), QStringLiteral("Search in All Keys"));
+        savePicture(*p.widget, QStringLiteral("all"));
+
+        all->setSearchText(QStringLiteral("Off"));
+        const std::size_t offCount = all->grid()->cellCount();
+        QVERIFY(offCount >= 8);
+        all->setSearchText(QStringLiteral("OFF"));
+        QCOMPARE(all->grid()->cellCount(), offCount);
+        all->setSearchText(QStringLiteral("vk_none"));
+        QCOMPARE(all->grid()->cellCount(), std::size_t(0));
+
+        // A click in the grid assigns like any other target cell.
+        all->setSearchText(QStringLiteral("ON"));
+        f.selections().setKeyboardKey(f.keys[4]);
+        const std::size_t on5 = p.cellOf(ToKeycode::LayerKeys::layer5_on);
+        QVERIFY(on5 < all->grid()->cellCount());
+        QVERIFY(QTest::qWaitFor([&] { return all->grid()->cellFrame(on5).width() > 0; }));
+        all->scrollArea()->ensureVisible(int(p.centre(on5).x()), int(p.centre(on5).y()));
+        p.click(on5);
+        QCOMPARE(f.target(4)->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LayerKeys::layer5_on));
+        QCOMPARE(f.target(4)->outputAndDisplay_tap()->layerKey(), Layer::layer5);
+    }
+
+    void picturesOfEveryPalette() {
+        Fixture f;
+        for (ToTab tab : {ToTab::layerAndModifierKeys, ToTab::controls, ToTab::symbols}) {
+            Palette p(tab, f.context);
+            p.widget->resize(std::max(900, p.surface->sizeHint().width() + 20), p.surface->sizeHint().height() + 4);
+            savePicture(*p.widget, QString::fromLatin1(rawValue(tab).data()));
+        }
+        QVERIFY(!makeTargetPalette(ToTab::qwertyKeyboard, f.context));
+    }
+};
+
+QTEST_MAIN(TargetPalettesTest)
+#include "target_palettes_test.moc"
