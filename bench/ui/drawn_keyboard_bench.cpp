@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "views/palettes/DrawnKeyboardSurface.h"
+#include "views/palettes/PaletteCell.h"
 #include "views/palettes/core/SourceKeyboardLayouts.h"
 #include "views/palettes/core/TargetKeyboardLayouts.h"
 
@@ -15,13 +16,22 @@ using namespace kq;
 
 namespace {
 
-template <class Code>
-void show(DrawnKeyboardSurface& surface, const DrawnKeyboard<Code>& keyboard) {
-    std::vector<DrawnKeyboardSurface::Face> faces;
-    faces.reserve(keyboard.keys.size());
-    for (const auto& key : keyboard.keys)
-        faces.push_back({key.keyShape, key.unitSize, key.display, key.isUsingSFSymbol, {}});
-    surface.setKeyboard(keyboard.layOut(), std::move(faces));
+void show(DrawnKeyboardSurface& surface, const TargetKeyboard& keyboard) {
+    surface.setBuilder([&keyboard] {
+        std::vector<PaletteCell> cells;
+        for (const auto& key : keyboard.keys)
+            cells.push_back(PaletteCell::target(targetPaletteItem(key)));
+        return std::make_pair(keyboard.layOut(), std::move(cells));
+    });
+}
+
+void show(DrawnKeyboardSurface& surface, const SourceKeyboard& keyboard) {
+    surface.setBuilder([&keyboard] {
+        std::vector<PaletteCell> cells;
+        for (const auto& key : keyboard.keys)
+            cells.push_back(PaletteCell::source({key.output, key.display, key.isUsingSFSymbol, key.unitSize, key.keyShape}));
+        return std::make_pair(keyboard.layOut(), std::move(cells));
+    });
 }
 
 } // namespace
@@ -31,7 +41,8 @@ static void BM_TargetKeyboardRegionChange(benchmark::State& state) {
     QImage image(1000, 320, QImage::Format_ARGB32_Premultiplied);
     int turn = 0;
     for (auto _ : state) {
-        show(surface, targetKeyboard(kAllKeycodeRegions[std::size_t(turn++ % 3)]));
+        const TargetKeyboard keyboard = targetKeyboard(kAllKeycodeRegions[std::size_t(turn++ % 3)]);
+        show(surface, keyboard);
         surface.resize(surface.sizeHint());
         surface.render(&image);
     }
@@ -42,7 +53,8 @@ static void BM_SourceKeyboardFullSize(benchmark::State& state) {
     DrawnKeyboardSurface surface;
     QImage image(1100, 320, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        show(surface, sourceKeyboard(KeycodeRegion::JIS, BuiltInOrFullSize::fullSize));
+        const SourceKeyboard keyboard = sourceKeyboard(KeycodeRegion::JIS, BuiltInOrFullSize::fullSize);
+        show(surface, keyboard);
         surface.resize(surface.sizeHint());
         surface.render(&image);
     }

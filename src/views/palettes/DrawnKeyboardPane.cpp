@@ -67,7 +67,7 @@ void DrawnKeyboardPane::refreshRegion() {
     regionFollowed();
     if (changed) {
         built_ = true;
-        rebuild();
+        surface_->rebuild();
     }
 }
 

@@ -29,9 +29,7 @@ public:
 protected:
     // The configuration being edited; null for the placeholder.
     Configuration* current() const;
-    // Lays the keyboard out again from the current region (and whatever else the view chooses).
-    virtual void rebuild() = 0;
-    // Called after the region or configuration changed, before rebuild().
+    // Called after the region or configuration changed, before the keyboard is built again.
     virtual void regionFollowed() {}
     // Starts following the view model; call once at the end of the subclass's constructor.
     void startFollowing();

@@ -1,103 +1,51 @@
 #pragma once
 
-// One painted widget for a whole drawn keyboard: it paints the laid-out keycaps, hit-tests on
-// their keytop outlines, grows the hovered key (painted last, over its neighbours), and reports
-// taps, long presses and drags by key index. What a pick does is the owner's business.
-
-#include <QPointer>
-#include <QString>
-#include <QWidget>
+// A whole drawn keyboard on one palette surface: the cells of the palette panel (grey keytops,
+// hover growth, tap, long press, drag, tooltip), placed by the drawn keyboard's layout and
+// hit-tested on their keytop outlines, so where a row reaches under a two-row Enter key the
+// lower row's key is the one picked. Cell i is key i of the keyboard's key table.
 
 #include <functional>
-#include <map>
-#include <optional>
-#include <string>
+#include <utility>
 #include <vector>
 
+#include "views/palettes/PaletteSurface.h"
 #include "views/palettes/core/DrawnKeyboardLayout.h"
-
-class QMimeData;
-class QTimer;
 
 namespace kq {
 
-class Transition;
-
-class DrawnKeyboardSurface : public QWidget {
+class DrawnKeyboardSurface : public PaletteSurface {
     Q_OBJECT
 public:
-    // What a key shows.
-    struct Face {
-        KeyShape shape = KeyShape::square;
-        double unitSize = 1.0;
-        std::string display;
-        bool isSymbol = false;
-        QString helpText;
-    };
-
-    // Hover growth and its timing.
-    static constexpr qreal kHoverScale = 1.1;
-    static constexpr int kHoverMs = 200;
-    static constexpr int kLongPressMs = 500;
-    static constexpr int kLongPressSlop = 10; // pixels the pointer may move during a long press
+    // Called on every build: the layout and one cell per key-table index.
+    using Builder = std::function<std::pair<DrawnLayout, std::vector<PaletteCell>>()>;
 
     explicit DrawnKeyboardSurface(QWidget* parent = nullptr);
-    ~DrawnKeyboardSurface() override;
 
-    // A new keyboard: the layout and one face per key-table index. Hover and any press end.
-    void setKeyboard(DrawnLayout layout, std::vector<Face> faces);
+    // A new builder, used at once.
+    void setBuilder(Builder builder);
     const DrawnLayout& layout() const { return layout_; }
-    std::size_t keyCount() const { return faces_.size(); }
 
-    // The data a drag of a key carries (the owner builds the payload); no drag without it.
-    void setDragData(std::function<QMimeData*(std::size_t key)> dragData) { dragData_ = std::move(dragData); }
-    // Whether holding a key reports longPressed instead of a tap.
-    void setLongPressEnabled(bool on) { longPressEnabled_ = on; }
+    std::size_t cellCount() const override { return cells_.size(); }
+    const PaletteCell& cell(std::size_t index) override { return cells_.at(index); }
+    PaletteCellGeometry cellGeometry(std::size_t index) const override;
+    std::optional<std::size_t> cellAt(const QPointF& point) const override;
 
-    std::optional<std::size_t> hoveredKey() const { return hovered_; }
-    // The key whose keytop is under a widget point (the lower row wins where rows overlap).
-    std::optional<std::size_t> keyAt(const QPointF& point) const;
-    // The keytop frame of a key in widget coordinates (empty for an unknown index).
-    QRectF keytopRect(std::size_t key) const;
-    QRectF cellRect(std::size_t key) const;
-    QString helpText(std::size_t key) const;
-    QString accessibleKeyName(std::size_t key) const;
-    // The current growth of a key (1 when not hovered).
-    qreal scaleOf(std::size_t key) const;
+    // The keytop frame of a cell, in widget coordinates.
+    QRectF keytopRect(std::size_t index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-signals:
-    void keyTapped(std::size_t key);
-    void keyLongPressed(std::size_t key);
-
 protected:
-    bool event(QEvent* event) override;
+    void buildCells() override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    void setHovered(std::optional<std::size_t> key);
-    Transition* growth(std::size_t key);
-    void startDrag(std::size_t key);
-    void paintKey(QPainter& painter, std::size_t placedIndex) const;
-
+    Builder builder_;
     DrawnLayout layout_;
-    std::vector<Face> faces_;
-    std::function<QMimeData*(std::size_t)> dragData_;
-    bool longPressEnabled_ = false;
-
-    std::optional<std::size_t> hovered_;
-    std::map<std::size_t, Transition*> growth_;
-
-    std::optional<std::size_t> pressed_;
-    QPoint pressPos_;
-    bool longPressFired_ = false;
-    QTimer* longPress_;
+    std::vector<PaletteCell> cells_;
+    std::vector<std::size_t> placedIndex_; // cell index → index in layout_.keys
 };
 
 } // namespace kq

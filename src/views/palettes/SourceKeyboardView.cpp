@@ -4,16 +4,11 @@
 #include <QVBoxLayout>
 
 #include "model/ChangeHub.h"
-#include "model/Diagnostics.h"
-#include "model/actions/DragClass.h"
 #include "model/document/Configuration.h"
-#include "model/document/FromDetail.h"
-#include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
-#include "model/document/Selections.h"
-#include "platform/DragPayload.h"
 #include "platform/SegmentedControl.h"
-#include "views/palettes/DrawnKeyboardHelp.h"
+#include "views/palettes/CustomizeKeyView_from.h"
+#include "views/palettes/PaletteCell.h"
 
 namespace kq {
 
@@ -23,7 +18,6 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizet
 
 SourceKeyboardView::SourceKeyboardView(const ViewContext& context, QWidget* parent)
     : DrawnKeyboardPane(context, parent), type_(new SegmentedControl(this)), sizePicker_(new SegmentedControl(this)) {
-    setObjectName(QStringLiteral("sourceKeyboard"));
     setAutoFillBackground(true);
 
     // The two pickers, centred; their titles are not shown.
@@ -48,23 +42,23 @@ SourceKeyboardView::SourceKeyboardView(const ViewContext& context, QWidget* pare
 
     connect(type_, &SegmentedControl::activated, this, &SourceKeyboardView::chooseRegion);
     connect(sizePicker_, &SegmentedControl::activated, this, &SourceKeyboardView::chooseSize);
-    connect(surface(), &DrawnKeyboardSurface::keyTapped, this, &SourceKeyboardView::tap);
-    surface()->setDragData([this](std::size_t key) { return makeMimeData(dragPayload(key)); });
+
+    // Every build makes the keys anew: two items per key, the cell's and the payload's.
+    surface()->setBuilder([this] {
+        keyboard_ = sourceKeyboard(region(), size_);
+        std::vector<PaletteCell> cells;
+        cells.reserve(keyboard_.keys.size());
+        for (const auto& key : keyboard_.keys)
+            cells.push_back(PaletteCell::source({key.output, key.display, key.isUsingSFSymbol, key.unitSize, key.keyShape}));
+        return std::make_pair(keyboard_.layOut(), std::move(cells));
+    });
+    CustomizeKeyView_from::attach(*surface(), context_);
     startFollowing();
 }
 
 void SourceKeyboardView::regionFollowed() {
     type_->setCurrentTag(static_cast<int>(region()));
     type_->setEnabled(current() != nullptr);
-}
-
-void SourceKeyboardView::rebuild() {
-    keyboard_ = sourceKeyboard(region(), size_);
-    std::vector<DrawnKeyboardSurface::Face> faces;
-    faces.reserve(keyboard_.keys.size());
-    for (const auto& key : keyboard_.keys)
-        faces.push_back({key.keyShape, key.unitSize, key.display, key.isUsingSFSymbol, keyHelpText(key.output)});
-    surface()->setKeyboard(keyboard_.layOut(), std::move(faces));
 }
 
 void SourceKeyboardView::chooseRegion(int index) {
@@ -76,7 +70,7 @@ void SourceKeyboardView::chooseRegion(int index) {
         return;
     ActionScope scope("Keyboard Type");
     configuration->keymap()->setKeycodeRegion(region);
-    // The watcher redraws the keyboard on the next turn, like any other change of the region.
+    // The watcher lays the keyboard out on the next turn, as for any other change of the region.
 }
 
 void SourceKeyboardView::chooseSize(int index) {
@@ -84,29 +78,7 @@ void SourceKeyboardView::chooseSize(int index) {
     if (size == size_)
         return;
     size_ = size;
-    rebuild();
-}
-
-DragClass SourceKeyboardView::dragPayload(std::size_t key) const {
-    if (key >= keyboard_.keys.size())
-        return {};
-    return DragClass{.customizeKey_from = sourcePaletteItem(keyboard_.keys[key])};
-}
-
-void SourceKeyboardView::tap(std::size_t key) {
-    Configuration* configuration = current();
-    if (!configuration || key >= keyboard_.keys.size())
-        return;
-    const auto& selections = configuration->selections();
-    const std::shared_ptr<KeyboardKey> selected = selections->keyboardKey();
-    if (!selected || selected == KeyboardKey::placeholder())
-        return;
-    printDiagnostic("ontapped");
-    const auto item = sourcePaletteItem(keyboard_.keys[key]);
-    ActionScope scope("Set Source Key");
-    selected->fromDetail()->apply(*item);
-    if (auto next = configuration->keymap()->keyAfter(selected->id()))
-        selections->setKeyboardKey(std::move(next));
+    surface()->rebuild();
 }
 
 } // namespace kq
