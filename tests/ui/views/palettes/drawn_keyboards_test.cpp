@@ -25,6 +25,7 @@
 #include "model/document/Selections.h"
 #include "platform/DragPayload.h"
 #include "platform/SegmentedControl.h"
+#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/palettes/SourceKeyboardView.h"
 #include "views/palettes/core/PaletteText.h"
@@ -302,6 +303,45 @@ private slots:
         QCOMPARE(held->outputAndDisplay_hold()->output(), ToKeycode(ModifierKeys::left_shift));
         QVERIFY(!held->isCustomized_tap());
         QCOMPARE(selections->keyboardKey(), keys[1]);
+    }
+
+    // The palette panel's QWERTY tabs show the drawn keyboards; showing the source keyboard anew
+    // (after another palette tab) starts it at Builtin again.
+    void panelShowsTheDrawnKeyboards() {
+        Context c;
+        auto configuration = configurationOf(KeycodeRegion::ISO);
+        c.viewModel.setConfiguration(configuration);
+        const auto& selections = configuration->selections();
+        selections->setTab(SelectedTab::deviceEdit);
+        selections->setFromTab(FromTab::qwertyKeyboard);
+        CustomizeKeyAndMacroKeyView panel(c.context);
+        panel.resize(1000, 360);
+        panel.show();
+        auto* source = qobject_cast<SourceKeyboardView*>(panel.palette());
+        QVERIFY(source);
+        QCOMPARE(panel.paletteName(), QStringLiteral("Qwerty_CustomizeKey_From"));
+        QCOMPARE(source->region(), KeycodeRegion::ISO);
+        clickSegment(source->sizePicker(), int(BuiltInOrFullSize::fullSize));
+        QCOMPARE(source->keyboardSize(), BuiltInOrFullSize::fullSize);
+        QVERIFY(panel.grab().save(outDir() + QStringLiteral("/panel_source.png")));
+
+        selections->setFromTab(FromTab::modifiers);
+        settle();
+        selections->setFromTab(FromTab::qwertyKeyboard);
+        settle();
+        source = qobject_cast<SourceKeyboardView*>(panel.palette());
+        QVERIFY(source);
+        QCOMPARE(source->keyboardSize(), BuiltInOrFullSize::builtIn);
+
+        selections->setTab(SelectedTab::remap);
+        selections->setCustomOrMacroTab(CustomOrMacroTab::customizeKey);
+        selections->setToTab(ToTab::qwertyKeyboard);
+        settle();
+        auto* target = qobject_cast<TargetKeyboardView*>(panel.palette());
+        QVERIFY(target);
+        QCOMPARE(panel.paletteName(), QStringLiteral("Qwerty_CustomizeKey_to"));
+        QCOMPARE(target->surface()->cellCount(), std::size_t(111));
+        QVERIFY(panel.grab().save(outDir() + QStringLiteral("/panel_target.png")));
     }
 
     // Hover grows the key under the pointer (painted over its neighbours) and nothing else; the
