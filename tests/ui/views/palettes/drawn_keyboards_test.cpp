@@ -315,7 +315,7 @@ private slots:
         selections->setTab(SelectedTab::deviceEdit);
         selections->setFromTab(FromTab::qwertyKeyboard);
         CustomizeKeyAndMacroKeyView panel(c.context);
-        panel.resize(1000, 360);
+        panel.resize(1100, 360);
         panel.show();
         auto* source = qobject_cast<SourceKeyboardView*>(panel.palette());
         QVERIFY(source);
@@ -323,6 +323,7 @@ private slots:
         QCOMPARE(source->region(), KeycodeRegion::ISO);
         clickSegment(source->sizePicker(), int(BuiltInOrFullSize::fullSize));
         QCOMPARE(source->keyboardSize(), BuiltInOrFullSize::fullSize);
+        settle();
         QVERIFY(panel.grab().save(outDir() + QStringLiteral("/panel_source.png")));
 
         selections->setFromTab(FromTab::modifiers);
