@@ -163,11 +163,6 @@ private:
 
 } // namespace
 
-Size measure(const DrawnNode& node, const std::vector<DrawnKeyGeometry>& keys, double keySize) {
-    DrawnLayout unused;
-    return Placer(keys, keySize, unused).size(node);
-}
-
 DrawnLayout layOut(const DrawnNode& root, const std::vector<DrawnKeyGeometry>& keys, double keySize) {
     DrawnLayout layout;
     layout.keySize = keySize;

@@ -74,8 +74,6 @@ struct DrawnLayout {
     std::vector<KeytopHitShape> hitShapes;
 };
 
-// The size of a node at key size B.
-Size measure(const DrawnNode& node, const std::vector<DrawnKeyGeometry>& keys, double keySize);
 // Lays `root` out with its top-left corner at (0, 0).
 DrawnLayout layOut(const DrawnNode& root, const std::vector<DrawnKeyGeometry>& keys, double keySize);
 
