@@ -1,5 +1,7 @@
 #include "views/palettes/PaletteSurface.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -29,16 +31,101 @@ PaletteCellGeometry moved(PaletteCellGeometry g, double dx, double dy) {
     return g;
 }
 
+// One cell as the accessibility tree sees it: a button with the cell's name and frame.
+class PaletteCellAccessible : public QAccessibleInterface {
+public:
+    PaletteCellAccessible(PaletteSurface* surface, std::size_t index) : surface_(surface), index_(index) {}
+
+    bool isValid() const override { return surface_ && index_ < surface_->cellCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return surface_ ? surface_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(surface_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid()) return {};
+        const PaletteCell& cell = surface_->cell(index_);
+        switch (t) {
+        case QAccessible::Name: return cell.accessibleName;
+        case QAccessible::Description: return cell.toolTip;
+        default: return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect frame = surface_->cellFrame(index_).toAlignedRect();
+        return QRect(surface_->mapToGlobal(frame.topLeft()), frame.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.focusable = false;
+        state.invisible = !surface_ || !surface_->isVisible();
+        return state;
+    }
+
+private:
+    QPointer<PaletteSurface> surface_;
+    std::size_t index_;
+};
+
+class PaletteSurfaceAccessible : public QAccessibleWidget {
+public:
+    explicit PaletteSurfaceAccessible(PaletteSurface* surface) : QAccessibleWidget(surface, QAccessible::Grouping) {}
+
+    int childCount() const override { return int(surface()->cellCount()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || std::size_t(index) >= surface()->cellCount()) return nullptr;
+        return surface()->accessibleCell(std::size_t(index));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (surface()->accessibleCell(std::size_t(i)) == child) return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const auto index = surface()->cellAt(QPointF(surface()->mapFromGlobal(QPoint(x, y))));
+        return index ? surface()->accessibleCell(*index) : nullptr;
+    }
+
+private:
+    PaletteSurface* surface() const { return static_cast<PaletteSurface*>(widget()); }
+};
+
+QAccessibleInterface* paletteAccessibleFactory(const QString&, QObject* object) {
+    if (auto* surface = qobject_cast<PaletteSurface*>(object)) return new PaletteSurfaceAccessible(surface);
+    return nullptr;
+}
+
 } // namespace
 
 // --- PaletteSurface ---------------------------------------------------------------------------
 
 PaletteSurface::PaletteSurface(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(paletteAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
 }
 
-PaletteSurface::~PaletteSurface() = default;
+PaletteSurface::~PaletteSurface() {
+    for (const auto& [index, id] : accessibleCells_) QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessibleInterface* PaletteSurface::accessibleCell(std::size_t index) {
+    if (index >= cellCount()) return nullptr;
+    auto it = accessibleCells_.find(index);
+    if (it == accessibleCells_.end())
+        it = accessibleCells_.emplace(index, QAccessible::registerAccessibleInterface(new PaletteCellAccessible(this, index)))
+                 .first;
+    return QAccessible::accessibleInterface(it->second);
+}
 
 void PaletteSurface::setLongPressAction(CellAction action, int holdMs) {
     longPress_ = std::move(action);
@@ -71,8 +158,18 @@ void PaletteSurface::rebuild() {
 }
 
 void PaletteSurface::buildNow() {
-    pressed_.reset();
     buildCells();
+    // A press or hover outlives a build of the same layout; not one past the new cells.
+    if (pressed_ && *pressed_ >= cellCount()) pressed_.reset();
+    if (hovered_ && *hovered_ >= cellCount()) setHovered(std::nullopt);
+    for (auto it = accessibleCells_.begin(); it != accessibleCells_.end();) {
+        if (it->first < cellCount()) {
+            ++it;
+            continue;
+        }
+        QAccessible::deleteAccessibleInterface(it->second);
+        it = accessibleCells_.erase(it);
+    }
     ++buildCount_;
     update();
     emit cellsBuilt();
@@ -378,7 +475,7 @@ QScrollArea* makePaletteScrollArea(PaletteSurface* surface, QWidget* parent) {
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->viewport()->setAutoFillBackground(false);
     area->setWidget(surface);

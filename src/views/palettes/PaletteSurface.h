@@ -11,6 +11,7 @@
 //   hover        the cell under the pointer grows to 1.1 over 0.2 s about its centre and is painted
 //                over its neighbours; no cell moves
 //   tooltip      the cell's toolTip
+//   accessible   the surface's accessible children are its cells, buttons named by accessibleName
 //
 // After a tap, a long press or a drag the surface builds its cells again (new items, new ids),
 // always on a later event-loop turn: nothing rebuilds the cells while one of their handlers runs.
@@ -35,6 +36,7 @@
 
 #include "views/palettes/PaletteCell.h"
 
+class QAccessibleInterface;
 class QTimer;
 
 namespace kq {
@@ -76,6 +78,10 @@ public:
     // The drag image of a cell, as a drag would show it.
     QPixmap dragPreview(std::size_t index);
 
+    // The accessibility interface of each cell (a button named by the cell's accessibleName), made
+    // on first use and owned by the surface.
+    QAccessibleInterface* accessibleCell(std::size_t index);
+
 signals:
     void cellsBuilt();
 
@@ -115,6 +121,7 @@ private:
     int gestureDepth_ = 0;
     bool rebuildQueued_ = false;
     int buildCount_ = 0;
+    std::map<std::size_t, unsigned> accessibleCells_; // index -> registered interface id
 };
 
 class SectionedPaletteSurface : public PaletteSurface {
@@ -185,8 +192,7 @@ private:
     std::vector<std::optional<PaletteCell>> made_;
 };
 
-// A scroll area for a palette surface: no frame, no background of its own, vertical scroll bar
-// always shown, horizontal as needed.
+// A scroll area for a palette surface: no frame, no background of its own, scroll bars as needed.
 QScrollArea* makePaletteScrollArea(PaletteSurface* surface, QWidget* parent = nullptr);
 
 } // namespace kq

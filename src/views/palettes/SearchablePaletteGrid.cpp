@@ -5,7 +5,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/support/FieldKeys.h"
 
 namespace kq {
 
@@ -25,7 +24,6 @@ SearchablePaletteGrid::SearchablePaletteGrid(Filter filter, QWidget* parent)
     field_->setAccessibleName(tr("Search in All Keys"));
     field_->setFixedWidth(200);
     field_->setClearButtonEnabled(true);
-    leaveUndoToWindow(field_);
     row->addWidget(field_);
     column->addWidget(searchRow);
 
@@ -33,6 +31,7 @@ SearchablePaletteGrid::SearchablePaletteGrid(Filter filter, QWidget* parent)
     grid_->setObjectName(QStringLiteral("grid"));
     scroll_ = makePaletteScrollArea(grid_, this);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // scroll indicators shown
     column->addWidget(scroll_, 1);
 
     connect(field_, &QLineEdit::textChanged, this, [this] { refilter(); });

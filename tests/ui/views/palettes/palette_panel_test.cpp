@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "PaletteFixture.h"
+#include "app/ConfigurationView.h"
+#include "app/HostedViews.h"
 #include "model/ChangeHub.h"
 #include "model/document/Selections.h"
 #include "platform/SegmentedControl.h"
@@ -244,6 +246,28 @@ private slots:
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         panel.resize(900, 360);
         QVERIFY(panel.grab().save(screenshotPath(QStringLiteral("panel_controls"))));
+    }
+
+    // The window's editor hosts the panel in every tab.
+    void pluggedIntoTheEditor() {
+        PaletteFixture f;
+        f.configuration->selections()->setTab(SelectedTab::deviceEdit);
+        f.configuration->selections()->setFromTab(FromTab::modifiers);
+        const HostedViews views = HostedViews::standard(); // the view keeps a reference
+        ConfigurationView view(f.context, views);
+        view.resize(1100, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* panel = view.findChild<CustomizeKeyAndMacroKeyView*>();
+        QVERIFY(panel);
+        QCOMPARE(panel->paletteName(), QStringLiteral("ModifierKeys_from"));
+        QVERIFY(view.grab().save(screenshotPath(QStringLiteral("editor_device_edit"))));
+        f.configuration->selections()->setFromTab(FromTab::all);
+        f.settle();
+        QVERIFY(view.grab().save(screenshotPath(QStringLiteral("editor_device_edit_all"))));
+        f.configuration->selections()->setTab(SelectedTab::macro);
+        f.settle();
+        QVERIFY(view.findChild<CustomizeKeyAndMacroKeyView*>());
     }
 
     // Another configuration brings its own tabs.

@@ -2,6 +2,7 @@
 // key and walks on, the drag payload and image, hover, the "All" grid's search, and a picture of
 // every palette.
 
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMimeData>
@@ -143,6 +144,17 @@ private slots:
                 QVERIFY(surface->cellFrame(first).top() >= surface->headerRect(s).bottom());
             }
         QCOMPARE(surface->cell(0).toolTip, firstToolTip);
+        // Every key has an accessible name; the left and right modifier keys differ by theirs.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(surface);
+        QVERIFY(accessible);
+        QCOMPARE(std::size_t(accessible->childCount()), surface->cellCount());
+        std::set<QString> names;
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAccessibleInterface* cell = accessible->child(i);
+            QVERIFY(cell && cell->role() == QAccessible::Button);
+            QCOMPARE(accessible->indexOfChild(cell), i);
+            QVERIFY(names.insert(cell->text(QAccessible::Name)).second);
+        }
 
         palette->resize(surface->sizeHint().width() + 30, qMin(surface->sizeHint().height() + 4, 300));
         palette->show();
@@ -296,6 +308,39 @@ private slots:
         QVERIFY(surface.cellScale(6) < 1.1);
         QTRY_COMPARE_WITH_TIMEOUT(surface.cellScale(6), qreal(1.1), 2000);
         Animations::setEnabled(false);
+    }
+
+    // What the target palettes take from the surface: one item shown, tapped and dragged, a glyph
+    // colour, and a long press that replaces the tap.
+    void targetCellsAndLongPress() {
+        auto item = std::make_shared<CustomizeKey_to>(ToKeycode(ToKeycode::LayerKeys::layer2), "L2", false, Layer::layer2);
+        const PaletteCell cell = PaletteCell::target(item, QColor(Qt::green));
+        QCOMPARE(cell.targetItem, item);
+        QCOMPARE(cell.drag.customizeKey, item);
+        QVERIFY(!cell.sourceItem && !cell.drag.customizeKey_from);
+        QCOMPARE(cell.toolTip, QStringLiteral("keycode: layer_keys(Keyquilt.ToKeycode.LayerKeys.layer2)"));
+        QCOMPARE(cell.glyphColor, QColor(Qt::green));
+
+        auto* surface = new SectionedPaletteSurface([item] {
+            return std::vector<PaletteCellSection>{{QStringLiteral("Layers"), {{PaletteCell::target(item)}}}};
+        });
+        std::unique_ptr<QScrollArea> palette(makePaletteScrollArea(surface));
+        int taps = 0, longPresses = 0;
+        surface->setTapAction([&](const PaletteCell&) { ++taps; });
+        surface->setLongPressAction([&](const PaletteCell& pressed) {
+            ++longPresses;
+            QCOMPARE(pressed.targetItem, item);
+        }, 50);
+        tap(*surface, 0);
+        QCOMPARE(taps, 1);
+        QCOMPARE(longPresses, 0);
+        QTest::mousePress(surface, Qt::LeftButton, {}, centreOf(*surface, 0));
+        QTRY_COMPARE(longPresses, 1);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, centreOf(*surface, 0));
+        QCOMPARE(taps, 1); // the release after a long press is no tap
+        // A click beside every cell does nothing.
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(taps, 1);
     }
 
     // "All": 333 cells with ANSI labels, built lazily; the search uses the region's labels.
