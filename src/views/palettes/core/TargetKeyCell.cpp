@@ -1,7 +1,5 @@
 #include "views/palettes/core/TargetKeyCell.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string_view>
 
 #include "model/actions/CustomizeKey.h"
@@ -35,13 +33,6 @@ std::string targetKeyHelpText(const CustomizeKey_to& item) {
 
 KeycapColor targetLegendColor(const std::optional<Layer>& layerKeyNumber) {
     return layerKeyNumber ? layerTableColor(*layerKeyNumber) : KeycapColor::white;
-}
-
-KeyMetrics targetPreviewMetrics(double configurationKeySize) {
-    const double size = std::isnan(configurationKeySize)
-                            ? kPreviewMaxKeySize
-                            : std::clamp(configurationKeySize, kPreviewMinKeySize, kPreviewMaxKeySize);
-    return {1.0, size};
 }
 
 } // namespace kq

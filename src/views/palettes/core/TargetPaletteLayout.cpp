@@ -1,7 +1,6 @@
 #include "views/palettes/core/TargetPaletteLayout.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "model/document/KeyShape.h"
 
@@ -42,27 +41,6 @@ TargetPaletteGeometry layoutTargetPalette(const TargetPalette& palette, double k
     }
     for (auto& header : out.headers) header.rect.width = std::max(0.0, width - G::kMargin);
     out.size = {width + G::kMargin, y - G::kSectionGap + G::kMargin};
-    return out;
-}
-
-std::size_t targetGridColumns(double width, double keySize) {
-    if (!(width > 0.0) || !(keySize > 0.0)) return 1;
-    return std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(width / keySize)));
-}
-
-TargetPaletteGeometry layoutTargetGrid(std::size_t count, double width, double keySize) {
-    const Size cell = cellSize(KeyShape::square, KeyMetrics{1.0, keySize}.clamped());
-    const std::size_t columns = targetGridColumns(width, cell.width);
-    const double column = std::max(width, cell.width) / double(columns);
-    constexpr double kRowSpacing = 8.0;
-    TargetPaletteGeometry out;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double x = double(i % columns) * column + (column - cell.width) / 2;
-        const double y = double(i / columns) * (cell.height + kRowSpacing);
-        out.cells.push_back({x, y});
-    }
-    const std::size_t rows = (count + columns - 1) / columns;
-    out.size = {std::max(width, cell.width), rows == 0 ? 0.0 : double(rows) * (cell.height + kRowSpacing) - kRowSpacing};
     return out;
 }
 

@@ -3,7 +3,6 @@
 // Where the titles and cells of a target palette go, in points from the palette's top-left
 // corner: each section's title, then its rows of touching cells, or for speed groups three
 // inverted Ts side by side (the up cell centred over the down cell, left and right touching it).
-// The "All" grid is a plain grid of as many columns as fit.
 
 #include <cstddef>
 #include <string>
@@ -34,10 +33,5 @@ struct TargetPaletteGeometry {
 
 // Every cell is one unit wide and square, drawn at `keySize` points per unit.
 TargetPaletteGeometry layoutTargetPalette(const TargetPalette& palette, double keySize);
-
-// `count` cells in rows of as many columns of at least `keySize` as fit `width` (at least one),
-// each cell centred in its column.
-TargetPaletteGeometry layoutTargetGrid(std::size_t count, double width, double keySize);
-std::size_t targetGridColumns(double width, double keySize);
 
 } // namespace kq

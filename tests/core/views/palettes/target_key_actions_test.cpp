@@ -322,3 +322,46 @@ TEST(TapTargetKey, AnAccentLegendSurvivesATapAndTheFile) {
     const auto key = back->keymap()->enabledKeysWithoutSpacers().front();
     EXPECT_EQ(key->toDetail(SpecificCondition::condition0, Layer::layer0)->outputAndDisplay_tap()->display(), expected);
 }
+
+// A click that appends is still one step, and undoing it takes back the fill, the new combo or step
+// and the selection together.
+TEST(TapTargetKey, OneUndoStepEvenWhenItAppends) {
+    Fixture f;
+    StepRecorder steps;
+    f.selections().setTab(SelectedTab::combo);
+    auto only = f.addCombo(2);
+    f.selections().setCombo(only);
+    auto macro = f.addMacro(1);
+    const auto step = macro->toDetailCollection()->collection()[0];
+    steps.clear();
+
+    ASSERT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::z)));
+    ASSERT_EQ(steps.count(), 1u);
+    EXPECT_EQ(steps.last().name, "Assign Key");
+    EXPECT_EQ(f.currentCombos().size(), 2u);
+    steps.last().undo();
+    EXPECT_EQ(f.currentCombos(), ComboArray::Combos{only});
+    EXPECT_EQ(f.selections().combo(), only);
+    EXPECT_FALSE(only->toDetail()->isCustomized());
+
+    f.selections().setTab(SelectedTab::macro);
+    f.selections().setMacro(macro);
+    f.selections().setToDetail_macro(step);
+    steps.clear();
+    ASSERT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::z)));
+    ASSERT_EQ(steps.count(), 1u);
+    steps.last().undo();
+    EXPECT_EQ(macro->toDetailCollection()->collection().size(), 1u);
+    EXPECT_EQ(f.selections().toDetail_macro(), step);
+    EXPECT_EQ(step->outputAndDisplay()->output(), ToKeycode(ToKeycode::LetterKeys::a));
+
+    f.selections().setTab(SelectedTab::remap);
+    f.selections().setKeyboardKey(f.keys[0]);
+    steps.clear();
+    ASSERT_TRUE(longPressTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::z)));
+    ASSERT_EQ(steps.count(), 1u);
+    EXPECT_EQ(steps.last().name, "Assign Hold Key");
+    steps.last().undo();
+    EXPECT_FALSE(f.target(0)->isTapHoldEnabled());
+    EXPECT_FALSE(f.target(0)->isCustomized_hold());
+}

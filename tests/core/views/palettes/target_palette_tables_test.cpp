@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -258,22 +257,13 @@ TEST(TargetKeyCell, HelpTextNamesTheKeyCode) {
     EXPECT_EQ(targetKeyHelpText(withHelp), "Ask");
 }
 
-TEST(TargetKeyCell, LegendColourAndPreviewSize) {
+TEST(TargetKeyCell, LegendColourFollowsTheLayer) {
     EXPECT_EQ(targetLegendColor(std::nullopt), KeycapColor::white);
     EXPECT_EQ(targetLegendColor(Layer::layer0), KeycapColor::white);
     EXPECT_EQ(targetLegendColor(Layer::layer1), KeycapColor::orange);
     EXPECT_EQ(targetLegendColor(Layer::layer3), KeycapColor::purple);
     EXPECT_EQ(targetLegendColor(Layer::layer5), KeycapColor::yellow);
     EXPECT_EQ(targetLegendColor(Layer::layer8), KeycapColor::indigo);
-
-    struct Case {
-        double stored, drawn;
-    } cases[] = {{65.0, 65.0}, {40.0, 40.0}, {80.0, 65.0}, {10.0, 30.0}, {NAN, 65.0}, {-INFINITY, 30.0}};
-    for (const auto& c : cases) {
-        const KeyMetrics metrics = targetPreviewMetrics(c.stored);
-        EXPECT_EQ(metrics.baseSizeX, c.drawn) << c.stored;
-        EXPECT_EQ(metrics.unitSize, 1.0);
-    }
 }
 
 TEST(TargetPalettes, ItemsAreNewEachTime) {

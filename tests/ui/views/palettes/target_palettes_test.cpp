@@ -3,6 +3,7 @@
 // palette written to the build folder for a look by eye.
 
 #include <QApplication>
+#include <QDir>
 #include <QDrag>
 #include <QLineEdit>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
 #include "platform/DragPayload.h"
+#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/CustomizeKeyView_to.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/palettes/PaletteSurface.h"
@@ -91,7 +93,9 @@ struct Palette {
 };
 
 void savePicture(QWidget& widget, const QString& name) {
-    widget.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/target_palette_%1.png").arg(name));
+    const QString folder = QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/palettes");
+    QDir().mkpath(folder);
+    widget.grab().save(folder + QStringLiteral("/target_%1.png").arg(name));
 }
 
 // Drags are captured instead of run.
@@ -244,6 +248,10 @@ private slots:
         QCOMPARE(shift.glyphColor, systemColor(KeycapColor::white));
         // A cell and its payload share one item.
         QCOMPARE(on3.drag.customizeKey, on3.targetItem);
+        // Left and right keys look alike but are named apart.
+        const auto& rightShift = layers.surface->cell(layers.cellOf(ModifierKeys::right_shift));
+        QCOMPARE(shift.display, rightShift.display);
+        QVERIFY(shift.accessibleName != rightShift.accessibleName);
     }
 
     void allKeysSearch() {
@@ -285,6 +293,15 @@ private slots:
             savePicture(*p.widget, QString::fromLatin1(rawValue(tab).data()));
         }
         QVERIFY(!makeTargetPalette(ToTab::qwertyKeyboard, f.context));
+
+        // In the panel of the remap tab, within its 300 points.
+        f.selections().setToTab(ToTab::mouse);
+        CustomizeKeyAndMacroKeyView panel(f.context);
+        panel.resize(900, 340);
+        f.watcher.flush();
+        QCoreApplication::processEvents();
+        QCOMPARE(panel.findChild<QWidget*>(QStringLiteral("MouseKeysTab_to")) != nullptr, true);
+        savePicture(panel, QStringLiteral("panel_remap_mouse"));
     }
 };
 
