@@ -144,12 +144,12 @@ StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, doub
     for (std::size_t i = 0; i < contents.size(); ++i) {
         if (!contents[i]) continue;
         const Size content = *contents[i];
-        out.slots.push_back({kAllDevices[i], Rect{x + inset, 0.0, content.width, content.height}});
+        out.places.push_back({kAllDevices[i], Rect{x + inset, 0.0, content.width, content.height}});
         x += content.width + 2 * inset;
         out.size.height = std::max(out.size.height, content.height + 2 * inset);
     }
     out.size.width = x;
-    for (SlotPlace& slot : out.slots) slot.frame.y = (out.size.height - slot.frame.height) / 2;
+    for (SlotPlace& slot : out.places) slot.frame.y = (out.size.height - slot.frame.height) / 2;
     return out;
 }
 

@@ -121,7 +121,7 @@ struct SlotPlace {
     Rect frame;    // the content (plate or plus button), in strip coordinates
 };
 struct StripLayout {
-    std::vector<SlotPlace> slots; // only the shown ones, left to right
+    std::vector<SlotPlace> places; // only the shown ones, left to right
     Size size;
 };
 StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, double inset);
