@@ -226,13 +226,13 @@ TEST(AddStrips, LayoutForEmptyAndPartlyUsedBlocks) {
 
 TEST(StripLayout, SlotsInOrderWithInsetAndCentredVertically) {
     const StripLayout strip = stripLayout({Size{100, 50}, std::nullopt, Size{65, 65}}, 8);
-    ASSERT_EQ(strip.slots.size(), 2u);
-    EXPECT_EQ(strip.slots[0].device, Devices::other);
-    EXPECT_EQ(strip.slots[1].device, Devices::mouse);
-    EXPECT_EQ(strip.slots[0].frame, (Rect{8, 15.5, 100, 50}));
-    EXPECT_EQ(strip.slots[1].frame, (Rect{124, 8, 65, 65}));
+    ASSERT_EQ(strip.places.size(), 2u);
+    EXPECT_EQ(strip.places[0].device, Devices::other);
+    EXPECT_EQ(strip.places[1].device, Devices::mouse);
+    EXPECT_EQ(strip.places[0].frame, (Rect{8, 15.5, 100, 50}));
+    EXPECT_EQ(strip.places[1].frame, (Rect{124, 8, 65, 65}));
     EXPECT_EQ(strip.size, (Size{197, 81}));
     const StripLayout empty = stripLayout({std::nullopt, std::nullopt, std::nullopt}, 8);
-    EXPECT_TRUE(empty.slots.empty());
+    EXPECT_TRUE(empty.places.empty());
     EXPECT_EQ(empty.size, (Size{0, 0}));
 }
