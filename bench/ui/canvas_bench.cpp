@@ -50,7 +50,8 @@ static void BM_CanvasFirstPaintStartTemplate(benchmark::State& state) {
     for (auto _ : state) {
         AllDeviceView view(c.context);
         view.resize(2400, 700);
-        paintWhole(view, image);
+        // The strip holds every plate at its full size, whatever the scroll area shows.
+        paintWhole(*view.strip(), image);
         benchmark::DoNotOptimize(image.bits());
     }
 }

@@ -54,14 +54,18 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     enabledSwitch_->setAccessibleName(QStringLiteral("Enabled"));
     nameField_ = new QLineEdit(editor_);
     nameField_->setPlaceholderText(QStringLiteral("Condition Name"));
+    nameField_->setMinimumWidth(90);
     typePicker_ = new SegmentedControl(editor_);
     typePicker_->setAccessibleName(QStringLiteral("Conditions"));
+    // The segments keep their text whole; the text fields give way.
+    typePicker_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (ConditionType type : kAllConditionTypes)
         typePicker_->addSegment(qs(conditionTypeTexts(type).segment), static_cast<int>(type));
     valueLabel_ = new QLabel(editor_);
     valueLabel_->setFixedWidth(60);
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueField_ = new QLineEdit(editor_);
+    valueField_->setMinimumWidth(100);
     editorRow->addWidget(enabledSwitch_);
     editorRow->addWidget(nameField_, 1);
     editorRow->addWidget(typePicker_);

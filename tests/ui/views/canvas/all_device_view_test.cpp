@@ -262,6 +262,15 @@ private slots:
         QVERIFY(plate->minusButton() && plate->gearButton());
         QVERIFY(plate->minusButton()->geometry().center().x() < plate->gearButton()->geometry().center().x());
         QVERIFY(!plate->rowsView(Block::main) || plate->rowsView(Block::main)->isHidden());
+
+        // The gear opens the device popover; leaving deviceEdit takes it and the buttons away.
+        view.show();
+        plate->gearButton()->click();
+        QVERIFY(plate->showingPopover());
+        f.selections().setTab(SelectedTab::combo);
+        f.settle();
+        QVERIFY(!plate->showingPopover());
+        QVERIFY(!plate->gearButton() && !plate->minusButton());
     }
 
     // Pictures of the three tabs on the start template at both ends of the key size slider.
