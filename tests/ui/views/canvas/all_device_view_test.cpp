@@ -273,6 +273,28 @@ private slots:
         QVERIFY(!plate->gearButton() && !plate->minusButton());
     }
 
+    // With animations on, a change of the devices in use slides the plates to their new places.
+    void devicesInUseChangeIsAnimated() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        Animations::setEnabled(true);
+        AllDeviceView view(f.context);
+        view.resize(1600, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        DeviceView* main = view.deviceView(Devices::main);
+        const QPoint before = main->pos();
+        f.configuration().keymap()->validSections()->insert(Devices::other);
+        f.settle();
+        QVERIFY(view.deviceView(Devices::other));
+        QTRY_VERIFY_WITH_TIMEOUT(main->pos() != before, 1000);
+        QTest::qWait(Animations::kDefaultDurationMs + 100);
+        const SlotPlace& slot = view.stripLayout().places[1];
+        QCOMPARE(slot.device, Devices::main);
+        QVERIFY(qAbs(main->pos().x() + main->plateRect().x() - (slot.frame.x + 32.5 / 2 + 1)) <= 1);
+        Animations::setEnabled(false);
+    }
+
     // Pictures of the three tabs on the start template at both ends of the key size slider.
     void picturesOfTheThreeTabs() {
         CanvasFixture f;
