@@ -2,6 +2,8 @@
 // deleting keys, the arrow cluster's menu, the add strips, and following the model in place.
 
 #include <QMenu>
+
+#include <limits>
 #include <QtTest>
 
 #include "CanvasFixture.h"
@@ -244,6 +246,24 @@ private slots:
         QCOMPARE(plate->rowsView(Block::main)->cellOf(key.get()), cell);
         QVERIFY(!changesCanvasLayout({Notice{key->fromDetail().get(), FromDetail::displayField, nullptr}}));
         QVERIFY(changesCanvasLayout({Notice{key.get(), KeyboardKey::unitSizeField, nullptr}}));
+    }
+
+    // Sizes read from a file are clamped where they are drawn and stay as stored.
+    void storedSizesAreClampedForDrawing() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        const auto key = firstKey(*f.configuration().keymap()->main()->mainRows(), RowIndex::row2);
+        key->setUnitSize(1e12);
+        f.configuration().setDisplayKeySize(std::numeric_limits<double>::quiet_NaN());
+        f.settle();
+        AllDeviceView view(f.context);
+        QWidget* cell = view.deviceView(Devices::main)->rowsView(Block::main)->cellOf(key.get());
+        QCOMPARE(cell->width(), int(KeyMetrics::kMaxUnitSize * KeyMetrics::kDefaultKeySize));
+        f.configuration().setDisplayKeySize(1e9);
+        f.settle();
+        QVERIFY(view.strip()->width() < 200000);
+        QCOMPARE(key->unitSize(), 1e12);
+        QCOMPARE(f.configuration().displayKeySize(), 1e9);
     }
 
     // A device with no block switched on is a small plate that still has its corner buttons.
