@@ -8,6 +8,9 @@
 #include "app/library/StoredConfigurationsListView.h"
 #include "views/inspectors/SidebarView_Remap.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
+#include "views/canvas/AllDeviceView.h"
+#include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/inspectors/SidebarView_Build.h"
 
 namespace kq {
 
@@ -36,6 +39,17 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     // The palette panel below the keyboard.
     views.customizeKeyAndMacroKeyView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new CustomizeKeyAndMacroKeyView(context, PaletteFactories::standard(), parent);
+    };
+
+    // The drawn keyboard, its condition and layer strip, and the deviceEdit inspector.
+    views.allDeviceView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new AllDeviceView(context, parent);
+    };
+    views.selectConditionAndLayerView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SelectConditionAndLayerView(context, parent);
+    };
+    views.sidebarBuild = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SidebarView_Build(context, parent);
     };
     return views;
 }
