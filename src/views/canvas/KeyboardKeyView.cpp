@@ -66,8 +66,10 @@ KeyboardKeyView::KeyboardKeyView(const ViewContext& context, std::shared_ptr<Key
     refresh();
 }
 
-// The popover is a child of the cell and goes with it.
-KeyboardKeyView::~KeyboardKeyView() = default;
+// The popover is a child of the cell and goes with it. The hover filter goes first: QWidget's
+// destructor hides the widget, and the leave event it sends would otherwise reach this cell's
+// handlers after this part of it is gone.
+KeyboardKeyView::~KeyboardKeyView() { delete outlineHover_; }
 
 void KeyboardKeyView::watchConfiguration() {
     context_.watcher.unwatch(this);
