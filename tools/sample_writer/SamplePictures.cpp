@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
 
 #include "app/HostedViews.h"
 #include "app/PlaceholderPane.h"
@@ -44,13 +45,28 @@ SamplePicture drawSamplePicture(const std::shared_ptr<Configuration>& configurat
     view->resize(view->sizeHint().expandedTo(QSize(width, 200)));
     view->show();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    view->resize(view->sizeHint());
+
+    // A scrolling view shows only part of the keyboard: draw what it scrolls, whole.
+    QWidget* drawn = view.get();
+    if (auto* area = qobject_cast<QScrollArea*>(view.get()); area && area->widget()) {
+        drawn = area->widget();
+        drawn->adjustSize();
+    } else {
+        view->resize(view->sizeHint());
+    }
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 
-    const QPixmap grabbed = view->grab();
+    const QPixmap grabbed = drawn->grab();
     if (grabbed.isNull()) return {{}, QStringLiteral("the keyboard view drew nothing")};
-    QImage image = grabbed.toImage().scaledToWidth(width, Qt::SmoothTransformation);
-    return {image, {}};
+    // On the window's background, so parts the view leaves unpainted are not transparent.
+    QImage image(grabbed.size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(grabbed.devicePixelRatio());
+    image.fill(drawn->palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, grabbed);
+    painter.end();
+    image.setDevicePixelRatio(1.0);
+    return {image.scaledToWidth(width, Qt::SmoothTransformation), {}};
 }
 
 } // namespace kq

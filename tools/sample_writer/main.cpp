@@ -36,7 +36,7 @@ bool writeFile(const QString& path, const std::string& bytes) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    const bool pictures = arguments.removeAll(QStringLiteral("--pictures")) > 0;
+    bool pictures = arguments.removeAll(QStringLiteral("--pictures")) > 0;
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: keyquilt_write_samples <folder> [--pictures]\n");
         return 2;
@@ -68,8 +68,10 @@ int main(int argc, char** argv) {
             // Drawn from the file just written, as the application would read it.
             const SamplePicture picture = drawSamplePicture(decodeConfigurationFile(text).configuration, kPictureWidth);
             if (picture.image.isNull()) {
-                std::fprintf(stderr, "%s.png: %s\n", qPrintable(name), qPrintable(picture.error));
+                // Whatever stopped this picture stops the others too.
+                std::fprintf(stderr, "%s.png: %s; no pictures drawn\n", qPrintable(name), qPrintable(picture.error));
                 ++failures;
+                pictures = false;
                 continue;
             }
             if (!picture.image.save(folder.filePath(name + QStringLiteral(".png")))) {
