@@ -11,6 +11,8 @@
 #include "../export/KarabinerLint.h"
 #include "export/RuleDocument.h"
 #include "model/document/Configuration.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Rows.h"
 #include "store/ConfigurationFile.h"
 #include "store/SampleLayouts.h"
 
@@ -258,5 +260,16 @@ TEST(SampleLayouts, LayerSampleHoldsNavigationAndAToggledNumberLayer) {
         // Nothing else on the base layer: the letters still type themselves.
         EXPECT_EQ(find("h", ""), nullptr);
         EXPECT_EQ(manipulators.size(), 1u + 8u + 1u + 1u + 10u);
+
+        // The layer keys carry labels of their own on their keytops.
+        auto label = [&](FromKeycode code, Layer layer) -> std::string {
+            for (const auto& key : configuration->keymap()->main()->mainRows()->orderedRowsWithoutSpacers())
+                if (key->fromDetail()->output() == code)
+                    return key->toDetail(SpecificCondition::condition0, layer)->outputAndDisplay_tap()->display();
+            return "(no key)";
+        };
+        EXPECT_EQ(label(FromKeycode(ModifierKeys::caps_lock), Layer::layer0), "Layer 1");
+        EXPECT_EQ(label(FromKeycode(LetterKeys::g), Layer::layer1), "Numbers on");
+        EXPECT_EQ(label(FromKeycode(LetterKeys::g), Layer::layer2), "Numbers off");
     }
 }
