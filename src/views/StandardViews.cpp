@@ -6,6 +6,9 @@
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/AddConfigSheetView.h"
 #include "app/library/StoredConfigurationsListView.h"
+#include "views/canvas/AllDeviceView.h"
+#include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/inspectors/SidebarView_Build.h"
 
 namespace kq {
 
@@ -24,6 +27,17 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     views.sampleList = [](const ViewContext&, const SampleGroup& group, SampleListHooks hooks,
                           QWidget* parent) -> QWidget* {
         return new StoredConfigurationsListView(group, std::move(hooks), parent);
+    };
+
+    // The drawn keyboard, its condition and layer strip, and the deviceEdit inspector.
+    views.allDeviceView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new AllDeviceView(context, parent);
+    };
+    views.selectConditionAndLayerView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SelectConditionAndLayerView(context, parent);
+    };
+    views.sidebarBuild = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SidebarView_Build(context, parent);
     };
     return views;
 }

@@ -1,0 +1,146 @@
+#include "views/canvas/AllDeviceView.h"
+
+#include <cmath>
+#include <set>
+#include <string_view>
+
+#include "model/document/Configuration.h"
+#include "model/document/DeviceRows.h"
+#include "model/document/Keymap.h"
+#include "model/document/Selections.h"
+#include "views/canvas/DeviceView.h"
+#include "views/canvas/core/LayoutEditing.h"
+#include "views/widgets/HoverButtons.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+
+bool changesCanvasLayout(const ModelWatcher::Batch& batch) {
+    // Field names are enough: a layout field of an unrelated object only costs one more layout.
+    static const std::set<std::string_view> layoutFields = [] {
+        std::set<std::string_view> fields{
+            Rows::enableArrowKeysField, Rows::rowIndex_arrowField, Rows::arrow_leftField, Rows::arrow_upField,
+            Rows::arrow_downField, Rows::arrow_rightField, DeviceRows::isEnableMainField,
+            DeviceRows::isEnableSubField, DeviceRows::isEnableTenkeyField, DeviceRows::mainRowsField,
+            DeviceRows::subRowsField, DeviceRows::tenkeyRowsField, DeviceRows::sectionDetailField,
+            DeviceSections::sectionsField, Keymap::validSectionsField, Keymap::mainField, Keymap::otherField,
+            Keymap::mouseField, Configuration::keymapField, Configuration::displayKeySizeField,
+            Configuration::selectionsField, Selections::tabField, KeyboardKey::unitSizeField,
+            KeyboardKey::keyShapeField, KeyboardKey::isSpacerField};
+        for (RowIndex row : kAllRowIndexes) {
+            fields.insert(Rows::rowKeysField(row));
+            fields.insert(Rows::idsInOrderField(row));
+        }
+        return fields;
+    }();
+    for (const Notice& notice : batch)
+        if (layoutFields.contains(notice.field.name())) return true;
+    return false;
+}
+
+AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCellFactory cells)
+    : QScrollArea(parent), context_(context), factory_(std::move(cells)) {
+    setFrameShape(QFrame::NoFrame);
+    setAlignment(Qt::AlignCenter);
+    setWidgetResizable(false);
+    stripWidget_ = new QWidget();
+    stripWidget_->setAccessibleName(QStringLiteral("Keyboard"));
+    setWidget(stripWidget_);
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, &AllDeviceView::follow);
+    follow();
+}
+
+DeviceView* AllDeviceView::deviceView(Devices device) const {
+    DeviceView* view = plates_[static_cast<std::size_t>(slotIndex(device))];
+    return view && !view->isHidden() ? view : nullptr;
+}
+
+HoverSymbolButton* AllDeviceView::plusButton(Devices device) const {
+    HoverSymbolButton* button = plusButtons_[static_cast<std::size_t>(slotIndex(device))];
+    return button && !button->isHidden() ? button : nullptr;
+}
+
+void AllDeviceView::addDevice(Devices device) {
+    kq::addDevice(*context_.viewModel.configuration()->keymap(), device);
+}
+
+void AllDeviceView::follow() {
+    // Another configuration: its own plates.
+    for (DeviceView*& plate : plates_) delete std::exchange(plate, nullptr);
+    context_.watcher.unwatch(this);
+    context_.watcher.watchConfiguration(this, context_.viewModel.configuration().get(),
+                                        [this](const ModelWatcher::Batch& batch) { onBatch(batch); });
+    relayout();
+}
+
+void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
+    if (changesCanvasLayout(batch)) {
+        relayout();
+        return;
+    }
+    // What a key shows changed (its targets, its label, the selection): repaint in place.
+    for (DeviceView* plate : plates_)
+        if (plate && plate->isVisible()) {
+            for (QWidget* cell : plate->findChildren<QWidget*>()) cell->update();
+        }
+}
+
+void AllDeviceView::relayout() {
+    const Configuration& configuration = *context_.viewModel.configuration();
+    const Keymap& keymap = *configuration.keymap();
+    const bool editing = configuration.selections()->tab() == SelectedTab::deviceEdit;
+    const CanvasScale scale(configuration.displayKeySize());
+
+    if (plusKeySize_ != scale.keySize())
+        for (OnHoverButtonView*& button : plusButtons_) delete std::exchange(button, nullptr);
+    plusKeySize_ = scale.keySize();
+
+    std::array<std::optional<Size>, 3> contents;
+    for (Devices device : kAllDevices) {
+        const auto i = static_cast<std::size_t>(slotIndex(device));
+        const bool inUse = keymap.validSections()->contains(device);
+        if (inUse) {
+            if (!plates_[i]) plates_[i] = new DeviceView(context_, device, stripWidget_, factory_);
+            else plates_[i]->relayout();
+            plates_[i]->show();
+            contents[i] = plates_[i]->plateLayout().size;
+        } else if (plates_[i]) {
+            plates_[i]->hide();
+        }
+        if (!inUse && editing) {
+            if (!plusButtons_[i]) {
+                plusButtons_[i] = new OnHoverButtonView(
+                    QStringLiteral("plus"), accentColor(), QSizeF(scale.keySize(), scale.keySize()),
+                    [this, device] { addDevice(device); }, stripWidget_);
+                plusButtons_[i]->setAccessibleName(QStringLiteral("Add Device"));
+            }
+            plusButtons_[i]->show();
+            contents[i] = scale.plusButtonSize();
+        } else if (plusButtons_[i]) {
+            plusButtons_[i]->hide();
+        }
+    }
+
+    strip_ = kq::stripLayout(contents, kSlotInset);
+    // Room around the strip for the corner buttons of the outer plates.
+    const double room = scale.plateButtonSize().width / 2 + 1;
+    for (const SlotPlace& slot : strip_.places) {
+        const auto i = static_cast<std::size_t>(slotIndex(slot.device));
+        const double x = room + slot.frame.x;
+        const double y = room + slot.frame.y;
+        if (plates_[i] && keymap.validSections()->contains(slot.device)) {
+            const QRectF plate = plates_[i]->plateRect();
+            plates_[i]->move(static_cast<int>(std::lround(x - plate.x())), static_cast<int>(std::lround(y - plate.y())));
+        } else if (plusButtons_[i]) {
+            plusButtons_[i]->move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+        }
+    }
+    // Nothing shown: the strip takes no space.
+    if (strip_.places.empty()) stripWidget_->setFixedSize(0, 0);
+    else
+        stripWidget_->setFixedSize(static_cast<int>(std::ceil(strip_.size.width + 2 * room)),
+                                   static_cast<int>(std::ceil(strip_.size.height + 2 * room)));
+    stripWidget_->update();
+}
+
+} // namespace kq

@@ -1,0 +1,63 @@
+#pragma once
+
+// The drawn keyboard: the strip of the three device slots, left to right other, main, mouse. A
+// device in use shows its plate; in the deviceEdit tab a device not in use shows a "plus" button
+// of one key size that puts it back in use; otherwise its slot takes no space. The view follows
+// the configuration in place: an edit repaints, a change of layout, key size or tab moves the
+// plates and cells without making them again.
+
+#include <QScrollArea>
+
+#include <array>
+
+#include "app/ViewContext.h"
+#include "model/document/Devices.h"
+#include "views/canvas/RowsView.h"
+#include "views/canvas/core/CanvasGeometry.h"
+#include "views/widgets/HoverButtons.h"
+
+namespace kq {
+
+class DeviceView;
+class HoverSymbolButton;
+class OnHoverButtonView;
+
+class AllDeviceView : public QScrollArea {
+    Q_OBJECT
+public:
+    // The standard inset of a slot on every edge.
+    static constexpr double kSlotInset = 8.0;
+
+    explicit AllDeviceView(const ViewContext& context, QWidget* parent = nullptr,
+                           KeyCellFactory cells = standardKeyCellFactory());
+
+    // The plate of a device in use, else null.
+    DeviceView* deviceView(Devices device) const;
+    // The plus button of a device not in use in the deviceEdit tab, else null.
+    HoverSymbolButton* plusButton(Devices device) const;
+    const StripLayout& stripLayout() const { return strip_; }
+    QWidget* strip() const { return stripWidget_; }
+
+    // The plus button's action.
+    void addDevice(Devices device);
+
+    void relayout();
+
+private:
+    void follow();
+    void onBatch(const ModelWatcher::Batch& batch);
+
+    ViewContext context_;
+    KeyCellFactory factory_;
+    QWidget* stripWidget_;
+    std::array<DeviceView*, 3> plates_{};
+    std::array<OnHoverButtonView*, 3> plusButtons_{};
+    double plusKeySize_ = 0.0;
+    StripLayout strip_;
+};
+
+// Whether a batch changes what the canvas lays out (rows, blocks, devices in use, key widths and
+// shapes, the key size or the tab), rather than only what a key shows.
+bool changesCanvasLayout(const ModelWatcher::Batch& batch);
+
+} // namespace kq

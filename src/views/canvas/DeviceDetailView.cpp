@@ -1,0 +1,104 @@
+#include "views/canvas/DeviceDetailView.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "model/document/Configuration.h"
+#include "model/document/DeviceDetail.h"
+#include "model/document/DeviceRows.h"
+#include "model/document/Keymap.h"
+#include "views/canvas/DeviceFormParts.h"
+#include "views/widgets/StepSlider.h"
+#include "views/widgets/SwitchButton.h"
+
+namespace kq {
+
+DeviceDetailView::DeviceDetailView(const ViewContext& context, Devices which, QWidget* parent)
+    : QWidget(parent), context_(context), device_(which) {
+    setMinimumSize(250, 250);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+
+    nameField_ = new QLineEdit(this);
+    nameField_->setPlaceholderText(QStringLiteral("Device Name"));
+    nameField_->setAccessibleName(QStringLiteral("Device Name"));
+    QFont large = nameField_->font();
+    large.setPointSizeF(large.pointSizeF() * 1.8);
+    nameField_->setFont(large);
+    column->addWidget(nameField_);
+    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (auto d = device()) d->sectionDetail()->deviceDetail()->setDevice_name(text.toStdString());
+    });
+
+    auto* blocks = new QHBoxLayout();
+    const std::array<QString, 3> names{QStringLiteral("Main"), QStringLiteral("Sub"), QStringLiteral("Tenkey")};
+    for (std::size_t i = 0; i < kAllBlocks.size(); ++i) {
+        auto* toggle = new QPushButton(names[i], this);
+        toggle->setCheckable(true);
+        blockToggles_[i] = toggle;
+        blocks->addWidget(toggle);
+        const Binding<bool> binding = blockBinding([this] { return device(); }, kAllBlocks[i]);
+        connect(toggle, &QPushButton::toggled, this, [this, binding](bool on) {
+            binding.set(on);
+            refresh();
+        });
+    }
+    column->addLayout(blocks);
+
+    builtinSwitch_ = new SwitchButton(QStringLiteral("Builtin Keyboard"), this);
+    column->addWidget(builtinSwitch_);
+    connect(builtinSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (auto d = device()) d->sectionDetail()->deviceDetail()->setIs_builtin_keyboard(on);
+    });
+
+    const std::array identifiers{DeviceIdentifier::vendor, DeviceIdentifier::product, DeviceIdentifier::location};
+    for (std::size_t i = 0; i < identifiers.size(); ++i) {
+        groups_[i] = new IdentifierGroup(
+            identifiers[i],
+            [this]() -> std::shared_ptr<DeviceDetail> {
+                auto d = device();
+                return d ? d->sectionDetail()->deviceDetail() : nullptr;
+            },
+            this);
+        column->addWidget(groups_[i]);
+    }
+
+    slider_ = new StepSlider(30, 65, 5, this);
+    slider_->setAccessibleName(QStringLiteral("Key Size"));
+    slider_->setBinding({[this] { return context_.viewModel.configuration()->displayKeySize(); },
+                         [this](double size) { context_.viewModel.configuration()->setDisplayKeySize(size); }});
+    column->addWidget(slider_);
+    column->addStretch(1);
+
+    // Any change of the configuration may touch what is shown; refreshing writes nothing.
+    context_.watcher.watchConfiguration(this, context_.viewModel.configuration().get(),
+                                        [this](const ModelWatcher::Batch&) { refresh(); });
+    refresh();
+}
+
+std::shared_ptr<DeviceRows> DeviceDetailView::device() const {
+    return context_.viewModel.configuration()->keymap()->deviceRows(device_);
+}
+
+void DeviceDetailView::refresh() {
+    auto d = device();
+    if (!d) return;
+    const DeviceDetail& detail = *d->sectionDetail()->deviceDetail();
+    const QString name = QString::fromStdString(detail.device_name());
+    if (nameField_->text() != name) {
+        const QSignalBlocker blocker(nameField_);
+        nameField_->setText(name);
+    }
+    for (std::size_t i = 0; i < kAllBlocks.size(); ++i) showBlockSwitch(blockToggles_[i], *d, kAllBlocks[i]);
+    {
+        const QSignalBlocker blocker(builtinSwitch_);
+        builtinSwitch_->setChecked(detail.is_builtin_keyboard());
+    }
+    for (IdentifierGroup* group : groups_) group->refreshValues();
+    slider_->refresh();
+}
+
+} // namespace kq

@@ -1,0 +1,56 @@
+#pragma once
+
+// Controls that the device popover and the device-edit inspector share: an identifier group (a
+// disclosure group whose header switch enables the identifier and whose content is its text
+// field), and the rule and binding of a block switch.
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/Binding.h"
+#include "views/canvas/core/CanvasGeometry.h"
+#include "views/widgets/DisclosureGroup.h"
+
+class QAbstractButton;
+class QLineEdit;
+
+namespace kq {
+
+class DeviceDetail;
+class DeviceRows;
+
+// Which identifier of a device.
+enum class DeviceIdentifier { vendor, product, location };
+
+// "vendor_id", "product_id", "location_id".
+QString identifierKeyName(DeviceIdentifier identifier);
+
+// The group of one identifier. Closed when made, whatever the switch holds; switching the
+// identifier on opens it and switching it off closes it; its own chevron only opens and closes.
+class IdentifierGroup : public DisclosureGroup {
+    Q_OBJECT
+public:
+    // `detail` gives the device detail to read and write at the moment of each read or write.
+    IdentifierGroup(DeviceIdentifier identifier, std::function<std::shared_ptr<DeviceDetail>()> detail,
+                    QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return field_; }
+    // Shows the model's values without writing them.
+    void refreshValues();
+
+private:
+    DeviceIdentifier identifier_;
+    std::function<std::shared_ptr<DeviceDetail>()> detail_;
+    QLineEdit* field_;
+};
+
+// The flag of one block of a device, read and written on the device given at each call.
+Binding<bool> blockBinding(std::function<std::shared_ptr<DeviceRows>()> device, Block block);
+
+// Shows a block switch's value and whether it can be used, without writing.
+void showBlockSwitch(QAbstractButton* button, const DeviceRows& device, Block block);
+
+} // namespace kq

@@ -1,0 +1,163 @@
+#include "views/canvas/DeviceView.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "model/document/Configuration.h"
+#include "model/document/DeviceRows.h"
+#include "model/document/Keymap.h"
+#include "model/document/Selections.h"
+#include "views/canvas/DeviceDetailView.h"
+#include "views/canvas/RowsAddButtonView.h"
+#include "views/canvas/core/LayoutEditing.h"
+#include "views/widgets/HoverButtons.h"
+#include "views/widgets/PopoverFrame.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+
+namespace {
+
+std::shared_ptr<Rows> rowsOf(const DeviceRows& device, Block block) {
+    switch (block) {
+    case Block::main: return device.mainRows();
+    case Block::sub: return device.subRows();
+    case Block::tenkey: break;
+    }
+    return device.tenkeyRows();
+}
+
+QPoint rounded(double x, double y) {
+    return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+} // namespace
+
+DeviceView::DeviceView(const ViewContext& context, Devices device, QWidget* parent, KeyCellFactory cells)
+    : QWidget(parent), context_(context), device_(device), factory_(std::move(cells)) {
+    relayout();
+}
+
+std::shared_ptr<DeviceRows> DeviceView::deviceRows() const {
+    return context_.viewModel.configuration()->keymap()->deviceRows(device_);
+}
+
+bool DeviceView::isDeviceEdit() const {
+    return context_.viewModel.configuration()->selections()->tab() == SelectedTab::deviceEdit;
+}
+
+double DeviceView::padding() const {
+    // Half a corner button, so the buttons centred on the plate's corners fit in the widget.
+    return CanvasScale(context_.viewModel.configuration()->displayKeySize()).plateButtonSize().width / 2 + 1;
+}
+
+QRectF DeviceView::plateRect() const {
+    return QRectF(padding(), padding(), plate_.size.width, plate_.size.height);
+}
+
+void DeviceView::relayout() {
+    const auto device = deviceRows();
+    const double b = context_.viewModel.configuration()->displayKeySize();
+    const bool editing = isDeviceEdit();
+    plate_ = kq::plateLayout(*device, b);
+    const double pad = padding();
+
+    for (Block block : kAllBlocks) {
+        const std::size_t i = index(block);
+        const auto rows = rowsOf(*device, block);
+        const BlockPlace* place = nullptr;
+        for (const BlockPlace& candidate : plate_.blocks)
+            if (candidate.block == block) place = &candidate;
+        // A block object replaced in the model gets new views; otherwise they are kept.
+        if (rowsViews_[i] && rowsViews_[i]->rows() != rows) {
+            rowsViews_[i]->deleteLater();
+            rowsViews_[i] = nullptr;
+        }
+        if (addViews_[i] && addViews_[i]->rows() != rows) {
+            addViews_[i]->deleteLater();
+            addViews_[i] = nullptr;
+        }
+        if (!place) {
+            if (rowsViews_[i]) rowsViews_[i]->hide();
+            if (addViews_[i]) addViews_[i]->hide();
+            continue;
+        }
+        if (!rowsViews_[i]) rowsViews_[i] = new RowsView(context_, rows, this, factory_);
+        else rowsViews_[i]->relayout();
+        rowsViews_[i]->move(rounded(pad + place->frame.x, pad + place->frame.y));
+        rowsViews_[i]->show();
+
+        if (editing) {
+            if (!addViews_[i]) addViews_[i] = new RowsAddButtonView(context_, rows, this);
+            else addViews_[i]->relayout();
+            addViews_[i]->move(rounded(pad + place->frame.x - addViews_[i]->originOffset(), pad + place->frame.y));
+            addViews_[i]->show();
+            addViews_[i]->raise();
+        } else if (addViews_[i]) {
+            addViews_[i]->hide();
+        }
+    }
+
+    // The corner buttons, sized from B: made again when B changes.
+    if (minus_ && (!editing || buttonKeySize_ != b)) {
+        delete std::exchange(minus_, nullptr);
+        delete std::exchange(gear_, nullptr);
+    }
+    if (editing && !minus_) {
+        const CanvasScale scale(b);
+        const QSizeF size(scale.plateButtonSize().width, scale.plateButtonSize().height);
+        gear_ = new OnHoverButtonView(QStringLiteral("gear"), accentColor(), size, [this] { openDeviceDetail(); }, this);
+        gear_->setAccessibleName(QStringLiteral("Device Settings"));
+        minus_ = new OnHoverButtonView(QStringLiteral("minus"), systemColor(KeycapColor::red), size,
+                                       [this] { removeDevice(); }, this);
+        minus_->setAccessibleName(QStringLiteral("Remove Device"));
+        buttonKeySize_ = b;
+    }
+    if (minus_) {
+        minus_->move(rounded(pad + plate_.minusButton.x, pad + plate_.minusButton.y));
+        gear_->move(rounded(pad + plate_.gearButton.x, pad + plate_.gearButton.y));
+        minus_->show();
+        gear_->show();
+        minus_->raise();
+        gear_->raise();
+    }
+    if (!editing && popover_) popover_->close();
+
+    setFixedSize(static_cast<int>(std::ceil(plate_.size.width + 2 * pad)),
+                 static_cast<int>(std::ceil(plate_.size.height + 2 * pad)));
+    update();
+}
+
+bool DeviceView::showingPopover() const { return popover_ && popover_->isVisible(); }
+
+void DeviceView::removeDevice() {
+    const Devices named = deviceRows()->sectionDetail()->section();
+    kq::removeDevice(*context_.viewModel.configuration()->keymap(), named);
+}
+
+void DeviceView::openDeviceDetail() {
+    if (popover_) popover_->close();
+    popover_ = new PopoverFrame(this);
+    popover_->setAttribute(Qt::WA_DeleteOnClose);
+    popover_->setContent(new DeviceDetailView(context_, device_));
+    popover_->popup(this, plateRect().toAlignedRect(), Qt::BottomEdge);
+}
+
+void DeviceView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plate = plateRect();
+    // A device without blocks is smaller than its corner radius allows: keep the corners round.
+    const double radius = std::min(plate_.cornerRadius, std::min(plate.width(), plate.height()) / 2);
+    QPainterPath path;
+    path.addRoundedRect(plate, radius, radius);
+    QLinearGradient gradient(plate.topLeft(), plate.bottomLeft());
+    gradient.setColorAt(0.0, QColor(200, 200, 190));
+    gradient.setColorAt(1.0, QColor(150, 150, 160));
+    painter.fillPath(path, gradient);
+}
+
+} // namespace kq

@@ -1,0 +1,75 @@
+#pragma once
+
+// One device plate: a rounded plate with a vertical gradient carrying the device's switched-on
+// blocks side by side, one margin apart. In the deviceEdit tab it also carries the block add
+// controls, a "minus" button centred on its top-left corner (takes the device out of use) and a
+// "gear" button centred on its top-right corner (opens the device popover).
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+#include "app/ViewContext.h"
+#include "model/document/Devices.h"
+#include "views/canvas/RowsView.h"
+#include "views/canvas/core/CanvasGeometry.h"
+#include "views/widgets/HoverButtons.h"
+#include "views/widgets/PopoverFrame.h"
+
+namespace kq {
+
+class DeviceRows;
+class HoverSymbolButton;
+class OnHoverButtonView;
+class RowsAddButtonView;
+
+class DeviceView : public QWidget {
+    Q_OBJECT
+public:
+    DeviceView(const ViewContext& context, Devices device, QWidget* parent = nullptr,
+               KeyCellFactory cells = standardKeyCellFactory());
+
+    Devices device() const { return device_; }
+    std::shared_ptr<DeviceRows> deviceRows() const;
+    const PlateLayout& plateLayout() const { return plate_; }
+    // Where the plate lies in the widget (the rest is room for the corner buttons).
+    QRectF plateRect() const;
+
+    RowsView* rowsView(Block block) const { return rowsViews_[index(block)]; }
+    RowsAddButtonView* addButtons(Block block) const { return addViews_[index(block)]; }
+    HoverSymbolButton* minusButton() const { return minus_; }
+    HoverSymbolButton* gearButton() const { return gear_; }
+    PopoverFrame* popover() const { return popover_; }
+    bool showingPopover() const;
+
+    // Re-reads the device, the key size and the tab; keeps every cell whose key stays.
+    void relayout();
+
+    // The minus button: takes the device named by the plate's own section out of use.
+    void removeDevice();
+    // The gear button: opens the device popover at the plate.
+    void openDeviceDetail();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static std::size_t index(Block block) { return static_cast<std::size_t>(block); }
+    bool isDeviceEdit() const;
+    double padding() const;
+
+    ViewContext context_;
+    Devices device_;
+    KeyCellFactory factory_;
+    PlateLayout plate_;
+    std::array<RowsView*, 3> rowsViews_{};
+    std::array<RowsAddButtonView*, 3> addViews_{};
+    OnHoverButtonView* minus_ = nullptr;
+    OnHoverButtonView* gear_ = nullptr;
+    double buttonKeySize_ = 0.0;
+    QPointer<PopoverFrame> popover_;
+};
+
+} // namespace kq

@@ -1,0 +1,412 @@
+#include "views/canvas/KeyboardKeyView.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
+#include <QTimer>
+
+#include <cmath>
+
+#include "model/ChangeHub.h"
+#include "model/Diagnostics.h"
+#include "model/actions/Combo.h"
+#include "model/actions/Drop.h"
+#include "model/actions/ToDetail.h"
+#include "model/document/ConditionDetail.h"
+#include "model/document/Configuration.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Selections.h"
+#include "platform/DragPayload.h"
+#include "views/canvas/PopoverView.h"
+#include "views/keycap/KeyTopView.h"
+#include "views/keycap/KeycapModifiers.h"
+#include "views/keycap/KeycapPainter.h"
+#include "views/keycap/KeycapViews.h"
+#include "views/widgets/Animations.h"
+#include "views/widgets/PopoverFrame.h"
+
+namespace kq {
+
+namespace {
+constexpr qreal kHoverScale = 1.05;
+constexpr int kHoverMs = 200;
+
+QString layerLabel(Layer layer) {
+    if (layer == Layer::layer0) return QStringLiteral("Base");
+    return QStringLiteral("Layer %1").arg(static_cast<int>(layer));
+}
+
+QRectF toQt(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+} // namespace
+
+KeyboardKeyView::KeyboardKeyView(const ViewContext& context, std::shared_ptr<KeyboardKey> keyboardKey,
+                                 bool isArrowKeys, std::function<void()> deleteAction, QWidget* parent)
+    : QWidget(parent), context_(context), key_(std::move(keyboardKey)), isArrowKeys_(isArrowKeys),
+      deleteAction_(std::move(deleteAction)), scale_(new Transition(1.0, this)), pulse_(new RecordingPulse(this)),
+      outlineHover_(new OutlineHover(this, [this] {
+          QPainterPath path;
+          if (!gap_ && key_) path = keytopPath(key_->keyShape(), keyMetrics().clamped(), keytopRect());
+          return path;
+      })) {
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    connect(scale_, &Transition::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(pulse_, &RecordingPulse::changed, this, qOverload<>(&QWidget::update));
+    connect(outlineHover_, &OutlineHover::hoverChanged, this, &KeyboardKeyView::hoverAction);
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] {
+        watchConfiguration();
+        refresh();
+    });
+    watchConfiguration();
+    refresh();
+}
+
+// The popover is a child of the cell and goes with it.
+KeyboardKeyView::~KeyboardKeyView() = default;
+
+void KeyboardKeyView::watchConfiguration() {
+    context_.watcher.unwatch(this);
+    context_.watcher.watchConfiguration(this, configuration().get(), [this](const ModelWatcher::Batch&) { refresh(); });
+}
+
+void KeyboardKeyView::setKeyboardKey(std::shared_ptr<KeyboardKey> keyboardKey) {
+    key_ = std::move(keyboardKey);
+    refresh();
+}
+
+std::shared_ptr<Configuration> KeyboardKeyView::configuration() const { return context_.viewModel.configuration(); }
+
+SelectedTab KeyboardKeyView::tab() const { return configuration()->selections()->tab(); }
+
+KeyMetrics KeyboardKeyView::keyMetrics() const {
+    return {key_ ? key_->unitSize() : 1.0, configuration()->displayKeySize()};
+}
+
+std::shared_ptr<ToDetail> KeyboardKeyView::currentToDetail() const {
+    const Selections& selections = *configuration()->selections();
+    return key_->toDetail(selections.condition(), selections.layer());
+}
+
+bool KeyboardKeyView::isSelectedKey() const {
+    const auto config = configuration();
+    return config->isKeyboardKeySelected() && config->selections()->keyboardKey() == key_;
+}
+
+bool KeyboardKeyView::isSelected() const { return keyCellIsSelected(*configuration(), *key_); }
+
+KeycapColor KeyboardKeyView::hilightColor() const {
+    const Selections& selections = *configuration()->selections();
+    return keyCellHilightColor(selections.tab(), selections.layer());
+}
+
+bool KeyboardKeyView::isGap() const { return key_ && key_->isSpacer() && tab() != SelectedTab::deviceEdit; }
+
+KeycapPlan KeyboardKeyView::plan() const { return keyCellPlan(*key_, *configuration()); }
+
+KeyCellLayout KeyboardKeyView::cellLayout() const {
+    return keyCellLayout(key_->keyShape(), keyMetrics().clamped());
+}
+
+QRectF KeyboardKeyView::keytopRect() const { return toQt(cellLayout().keytop); }
+
+bool KeyboardKeyView::hitsKeytop(QPointF point) const {
+    if (gap_ || !key_) return false;
+    return keytopPath(key_->keyShape(), keyMetrics().clamped(), keytopRect()).contains(point);
+}
+
+qreal KeyboardKeyView::hoverScale() const { return scale_->value(); }
+
+bool KeyboardKeyView::showPopover() const { return popover_ && popover_->isVisible(); }
+
+qreal KeyboardKeyView::cellOpacity() const {
+    return key_ && key_->isSpacer() && tab() == SelectedTab::deviceEdit ? 0.5 : 1.0;
+}
+
+void KeyboardKeyView::refresh() {
+    if (!key_) return;
+    const bool gap = isGap();
+    KeycapPlan plan = this->plan();
+    const Size size = cellSize(key_->keyShape(), keyMetrics().clamped());
+    const QSize cell(int(std::ceil(size.width)), int(std::ceil(size.height)));
+    pulse_->setIndicator(!gap && plan.indicator);
+    if (cell != cellSize_) {
+        cellSize_ = cell;
+        setFixedSize(cell);
+        updateGeometry();
+    }
+    if (gap != gap_ || !(plan == plan_)) {
+        gap_ = gap;
+        plan_ = std::move(plan);
+        setAccessibleName(QString::fromStdString(key_->fromDetail()->display()));
+        if (gap_ && hovered_) hoverAction(false);
+        update();
+    }
+}
+
+QSize KeyboardKeyView::sizeHint() const { return cellSize_; }
+
+void KeyboardKeyView::paintEvent(QPaintEvent*) {
+    if (gap_ || !key_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(cellOpacity());
+    KeycapPaintOptions options;
+    options.markerOpacity = pulse_->opacity();
+    options.scale = scale_->value();
+    KeycapPainter::paint(painter, keytopRect(), plan_, options);
+}
+
+void KeyboardKeyView::hoverAction(bool hovering) {
+    if (gap_) hovering = false;
+    if (hovering == hovered_) return;
+    hovered_ = hovering;
+    if (hovering) raise(); // the grown keycap is drawn over its neighbours
+    scale_->setTarget(hovering ? kHoverScale : 1.0, kHoverMs, QEasingCurve::InOutQuad);
+    if (tab() != SelectedTab::combo) {
+        // Only the selected key's keycap opens the popover; leaving it does not close it.
+        SelectedOnHover{isSelectedKey(), {[this] { return showPopover(); }, [this](bool show) {
+                                              if (show) openPopover();
+                                          }}}
+            .hoverAction(hovering);
+    }
+}
+
+void KeyboardKeyView::openPopover() {
+    if (showPopover()) return;
+    if (!popover_) {
+        popover_ = new PopoverFrame(this);
+        popover_->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    popover_->setContent(new PopoverView(context_, key_, keyMetrics()));
+    popover_->popup(this, keytopRect().toAlignedRect(), Qt::BottomEdge);
+}
+
+void KeyboardKeyView::tapAction() {
+    const auto config = configuration();
+    Selections& selections = *config->selections();
+    if (selections.tab() != SelectedTab::combo) {
+        ActionScope action("Select Key");
+        selections.setKeyboardKey(key_);
+        return;
+    }
+    if (!config->isComboSelected()) return;
+    Combo& combo = *selections.combo();
+    std::vector<CustomUUID> keys = combo.simultaneouses();
+    const auto found = std::find_if(keys.begin(), keys.end(), [this](const CustomUUID& e) { return key_->hasID(e.id); });
+    const bool adding = found == keys.end();
+    if (adding)
+        keys.push_back(CustomUUID{key_->id()});
+    else
+        keys.erase(found);
+    ActionScope action(adding ? "Add Key to Combo" : "Remove Key from Combo");
+    combo.setSimultaneouses(std::move(keys));
+}
+
+void KeyboardKeyView::doubleClickAction() {
+    switch (tab()) {
+    case SelectedTab::deviceEdit:
+        printDiagnostic("double click in Device edit tab");
+        context_.keyboardMonitor().startMonitoring_FromDetail(true);
+        break;
+    case SelectedTab::remap:
+        printDiagnostic("double click in Remap tab");
+        context_.keyboardMonitor().startMonitoring_ToDetai_nextKeyboardKey();
+        break;
+    case SelectedTab::macro:
+        printDiagnostic("doubleClicked in combo, macro tab");
+        break;
+    case SelectedTab::combo:
+        break; // no double-click in this tab
+    }
+}
+
+DragClass KeyboardKeyView::dragPayload() const {
+    return DragClass{.toDetail = currentToDetail(), .fromDetail = key_->fromDetail()};
+}
+
+bool KeyboardKeyView::acceptsPayload(const DragClass& payload) const {
+    if (gap_) return false;
+    switch (tab()) {
+    case SelectedTab::deviceEdit: return payload.customizeKey_from || payload.fromDetail;
+    case SelectedTab::remap: return payload.customizeKey || payload.macro || payload.toDetail;
+    default: return false;
+    }
+}
+
+bool KeyboardKeyView::dropInDeviceEdit(const DragClass& payload) {
+    const bool applied = dropOnDeviceEditKey(*key_->fromDetail(), payload);
+    if (applied) printDiagnostic(payload.customizeKey_from ? "customizeKey_from dropped" : "fromDetail copy");
+    return applied;
+}
+
+bool KeyboardKeyView::dropInRemap(const DragClass& payload) {
+    // The drop and the selection of the key are one undo step.
+    ActionScope action("Drop");
+    const bool applied = dropOnRemapKey(*currentToDetail(), payload);
+    if (!applied) return false;
+    configuration()->selections()->setKeyboardKey(key_);
+    printDiagnostic(payload.customizeKey ? "customizeKey dropped"
+                    : payload.macro      ? "macro dropped"
+                                         : "keyboardKey dropped");
+    return true;
+}
+
+bool KeyboardKeyView::drop(const DragClass& payload) {
+    if (gap_) return false;
+    switch (tab()) {
+    case SelectedTab::deviceEdit: return dropInDeviceEdit(payload);
+    case SelectedTab::remap: return dropInRemap(payload);
+    default: return false;
+    }
+}
+
+QString KeyboardKeyView::resetCurrentText() const {
+    const auto config = configuration();
+    const Selections& selections = *config->selections();
+    const auto& detail = config->conditionDetailCollection()->conditionDetail(selections.condition());
+    return tr("Reset custom of current %1 in %2")
+        .arg(layerLabel(selections.layer()), QString::fromStdString(detail->name()));
+}
+
+void KeyboardKeyView::resetCurrentCustom() {
+    ActionScope action("Reset Key");
+    currentToDetail()->reset();
+}
+
+void KeyboardKeyView::resetAllCustom() {
+    ActionScope action("Reset All of Key");
+    key_->resetAllToDetails();
+}
+
+void KeyboardKeyView::deleteKey() {
+    printDiagnostic("delete!!!");
+    if (deleteAction_) deleteAction_();
+}
+
+int KeyboardKeyView::buildContextMenu(QMenu& menu) {
+    if (gap_) return 0;
+    int added = 0;
+    // Menu actions run after the menu closed; they may remove this cell, so they hold it weakly.
+    QPointer<KeyboardKeyView> self(this);
+    const SelectedTab current = tab();
+    if (current == SelectedTab::remap) {
+        menu.addAction(resetCurrentText(), this, [self] {
+            if (self) self->resetCurrentCustom();
+        });
+        menu.addAction(tr("Reset all custom of this Key"), this, [self] {
+            if (self) self->resetAllCustom();
+        });
+        added += 2;
+    }
+    if (!isArrowKeys_ && current == SelectedTab::deviceEdit) {
+        menu.addAction(tr("delete"), this, [self] {
+            // The delete action removes this cell: run it once the menu's event is over.
+            QTimer::singleShot(0, self, [self] {
+                if (self) self->deleteKey();
+            });
+        });
+        ++added;
+    }
+    return added;
+}
+
+void KeyboardKeyView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!hitsKeytop(event->pos())) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    if (buildContextMenu(menu) == 0) {
+        event->ignore(); // the parent's menu (the arrow cluster's) stays reachable
+        return;
+    }
+    event->accept();
+    menu.exec(event->globalPos());
+}
+
+void KeyboardKeyView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !hitsKeytop(event->position())) {
+        event->ignore();
+        return;
+    }
+    pressed_ = true;
+    pressPos_ = event->position().toPoint();
+    event->accept();
+}
+
+void KeyboardKeyView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    if ((event->position().toPoint() - pressPos_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance() &&
+        tab() != SelectedTab::combo) {
+        pressed_ = false;
+        startDrag();
+    }
+}
+
+void KeyboardKeyView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressed_ || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    pressed_ = false;
+    if (hitsKeytop(event->position())) tapAction();
+}
+
+void KeyboardKeyView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !hitsKeytop(event->position())) {
+        event->ignore();
+        return;
+    }
+    pressed_ = true; // the release that follows is a click as well
+    pressPos_ = event->position().toPoint();
+    if (tab() != SelectedTab::combo) doubleClickAction();
+}
+
+void KeyboardKeyView::startDrag() {
+    auto* drag = new QDrag(this);
+    drag->setMimeData(makeMimeData(dragPayload()));
+    const QPixmap image = KeycapPainter::cellPixmap(plan_, devicePixelRatioF());
+    drag->setPixmap(image);
+    drag->setHotSpot(pressPos_);
+    drag->exec(Qt::CopyAction);
+}
+
+void KeyboardKeyView::dragEnterEvent(QDragEnterEvent* event) {
+    const auto payload = hasDragPayload(event->mimeData()) ? decodeDrag(event->mimeData()) : std::nullopt;
+    if (payload && acceptsPayload(*payload)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void KeyboardKeyView::dragMoveEvent(QDragMoveEvent* event) {
+    const auto payload = hasDragPayload(event->mimeData()) ? decodeDrag(event->mimeData()) : std::nullopt;
+    if (payload && acceptsPayload(*payload) && hitsKeytop(event->position())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void KeyboardKeyView::dropEvent(QDropEvent* event) {
+    const auto payload = decodeDrag(event->mimeData());
+    if (payload && hitsKeytop(event->position()) && drop(*payload)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace kq

@@ -1,0 +1,236 @@
+#include "views/canvas/KeytopDetails.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <cmath>
+
+#include "model/ChangeHub.h"
+#include "model/Diagnostics.h"
+#include "model/actions/Drop.h"
+#include "model/actions/ToDetail.h"
+#include "model/document/Configuration.h"
+#include "model/document/FromDetail.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Selections.h"
+#include "platform/DragPayload.h"
+#include "recorder/core/RecordingFlag.h"
+#include "views/keycap/KeyTopView.h"
+#include "views/keycap/KeycapPainter.h"
+#include "views/keycap/KeycapViews.h"
+#include "views/keycap/core/KeyCellLegends.h"
+#include "views/keycap/core/KeycapGeometry.h"
+
+namespace kq {
+
+DetailKeycap::DetailKeycap(const ViewContext& context, KeyShape shape, const KeyMetrics& metrics, QWidget* parent)
+    : QWidget(parent), context_(context), pulse_(new RecordingPulse(this)), shape_(shape), metrics_(metrics) {
+    setAcceptDrops(true);
+    connect(pulse_, &RecordingPulse::changed, this, qOverload<>(&QWidget::update));
+    context_.watcher.watchConfiguration(this, context_.viewModel.configuration().get(),
+                                        [this](const ModelWatcher::Batch&) { refresh(); });
+    resize();
+}
+
+void DetailKeycap::setKeyShape(KeyShape shape, const KeyMetrics& metrics) {
+    shape_ = shape;
+    metrics_ = metrics;
+    resize();
+    refresh();
+}
+
+void DetailKeycap::resize() {
+    const Size size = cellSize(shape_, metrics_.clamped());
+    setFixedSize(int(std::ceil(size.width)), int(std::ceil(size.height)));
+    updateGeometry();
+}
+
+QRectF DetailKeycap::keytopRect() const {
+    const Size size = cellSize(shape_, metrics_.clamped());
+    const Rect r = keytopFrame(shape_, metrics_.clamped(), Rect{0, 0, size.width, size.height});
+    return {r.x, r.y, r.width, r.height};
+}
+
+bool DetailKeycap::hitsKeytop(QPointF point) const {
+    return keytopPath(shape_, metrics_.clamped(), keytopRect()).contains(point);
+}
+
+void DetailKeycap::refresh() {
+    KeycapPlan plan = this->plan();
+    pulse_->setIndicator(plan.indicator);
+    if (!(plan == plan_)) {
+        plan_ = std::move(plan);
+        update();
+    }
+}
+
+QSize DetailKeycap::sizeHint() const { return size(); }
+
+void DetailKeycap::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    KeycapPaintOptions options;
+    options.markerOpacity = pulse_->opacity();
+    KeycapPainter::paint(painter, keytopRect(), plan_, options);
+}
+
+void DetailKeycap::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !hitsKeytop(event->position())) {
+        event->ignore();
+        return;
+    }
+    doubleClickAction();
+}
+
+void DetailKeycap::dragEnterEvent(QDragEnterEvent* event) {
+    const auto payload = hasDragPayload(event->mimeData()) ? decodeDrag(event->mimeData()) : std::nullopt;
+    if (payload && acceptsPayload(*payload)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void DetailKeycap::dragMoveEvent(QDragMoveEvent* event) {
+    const auto payload = hasDragPayload(event->mimeData()) ? decodeDrag(event->mimeData()) : std::nullopt;
+    if (payload && acceptsPayload(*payload) && hitsKeytop(event->position())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void DetailKeycap::dropEvent(QDropEvent* event) {
+    const auto payload = decodeDrag(event->mimeData());
+    if (payload && hitsKeytop(event->position()) && drop(*payload)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+// --- the source keycap ---------------------------------------------------------------------------
+
+KeytopView_FromDetail::KeytopView_FromDetail(const ViewContext& context, std::shared_ptr<FromDetail> fromDetail,
+                                             bool isSelected, const KeyMetrics& metrics, KeyShape shape,
+                                             QWidget* parent)
+    : DetailKeycap(context, shape, metrics, parent), fromDetail_(std::move(fromDetail)), isSelected_(isSelected) {
+    refresh();
+}
+
+void KeytopView_FromDetail::setFromDetail(std::shared_ptr<FromDetail> fromDetail) {
+    fromDetail_ = std::move(fromDetail);
+    refresh();
+}
+
+bool KeytopView_FromDetail::indicator() const {
+    const auto configuration = context_.viewModel.configuration();
+    return configuration->isKeyboardKeySelected() && configuration->selections()->keyboardKey()->indicator();
+}
+
+KeycapPlan KeytopView_FromDetail::plan() const {
+    KeycapPlan plan = labelledKeycap(keyShape(), keyMetrics(), fromDetail_ ? fromDetail_->display() : std::string(),
+                                     fromDetail_ && fromDetail_->isSFSymbol(), KeycapColor::white);
+    plan.isSelected = isSelected_;
+    plan.hilightColor = KeycapColor::white;
+    plan.showsMarker = true;
+    plan.indicator = indicator();
+    return plan;
+}
+
+bool KeytopView_FromDetail::acceptsPayload(const DragClass& payload) const {
+    return fromDetail_ && payload.customizeKey_from;
+}
+
+bool KeytopView_FromDetail::drop(const DragClass& payload) {
+    if (!fromDetail_ || !dropOnSourceKeycap(*fromDetail_, payload)) return false;
+    printDiagnostic("customizeKey dropped!");
+    return true;
+}
+
+void KeytopView_FromDetail::doubleClickAction() {
+    printDiagnostic("double clicked");
+    // The recorder raises the selected key's flag, which this keycap's marker shows.
+    context_.keyboardMonitor().startMonitoring_FromDetail(false);
+}
+
+// --- the target keycap ---------------------------------------------------------------------------
+
+struct KeyTopView_ToDetail::FlagWatch {
+    RecordingFlag::Subscription subscription;
+};
+
+KeyTopView_ToDetail::KeyTopView_ToDetail(const ViewContext& context, std::shared_ptr<ToDetail> toDetail,
+                                         KeyShape shape, const KeyMetrics& metrics, TapOrHold tapOrHold,
+                                         QWidget* parent)
+    : DetailKeycap(context, shape, metrics, parent), toDetail_(std::move(toDetail)), half_(tapOrHold),
+      indicator_(RecordingFlag::make()), flagWatch_(std::make_unique<FlagWatch>()) {
+    QPointer<KeyTopView_ToDetail> self(this);
+    flagWatch_->subscription = indicator_->subscribe([self](bool) {
+        if (self) self->refresh();
+    });
+    refresh();
+}
+
+KeyTopView_ToDetail::~KeyTopView_ToDetail() = default;
+
+void KeyTopView_ToDetail::setToDetail(std::shared_ptr<ToDetail> toDetail) {
+    toDetail_ = std::move(toDetail);
+    refresh();
+}
+
+KeycapPlan KeyTopView_ToDetail::plan() const {
+    const auto configuration = context_.viewModel.configuration();
+    if (!toDetail_) return {};
+    return targetHalfPlan(*toDetail_, half_, keyShape(), keyMetrics(), configuration->selections()->layer(),
+                          configuration->macroCollection().get(), indicator_->value());
+}
+
+bool KeyTopView_ToDetail::acceptsPayload(const DragClass& payload) const {
+    return toDetail_ && (payload.customizeKey || payload.macro);
+}
+
+bool KeyTopView_ToDetail::drop(const DragClass& payload) {
+    if (!toDetail_ || !dropOnTargetHalf(*toDetail_, half_, payload)) return false;
+    printDiagnostic(payload.customizeKey ? "customizeKey dropped!" : "macro dropped!");
+    return true;
+}
+
+void KeyTopView_ToDetail::doubleClickAction() {
+    if (!toDetail_) return;
+    printDiagnostic("double clicked");
+    context_.keyboardMonitor().startMonitoring_ToDetail(toDetail_, half_, indicator_);
+}
+
+void KeyTopView_ToDetail::resetCustom() {
+    if (!toDetail_) return;
+    ActionScope action("Reset Custom");
+    toDetail_->resetTapAndHold(half_);
+}
+
+int KeyTopView_ToDetail::buildContextMenu(QMenu& menu) {
+    QPointer<KeyTopView_ToDetail> self(this);
+    menu.addAction(tr("Reset Custom"), this, [self] {
+        if (self) self->resetCustom();
+    });
+    return 1;
+}
+
+void KeyTopView_ToDetail::contextMenuEvent(QContextMenuEvent* event) {
+    if (!hitsKeytop(event->pos())) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    buildContextMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+} // namespace kq

@@ -1,0 +1,101 @@
+#include "views/canvas/LayerSelectorView.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "model/document/Configuration.h"
+#include "model/document/Selections.h"
+#include "views/canvas/core/SelectorTexts.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+
+namespace {
+
+QPainterPath slantedPath(const QSizeF& size) {
+    const auto corners = parallelogram(Size{size.width(), size.height()});
+    QPainterPath path(QPointF(corners[0].x, corners[0].y));
+    for (std::size_t i = 1; i < corners.size(); ++i) path.lineTo(corners[i].x, corners[i].y);
+    path.closeSubpath();
+    return path;
+}
+
+// Room around the 80 by 30 button for its shadow.
+constexpr int kShadowRoom = 6;
+
+} // namespace
+
+LayerSelectButton::LayerSelectButton(const ViewContext& context, Layer layer, QWidget* parent)
+    : QAbstractButton(parent), context_(context), layer_(layer) {
+    setText(QString::fromStdString(layerButtonText(layer)));
+    setAccessibleName(text());
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+QSize LayerSelectButton::sizeHint() const {
+    return QSize(int(kLayerButtonSize.width) + kShadowRoom, int(kLayerButtonSize.height) + kShadowRoom);
+}
+
+QColor LayerSelectButton::fill() const {
+    const Layer selected = context_.viewModel.configuration()->selections()->layer();
+    return systemColor(layerButtonFill(layer_, selected));
+}
+
+void LayerSelectButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF size(kLayerButtonSize.width, kLayerButtonSize.height);
+    const QPainterPath shape = slantedPath(size);
+    const bool pressed = isDown();
+    // Scale about the button's centre while pressed.
+    painter.translate(size.width() / 2, size.height() / 2);
+    painter.scale(pressScale(), pressScale());
+    painter.translate(-size.width() / 2, -size.height() / 2);
+
+    // The shape's drop shadow: a few offset layers of falling opacity stand in for the blur.
+    const qreal offset = pressed ? 1.0 : 2.0;
+    const qreal opacity = pressed ? 0.1 : 0.3;
+    const int radius = pressed ? 2 : 4;
+    for (int i = radius; i >= 1; --i) {
+        QColor shadow(0, 0, 0);
+        shadow.setAlphaF(opacity / radius);
+        painter.fillPath(shape.translated(offset + i * 0.25, offset + i * 0.25), shadow);
+    }
+    painter.fillPath(shape, fill());
+    if (hasFocus()) {
+        painter.setPen(QPen(accentColor(), 1.5));
+        painter.drawPath(shape);
+    }
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, text());
+}
+
+SelectLayerButtonViews::SelectLayerButtonViews(const ViewContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (Layer layer : allLayers()) {
+        auto* button = new LayerSelectButton(context, layer, this);
+        buttons_[static_cast<std::size_t>(layer)] = button;
+        row->addWidget(button, 0, Qt::AlignVCenter);
+        connect(button, &QAbstractButton::clicked, this, [this, layer] {
+            context_.viewModel.configuration()->selections()->setLayer(layer);
+        });
+    }
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SelectLayerButtonViews::follow);
+    follow();
+}
+
+void SelectLayerButtonViews::follow() {
+    const auto& selections = context_.viewModel.configuration()->selections();
+    context_.watcher.unwatch(this);
+    context_.watcher.watch(this, {{selections.get(), Selections::layerField}}, [this] {
+        for (auto* button : buttons_) button->update();
+    });
+    for (auto* button : buttons_) button->update();
+}
+
+} // namespace kq

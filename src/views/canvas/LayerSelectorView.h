@@ -1,0 +1,52 @@
+#pragma once
+
+// The row of nine slanted layer buttons. A click stores its layer as the configuration's selected
+// layer; the selected layer's button is filled with the layer's colour, every other one grey, and
+// the fill follows the selection whoever changes it.
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <array>
+
+#include "app/ViewContext.h"
+#include "keycodes/Layer.h"
+
+namespace kq {
+
+class LayerSelectButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    LayerSelectButton(const ViewContext& context, Layer layer, QWidget* parent = nullptr);
+
+    Layer layer() const { return layer_; }
+    // The fill the button is drawn with now.
+    QColor fill() const;
+    // The press feedback: scale 0.95 and a flatter shadow while pressed.
+    qreal pressScale() const { return isDown() ? 0.95 : 1.0; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ViewContext context_;
+    Layer layer_;
+};
+
+class SelectLayerButtonViews : public QWidget {
+    Q_OBJECT
+public:
+    explicit SelectLayerButtonViews(const ViewContext& context, QWidget* parent = nullptr);
+
+    LayerSelectButton* button(Layer layer) const { return buttons_[static_cast<std::size_t>(layer)]; }
+
+private:
+    void follow();
+
+    ViewContext context_;
+    std::array<LayerSelectButton*, kLayerCount> buttons_{};
+};
+
+} // namespace kq

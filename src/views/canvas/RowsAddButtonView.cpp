@@ -1,0 +1,72 @@
+#include "views/canvas/RowsAddButtonView.h"
+
+#include <QMenu>
+
+#include <cmath>
+
+#include "model/document/Configuration.h"
+#include "model/document/Rows.h"
+#include "views/canvas/core/LayoutEditing.h"
+#include "views/widgets/HoverButtons.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+
+RowsAddButtonView::RowsAddButtonView(const ViewContext& context, std::shared_ptr<Rows> rows, QWidget* parent)
+    : QWidget(parent), context_(context), rows_(std::move(rows)) {
+    relayout();
+}
+
+double RowsAddButtonView::originOffset() const {
+    return CanvasScale(context_.viewModel.configuration()->displayKeySize()).margin() / 2;
+}
+
+void RowsAddButtonView::relayout() {
+    const double b = context_.viewModel.configuration()->displayKeySize();
+    strips_ = addStrips(*rows_, b);
+    // A button may be running the click that led here: the old ones go after this event.
+    for (HoverSymbolButton* button : buttons_) {
+        button->hide();
+        button->deleteLater();
+    }
+    buttons_.clear();
+    const double offset = originOffset();
+    double right = 0.0;
+    double bottom = 0.0;
+    for (const AddStrip& strip : strips_) {
+        const Rect r = strip.rect.translated(offset, 0.0);
+        auto* button = new OnHoverButtonView_appear(
+            QStringLiteral("plus"), accentColor(), QSizeF(r.width, r.height),
+            [this, strip] { addKey(*rows_, strip); }, this);
+        button->move(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)));
+        button->setAccessibleName(QStringLiteral("Add Key"));
+        if (strip.kind != AddStrip::Kind::emptyRow) {
+            button->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(button, &QWidget::customContextMenuRequested, this, [this, button, strip](QPoint pos) {
+                QMenu* menu = buildMenu(strip, this);
+                if (!menu) return;
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(button->mapToGlobal(pos));
+            });
+        }
+        button->show();
+        buttons_.push_back(button);
+        right = std::max(right, r.right());
+        bottom = std::max(bottom, r.bottom());
+    }
+    setFixedSize(static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom)));
+}
+
+QMenu* RowsAddButtonView::buildMenu(const AddStrip& strip, QWidget* parent) {
+    const auto items = addMenuItems(strip);
+    if (items.empty()) return nullptr;
+    auto* menu = new QMenu(parent);
+    for (AddMenuItem item : items) {
+        const std::string_view text = menuText(item);
+        menu->addAction(QString::fromUtf8(text.data(), qsizetype(text.size())), this,
+                        [rows = rows_, strip, item] { runAddMenuItem(*rows, strip, item); });
+    }
+    return menu;
+}
+
+} // namespace kq

@@ -1,0 +1,47 @@
+#pragma once
+
+// The add controls of one block in the deviceEdit tab: an invisible strip in front of every key,
+// one after each row's last key and one on an empty row that has a row in use below it. A hovered
+// strip shows a round plus; a click adds a key there; the strips' menus move or switch off the
+// arrow cluster, add five keys at once or a key to the next row. The widget's origin lies half a
+// gap left of the block's, so each strip straddles the boundary between two cells.
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "app/ViewContext.h"
+#include "views/canvas/core/CanvasGeometry.h"
+
+class QMenu;
+
+namespace kq {
+
+class HoverSymbolButton;
+class Rows;
+
+class RowsAddButtonView : public QWidget {
+    Q_OBJECT
+public:
+    RowsAddButtonView(const ViewContext& context, std::shared_ptr<Rows> rows, QWidget* parent = nullptr);
+
+    const std::shared_ptr<Rows>& rows() const { return rows_; }
+    const std::vector<AddStrip>& strips() const { return strips_; }
+    // The button of strip i (in strips() order).
+    HoverSymbolButton* button(std::size_t i) const { return buttons_[i]; }
+    // How far the widget's origin lies left of the block's.
+    double originOffset() const;
+
+    void relayout();
+    // A strip's context menu (none for an empty-row strip).
+    QMenu* buildMenu(const AddStrip& strip, QWidget* parent);
+
+private:
+    ViewContext context_;
+    std::shared_ptr<Rows> rows_;
+    std::vector<AddStrip> strips_;
+    std::vector<HoverSymbolButton*> buttons_;
+};
+
+} // namespace kq

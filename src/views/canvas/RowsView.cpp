@@ -1,0 +1,106 @@
+#include "views/canvas/RowsView.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include <cmath>
+#include <set>
+
+#include "model/document/Configuration.h"
+#include "model/document/Rows.h"
+#include "views/canvas/KeyCellStandIn.h"
+#include "views/canvas/core/LayoutEditing.h"
+
+namespace kq {
+
+KeyCellFactory standardKeyCellFactory() {
+    return [](const ViewContext& context, std::shared_ptr<KeyboardKey> key, bool isArrow,
+              std::function<void()> deleteAction, QWidget* parent) -> QWidget* {
+        return new KeyCellStandIn(context, std::move(key), isArrow, std::move(deleteAction), parent);
+    };
+}
+
+namespace {
+
+QRect toPixels(const Rect& r) {
+    const int left = static_cast<int>(std::lround(r.x));
+    const int top = static_cast<int>(std::lround(r.y));
+    const int right = static_cast<int>(std::lround(r.right()));
+    const int bottom = static_cast<int>(std::lround(r.bottom()));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+RowsView::RowsView(const ViewContext& context, std::shared_ptr<Rows> rows, QWidget* parent, KeyCellFactory cells)
+    : QWidget(parent), context_(context), rows_(std::move(rows)), factory_(std::move(cells)) {
+    relayout();
+}
+
+QWidget* RowsView::cellOf(const KeyboardKey* key) const {
+    const auto found = cells_.find(key);
+    return found == cells_.end() ? nullptr : found->second;
+}
+
+void RowsView::relayout() {
+    layout_ = kq::rowsLayout(*rows_, context_.viewModel.configuration()->displayKeySize());
+    std::set<const KeyboardKey*> drawn;
+    for (const CellPlace& place : layout_.cells) {
+        const KeyboardKey* key = place.key.get();
+        drawn.insert(key);
+        QWidget*& cell = cells_[key];
+        if (!cell) {
+            std::function<void()> deleteAction;
+            if (!place.isArrowKey) {
+                // The action names the key by id, not by the position the cell had when it was made.
+                deleteAction = [this, id = place.key->id()] { deleteKey(id); };
+            }
+            cell = factory_(context_, place.key, place.isArrowKey, std::move(deleteAction), this);
+            cell->show();
+        }
+        cell->setGeometry(toPixels(place.cell));
+        cell->update();
+    }
+    // Cells of keys that left the block go after the current event: one of them may be running
+    // the handler that removed its key.
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        if (drawn.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->hide();
+        it->second->deleteLater();
+        it = cells_.erase(it);
+    }
+    const QSize size(static_cast<int>(std::ceil(layout_.size.width)), static_cast<int>(std::ceil(layout_.size.height)));
+    setFixedSize(size);
+    updateGeometry();
+}
+
+QSize RowsView::sizeHint() const {
+    return QSize(static_cast<int>(std::ceil(layout_.size.width)), static_cast<int>(std::ceil(layout_.size.height)));
+}
+
+void RowsView::deleteKey(const Uuid& keyID) {
+    kq::deleteKey(*rows_, keyID, *context_.viewModel.configuration()->selections());
+}
+
+QMenu* RowsView::buildContextMenu(QPoint pos, QWidget* parent) {
+    if (!layout_.arrowCluster || !toPixels(*layout_.arrowCluster).contains(pos)) return nullptr;
+    auto* menu = new QMenu(parent);
+    const QString text = QString::fromUtf8(kArrowClusterMenuItem.data(), qsizetype(kArrowClusterMenuItem.size()));
+    menu->addAction(text, this, [rows = rows_] { disableArrowKeys(*rows); });
+    return menu;
+}
+
+void RowsView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = buildContextMenu(event->pos(), this);
+    if (!menu) {
+        event->ignore();
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+} // namespace kq

@@ -1,0 +1,161 @@
+#include "views/canvas/SelectConditionAndLayerView.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "model/document/Configuration.h"
+#include "model/document/ConditionDetail.h"
+#include "model/document/Selections.h"
+#include "platform/SegmentedControl.h"
+#include "views/canvas/LayerSelectorView.h"
+#include "views/canvas/core/SelectorTexts.h"
+#include "views/widgets/SwitchButton.h"
+
+namespace kq {
+
+namespace {
+
+constexpr int kSlotCount = 10;
+
+SpecificCondition slotAt(int index) { return static_cast<SpecificCondition>(index); }
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+} // namespace
+
+SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 4, 8, 4);
+    outer->setSpacing(6);
+
+    auto* conditionRowHolder = new QWidget(this);
+    conditionRowHolder->setMaximumWidth(800);
+    auto* conditionRow = new QHBoxLayout(conditionRowHolder);
+    conditionRow->setContentsMargins(0, 0, 0, 0);
+
+    slotMenu_ = new QComboBox(conditionRowHolder);
+    slotMenu_->setFixedWidth(200);
+    slotMenu_->setAccessibleName(QStringLiteral("Specific Condition"));
+    for (int i = 0; i < kSlotCount; ++i) slotMenu_->addItem(QString());
+    conditionRow->addWidget(slotMenu_);
+    connect(slotMenu_, &QComboBox::activated, this, [this](int index) {
+        context_.viewModel.configuration()->selections()->setCondition(slotAt(index));
+    });
+
+    editor_ = new QWidget(conditionRowHolder);
+    auto* editorRow = new QHBoxLayout(editor_);
+    editorRow->setContentsMargins(0, 0, 0, 0);
+    enabledSwitch_ = new SwitchButton(QString(), editor_);
+    enabledSwitch_->setAccessibleName(QStringLiteral("Enabled"));
+    nameField_ = new QLineEdit(editor_);
+    nameField_->setPlaceholderText(QStringLiteral("Condition Name"));
+    typePicker_ = new SegmentedControl(editor_);
+    typePicker_->setAccessibleName(QStringLiteral("Conditions"));
+    for (ConditionType type : kAllConditionTypes)
+        typePicker_->addSegment(qs(conditionTypeTexts(type).segment), static_cast<int>(type));
+    valueLabel_ = new QLabel(editor_);
+    valueLabel_->setFixedWidth(60);
+    valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    valueField_ = new QLineEdit(editor_);
+    editorRow->addWidget(enabledSwitch_);
+    editorRow->addWidget(nameField_, 1);
+    editorRow->addWidget(typePicker_);
+    editorRow->addWidget(valueLabel_);
+    editorRow->addWidget(valueField_, 1);
+    conditionRow->addWidget(editor_, 1);
+    conditionRow->addStretch(0);
+
+    // Each write looks the slot up when it is made: it goes to the slot selected at that moment.
+    connect(enabledSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (auto slot = selectedSlot()) slot->setIsEnabled(on);
+        refresh();
+    });
+    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (auto slot = selectedSlot()) slot->setName(text.toStdString());
+    });
+    connect(typePicker_, &SegmentedControl::activated, this, [this](int index) {
+        if (auto slot = selectedSlot()) slot->setType(static_cast<ConditionType>(typePicker_->tag(index)));
+        refresh();
+    });
+    connect(valueField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (auto slot = selectedSlot()) slot->setValue(text.toStdString());
+    });
+
+    auto* layerRow = new QHBoxLayout();
+    layerRow->addStretch(1);
+    layers_ = new SelectLayerButtonViews(context, this);
+    layerRow->addWidget(layers_);
+    layerRow->addStretch(1);
+
+    outer->addWidget(conditionRowHolder, 0, Qt::AlignHCenter);
+    outer->addLayout(layerRow);
+    setMaximumHeight(90);
+    conditionRowHolder->setMaximumHeight(40);
+
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SelectConditionAndLayerView::follow);
+    follow();
+}
+
+std::shared_ptr<ConditionDetail> SelectConditionAndLayerView::selectedSlot() const {
+    const auto& configuration = context_.viewModel.configuration();
+    return configuration->conditionDetailCollection()->conditionDetail(configuration->selections()->condition());
+}
+
+void SelectConditionAndLayerView::follow() {
+    const auto& configuration = context_.viewModel.configuration();
+    context_.watcher.unwatch(this);
+    // The slots' names, the selected slot and its values; any field of the ten slots.
+    std::vector<ModelWatcher::Target> targets{{configuration->selections().get(), Selections::conditionField},
+                                              {configuration->conditionDetailCollection().get()}};
+    for (int i = 0; i < kSlotCount; ++i)
+        targets.push_back({configuration->conditionDetailCollection()->conditionDetail(slotAt(i)).get()});
+    context_.watcher.watch(this, std::move(targets), [this] { refresh(); });
+    refresh();
+}
+
+void SelectConditionAndLayerView::refresh() {
+    const auto& configuration = context_.viewModel.configuration();
+    const auto& collection = *configuration->conditionDetailCollection();
+    const SpecificCondition selected = configuration->selections()->condition();
+    {
+        const QSignalBlocker blocker(slotMenu_);
+        for (int i = 0; i < kSlotCount; ++i)
+            slotMenu_->setItemText(i, QString::fromStdString(collection.conditionDetail(slotAt(i))->name()));
+        slotMenu_->setCurrentIndex(static_cast<int>(selected));
+    }
+    // The default slot has no editor.
+    editor_->setVisible(selected != SpecificCondition::condition0);
+    const ConditionDetail& slot = *collection.conditionDetail(selected);
+    const bool on = slot.isEnabled();
+    {
+        const QSignalBlocker blocker(enabledSwitch_);
+        enabledSwitch_->setChecked(on);
+    }
+    // A field's text is replaced only when it differs, so typing keeps its cursor.
+    auto show = [](QLineEdit* field, const std::string& value) {
+        const QString text = QString::fromStdString(value);
+        if (field->text() != text) {
+            const QSignalBlocker blocker(field);
+            field->setText(text);
+        }
+    };
+    show(nameField_, slot.name());
+    show(valueField_, slot.value());
+    typePicker_->setCurrentTag(static_cast<int>(slot.type()));
+    const ConditionTypeTexts texts = conditionTypeTexts(slot.type());
+    valueLabel_->setText(qs(texts.valueLabel));
+    valueField_->setPlaceholderText(qs(texts.placeholder));
+    nameField_->setEnabled(on);
+    typePicker_->setEnabled(on);
+    valueField_->setEnabled(on);
+    QPalette palette = valueLabel_->palette();
+    palette.setColor(QPalette::WindowText, on ? this->palette().color(QPalette::WindowText) : QColor(Qt::gray));
+    valueLabel_->setPalette(palette);
+}
+
+} // namespace kq

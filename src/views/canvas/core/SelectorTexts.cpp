@@ -1,0 +1,30 @@
+#include "views/canvas/core/SelectorTexts.h"
+
+namespace kq {
+
+std::string layerButtonText(Layer layer) {
+    const auto number = static_cast<int>(layer);
+    return number == 0 ? std::string("Base") : "Layer " + std::to_string(number);
+}
+
+KeycapColor layerButtonFill(Layer layer, Layer selected) {
+    if (layer != selected) return KeycapColor::gray;
+    const auto color = layerColor(layer);
+    return color ? keycapColor(*color) : KeycapColor::white;
+}
+
+std::array<Point, 4> parallelogram(Size size) {
+    const double d = 0.15 * size.width;
+    return {Point{d, 0.0}, Point{size.width, 0.0}, Point{size.width - d, size.height}, Point{0.0, size.height}};
+}
+
+ConditionTypeTexts conditionTypeTexts(ConditionType type) {
+    switch (type) {
+    case ConditionType::appllication: return {rawValue(type), "identifier:", "com.example.TextEditor"};
+    case ConditionType::input_source: return {rawValue(type), "language:", "ja"};
+    case ConditionType::finger_count: return {rawValue(type), "value:", "2"};
+    }
+    return {rawValue(type), "", ""};
+}
+
+} // namespace kq

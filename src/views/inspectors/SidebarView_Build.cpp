@@ -1,0 +1,294 @@
+#include "views/inspectors/SidebarView_Build.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "model/ChangeHub.h"
+#include "model/document/Configuration.h"
+#include "model/document/DeviceDetail.h"
+#include "model/document/DeviceRows.h"
+#include "model/document/Selections.h"
+#include "views/canvas/DeviceFormParts.h"
+#include "views/keycap/KeycapPainter.h"
+#include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/DisplayTextFieldView.h"
+#include "views/widgets/SwitchButton.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+
+namespace {
+
+// The shapes the picker offers: every shape but the arrows.
+constexpr std::array kPickableShapes{KeyShape::square, KeyShape::enter_JIS, KeyShape::enter_UK, KeyShape::enter_Tenkey};
+
+QLabel* headline(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(12, 12, 12, 12);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryForeground(palette));
+    label->setPalette(palette);
+    return label;
+}
+
+// The selected key's source keycap, drawn one unit wide at the configuration's key size.
+class SourceKeycap : public QWidget {
+public:
+    SourceKeycap(const ViewContext& context, std::function<std::shared_ptr<KeyboardKey>()> key, QWidget* parent)
+        : QWidget(parent), context_(context), key_(std::move(key)) {}
+
+    QSize sizeHint() const override {
+        const KeyCellLayout layout = cellLayout();
+        return QSize(int(std::ceil(layout.cell.width)), int(std::ceil(layout.cell.height)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        auto key = key_();
+        if (!key) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const KeyMetrics metrics{1.0, context_.viewModel.configuration()->displayKeySize()};
+        KeycapPlan plan = labelledKeycap(key->keyShape(), metrics, key->fromDetail()->display(),
+                                         key->fromDetail()->isSFSymbol());
+        plan.isSelected = true;
+        const KeyCellLayout layout = cellLayout();
+        const QPointF offset((width() - layout.cell.width) / 2, (height() - layout.cell.height) / 2);
+        KeycapPainter::paint(painter,
+                             QRectF(layout.keytop.x, layout.keytop.y, layout.keytop.width, layout.keytop.height)
+                                 .translated(offset),
+                             plan);
+    }
+
+private:
+    KeyCellLayout cellLayout() const {
+        auto key = key_();
+        const KeyMetrics metrics{1.0, context_.viewModel.configuration()->displayKeySize()};
+        return keyCellLayout(key ? key->keyShape() : KeyShape::square, metrics);
+    }
+
+    ViewContext context_;
+    std::function<std::shared_ptr<KeyboardKey>()> key_;
+};
+
+} // namespace
+
+SidebarView_Build::SidebarView_Build(const ViewContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+    pages_ = new QStackedLayout(this);
+    hint_ = headline(kHintText, this);
+    missing_ = headline(kMissingKeyText, this);
+    editor_ = buildEditor();
+    pages_->addWidget(hint_);
+    pages_->addWidget(missing_);
+    pages_->addWidget(editor_);
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SidebarView_Build::follow);
+    follow();
+}
+
+QWidget* SidebarView_Build::currentPage() const { return pages_->currentWidget(); }
+
+std::shared_ptr<KeyboardKey> SidebarView_Build::currentKey() const {
+    const auto choice = deviceEditChoice(*context_.viewModel.configuration());
+    return choice.content == DeviceEditContent::editor ? choice.key : nullptr;
+}
+
+std::shared_ptr<DeviceRows> SidebarView_Build::currentDevice() const {
+    return deviceEditChoice(*context_.viewModel.configuration()).device;
+}
+
+std::shared_ptr<DeviceDetail> SidebarView_Build::currentDetail() const {
+    auto device = currentDevice();
+    return device ? device->sectionDetail()->deviceDetail() : nullptr;
+}
+
+QWidget* SidebarView_Build::buildEditor() {
+    auto* editor = new QWidget(this);
+    auto* column = new QVBoxLayout(editor);
+    column->setContentsMargins(8, 8, 8, 8);
+
+    keycap_ = new SourceKeycap(context_, [this] { return currentKey(); }, editor);
+    column->addWidget(keycap_, 0, Qt::AlignHCenter);
+
+    // Width stepper.
+    auto* widthRow = new QHBoxLayout();
+    widthLabel_ = new QLabel(editor);
+    decrement_ = new QToolButton(editor);
+    decrement_->setText(QStringLiteral("−"));
+    decrement_->setAccessibleName(QStringLiteral("Decrement Width"));
+    increment_ = new QToolButton(editor);
+    increment_->setText(QStringLiteral("+"));
+    increment_->setAccessibleName(QStringLiteral("Increment Width"));
+    widthRow->addWidget(widthLabel_, 1);
+    widthRow->addWidget(decrement_);
+    widthRow->addWidget(increment_);
+    column->addLayout(widthRow);
+    connect(increment_, &QToolButton::clicked, this, &SidebarView_Build::incrementWidth);
+    connect(decrement_, &QToolButton::clicked, this, &SidebarView_Build::decrementWidth);
+
+    spacer_ = new SwitchButton(QStringLiteral("is Spacer"), editor);
+    column->addWidget(spacer_);
+    connect(spacer_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (auto key = currentKey()) key->setIsSpacer(on);
+    });
+
+    shapePicker_ = new QComboBox(editor);
+    shapePicker_->setAccessibleName(QStringLiteral("Shape"));
+    for (KeyShape shape : kPickableShapes)
+        shapePicker_->addItem(QString::fromUtf8(rawValue(shape).data(), qsizetype(rawValue(shape).size())),
+                              static_cast<int>(shape));
+    column->addWidget(shapePicker_);
+    // Only a pick by the user runs the shape rule.
+    connect(shapePicker_, &QComboBox::activated, this,
+            [this](int index) { shapeChanged(kPickableShapes[static_cast<std::size_t>(index)]); });
+
+    labelGroup_ = new DisclosureGroup(QStringLiteral("Label"), DisclosureGroup::Header::title, editor);
+    labelField_ = new DisplayTextFieldView(
+        {[this] {
+             auto key = currentKey();
+             return key ? key->fromDetail()->display() : std::string();
+         },
+         [this](std::string text) {
+             if (auto key = currentKey()) key->fromDetail()->setDisplay(std::move(text));
+         }},
+        {[this] {
+             auto key = currentKey();
+             return key ? key->fromDetail()->isSFSymbol() : false;
+         },
+         [this](bool on) {
+             if (auto key = currentKey()) key->fromDetail()->setIsSFSymbol(on);
+         }});
+    labelGroup_->setContent(labelField_);
+    column->addWidget(labelGroup_);
+    column->addStretch(1);
+
+    // The device that holds the key.
+    deviceGroup_ = new DisclosureGroup(QStringLiteral("Owned Device"), DisclosureGroup::Header::title, editor);
+    auto* device = new QWidget();
+    auto* deviceColumn = new QVBoxLayout(device);
+    deviceColumn->setContentsMargins(0, 0, 0, 0);
+    auto* form = new QFormLayout();
+    deviceName_ = new QLineEdit(device);
+    deviceName_->setAccessibleName(QStringLiteral("Device Name"));
+    form->addRow(QStringLiteral("Device Name"), deviceName_);
+    deviceColumn->addLayout(form);
+    connect(deviceName_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (auto detail = currentDetail()) detail->setDevice_name(text.toStdString());
+    });
+    const std::array<QString, 3> blockNames{QStringLiteral("Main Section"), QStringLiteral("Sub Section"),
+                                            QStringLiteral("Tenkey Section")};
+    for (std::size_t i = 0; i < kAllBlocks.size(); ++i) {
+        auto* toggle = new SwitchButton(blockNames[i], device);
+        blockSwitches_[i] = toggle;
+        deviceColumn->addWidget(toggle);
+        const Binding<bool> binding = blockBinding([this] { return currentDevice(); }, kAllBlocks[i]);
+        connect(toggle, &QAbstractButton::toggled, this, [this, binding](bool on) {
+            binding.set(on);
+            refresh();
+        });
+    }
+    conditionGroup_ = new DisclosureGroup(QStringLiteral("Device Condition"), DisclosureGroup::Header::title, device);
+    auto* condition = new QWidget();
+    auto* conditionColumn = new QVBoxLayout(condition);
+    conditionColumn->setContentsMargins(0, 0, 0, 0);
+    builtin_ = new SwitchButton(QStringLiteral("Builtin Keyboard"), condition);
+    conditionColumn->addWidget(builtin_);
+    connect(builtin_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (auto detail = currentDetail()) detail->setIs_builtin_keyboard(on);
+    });
+    const std::array identifiers{DeviceIdentifier::vendor, DeviceIdentifier::product, DeviceIdentifier::location};
+    for (std::size_t i = 0; i < identifiers.size(); ++i) {
+        groups_[i] = new IdentifierGroup(identifiers[i], [this] { return currentDetail(); }, condition);
+        conditionColumn->addWidget(groups_[i]);
+    }
+    conditionGroup_->setContent(condition);
+    deviceColumn->addWidget(conditionGroup_);
+    deviceGroup_->setContent(device);
+    column->addWidget(deviceGroup_);
+    return editor;
+}
+
+void SidebarView_Build::incrementWidth() {
+    auto key = currentKey();
+    if (!key || !isWidthStepperEnabled(key->keyShape())) return;
+    ActionScope scope("Key Width");
+    key->setUnitSize(incrementedWidth(key->unitSize()));
+}
+
+void SidebarView_Build::decrementWidth() {
+    auto key = currentKey();
+    if (!key || !isWidthStepperEnabled(key->keyShape())) return;
+    const double width = decrementedWidth(key->unitSize());
+    if (width == key->unitSize()) return;
+    ActionScope scope("Key Width");
+    key->setUnitSize(width);
+}
+
+void SidebarView_Build::shapeChanged(KeyShape shape) {
+    auto key = currentKey();
+    if (!key || isArrow(key->keyShape())) return;
+    pickShape(*key, shape);
+    refresh();
+}
+
+void SidebarView_Build::follow() {
+    context_.watcher.unwatch(this);
+    context_.watcher.watchConfiguration(this, context_.viewModel.configuration().get(),
+                                        [this](const ModelWatcher::Batch&) { refresh(); });
+    refresh();
+}
+
+void SidebarView_Build::refresh() {
+    choice_ = deviceEditChoice(*context_.viewModel.configuration());
+    switch (choice_.content) {
+    case DeviceEditContent::hint: pages_->setCurrentWidget(hint_); return;
+    case DeviceEditContent::missingKey: pages_->setCurrentWidget(missing_); return;
+    case DeviceEditContent::editor: break;
+    }
+    pages_->setCurrentWidget(editor_);
+    const KeyboardKey& key = *choice_.key;
+    keycap_->updateGeometry();
+    keycap_->update();
+    widthLabel_->setText(QString::fromStdString(keyWidthLabel(key.unitSize())));
+    const bool stepper = isWidthStepperEnabled(key.keyShape());
+    increment_->setEnabled(stepper);
+    decrement_->setEnabled(stepper);
+    {
+        const QSignalBlocker blocker(spacer_);
+        spacer_->setChecked(key.isSpacer());
+    }
+    {
+        const QSignalBlocker blocker(shapePicker_);
+        shapePicker_->setCurrentIndex(shapePicker_->findData(static_cast<int>(key.keyShape())));
+        shapePicker_->setEnabled(!isArrow(key.keyShape()));
+    }
+    labelField_->refresh();
+
+    const DeviceRows& device = *choice_.device;
+    const DeviceDetail& detail = *device.sectionDetail()->deviceDetail();
+    const QString name = QString::fromStdString(detail.device_name());
+    if (deviceName_->text() != name) {
+        const QSignalBlocker blocker(deviceName_);
+        deviceName_->setText(name);
+    }
+    for (std::size_t i = 0; i < kAllBlocks.size(); ++i) showBlockSwitch(blockSwitches_[i], device, kAllBlocks[i]);
+    {
+        const QSignalBlocker blocker(builtin_);
+        builtin_->setChecked(detail.is_builtin_keyboard());
+    }
+    for (IdentifierGroup* group : groups_) group->refreshValues();
+}
+
+} // namespace kq

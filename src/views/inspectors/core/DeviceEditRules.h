@@ -1,0 +1,52 @@
+#pragma once
+
+// The rules of the device-edit inspector and the device popover: the key width stepper, the width
+// a shape sets, which block switches may be used, and which content the inspector shows.
+
+#include <memory>
+#include <string>
+
+#include "model/document/KeyShape.h"
+#include "views/canvas/core/CanvasGeometry.h"
+
+namespace kq {
+
+class Configuration;
+class DeviceRows;
+class KeyboardKey;
+
+// "1 u", "1.25 u", "0.35 u": at most two fraction digits, no trailing zeros.
+std::string keyWidthLabel(double units);
+
+// The stepper: +0.25 without limit; −0.25 only while the width is above 0.5.
+double incrementedWidth(double units);
+double decrementedWidth(double units);
+// The width stepper is for square keys only.
+bool isWidthStepperEnabled(KeyShape shape);
+
+// The width a shape the user picks gives its key: square keeps the width, enter_JIS 1.5, every
+// other shape 1.0.
+double widthForShape(KeyShape shape, double currentWidth);
+// Sets the key's shape and the width the shape gives, as one undo step. Only for a pick by the
+// user: showing a key never writes it.
+void pickShape(KeyboardKey& key, KeyShape shape);
+
+// A block switch can be used unless it is the only block on: the last block in use cannot be
+// switched off, and a device whose blocks are all off (possible in a file) can get one back.
+bool isBlockSwitchEnabled(BlockFlags flags, Block block);
+
+// What the inspector shows for the selected key.
+enum class DeviceEditContent {
+    hint,       // no key selected
+    missingKey, // the key is in no switched-on block of any device
+    editor,     // the key editor, for the device that holds the key
+};
+struct DeviceEditChoice {
+    DeviceEditContent content = DeviceEditContent::hint;
+    std::shared_ptr<KeyboardKey> key;
+    std::shared_ptr<DeviceRows> device; // editor only
+};
+// Looks the device up in other, main, mouse order, in use or not.
+DeviceEditChoice deviceEditChoice(const Configuration& configuration);
+
+} // namespace kq

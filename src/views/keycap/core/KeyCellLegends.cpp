@@ -1,0 +1,262 @@
+#include "views/keycap/core/KeyCellLegends.h"
+
+#include "model/actions/Combo.h"
+#include "model/actions/Macro.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "model/actions/WithModifier.h"
+#include "model/document/Configuration.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Selections.h"
+
+namespace kq {
+
+namespace {
+
+// The caption font the target keycap writes "Drop here" in, and the default spacing of a stack.
+constexpr double kCaptionSize = 10.0;
+constexpr double kDefaultSpacing = 8.0;
+
+struct Scale {
+    explicit Scale(double keySize) : scale(keySize) {}
+    KeycapScale scale;
+    double main() const { return scale.mainLegendSize(); }
+    double hold() const { return scale.holdLegendSize(); }
+    double small() const { return scale.smallLegendSize(); }
+};
+
+MacroLegend macroFor(const MacroCollection* macros, const std::string& id, Layer layer, double keySize,
+                     std::optional<double> fontSize = std::nullopt) {
+    if (macros) return macroLegend(*macros, id, layer, keySize, fontSize);
+    const double size = fontSize ? *fontSize : KeycapScale(keySize).mainLegendSize();
+    return {"Missing Macro", KeycapColor::red, size, false};
+}
+
+LegendPart sourceLabel(const KeyboardKey& key, double size, KeycapColor color) {
+    const FromDetail& from = *key.fromDetail();
+    return LegendPart::label(from.display(), from.isSFSymbol(), size, color);
+}
+
+// The key's own name small and grey in the bottom-trailing corner, without padding.
+LegendItem sourceCornerLegend(const KeyboardKey& key, const Scale& s) {
+    return LegendItem::of(sourceLabel(key, s.small(), KeycapColor::gray), Alignment::bottomTrailing);
+}
+
+KeycapColor tint(const OutputAndDisplay& output, Layer selected) { return outputTint(output.layerKey(), selected); }
+
+// The hold label of a target: only with tap/hold on and the hold half customized. In the default
+// condition's fallback a macro is written at the hold size.
+std::optional<LegendPart> holdLabel(const ToDetail& target, const KeyCellContext& c, const Scale& s,
+                                    bool fallback) {
+    if (!target.isTapHoldEnabled() || !target.isCustomized_hold()) return std::nullopt;
+    if (target.isMacro_hold())
+        return LegendPart::macro(macroFor(c.macros, target.macro_id_hold(), c.layer, c.keySize,
+                                          fallback ? std::optional<double>(s.hold()) : std::nullopt));
+    const OutputAndDisplay& hold = *target.outputAndDisplay_hold();
+    return LegendPart::label(hold.display(), hold.isSFSymbol(), s.hold(), tint(hold, c.layer));
+}
+
+// The tap label: the macro's name, or the modifier block (only for an output that switches to no
+// layer, unless `alwaysModifiers`) and the output label, all in the output's tint.
+std::vector<LegendPart> tapLabel(const ToDetail& target, const KeyCellContext& c, const Scale& s,
+                                 bool alwaysModifiers) {
+    if (target.isMacro_tap()) return {LegendPart::macro(macroFor(c.macros, target.macro_id_tap(), c.layer, c.keySize))};
+    const OutputAndDisplay& tap = *target.outputAndDisplay_tap();
+    const KeycapColor color = tint(tap, c.layer);
+    std::vector<LegendPart> parts;
+    const ModifierFlags flags = ModifierFlags::of(*target.withModifier_tap());
+    if ((alwaysModifiers || tap.layerKey() == Layer::layer0) && flags.showsAny())
+        parts.push_back(LegendPart::modifierBlock(flags, c.keySize, color));
+    parts.push_back(LegendPart::label(tap.display(), tap.isSFSymbol(), s.main(), color));
+    return parts;
+}
+
+LegendItem itemOf(std::vector<LegendPart> parts, double opacity = 1.0) {
+    LegendItem item;
+    item.parts = std::move(parts);
+    item.opacity = opacity;
+    return item;
+}
+
+void addHoldLegend(std::vector<LegendItem>& out, const ToDetail& current, const KeyCellContext& c, const Scale& s) {
+    if (auto label = holdLabel(current, c, s, false)) {
+        LegendItem item = LegendItem::of(std::move(*label), Alignment::center, 0.0, 0.5);
+        item.color = tint(*current.outputAndDisplay_hold(), c.layer);
+        out.push_back(std::move(item));
+    }
+}
+
+// Neither half of the current target customized.
+void addUncustomizedLegend(std::vector<LegendItem>& out, const KeyboardKey& key, const KeyCellContext& c,
+                           const Scale& s) {
+    const bool base = c.layer == Layer::layer0;
+    if (c.condition == SpecificCondition::condition0) {
+        if (base) out.push_back(LegendItem::of(sourceLabel(key, s.main(), KeycapColor::white)));
+        return;
+    }
+    // Another condition leaves the key alone: the default condition's target, faded.
+    const ToDetail& fallback = *key.toDetail(SpecificCondition::condition0, c.layer);
+    if (auto hold = holdLabel(fallback, c, s, true))
+        out.push_back(LegendItem::of(std::move(*hold), Alignment::center, 0.0, 0.5));
+    if (fallback.isCustomized()) {
+        out.push_back(itemOf(tapLabel(fallback, c, s, true), 0.5));
+        if (base) out.push_back(sourceCornerLegend(key, s));
+    } else if (base) {
+        out.push_back(LegendItem::of(sourceLabel(key, s.main(), tint(*fallback.outputAndDisplay_tap(), c.layer))));
+    }
+}
+
+void addTapLegend(std::vector<LegendItem>& out, const KeyboardKey& key, const ToDetail& current,
+                  const KeyCellContext& c, const Scale& s) {
+    if (current.isCustomized_tap()) {
+        out.push_back(itemOf(tapLabel(current, c, s, false)));
+        if (c.layer == Layer::layer0) out.push_back(sourceCornerLegend(key, s));
+    } else if (!current.isCustomized_hold()) {
+        addUncustomizedLegend(out, key, c, s);
+    }
+}
+
+// What the key sends on layers 1 to 8 at their edges and corners (base layer only): the selected
+// condition's target when customized, else the default condition's, in the layer's own colour.
+void addLayerOverview(std::vector<LegendItem>& out, const KeyboardKey& key, const KeyCellContext& c, const Scale& s) {
+    if (c.layer != Layer::layer0) return;
+    for (Layer layer : allLayers()) {
+        if (layer == Layer::layer0) continue;
+        const ToDetail* shown = nullptr;
+        if (const auto& own = key.toDetail(c.condition, layer); own->isCustomized())
+            shown = own.get();
+        else if (const auto& fallback = key.toDetail(SpecificCondition::condition0, layer); fallback->isCustomized())
+            shown = fallback.get();
+        if (!shown) continue;
+        LegendPart label;
+        if (shown->isMacro_tap()) {
+            label = LegendPart::macro(macroFor(c.macros, shown->macro_id_tap(), layer, c.keySize, s.small()));
+        } else {
+            const OutputAndDisplay& output =
+                shown->isCustomized_tap() ? *shown->outputAndDisplay_tap() : *shown->outputAndDisplay_hold();
+            label = LegendPart::label(output.display(), output.isSFSymbol(), s.small(), layerTableColor(layer));
+        }
+        out.push_back(LegendItem::of(std::move(label), layerOverviewAlignment(layer), s.scale.overviewPadding()));
+    }
+}
+
+} // namespace
+
+KeyCellContext KeyCellContext::of(const Configuration& configuration) {
+    const Selections& selections = *configuration.selections();
+    return {selections.tab(), selections.condition(), selections.layer(), configuration.displayKeySize(),
+            configuration.macroCollection().get()};
+}
+
+Alignment layerOverviewAlignment(Layer layer) {
+    switch (layer) {
+    case Layer::layer1: return Alignment::topLeading;
+    case Layer::layer2: return Alignment::topTrailing;
+    case Layer::layer3: return Alignment::bottomLeading;
+    case Layer::layer4: return Alignment::bottomTrailing;
+    case Layer::layer5: return Alignment::top;
+    case Layer::layer6: return Alignment::leading;
+    case Layer::layer7: return Alignment::trailing;
+    case Layer::layer8: return Alignment::bottom;
+    case Layer::layer0: break;
+    }
+    return Alignment::center;
+}
+
+KeycapColor keyCellHilightColor(SelectedTab tab, Layer layer) {
+    return tab == SelectedTab::deviceEdit ? KeycapColor::white : layerTableColor(layer);
+}
+
+bool keyCellIsSelected(const Configuration& configuration, const KeyboardKey& key) {
+    const Selections& selections = *configuration.selections();
+    if (selections.tab() == SelectedTab::combo) {
+        if (!configuration.isComboSelected()) return false;
+        for (const CustomUUID& entry : selections.combo()->simultaneouses())
+            if (key.hasID(entry.id)) return true;
+        return false;
+    }
+    return configuration.isKeyboardKeySelected() && selections.keyboardKey().get() == &key;
+}
+
+std::vector<LegendItem> keyCellLegends(const KeyboardKey& key, const KeyCellContext& c) {
+    std::vector<LegendItem> out;
+    const Scale s(c.keySize);
+    switch (c.tab) {
+    case SelectedTab::deviceEdit:
+        out.push_back(LegendItem::of(sourceLabel(key, s.main(), KeycapColor::white)));
+        break;
+    case SelectedTab::remap:
+        addLayerOverview(out, key, c, s);
+        [[fallthrough]];
+    case SelectedTab::combo: {
+        const ToDetail& current = *key.toDetail(c.condition, c.layer);
+        addHoldLegend(out, current, c, s);
+        addTapLegend(out, key, current, c, s);
+        break;
+    }
+    case SelectedTab::macro:
+        break;
+    }
+    return out;
+}
+
+KeycapPlan keyCellPlan(const KeyboardKey& key, const KeyCellContext& c, bool isSelected) {
+    KeycapPlan plan;
+    plan.shape = key.keyShape();
+    plan.metrics = KeyMetrics{key.unitSize(), c.keySize};
+    plan.isSelected = isSelected;
+    plan.hilightColor = keyCellHilightColor(c.tab, c.layer);
+    plan.legends = keyCellLegends(key, c);
+    plan.showsMarker = c.tab == SelectedTab::deviceEdit || c.tab == SelectedTab::remap;
+    plan.indicator = plan.showsMarker && key.indicator();
+    plan.caution = c.tab == SelectedTab::remap && key.toDetail(c.condition, c.layer)->error();
+    plan.cautionColor = KeycapColor::red;
+    return plan;
+}
+
+KeycapPlan keyCellPlan(const KeyboardKey& key, const Configuration& configuration) {
+    return keyCellPlan(key, KeyCellContext::of(configuration), keyCellIsSelected(configuration, key));
+}
+
+std::vector<LegendPart> targetHalfLabel(const ToDetail& target, TapOrHold half, Layer selectedLayer, double keySize,
+                                        const MacroCollection* macros) {
+    const bool tap = half == TapOrHold::tap;
+    if (!(tap ? target.isCustomized_tap() : target.isCustomized_hold()))
+        return {LegendPart::label("Drop here", false, kCaptionSize, KeycapColor::white)};
+    if (tap ? target.isMacro_tap() : target.isMacro_hold())
+        return {LegendPart::macro(macroFor(macros, tap ? target.macro_id_tap() : target.macro_id_hold(),
+                                           Layer::layer0, keySize))};
+    const OutputAndDisplay& output = tap ? *target.outputAndDisplay_tap() : *target.outputAndDisplay_hold();
+    const KeycapColor color = tint(output, selectedLayer);
+    std::vector<LegendPart> parts;
+    const ModifierFlags flags = ModifierFlags::of(tap ? *target.withModifier_tap() : *target.withModifier_hold());
+    if (output.layerKey() == Layer::layer0 && flags.showsAny())
+        parts.push_back(LegendPart::modifierBlock(flags, keySize, color));
+    const KeycapScale scale(keySize);
+    parts.push_back(LegendPart::label(output.display(), output.isSFSymbol(),
+                                      tap ? scale.mainLegendSize() : scale.holdLegendSize(), color));
+    return parts;
+}
+
+bool targetHalfCaution(const ToDetail& target) {
+    return target.isTapHoldEnabled() && target.isCustomized_tap() != target.isCustomized_hold();
+}
+
+KeycapPlan targetHalfPlan(const ToDetail& target, TapOrHold half, KeyShape shape, const KeyMetrics& metrics,
+                          Layer selectedLayer, const MacroCollection* macros, bool indicator) {
+    KeycapPlan plan;
+    plan.shape = shape;
+    plan.metrics = metrics;
+    plan.isSelected = true;
+    plan.hilightColor = layerTableColor(selectedLayer);
+    LegendItem label = itemOf(targetHalfLabel(target, half, selectedLayer, metrics.baseSizeX, macros));
+    label.spacing = kDefaultSpacing * KeycapScale(metrics).keySize() / KeyMetrics::kDefaultKeySize;
+    plan.legends.push_back(std::move(label));
+    plan.showsMarker = true;
+    plan.indicator = indicator;
+    plan.caution = targetHalfCaution(target);
+    plan.cautionColor = KeycapColor::yellow;
+    return plan;
+}
+
+} // namespace kq

@@ -1,0 +1,70 @@
+#pragma once
+
+// The keycap of a key cell of the drawn keyboard, as a plan for the keycap painter: the face
+// (selected or not, its glow colour), and the legends of the editor tab.
+//   deviceEdit  the key's own source legend in white, and the recording marker
+//   remap       the tap legend of the selected condition and layer, the hold legend large and
+//               faded behind it, the default condition's target faded when the selected condition
+//               leaves the key alone, the eight other layers around the edges (base layer only),
+//               the recording marker and the red error badge
+//   combo       the tap and hold legends as in remap, nothing else
+//   macro       the bare face
+// Every length is a fraction of the configuration's key size, clamped for drawing.
+
+#include <memory>
+
+#include "keycodes/Layer.h"
+#include "model/document/ConditionSlot.h"
+#include "model/actions/TapHoldType.h"
+#include "model/document/SelectedTab.h"
+#include "views/keycap/core/KeycapLegends.h"
+
+namespace kq {
+
+class Configuration;
+class KeyboardKey;
+class MacroCollection;
+class ToDetail;
+
+// What the legends are drawn for: the selections and the configuration's key size and macros.
+struct KeyCellContext {
+    SelectedTab tab = SelectedTab::remap;
+    SpecificCondition condition = SpecificCondition::condition0;
+    Layer layer = Layer::layer0;
+    double keySize = 65.0; // the configuration's displayKeySize, as stored
+    const MacroCollection* macros = nullptr; // for macro names; none gives "Missing Macro"
+
+    static KeyCellContext of(const Configuration& configuration);
+};
+
+// Where the overview shows layer 1 to 8 in the keytop frame: top leading, top trailing, bottom
+// leading, bottom trailing, top, leading, trailing, bottom. Centre for layer0 (not shown).
+Alignment layerOverviewAlignment(Layer layer);
+
+// The glow colour of a key cell: white in the deviceEdit tab, else the selected layer's colour.
+KeycapColor keyCellHilightColor(SelectedTab tab, Layer layer);
+
+// Whether the key cell is drawn as selected: in the combo tab when the selected combo holds the
+// key, in the other tabs when the key is the selected key.
+bool keyCellIsSelected(const Configuration& configuration, const KeyboardKey& key);
+
+// The legends of the key in the context, in drawing order (later ones over earlier ones).
+std::vector<LegendItem> keyCellLegends(const KeyboardKey& key, const KeyCellContext& context);
+
+// The whole keycap: face, legends, badge and marker.
+KeycapPlan keyCellPlan(const KeyboardKey& key, const KeyCellContext& context, bool isSelected);
+KeycapPlan keyCellPlan(const KeyboardKey& key, const Configuration& configuration);
+
+// The label of one half of a target as the target keycap writes it: "Drop here" while the half is
+// not customized, else the macro's name (white) or the modifier block and the output label, both in
+// the half's tint (tap half at the main size, hold half at the hold size). `selectedLayer` is the
+// layer being edited.
+std::vector<LegendPart> targetHalfLabel(const ToDetail& target, TapOrHold half, Layer selectedLayer,
+                                        double keySize, const MacroCollection* macros);
+// Whether a half's keycap shows the yellow triangle: tap/hold on and only one half customized.
+bool targetHalfCaution(const ToDetail& target);
+// The whole target keycap of one half (always drawn selected, glowing in the edited layer's colour).
+KeycapPlan targetHalfPlan(const ToDetail& target, TapOrHold half, KeyShape shape, const KeyMetrics& metrics,
+                          Layer selectedLayer, const MacroCollection* macros, bool indicator);
+
+} // namespace kq

@@ -1,0 +1,238 @@
+// The drawn keyboard's geometry: plate sizes, gaps, row offsets, the arrow cluster and the add
+// strips, at the default key size and at the smallest one the slider offers.
+
+#include <gtest/gtest.h>
+
+#include "../../model/document/LayoutFixtures.h"
+#include "model/document/Configuration.h"
+#include "model/document/KeymapTemplates.h"
+#include "views/canvas/core/CanvasGeometry.h"
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+constexpr double kEps = 1e-9;
+
+std::shared_ptr<DeviceRows> deviceWith(std::shared_ptr<Rows> main, std::shared_ptr<Rows> sub,
+                                       std::shared_ptr<Rows> tenkey, BlockFlags flags) {
+    auto d = std::make_shared<DeviceRows>(Devices::main, std::move(main), std::move(sub), std::move(tenkey),
+                                          KeyboardSize::fullSize, false);
+    d->setIsEnableMain(flags.main);
+    d->setIsEnableSub(flags.sub);
+    d->setIsEnableTenkey(flags.tenkey);
+    return d;
+}
+
+} // namespace
+
+// The scale's lengths at B = 65 and B = 30, with the worked numbers of the plate.
+TEST(CanvasScale, LengthsAtBothEndsOfTheSlider) {
+    struct Case {
+        double b, margin, row, corner, button;
+    };
+    for (const Case& c : {Case{65.0, 7.184210526, 63.289473684, 15.907894737, 32.5},
+                          Case{30.0, 3.315789474, 29.210526316, 7.342105263, 15.0}}) {
+        SCOPED_TRACE(c.b);
+        const CanvasScale scale(c.b);
+        EXPECT_NEAR(scale.margin(), c.margin, 1e-8);
+        EXPECT_NEAR(scale.rowHeight(), c.row, 1e-8);
+        EXPECT_NEAR(scale.plateCornerRadius(), c.corner, 1e-8);
+        EXPECT_EQ(scale.plateButtonSize(), (Size{c.button, c.button}));
+        EXPECT_EQ(scale.plusButtonSize(), (Size{c.b, c.b}));
+        EXPECT_NEAR(scale.addStripSize().width, c.margin, 1e-8);
+    }
+    // A stored key size far outside the slider is clamped for drawing.
+    EXPECT_EQ(CanvasScale(1e9).keySize(), KeyMetrics::kMaxKeySize);
+    EXPECT_EQ(CanvasScale(-5).keySize(), KeyMetrics::kMinKeySize);
+}
+
+TEST(CanvasGeometry, GapCountsBetweenEnabledBlocks) {
+    struct Case {
+        BlockFlags flags;
+        int gaps;
+    };
+    for (const Case& c : {Case{{true, true, true}, 2}, Case{{true, false, true}, 1}, Case{{false, true, true}, 1},
+                          Case{{true, true, false}, 1}, Case{{true, false, false}, 0}, Case{{false, false, true}, 0},
+                          Case{{false, false, false}, 0}}) {
+        EXPECT_EQ(blockGapCount(c.flags), c.gaps) << c.flags.main << c.flags.sub << c.flags.tenkey;
+    }
+}
+
+// Row k starts k bands down whatever the rows above hold; the arrow cluster follows its row's
+// last key, 3 units wide, as an inverted T on the row's bottom edge.
+TEST(CanvasGeometry, RowOffsetsAndArrowClusterAtBothKeySizes) {
+    auto block = rows({{}, {}, {}, {}, {key(letter('a'), 1.5), key(), key()}}, true, RowIndex::row5);
+    for (double b : {65.0, 30.0}) {
+        SCOPED_TRACE(b);
+        const double h = b * 185 / 190;
+        const RowsLayout layout = rowsLayout(*block, b);
+        ASSERT_EQ(layout.cells.size(), 7u);
+        EXPECT_NEAR(layout.cells[0].cell.y, 4 * h, kEps);
+        EXPECT_NEAR(layout.cells[1].cell.x, 1.5 * b, kEps);
+        EXPECT_NEAR(layout.cells[2].cell.right(), 3.5 * b, kEps);
+        ASSERT_TRUE(layout.arrowCluster);
+        EXPECT_NEAR(layout.arrowCluster->x, 3.5 * b, kEps);
+        EXPECT_NEAR(layout.arrowCluster->width, 3 * b, kEps);
+        EXPECT_NEAR(layout.arrowCluster->height, h, kEps);
+        // W = 6.5 units: 422.5 points at B = 65.
+        EXPECT_NEAR(layout.size.width, 6.5 * b, kEps);
+        EXPECT_NEAR(layout.size.height, 5 * h, kEps);
+        // left, up, down, right: up over down in the middle column, left and right at the bottom.
+        const auto& left = layout.cells[3];
+        const auto& up = layout.cells[4];
+        const auto& down = layout.cells[5];
+        const auto& right = layout.cells[6];
+        EXPECT_TRUE(left.isArrowKey && up.isArrowKey && down.isArrowKey && right.isArrowKey);
+        EXPECT_EQ(left.position, -1);
+        EXPECT_NEAR(left.cell.y, 4 * h + h / 2, kEps);
+        EXPECT_NEAR(up.cell.y, 4 * h, kEps);
+        EXPECT_NEAR(up.cell.x, 4.5 * b, kEps);
+        EXPECT_NEAR(down.cell.y, 4 * h + h / 2, kEps);
+        EXPECT_NEAR(right.cell.x, 5.5 * b, kEps);
+        EXPECT_NEAR(right.cell.bottom(), 5 * h, kEps);
+    }
+}
+
+TEST(CanvasGeometry, EmptyRowsDrawNothing) {
+    // All rows empty: nothing, zero size.
+    const RowsLayout none = rowsLayout(*emptyRows(), 65);
+    EXPECT_TRUE(none.cells.empty());
+    EXPECT_EQ(none.size, (Size{0, 0}));
+    // The cluster switched on for an empty row is not drawn.
+    auto block = rows({{key()}}, true, RowIndex::row3);
+    const RowsLayout layout = rowsLayout(*block, 65);
+    EXPECT_EQ(layout.cells.size(), 1u);
+    EXPECT_FALSE(layout.arrowCluster);
+    // Keys only in row 3: two blank bands above.
+    const RowsLayout third = rowsLayout(*rows({{}, {}, {key()}}), 65);
+    EXPECT_NEAR(third.cells[0].cell.y, 2 * 65 * 185.0 / 190, kEps);
+    EXPECT_NEAR(third.size.height, 3 * 65 * 185.0 / 190, kEps);
+}
+
+// A hostile width is clamped where it sizes the drawing, and the stored value stays.
+TEST(CanvasGeometry, StoredWidthsAreClampedForDrawingOnly) {
+    auto wide = key(letter('a'), 1e12);
+    auto block = rows({{wide}});
+    const RowsLayout layout = rowsLayout(*block, 1e12);
+    EXPECT_NEAR(layout.size.width, KeyMetrics::kMaxUnitSize * KeyMetrics::kMaxKeySize, kEps);
+    EXPECT_EQ(wide->unitSize(), 1e12);
+}
+
+// The plate: 2m + widths + one m per further block by 2m + rows × row height; the blocks strip
+// centred on it, one margin between blocks; the corner buttons centred on its top corners.
+TEST(CanvasGeometry, PlateLayoutAtBothKeySizes) {
+    auto main = rows({{key(), key()}, {key(letter('a'), 2.0)}});
+    auto sub = rows({{key()}, {key()}, {key()}});
+    auto tenkey = rows({{key(), key(), key()}});
+    for (double b : {65.0, 30.0}) {
+        SCOPED_TRACE(b);
+        const double m = 21 * b / 190;
+        const double h = 185 * b / 190;
+        const PlateLayout plate = plateLayout(*deviceWith(main, sub, tenkey, {true, true, true}), b);
+        EXPECT_NEAR(plate.size.width, 2 * m + 2 * b + b + 3 * b + 2 * m, kEps);
+        EXPECT_NEAR(plate.size.height, 2 * m + 3 * h, kEps);
+        EXPECT_NEAR(plate.cornerRadius, 46.5 * b / 190, kEps);
+        EXPECT_EQ(plate.gapCount, 2);
+        ASSERT_EQ(plate.blocks.size(), 3u);
+        EXPECT_NEAR(plate.blocks[0].frame.x, m, kEps);
+        EXPECT_NEAR(plate.blocks[0].frame.y, m, kEps);
+        EXPECT_NEAR(plate.blocks[1].frame.x, m + 2 * b + m, kEps);
+        EXPECT_NEAR(plate.blocks[2].frame.x, m + 2 * b + m + b + m, kEps);
+        EXPECT_EQ(plate.minusButton, Rect::centered({0, 0}, {b / 2, b / 2}));
+        EXPECT_EQ(plate.gearButton, Rect::centered({plate.size.width, 0}, {b / 2, b / 2}));
+
+        // Main and ten-key: one gap, after main.
+        const PlateLayout two = plateLayout(*deviceWith(main, sub, tenkey, {true, false, true}), b);
+        ASSERT_EQ(two.blocks.size(), 2u);
+        EXPECT_EQ(two.blocks[1].block, Block::tenkey);
+        EXPECT_NEAR(two.blocks[1].frame.x, m + 2 * b + m, kEps);
+        EXPECT_NEAR(two.size.width, 2 * m + 2 * b + m + 3 * b, kEps);
+    }
+}
+
+TEST(CanvasGeometry, PlateWithoutBlocksIsASmallSquare) {
+    auto d = deviceWith(rows({{key()}}), emptyRows(), emptyRows(), {false, false, false});
+    for (double b : {65.0, 30.0}) {
+        const PlateLayout plate = plateLayout(*d, b);
+        EXPECT_NEAR(plate.size.width, 42 * b / 190, kEps);
+        EXPECT_NEAR(plate.size.height, 42 * b / 190, kEps);
+        EXPECT_TRUE(plate.blocks.empty());
+        EXPECT_EQ(plate.gearButton.center(), (Point{plate.size.width, 0}));
+    }
+}
+
+// The 221-key start template: every key cell lies inside its plate, and the plate scales with B.
+TEST(CanvasGeometry, StartTemplateFitsItsPlates) {
+    auto configuration =
+        makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::builtinSize, true);
+    for (Devices device : kAllDevices) {
+        const DeviceRows& rowsOfDevice = *configuration->keymap()->deviceRows(device);
+        const PlateLayout big = plateLayout(rowsOfDevice, 65);
+        const PlateLayout small = plateLayout(rowsOfDevice, 30);
+        EXPECT_NEAR(small.size.width, big.size.width * 30 / 65, 1e-6);
+        EXPECT_NEAR(small.size.height, big.size.height * 30 / 65, 1e-6);
+        for (const BlockPlace& block : big.blocks)
+            for (const CellPlace& cell : block.rows.cells) {
+                const Rect onPlate = cell.cell.translated(block.frame.x, block.frame.y);
+                EXPECT_GE(onPlate.x, -kEps);
+                EXPECT_LE(onPlate.right(), big.size.width + 1e-6);
+                EXPECT_LE(onPlate.bottom(), big.size.height + 1e-6);
+            }
+    }
+}
+
+// Empty rows get a strip only while a later row is in use; each strip straddles a cell boundary.
+TEST(AddStrips, LayoutForEmptyAndPartlyUsedBlocks) {
+    EXPECT_TRUE(addStrips(*emptyRows(), 65).empty());
+
+    auto block = rows({{key(), key(letter('b'), 1.5)}, {}, {key()}});
+    const double b = 65;
+    const double m = 21 * b / 190;
+    const double h = 185 * b / 190;
+    const auto strips = addStrips(*block, b);
+    struct Expected {
+        AddStrip::Kind kind;
+        RowIndex row;
+        int position;
+        double boundary;
+    };
+    const std::vector<Expected> expected{
+        {AddStrip::Kind::beforeKey, RowIndex::row1, 0, 0.0},
+        {AddStrip::Kind::beforeKey, RowIndex::row1, 1, b},
+        {AddStrip::Kind::end, RowIndex::row1, 2, 2.5 * b},
+        {AddStrip::Kind::emptyRow, RowIndex::row2, 0, 0.0},
+        {AddStrip::Kind::beforeKey, RowIndex::row3, 0, 0.0},
+        {AddStrip::Kind::end, RowIndex::row3, 1, b},
+    };
+    ASSERT_EQ(strips.size(), expected.size());
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(strips[i].kind, expected[i].kind);
+        EXPECT_EQ(strips[i].row, expected[i].row);
+        EXPECT_EQ(strips[i].position, expected[i].position);
+        EXPECT_NEAR(strips[i].rect.center().x, expected[i].boundary, kEps);
+        EXPECT_NEAR(strips[i].rect.width, m, kEps);
+        EXPECT_NEAR(strips[i].rect.y, static_cast<double>(indexOf(strips[i].row)) * h, kEps);
+    }
+    auto withArrows = rows({{key()}}, true, RowIndex::row3);
+    const auto arrowStrips = addStrips(*withArrows, b);
+    // Row 2 lies above the cluster's row: it gets a strip; row 3 has no key, so none.
+    ASSERT_EQ(arrowStrips.size(), 3u);
+    EXPECT_EQ(arrowStrips[2].kind, AddStrip::Kind::emptyRow);
+    EXPECT_EQ(arrowStrips[2].row, RowIndex::row2);
+}
+
+TEST(StripLayout, SlotsInOrderWithInsetAndCentredVertically) {
+    const StripLayout strip = stripLayout({Size{100, 50}, std::nullopt, Size{65, 65}}, 8);
+    ASSERT_EQ(strip.places.size(), 2u);
+    EXPECT_EQ(strip.places[0].device, Devices::other);
+    EXPECT_EQ(strip.places[1].device, Devices::mouse);
+    EXPECT_EQ(strip.places[0].frame, (Rect{8, 15.5, 100, 50}));
+    EXPECT_EQ(strip.places[1].frame, (Rect{124, 8, 65, 65}));
+    EXPECT_EQ(strip.size, (Size{197, 81}));
+    const StripLayout empty = stripLayout({std::nullopt, std::nullopt, std::nullopt}, 8);
+    EXPECT_TRUE(empty.places.empty());
+    EXPECT_EQ(empty.size, (Size{0, 0}));
+}

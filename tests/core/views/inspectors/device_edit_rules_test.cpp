@@ -1,0 +1,140 @@
+// The device-edit inspector's rules: width label and stepper, the width a picked shape gives,
+// the block switches, and which content shows for the selected key.
+
+#include <gtest/gtest.h>
+
+#include "../../model/NoticeRecorder.h"
+#include "../../model/document/LayoutFixtures.h"
+#include "model/document/Configuration.h"
+#include "model/document/Selections.h"
+#include "views/canvas/core/SelectorTexts.h"
+#include "views/inspectors/core/DeviceEditRules.h"
+
+using namespace kq;
+using namespace kq::test;
+
+TEST(DeviceEditRules, WidthLabels) {
+    struct Case {
+        double value;
+        const char* label;
+    };
+    for (const Case& c : {Case{1.0, "1 u"}, Case{1.25, "1.25 u"}, Case{1.5, "1.5 u"}, Case{0.5, "0.5 u"},
+                          Case{0.35, "0.35 u"}, Case{10.0, "10 u"}, Case{0.0, "0 u"}, Case{1.005, "1 u"}}) {
+        EXPECT_EQ(keyWidthLabel(c.value), c.label) << c.value;
+    }
+}
+
+// From the quarter grid the smallest width is 0.5; a width off the grid steps once below it.
+TEST(DeviceEditRules, StepperWalks) {
+    struct Case {
+        double start;
+        std::vector<double> downs; // after each decrement
+    };
+    for (const Case& c : {Case{1.0, {0.75, 0.5, 0.5}}, Case{0.6, {0.35, 0.35}}, Case{0.5, {0.5}}, Case{0.25, {0.25}}}) {
+        double w = c.start;
+        for (double expected : c.downs) {
+            w = decrementedWidth(w);
+            EXPECT_NEAR(w, expected, 1e-12) << "from " << c.start;
+        }
+    }
+    EXPECT_EQ(incrementedWidth(1.0), 1.25);
+    EXPECT_EQ(incrementedWidth(100.0), 100.25); // no upper limit
+    for (KeyShape shape : kAllKeyShapes) EXPECT_EQ(isWidthStepperEnabled(shape), shape == KeyShape::square);
+}
+
+// A pick writes shape and width as one step; square keeps the width.
+TEST(DeviceEditRules, PickedShapeSetsWidth) {
+    struct Case {
+        KeyShape shape;
+        double width;
+    };
+    auto k = key(letter('a'), 1.75);
+    StepRecorder steps;
+    for (const Case& c : {Case{KeyShape::enter_JIS, 1.5}, Case{KeyShape::square, 1.5}, Case{KeyShape::enter_UK, 1.0},
+                          Case{KeyShape::enter_Tenkey, 1.0}}) {
+        steps.clear();
+        pickShape(*k, c.shape);
+        EXPECT_EQ(k->keyShape(), c.shape);
+        EXPECT_EQ(k->unitSize(), c.width);
+        EXPECT_LE(steps.count(), 1u);
+    }
+    k->setUnitSize(2.0);
+    steps.clear();
+    pickShape(*k, KeyShape::enter_JIS);
+    ASSERT_EQ(steps.count(), 1u);
+    steps.last().undo();
+    EXPECT_EQ(k->keyShape(), KeyShape::enter_Tenkey);
+    EXPECT_EQ(k->unitSize(), 2.0);
+}
+
+// Only the last block in use is locked; with all three off each can be switched on again.
+TEST(DeviceEditRules, BlockSwitches) {
+    struct Case {
+        BlockFlags flags;
+        bool main, sub, tenkey;
+    };
+    for (const Case& c : {Case{{true, false, false}, false, true, true}, Case{{true, true, false}, true, true, true},
+                          Case{{false, false, true}, true, true, false}, Case{{true, true, true}, true, true, true},
+                          Case{{false, false, false}, true, true, true}}) {
+        EXPECT_EQ(isBlockSwitchEnabled(c.flags, Block::main), c.main);
+        EXPECT_EQ(isBlockSwitchEnabled(c.flags, Block::sub), c.sub);
+        EXPECT_EQ(isBlockSwitchEnabled(c.flags, Block::tenkey), c.tenkey);
+    }
+}
+
+TEST(DeviceEditRules, ContentForTheSelectedKey) {
+    auto inMain = key(letter('m'));
+    auto inOther = key(letter('o'));
+    auto mainDevice = device(Devices::main, rows({{inMain}}));
+    auto otherDevice = device(Devices::other, rows({{inOther}}));
+    auto configuration = std::make_shared<Configuration>(
+        "test", keymap(otherDevice, mainDevice, device(Devices::mouse, emptyRows()), {Devices::main}));
+
+    EXPECT_EQ(deviceEditChoice(*configuration).content, DeviceEditContent::hint);
+
+    configuration->selections()->setKeyboardKey(inMain);
+    auto choice = deviceEditChoice(*configuration);
+    EXPECT_EQ(choice.content, DeviceEditContent::editor);
+    EXPECT_EQ(choice.device, mainDevice);
+
+    // A device not in use still has its editor.
+    configuration->selections()->setKeyboardKey(inOther);
+    choice = deviceEditChoice(*configuration);
+    EXPECT_EQ(choice.content, DeviceEditContent::editor);
+    EXPECT_EQ(choice.device, otherDevice);
+
+    // A key in a switched-off block.
+    otherDevice->setIsEnableMain(false);
+    EXPECT_EQ(deviceEditChoice(*configuration).content, DeviceEditContent::missingKey);
+}
+
+TEST(SelectorTexts, LayerButtonsAndConditionTypes) {
+    EXPECT_EQ(layerButtonText(Layer::layer0), "Base");
+    EXPECT_EQ(layerButtonText(Layer::layer8), "Layer 8");
+    EXPECT_EQ(layerButtonFill(Layer::layer0, Layer::layer0), KeycapColor::white);
+    EXPECT_EQ(layerButtonFill(Layer::layer5, Layer::layer5), KeycapColor::yellow);
+    EXPECT_EQ(layerButtonFill(Layer::layer0, Layer::layer5), KeycapColor::gray);
+    EXPECT_EQ(layerButtonFill(Layer::layer1, Layer::layer1), KeycapColor::orange);
+
+    const auto corners = parallelogram(kLayerButtonSize);
+    EXPECT_EQ(corners[0], (Point{12, 0}));
+    EXPECT_EQ(corners[1], (Point{80, 0}));
+    EXPECT_EQ(corners[2], (Point{68, 30}));
+    EXPECT_EQ(corners[3], (Point{0, 30}));
+
+    struct Case {
+        ConditionType type;
+        std::string_view segment, label, placeholder;
+    };
+    for (const Case& c : {Case{ConditionType::input_source, "InputSource", "language:", "ja"},
+                          Case{ConditionType::finger_count, "FingerCount", "value:", "2"}}) {
+        const auto texts = conditionTypeTexts(c.type);
+        EXPECT_EQ(texts.segment, c.segment);
+        EXPECT_EQ(texts.valueLabel, c.label);
+        EXPECT_EQ(texts.placeholder, c.placeholder);
+    }
+    const auto app = conditionTypeTexts(ConditionType::appllication);
+    EXPECT_EQ(app.segment, "Application");
+    EXPECT_EQ(app.valueLabel, "identifier:");
+    EXPECT_EQ(std::count(app.placeholder.begin(), app.placeholder.end(), '.'), 2);
+}

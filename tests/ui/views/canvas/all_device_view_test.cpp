@@ -1,0 +1,299 @@
+// The drawn keyboard: device plates with their plus and minus buttons, the rows of key cells,
+// deleting keys, the arrow cluster's menu, the add strips, and following the model in place.
+
+#include <QMenu>
+#include <QtTest>
+
+#include "CanvasFixture.h"
+#include "model/document/DeviceRows.h"
+#include "model/document/Keymap.h"
+#include "views/canvas/AllDeviceView.h"
+#include "views/canvas/DeviceView.h"
+#include "views/canvas/KeyCellStandIn.h"
+#include "views/canvas/RowsAddButtonView.h"
+#include "views/canvas/RowsView.h"
+#include "views/canvas/core/LayoutEditing.h"
+#include "views/widgets/HoverButtons.h"
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+QAction* actionNamed(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+QStringList texts(QMenu& menu) {
+    QStringList out;
+    for (QAction* action : menu.actions()) out << action->text();
+    return out;
+}
+
+std::shared_ptr<KeyboardKey> firstKey(const Rows& rows, RowIndex row) { return rows.orderedKeys(row).front(); }
+
+} // namespace
+
+class AllDeviceViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Plus and minus change the devices in use; removing and adding a device brings back the same
+    // rows and cells; outside deviceEdit a device not in use takes no space.
+    void plusAndMinusChangeTheDevicesInUse() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        auto& keymap = *f.configuration().keymap();
+        keymap.validSections()->setSections({Devices::main});
+        f.settle();
+        f.steps.clear();
+        AllDeviceView view(f.context);
+        view.resize(1400, 600);
+        view.show();
+
+        QVERIFY(view.deviceView(Devices::main));
+        QVERIFY(view.plusButton(Devices::other));
+        QVERIFY(view.plusButton(Devices::mouse));
+        QVERIFY(!view.plusButton(Devices::main));
+        QCOMPARE(view.plusButton(Devices::other)->buttonSize(), QSizeF(65, 65));
+        // Left to right: other's plus, main's plate, mouse's plus.
+        QVERIFY(view.plusButton(Devices::other)->x() < view.deviceView(Devices::main)->x());
+        QVERIFY(view.deviceView(Devices::main)->x() < view.plusButton(Devices::mouse)->x());
+
+        const auto mainRows = keymap.main()->mainRows();
+        QWidget* cellBefore = view.deviceView(Devices::main)->rowsView(Block::main)->cellOf(
+            firstKey(*mainRows, RowIndex::row2).get());
+        QVERIFY(cellBefore);
+
+        view.deviceView(Devices::main)->minusButton()->click();
+        f.settle();
+        QVERIFY(!keymap.validSections()->contains(Devices::main));
+        QVERIFY(!view.deviceView(Devices::main));
+        QVERIFY(view.plusButton(Devices::main));
+        QCOMPARE(f.steps.size(), std::size_t(1));
+
+        view.plusButton(Devices::main)->click();
+        view.plusButton(Devices::other)->click();
+        f.settle();
+        QCOMPARE(keymap.validSections()->sections(), (DeviceSet{Devices::other, Devices::main}));
+        QVERIFY(view.deviceView(Devices::other));
+        QCOMPARE(keymap.main()->mainRows(), mainRows);
+        QCOMPARE(view.deviceView(Devices::main)->rowsView(Block::main)->cellCount(),
+                 int(mainRows->orderedRows().size()));
+
+        // Another tab: no plus button, and the slot of a device not in use takes no space.
+        f.selections().setTab(SelectedTab::remap);
+        f.settle();
+        QVERIFY(!view.plusButton(Devices::mouse));
+        QVERIFY(!view.deviceView(Devices::main)->minusButton());
+        QCOMPARE(int(view.stripLayout().places.size()), 2);
+
+        // Removing the last device in use is allowed: nothing is left outside deviceEdit.
+        keymap.validSections()->setSections({});
+        f.settle();
+        QCOMPARE(view.strip()->size(), QSize(0, 0));
+    }
+
+    // Deleting acts on the key's id: a menu built before the key went away does nothing, and a
+    // delete clears the selection whichever key was selected.
+    void deleteByIdFromTheCellMenu() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        auto rows = f.configuration().keymap()->main()->mainRows();
+        AllDeviceView view(f.context);
+        RowsView* rowsView = view.deviceView(Devices::main)->rowsView(Block::main);
+        const auto keys = rows->orderedKeys(RowIndex::row3);
+        const auto victim = keys[1];
+        f.selections().setKeyboardKey(keys[4]);
+        f.settle();
+
+        auto* cell = qobject_cast<KeyCellStandIn*>(rowsView->cellOf(victim.get()));
+        QVERIFY(cell);
+        QMenu first;
+        QCOMPARE(cell->buildContextMenu(first), 1);
+        QMenu stale;
+        cell->buildContextMenu(stale);
+        QCOMPARE(first.actions().front()->text(), QStringLiteral("delete"));
+
+        f.steps.clear();
+        first.actions().front()->trigger();
+        f.settle();
+        QCOMPARE(rows->orderedKeys(RowIndex::row3).size(), keys.size() - 1);
+        QCOMPARE(f.selections().keyboardKey(), KeyboardKey::placeholder());
+        QVERIFY(!rowsView->cellOf(victim.get()));
+        QCOMPARE(f.steps.size(), std::size_t(1));
+
+        // The stale menu names a key that is gone: nothing changes, not even the selection.
+        f.selections().setKeyboardKey(keys[0]);
+        f.steps.clear();
+        stale.actions().front()->trigger();
+        f.settle();
+        QCOMPARE(rows->orderedKeys(RowIndex::row3).size(), keys.size() - 1);
+        QCOMPARE(f.selections().keyboardKey(), keys[0]);
+        QCOMPARE(f.steps.size(), std::size_t(0));
+
+        // Outside deviceEdit the cell offers no delete.
+        f.selections().setTab(SelectedTab::remap);
+        f.settle();
+        auto* other = qobject_cast<KeyCellStandIn*>(rowsView->cellOf(keys[2].get()));
+        QMenu none;
+        QCOMPARE(other->buildContextMenu(none), 0);
+    }
+
+    // "disable arrow Keys" hides the cluster; its four keys and their targets stay in the model,
+    // and moving the cluster back shows the same keys.
+    void disableArrowKeysKeepsTheKeys() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        auto rows = f.configuration().keymap()->main()->mainRows();
+        QVERIFY(rows->enableArrowKeys());
+        const auto up = rows->arrow_up();
+        up->toDetail(SpecificCondition::condition0, Layer::layer0)->setIsCustomized_tap(true);
+        AllDeviceView view(f.context);
+        RowsView* rowsView = view.deviceView(Devices::main)->rowsView(Block::main);
+        QVERIFY(rowsView->cellOf(up.get()));
+        const RowsLayout& layout = rowsView->rowsLayout();
+        QVERIFY(layout.arrowCluster);
+        const QPoint inCluster(int(layout.arrowCluster->center().x), int(layout.arrowCluster->center().y));
+        QVERIFY(!rowsView->buildContextMenu(QPoint(1, 1), rowsView));
+        std::unique_ptr<QMenu> menu(rowsView->buildContextMenu(inCluster, rowsView));
+        QVERIFY(menu);
+        QCOMPARE(texts(*menu), QStringList{QStringLiteral("disable arrow Keys")});
+        menu->actions().front()->trigger();
+        f.settle();
+        QVERIFY(!rows->enableArrowKeys());
+        QVERIFY(!rowsView->cellOf(up.get()));
+        QCOMPARE(rows->arrow_up(), up);
+        QVERIFY(up->toDetail(SpecificCondition::condition0, Layer::layer0)->isCustomized_tap());
+
+        // The arrow cells have no delete of their own.
+        rows->setEnableArrowKeys(true);
+        f.settle();
+        auto* arrowCell = qobject_cast<KeyCellStandIn*>(rowsView->cellOf(up.get()));
+        QVERIFY(arrowCell);
+        QMenu arrowMenu;
+        QCOMPARE(arrowCell->buildContextMenu(arrowMenu), 0);
+    }
+
+    // The add strips: a click adds a key at the strip's place; every menu action is one undo step;
+    // the end strip of row 6 has three items, other rows four.
+    void addStripsAddKeys() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        auto rows = f.configuration().keymap()->main()->mainRows();
+        AllDeviceView view(f.context);
+        RowsAddButtonView* adds = view.deviceView(Devices::main)->addButtons(Block::main);
+        QVERIFY(adds);
+        const auto before = rows->orderedKeys(RowIndex::row2);
+        std::size_t strip = 0;
+        while (!(adds->strips()[strip].row == RowIndex::row2 && adds->strips()[strip].position == 2)) ++strip;
+        adds->button(strip)->click();
+        f.settle();
+        const auto after = rows->orderedKeys(RowIndex::row2);
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(after[3], before[2]);
+        QVERIFY(after[2]->fromDetail()->output() == FromKeycode(LetterKeys::a));
+        QCOMPARE(after[2]->unitSize(), 1.0);
+        QCOMPARE(f.steps.size(), std::size_t(1));
+        // The new key has its cell.
+        QVERIFY(view.deviceView(Devices::main)->rowsView(Block::main)->cellOf(after[2].get()));
+
+        adds = view.deviceView(Devices::main)->addButtons(Block::main);
+        for (const AddStrip& s : adds->strips()) {
+            if (s.kind != AddStrip::Kind::end) continue;
+            std::unique_ptr<QMenu> menu(adds->buildMenu(s, adds));
+            QCOMPARE(menu->actions().size(), s.row == RowIndex::row6 ? 3 : 4);
+        }
+        const AddStrip endOfRow1 = adds->strips()[0].row == RowIndex::row1
+                                       ? *std::find_if(adds->strips().begin(), adds->strips().end(),
+                                                       [](const AddStrip& s) { return s.kind == AddStrip::Kind::end; })
+                                       : AddStrip{};
+        std::unique_ptr<QMenu> menu(adds->buildMenu(endOfRow1, adds));
+        f.steps.clear();
+        const auto row1 = rows->orderedKeys(RowIndex::row1).size();
+        actionNamed(*menu, QStringLiteral("Add 5 Keys"))->trigger();
+        f.settle();
+        QCOMPARE(rows->orderedKeys(RowIndex::row1).size(), row1 + 5);
+        QCOMPARE(f.steps.size(), std::size_t(1));
+        QCOMPARE(f.steps.back().name, std::string("Add 5 Keys"));
+    }
+
+    // A change of key size moves the plates and cells without making new cells; an edit of what a
+    // key shows rebuilds nothing either.
+    void followsTheModelInPlace() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        AllDeviceView view(f.context);
+        DeviceView* plate = view.deviceView(Devices::main);
+        const auto key = firstKey(*f.configuration().keymap()->main()->mainRows(), RowIndex::row2);
+        QWidget* cell = plate->rowsView(Block::main)->cellOf(key.get());
+        const QSize big = plate->size();
+        QCOMPARE(cell->width(), 65);
+
+        f.configuration().setDisplayKeySize(30);
+        f.settle();
+        QCOMPARE(view.deviceView(Devices::main), plate);
+        QCOMPARE(plate->rowsView(Block::main)->cellOf(key.get()), cell);
+        QCOMPARE(cell->width(), 30);
+        QVERIFY(plate->width() < big.width() * 0.55);
+
+        key->fromDetail()->setDisplay("Z");
+        f.settle();
+        QCOMPARE(plate->rowsView(Block::main)->cellOf(key.get()), cell);
+        QVERIFY(!changesCanvasLayout({Notice{key->fromDetail().get(), FromDetail::displayField, nullptr}}));
+        QVERIFY(changesCanvasLayout({Notice{key.get(), KeyboardKey::unitSizeField, nullptr}}));
+    }
+
+    // A device with no block switched on is a small plate that still has its corner buttons.
+    void deviceWithoutBlocks() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        auto main = f.configuration().keymap()->main();
+        main->setIsEnableMain(false);
+        main->setIsEnableSub(false);
+        main->setIsEnableTenkey(false);
+        f.settle();
+        AllDeviceView view(f.context);
+        DeviceView* plate = view.deviceView(Devices::main);
+        QVERIFY(plate);
+        QCOMPARE(plate->plateRect().size(), QSizeF(42 * 65 / 190.0, 42 * 65 / 190.0));
+        QVERIFY(plate->minusButton() && plate->gearButton());
+        QVERIFY(plate->minusButton()->geometry().center().x() < plate->gearButton()->geometry().center().x());
+        QVERIFY(!plate->rowsView(Block::main) || plate->rowsView(Block::main)->isHidden());
+    }
+
+    // Pictures of the three tabs on the start template at both ends of the key size slider.
+    void picturesOfTheThreeTabs() {
+        CanvasFixture f;
+        auto configuration = CanvasFixture::startTemplate();
+        configuration->keymap()->validSections()->setSections({Devices::main, Devices::mouse});
+        f.use(configuration, SelectedTab::deviceEdit);
+        f.selections().setKeyboardKey(firstKey(*configuration->keymap()->main()->mainRows(), RowIndex::row3));
+        AllDeviceView view(f.context);
+        view.resize(1800, 560);
+        view.show();
+        for (double size : {65.0, 30.0}) {
+            f.configuration().setDisplayKeySize(size);
+            for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::remap, SelectedTab::combo}) {
+                f.selections().setTab(tab);
+                f.settle();
+                const QString name =
+                    QStringLiteral("all_devices_%1_%2").arg(QString::fromUtf8(rawValue(tab).data())).arg(int(size));
+                QVERIFY(!CanvasFixture::savePicture(view, name).isEmpty());
+            }
+        }
+        // The plate's paint: its top gradient colour away from the keys.
+        f.selections().setTab(SelectedTab::remap);
+        f.configuration().setDisplayKeySize(65);
+        f.settle();
+        DeviceView* plate = view.deviceView(Devices::main);
+        const QImage image = plate->grab().toImage();
+        const QPoint probe = (plate->plateRect().topLeft() + QPointF(plate->plateRect().width() / 2, 2)).toPoint();
+        const QColor top = image.pixelColor(probe * image.devicePixelRatio());
+        QVERIFY2(qAbs(top.red() - 200) < 8 && qAbs(top.blue() - 190) < 8, qPrintable(top.name()));
+    }
+};
+
+QTEST_MAIN(AllDeviceViewTest)
+#include "all_device_view_test.moc"

@@ -1,0 +1,158 @@
+// The condition and layer strip: the layer buttons and their fills, the slot menu, and the slot
+// editor (its texts per type, its enabled state, and where typed edits go).
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "CanvasFixture.h"
+#include "model/document/ConditionDetail.h"
+#include "platform/SegmentedControl.h"
+#include "views/canvas/LayerSelectorView.h"
+#include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/widgets/SwitchButton.h"
+#include "views/widgets/SystemColors.h"
+
+using namespace kq;
+using namespace kq::test;
+
+class ConditionLayerViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A click selects its layer and leaves the condition; the fills follow every change of the
+    // selection, also one made elsewhere and the switch to another configuration.
+    void layerButtonsFollowTheSelection() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        f.selections().setCondition(SpecificCondition::condition3);
+        SelectConditionAndLayerView view(f.context);
+        view.show();
+        SelectLayerButtonViews* layers = view.layerButtons();
+        QCOMPARE(layers->button(Layer::layer0)->text(), QStringLiteral("Base"));
+        QCOMPARE(layers->button(Layer::layer8)->text(), QStringLiteral("Layer 8"));
+        QCOMPARE(layers->button(Layer::layer0)->fill(), systemColor(KeycapColor::white));
+        QCOMPARE(layers->button(Layer::layer3)->fill(), systemColor(KeycapColor::gray));
+
+        QTest::mouseClick(layers->button(Layer::layer5), Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.selections().layer(), Layer::layer5);
+        QCOMPARE(f.selections().condition(), SpecificCondition::condition3);
+        QCOMPARE(layers->button(Layer::layer5)->fill(), systemColor(KeycapColor::yellow));
+        QCOMPARE(layers->button(Layer::layer0)->fill(), systemColor(KeycapColor::gray));
+
+        f.selections().setLayer(Layer::layer1); // as the rule generator does on an error
+        f.settle();
+        QCOMPARE(layers->button(Layer::layer1)->fill(), systemColor(KeycapColor::orange));
+
+        auto other = CanvasFixture::startTemplate();
+        other->selections()->setLayer(Layer::layer7);
+        f.viewModel.setConfiguration(other);
+        f.settle();
+        QCOMPARE(layers->button(Layer::layer7)->fill(), systemColor(KeycapColor::cyan));
+        other->selections()->setLayer(Layer::layer2);
+        f.settle();
+        QCOMPARE(layers->button(Layer::layer2)->fill(), systemColor(KeycapColor::green));
+        for (Layer layer : allLayers()) QCOMPARE(layers->button(layer)->size(), layers->button(Layer::layer0)->size());
+        CanvasFixture::savePicture(view, QStringLiteral("condition_layer_strip"));
+    }
+
+    // The menu shows every slot by its current name; condition0 shows no editor.
+    void slotMenuShowsRenamedSlots() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        SelectConditionAndLayerView view(f.context);
+        view.show();
+        QCOMPARE(view.slotMenu()->count(), 10);
+        QCOMPARE(view.slotMenu()->itemText(0), QStringLiteral("Default"));
+        QCOMPARE(view.slotMenu()->itemText(9), QStringLiteral("Condition9"));
+        QVERIFY(view.slotEditor()->isHidden());
+
+        view.slotMenu()->setCurrentIndex(4);
+        emit view.slotMenu()->activated(4);
+        f.settle();
+        QCOMPARE(f.selections().condition(), SpecificCondition::condition4);
+        QVERIFY(!view.slotEditor()->isHidden());
+        view.enabledSwitch()->click();
+        QTest::keyClicks(view.nameField(), "Safari");
+        f.settle();
+        const auto& slot4 = f.configuration().conditionDetailCollection()->conditionDetail(SpecificCondition::condition4);
+        QCOMPARE(slot4->name(), std::string("Condition4Safari"));
+        QCOMPARE(view.slotMenu()->itemText(4), QStringLiteral("Condition4Safari"));
+        CanvasFixture::savePicture(view, QStringLiteral("condition_slot_editor"));
+    }
+
+    // Changing the type switches the label and the placeholder at once; the value stays.
+    void typeChangeTable() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        f.selections().setCondition(SpecificCondition::condition2);
+        const auto& slot = f.configuration().conditionDetailCollection()->conditionDetail(SpecificCondition::condition2);
+        slot->setIsEnabled(true);
+        slot->setValue("kept");
+        SelectConditionAndLayerView view(f.context);
+        view.show();
+        struct Case {
+            ConditionType type;
+            QString label;
+            QString placeholder;
+        };
+        for (const Case& c : {Case{ConditionType::input_source, "language:", "ja"},
+                              Case{ConditionType::finger_count, "value:", "2"},
+                              Case{ConditionType::appllication, "identifier:", ""}}) {
+            const int index = static_cast<int>(c.type);
+            QTest::mouseClick(view.typePicker(), Qt::LeftButton, {}, view.typePicker()->segmentRect(index).center());
+            f.settle();
+            QCOMPARE(slot->type(), c.type);
+            QCOMPARE(view.valueLabel()->text(), c.label);
+            if (!c.placeholder.isEmpty()) QCOMPARE(view.valueField()->placeholderText(), c.placeholder);
+            else QCOMPARE(view.valueField()->placeholderText().count('.'), 2);
+            QCOMPARE(slot->value(), std::string("kept"));
+        }
+    }
+
+    // A disabled slot disables its fields and picker and greys its label; the switch stays usable.
+    void disabledSlot() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        f.selections().setCondition(SpecificCondition::condition1);
+        SelectConditionAndLayerView view(f.context);
+        view.show();
+        QVERIFY(!view.nameField()->isEnabled());
+        QVERIFY(!view.typePicker()->isEnabled());
+        QVERIFY(!view.valueField()->isEnabled());
+        QCOMPARE(view.valueLabel()->palette().color(QPalette::WindowText), QColor(Qt::gray));
+        QVERIFY(view.enabledSwitch()->isEnabled());
+        view.enabledSwitch()->click();
+        f.settle();
+        QVERIFY(view.nameField()->isEnabled() && view.typePicker()->isEnabled() && view.valueField()->isEnabled());
+    }
+
+    // Edits typed into a field stay in the slot that was selected when they were typed; after
+    // another slot is chosen (the field keeping focus) the field shows and edits the new slot.
+    void editsStayInTheirSlot() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        auto& conditions = *f.configuration().conditionDetailCollection();
+        for (auto c : {SpecificCondition::condition1, SpecificCondition::condition2}) conditions.conditionDetail(c)->setIsEnabled(true);
+        f.selections().setCondition(SpecificCondition::condition1);
+        const std::string first = conditions.conditionDetail(SpecificCondition::condition1)->value();
+        const std::string second = conditions.conditionDetail(SpecificCondition::condition2)->value();
+        SelectConditionAndLayerView view(f.context);
+        view.show();
+        view.valueField()->setFocus();
+        view.valueField()->end(false);
+        QTest::keyClicks(view.valueField(), "com.a");
+        f.selections().setCondition(SpecificCondition::condition2); // chosen while the field has focus
+        f.settle();
+        QCOMPARE(view.valueField()->text(), QString::fromStdString(second));
+        view.valueField()->end(false);
+        QTest::keyClicks(view.valueField(), "ja");
+        f.settle();
+        QCOMPARE(conditions.conditionDetail(SpecificCondition::condition1)->value(), first + "com.a");
+        QCOMPARE(conditions.conditionDetail(SpecificCondition::condition2)->value(), second + "ja");
+    }
+};
+
+QTEST_MAIN(ConditionLayerViewTest)
+#include "condition_layer_view_test.moc"
