@@ -100,8 +100,8 @@ void addLayerDemonstration(Configuration& configuration, KeycodeRegion region) {
     };
     for (const auto& [key, output] : navigation)
         remapKey(configuration, letter(key), Layer::layer1, ToKeycode(output), region);
-    remapKey(configuration, letter('g'), Layer::layer1, ToKeycode(LK::layer2_on), region, "Numbers on");
-    remapKey(configuration, letter('g'), Layer::layer2, ToKeycode(LK::layer2_off), region, "Numbers off");
+    remapKey(configuration, letter('g'), Layer::layer1, ToKeycode(LK::layer2_on), region, "Num on");
+    remapKey(configuration, letter('g'), Layer::layer2, ToKeycode(LK::layer2_off), region, "Num off");
     const std::pair<FromKeycode, int> numbers[] = {
         {letter('u'), 7}, {letter('i'), 8},           {letter('o'), 9},            {letter('j'), 4},
         {letter('k'), 5}, {letter('l'), 6},           {letter('m'), 1},            {FromKeycode(CS::comma), 2},

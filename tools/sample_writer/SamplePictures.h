@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
+
+#include "keycodes/Layer.h"
 
 namespace kq {
 
@@ -17,8 +20,15 @@ struct SamplePicture {
     QString error; // why not
 };
 
-// The configuration's keyboard drawn by the editor's own keyboard view, offscreen, scaled to
-// `width` pixels.
-SamplePicture drawSamplePicture(const std::shared_ptr<Configuration>& configuration, int width);
+// One keyboard of a picture: the layer shown, and a caption above it (none when empty).
+struct PictureLayer {
+    Layer layer = Layer::layer0;
+    QString caption;
+};
+
+// The configuration's keyboard drawn by the editor's own keyboard view, offscreen, once per
+// layer, one above the other, scaled to `width` pixels.
+SamplePicture drawSamplePicture(const std::shared_ptr<Configuration>& configuration, int width,
+                                const std::vector<PictureLayer>& layers = {PictureLayer{}});
 
 } // namespace kq

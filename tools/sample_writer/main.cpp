@@ -31,6 +31,14 @@ bool writeFile(const QString& path, const std::string& bytes) {
     return file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.flush();
 }
 
+// The layer sample shows its base layer and the layer its held key gives; the others their base
+// layer alone.
+std::vector<PictureLayer> pictureLayers(StoredConfiguration sample) {
+    if (sample != StoredConfiguration::layerSample) return {PictureLayer{}};
+    return {{Layer::layer0, QStringLiteral("Base layer")},
+            {Layer::layer1, QStringLiteral("Layer 1: hold Caps Lock (G: number layer on)")}};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +74,8 @@ int main(int argc, char** argv) {
             }
             if (!pictures) continue;
             // Drawn from the file just written, as the application would read it.
-            const SamplePicture picture = drawSamplePicture(decodeConfigurationFile(text).configuration, kPictureWidth);
+            const SamplePicture picture =
+                drawSamplePicture(decodeConfigurationFile(text).configuration, kPictureWidth, pictureLayers(sample));
             if (picture.image.isNull()) {
                 // Whatever stopped this picture stops the others too.
                 std::fprintf(stderr, "%s.png: %s; no pictures drawn\n", qPrintable(name), qPrintable(picture.error));
