@@ -74,15 +74,8 @@ void AllDeviceView::follow() {
 }
 
 void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
-    if (changesCanvasLayout(batch)) {
-        relayout();
-        return;
-    }
-    // What a key shows changed (its targets, its label, the selection): repaint in place.
-    for (DeviceView* plate : plates_)
-        if (plate && plate->isVisible()) {
-            for (QWidget* cell : plate->findChildren<QWidget*>()) cell->update();
-        }
+    // What a key shows (its targets, its label, the selection) each cell repaints by itself.
+    if (changesCanvasLayout(batch)) relayout();
 }
 
 void AllDeviceView::relayout() {

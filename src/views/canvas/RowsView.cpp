@@ -8,7 +8,7 @@
 
 #include "model/document/Configuration.h"
 #include "model/document/Rows.h"
-#include "views/canvas/KeyCellStandIn.h"
+#include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/core/LayoutEditing.h"
 
 namespace kq {
@@ -16,7 +16,7 @@ namespace kq {
 KeyCellFactory standardKeyCellFactory() {
     return [](const ViewContext& context, std::shared_ptr<KeyboardKey> key, bool isArrow,
               std::function<void()> deleteAction, QWidget* parent) -> QWidget* {
-        return new KeyCellStandIn(context, std::move(key), isArrow, std::move(deleteAction), parent);
+        return new KeyboardKeyView(context, std::move(key), isArrow, std::move(deleteAction), parent);
     };
 }
 
@@ -58,8 +58,7 @@ void RowsView::relayout() {
             cell = factory_(context_, place.key, place.isArrowKey, std::move(deleteAction), this);
             cell->show();
         }
-        cell->setGeometry(toPixels(place.cell));
-        cell->update();
+        cell->move(toPixels(place.cell).topLeft());
     }
     // Cells of keys that left the block go after the current event: one of them may be running
     // the handler that removed its key.

@@ -27,9 +27,6 @@ namespace kq {
 
 namespace {
 
-// The shapes the picker offers: every shape but the arrows.
-constexpr std::array kPickableShapes{KeyShape::square, KeyShape::enter_JIS, KeyShape::enter_UK, KeyShape::enter_Tenkey};
-
 QLabel* headline(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
@@ -222,15 +219,15 @@ QWidget* SidebarView_Build::buildEditor() {
 
 void SidebarView_Build::incrementWidth() {
     auto key = currentKey();
-    if (!key || !isWidthStepperEnabled(key->keyShape())) return;
+    if (!key || !canStepWidth(key->keyShape())) return;
     ActionScope scope("Key Width");
-    key->setUnitSize(incrementedWidth(key->unitSize()));
+    key->setUnitSize(widthSteppedUp(key->unitSize()));
 }
 
 void SidebarView_Build::decrementWidth() {
     auto key = currentKey();
-    if (!key || !isWidthStepperEnabled(key->keyShape())) return;
-    const double width = decrementedWidth(key->unitSize());
+    if (!key || !canStepWidth(key->keyShape())) return;
+    const double width = widthSteppedDown(key->unitSize());
     if (width == key->unitSize()) return;
     ActionScope scope("Key Width");
     key->setUnitSize(width);
@@ -262,7 +259,7 @@ void SidebarView_Build::refresh() {
     keycap_->updateGeometry();
     keycap_->update();
     widthLabel_->setText(QString::fromStdString(keyWidthLabel(key.unitSize())));
-    const bool stepper = isWidthStepperEnabled(key.keyShape());
+    const bool stepper = canStepWidth(key.keyShape());
     increment_->setEnabled(stepper);
     decrement_->setEnabled(stepper);
     {

@@ -8,6 +8,7 @@
 
 #include "model/document/KeyShape.h"
 #include "views/canvas/core/CanvasGeometry.h"
+#include "views/canvas/core/KeyPopoverRules.h"
 
 namespace kq {
 
@@ -15,18 +16,10 @@ class Configuration;
 class DeviceRows;
 class KeyboardKey;
 
+// The width label, stepper and shape rule are the key popover's (KeyPopoverRules.h).
 // "1 u", "1.25 u", "0.35 u": at most two fraction digits, no trailing zeros.
-std::string keyWidthLabel(double units);
+inline std::string keyWidthLabel(double units) { return unitSizeLabel(units); }
 
-// The stepper: +0.25 without limit; −0.25 only while the width is above 0.5.
-double incrementedWidth(double units);
-double decrementedWidth(double units);
-// The width stepper is for square keys only.
-bool isWidthStepperEnabled(KeyShape shape);
-
-// The width a shape the user picks gives its key: square keeps the width, enter_JIS 1.5, every
-// other shape 1.0.
-double widthForShape(KeyShape shape, double currentWidth);
 // Sets the key's shape and the width the shape gives, as one undo step. Only for a pick by the
 // user: showing a key never writes it.
 void pickShape(KeyboardKey& key, KeyShape shape);

@@ -33,13 +33,13 @@ TEST(DeviceEditRules, StepperWalks) {
     for (const Case& c : {Case{1.0, {0.75, 0.5, 0.5}}, Case{0.6, {0.35, 0.35}}, Case{0.5, {0.5}}, Case{0.25, {0.25}}}) {
         double w = c.start;
         for (double expected : c.downs) {
-            w = decrementedWidth(w);
+            w = widthSteppedDown(w);
             EXPECT_NEAR(w, expected, 1e-12) << "from " << c.start;
         }
     }
-    EXPECT_EQ(incrementedWidth(1.0), 1.25);
-    EXPECT_EQ(incrementedWidth(100.0), 100.25); // no upper limit
-    for (KeyShape shape : kAllKeyShapes) EXPECT_EQ(isWidthStepperEnabled(shape), shape == KeyShape::square);
+    EXPECT_EQ(widthSteppedUp(1.0), 1.25);
+    EXPECT_EQ(widthSteppedUp(100.0), 100.25); // no upper limit
+    for (KeyShape shape : kAllKeyShapes) EXPECT_EQ(canStepWidth(shape), shape == KeyShape::square);
 }
 
 // A pick writes shape and width as one step; square keeps the width.

@@ -9,7 +9,7 @@
 #include "model/document/Keymap.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
-#include "views/canvas/KeyCellStandIn.h"
+#include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/canvas/RowsView.h"
 #include "views/canvas/core/LayoutEditing.h"
@@ -108,7 +108,7 @@ private slots:
         f.selections().setKeyboardKey(keys[4]);
         f.settle();
 
-        auto* cell = qobject_cast<KeyCellStandIn*>(rowsView->cellOf(victim.get()));
+        auto* cell = qobject_cast<KeyboardKeyView*>(rowsView->cellOf(victim.get()));
         QVERIFY(cell);
         QMenu first;
         QCOMPARE(cell->buildContextMenu(first), 1);
@@ -136,9 +136,10 @@ private slots:
         // Outside deviceEdit the cell offers no delete.
         f.selections().setTab(SelectedTab::remap);
         f.settle();
-        auto* other = qobject_cast<KeyCellStandIn*>(rowsView->cellOf(keys[2].get()));
+        auto* other = qobject_cast<KeyboardKeyView*>(rowsView->cellOf(keys[2].get()));
         QMenu none;
-        QCOMPARE(other->buildContextMenu(none), 0);
+        other->buildContextMenu(none);
+        QVERIFY(!actionNamed(none, QStringLiteral("delete")));
     }
 
     // "disable arrow Keys" hides the cluster; its four keys and their targets stay in the model,
@@ -170,7 +171,7 @@ private slots:
         // The arrow cells have no delete of their own.
         rows->setEnableArrowKeys(true);
         f.settle();
-        auto* arrowCell = qobject_cast<KeyCellStandIn*>(rowsView->cellOf(up.get()));
+        auto* arrowCell = qobject_cast<KeyboardKeyView*>(rowsView->cellOf(up.get()));
         QVERIFY(arrowCell);
         QMenu arrowMenu;
         QCOMPARE(arrowCell->buildContextMenu(arrowMenu), 0);
