@@ -88,7 +88,7 @@ FromKeycode letter(char c) { return FromKeycode(static_cast<LetterKeys>(c - 'a')
 // Caps Lock held gives layer 1: arrows on the right-hand home keys (h j k l), home, page down,
 // page up and end above them (y u i o), and a key (g) that switches layer 2 on. Layer 2 stays on
 // until that key is pressed again: a number pad under the right hand (u i o, j k l, m , . and
-// space for 0).
+// space for 0). Like a phone's keyboard, "123" switches to the numbers and "ABC" back.
 void addLayerDemonstration(Configuration& configuration, KeycodeRegion region) {
     using AK = ToKeycode::ArrowKeys;
     using LK = ToKeycode::LayerKeys;
@@ -100,8 +100,8 @@ void addLayerDemonstration(Configuration& configuration, KeycodeRegion region) {
     };
     for (const auto& [key, output] : navigation)
         remapKey(configuration, letter(key), Layer::layer1, ToKeycode(output), region);
-    remapKey(configuration, letter('g'), Layer::layer1, ToKeycode(LK::layer2_on), region, "Num on");
-    remapKey(configuration, letter('g'), Layer::layer2, ToKeycode(LK::layer2_off), region, "Num off");
+    remapKey(configuration, letter('g'), Layer::layer1, ToKeycode(LK::layer2_on), region, "123");
+    remapKey(configuration, letter('g'), Layer::layer2, ToKeycode(LK::layer2_off), region, "ABC");
     const std::pair<FromKeycode, int> numbers[] = {
         {letter('u'), 7}, {letter('i'), 8},           {letter('o'), 9},            {letter('j'), 4},
         {letter('k'), 5}, {letter('l'), 6},           {letter('m'), 1},            {FromKeycode(CS::comma), 2},

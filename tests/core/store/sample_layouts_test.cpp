@@ -269,7 +269,7 @@ TEST(SampleLayouts, LayerSampleHoldsNavigationAndAToggledNumberLayer) {
             return "(no key)";
         };
         EXPECT_EQ(label(FromKeycode(ModifierKeys::caps_lock), Layer::layer0), "Layer 1");
-        EXPECT_EQ(label(FromKeycode(LetterKeys::g), Layer::layer1), "Num on");
-        EXPECT_EQ(label(FromKeycode(LetterKeys::g), Layer::layer2), "Num off");
+        EXPECT_EQ(label(FromKeycode(LetterKeys::g), Layer::layer1), "123");
+        EXPECT_EQ(label(FromKeycode(LetterKeys::g), Layer::layer2), "ABC");
     }
 }
