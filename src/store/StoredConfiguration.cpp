@@ -15,17 +15,21 @@ constexpr std::array<SampleInfo, kStoredConfigurationCount> kSamples{{
     {"onishi", "Onishi", "Onishi", "https://o24.works/layout/"},
     // No page of its own that we know of: the overview of keyboard layouts.
     {"onik", "onik", "onik", "https://ja.wikipedia.org/wiki/%E3%82%AD%E3%83%BC%E9%85%8D%E5%88%97"},
-    {"wakasagi", "Wakasagi", "Wakasagi", "https://zenn.dev/paalon/articles/1210b06f636c66"},
+    // No page by its designer that we know of: the published key arrangement it is built from.
+    {"wakasagi", "Wakasagi", "Wakasagi",
+     "https://github.com/Waterdragen/cmini-rs/blob/90a682cc2382d599cb96e17c69a4682ad09ea00f/layouts/"
+     "hypomesus_nipponensis.json"},
     {"astarte", "Astarte", "Astarte", "http://neinvalli.hatenablog.com/entry/2018/07/21/185448"},
     {"eucalyn", "Eucalyn", "Eucalyn", "http://eucalyn.hatenadiary.jp/entry/about-eucalyn-layout"},
-    {"m_shiki", "M shiki", "M_Shiki", "https://ja.wikipedia.org/wiki/%E3%82%AD%E3%83%BC%E9%85%8D%E5%88%97"},
-    {"dvorakJP", "DvorakJP", "DvorakJP", "http://www7.plala.or.jp/dvorakjp/"},
-    {"mtgap", "MTGAP", "MTGAP", "http://mtgap.bilfo.com/keyboard.html"},
+    {"m_shiki", "M shiki", "M_Shiki", "https://ameblo.jp/mshikiworld/entry-11234829455.html"},
+    {"dvorakJP", "DvorakJP", "DvorakJP", "http://www7.plala.or.jp/dvorakjp/dvorakjp.htm"},
+    {"mtgap", "MTGAP", "MTGAP", "https://mathematicalmulticore.wordpress.com/the-keyboard-layout-project/"},
     {"colemak", "Colemak", "Colemak", "https://colemak.com/"},
     {"workman", "Workman", "Workman", "https://workmanlayout.org/"},
     {"dvorak", "Dvorak", "Dvorak", "https://en.wikipedia.org/wiki/Dvorak_keyboard_layout"},
-    {"poqtea", "poqtea qp", "poqtea_qp", "https://halfwit.github.io/2023/08/29/layouts.html"},
-    {"uciea_vanilla", "Uciea Vanilla", "Uciea_vanilla", "https://en.wikipedia.org/wiki/Keyboard_layout"},
+    {"poqtea", "poqtea qp", "poqtea_qp", "https://www.keyboard-design.com/best-ansi-layouts-conventional.html"},
+    {"uciea_vanilla", "Uciea Vanilla", "Uciea_vanilla",
+     "https://www.keyboard-design.com/best-ansi-layouts-conventional.html"},
     // The layer demonstration is Keyquilt's own; its link is a placeholder.
     {"layerSample", "Layer Sample", "LayerSample", "https://example.com/"},
 }};

@@ -185,26 +185,26 @@ private slots:
         QVERIFY(!pane.row(0)->hasPicture());
     }
 
-    // From the window: a sample whose file is not part of this build is reported in "Result" and
-    // adds nothing.
+    // From the window: a sample that does not come with the application (onik, whose key
+    // arrangement is unknown) is reported in "Result" and adds nothing.
     void missingSampleIsReported() {
         AppFixture f;
         f.views = HostedViews::standard();
         KeyquiltApp& app = f.start();
-        const QModelIndex group = f.model().sampleGroupIndex(2);
+        const QModelIndex group = f.model().sampleGroupIndex(0);
         f.list().expand(f.model().sampleHeaderIndex());
         QTest::mouseClick(f.list().viewport(), Qt::LeftButton, {}, f.list().visualRect(group).center());
         AppFixture::settle();
         auto* pane = qobject_cast<StoredConfigurationsListView*>(f.content().samplePane());
         QVERIFY(pane);
-        QCOMPARE(pane->storedConfigs(), std::vector{StoredConfiguration::layerSample});
-        pane->list()->setCurrentRow(0);
+        QCOMPARE(pane->storedConfigs()[1], StoredConfiguration::onik);
+        pane->list()->setCurrentRow(1);
         pane->importButton()->click();
         QTRY_VERIFY(f.content().alert());
         QCOMPARE(f.content().alert()->windowTitle(), QStringLiteral("Result"));
         QCOMPARE(f.content().alertMessage(),
-                 QStringLiteral("Fail to Load Configuration.\nThe sample layout \"Layer Sample\" (US) is missing from "
-                                "this copy of Keyquilt."));
+                 QStringLiteral("Fail to Load Configuration.\nThe sample layout \"onik\" (US) is not included in "
+                                "Keyquilt: no description of its key arrangement could be found."));
         QCOMPARE(f.model().configurationCount(), 0);
         QVERIFY(app.viewModel().isPlaceholder());
     }

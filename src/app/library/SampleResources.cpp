@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/support/AppResources.h"
+#include "store/SampleLayouts.h"
 
 namespace kq {
 namespace {
@@ -36,6 +37,9 @@ ConfigurationFileResult loadSampleConfiguration(StoredConfiguration sample, Keyc
     const auto path = sampleResourcePath(sample, region, folder);
     const std::string described = "The sample layout \"" + std::string(displayName(sample)) + "\" (" +
                                   std::string(sampleRegionSuffix(region)) + ")";
+    if (!isSampleIncluded(sample))
+        return {nullptr, described + " is not included in Keyquilt: no description of its key arrangement could be "
+                                     "found."};
     if (!path) return {nullptr, described + " is missing from this copy of Keyquilt."};
     QFile file(*path);
     if (file.size() > qint64(maxConfigurationFileSize)) return {nullptr, described + " is too large."};
