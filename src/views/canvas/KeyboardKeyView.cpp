@@ -97,7 +97,7 @@ bool KeyboardKeyView::isSelectedKey() const {
     return config->isKeyboardKeySelected() && config->selections()->keyboardKey() == key_;
 }
 
-bool KeyboardKeyView::isSelected() const { return keyCellIsSelected(*configuration(), *key_); }
+bool KeyboardKeyView::isSelected() const { return key_ && keyCellIsSelected(*configuration(), *key_); }
 
 KeycapColor KeyboardKeyView::hilightColor() const {
     const Selections& selections = *configuration()->selections();
@@ -187,6 +187,7 @@ void KeyboardKeyView::openPopover() {
 }
 
 void KeyboardKeyView::tapAction() {
+    if (!key_ || gap_) return;
     const auto config = configuration();
     Selections& selections = *config->selections();
     if (selections.tab() != SelectedTab::combo) {
@@ -208,6 +209,7 @@ void KeyboardKeyView::tapAction() {
 }
 
 void KeyboardKeyView::doubleClickAction() {
+    if (!key_ || gap_) return;
     switch (tab()) {
     case SelectedTab::deviceEdit:
         printDiagnostic("double click in Device edit tab");
@@ -230,7 +232,7 @@ DragClass KeyboardKeyView::dragPayload() const {
 }
 
 bool KeyboardKeyView::acceptsPayload(const DragClass& payload) const {
-    if (gap_) return false;
+    if (gap_ || !key_) return false;
     switch (tab()) {
     case SelectedTab::deviceEdit: return payload.customizeKey_from || payload.fromDetail;
     case SelectedTab::remap: return payload.customizeKey || payload.macro || payload.toDetail;
@@ -257,7 +259,7 @@ bool KeyboardKeyView::dropInRemap(const DragClass& payload) {
 }
 
 bool KeyboardKeyView::drop(const DragClass& payload) {
-    if (gap_) return false;
+    if (gap_ || !key_) return false;
     switch (tab()) {
     case SelectedTab::deviceEdit: return dropInDeviceEdit(payload);
     case SelectedTab::remap: return dropInRemap(payload);
@@ -289,7 +291,7 @@ void KeyboardKeyView::deleteKey() {
 }
 
 int KeyboardKeyView::buildContextMenu(QMenu& menu) {
-    if (gap_) return 0;
+    if (gap_ || !key_) return 0;
     int added = 0;
     // Menu actions run after the menu closed; they may remove this cell, so they hold it weakly.
     QPointer<KeyboardKeyView> self(this);
@@ -371,6 +373,7 @@ void KeyboardKeyView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void KeyboardKeyView::startDrag() {
+    if (!key_) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(makeMimeData(dragPayload()));
     const QPixmap image = KeycapPainter::cellPixmap(plan_, devicePixelRatioF());

@@ -39,7 +39,10 @@ class Desk {
 public:
     Desk() {
         viewModel.setConfiguration(config);
-        previousSink_ = ChangeHub::instance().setStepSink([this](UndoStep&& step) { steps.push_back(step.name); });
+        previousSink_ = ChangeHub::instance().setStepSink([this](UndoStep&& step) {
+            steps.push_back(step.name);
+            recorded.push_back(std::move(step));
+        });
     }
     ~Desk() { ChangeHub::instance().setStepSink(std::move(previousSink_)); }
 
@@ -68,7 +71,8 @@ public:
     ViewModel viewModel;
     std::shared_ptr<Configuration> config = smallConfiguration("Desk");
     ViewContext context{viewModel, watcher, dialogs};
-    std::vector<std::string> steps;
+    std::vector<std::string> steps; // the names of the undo steps made, in order
+    std::vector<UndoStep> recorded; // the steps themselves
 
 private:
     ChangeHub::StepSink previousSink_;

@@ -218,7 +218,17 @@ private slots:
         if (payload == "macro" && taken) QVERIFY(key->toDetail(SpecificCondition::condition0, Layer::layer0)->isMacro_tap());
         // One undo step for a drop that did something, none for a refused one.
         QCOMPARE(desk.steps.size(), stepsBefore + (taken ? 1 : 0));
-        if (taken) QCOMPARE(desk.steps.back(), std::string("Drop"));
+        if (!taken) return;
+        QCOMPARE(desk.steps.back(), std::string("Drop"));
+        // Undoing that one step takes back the whole drop, the selection included.
+        {
+            const UndoStep& step = desk.recorded.back();
+            step.undo();
+        }
+        desk.settle();
+        QCOMPARE(QString::fromStdString(key->fromDetail()->display()), QStringLiteral("Q"));
+        QVERIFY(!key->toDetail(SpecificCondition::condition0, Layer::layer0)->isCustomized());
+        QVERIFY(!desk.config->isKeyboardKeySelected());
     }
 
     // A remap drop writes the tap half of the selected condition and layer only.
@@ -393,6 +403,8 @@ private slots:
         QVERIFY(cell.showPopover());
         auto* content = qobject_cast<PopoverView*>(cell.popover()->content());
         QVERIFY(content && content->toDetailEditor());
+        desk.settle();
+        QVERIFY(cell.popover()->grab().save(pngPath(QStringLiteral("key_cell_popover"))));
         QApplication::sendEvent(&cell, &leave);
         QVERIFY(cell.showPopover());
         cell.popover()->close();
@@ -453,6 +465,30 @@ private slots:
             desk.settle();
             QVERIFY(ground.grab().save(pngPath(QStringLiteral("key_cell_%1").arg(QString::fromLatin1(rawValue(tab).data())))));
         }
+
+        // The arrow cluster: an inverted T whose up and down keys meet in the middle.
+        desk.show(SelectedTab::remap);
+        auto up = letterKey('u', KeyShape::arrow_Up), down = letterKey('d', KeyShape::arrow_Down);
+        auto left = letterKey('l', KeyShape::arrow_LR), right = letterKey('r', KeyShape::arrow_LR);
+        up->fromDetail()->setDisplay("↑");
+        down->fromDetail()->setDisplay("↓");
+        left->fromDetail()->setDisplay("←");
+        right->fromDetail()->setDisplay("→");
+        desk.select(up);
+        QWidget ground;
+        ground.setAutoFillBackground(true);
+        ground.setPalette(QColor(236, 236, 236));
+        auto* arrows = new ArrowsView(desk.context, left, right, up, down, &ground);
+        arrows->move(6, 6);
+        arrows->adjustSize();
+        ground.resize(arrows->width() + 12, arrows->height() + 12);
+        ground.show();
+        desk.settle();
+        QVERIFY(ground.grab().save(pngPath(QStringLiteral("arrows_remap"))));
+        // The up keytop sits at the bottom of its cell and the down keytop at the top of its own.
+        const QRectF upTop = arrows->up()->keytopRect().translated(arrows->up()->pos());
+        const QRectF downTop = arrows->down()->keytopRect().translated(arrows->down()->pos());
+        QVERIFY(downTop.top() - upTop.bottom() < 8);
     }
 };
 
