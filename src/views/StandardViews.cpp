@@ -9,6 +9,7 @@
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
 #include "views/inspectors/SidebarView_Build.h"
+#include "views/inspectors/SidebarView_Remap.h"
 
 namespace kq {
 
@@ -38,6 +39,10 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     };
     views.sidebarBuild = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Build(context, parent);
+    };
+    // The remap tab's inspector.
+    views.sidebarRemap = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SidebarView_Remap(context, parent);
     };
     return views;
 }

@@ -1,0 +1,170 @@
+#include "views/inspectors/MultiTapStepView.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "model/Diagnostics.h"
+#include "model/actions/Drop.h"
+#include "model/actions/ToDetail_multi.h"
+#include "model/document/Configuration.h"
+#include "model/document/Selections.h"
+#include "platform/DragPayload.h"
+#include "views/canvas/ModifierToggleView.h"
+#include "views/inspectors/HoldColumnTransition.h"
+#include "views/inspectors/core/MultiTapSteps.h"
+#include "views/inspectors/core/StepKeycapPlan.h"
+#include "views/keycap/KeycapPainter.h"
+#include "views/keycap/KeycapViews.h"
+#include "views/widgets/Animations.h"
+
+namespace kq {
+
+namespace {
+// The keytop of a one-unit square key: 169·B/190 by 164·B/190.
+QSizeF keytopSize(double keySize) { return {keySize * 169.0 / 190.0, keySize * 164.0 / 190.0}; }
+// Room for the glow around the face.
+constexpr double kGlowRoom = 12.0;
+} // namespace
+
+// --- KeytopView_ToDetail_multi ----------------------------------------------------------------
+
+KeytopView_ToDetail_multi::KeytopView_ToDetail_multi(const ViewContext& context, std::shared_ptr<ToDetail_multi> step,
+                                                     TapOrHold half, std::shared_ptr<RecordingFlag> indicator,
+                                                     QWidget* parent)
+    : QWidget(parent), context_(context), step_(std::move(step)), half_(half),
+      indicator_(indicator ? std::move(indicator) : RecordingFlag::make()), pulse_(new RecordingPulse(this)) {
+    setAcceptDrops(true);
+    setAccessibleName(half_ == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"));
+    connect(pulse_, &RecordingPulse::changed, this, qOverload<>(&QWidget::update));
+    pulse_->setIndicator(indicator_->value());
+    indicatorSubscription_ = indicator_->subscribe([this](bool on) {
+        pulse_->setIndicator(on);
+        update();
+    });
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    follow();
+}
+
+void KeytopView_ToDetail_multi::follow() {
+    context_.watcher.unwatch(this);
+    std::vector<ModelWatcher::Target> targets{{step_.get()}};
+    const bool tap = half_ == TapOrHold::tap;
+    if (const auto& output = tap ? step_->outputAndDisplay_tap() : step_->outputAndDisplay_hold())
+        targets.push_back({output.get()});
+    if (const auto& modifiers = tap ? step_->withModifier_tap() : step_->withModifier_hold())
+        targets.push_back({modifiers.get()});
+    const auto& configuration = context_.viewModel.configuration();
+    targets.push_back({configuration.get(), Configuration::displayKeySizeField});
+    targets.push_back({configuration->selections().get(), Selections::layerField});
+    if (configuration->macroCollection()) targets.push_back({configuration->macroCollection().get()});
+    context_.watcher.watch(this, std::move(targets), [this] {
+        follow(); // the half's records may have been replaced
+        updateGeometry();
+        update();
+    });
+}
+
+KeycapPlan KeytopView_ToDetail_multi::plan() const {
+    const auto& configuration = context_.viewModel.configuration();
+    return stepKeycapPlan(*step_, half_, context_.viewModel.keyMetrics(), configuration->selections()->layer(),
+                          *configuration->macroCollection(), indicator_->value());
+}
+
+QSize KeytopView_ToDetail_multi::sizeHint() const {
+    const QSizeF size = keytopSize(context_.viewModel.keyMetrics().baseSizeX);
+    return QSizeF(size.width() + 2 * kGlowRoom, size.height() + 2 * kGlowRoom).toSize();
+}
+
+void KeytopView_ToDetail_multi::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF size = keytopSize(context_.viewModel.keyMetrics().baseSizeX);
+    const QRectF keytop(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    KeycapPaintOptions options;
+    options.markerOpacity = pulse_->opacity();
+    KeycapPainter::paint(painter, keytop, plan(), options);
+}
+
+void KeytopView_ToDetail_multi::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+    context_.keyboardMonitor().startMonitoring_ToDetail_multi(step_, half_, indicator_);
+    event->accept();
+}
+
+QMenu* KeytopView_ToDetail_multi::buildMenu(std::shared_ptr<ToDetail_multi> step, TapOrHold half, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->addAction(QStringLiteral("Reset Custom"), menu, [step, half] { resetStepHalf(*step, half); });
+    return menu;
+}
+
+void KeytopView_ToDetail_multi::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = buildMenu(step_, half_, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void KeytopView_ToDetail_multi::dragEnterEvent(QDragEnterEvent* event) {
+    if (hasDragPayload(event->mimeData())) event->acceptProposedAction();
+}
+
+void KeytopView_ToDetail_multi::dragMoveEvent(QDragMoveEvent* event) {
+    if (hasDragPayload(event->mimeData())) event->acceptProposedAction();
+}
+
+// Only the first item counts; a payload with nothing this keycap uses is refused and changes
+// nothing, so the drag does not look as if it had landed.
+void KeytopView_ToDetail_multi::dropEvent(QDropEvent* event) {
+    const auto drag = decodeDrag(event->mimeData());
+    if (!drag || !dropOnMultiTapStep(*step_, half_, *drag)) {
+        event->ignore();
+        return;
+    }
+    printDiagnostic(drag->customizeKey ? "customizeKey dropped!" : "macro dropped!");
+    event->acceptProposedAction();
+}
+
+// --- ToDetail_multiView ------------------------------------------------------------------------
+
+namespace {
+std::function<std::shared_ptr<WithModifier>()> modifiersOf(std::shared_ptr<ToDetail_multi> step, TapOrHold half) {
+    if (half == TapOrHold::tap) return [step] { return step->withModifier_tap(); };
+    return [step] { return step->withModifier_hold(); };
+}
+} // namespace
+
+ToDetail_multiView::ToDetail_multiView(const ViewContext& context, std::shared_ptr<ToDetail_multi> step,
+                                       bool isTapHoldEnabled, KeyShape keyShape, QWidget* parent)
+    : QWidget(parent), context_(context), step_(std::move(step)), isTapHoldEnabled_(isTapHoldEnabled),
+      keyShape_(keyShape) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto column = [&](TapOrHold half, KeytopView_ToDetail_multi*& keycap) {
+        auto* box = new QWidget(this);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        keycap = new KeytopView_ToDetail_multi(context_, step_, half, RecordingFlag::make(), box);
+        layout->addWidget(keycap, 0, Qt::AlignHCenter);
+        layout->addWidget(new ModifierToggleView(context_, modifiersOf(step_, half), box), 0, Qt::AlignHCenter);
+        return box;
+    };
+    row->addStretch();
+    row->addWidget(column(TapOrHold::tap, tap_));
+    holdColumn_ = column(TapOrHold::hold, hold_);
+    row->addWidget(holdColumn_);
+    row->addStretch();
+    holdColumn_->setVisible(isTapHoldEnabled_);
+}
+
+void ToDetail_multiView::setTapHoldEnabled(bool on) {
+    if (isTapHoldEnabled_ == on) return;
+    isTapHoldEnabled_ = on;
+    setHoldColumnShown(holdColumn_, on);
+}
+
+} // namespace kq

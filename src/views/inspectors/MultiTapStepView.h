@@ -1,0 +1,90 @@
+#pragma once
+
+// One step of a multi-tap action in the editor: ToDetail_multiView shows its tap keycap and, while
+// the owning target's tap/hold is on, its hold keycap, each with the modifier toggles of its half
+// below. A keycap (KeytopView_ToDetail_multi) shows what its half sends, takes target keys and
+// macros dropped from the palettes, records a physical key on double-click and offers
+// "Reset Custom" in its menu. Both address the step object itself, never a position in the list.
+
+#include <QMenu>
+#include <QWidget>
+
+#include <memory>
+
+#include "app/ViewContext.h"
+#include "model/actions/TapHoldType.h"
+#include "model/document/KeyShape.h"
+#include "recorder/core/RecordingFlag.h"
+
+class QLabel;
+
+namespace kq {
+
+class RecordingPulse;
+class ToDetail_multi;
+struct KeycapPlan;
+
+class KeytopView_ToDetail_multi : public QWidget {
+    Q_OBJECT
+public:
+    KeytopView_ToDetail_multi(const ViewContext& context, std::shared_ptr<ToDetail_multi> step, TapOrHold half,
+                              std::shared_ptr<RecordingFlag> indicator, QWidget* parent = nullptr);
+
+    const std::shared_ptr<ToDetail_multi>& step() const { return step_; }
+    TapOrHold half() const { return half_; }
+    const std::shared_ptr<RecordingFlag>& indicator() const { return indicator_; }
+
+    // What it paints now.
+    KeycapPlan plan() const;
+    // The context menu: "Reset Custom" for this half.
+    static QMenu* buildMenu(std::shared_ptr<ToDetail_multi> step, TapOrHold half, QWidget* parent);
+
+    // The keytop of a one-unit square key at the configuration's key size.
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void follow();
+
+    ViewContext context_;
+    std::shared_ptr<ToDetail_multi> step_;
+    TapOrHold half_;
+    std::shared_ptr<RecordingFlag> indicator_;
+    RecordingFlag::Subscription indicatorSubscription_;
+    RecordingPulse* pulse_;
+};
+
+class ToDetail_multiView : public QWidget {
+    Q_OBJECT
+public:
+    ToDetail_multiView(const ViewContext& context, std::shared_ptr<ToDetail_multi> step, bool isTapHoldEnabled,
+                       KeyShape keyShape, QWidget* parent = nullptr);
+
+    const std::shared_ptr<ToDetail_multi>& step() const { return step_; }
+    bool isTapHoldEnabled() const { return isTapHoldEnabled_; }
+    // Shows or hides the hold column (the target's tap/hold switch changed).
+    void setTapHoldEnabled(bool on);
+
+    KeytopView_ToDetail_multi* tapKeycap() const { return tap_; }
+    KeytopView_ToDetail_multi* holdKeycap() const { return hold_; }
+    QWidget* holdColumn() const { return holdColumn_; }
+    KeyShape keyShape() const { return keyShape_; }
+
+private:
+    ViewContext context_;
+    std::shared_ptr<ToDetail_multi> step_;
+    bool isTapHoldEnabled_;
+    KeyShape keyShape_;
+    KeytopView_ToDetail_multi* tap_;
+    KeytopView_ToDetail_multi* hold_;
+    QWidget* holdColumn_;
+};
+
+} // namespace kq

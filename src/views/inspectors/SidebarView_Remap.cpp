@@ -1,0 +1,264 @@
+#include "views/inspectors/SidebarView_Remap.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "model/actions/ToDetail.h"
+#include "model/document/Configuration.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/ToDetailForEachCondition.h"
+#include "model/document/Selections.h"
+#include "views/canvas/KeytopDetails.h"
+#include "views/canvas/ModifierToggleView.h"
+#include "views/inspectors/HoldColumnTransition.h"
+#include "views/inspectors/InspectorStyle.h"
+#include "views/inspectors/MultiActionsView.h"
+#include "views/inspectors/TapHoldOptionsView.h"
+#include "views/inspectors/core/UserJSONSwitch.h"
+#include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/DisplayTextFieldView.h"
+
+namespace kq {
+
+namespace {
+
+// The two values a label field edits, on the current target's output record of one half.
+Binding<std::string> displayOf(const std::shared_ptr<ToDetail>* target, TapOrHold half) {
+    const auto record = [target, half] {
+        return half == TapOrHold::tap ? (*target)->outputAndDisplay_tap() : (*target)->outputAndDisplay_hold();
+    };
+    return {[record] { return record()->display(); }, [record](std::string text) { record()->setDisplay(std::move(text)); }};
+}
+Binding<bool> symbolFlagOf(const std::shared_ptr<ToDetail>* target, TapOrHold half) {
+    const auto record = [target, half] {
+        return half == TapOrHold::tap ? (*target)->outputAndDisplay_tap() : (*target)->outputAndDisplay_hold();
+    };
+    return {[record] { return record()->isSFSymbol(); }, [record](bool on) { record()->setIsSFSymbol(on); }};
+}
+
+} // namespace
+
+SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    pages_ = new QStackedLayout(this);
+
+    // No key: the hint.
+    hint_ = new QWidget(this);
+    auto* hintLayout = new QVBoxLayout(hint_);
+    auto* hintText = new QLabel(kHintText, hint_);
+    hintText->setAlignment(Qt::AlignCenter);
+    hintText->setWordWrap(true);
+    QFont headline = hintText->font();
+    headline.setBold(true);
+    hintText->setFont(headline);
+    hintText->setForegroundRole(QPalette::PlaceholderText);
+    hintLayout->addWidget(hintText);
+    pages_->addWidget(hint_);
+
+    // A key: its keycaps, then the groups.
+    content_ = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(content_);
+    contentLayout->setContentsMargins(8, 8, 8, 0);
+    target_ = KeyboardKey::placeholder()->toDetail(SpecificCondition::condition0, Layer::layer0);
+    const KeyMetrics metrics = context_.viewModel.keyMetrics();
+
+    auto* keycaps = new QHBoxLayout;
+    const auto column = [&](TapOrHold half, KeyTopView_ToDetail*& keycap, ModifierToggleView*& toggles) {
+        auto* box = new QWidget(content_);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grayCaption(half == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"), box), 0,
+                          Qt::AlignHCenter);
+        keycap = new KeyTopView_ToDetail(context_, target_, KeyShape::square, metrics, half, box);
+        layout->addWidget(keycap, 0, Qt::AlignHCenter);
+        toggles = new ModifierToggleView(
+            context_,
+            [this, half] { return half == TapOrHold::tap ? target_->withModifier_tap() : target_->withModifier_hold(); },
+            box);
+        layout->addWidget(toggles, 0, Qt::AlignHCenter);
+        return box;
+    };
+    keycaps->addStretch();
+    keycaps->addWidget(column(TapOrHold::tap, tapKeycap_, tapModifiers_));
+    holdColumn_ = column(TapOrHold::hold, holdKeycap_, holdModifiers_);
+    keycaps->addStretch();
+    keycaps->addWidget(holdColumn_);
+    keycaps->addStretch();
+    contentLayout->addLayout(keycaps);
+
+    auto* scroll = new QScrollArea(content_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll);
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+
+    labelGroup_ = new DisclosureGroup(QStringLiteral("Label"), DisclosureGroup::Header::title, list);
+    auto* labels = new QWidget(labelGroup_);
+    auto* labelsLayout = new QVBoxLayout(labels);
+    labelsLayout->setContentsMargins(12, 0, 0, 0);
+    labelTapGroup_ = new DisclosureGroup(QStringLiteral("Tap"), DisclosureGroup::Header::title, labels);
+    tapLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::tap), symbolFlagOf(&target_, TapOrHold::tap));
+    labelTapGroup_->setContent(tapLabel_);
+    labelsLayout->addWidget(labelTapGroup_);
+    labelHoldGroup_ = new DisclosureGroup(QStringLiteral("Hold"), DisclosureGroup::Header::title, labels);
+    holdLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::hold), symbolFlagOf(&target_, TapOrHold::hold));
+    labelHoldGroup_->setContent(holdLabel_);
+    labelsLayout->addWidget(labelHoldGroup_);
+    labelGroup_->setContent(labels);
+    listLayout->addWidget(labelGroup_);
+
+    tapHoldGroup_ = new DisclosureGroup(QStringLiteral("Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
+    tapHoldGroup_->bindSwitch({[this] { return target_->isTapHoldEnabled(); },
+                               [this](bool on) { target_->setIsTapHoldEnabled(on); }});
+    tapHoldOptions_ = new TapHoldOptionsView(context_, target_);
+    tapHoldGroup_->setContent(tapHoldOptions_);
+    listLayout->addWidget(tapHoldGroup_);
+
+    multiActionGroup_ = new DisclosureGroup(QStringLiteral("Multi Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
+    multiActionGroup_->bindSwitch({[this] { return target_->isMultiTapHoldEnabled(); },
+                                   [this](bool on) { target_->setIsMultiTapHoldEnabled(on); }});
+    multiActions_ = new MultiActionsView(context_, target_, KeyShape::square);
+    multiActionGroup_->setContent(multiActions_);
+    listLayout->addWidget(multiActionGroup_);
+
+    customJSONGroup_ = new DisclosureGroup(QStringLiteral("UserCustomJSON"), DisclosureGroup::Header::titledSwitch, list);
+    customJSONGroup_->bindSwitch({[this] { return target_->isUserCustomJSONEnabled(); },
+                                  [this](bool on) { setCustomJSONEnabled(on); }});
+    jsonEditor_ = new QPlainTextEdit;
+    jsonEditor_->setMinimumHeight(160);
+    jsonEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSizeF(jsonEditor_->font().pointSizeF() * 0.9);
+    jsonEditor_->setFont(mono);
+    connect(jsonEditor_, &QPlainTextEdit::textChanged, this, [this] {
+        const std::string text = jsonEditor_->toPlainText().toStdString();
+        if (target_->userJSONEContent() != text) target_->setUserJSONEContent(text);
+    });
+    customJSONGroup_->setContent(jsonEditor_);
+    listLayout->addWidget(customJSONGroup_);
+    listLayout->addStretch();
+    scroll->setWidget(list);
+    contentLayout->addWidget(scroll, 1);
+    pages_->addWidget(content_);
+
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] {
+        showingKey_ = false;
+        follow();
+    });
+    follow();
+}
+
+bool SidebarView_Remap::showsKey() const { return pages_->currentWidget() == content_; }
+
+void SidebarView_Remap::follow() {
+    const auto& configuration = context_.viewModel.configuration();
+    const auto& selections = configuration->selections();
+    key_ = selections->keyboardKey();
+    const bool isKey = key_ && key_ != KeyboardKey::placeholder();
+    if (isKey) target_ = key_->toDetail(selections->condition(), selections->layer());
+    else target_ = KeyboardKey::placeholder()->toDetail(SpecificCondition::condition0, Layer::layer0);
+
+    context_.watcher.unwatch(this);
+    std::vector<ModelWatcher::Target> targets{{selections.get(), Selections::keyboardKeyField},
+                                              {selections.get(), Selections::layerField},
+                                              {selections.get(), Selections::conditionField},
+                                              {configuration.get(), Configuration::displayKeySizeField}};
+    if (isKey) {
+        targets.push_back({key_.get(), KeyboardKey::keyShapeField});
+        // The target may be replaced in its slot (a key's whole matrix, or one layer's target).
+        targets.push_back({key_->toDetailCollection().get()});
+        targets.push_back({key_->toDetailCollection()->condition(selections->condition()).get()});
+        targets.push_back({target_.get()});
+        if (target_->outputAndDisplay_tap()) targets.push_back({target_->outputAndDisplay_tap().get()});
+        if (target_->outputAndDisplay_hold()) targets.push_back({target_->outputAndDisplay_hold().get()});
+        if (target_->withModifier_tap()) targets.push_back({target_->withModifier_tap().get()});
+        if (target_->withModifier_hold()) targets.push_back({target_->withModifier_hold().get()});
+    }
+    context_.watcher.watch(this, std::move(targets), [this] { follow(); });
+    refresh();
+}
+
+void SidebarView_Remap::refresh() {
+    const bool isKey = key_ && key_ != KeyboardKey::placeholder();
+    if (!isKey) {
+        pages_->setCurrentWidget(hint_);
+        showingKey_ = false;
+        return;
+    }
+    const KeyMetrics metrics = context_.viewModel.keyMetrics();
+    for (KeyTopView_ToDetail* keycap : {tapKeycap_, holdKeycap_}) {
+        if (keycap->toDetail() != target_) keycap->setToDetail(target_);
+        keycap->setKeyShape(key_->keyShape(), metrics);
+    }
+    tapModifiers_->refresh();
+    holdModifiers_->refresh();
+    if (tapHoldOptions_->target() != target_) tapHoldOptions_->setTarget(target_);
+    if (multiActions_->target() != target_) multiActions_->setTarget(target_);
+
+    const bool tapHold = target_->isTapHoldEnabled();
+    setHoldColumnShown(holdColumn_, tapHold);
+    labelHoldGroup_->setVisible(tapHold);
+    tapLabel_->refresh();
+    holdLabel_->refresh();
+    tapHoldGroup_->refresh();
+    multiActionGroup_->refresh();
+    customJSONGroup_->refresh();
+
+    // The JSON text as stored, editable and in the primary colour only while switched on.
+    const bool userJSON = target_->isUserCustomJSONEnabled();
+    const QString text = QString::fromStdString(target_->userJSONEContent());
+    if (jsonEditor_->toPlainText() != text) {
+        const QSignalBlocker block(jsonEditor_);
+        jsonEditor_->setPlainText(text);
+    }
+    jsonEditor_->setReadOnly(!userJSON);
+    jsonEditor_->setEnabled(userJSON);
+    QPalette colours = jsonEditor_->palette();
+    const QColor ink = userJSON ? palette().color(QPalette::Text) : QColor(142, 142, 147);
+    colours.setColor(QPalette::Active, QPalette::Text, ink);
+    colours.setColor(QPalette::Inactive, QPalette::Text, ink);
+    colours.setColor(QPalette::Disabled, QPalette::Text, ink);
+    jsonEditor_->setPalette(colours);
+
+    pages_->setCurrentWidget(content_);
+    if (!showingKey_) {
+        showingKey_ = true;
+        syncExpansion();
+        return;
+    }
+    // A switch that differs from the one shown before (flipped, or another target on show): its
+    // group follows it. The JSON group only opens or closes here; its text stays.
+    if (tapHold != shownTapHold_) tapHoldGroup_->setExpanded(tapHold);
+    if (target_->isMultiTapHoldEnabled() != shownMultiTap_) multiActionGroup_->setExpanded(target_->isMultiTapHoldEnabled());
+    if (userJSON != shownUserJSON_) customJSONGroup_->setExpanded(userJSON);
+    shownTapHold_ = tapHold;
+    shownMultiTap_ = target_->isMultiTapHoldEnabled();
+    shownUserJSON_ = userJSON;
+}
+
+void SidebarView_Remap::syncExpansion() {
+    shownTapHold_ = target_->isTapHoldEnabled();
+    shownMultiTap_ = target_->isMultiTapHoldEnabled();
+    shownUserJSON_ = target_->isUserCustomJSONEnabled();
+    tapHoldGroup_->setExpanded(shownTapHold_);
+    multiActionGroup_->setExpanded(shownMultiTap_);
+    customJSONGroup_->setExpanded(shownUserJSON_);
+}
+
+void SidebarView_Remap::setCustomJSONEnabled(bool on) {
+    customJSONGroup_->setExpanded(on);
+    const bool isKey = key_ && key_ != KeyboardKey::placeholder();
+    if (!isKey) return;
+    const auto& configuration = context_.viewModel.configuration();
+    const auto& selections = configuration->selections();
+    setUserCustomJSON(*configuration, *key_, *target_, selections->layer(), selections->condition(), on);
+}
+
+} // namespace kq
