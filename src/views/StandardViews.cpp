@@ -10,6 +10,8 @@
 #include "views/canvas/SelectConditionAndLayerView.h"
 #include "views/inspectors/SidebarView_Build.h"
 #include "views/inspectors/SidebarView_Remap.h"
+#include "views/combos/ComboListView.h"
+#include "views/inspectors/SidebarView_Combo.h"
 
 namespace kq {
 
@@ -43,6 +45,14 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     // The remap tab's inspector.
     views.sidebarRemap = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Remap(context, parent);
+    };
+    // The combo tab's list.
+    views.comboListView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new ComboListView(context, parent);
+    };
+    // The combo tab's inspector.
+    views.sidebarCombo = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SidebarView_Combo(context, parent);
     };
     return views;
 }
