@@ -160,7 +160,7 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     keyList_->setDragDropMode(QAbstractItemView::InternalMove);
     keyList_->setDefaultDropAction(Qt::MoveAction);
     keyList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    keyList_->setMinimumHeight(90);
+    keyList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(keyList_->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int end, const QModelIndex&, int row) {
                 std::set<std::size_t> offsets;
@@ -291,9 +291,7 @@ void SidebarView_Combo::rebuildKeys() {
         bold.setBold(true);
         bold.setPointSizeF(bold.pointSizeF() * 0.8);
         label->setFont(bold);
-        QPalette red = label->palette();
-        red.setColor(QPalette::WindowText, QColor(255, 59, 48));
-        label->setPalette(red);
+        label->setStyleSheet(QStringLiteral("color: rgb(255, 59, 48);"));
         layout->addWidget(label);
         layout->addStretch();
         auto* remove = new QPushButton(QStringLiteral("Remove"), row);
@@ -304,6 +302,10 @@ void SidebarView_Combo::rebuildKeys() {
         item->setSizeHint(row->sizeHint());
         keyList_->setItemWidget(item, row);
     }
+    // As tall as its rows: the list scrolls with the inspector, not on its own.
+    int height = 2 * keyList_->frameWidth() + 4;
+    for (int i = 0; i < keyList_->count(); ++i) height += keyList_->sizeHintForRow(i);
+    keyList_->setFixedHeight(std::max(height, 28));
 }
 
 void SidebarView_Combo::removeKey(const CustomUUID& id) {
