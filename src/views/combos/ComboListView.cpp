@@ -154,23 +154,10 @@ ComboArray::Combos ComboListView::sortedCombos() const {
 void ComboListView::follow() {
     const auto& configuration = context_.viewModel.configuration();
     context_.watcher.unwatch(this);
-    if (configuration) {
-        const auto& selections = configuration->selections();
-        const auto& list =
-            configuration->comboCollection()->comboArray(selections->condition(), selections->layer());
-        std::vector<ModelWatcher::Target> targets{{selections.get(), Selections::conditionField},
-                                                  {selections.get(), Selections::layerField},
-                                                  {configuration.get(), Configuration::displayKeySizeField},
-                                                  {list.get()}};
-        for (const auto& combo : list->array())
-            if (combo) targets.push_back({combo.get(), Combo::simultaneousesField});
-        if (const auto& keymap = configuration->keymap()) {
-            targets.push_back({keymap.get()});
-            if (keymap->main()) targets.push_back({keymap->main().get()});
-        }
-        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) { follow(); });
-        context_.watcher.watch(this, std::move(targets), [this] { follow(); });
-    }
+    // Any change of the configuration may move the rows, their counts or the main device's
+    // height; one pass per batch.
+    if (configuration)
+        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) { rebuild(); });
     rebuild();
 }
 
@@ -184,55 +171,65 @@ void ComboListView::rebuild() {
     }
     setFixedWidth(qRound(kComboListWidth));
 
-    // Row counts change with keys; rebuild the rows whenever the sequence or a count changes.
-    std::vector<std::size_t> counts;
-    for (const auto& combo : combos) counts.push_back(combo->simultaneouses().size());
-    bool same = combos == shown_ && rows_.size() == combos.size();
-    for (std::size_t i = 0; same && i < counts_.size(); ++i)
-        same = counts_[i]->text() == QString::number(counts[i]);
-    if (same) {
-        for (auto* row : rows_) row->update();
-    } else {
-        for (auto* row : rows_) {
-            row->hide();
-            row->deleteLater();
+    // Rows are kept per combo and only put in their new order; new combos get new rows.
+    std::vector<ComboRowView*> rows;
+    std::vector<QLabel*> labels;
+    std::vector<ComboRowView*> old = rows_;
+    std::vector<QLabel*> oldLabels = counts_;
+    for (const auto& combo : combos) {
+        const auto found = std::ranges::find_if(old, [&](ComboRowView* r) { return r && r->combo() == combo; });
+        if (found != old.end()) {
+            const auto at = std::size_t(found - old.begin());
+            rows.push_back(*found);
+            labels.push_back(oldLabels[at]);
+            *found = nullptr;
+            continue;
         }
-        rows_.clear();
-        counts_.clear();
-        shown_ = combos;
-        const LabelOffset offset = comboCountLabelOffset(keySize);
-        for (std::size_t i = 0; i < combos.size(); ++i) {
-            auto* row = new ComboRowView(context_, combos[i], nextIndicator_, rowsBox_);
-            row->setContextMenuPolicy(Qt::CustomContextMenu);
-            const auto combo = combos[i];
-            connect(row, &QWidget::customContextMenuRequested, this, [this, row, combo](QPoint pos) {
-                QMenu* menu = rowMenu(combo, this);
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(row->mapToGlobal(pos));
-            });
-            connect(row, &ComboRowView::dragStarted, this, &ComboListView::startRowDrag);
-            auto* count = new QLabel(QString::number(counts[i]), row);
-            QFont caption = count->font();
-            caption.setPointSizeF(caption.pointSizeF() * 0.85);
-            count->setFont(caption);
-            count->setForegroundRole(QPalette::PlaceholderText);
-            count->adjustSize();
-            count->setAttribute(Qt::WA_TransparentForMouseEvents);
-            count->setProperty("offsetX", offset.x);
-            count->setProperty("offsetY", offset.y);
+        auto* row = new ComboRowView(context_, combo, nextIndicator_, rowsBox_);
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, this, [this, row, combo](QPoint pos) {
+            QMenu* menu = rowMenu(combo, this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(row->mapToGlobal(pos));
+        });
+        connect(row, &ComboRowView::dragStarted, this, &ComboListView::startRowDrag);
+        auto* count = new QLabel(row);
+        QFont caption = count->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        count->setFont(caption);
+        count->setForegroundRole(QPalette::PlaceholderText);
+        count->setAttribute(Qt::WA_TransparentForMouseEvents);
+        rows.push_back(row);
+        labels.push_back(count);
+    }
+    for (auto* row : old) {
+        if (!row) continue;
+        row->hide();
+        row->deleteLater();
+    }
+    if (rows != rows_) {
+        for (auto* row : rows) rowsLayout_->removeWidget(row);
+        for (auto* row : rows) {
             rowsLayout_->addWidget(row);
-            rows_.push_back(row);
-            counts_.push_back(count);
             row->show();
         }
+    }
+    rows_ = std::move(rows);
+    counts_ = std::move(labels);
+    shown_ = combos;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QString text = QString::number(combos[i]->simultaneouses().size());
+        if (counts_[i]->text() != text) {
+            counts_[i]->setText(text);
+            counts_[i]->adjustSize();
+        }
+        rows_[i]->update();
     }
     // The count labels sit towards the lower right of each cap, by the configuration's key size.
     const LabelOffset offset = comboCountLabelOffset(keySize);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         ComboRowView* row = rows_[i];
         QLabel* count = counts_[i];
-        count->setProperty("offsetX", offset.x);
-        count->setProperty("offsetY", offset.y);
         const QPointF centre(row->sizeHint().width() / 2.0, row->sizeHint().height() / 2.0);
         const QPointF at = centre + QPointF(offset.x, offset.y) - QPointF(count->width() / 2.0, count->height() / 2.0);
         count->move(at.toPoint());
