@@ -22,6 +22,7 @@
 #include "model/document/DeviceRows.h"
 #include "platform/DragPayload.h"
 #include "recorder/core/RecordingFlag.h"
+#include "views/canvas/PopoverView.h"
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
 #include "views/combos/core/ComboListRules.h"
@@ -300,6 +301,10 @@ private slots:
         QVERIFY(!row->showsPopover());
         QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1000);
         QVERIFY(row->isHovered());
+        // It edits the combo's own target, at once.
+        auto* editor = row->popover()->content()->findChild<PopoverToDetail*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->toDetail(), c[0]->toDetail());
         // Leaving the cap (not into the popover) keeps it open.
         leave(row);
         QTest::qWait(ComboRowView::kLeaveCheckMs * 2);
