@@ -1,5 +1,9 @@
 #include "views/canvas/AllDeviceView.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QTimer>
+
 #include <cmath>
 #include <set>
 #include <string_view>
@@ -11,9 +15,43 @@
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/widgets/HoverButtons.h"
+#include "views/widgets/Animations.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
+
+namespace {
+
+// Moves a slot's content to its place; when the devices in use change, with the default
+// animation: one already shown slides there, a new one comes in from above (a plate) or from
+// below (a plus button) while it fades in.
+void place(QWidget* widget, QPoint target, bool animate, bool wasShown, int enterFrom) {
+    if (!animate) {
+        widget->move(target);
+        return;
+    }
+    auto* slide = new QPropertyAnimation(widget, "pos", widget);
+    slide->setDuration(Animations::kDefaultDurationMs);
+    slide->setEasingCurve(Animations::defaultCurve());
+    slide->setStartValue(wasShown ? widget->pos() : target + QPoint(0, enterFrom));
+    slide->setEndValue(target);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    if (wasShown) return;
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0.0);
+    widget->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", widget);
+    fade->setDuration(Animations::kDefaultDurationMs);
+    fade->setEasingCurve(Animations::defaultCurve());
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget] {
+        QTimer::singleShot(0, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
 
 bool changesCanvasLayout(const ModelWatcher::Batch& batch) {
     // Field names are enough: a layout field of an unrelated object only costs one more layout.
@@ -65,7 +103,8 @@ void AllDeviceView::addDevice(Devices device) {
 }
 
 void AllDeviceView::follow() {
-    // Another configuration: its own plates.
+    // Another configuration: its own plates, shown without animation.
+    shownSections_.reset();
     for (DeviceView*& plate : plates_) delete std::exchange(plate, nullptr);
     context_.watcher.unwatch(this);
     context_.watcher.watchConfiguration(this, context_.viewModel.configuration().get(),
@@ -87,6 +126,17 @@ void AllDeviceView::relayout() {
     if (plusKeySize_ != scale.keySize())
         for (OnHoverButtonView*& button : plusButtons_) delete std::exchange(button, nullptr);
     plusKeySize_ = scale.keySize();
+
+    // Only a change of the devices in use is animated.
+    const DeviceSet sections = keymap.validSections()->sections();
+    const bool animate = Animations::enabled() && shownSections_ && *shownSections_ != sections && isVisible();
+    shownSections_ = sections;
+    std::array<bool, 3> plateShown{};
+    std::array<bool, 3> plusShown{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        plateShown[i] = plates_[i] && !plates_[i]->isHidden();
+        plusShown[i] = plusButtons_[i] && !plusButtons_[i]->isHidden();
+    }
 
     std::array<std::optional<Size>, 3> contents;
     for (Devices device : kAllDevices) {
@@ -121,11 +171,14 @@ void AllDeviceView::relayout() {
         const auto i = static_cast<std::size_t>(slotIndex(slot.device));
         const double x = room + slot.frame.x;
         const double y = room + slot.frame.y;
+        const int enter = static_cast<int>(std::lround(slot.frame.height / 2));
         if (plates_[i] && keymap.validSections()->contains(slot.device)) {
             const QRectF plate = plates_[i]->plateRect();
-            plates_[i]->move(static_cast<int>(std::lround(x - plate.x())), static_cast<int>(std::lround(y - plate.y())));
+            place(plates_[i], QPoint(static_cast<int>(std::lround(x - plate.x())), static_cast<int>(std::lround(y - plate.y()))),
+                  animate, plateShown[i], -enter);
         } else if (plusButtons_[i]) {
-            plusButtons_[i]->move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+            place(plusButtons_[i], QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), animate,
+                  plusShown[i], enter);
         }
     }
     // Nothing shown: the strip takes no space.

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 
 #include <array>
+#include <optional>
 
 #include "app/ViewContext.h"
 #include "model/document/Devices.h"
@@ -54,6 +55,7 @@ private:
     std::array<OnHoverButtonView*, 3> plusButtons_{};
     double plusKeySize_ = 0.0;
     StripLayout strip_;
+    std::optional<DeviceSet> shownSections_; // the devices in use at the last layout
 };
 
 // Whether a batch changes what the canvas lays out (rows, blocks, devices in use, key widths and

@@ -38,6 +38,8 @@ QPoint rounded(double x, double y) {
 
 DeviceView::DeviceView(const ViewContext& context, Devices device, QWidget* parent, KeyCellFactory cells)
     : QWidget(parent), context_(context), device_(device), factory_(std::move(cells)) {
+    // The plate shows no name; its place in the strip says which device it is.
+    setAccessibleName(QString::fromUtf8(rawValue(device).data(), qsizetype(rawValue(device).size())));
     relayout();
 }
 

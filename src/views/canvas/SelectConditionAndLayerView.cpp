@@ -71,8 +71,8 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     editorRow->addWidget(typePicker_);
     editorRow->addWidget(valueLabel_);
     editorRow->addWidget(valueField_, 1);
-    conditionRow->addWidget(editor_, 1);
-    conditionRow->addStretch(0);
+    conditionRow->addWidget(editor_, 1000);
+    conditionRow->addStretch(1);
 
     // Each write looks the slot up when it is made: it goes to the slot selected at that moment.
     connect(enabledSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
@@ -96,7 +96,13 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     layerRow->addWidget(layers_);
     layerRow->addStretch(1);
 
-    outer->addWidget(conditionRowHolder, 0, Qt::AlignHCenter);
+    // The condition row takes up to 800 points, centred; the slot menu sits at its leading end.
+    auto* conditionLine = new QHBoxLayout();
+    conditionLine->addStretch(1);
+    conditionRowHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    conditionLine->addWidget(conditionRowHolder, 1000);
+    conditionLine->addStretch(1);
+    outer->addLayout(conditionLine);
     outer->addLayout(layerRow);
     setMaximumHeight(90);
     conditionRowHolder->setMaximumHeight(40);

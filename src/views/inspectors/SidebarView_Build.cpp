@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -17,7 +16,7 @@
 #include "model/document/DeviceRows.h"
 #include "model/document/Selections.h"
 #include "views/canvas/DeviceFormParts.h"
-#include "views/keycap/KeycapPainter.h"
+#include "views/canvas/KeytopDetails.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/SwitchButton.h"
@@ -40,46 +39,6 @@ QLabel* headline(const QString& text, QWidget* parent) {
     label->setPalette(palette);
     return label;
 }
-
-// The selected key's source keycap, drawn one unit wide at the configuration's key size.
-class SourceKeycap : public QWidget {
-public:
-    SourceKeycap(const ViewContext& context, std::function<std::shared_ptr<KeyboardKey>()> key, QWidget* parent)
-        : QWidget(parent), context_(context), key_(std::move(key)) {}
-
-    QSize sizeHint() const override {
-        const KeyCellLayout layout = cellLayout();
-        return QSize(int(std::ceil(layout.cell.width)), int(std::ceil(layout.cell.height)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        auto key = key_();
-        if (!key) return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const KeyMetrics metrics{1.0, context_.viewModel.configuration()->displayKeySize()};
-        KeycapPlan plan = labelledKeycap(key->keyShape(), metrics, key->fromDetail()->display(),
-                                         key->fromDetail()->isSFSymbol());
-        plan.isSelected = true;
-        const KeyCellLayout layout = cellLayout();
-        const QPointF offset((width() - layout.cell.width) / 2, (height() - layout.cell.height) / 2);
-        KeycapPainter::paint(painter,
-                             QRectF(layout.keytop.x, layout.keytop.y, layout.keytop.width, layout.keytop.height)
-                                 .translated(offset),
-                             plan);
-    }
-
-private:
-    KeyCellLayout cellLayout() const {
-        auto key = key_();
-        const KeyMetrics metrics{1.0, context_.viewModel.configuration()->displayKeySize()};
-        return keyCellLayout(key ? key->keyShape() : KeyShape::square, metrics);
-    }
-
-    ViewContext context_;
-    std::function<std::shared_ptr<KeyboardKey>()> key_;
-};
 
 } // namespace
 
@@ -116,7 +75,10 @@ QWidget* SidebarView_Build::buildEditor() {
     auto* column = new QVBoxLayout(editor);
     column->setContentsMargins(8, 8, 8, 8);
 
-    keycap_ = new SourceKeycap(context_, [this] { return currentKey(); }, editor);
+    // The source keycap of the selected key, one unit wide whatever the key's own width: it takes
+    // dropped source keys and records the physical key on a double-click.
+    keycap_ = new KeytopView_FromDetail(context_, KeyboardKey::placeholder()->fromDetail(), true,
+                                        context_.viewModel.keyMetrics(), KeyShape::square, editor);
     column->addWidget(keycap_, 0, Qt::AlignHCenter);
 
     // Width stepper.
@@ -256,8 +218,9 @@ void SidebarView_Build::refresh() {
     }
     pages_->setCurrentWidget(editor_);
     const KeyboardKey& key = *choice_.key;
-    keycap_->updateGeometry();
-    keycap_->update();
+    if (keycap_->fromDetail() != key.fromDetail()) keycap_->setFromDetail(key.fromDetail());
+    if (keycap_->keyShape() != key.keyShape() || !(keycap_->keyMetrics() == context_.viewModel.keyMetrics()))
+        keycap_->setKeyShape(key.keyShape(), context_.viewModel.keyMetrics());
     widthLabel_->setText(QString::fromStdString(keyWidthLabel(key.unitSize())));
     const bool stepper = canStepWidth(key.keyShape());
     increment_->setEnabled(stepper);

@@ -25,6 +25,7 @@ class DeviceDetail;
 class DisclosureGroup;
 class DisplayTextFieldView;
 class IdentifierGroup;
+class KeytopView_FromDetail;
 class SwitchButton;
 
 class SidebarView_Build : public QWidget {
@@ -40,7 +41,7 @@ public:
     // The page shown now (hint, message or editor).
     QWidget* currentPage() const;
 
-    QWidget* keycap() const { return keycap_; }
+    KeytopView_FromDetail* keycap() const { return keycap_; }
     QLabel* widthLabel() const { return widthLabel_; }
     QToolButton* incrementButton() const { return increment_; }
     QToolButton* decrementButton() const { return decrement_; }
@@ -76,7 +77,7 @@ private:
     QLabel* hint_;
     QLabel* missing_;
     QWidget* editor_;
-    QWidget* keycap_;
+    KeytopView_FromDetail* keycap_;
     QLabel* widthLabel_;
     QToolButton* increment_;
     QToolButton* decrement_;

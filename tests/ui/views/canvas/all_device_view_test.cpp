@@ -2,6 +2,8 @@
 // deleting keys, the arrow cluster's menu, the add strips, and following the model in place.
 
 #include <QMenu>
+
+#include <limits>
 #include <QtTest>
 
 #include "CanvasFixture.h"
@@ -246,6 +248,24 @@ private slots:
         QVERIFY(changesCanvasLayout({Notice{key.get(), KeyboardKey::unitSizeField, nullptr}}));
     }
 
+    // Sizes read from a file are clamped where they are drawn and stay as stored.
+    void storedSizesAreClampedForDrawing() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        const auto key = firstKey(*f.configuration().keymap()->main()->mainRows(), RowIndex::row2);
+        key->setUnitSize(1e12);
+        f.configuration().setDisplayKeySize(std::numeric_limits<double>::quiet_NaN());
+        f.settle();
+        AllDeviceView view(f.context);
+        QWidget* cell = view.deviceView(Devices::main)->rowsView(Block::main)->cellOf(key.get());
+        QCOMPARE(cell->width(), int(KeyMetrics::kMaxUnitSize * KeyMetrics::kDefaultKeySize));
+        f.configuration().setDisplayKeySize(1e9);
+        f.settle();
+        QVERIFY(view.strip()->width() < 200000);
+        QCOMPARE(key->unitSize(), 1e12);
+        QCOMPARE(f.configuration().displayKeySize(), 1e9);
+    }
+
     // A device with no block switched on is a small plate that still has its corner buttons.
     void deviceWithoutBlocks() {
         CanvasFixture f;
@@ -271,6 +291,28 @@ private slots:
         f.settle();
         QVERIFY(!plate->showingPopover());
         QVERIFY(!plate->gearButton() && !plate->minusButton());
+    }
+
+    // With animations on, a change of the devices in use slides the plates to their new places.
+    void devicesInUseChangeIsAnimated() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        Animations::setEnabled(true);
+        AllDeviceView view(f.context);
+        view.resize(1600, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        DeviceView* main = view.deviceView(Devices::main);
+        const QPoint before = main->pos();
+        f.configuration().keymap()->validSections()->insert(Devices::other);
+        f.settle();
+        QVERIFY(view.deviceView(Devices::other));
+        QTRY_VERIFY_WITH_TIMEOUT(main->pos() != before, 1000);
+        QTest::qWait(Animations::kDefaultDurationMs + 100);
+        const SlotPlace& slot = view.stripLayout().places[1];
+        QCOMPARE(slot.device, Devices::main);
+        QVERIFY(qAbs(main->pos().x() + main->plateRect().x() - (slot.frame.x + 32.5 / 2 + 1)) <= 1);
+        Animations::setEnabled(false);
     }
 
     // Pictures of the three tabs on the start template at both ends of the key size slider.

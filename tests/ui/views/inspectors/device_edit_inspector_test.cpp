@@ -15,6 +15,7 @@
 #include "model/document/Keymap.h"
 #include "views/canvas/DeviceDetailView.h"
 #include "views/canvas/DeviceFormParts.h"
+#include "views/canvas/KeytopDetails.h"
 #include "views/inspectors/SidebarView_Build.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/StepSlider.h"
@@ -120,6 +121,9 @@ private slots:
         inspector.labelField()->lineEdit()->clear();
         QTest::keyClicks(inspector.labelField()->lineEdit(), "Hi");
         QCOMPARE(key->fromDetail()->display(), std::string("Hi"));
+        // The keycap at the top is the selected key's source, one unit wide at the key size.
+        QCOMPARE(inspector.keycap()->fromDetail(), key->fromDetail());
+        QCOMPARE(inspector.keycap()->keyMetrics(), (KeyMetrics{1.0, 65.0}));
     }
 
     // Block switches: only the last block in use is locked; a device with all three off (from a
@@ -189,6 +193,16 @@ private slots:
         f.settle();
         QVERIFY(!product->isExpanded());
         QCOMPARE(detail->product_id(), std::string("834"));
+
+        inspector.resize(320, 900);
+        inspector.show();
+        inspector.labelGroup()->setExpanded(true);
+        inspector.ownedDeviceGroup()->setExpanded(true);
+        inspector.deviceConditionGroup()->setExpanded(true);
+        inspector.identifierGroup(0)->setExpanded(true);
+        f.settle();
+        QTest::qWait(50);
+        CanvasFixture::savePicture(inspector, QStringLiteral("device_edit_inspector_open"));
         popover.show();
         popover.identifierGroup(2)->setExpanded(true);
         QCOMPARE(popover.identifierGroup(2)->field()->text(), QString::fromStdString(detail->location_id()));

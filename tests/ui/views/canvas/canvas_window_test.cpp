@@ -1,0 +1,77 @@
+// The drawn keyboard, its condition and layer strip and the deviceEdit inspector in the window:
+// the frames host them for their tabs, and a click on a key cell reaches the inspector.
+
+#include <QtTest>
+
+#include "../../AppFixture.h"
+#include "app/ConfigurationView.h"
+#include "model/document/KeymapTemplates.h"
+#include "views/canvas/AllDeviceView.h"
+#include "views/canvas/DeviceView.h"
+#include "views/canvas/KeyboardKeyView.h"
+#include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/inspectors/SidebarView_Build.h"
+#include "views/widgets/Animations.h"
+
+using namespace kq;
+using namespace kq::test;
+
+class CanvasWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void hostedInTheWindow() {
+        Animations::Disabled still;
+        AppFixture f;
+        std::filesystem::create_directories(f.storePath().parent_path());
+        Uuid id;
+        {
+            ConfigurationStore store(f.storePath());
+            ConfigurationLibrary library(store);
+            auto configuration = makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI,
+                                                           KeyboardSize::builtinSize, true);
+            configuration->setName("Template");
+            configuration->selections()->setTab(SelectedTab::remap);
+            library.insert(configuration);
+            id = configuration->id();
+        }
+        f.views = HostedViews::standard();
+        f.start();
+        f.app->window().resize(1700, 1000);
+        f.clickRow(id);
+        QWidget& window = f.app->window();
+        QVERIFY(window.findChild<AllDeviceView*>());
+        QVERIFY(window.findChild<SelectConditionAndLayerView*>());
+        QVERIFY(!window.findChild<SidebarView_Build*>());
+        savePicture(window, QStringLiteral("window_remap"));
+
+        auto configuration = f.app->viewModel().configuration();
+        configuration->selections()->setTab(SelectedTab::deviceEdit);
+        f.settle();
+        QTest::qWait(50);
+        auto* inspector = window.findChild<SidebarView_Build*>();
+        QVERIFY(inspector);
+        QCOMPARE(inspector->content(), DeviceEditContent::hint);
+
+        // A click on a key cell selects the key; the inspector shows its editor.
+        auto* canvas = window.findChild<AllDeviceView*>();
+        auto key = configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row4)[3];
+        auto* cell = qobject_cast<KeyboardKeyView*>(
+            canvas->deviceView(Devices::main)->rowsView(Block::main)->cellOf(key.get()));
+        QVERIFY(cell);
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->keytopRect().center().toPoint());
+        f.settle();
+        QTest::qWait(50);
+        QCOMPARE(configuration->selections()->keyboardKey(), key);
+        QCOMPARE(inspector->content(), DeviceEditContent::editor);
+        savePicture(window, QStringLiteral("window_device_edit"));
+    }
+
+private:
+    static void savePicture(QWidget& widget, const QString& name) {
+        QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/canvas"));
+        widget.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/canvas/%1.png").arg(name));
+    }
+};
+
+QTEST_MAIN(CanvasWindowTest)
+#include "canvas_window_test.moc"
