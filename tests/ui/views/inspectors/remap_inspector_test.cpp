@@ -242,6 +242,15 @@ private slots:
             QCOMPARE(view.rows().size(), std::size_t(1));
             QCOMPARE(shown(view.rows()[0]->holdColumn(), &view), tapHold);
         }
+        if (repeat) {
+            view.repeatSwitch()->click();
+            QVERIFY(t->is_repeat());
+        }
+        view.thresholdSwitch()->click();
+        QVERIFY(!t->isMultiTapThresholdEnabled());
+        watcher.flush();
+        QVERIFY(!shown(view.slider(), &view));
+        QCOMPARE(t->multiTapThreshold(), 500.0);
     }
 
     // "add" three times, drag the last row to the top, delete the middle one: the rows and the
@@ -458,6 +467,7 @@ private slots:
         QCOMPARE(inspector.jsonEditor()->toPlainText(), QString::fromStdString(*expected));
         QVERIFY(inspector.customJSONGroup()->isExpanded());
         QVERIFY(inspector.jsonEditor()->isEnabled());
+        save(inspector, QStringLiteral("remap_user_json"));
 
         // Typed text is stored; switching off keeps it and greys the editor.
         inspector.jsonEditor()->setPlainText(QStringLiteral("[{\"typed\": 1}]"));
