@@ -15,6 +15,7 @@
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/DragClass.h"
+#include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
@@ -64,7 +65,6 @@ ComboRowView::ComboRowView(const ViewContext& context, std::shared_ptr<Combo> co
                            std::shared_ptr<RecordingFlag> nextIndicator, QWidget* parent)
     : QWidget(parent), context_(context), combo_(std::move(combo)), nextIndicator_(std::move(nextIndicator)) {
     setAcceptDrops(true);
-    setAccessibleName(QStringLiteral("Combo"));
     hoverTimer_.setSingleShot(true);
     hoverTimer_.setInterval(kHoverDelayMs);
     // The timer is the row's own: it dies with the row, so it never reaches a row that is gone.
@@ -93,6 +93,12 @@ bool ComboRowView::isSelected() const {
 }
 
 void ComboRowView::follow() {
+    // Screen readers name the row by what it sends and how many keys it presses.
+    const auto& tapTarget = combo_->toDetail();
+    const QString sends = tapTarget && tapTarget->isCustomized_tap() && tapTarget->outputAndDisplay_tap()
+                              ? QString::fromStdString(tapTarget->outputAndDisplay_tap()->display())
+                              : QString::fromUtf8(kComboDropHere);
+    setAccessibleName(QStringLiteral("Combo %1, %2 keys").arg(sends).arg(combo_->simultaneouses().size()));
     context_.watcher.unwatch(this);
     std::vector<ModelWatcher::Target> targets{{combo_.get()}};
     if (const auto& target = combo_->toDetail()) {

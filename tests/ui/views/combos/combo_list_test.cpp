@@ -132,6 +132,7 @@ private slots:
         QCOMPARE(list.rows().size(), std::size_t(2));
         QCOMPARE(list.rows().back()->combo(), added);
         QCOMPARE(list.countLabel(1)->text(), QStringLiteral("0"));
+        QCOMPARE(list.rows().back()->accessibleName(), QStringLiteral("Combo drop here, 0 keys"));
     }
 
     void footerDrop_data() {
@@ -329,6 +330,12 @@ private slots:
         // A row that is not selected never opens.
         enter(other);
         QVERIFY(!other->hoverTimerPending());
+        QTest::qWait(ComboRowView::kHoverDelayMs + 100);
+        QVERIFY(!other->showsPopover());
+        // Clicking it while the pointer rests there selects it but opens nothing: the pointer
+        // has to leave and come back.
+        QTest::mouseClick(other, Qt::LeftButton, {}, other->keytopRect().center().toPoint());
+        QCOMPARE(selections().combo(), other->combo());
         QTest::qWait(ComboRowView::kHoverDelayMs + 100);
         QVERIFY(!other->showsPopover());
     }
