@@ -245,7 +245,6 @@ void SidebarView_Combo::follow() {
                                               {selections.get(), Selections::conditionField},
                                               {configuration.get(), Configuration::displayKeySizeField},
                                               {combo_.get()}};
-    if (configuration->keymap()) targets.push_back({configuration->keymap().get()});
     if (configuration->isComboSelected()) {
         targets.push_back({target_.get()});
         if (target_->outputAndDisplay_tap()) targets.push_back({target_->outputAndDisplay_tap().get()});
@@ -254,6 +253,10 @@ void SidebarView_Combo::follow() {
         if (target_->withModifier_hold()) targets.push_back({target_->withModifier_hold().get()});
     }
     context_.watcher.watch(this, std::move(targets), [this] { follow(); });
+    // A key deleted, or its device or block switched off, turns its entry into "not found".
+    context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) {
+        if (showsCombo()) rebuildKeys();
+    });
     refresh();
 }
 

@@ -150,19 +150,23 @@ private slots:
         const std::vector<CustomUUID> left{CustomUUID{desk->a->id()}, CustomUUID{desk->s->id()}};
         QCOMPARE(combo->simultaneouses(), left);
         QCOMPARE(inspector.keyList()->count(), 2);
+        // A key deleted from the keyboard turns into "not found" at once.
+        desk->config->deleteKey(desk->s);
+        watcher.flush();
+        QCOMPARE(inspector.keyRowText(1), SidebarView_Combo::kNotFound);
 
         // First of three dragged below the last: second, third, first.
-        combo->setSimultaneouses({CustomUUID{desk->a->id()}, CustomUUID{desk->s->id()}, CustomUUID{desk->d->id()}});
+        combo->setSimultaneouses({CustomUUID{desk->a->id()}, CustomUUID{desk->f->id()}, CustomUUID{desk->d->id()}});
         watcher.flush();
         inspector.moveKeys({0}, 3);
-        const std::vector<CustomUUID> moved{CustomUUID{desk->s->id()}, CustomUUID{desk->d->id()},
+        const std::vector<CustomUUID> moved{CustomUUID{desk->f->id()}, CustomUUID{desk->d->id()},
                                             CustomUUID{desk->a->id()}};
         QCOMPARE(combo->simultaneouses(), moved);
         watcher.flush();
         QCOMPARE(inspector.keyRowText(2), QStringLiteral("A"));
         // The list's own drag reports the move the same way.
         inspector.keyList()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3);
-        QCOMPARE(combo->simultaneouses().back(), CustomUUID{desk->s->id()});
+        QCOMPARE(combo->simultaneouses().back(), CustomUUID{desk->f->id()});
     }
 
     void simultaneousOptions() {
