@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev lld
   fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont
+  fonts-noto-color-emoji
 )
 missing=()
 for p in "${packages[@]}"; do

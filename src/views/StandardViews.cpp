@@ -6,11 +6,13 @@
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/AddConfigSheetView.h"
 #include "app/library/StoredConfigurationsListView.h"
-#include "views/inspectors/SidebarView_Remap.h"
-#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/combos/ComboListView.h"
 #include "views/inspectors/SidebarView_Build.h"
+#include "views/inspectors/SidebarView_Combo.h"
+#include "views/inspectors/SidebarView_Remap.h"
+#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 
 namespace kq {
 
@@ -31,16 +33,6 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         return new StoredConfigurationsListView(group, std::move(hooks), parent);
     };
 
-    // The remap tab's inspector.
-    views.sidebarRemap = [](const ViewContext& context, QWidget* parent) -> QWidget* {
-        return new SidebarView_Remap(context, parent);
-    };
-
-    // The palette panel below the keyboard.
-    views.customizeKeyAndMacroKeyView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
-        return new CustomizeKeyAndMacroKeyView(context, PaletteFactories::standard(), parent);
-    };
-
     // The drawn keyboard, its condition and layer strip, and the deviceEdit inspector.
     views.allDeviceView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new AllDeviceView(context, parent);
@@ -50,6 +42,24 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     };
     views.sidebarBuild = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Build(context, parent);
+    };
+
+    // The remap tab's inspector.
+    views.sidebarRemap = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SidebarView_Remap(context, parent);
+    };
+
+    // The combo tab's list and inspector.
+    views.comboListView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new ComboListView(context, parent);
+    };
+    views.sidebarCombo = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SidebarView_Combo(context, parent);
+    };
+
+    // The palette panel below the keyboard.
+    views.customizeKeyAndMacroKeyView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new CustomizeKeyAndMacroKeyView(context, PaletteFactories::standard(), parent);
     };
     return views;
 }

@@ -1,0 +1,89 @@
+#pragma once
+
+// The combos of the edited condition slot and layer, beside the keyboard in the combo tab. The
+// rows show the combos sorted by key count (the store keeps its order) or, with the header's
+// switch off, in stored order, where they can be dragged to a new place. "Add Combo" appends an
+// empty combo; a target-palette key dropped on the footer appends a combo sending it; a row's
+// "delete" takes its combo out of the list. The list is as tall as the drawn main device.
+
+#include <QWidget>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "app/ViewContext.h"
+#include "model/actions/ComboCollection.h"
+
+class QAbstractButton;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QVBoxLayout;
+
+namespace kq {
+
+class ComboRowView;
+class CustomizeKey_to;
+class RecordingFlag;
+class SwitchButton;
+
+class ComboListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ComboListView(const ViewContext& context, QWidget* parent = nullptr);
+
+    static inline const QString kSortHelp = QStringLiteral("Descending order of simultaneouses");
+    static inline const QString kRowMime = QStringLiteral("application/x-keyquilt-combo-row");
+
+    bool isSorted() const { return isSorted_; }
+    void setSorted(bool sorted);
+    // The combos the rows show, in order.
+    ComboArray::Combos sortedCombos() const;
+    const std::vector<ComboRowView*>& rows() const { return rows_; }
+    QLabel* countLabel(int row) const { return counts_.at(static_cast<std::size_t>(row)); }
+    QAbstractButton* addButton() const { return addButton_; }
+    QWidget* footer() const { return footer_; }
+    SwitchButton* sortSwitch() const { return sortSwitch_; }
+    const std::shared_ptr<RecordingFlag>& nextIndicator() const { return nextIndicator_; }
+
+    void addCombo();
+    void addCombo(const CustomizeKey_to& customizeKey);
+    void deleteCombo(const std::shared_ptr<Combo>& combo);
+    void replaceCombo(const std::shared_ptr<Combo>& combo, const std::shared_ptr<Combo>& with);
+    // Reorders the stored list: the combos at `offsets` go before the one that stood at
+    // `destination`. Only while the list shows the stored order.
+    void moveCombos(const std::set<std::size_t>& offsets, std::size_t destination);
+    // The row's menu ("delete"); the caller owns it.
+    QMenu* rowMenu(const std::shared_ptr<Combo>& combo, QWidget* parent = nullptr);
+    // Handles a drop on the footer; false when nothing was dropped.
+    bool dropOnFooter(const QMimeData* data);
+
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow();
+    void rebuild();
+    std::shared_ptr<Combo> append(std::shared_ptr<Combo> combo);
+    int rowIndexAt(QPoint listPos) const;
+    void startRowDrag(ComboRowView* row);
+
+    ViewContext context_;
+    bool isSorted_ = true;
+    std::shared_ptr<RecordingFlag> nextIndicator_;
+    SwitchButton* sortSwitch_;
+    QWidget* rowsBox_;
+    QVBoxLayout* rowsLayout_;
+    QWidget* footer_;
+    QAbstractButton* addButton_;
+    std::vector<ComboRowView*> rows_;
+    std::vector<QLabel*> counts_;
+    ComboArray::Combos shown_;
+    double height_ = 300;
+};
+
+} // namespace kq

@@ -1,0 +1,261 @@
+#include "views/combos/ComboRowView.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "model/ChangeHub.h"
+#include "model/actions/Combo.h"
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/DragClass.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "model/document/Configuration.h"
+#include "model/document/Selections.h"
+#include "platform/DragPayload.h"
+#include "recorder/core/RecordingFlag.h"
+#include "views/canvas/PopoverView.h"
+#include "views/combos/core/ComboFacePlan.h"
+#include "views/combos/core/ComboListRules.h"
+#include "views/keycap/KeyTopView.h"
+#include "views/keycap/KeycapPainter.h"
+#include "views/keycap/core/KeycapGeometry.h"
+#include "views/widgets/PopoverFrame.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+
+namespace {
+
+constexpr double kCellHeight = kComboKeySize * 185.0 / 190.0;
+constexpr int kRowHeight = 76; // the cell and room for the fan's turned corners
+
+// The popover's content: the target editor, tracking the pointer for the row.
+class ComboPopoverContent : public QWidget {
+public:
+    ComboPopoverContent(const ViewContext& context, ComboRowView* row, const std::shared_ptr<ToDetail>& target)
+        : row_(row) {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new PopoverToDetail(context, target, KeyShape::square, KeyMetrics{1.0, kComboKeySize}, this));
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void enterEvent(QEnterEvent*) override {
+        if (row_) row_->popoverEntered();
+    }
+    void leaveEvent(QEvent*) override {
+        if (row_) row_->popoverLeft();
+    }
+
+private:
+    QPointer<ComboRowView> row_;
+};
+
+} // namespace
+
+ComboRowView::ComboRowView(const ViewContext& context, std::shared_ptr<Combo> combo,
+                           std::shared_ptr<RecordingFlag> nextIndicator, QWidget* parent)
+    : QWidget(parent), context_(context), combo_(std::move(combo)), nextIndicator_(std::move(nextIndicator)) {
+    setAcceptDrops(true);
+    hoverTimer_.setSingleShot(true);
+    hoverTimer_.setInterval(kHoverDelayMs);
+    // The timer is the row's own: it dies with the row, so it never reaches a row that is gone.
+    connect(&hoverTimer_, &QTimer::timeout, this, &ComboRowView::openPopover);
+    setMinimumHeight(kRowHeight);
+    follow();
+}
+
+ComboRowView::~ComboRowView() {
+    if (popover_) popover_->deleteLater();
+}
+
+QSize ComboRowView::sizeHint() const { return {int(kComboListWidth), kRowHeight}; }
+
+QRectF ComboRowView::keytopRect() const {
+    const KeyMetrics metrics{1.0, kComboKeySize};
+    const QSizeF cell(kComboKeySize, kCellHeight);
+    const QPointF origin((width() - cell.width()) / 2.0, (height() - cell.height()) / 2.0);
+    const Rect keytop = keytopFrame(KeyShape::square, metrics, Rect{origin.x(), origin.y(), cell.width(), cell.height()});
+    return {keytop.x, keytop.y, keytop.width, keytop.height};
+}
+
+bool ComboRowView::isSelected() const {
+    const auto& configuration = context_.viewModel.configuration();
+    return configuration && configuration->selections() && configuration->selections()->combo() == combo_;
+}
+
+void ComboRowView::follow() {
+    // Screen readers name the row by what it sends and how many keys it presses.
+    const auto& tapTarget = combo_->toDetail();
+    const QString sends = tapTarget && tapTarget->isCustomized_tap() && tapTarget->outputAndDisplay_tap()
+                              ? QString::fromStdString(tapTarget->outputAndDisplay_tap()->display())
+                              : QString::fromUtf8(kComboDropHere);
+    setAccessibleName(QStringLiteral("Combo %1, %2 keys").arg(sends).arg(combo_->simultaneouses().size()));
+    context_.watcher.unwatch(this);
+    std::vector<ModelWatcher::Target> targets{{combo_.get()}};
+    if (const auto& target = combo_->toDetail()) {
+        targets.push_back({target.get()});
+        if (target->outputAndDisplay_tap()) targets.push_back({target->outputAndDisplay_tap().get()});
+        if (target->outputAndDisplay_hold()) targets.push_back({target->outputAndDisplay_hold().get()});
+        if (target->withModifier_tap()) targets.push_back({target->withModifier_tap().get()});
+    }
+    const auto& configuration = context_.viewModel.configuration();
+    if (configuration && configuration->selections()) {
+        targets.push_back({configuration->selections().get(), Selections::comboField});
+        targets.push_back({configuration->selections().get(), Selections::layerField});
+    }
+    context_.watcher.watch(this, std::move(targets), [this] {
+        follow();
+        update();
+    });
+}
+
+void ComboRowView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto& configuration = context_.viewModel.configuration();
+    const bool selected = isSelected();
+    const Layer layer = configuration ? configuration->selections()->layer() : Layer::layer0;
+    const KeycapPlan plan =
+        comboFacePlan(*combo_, layer, configuration ? configuration->macroCollection().get() : nullptr, selected);
+    const QRectF keytop = keytopRect();
+
+    // The fan, farthest cap first; cap 0 lies under the face.
+    const KeyTopView blank{selected, systemColor(plan.hilightColor), KeyShape::square, 1.0};
+    for (const FanCap& cap : comboFan(combo_->simultaneouses().size())) {
+        if (cap.index == 0) continue;
+        painter.save();
+        painter.setOpacity(cap.opacity);
+        painter.translate(keytop.center());
+        painter.rotate(cap.rotationDegrees);
+        painter.scale(cap.scale, cap.scale);
+        painter.translate(-keytop.center());
+        blank.paint(painter, keytop, kComboKeySize);
+        painter.restore();
+    }
+    KeycapPainter::paint(painter, keytop, plan);
+}
+
+void ComboRowView::select() {
+    const auto& configuration = context_.viewModel.configuration();
+    if (!configuration || isSelected()) return;
+    ActionScope action("Select Combo");
+    configuration->selections()->setCombo(combo_);
+}
+
+void ComboRowView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = true;
+    pressPos_ = event->position().toPoint();
+}
+
+void ComboRowView::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_ && (event->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressed_ = false;
+        emit dragStarted(this);
+    }
+}
+
+void ComboRowView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+    pressed_ = false;
+    if (keytopRect().contains(event->position())) select();
+}
+
+void ComboRowView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !keytopRect().contains(event->position())) return;
+    pressed_ = false;
+    // The recorder works on the selected combo, so this row's combo is selected first.
+    select();
+    std::puts("double clicked");
+    std::fflush(stdout);
+    context_.keyboardMonitor().startMonitoring_Combo(nextIndicator_);
+}
+
+void ComboRowView::enterEvent(QEnterEvent*) {
+    pointerInside_ = true;
+    hoverEntered();
+}
+
+void ComboRowView::leaveEvent(QEvent*) {
+    pointerInside_ = false;
+    hoverLeft();
+}
+
+void ComboRowView::hoverEntered() {
+    if (!isSelected()) return;
+    hoverTimer_.start();
+}
+
+void ComboRowView::hoverLeft() {
+    if (!isSelected()) return;
+    hoverTimer_.stop();
+    QTimer::singleShot(kLeaveCheckMs, this, [this] {
+        if (!isHovered_) setShowPopover(false);
+    });
+}
+
+void ComboRowView::openPopover() {
+    isHovered_ = true;
+    setShowPopover(true);
+}
+
+void ComboRowView::popoverEntered() { isHovered_ = true; }
+
+void ComboRowView::popoverLeft() {
+    // Never withdrawn: a pointer that comes back within 0.1 s still sees the popover close.
+    QTimer::singleShot(kLeaveCheckMs, this, [this] {
+        isHovered_ = false;
+        setShowPopover(false);
+    });
+}
+
+void ComboRowView::setShowPopover(bool show) {
+    if (!show) {
+        if (popover_) popover_->close();
+        return;
+    }
+    if (showsPopover() || !combo_->toDetail()) return;
+    if (popover_) popover_->deleteLater();
+    popover_ = new PopoverFrame;
+    popover_->setAttribute(Qt::WA_DeleteOnClose);
+    popover_->setContent(new ComboPopoverContent(context_, this, combo_->toDetail()));
+    popover_->popup(this, keytopRect().toAlignedRect(), Qt::RightEdge);
+}
+
+void ComboRowView::dragEnterEvent(QDragEnterEvent* event) {
+    if (hasDragPayload(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void ComboRowView::dragMoveEvent(QDragMoveEvent* event) {
+    if (hasDragPayload(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void ComboRowView::dropEvent(QDropEvent* event) {
+    const auto drag = decodeDrag(event->mimeData());
+    if (!drag) return event->ignore();
+    const auto& target = combo_->toDetail();
+    if (target && drag->customizeKey) {
+        std::puts("customizeKey dropped!");
+        ActionScope action("Drop");
+        target->applyTap(*drag->customizeKey);
+    } else if (target && drag->macro) {
+        std::puts("macro dropped!");
+        ActionScope action("Drop");
+        target->applyTap(*drag->macro);
+    }
+    std::fflush(stdout);
+    event->acceptProposedAction();
+}
+
+} // namespace kq

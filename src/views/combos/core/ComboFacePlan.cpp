@@ -1,0 +1,74 @@
+#include "views/combos/core/ComboFacePlan.h"
+
+#include "model/actions/Combo.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "model/actions/WithModifier.h"
+#include "views/inspectors/core/StepKeycapPlan.h"
+
+namespace kq {
+
+namespace {
+
+MacroLegend macroOf(const MacroCollection* macros, const std::string& id, double keySize) {
+    if (macros) return macroLegend(*macros, id, Layer::layer0, keySize);
+    return {"Missing Macro", KeycapColor::red, 50.0 * keySize / 190.0, false};
+}
+
+} // namespace
+
+KeycapPlan comboFacePlan(const Combo& combo, Layer selectedLayer, const MacroCollection* macros, bool isSelected) {
+    KeycapPlan plan;
+    plan.shape = KeyShape::square;
+    plan.metrics = KeyMetrics{1.0, kComboKeySize};
+    plan.isSelected = isSelected;
+    plan.hilightColor = layerTableColor(selectedLayer);
+    plan.showsMarker = true;
+    plan.indicator = combo.indicator();
+    plan.cautionColor = KeycapColor::red;
+
+    const auto& target = combo.toDetail();
+    if (!target) {
+        plan.legends.push_back(
+            LegendItem::of(LegendPart::label(kComboDropHere, false, kCaptionFontSize, KeycapColor::gray)));
+        return plan;
+    }
+    plan.caution = target->error();
+
+    if (target->isTapHoldEnabled() && target->isCustomized_hold()) {
+        const auto& output = target->outputAndDisplay_hold();
+        LegendItem hold;
+        hold.opacity = 0.5;
+        if (target->isMacro_hold()) {
+            hold.parts.push_back(LegendPart::macro(macroOf(macros, target->macro_id_hold(), kComboKeySize)));
+        } else {
+            hold.color = outputTint(output ? output->layerKey() : Layer::layer0, selectedLayer);
+            hold.parts.push_back(LegendPart::label(output ? output->display() : std::string("none"),
+                                                   output && output->isSFSymbol(), 120.0 * kComboKeySize / 190.0));
+        }
+        plan.legends.push_back(std::move(hold));
+    }
+
+    if (!target->isCustomized_tap()) {
+        plan.legends.push_back(
+            LegendItem::of(LegendPart::label(kComboDropHere, false, kCaptionFontSize, KeycapColor::gray)));
+        return plan;
+    }
+    const auto& output = target->outputAndDisplay_tap();
+    LegendItem tap;
+    if (target->isMacro_tap()) {
+        tap.parts.push_back(LegendPart::macro(macroOf(macros, target->macro_id_tap(), kComboKeySize)));
+    } else {
+        const KeycapColor tint = outputTint(output ? output->layerKey() : Layer::layer0, selectedLayer);
+        tap.color = tint;
+        const auto& modifiers = target->withModifier_tap();
+        const ModifierFlags flags = modifiers ? ModifierFlags::of(*modifiers) : ModifierFlags{};
+        if (flags.showsAny()) tap.parts.push_back(LegendPart::modifierBlock(flags, kComboKeySize, tint));
+        tap.parts.push_back(LegendPart::label(output ? output->display() : std::string("none"),
+                                              output && output->isSFSymbol(), 50.0 * kComboKeySize / 190.0, tint));
+    }
+    plan.legends.push_back(std::move(tap));
+    return plan;
+}
+
+} // namespace kq

@@ -1,0 +1,409 @@
+#include "views/inspectors/SidebarView_Combo.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/SidebarView.h"
+#include "model/ChangeHub.h"
+#include "model/actions/Combo.h"
+#include "model/actions/ToDetail.h"
+#include "model/document/Configuration.h"
+#include "model/document/FromDetail.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Keymap.h"
+#include "model/document/Selections.h"
+#include "views/canvas/KeytopDetails.h"
+#include "views/canvas/ModifierToggleView.h"
+#include "views/combos/core/ComboListRules.h"
+#include "views/inspectors/HoldColumnTransition.h"
+#include "views/inspectors/InspectorStyle.h"
+#include "views/inspectors/MultiActionsView.h"
+#include "views/inspectors/TapHoldOptionsView.h"
+#include "views/inspectors/core/ComboUserJSON.h"
+#include "views/inspectors/core/ThresholdText.h"
+#include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/DisplayTextFieldView.h"
+#include "views/widgets/StepSlider.h"
+#include "views/widgets/SwitchButton.h"
+
+namespace kq {
+
+namespace {
+
+Binding<std::string> displayOf(const std::shared_ptr<ToDetail>* target, TapOrHold half) {
+    const auto record = [target, half] {
+        return half == TapOrHold::tap ? (*target)->outputAndDisplay_tap() : (*target)->outputAndDisplay_hold();
+    };
+    return {[record] { return record()->display(); }, [record](std::string text) { record()->setDisplay(std::move(text)); }};
+}
+Binding<bool> symbolFlagOf(const std::shared_ptr<ToDetail>* target, TapOrHold half) {
+    const auto record = [target, half] {
+        return half == TapOrHold::tap ? (*target)->outputAndDisplay_tap() : (*target)->outputAndDisplay_hold();
+    };
+    return {[record] { return record()->isSFSymbol(); }, [record](bool on) { record()->setIsSFSymbol(on); }};
+}
+
+// "strict_inverse" reads "Strict_inverse": words are split at white space only.
+QString capitalisedWords(std::string_view raw) {
+    QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    bool start = true;
+    for (QChar& c : text) {
+        if (c.isSpace()) {
+            start = true;
+        } else {
+            c = start ? c.toUpper() : c.toLower();
+            start = false;
+        }
+    }
+    return text;
+}
+
+SwitchButton* optionSwitch(const QString& title, QWidget* parent, QVBoxLayout* layout) {
+    auto* sw = new SwitchButton(title, parent);
+    sw->setCheckable(true);
+    layout->addWidget(sw);
+    return sw;
+}
+
+} // namespace
+
+SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    pages_ = new QStackedLayout(this);
+    initial_ = new InitialComboView(this);
+    pages_->addWidget(initial_);
+
+    content_ = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(content_);
+    contentLayout->setContentsMargins(8, 8, 8, 0);
+    combo_ = Combo::placeholder();
+    target_ = combo_->toDetail() ? combo_->toDetail() : std::make_shared<ToDetail>();
+    const KeyMetrics metrics = context_.viewModel.keyMetrics();
+
+    auto* keycaps = new QHBoxLayout;
+    const auto column = [&](TapOrHold half, KeyTopView_ToDetail*& keycap, ModifierToggleView*& toggles) {
+        auto* box = new QWidget(content_);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grayCaption(half == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"), box), 0,
+                          Qt::AlignHCenter);
+        keycap = new KeyTopView_ToDetail(context_, target_, KeyShape::square, metrics, half, box);
+        layout->addWidget(keycap, 0, Qt::AlignHCenter);
+        toggles = new ModifierToggleView(
+            context_,
+            [this, half] { return half == TapOrHold::tap ? target_->withModifier_tap() : target_->withModifier_hold(); },
+            box);
+        layout->addWidget(toggles, 0, Qt::AlignHCenter);
+        return box;
+    };
+    keycaps->addStretch();
+    keycaps->addWidget(column(TapOrHold::tap, tapKeycap_, tapModifiers_));
+    holdColumn_ = column(TapOrHold::hold, holdKeycap_, holdModifiers_);
+    keycaps->addStretch();
+    keycaps->addWidget(holdColumn_);
+    keycaps->addStretch();
+    contentLayout->addLayout(keycaps);
+
+    auto* scroll = new QScrollArea(content_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll);
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+
+    // Label: the tap section, and the hold section while tap/hold is on.
+    labelGroup_ = new DisclosureGroup(QStringLiteral("Label"), DisclosureGroup::Header::title, list);
+    auto* labels = new QWidget(labelGroup_);
+    auto* labelsLayout = new QVBoxLayout(labels);
+    labelsLayout->setContentsMargins(12, 0, 0, 0);
+    labelsLayout->addWidget(grayCaption(QStringLiteral("Tap"), labels));
+    tapLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::tap), symbolFlagOf(&target_, TapOrHold::tap));
+    labelsLayout->addWidget(tapLabel_);
+    labelHold_ = new QWidget(labels);
+    auto* holdLayout = new QVBoxLayout(labelHold_);
+    holdLayout->setContentsMargins(0, 0, 0, 0);
+    holdLayout->addWidget(grayCaption(QStringLiteral("Hold"), labelHold_));
+    holdLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::hold), symbolFlagOf(&target_, TapOrHold::hold));
+    holdLayout->addWidget(holdLabel_);
+    labelsLayout->addWidget(labelHold_);
+    labelGroup_->setContent(labels);
+    listLayout->addWidget(labelGroup_);
+
+    tapHoldGroup_ = new DisclosureGroup(QStringLiteral("Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
+    tapHoldGroup_->bindSwitch({[this] { return target_->isTapHoldEnabled(); },
+                               [this](bool on) { target_->setIsTapHoldEnabled(on); }});
+    tapHoldOptions_ = new TapHoldOptionsView(context_, target_);
+    tapHoldGroup_->setContent(tapHoldOptions_);
+    listLayout->addWidget(tapHoldGroup_);
+
+    multiActionGroup_ = new DisclosureGroup(QStringLiteral("Multi Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
+    multiActionGroup_->bindSwitch({[this] { return target_->isMultiTapHoldEnabled(); },
+                                   [this](bool on) { target_->setIsMultiTapHoldEnabled(on); }});
+    multiActions_ = new MultiActionsView(context_, target_, KeyShape::square);
+    multiActionGroup_->setContent(multiActions_);
+    listLayout->addWidget(multiActionGroup_);
+
+    // The combo's keys, in stored order; rows are dragged to reorder.
+    keysGroup_ = new DisclosureGroup(QStringLiteral("Simultaneouses"), DisclosureGroup::Header::title, list);
+    keyList_ = new QListWidget;
+    keyList_->setDragDropMode(QAbstractItemView::InternalMove);
+    keyList_->setDefaultDropAction(Qt::MoveAction);
+    keyList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    keyList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(keyList_->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int end, const QModelIndex&, int row) {
+                std::set<std::size_t> offsets;
+                for (int i = start; i <= end; ++i) offsets.insert(std::size_t(i));
+                moveKeys(offsets, std::size_t(row));
+            });
+    keysGroup_->setContent(keyList_);
+    listLayout->addWidget(keysGroup_);
+
+    // Simultaneous options.
+    optionsGroup_ = new DisclosureGroup(QStringLiteral("Simultaneous Options"), DisclosureGroup::Header::title, list);
+    auto* options = new QWidget(optionsGroup_);
+    auto* optionsLayout = new QVBoxLayout(options);
+    optionsLayout->setContentsMargins(12, 0, 0, 0);
+    threshold_ = optionSwitch(QStringLiteral("Threshold"), options, optionsLayout);
+    connect(threshold_, &QAbstractButton::clicked, this, [this](bool on) { combo_->setIsThresholdEnabled(on); });
+    thresholdText_ = new QLabel(options);
+    optionsLayout->addWidget(thresholdText_);
+    slider_ = new StepSlider(10, 500, 10, options);
+    slider_->setBinding({[this] { return combo_->comboThreshold(); }, [this](double v) { combo_->setComboThreshold(v); }});
+    optionsLayout->addWidget(slider_);
+    uninterrupt_ = optionSwitch(QStringLiteral("uninterrupt"), options, optionsLayout);
+    connect(uninterrupt_, &QAbstractButton::clicked, this,
+            [this](bool on) { combo_->setDetect_key_down_uninterruptedly(on); });
+    const auto picker = [&](const QString& title, QComboBox*& box, auto setter) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(title, options));
+        box = new QComboBox(options);
+        for (OrderType type : allOrderTypes()) box->addItem(capitalisedWords(rawValue(type)));
+        row->addWidget(box, 1);
+        optionsLayout->addLayout(row);
+        connect(box, &QComboBox::activated, this, [this, setter](int index) {
+            if (index >= 0 && index < int(allOrderTypes().size())) ((*combo_).*setter)(allOrderTypes()[std::size_t(index)]);
+        });
+    };
+    picker(QStringLiteral("Down Order"), downOrder_, &Combo::setKey_down_order);
+    picker(QStringLiteral("Up Order"), upOrder_, &Combo::setKey_up_order);
+    upWhenAll_ = optionSwitch(QStringLiteral("Up When All Keys Up"), options, optionsLayout);
+    connect(upWhenAll_, &QAbstractButton::clicked, this, [this](bool on) { combo_->setKey_up_when_all_keys_up(on); });
+    optionsGroup_->setContent(options);
+    listLayout->addWidget(optionsGroup_);
+
+    customJSONGroup_ = new DisclosureGroup(QStringLiteral("Custom JSON"), DisclosureGroup::Header::titledSwitch, list);
+    customJSONGroup_->bindSwitch({[this] { return target_->isUserCustomJSONEnabled(); },
+                                  [this](bool on) { setCustomJSONEnabled(on); }});
+    jsonEditor_ = new QPlainTextEdit;
+    jsonEditor_->setMinimumHeight(160);
+    jsonEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSizeF(jsonEditor_->font().pointSizeF() * 0.9);
+    jsonEditor_->setFont(mono);
+    connect(jsonEditor_, &QPlainTextEdit::textChanged, this, [this] {
+        const std::string text = jsonEditor_->toPlainText().toStdString();
+        if (target_->userJSONEContent() != text) target_->setUserJSONEContent(text);
+    });
+    customJSONGroup_->setContent(jsonEditor_);
+    listLayout->addWidget(customJSONGroup_);
+    listLayout->addStretch();
+    scroll->setWidget(list);
+    contentLayout->addWidget(scroll, 1);
+    pages_->addWidget(content_);
+
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] {
+        showing_ = false;
+        follow();
+    });
+    follow();
+}
+
+bool SidebarView_Combo::showsCombo() const { return pages_->currentWidget() == content_; }
+
+void SidebarView_Combo::follow() {
+    const auto& configuration = context_.viewModel.configuration();
+    const auto& selections = configuration->selections();
+    combo_ = selections->combo() ? selections->combo() : Combo::placeholder();
+    if (combo_->toDetail()) target_ = combo_->toDetail();
+
+    context_.watcher.unwatch(this);
+    std::vector<ModelWatcher::Target> targets{{selections.get(), Selections::comboField},
+                                              {selections.get(), Selections::layerField},
+                                              {selections.get(), Selections::conditionField},
+                                              {configuration.get(), Configuration::displayKeySizeField},
+                                              {combo_.get()}};
+    if (configuration->isComboSelected()) {
+        targets.push_back({target_.get()});
+        if (target_->outputAndDisplay_tap()) targets.push_back({target_->outputAndDisplay_tap().get()});
+        if (target_->outputAndDisplay_hold()) targets.push_back({target_->outputAndDisplay_hold().get()});
+        if (target_->withModifier_tap()) targets.push_back({target_->withModifier_tap().get()});
+        if (target_->withModifier_hold()) targets.push_back({target_->withModifier_hold().get()});
+    }
+    context_.watcher.watch(this, std::move(targets), [this] { follow(); });
+    // A key deleted, or its device or block switched off, turns its entry into "not found".
+    context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) {
+        if (showsCombo()) rebuildKeys();
+    });
+    refresh();
+}
+
+QString SidebarView_Combo::keyRowText(int row) const {
+    return row >= 0 && std::size_t(row) < keyTexts_.size() ? keyTexts_[std::size_t(row)] : QString();
+}
+
+void SidebarView_Combo::rebuildKeys() {
+    const auto& configuration = context_.viewModel.configuration();
+    const auto& ids = combo_->simultaneouses();
+    const Keymap::Keys keys = configuration->keymap() ? configuration->keymap()->enabledOrderedRows() : Keymap::Keys{};
+    std::vector<QString> texts;
+    for (const auto& id : ids) {
+        const auto found = std::ranges::find_if(keys, [&](const auto& key) { return key && CustomUUID{key->id()} == id; });
+        if (found == keys.end() || !(*found)->fromDetail()) texts.push_back(kNotFound);
+        else texts.push_back(QString::fromStdString((*found)->fromDetail()->display()));
+    }
+    if (ids == shownKeys_ && texts == keyTexts_ && keyList_->count() == int(ids.size())) return;
+    shownKeys_ = ids;
+    keyTexts_ = texts;
+    const QSignalBlocker block(keyList_->model());
+    keyList_->clear();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        auto* item = new QListWidgetItem(keyList_);
+        if (texts[i] != kNotFound) {
+            item->setText(texts[i]);
+            continue;
+        }
+        // A key that is gone, or lies in a device or block that is off: red, with "Remove".
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(4, 0, 4, 0);
+        auto* label = new QLabel(kNotFound, row);
+        QFont bold = label->font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 0.8);
+        label->setFont(bold);
+        label->setStyleSheet(QStringLiteral("color: rgb(255, 59, 48);"));
+        layout->addWidget(label);
+        layout->addStretch();
+        auto* remove = new QPushButton(QStringLiteral("Remove"), row);
+        remove->setFlat(true);
+        const CustomUUID id = ids[i];
+        connect(remove, &QPushButton::clicked, this, [this, id] { removeKey(id); });
+        layout->addWidget(remove);
+        item->setSizeHint(row->sizeHint());
+        keyList_->setItemWidget(item, row);
+    }
+    // As tall as its rows: the list scrolls with the inspector, not on its own.
+    int height = 2 * keyList_->frameWidth() + 4;
+    for (int i = 0; i < keyList_->count(); ++i) height += keyList_->sizeHintForRow(i);
+    keyList_->setFixedHeight(std::max(height, 28));
+}
+
+void SidebarView_Combo::removeKey(const CustomUUID& id) {
+    auto ids = combo_->simultaneouses();
+    std::erase(ids, id);
+    if (ids.size() == combo_->simultaneouses().size()) return;
+    ActionScope action("Remove Key");
+    combo_->setSimultaneouses(std::move(ids));
+}
+
+void SidebarView_Combo::moveKeys(const std::set<std::size_t>& offsets, std::size_t destination) {
+    auto moved = movedElements(combo_->simultaneouses(), offsets, destination);
+    if (moved == combo_->simultaneouses()) return;
+    ActionScope action("Move Key");
+    combo_->setSimultaneouses(std::move(moved));
+}
+
+void SidebarView_Combo::refresh() {
+    const auto& configuration = context_.viewModel.configuration();
+    if (!configuration->isComboSelected() || !combo_->toDetail()) {
+        pages_->setCurrentWidget(initial_);
+        showing_ = false;
+        return;
+    }
+    const KeyMetrics metrics = context_.viewModel.keyMetrics();
+    for (KeyTopView_ToDetail* keycap : {tapKeycap_, holdKeycap_}) {
+        if (keycap->toDetail() != target_) keycap->setToDetail(target_);
+        keycap->setKeyShape(KeyShape::square, metrics);
+    }
+    tapModifiers_->refresh();
+    holdModifiers_->refresh();
+    if (tapHoldOptions_->target() != target_) tapHoldOptions_->setTarget(target_);
+    if (multiActions_->target() != target_) multiActions_->setTarget(target_);
+
+    const bool tapHold = target_->isTapHoldEnabled();
+    setHoldColumnShown(holdColumn_, tapHold);
+    labelHold_->setVisible(tapHold);
+    tapLabel_->refresh();
+    holdLabel_->refresh();
+    tapHoldGroup_->refresh();
+    multiActionGroup_->refresh();
+    customJSONGroup_->refresh();
+    rebuildKeys();
+
+    // Options.
+    threshold_->setChecked(combo_->isThresholdEnabled());
+    thresholdText_->setVisible(combo_->isThresholdEnabled());
+    slider_->setVisible(combo_->isThresholdEnabled());
+    thresholdText_->setText(QString::fromStdString(kq::thresholdText(combo_->comboThreshold(), ThresholdUnit::unspaced)));
+    slider_->refresh();
+    uninterrupt_->setChecked(combo_->detect_key_down_uninterruptedly());
+    downOrder_->setCurrentIndex(int(combo_->key_down_order()));
+    upOrder_->setCurrentIndex(int(combo_->key_up_order()));
+    upWhenAll_->setChecked(combo_->key_up_when_all_keys_up());
+
+    // The JSON text as stored, editable and in the primary colour only while switched on.
+    const bool userJSON = target_->isUserCustomJSONEnabled();
+    const QString text = QString::fromStdString(target_->userJSONEContent());
+    if (jsonEditor_->toPlainText() != text) {
+        const QSignalBlocker block(jsonEditor_);
+        jsonEditor_->setPlainText(text);
+    }
+    jsonEditor_->setReadOnly(!userJSON);
+    jsonEditor_->setEnabled(userJSON);
+    QPalette colours = jsonEditor_->palette();
+    const QColor ink = userJSON ? palette().color(QPalette::Text) : QColor(142, 142, 147);
+    colours.setColor(QPalette::Active, QPalette::Text, ink);
+    colours.setColor(QPalette::Inactive, QPalette::Text, ink);
+    colours.setColor(QPalette::Disabled, QPalette::Text, ink);
+    jsonEditor_->setPalette(colours);
+
+    pages_->setCurrentWidget(content_);
+    const bool multiTap = target_->isMultiTapHoldEnabled();
+    if (!showing_) {
+        // First showing: the groups keep their state; only what is shown from now on is compared.
+        showing_ = true;
+    } else {
+        // A switch that differs from the one shown before (flipped, or another combo on show).
+        // "Tap Hold" on toggles its group, off closes it; "Custom JSON" only opens or closes here:
+        // its text is regenerated by the user's own flip alone.
+        if (tapHold != shownTapHold_) tapHoldGroup_->setExpanded(tapHold ? !tapHoldGroup_->isExpanded() : false);
+        if (multiTap != shownMultiTap_) multiActionGroup_->setExpanded(multiTap);
+        if (userJSON != shownUserJSON_) customJSONGroup_->setExpanded(userJSON);
+    }
+    shownTapHold_ = tapHold;
+    shownMultiTap_ = multiTap;
+    shownUserJSON_ = userJSON;
+}
+
+void SidebarView_Combo::setCustomJSONEnabled(bool on) {
+    customJSONGroup_->setExpanded(on);
+    const auto& configuration = context_.viewModel.configuration();
+    if (!configuration->isComboSelected()) return;
+    const auto& selections = configuration->selections();
+    setComboCustomJSON(*configuration, *combo_, selections->layer(), selections->condition(), on);
+}
+
+} // namespace kq

@@ -1,0 +1,373 @@
+// The combo list and its rows, driven through the view model: adding by button and by footer
+// drop, deleting, the sorted and stored orders and moves, the list's height, the rows' clicks,
+// double-clicks, drops and the hover popover's timing.
+
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QtTest>
+
+#include <memory>
+
+#include "../../../core/export/DocumentFixture.h"
+#include "../../../core/store/LibraryFixtures.h"
+#include "../../FakeServices.h"
+#include "app/ViewContext.h"
+#include "app/ViewModel.h"
+#include "app/support/ModelWatcher.h"
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/Macro.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/document/DeviceRows.h"
+#include "platform/DragPayload.h"
+#include "recorder/core/RecordingFlag.h"
+#include "views/canvas/PopoverView.h"
+#include "views/combos/ComboListView.h"
+#include "views/combos/ComboRowView.h"
+#include "views/combos/core/ComboListRules.h"
+#include "views/widgets/Animations.h"
+#include "views/widgets/SwitchButton.h"
+
+using namespace kq;
+using namespace kq::test;
+using TK = ToKeycode;
+
+namespace {
+
+void save(QWidget& widget, const QString& name) {
+    QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/combos"));
+    QTest::qWait(30);
+    QVERIFY(widget.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/combos/%1.png").arg(name)));
+}
+
+bool drop(QWidget* target, QMimeData* mime, QPoint at) {
+    std::unique_ptr<QMimeData> owned(mime);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropEvent(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropEvent);
+    return dropEvent.isAccepted();
+}
+
+void enter(QWidget* widget) {
+    QEnterEvent event(QPointF(widget->rect().center()), QPointF(widget->mapToGlobal(widget->rect().center())),
+                      QPointF(widget->mapToGlobal(widget->rect().center())));
+    QApplication::sendEvent(widget, &event);
+}
+void leave(QWidget* widget) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(widget, &event);
+}
+
+DragClass targetKey(const std::string& display) {
+    return DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(TK(TK::LetterKeys::x), display, false)};
+}
+
+} // namespace
+
+class ComboListTest : public QObject {
+    Q_OBJECT
+
+    FakeFileDialogs dialogs;
+    ModelWatcher watcher;
+    std::unique_ptr<ViewModel> viewModel;
+    std::unique_ptr<Desk> desk;
+
+    ViewContext context() { return ViewContext{*viewModel, watcher, dialogs}; }
+    Selections& selections() { return *desk->config->selections(); }
+    ComboArray::Combos stored(SpecificCondition c = SpecificCondition::condition0, Layer l = Layer::layer0) {
+        return desk->config->comboCollection()->comboArray(c, l)->array();
+    }
+    // A, B, C, D on layer0 with 3, 1, 3 and 2 keys.
+    ComboArray::Combos fourCombos() {
+        return {desk->combo({desk->a, desk->s, desk->d}, Layer::layer0, 1), desk->combo({desk->f}, Layer::layer0, 2),
+                desk->combo({desk->g, desk->h, desk->j}, Layer::layer0, 3),
+                desk->combo({desk->k, desk->a}, Layer::layer0, 4)};
+    }
+
+private slots:
+    void init() {
+        Animations::setEnabled(false);
+        desk = std::make_unique<Desk>();
+        viewModel = std::make_unique<ViewModel>();
+        viewModel->setConfiguration(desk->config);
+        selections().setTab(SelectedTab::combo);
+        watcher.flush();
+    }
+    void cleanup() {
+        viewModel->keyboardMonitor()->stopMonitoring();
+        viewModel.reset();
+        desk.reset();
+        Animations::setEnabled(true);
+    }
+
+    void emptyListShowsOnlyHeaderAndFooter() {
+        ComboListView list(context());
+        QVERIFY(list.rows().empty());
+        QVERIFY(list.isSorted());
+        QVERIFY(list.sortSwitch()->isChecked());
+        QCOMPARE(list.sortSwitch()->toolTip(), ComboListView::kSortHelp);
+        QCOMPARE(list.addButton()->accessibleName(), QStringLiteral("Add Combo"));
+        QCOMPARE(list.width(), qRound(kComboListWidth));
+    }
+
+    void addUnderConditionAndLayer() {
+        selections().setCondition(SpecificCondition::condition3);
+        selections().setLayer(Layer::layer2);
+        desk->combo({desk->a, desk->s}, Layer::layer2, 1, SpecificCondition::condition3);
+        watcher.flush();
+        ComboListView list(context());
+        list.show();
+        QTest::mouseClick(list.addButton(), Qt::LeftButton);
+        watcher.flush();
+        const auto combos = stored(SpecificCondition::condition3, Layer::layer2);
+        QCOMPARE(combos.size(), std::size_t(2));
+        const auto& added = combos.back();
+        QVERIFY(added->simultaneouses().empty());
+        QVERIFY(!added->toDetail()->isCustomized());
+        QCOMPARE(selections().combo(), added);
+        QVERIFY(stored().empty()); // nothing went to the slot or layer not on show
+        // Sorted: the two-key combo first, the new one last with the count 0.
+        QCOMPARE(list.rows().size(), std::size_t(2));
+        QCOMPARE(list.rows().back()->combo(), added);
+        QCOMPARE(list.countLabel(1)->text(), QStringLiteral("0"));
+        QCOMPARE(list.rows().back()->accessibleName(), QStringLiteral("Combo drop here, 0 keys"));
+    }
+
+    void footerDrop_data() {
+        QTest::addColumn<int>("kind"); // 0 target key, 1 macro, 2 source key, 3 nothing
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("target-palette key") << 0 << true << true;
+        QTest::newRow("macro") << 1 << true << false;
+        QTest::newRow("source key") << 2 << true << false;
+        QTest::newRow("foreign data") << 3 << false << false;
+    }
+    void footerDrop() {
+        QFETCH(int, kind);
+        QFETCH(bool, accepted);
+        QFETCH(bool, created);
+        ComboListView list(context());
+        list.show();
+        QMimeData* mime = nullptr;
+        if (kind == 0) mime = makeMimeData(targetKey("X"));
+        if (kind == 1) mime = makeMimeData(DragClass{.macro = macroNamed("Hello")});
+        if (kind == 2)
+            mime = makeMimeData(DragClass{.customizeKey_from = std::make_shared<CustomizeKey_from>(
+                                              FromKeycode(FromKeycode::LetterKeys::z), "Z", false)});
+        if (kind == 3) {
+            mime = new QMimeData;
+            mime->setText(QStringLiteral("hello"));
+        }
+        QCOMPARE(drop(list.footer(), mime, list.footer()->rect().center()), accepted);
+        watcher.flush();
+        QCOMPARE(stored().size(), std::size_t(created ? 1 : 0));
+        if (!created) return;
+        const auto combo = stored().front();
+        QCOMPARE(selections().combo(), combo);
+        QVERIFY(combo->toDetail()->isCustomized_tap());
+        QCOMPARE(combo->toDetail()->outputAndDisplay_tap()->display(), std::string("X"));
+    }
+
+    void deleteSelectedCombo() {
+        const auto combos = fourCombos();
+        selections().setCombo(combos[1]);
+        watcher.flush();
+        ComboListView list(context());
+        list.show();
+        QMenu* menu = list.rowMenu(combos[1]);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("delete"));
+        menu->actions()[0]->trigger();
+        delete menu;
+        watcher.flush();
+        QCOMPARE(stored(), (ComboArray::Combos{combos[0], combos[2], combos[3]}));
+        QCOMPARE(list.rows().size(), std::size_t(3));
+        // The selection no longer holds a combo that no list shows.
+        QVERIFY(!desk->config->isComboSelected());
+        // A combo that is no longer listed: nothing happens.
+        list.deleteCombo(combos[1]);
+        QCOMPARE(stored().size(), std::size_t(3));
+    }
+
+    void sortedAndStoredOrders() {
+        const auto c = fourCombos();
+        ComboListView list(context());
+        list.show();
+        QCOMPARE(list.sortedCombos(), (ComboArray::Combos{c[0], c[2], c[3], c[1]}));
+        QCOMPARE(list.rows()[1]->combo(), c[2]);
+        QCOMPARE(list.countLabel(3)->text(), QStringLiteral("1"));
+        // No move while sorted.
+        list.moveCombos({0}, 3);
+        QCOMPARE(stored(), c);
+
+        list.sortSwitch()->click();
+        QVERIFY(!list.isSorted());
+        QCOMPARE(list.sortedCombos(), c);
+        list.moveCombos({0}, 3);
+        watcher.flush();
+        QCOMPARE(stored(), (ComboArray::Combos{c[1], c[2], c[0], c[3]}));
+        QCOMPARE(list.rows()[2]->combo(), c[0]);
+        list.moveCombos({3}, 0);
+        watcher.flush();
+        QCOMPARE(stored(), (ComboArray::Combos{c[3], c[1], c[2], c[0]}));
+
+        // A row dragged onto the top of the list lands first.
+        auto* mime = new QMimeData;
+        mime->setData(ComboListView::kRowMime, "2");
+        QWidget* box = list.rows()[0]->parentWidget();
+        QVERIFY(drop(box, mime, QPoint(10, 2)));
+        watcher.flush();
+        QCOMPARE(stored(), (ComboArray::Combos{c[2], c[3], c[1], c[0]}));
+        save(list, QStringLiteral("combo_list_stored_order"));
+    }
+
+    void heightFollowsTheMainDevice() {
+        fourCombos();
+        ComboListView list(context());
+        const auto heightAt = [&] {
+            return qRound(desk->config->keymap()->main()->layoutSize(viewModel->keyMetrics()).height);
+        };
+        QCOMPARE(list.height(), heightAt());
+        const int before = list.height();
+        const int addButtonWidth = list.addButton()->width();
+        const QPoint labelBefore = list.countLabel(0)->pos();
+        desk->config->setDisplayKeySize(90.0);
+        watcher.flush();
+        QCOMPARE(list.height(), heightAt());
+        QVERIFY(list.height() > before);
+        QCOMPARE(list.width(), qRound(kComboListWidth));
+        QCOMPARE(list.addButton()->width(), addButtonWidth);
+        QVERIFY(list.countLabel(0)->pos() != labelBefore);
+    }
+
+    void clickSelectsAndDoubleClickRecordsIntoTheRowsCombo() {
+        const auto c = fourCombos();
+        selections().setCombo(c[0]);
+        watcher.flush();
+        ComboListView list(context());
+        list.show();
+        ComboRowView* row = list.rows()[3]; // B
+        QCOMPARE(row->combo(), c[1]);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->keytopRect().center().toPoint());
+        QCOMPARE(selections().combo(), c[1]);
+
+        selections().setCombo(c[0]);
+        watcher.flush();
+        QTest::mouseDClick(row, Qt::LeftButton, {}, row->keytopRect().center().toPoint());
+        QCOMPARE(selections().combo(), c[1]);
+        QVERIFY(viewModel->keyboardMonitor()->isMonitoring());
+        QVERIFY(c[1]->indicator());
+        QVERIFY(!c[0]->indicator());
+    }
+
+    void rowDrops() {
+        const auto c = fourCombos();
+        ComboListView list(context());
+        list.show();
+        ComboRowView* row = list.rows()[0];
+        auto target = row->combo()->toDetail();
+        target->setIsTapHoldEnabled(true);
+        target->applyHold(CustomizeKey_to(TK(TK::LetterKeys::b), "B", false));
+        const auto keys = row->combo()->simultaneouses();
+        QVERIFY(drop(row, makeMimeData(targetKey("Q")), row->keytopRect().center().toPoint()));
+        QCOMPARE(target->outputAndDisplay_tap()->display(), std::string("Q"));
+        QCOMPARE(target->outputAndDisplay_hold()->display(), std::string("B"));
+        QCOMPARE(row->combo()->simultaneouses(), keys);
+        auto macro = macroNamed("Hello");
+        QVERIFY(drop(row, makeMimeData(DragClass{.macro = macro}), row->keytopRect().center().toPoint()));
+        QVERIFY(target->isMacro_tap());
+        // A source key is taken and changes nothing.
+        QVERIFY(drop(row,
+                     makeMimeData(DragClass{.customizeKey_from = std::make_shared<CustomizeKey_from>(
+                                                FromKeycode(FromKeycode::LetterKeys::z), "Z", false)}),
+                     row->keytopRect().center().toPoint()));
+        QVERIFY(target->isMacro_tap());
+    }
+
+    void hoverStateMachine() {
+        const auto c = fourCombos();
+        selections().setCombo(c[0]);
+        watcher.flush();
+        ComboListView list(context());
+        list.show();
+        ComboRowView* row = list.rows()[0];
+        ComboRowView* other = list.rows()[1];
+
+        // Enter, rest 0.5 s: open.
+        enter(row);
+        QVERIFY(row->hoverTimerPending());
+        QTest::qWait(ComboRowView::kHoverDelayMs / 2);
+        QVERIFY(!row->showsPopover());
+        QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1000);
+        QVERIFY(row->isHovered());
+        // It edits the combo's own target, at once.
+        auto* editor = row->popover()->content()->findChild<PopoverToDetail*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->toDetail(), c[0]->toDetail());
+        // Leaving the cap (not into the popover) keeps it open.
+        leave(row);
+        QTest::qWait(ComboRowView::kLeaveCheckMs * 2);
+        QVERIFY(row->showsPopover());
+        // Leaving the popover closes it 0.1 s later, even when the pointer comes back.
+        QWidget* content = row->popover()->content();
+        enter(content);
+        leave(content);
+        enter(content);
+        QVERIFY(row->showsPopover());
+        QTRY_VERIFY_WITH_TIMEOUT(!row->showsPopover(), 1000);
+        QVERIFY(!row->isHovered());
+
+        // Leaving early: nothing opens.
+        enter(row);
+        QTest::qWait(ComboRowView::kHoverDelayMs / 2);
+        leave(row);
+        QVERIFY(!row->hoverTimerPending());
+        QTest::qWait(ComboRowView::kHoverDelayMs);
+        QVERIFY(!row->showsPopover());
+
+        // A row that is not selected never opens.
+        enter(other);
+        QVERIFY(!other->hoverTimerPending());
+        QTest::qWait(ComboRowView::kHoverDelayMs + 100);
+        QVERIFY(!other->showsPopover());
+        // Clicking it while the pointer rests there selects it but opens nothing: the pointer
+        // has to leave and come back.
+        QTest::mouseClick(other, Qt::LeftButton, {}, other->keytopRect().center().toPoint());
+        QCOMPARE(selections().combo(), other->combo());
+        QTest::qWait(ComboRowView::kHoverDelayMs + 100);
+        QVERIFY(!other->showsPopover());
+    }
+
+    // A row deleted while its timers are pending: nothing reaches it afterwards.
+    void pendingTimersDieWithTheRow() {
+        const auto c = fourCombos();
+        selections().setCombo(c[0]);
+        watcher.flush();
+        auto* row = new ComboRowView(context(), c[0], RecordingFlag::make());
+        row->show();
+        enter(row);
+        leave(row);
+        enter(row);
+        delete row;
+        QTest::qWait(ComboRowView::kHoverDelayMs + 100); // a crash here would be the fault
+    }
+
+    void pictureOfThreeCombos() {
+        auto a = desk->combo({desk->a, desk->s, desk->d}, Layer::layer0, 1);
+        auto b = desk->combo({desk->f, desk->g}, Layer::layer0, 2);
+        desk->combo({desk->h}, Layer::layer0, 3);
+        a->toDetail()->applyTap(CustomizeKey_to(TK(TK::LetterKeys::x), "X", false));
+        b->toDetail()->applyTap(CustomizeKey_to(TK(TK::LetterKeys::y), "漢", false, Layer::layer3));
+        selections().setCombo(a);
+        watcher.flush();
+        ComboListView list(context());
+        list.show();
+        list.setFixedHeight(300); // the desk's main device is one row: room for all three rows
+        save(list, QStringLiteral("combo_list_three"));
+    }
+};
+
+QTEST_MAIN(ComboListTest)
+#include "combo_list_test.moc"
