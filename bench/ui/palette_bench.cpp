@@ -22,31 +22,14 @@
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/SourcePalettes.h"
 
+#include "TemplateBenchContext.h"
+
 using namespace kq;
 
 namespace {
 
-class NoDialogs : public FileDialogs {
-public:
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-};
-
-struct PaletteBenchContext {
-    ViewModel viewModel;
-    ModelWatcher watcher;
-    NoDialogs dialogs;
-    ViewContext context{viewModel, watcher, dialogs};
-    std::shared_ptr<Configuration> configuration =
-        makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::fullSize, true);
-
-    PaletteBenchContext() {
-        configuration->selections()->setTab(SelectedTab::deviceEdit);
-        viewModel.setConfiguration(configuration);
-    }
-    ~PaletteBenchContext() { viewModel.setConfiguration(nullptr); }
+struct PaletteBenchContext : bench::TemplateBenchContext {
+    PaletteBenchContext() : TemplateBenchContext(SelectedTab::deviceEdit) {}
 };
 
 // Paints a widget the way a screen would, into an image of its size.

@@ -23,31 +23,14 @@
 #include "views/palettes/core/TargetKeyActions.h"
 #include "views/palettes/core/TargetPaletteTables.h"
 
+#include "TemplateBenchContext.h"
+
 using namespace kq;
 
 namespace {
 
-class NoPanels : public FileDialogs {
-public:
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-};
-
-struct TargetBenchContext {
-    ViewModel viewModel;
-    ModelWatcher watcher;
-    NoPanels dialogs;
-    ViewContext context{viewModel, watcher, dialogs};
-    std::shared_ptr<Configuration> configuration =
-        makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::fullSize, true);
-
-    TargetBenchContext() {
-        configuration->selections()->setTab(SelectedTab::remap);
-        viewModel.setConfiguration(configuration);
-    }
-    ~TargetBenchContext() { viewModel.setConfiguration(nullptr); }
+struct TargetBenchContext : bench::TemplateBenchContext {
+    TargetBenchContext() : TemplateBenchContext(SelectedTab::remap) {}
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <QByteArray>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QString>
 
@@ -95,6 +96,29 @@ std::optional<DragClass> decodeDrag(const QMimeData* data) {
 std::optional<Uuid> decodeUuid(const QMimeData* data) {
     if (!data || !data->hasFormat(QString::fromLatin1(mime::kUuid))) return std::nullopt;
     return decodeFormat(*data, mime::kUuid, [](const Json& value) { return json_read::uuid(value, {}); });
+}
+
+namespace {
+
+void acceptCopyIf(QDropEvent* event, bool accept) {
+    if (accept) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace
+
+void acceptDragIfUsed(QDropEvent* event, const std::function<bool(const DragClass&)>& uses) {
+    const auto payload = hasDragPayload(event->mimeData()) ? decodeDrag(event->mimeData()) : std::nullopt;
+    acceptCopyIf(event, payload && uses(*payload));
+}
+
+void acceptDropIfApplied(QDropEvent* event, const std::function<bool(const DragClass&)>& apply) {
+    const auto payload = decodeDrag(event->mimeData());
+    acceptCopyIf(event, payload && apply(*payload));
 }
 
 } // namespace kq

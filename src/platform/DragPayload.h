@@ -6,6 +6,7 @@
 // and the drop is refused. Decoding always builds new objects, so a dropped target, source
 // definition or macro never aliases the dragged one.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "model/Uuid.h"
 #include "model/actions/DragClass.h"
 
+class QDropEvent;
 class QMimeData;
 
 namespace kq {
@@ -47,5 +49,11 @@ bool hasDragPayload(const QMimeData* data);
 // decode (a diagnostic line says why).
 std::optional<DragClass> decodeDrag(const QMimeData* data);
 std::optional<Uuid> decodeUuid(const QMimeData* data);
+
+// A drop target's drag enter and move: accepts the drag as a copy when it offers a payload that
+// `uses` would take, else refuses it.
+void acceptDragIfUsed(QDropEvent* event, const std::function<bool(const DragClass&)>& uses);
+// Its drop: accepts the drop as a copy when `apply` applied the decoded payload, else refuses it.
+void acceptDropIfApplied(QDropEvent* event, const std::function<bool(const DragClass&)>& apply);
 
 } // namespace kq

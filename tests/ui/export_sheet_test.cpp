@@ -13,6 +13,7 @@
 
 #include "../core/export/DocumentFixture.h"
 #include "AppFixture.h"
+#include "SegmentClicks.h"
 #include "FakeServices.h"
 #include "app/ConfigurationView.h"
 #include "app/exporting/ExportSheetView.h"
@@ -25,11 +26,6 @@ using namespace kq;
 using namespace kq::test;
 
 namespace {
-
-void clickSegment(SegmentedControl* picker, const QString& label) {
-    for (int i = 0; i < picker->count(); ++i)
-        if (picker->label(i) == label) QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(i).center());
-}
 
 QStringList labels(const SegmentedControl* picker) {
     QStringList out;

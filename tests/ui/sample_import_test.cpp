@@ -13,6 +13,7 @@
 #include "../core/CapturedDiagnostics.h"
 #include "../core/export/KarabinerLint.h"
 #include "AppFixture.h"
+#include "SegmentClicks.h"
 #include "app/library/SampleResources.h"
 #include "app/library/StoredConfigurationsListView.h"
 #include "export/RuleDocument.h"
@@ -22,13 +23,9 @@
 
 using namespace kq;
 using kq::test::AppFixture;
+using kq::test::clickSegment;
 
 namespace {
-
-void clickSegment(SegmentedControl* picker, const QString& label) {
-    for (int i = 0; i < picker->count(); ++i)
-        if (picker->label(i) == label) QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(i).center());
-}
 
 // Opens a sample group's pane from the sidebar.
 StoredConfigurationsListView* openGroup(AppFixture& f, int group) {

@@ -9,19 +9,16 @@
 #include <QtTest>
 
 #include "AppFixture.h"
+#include "SegmentClicks.h"
 #include "app/library/SampleResources.h"
 #include "app/library/StoredConfigurationsListView.h"
 #include "platform/SegmentedControl.h"
 
 using namespace kq;
 using kq::test::AppFixture;
+using kq::test::clickSegment;
 
 namespace {
-
-void clickSegment(SegmentedControl* picker, const QString& label) {
-    for (int i = 0; i < picker->count(); ++i)
-        if (picker->label(i) == label) QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(i).center());
-}
 
 void clickRow(StoredConfigurationsListView& pane, int row) {
     QListWidget* list = pane.list();

@@ -385,33 +385,19 @@ void KeyboardKeyView::startDrag() {
 }
 
 void KeyboardKeyView::dragEnterEvent(QDragEnterEvent* event) {
-    const auto payload = hasDragPayload(event->mimeData()) ? decodeDrag(event->mimeData()) : std::nullopt;
-    if (payload && acceptsPayload(*payload)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    acceptDragIfUsed(event, [this](const DragClass& payload) { return acceptsPayload(payload); });
 }
 
 void KeyboardKeyView::dragMoveEvent(QDragMoveEvent* event) {
-    const auto payload = hasDragPayload(event->mimeData()) ? decodeDrag(event->mimeData()) : std::nullopt;
-    if (payload && acceptsPayload(*payload) && hitsKeytop(event->position())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    acceptDragIfUsed(event, [this, event](const DragClass& payload) {
+        return acceptsPayload(payload) && hitsKeytop(event->position());
+    });
 }
 
 void KeyboardKeyView::dropEvent(QDropEvent* event) {
-    const auto payload = decodeDrag(event->mimeData());
-    if (payload && hitsKeytop(event->position()) && drop(*payload)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    acceptDropIfApplied(event, [this, event](const DragClass& payload) {
+        return hitsKeytop(event->position()) && drop(payload);
+    });
 }
 
 } // namespace kq

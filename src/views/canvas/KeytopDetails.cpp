@@ -87,33 +87,19 @@ void DetailKeycap::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void DetailKeycap::dragEnterEvent(QDragEnterEvent* event) {
-    const auto payload = hasDragPayload(event->mimeData()) ? decodeDrag(event->mimeData()) : std::nullopt;
-    if (payload && acceptsPayload(*payload)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    acceptDragIfUsed(event, [this](const DragClass& payload) { return acceptsPayload(payload); });
 }
 
 void DetailKeycap::dragMoveEvent(QDragMoveEvent* event) {
-    const auto payload = hasDragPayload(event->mimeData()) ? decodeDrag(event->mimeData()) : std::nullopt;
-    if (payload && acceptsPayload(*payload) && hitsKeytop(event->position())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    acceptDragIfUsed(event, [this, event](const DragClass& payload) {
+        return acceptsPayload(payload) && hitsKeytop(event->position());
+    });
 }
 
 void DetailKeycap::dropEvent(QDropEvent* event) {
-    const auto payload = decodeDrag(event->mimeData());
-    if (payload && hitsKeytop(event->position()) && drop(*payload)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    acceptDropIfApplied(event, [this, event](const DragClass& payload) {
+        return hitsKeytop(event->position()) && drop(payload);
+    });
 }
 
 // --- the source keycap ---------------------------------------------------------------------------

@@ -325,6 +325,29 @@ void PaletteSurface::startDrag(std::size_t index) {
 
 // --- SectionedPaletteSurface ------------------------------------------------------------------
 
+void PaletteSurface::paintSectionTitles(QPainter& painter, const QRectF& exposed, const std::vector<QRectF>& headers,
+                                        std::size_t count, const std::function<QString(std::size_t)>& title) {
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont headerFont = font();
+    headerFont.setWeight(QFont::DemiBold);
+    painter.setFont(headerFont);
+    painter.setPen(secondaryForeground(palette()));
+    for (std::size_t s = 0; s < count; ++s) {
+        const QRectF header = headers[s];
+        if (!header.adjusted(0, 0, width(), 0).intersects(exposed)) continue;
+        painter.drawText(QRectF(header.x(), header.y(), std::max<qreal>(header.width(), width() - header.x()),
+                                header.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, title(s));
+    }
+}
+
+std::optional<std::size_t> PaletteSurface::cellHolding(const std::vector<PaletteCellGeometry>& geometries,
+                                                       const QPointF& point) {
+    for (std::size_t i = 0; i < geometries.size(); ++i)
+        if (geometries[i].cell.contains(toPoint(point))) return i;
+    return std::nullopt;
+}
+
 SectionedPaletteSurface::SectionedPaletteSurface(Builder builder, QWidget* parent)
     : PaletteSurface(parent), builder_(std::move(builder)) {
     buildNow();
@@ -375,27 +398,15 @@ std::size_t SectionedPaletteSurface::indexOf(std::size_t section, std::size_t ro
 }
 
 std::optional<std::size_t> SectionedPaletteSurface::cellAt(const QPointF& point) const {
-    for (std::size_t i = 0; i < geometries_.size(); ++i)
-        if (geometries_[i].cell.contains(toPoint(point))) return i;
-    return std::nullopt;
+    return cellHolding(geometries_, point);
 }
 
 QSize SectionedPaletteSurface::sizeHint() const { return content_; }
 
 void SectionedPaletteSurface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont headerFont = font();
-    headerFont.setWeight(QFont::DemiBold);
-    painter.setFont(headerFont);
-    painter.setPen(secondaryForeground(palette()));
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        const QRectF header = headers_[s];
-        if (!header.adjusted(0, 0, width(), 0).intersects(event->rect())) continue;
-        painter.drawText(QRectF(header.x(), header.y(), std::max<qreal>(header.width(), width() - header.x()),
-                                header.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, sections_[s].title);
-    }
+    paintSectionTitles(painter, event->rect(), headers_, sections_.size(),
+                       [this](std::size_t s) { return sections_[s].title; });
     paintCells(painter, event->rect());
 }
 

@@ -94,6 +94,13 @@ protected:
     void paintCells(QPainter& painter, const QRectF& exposed);
     // For subclasses: builds now, counting and telling.
     void buildNow();
+    // For sectioned subclasses: the first `count` section titles whose header rows meet `exposed`,
+    // each as wide as the surface allows.
+    void paintSectionTitles(QPainter& painter, const QRectF& exposed, const std::vector<QRectF>& headers,
+                            std::size_t count, const std::function<QString(std::size_t)>& title);
+    // The first of `geometries` whose cell frame holds `point`.
+    static std::optional<std::size_t> cellHolding(const std::vector<PaletteCellGeometry>& geometries,
+                                                  const QPointF& point);
 
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

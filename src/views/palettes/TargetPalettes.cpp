@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -11,7 +12,6 @@
 #include "views/palettes/PaletteFactories.h"
 #include "views/palettes/SearchablePaletteGrid.h"
 #include "views/palettes/core/TargetPaletteLayout.h"
-#include "views/widgets/SystemColors.h"
 
 namespace kq {
 
@@ -66,25 +66,13 @@ QRectF TargetPaletteSurface::headerRect(std::size_t section) const {
 }
 
 std::optional<std::size_t> TargetPaletteSurface::cellAt(const QPointF& point) const {
-    for (std::size_t i = 0; i < geometries_.size(); ++i)
-        if (geometries_[i].cell.contains({point.x(), point.y()})) return i;
-    return std::nullopt;
+    return cellHolding(geometries_, point);
 }
 
 void TargetPaletteSurface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont headerFont = font();
-    headerFont.setWeight(QFont::DemiBold);
-    painter.setFont(headerFont);
-    painter.setPen(secondaryForeground(palette()));
-    for (std::size_t s = 0; s < headers_.size() && s < palette_.size(); ++s) {
-        const QRectF header = headers_[s];
-        if (!header.adjusted(0, 0, width(), 0).intersects(event->rect())) continue;
-        painter.drawText(QRectF(header.x(), header.y(), std::max<qreal>(header.width(), width() - header.x()),
-                                header.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(palette_[s].title));
-    }
+    paintSectionTitles(painter, event->rect(), headers_, std::min(headers_.size(), palette_.size()),
+                       [this](std::size_t s) { return QString::fromStdString(palette_[s].title); });
     paintCells(painter, event->rect());
 }
 

@@ -7,6 +7,7 @@
 #include "../../CapturedDiagnostics.h"
 #include "../../model/NoticeRecorder.h"
 #include "../../model/document/LayoutFixtures.h"
+#include "FiveKeyFixture.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/StoredMacros.h"
 #include "model/document/Configuration.h"
@@ -22,22 +23,8 @@ namespace {
 std::shared_ptr<CustomizeKey_to> item(ToKeycode key) { return makeTargetKeyItem(catalogueEntry(key)); }
 
 // Five keys a…e in the main device's first row.
-struct Fixture {
-    std::vector<std::shared_ptr<KeyboardKey>> keys;
-    std::shared_ptr<Configuration> configuration;
-
-    Fixture() {
-        for (char c = 'a'; c <= 'e'; ++c) keys.push_back(test::key(test::letter(c)));
-        auto keymap = test::keymap(test::device(Devices::other, test::emptyRows()),
-                                   test::device(Devices::main, test::rows({keys})),
-                                   test::device(Devices::mouse, test::emptyRows()), {Devices::main});
-        configuration = std::make_shared<Configuration>("fixture", keymap);
-    }
-    Selections& selections() { return *configuration->selections(); }
-    std::shared_ptr<ToDetail> target(std::size_t k, SpecificCondition condition = SpecificCondition::condition0,
-                                     Layer layer = Layer::layer0) {
-        return keys[k]->toDetail(condition, layer);
-    }
+struct Fixture : test::FiveKeyFixture {
+    Fixture() : FiveKeyFixture("fixture") {}
 
     std::shared_ptr<Combo> addCombo(std::size_t keyCount) {
         std::vector<CustomUUID> ids;

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "../../../core/model/document/LayoutFixtures.h"
+#include "../../../core/views/palettes/FiveKeyFixture.h"
 #include "../../FakeServices.h"
 #include "app/ViewModel.h"
 #include "app/support/ModelWatcher.h"
@@ -35,26 +36,13 @@ using namespace kq;
 
 namespace {
 
-struct Fixture {
+struct Fixture : test::FiveKeyFixture {
     ViewModel viewModel;
     ModelWatcher watcher;
     test::FakeFileDialogs dialogs;
     ViewContext context{viewModel, watcher, dialogs};
-    std::vector<std::shared_ptr<KeyboardKey>> keys;
-    std::shared_ptr<Configuration> configuration;
 
-    Fixture() {
-        for (char c = 'a'; c <= 'e'; ++c) keys.push_back(test::key(test::letter(c)));
-        auto keymap = test::keymap(test::device(Devices::other, test::emptyRows()),
-                                   test::device(Devices::main, test::rows({keys})),
-                                   test::device(Devices::mouse, test::emptyRows()), {Devices::main});
-        configuration = std::make_shared<Configuration>("palettes", keymap);
-        viewModel.setConfiguration(configuration);
-    }
-    Selections& selections() { return *configuration->selections(); }
-    std::shared_ptr<ToDetail> target(std::size_t k) {
-        return keys[k]->toDetail(SpecificCondition::condition0, Layer::layer0);
-    }
+    Fixture() : FiveKeyFixture("palettes") { viewModel.setConfiguration(configuration); }
 };
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
