@@ -104,7 +104,7 @@ StoredMacroPageLayout layoutStoredMacroPage(double width) {
         for (std::size_t c = 0; c < chart->columns.size(); ++c)
             for (std::size_t r = 0; r < 5; ++r) {
                 const std::string& key = chart->columns[c][r];
-                layout.slots.push_back({key, key.empty() ? nullptr : &storedKanaMacros(),
+                layout.places.push_back({key, key.empty() ? nullptr : &storedKanaMacros(),
                                         Rect{x0 + slot.width * static_cast<double>(c),
                                              y + slot.height * static_cast<double>(r), slot.width, slot.height}});
             }
@@ -121,7 +121,7 @@ StoredMacroPageLayout layoutStoredMacroPage(double width) {
         const double rowWidth = slot.width * static_cast<double>(keys.size());
         const double x0 = blockLeft + (blockWidth - rowWidth) / 2.0;
         for (std::size_t i = 0; i < keys.size(); ++i)
-            layout.slots.push_back({keys[i], &table, Rect{x0 + slot.width * static_cast<double>(i), y, slot.width, slot.height}});
+            layout.places.push_back({keys[i], &table, Rect{x0 + slot.width * static_cast<double>(i), y, slot.width, slot.height}});
         y += slot.height;
     };
     addRow(bracketRow(), storedBracketMacros());

@@ -38,7 +38,7 @@ struct StoredMacroSlot {
     Rect frame;                         // the cell's outer frame (45 × 43.8158)
 };
 struct StoredMacroPageLayout {
-    std::vector<StoredMacroSlot> slots; // the three charts column by column, then brackets, then operators
+    std::vector<StoredMacroSlot> places; // the three charts column by column, then brackets, then operators
     Rect japaneseHeader;
     Rect symbolsHeader;
     Size content;

@@ -35,7 +35,7 @@ TEST(StoredMacroPage, ChartsCoverTheKanaTableButTwoAndEverySymbol) {
 TEST(StoredMacroPage, LayoutTilesFiveSlotColumnsAndCentresTheBrackets) {
     const StoredMacroPageLayout layout = layoutStoredMacroPage(900);
     std::size_t cells = 0, blanks = 0;
-    for (const auto& slot : layout.slots) (slot.key.empty() ? blanks : cells)++;
+    for (const auto& slot : layout.places) (slot.key.empty() ? blanks : cells)++;
     EXPECT_EQ(cells, 155u);
     EXPECT_EQ(blanks, 38u);
     const Size slot = storedMacroSlotSize();
@@ -44,7 +44,7 @@ TEST(StoredMacroPage, LayoutTilesFiveSlotColumnsAndCentresTheBrackets) {
 
     // The seion chart reads right to left: "あ" on the right edge, "ん" on the left, "ゆ" on the u row.
     auto frameOf = [&](const std::string& key) {
-        for (const auto& s : layout.slots)
+        for (const auto& s : layout.places)
             if (s.key == key) return s.frame;
         return Rect{};
     };
