@@ -7,6 +7,7 @@
 #include "app/library/AddConfigSheetView.h"
 #include "app/library/StoredConfigurationsListView.h"
 #include "views/inspectors/SidebarView_Remap.h"
+#include "views/macros/MacroView.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 
 namespace kq {
@@ -36,6 +37,11 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     // The palette panel below the keyboard.
     views.customizeKeyAndMacroKeyView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new CustomizeKeyAndMacroKeyView(context, PaletteFactories::standard(), parent);
+    };
+
+    // The macro tab.
+    views.macroView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new MacroView(context, parent);
     };
     return views;
 }
