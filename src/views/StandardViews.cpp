@@ -6,6 +6,7 @@
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/AddConfigSheetView.h"
 #include "app/library/StoredConfigurationsListView.h"
+#include "views/inspectors/SidebarView_Macro.h"
 #include "views/inspectors/SidebarView_Remap.h"
 #include "views/macros/MacroView.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
@@ -42,6 +43,9 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     // The macro tab.
     views.macroView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new MacroView(context, parent);
+    };
+    views.sidebarMacro = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SidebarView_Macro(context, parent);
     };
     return views;
 }
