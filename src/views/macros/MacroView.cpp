@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "model/document/Configuration.h"
+#include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/macros/UserMacrosListView.h"
 
 namespace kq {
@@ -30,7 +31,7 @@ QLabel* guidanceLabel(const QString& text, bool headline) {
 
 MacroView::MacroView(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context), list_(new UserMacrosListView(context)), right_(new QStackedWidget),
-      guidance_(new QWidget), steps_(new QWidget) {
+      guidance_(new QWidget), steps_(new SelectedMacro_ToDetail_macrosView(context, 50.0)) {
     setObjectName(QStringLiteral("MacroView"));
     setMaximumHeight(400);
     auto* layout = new QHBoxLayout(this);
