@@ -160,7 +160,17 @@ void SelectedMacro_ToDetail_macrosView::follow() {
 }
 
 void SelectedMacro_ToDetail_macrosView::rebuild() {
-    if (content_) content_->deleteLater();
+    buildRows();
+    content_->show(); // rows made while the view is on screen are shown with it
+}
+
+void SelectedMacro_ToDetail_macrosView::buildRows() {
+    // The old rows go later: one of their buttons may be running the handler that got us here.
+    if (content_) {
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
     content_ = new QWidget(this);
     layout_->addWidget(content_, 0, Qt::AlignCenter);
     auto* rowsLayout = new QVBoxLayout(content_);

@@ -69,6 +69,7 @@ public:
 private:
     void follow();
     void rebuild();
+    void buildRows();
 
     ViewContext context_;
     double keySize_;
