@@ -1,6 +1,7 @@
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 
 #include <QDragEnterEvent>
+#include <QEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -18,7 +19,10 @@
 #include "platform/DragPayload.h"
 #include "recorder/core/RecordingFlag.h"
 #include "views/keycap/KeyTopView.h"
+#include "views/canvas/ModifierToggleView.h"
 #include "views/keycap/KeycapViews.h"
+#include "views/keycap/core/KeycapLegends.h"
+#include "views/widgets/PopoverFrame.h"
 #include "views/macros/core/MacroStepEdits.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/SystemColors.h"
@@ -95,10 +99,30 @@ void ToDetail_macroView::paintEvent(QPaintEvent*) {
     const QRectF keytop(m, m, b - 2 * m, b * 185.0 / 190.0 - 2 * m);
     KeyTopView{isSelectedStep(), QColor(Qt::white), KeyShape::square, 1.0}.paint(painter, keytop, b);
     const auto& shown = *step_->outputAndDisplay();
-    SFSymbolOrTextView{QString::fromStdString(shown.display()), shown.isSFSymbol(), 50.0 * b / 190.0, QColor(Qt::white)}
-        .paint(painter, keytop, QColor(Qt::white));
+    // The modifier symbols stand left of the label, the pair centred on the keytop.
+    const ModifierContentView modifiers{ModifierFlags::of(*step_->withModifier()), KeyMetrics{1.0, b}, QColor(Qt::white)};
+    const SFSymbolOrTextView label{QString::fromStdString(shown.display()), shown.isSFSymbol(), 50.0 * b / 190.0,
+                                   QColor(Qt::white)};
+    const bool withModifiers = ModifierFlags::of(*step_->withModifier()).isWithModifier;
+    const double modifierWidth = withModifiers ? modifiers.naturalSize().width() : 0.0;
+    const double labelWidth = std::min(label.naturalSize().width(), keytop.width() - modifierWidth);
+    const double left = keytop.center().x() - (modifierWidth + labelWidth) / 2;
+    if (withModifiers) modifiers.paint(painter, QRectF(left, keytop.top(), modifierWidth, keytop.height()), QColor(Qt::white));
+    label.paint(painter, QRectF(left + modifierWidth, keytop.top(), labelWidth, keytop.height()), QColor(Qt::white));
     if (step_->indicator())
         RecordingIndicatorView{KeyMetrics{1.0, b}, KeyShape::square}.paint(painter, keytop, 1.0);
+}
+
+void ToDetail_macroView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    // Only the selected step opens its modifier switches; leaving does not close them.
+    if (!isSelectedStep() || popover_) return;
+    const auto step = step_;
+    auto* popover = new PopoverFrame(this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setContent(new ModifierToggleView(context_, [step] { return step->withModifier(); }));
+    popover_ = popover;
+    popover->popup(this);
 }
 
 void ToDetail_macroView::mouseReleaseEvent(QMouseEvent* event) {

@@ -11,6 +11,7 @@
 // into it (the recorder then walks on through the macro); a target palette key dropped on it
 // replaces its output.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -39,9 +40,12 @@ public:
 
     void stepClicked();
     void stepDoubleClicked();
+    // The modifier popover while it is open.
+    QWidget* popover() const { return popover_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -53,6 +57,7 @@ private:
     ViewContext context_;
     std::shared_ptr<ToDetail_macro> step_;
     std::shared_ptr<RecordingFlag> nextIndicator_;
+    QPointer<QWidget> popover_;
 };
 
 class SelectedMacro_ToDetail_macrosView : public QWidget {

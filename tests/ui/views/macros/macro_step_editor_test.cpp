@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "model/document/Configuration.h"
 #include "platform/DragPayload.h"
 #include "recorder/qt/KeyboardMonitor.h"
+#include "views/canvas/ModifierToggleView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/palettes/core/TargetPaletteTables.h"
 #include "views/widgets/Animations.h"
@@ -161,9 +163,33 @@ private slots:
         QCOMPARE(f.steps().size(), std::size_t(4));
     }
 
+    void popoverOnlyForTheSelectedStep() {
+        Fixture f(3);
+        SelectedMacro_ToDetail_macrosView view(f.context);
+        view.show();
+        auto cells = view.cells();
+        f.configuration->selections()->setToDetail_macro(f.steps()[1]);
+        for (int i : {0, 1}) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), cells[i]->mapToGlobal(QPointF(10, 10)));
+            QApplication::sendEvent(cells[i], &enter);
+        }
+        QVERIFY(!cells[0]->popover());
+        QVERIFY(cells[1]->popover());
+        // Its switches write the step's modifier flags.
+        auto* toggles = cells[1]->popover()->findChild<ModifierToggleView*>();
+        QVERIFY(toggles);
+        toggles->masterSwitch()->click();
+        QVERIFY(f.steps()[1]->withModifier()->isWithModifier());
+        cells[1]->popover()->close();
+    }
+
     void twelveStepPicture() {
         Fixture f(12);
         f.configuration->selections()->setToDetail_macro(f.steps()[4]);
+        auto modified = f.steps()[4]->withModifier();
+        modified->setIsWithModifier(true);
+        modified->setIsWithShift(true);
+        modified->setIsWithCommand(true);
         SelectedMacro_ToDetail_macrosView view(f.context);
         view.resize(view.sizeHint());
         view.show();
