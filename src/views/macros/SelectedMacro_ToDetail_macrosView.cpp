@@ -63,6 +63,38 @@ private:
     std::function<bool(std::span<const DragClass>)> drop_;
 };
 
+// The recording marker after the last step: shown while the recorder waits for the key of a new
+// step (the step editor's next-step flag). Takes no pointer events.
+class NextStepMarker : public QWidget {
+public:
+    NextStepMarker(std::shared_ptr<RecordingFlag> flag, double keySize, QWidget* parent)
+        : QWidget(parent), flag_(std::move(flag)), keySize_(keySize) {
+        setObjectName(QStringLiteral("nextStepMarker"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        subscription_ = flag_->subscribe([this](bool) { update(); });
+    }
+    bool showing() const { return flag_->value(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!flag_->value()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double k = keySize_;
+        const double m = 10.5 * k / 190.0;
+        const QRectF keytop(m, m, k - 2 * m, 185.0 * k / 190.0 - 2 * m);
+        const QPointF shift(3 * m, 3 * m);
+        QRectF area = keytop;
+        area.moveCenter(QRectF(rect()).center() + shift);
+        RecordingIndicatorView{KeyMetrics{1.0, k}, KeyShape::square}.paint(painter, area, 1.0);
+    }
+
+private:
+    std::shared_ptr<RecordingFlag> flag_;
+    double keySize_;
+    RecordingFlag::Subscription subscription_;
+};
+
 } // namespace
 
 // --- the step cell ------------------------------------------------------------------------------
@@ -281,12 +313,20 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                                                        });
                 button->setObjectName(QStringLiteral("insertAfterButton"));
             }
-            line->addWidget(new InsertionSlot(
+            auto* slot = new InsertionSlot(
                 [config, place, id](std::span<const DragClass> items) {
                     auto* c = config();
                     return c && dropOnInsertion(*c, place, id, items);
                 },
-                button, h));
+                button, h);
+            slot->setFixedWidth(int(std::ceil(1.5 * k / 3)));
+            if (id == lastID) {
+                auto* marker = new NextStepMarker(nextIndicator_, k, slot);
+                marker->resize(int(std::ceil(k * 1.5)), int(std::ceil(h * 1.5)));
+                marker->move((slot->width() - marker->width()) / 2, (slot->height() - marker->height()) / 2);
+                marker->raise();
+            }
+            line->addWidget(slot);
         }
         line->addStretch(1);
         rowsLayout->addWidget(row);

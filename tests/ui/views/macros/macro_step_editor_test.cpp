@@ -107,6 +107,10 @@ private slots:
         QCOMPARE(buttons<QWidget>(view, QStringLiteral("insertAfterButton")).size(), arrows);
         QCOMPARE(buttons<QWidget>(view, QStringLiteral("appendButton")).size(), 1);
         QCOMPARE(buttons<QWidget>(view, QStringLiteral("trashButton")).size(), steps);
+        // The recording marker follows only the last step.
+        const auto markers = view.findChildren<QWidget*>(QStringLiteral("nextStepMarker"));
+        QCOMPARE(markers.size(), 1);
+        QCOMPARE(markers[0]->parentWidget(), view.findChild<QWidget*>(QStringLiteral("appendButton"))->parentWidget());
     }
 
     void emptyMacroGetsTheSampleThenClicksInsert() {
