@@ -211,7 +211,20 @@ QList<ToDetail_macroView*> SelectedMacro_ToDetail_macrosView::cells() const {
 void SelectedMacro_ToDetail_macrosView::follow() {
     context_.watcher.unwatch(this);
     if (const auto& configuration = context_.viewModel.configuration())
-        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) { rebuild(); });
+        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) { refresh(); });
+    rebuild();
+}
+
+void SelectedMacro_ToDetail_macrosView::refresh() {
+    const auto& configuration = context_.viewModel.configuration();
+    const auto steps = configuration ? editableSelectedSteps(*configuration) : std::nullopt;
+    const double keySize = configuration ? configuration->displayKeySize() : 0.0;
+    // The same steps at the same size: repaint the cells in place, so an open modifier popover
+    // stays open while its switches write the step.
+    if (steps == builtSteps_ && keySize == builtKeySize_) {
+        for (auto* cell : cells()) cell->update();
+        return;
+    }
     rebuild();
 }
 
@@ -235,6 +248,8 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
     rows_ = 0;
     const auto& configuration = context_.viewModel.configuration();
     const auto steps = configuration ? editableSelectedSteps(*configuration) : std::nullopt;
+    builtSteps_ = steps;
+    builtKeySize_ = configuration ? configuration->displayKeySize() : 0.0;
     if (!steps) return;
 
     const double k = keySize_;

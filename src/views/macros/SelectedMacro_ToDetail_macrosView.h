@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/ViewContext.h"
 #include "model/Uuid.h"
@@ -73,6 +75,7 @@ public:
 
 private:
     void follow();
+    void refresh();
     void rebuild();
     void buildRows();
 
@@ -82,6 +85,8 @@ private:
     QWidget* content_ = nullptr;
     QVBoxLayout* layout_;
     int rows_ = 0;
+    std::optional<std::vector<std::shared_ptr<ToDetail_macro>>> builtSteps_;
+    double builtKeySize_ = 0.0;
 };
 
 } // namespace kq

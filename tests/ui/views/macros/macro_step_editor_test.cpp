@@ -184,6 +184,10 @@ private slots:
         QVERIFY(toggles);
         toggles->masterSwitch()->click();
         QVERIFY(f.steps()[1]->withModifier()->isWithModifier());
+        f.watcher.flush();
+        QCoreApplication::processEvents();
+        QVERIFY(cells[1]->popover()); // the edit repaints the cell and keeps the popover open
+        QCOMPARE(view.cells().size(), 3);
         cells[1]->popover()->close();
     }
 
