@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <map>
 
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
@@ -249,7 +250,9 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
     const auto& configuration = context_.viewModel.configuration();
     const auto steps = configuration ? editableSelectedSteps(*configuration) : std::nullopt;
     builtSteps_ = steps;
-    builtKeySize_ = configuration ? configuration->displayKeySize() : 0.0;
+    const double keySizeNow = configuration ? configuration->displayKeySize() : 0.0;
+    const bool reuse = keySizeNow == builtKeySize_;
+    builtKeySize_ = keySizeNow;
     if (!steps) return;
 
     const double k = keySize_;
@@ -275,6 +278,10 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
         return;
     }
 
+    // The controls of the steps drawn last time; what is not reused goes with the old rows.
+    std::map<const ToDetail_macro*, Column> previous;
+    previous.swap(columns_);
+    if (!reuse) previous.clear(); // another key size: every cell is made anew
     const auto rows = cutIntoRows(*steps);
     const Uuid lastID = steps->back()->id();
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -299,19 +306,30 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
         }
         for (const auto& step : rows[r]) {
             const Uuid id = step->id();
-            auto* column = new QWidget;
-            column->setFixedWidth(int(std::round(1.5 * k)));
-            auto* columnLayout = new QHBoxLayout(column);
-            columnLayout->setContentsMargins(0, 0, 0, 0);
-            auto* cell = new ToDetail_macroView(context_, step, nextIndicator_);
-            columnLayout->addWidget(cell, 0, Qt::AlignCenter);
-            auto* trash = new OnHoverButtonView(QStringLiteral("trash"), systemColor(KeycapColor::red),
-                                                QSizeF(1.5 * k * 0.25, h * 0.25), [config, id] {
-                                                    if (auto* c = config()) deleteStep(*c, id);
-                                                }, cell);
-            trash->setObjectName(QStringLiteral("trashButton"));
-            trash->move(0, 0);
+            // A step that stays keeps its cell, trash and arrow: only new steps and the last
+            // step's "plus" are made anew, so an edit of a long macro costs little.
+            const auto kept = previous.find(step.get());
+            QWidget* column = kept != previous.end() ? kept->second.column.data() : nullptr;
+            if (!column) {
+                column = new QWidget;
+                column->setFixedWidth(int(std::round(1.5 * k)));
+                auto* columnLayout = new QHBoxLayout(column);
+                columnLayout->setContentsMargins(0, 0, 0, 0);
+                auto* cell = new ToDetail_macroView(context_, step, nextIndicator_);
+                columnLayout->addWidget(cell, 0, Qt::AlignCenter);
+                auto* trash = new OnHoverButtonView(QStringLiteral("trash"), systemColor(KeycapColor::red),
+                                                    QSizeF(1.5 * k * 0.25, h * 0.25), [config, id] {
+                                                        if (auto* c = config()) deleteStep(*c, id);
+                                                    }, cell);
+                trash->setObjectName(QStringLiteral("trashButton"));
+                trash->move(0, 0);
+            }
             line->addWidget(column);
+            if (id != lastID && kept != previous.end() && kept->second.slot) {
+                line->addWidget(kept->second.slot);
+                columns_[step.get()] = {column, kept->second.slot};
+                continue;
+            }
 
             QWidget* button = nullptr;
             StepDropPlace place = StepDropPlace::afterStep;
@@ -342,6 +360,7 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                 marker->raise();
             }
             line->addWidget(slot);
+            columns_[step.get()] = {column, id == lastID ? QPointer<QWidget>() : QPointer<QWidget>(slot)};
         }
         line->addStretch(1);
         rowsLayout->addWidget(row);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,6 +87,12 @@ private:
     QVBoxLayout* layout_;
     int rows_ = 0;
     std::optional<std::vector<std::shared_ptr<ToDetail_macro>>> builtSteps_;
+    // A step's column (cell and trash) and the arrow after it, reused while the step stays.
+    struct Column {
+        QPointer<QWidget> column;
+        QPointer<QWidget> slot; // none for the last step
+    };
+    std::map<const ToDetail_macro*, Column> columns_;
     double builtKeySize_ = 0.0;
 };
 

@@ -163,6 +163,13 @@ private slots:
         // A macro dropped on a cell changes nothing.
         f.watcher.flush();
         QCoreApplication::processEvents();
+        // Cells kept from the last drawing and new ones alike are on screen, in step order.
+        QCOMPARE(view.cells().size(), 4);
+        for (std::size_t i = 0; i < 4; ++i) {
+            auto* cell = view.cells()[int(i)];
+            QVERIFY(cell->isVisible());
+            QCOMPARE(cell->step(), f.steps()[i]);
+        }
         drop(view.cells()[0], DragClass{.macro = storedMacro("か")});
         QCOMPARE(f.steps().size(), std::size_t(4));
     }
