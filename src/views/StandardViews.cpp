@@ -11,7 +11,9 @@
 #include "views/combos/ComboListView.h"
 #include "views/inspectors/SidebarView_Build.h"
 #include "views/inspectors/SidebarView_Combo.h"
+#include "views/inspectors/SidebarView_Macro.h"
 #include "views/inspectors/SidebarView_Remap.h"
+#include "views/macros/MacroView.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 
 namespace kq {
@@ -60,6 +62,14 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     // The palette panel below the keyboard.
     views.customizeKeyAndMacroKeyView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new CustomizeKeyAndMacroKeyView(context, PaletteFactories::standard(), parent);
+    };
+
+    // The macro tab.
+    views.macroView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new MacroView(context, parent);
+    };
+    views.sidebarMacro = [](const ViewContext& context, QWidget* parent) -> QWidget* {
+        return new SidebarView_Macro(context, parent);
     };
     return views;
 }

@@ -1,0 +1,132 @@
+#include "views/inspectors/SidebarView_Macro.h"
+
+#include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/SidebarView.h"
+#include "model/actions/Macro.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail_macro.h"
+#include "model/document/Configuration.h"
+#include "views/keycap/KeycapViews.h"
+#include "views/macros/core/MacroListEdits.h"
+
+namespace kq {
+
+namespace {
+
+QIcon symbolIcon(const QString& name, const QColor& color) {
+    QPixmap pixmap(QSize(18, 18) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    SFSymbolOrTextView{name, true, 14, color}.paint(painter, QRectF(0, 0, 18, 18), color);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), stack_(new QStackedWidget), placeholder_(new InitialMacroView),
+      editor_(new QWidget), name_(new QLineEdit), steps_(new QListWidget) {
+    setObjectName(QStringLiteral("SidebarView_Macro"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+
+    auto* editorLayout = new QVBoxLayout(editor_);
+    name_->setObjectName(QStringLiteral("macroName"));
+    name_->setPlaceholderText(QStringLiteral("Macro Name"));
+    steps_->setObjectName(QStringLiteral("macroSteps"));
+    steps_->setSelectionMode(QAbstractItemView::SingleSelection);
+    steps_->setDragDropMode(QAbstractItemView::InternalMove);
+    steps_->setDefaultDropAction(Qt::MoveAction);
+    editorLayout->addWidget(name_);
+    editorLayout->addWidget(steps_, 1);
+    stack_->addWidget(placeholder_);
+    stack_->addWidget(editor_);
+
+    // Every edit is the new name at once.
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const auto& configuration = context_.viewModel.configuration();
+        if (configuration && configuration->isMacroSelected())
+            configuration->selections()->macro()->setName(text.toStdString());
+    });
+    connect(steps_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (rebuilding_ || context_.viewModel.isPlaceholder()) return;
+        const auto items = steps_->selectedItems();
+        if (items.isEmpty()) return; // the selection is never cleared from here
+        const int row = steps_->row(items.front());
+        if (row < 0 || row >= int(shown_.size())) return;
+        auto& selections = *context_.viewModel.configuration()->selections();
+        if (selections.toDetail_macro() != shown_[std::size_t(row)]) selections.setToDetail_macro(shown_[std::size_t(row)]);
+    });
+    connect(steps_->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int end, const QModelIndex&, int row) {
+                if (rebuilding_) return;
+                std::set<std::size_t> offsets;
+                for (int i = start; i <= end; ++i) offsets.insert(std::size_t(i));
+                moveSteps(offsets, std::size_t(row));
+            });
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] { follow(); });
+    follow();
+}
+
+bool SidebarView_Macro::showsPlaceholder() const { return stack_->currentWidget() == placeholder_; }
+
+void SidebarView_Macro::moveSteps(const std::set<std::size_t>& offsets, std::size_t destination) {
+    if (context_.viewModel.isPlaceholder()) return;
+    moveSelectedMacroSteps(*context_.viewModel.configuration(), offsets, destination);
+}
+
+void SidebarView_Macro::follow() {
+    context_.watcher.unwatch(this);
+    if (const auto& configuration = context_.viewModel.configuration())
+        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) { refresh(); });
+    refresh();
+}
+
+void SidebarView_Macro::refresh() {
+    const auto& configuration = context_.viewModel.configuration();
+    const bool selected = configuration && configuration->isMacroSelected();
+    stack_->setCurrentWidget(selected ? editor_ : placeholder_);
+    if (!selected) {
+        shown_.clear();
+        return;
+    }
+    const auto& macro = configuration->selections()->macro();
+    const QString name = QString::fromStdString(macro->name());
+    if (name_->text() != name) name_->setText(name);
+    rebuildRows();
+}
+
+void SidebarView_Macro::rebuildRows() {
+    rebuilding_ = true;
+    const auto& configuration = context_.viewModel.configuration();
+    const auto& macro = configuration->selections()->macro();
+    shown_ = macro->toDetailCollection() ? macro->toDetailCollection()->collection() : std::vector<std::shared_ptr<ToDetail_macro>>{};
+    const Uuid selectedStep = configuration->selections()->toDetail_macro()->id();
+    steps_->clear();
+    const QColor text = palette().color(QPalette::Text);
+    for (const auto& step : shown_) {
+        auto* item = new QListWidgetItem(steps_);
+        const auto& shown = *step->outputAndDisplay();
+        const QString display = QString::fromStdString(shown.display());
+        if (shown.isSFSymbol()) {
+            item->setIcon(symbolIcon(display, text));
+            item->setData(Qt::AccessibleTextRole, display);
+        } else {
+            item->setText(display); // verbatim, never a translation key
+        }
+        // Only a step of this macro is highlighted (compared by id).
+        if (step->id() == selectedStep) item->setSelected(true);
+    }
+    rebuilding_ = false;
+}
+
+} // namespace kq

@@ -1,0 +1,50 @@
+#pragma once
+
+// The macro inspector: the selected macro's name ("Macro Name") and its steps, one row each,
+// where a click selects the step (Selections.toDetail_macro) and dragging a row reorders the
+// steps. While no macro is selected it shows InitialMacroView instead.
+
+#include <QWidget>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "app/ViewContext.h"
+
+class QLineEdit;
+class QListWidget;
+class QStackedWidget;
+
+namespace kq {
+
+class ToDetail_macro;
+
+class SidebarView_Macro : public QWidget {
+    Q_OBJECT
+public:
+    explicit SidebarView_Macro(const ViewContext& context, QWidget* parent = nullptr);
+
+    bool showsPlaceholder() const;
+    QLineEdit* nameField() const { return name_; }
+    QListWidget* steps() const { return steps_; }
+    const std::vector<std::shared_ptr<ToDetail_macro>>& shownSteps() const { return shown_; }
+
+    void moveSteps(const std::set<std::size_t>& offsets, std::size_t destination);
+
+private:
+    void follow();
+    void refresh();
+    void rebuildRows();
+
+    ViewContext context_;
+    QStackedWidget* stack_;
+    QWidget* placeholder_;
+    QWidget* editor_;
+    QLineEdit* name_;
+    QListWidget* steps_;
+    std::vector<std::shared_ptr<ToDetail_macro>> shown_;
+    bool rebuilding_ = false;
+};
+
+} // namespace kq

@@ -1,0 +1,371 @@
+#include "views/macros/SelectedMacro_ToDetail_macrosView.h"
+
+#include <QDragEnterEvent>
+#include <QEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <array>
+#include <map>
+
+#include "model/Diagnostics.h"
+#include "model/actions/Macro.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail_macro.h"
+#include "model/document/Configuration.h"
+#include "platform/DragPayload.h"
+#include "recorder/core/RecordingFlag.h"
+#include "views/keycap/KeyTopView.h"
+#include "views/canvas/ModifierToggleView.h"
+#include "views/keycap/KeycapViews.h"
+#include "views/keycap/core/KeycapLegends.h"
+#include "views/widgets/PopoverFrame.h"
+#include "views/macros/core/MacroStepEdits.h"
+#include "views/widgets/HoverButtons.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+
+namespace {
+
+std::vector<DragClass> droppedItems(const QMimeData* data) {
+    if (auto drag = decodeDrag(data)) return {*drag};
+    return {};
+}
+
+// A drop target around an insertion button: a target palette key dropped on it is inserted.
+class InsertionSlot : public QWidget {
+public:
+    InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, QWidget* button, double height)
+        : drop_(std::move(drop)) {
+        setAcceptDrops(true);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(button, 0, Qt::AlignCenter);
+        setFixedHeight(int(std::ceil(height)));
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (decodeDrag(event->mimeData())) event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (drop_(droppedItems(event->mimeData())))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+private:
+    std::function<bool(std::span<const DragClass>)> drop_;
+};
+
+// The recording marker after the last step: shown while the recorder waits for the key of a new
+// step (the step editor's next-step flag). Takes no pointer events.
+class NextStepMarker : public QWidget {
+public:
+    NextStepMarker(std::shared_ptr<RecordingFlag> flag, double keySize, QWidget* parent)
+        : QWidget(parent), flag_(std::move(flag)), keySize_(keySize) {
+        setObjectName(QStringLiteral("nextStepMarker"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        subscription_ = flag_->subscribe([this](bool) { update(); });
+    }
+    bool showing() const { return flag_->value(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!flag_->value()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double k = keySize_;
+        const double m = 10.5 * k / 190.0;
+        const QRectF keytop(m, m, k - 2 * m, 185.0 * k / 190.0 - 2 * m);
+        const QPointF shift(3 * m, 3 * m);
+        QRectF area = keytop;
+        area.moveCenter(QRectF(rect()).center() + shift);
+        RecordingIndicatorView{KeyMetrics{1.0, k}, KeyShape::square}.paint(painter, area, 1.0);
+    }
+
+private:
+    std::shared_ptr<RecordingFlag> flag_;
+    double keySize_;
+    RecordingFlag::Subscription subscription_;
+};
+
+} // namespace
+
+// --- the step cell ------------------------------------------------------------------------------
+
+ToDetail_macroView::ToDetail_macroView(const ViewContext& context, std::shared_ptr<ToDetail_macro> step,
+                                       std::shared_ptr<RecordingFlag> nextIndicator, QWidget* parent)
+    : QWidget(parent), context_(context), step_(std::move(step)), nextIndicator_(std::move(nextIndicator)) {
+    setAcceptDrops(true);
+    setObjectName(QStringLiteral("ToDetail_macroView"));
+    setAccessibleName(QString::fromStdString(step_->outputAndDisplay()->display()));
+    setFixedSize(sizeHint());
+}
+
+double ToDetail_macroView::keySize() const {
+    const auto& configuration = context_.viewModel.configuration();
+    return configuration ? configuration->displayKeySize() : 65.0;
+}
+
+QSize ToDetail_macroView::sizeHint() const {
+    const double b = keySize();
+    return {int(std::ceil(b)), int(std::ceil(b * 185.0 / 190.0))};
+}
+
+bool ToDetail_macroView::isSelectedStep() const {
+    const auto& configuration = context_.viewModel.configuration();
+    return configuration && configuration->selections()->toDetail_macro()->id() == step_->id();
+}
+
+void ToDetail_macroView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double b = keySize();
+    const double m = 10.5 * b / 190.0;
+    const QRectF keytop(m, m, b - 2 * m, b * 185.0 / 190.0 - 2 * m);
+    KeyTopView{isSelectedStep(), QColor(Qt::white), KeyShape::square, 1.0}.paint(painter, keytop, b);
+    const auto& shown = *step_->outputAndDisplay();
+    // The modifier symbols stand left of the label, the pair centred on the keytop.
+    const ModifierContentView modifiers{ModifierFlags::of(*step_->withModifier()), KeyMetrics{1.0, b}, QColor(Qt::white)};
+    const SFSymbolOrTextView label{QString::fromStdString(shown.display()), shown.isSFSymbol(), 50.0 * b / 190.0,
+                                   QColor(Qt::white)};
+    const bool withModifiers = ModifierFlags::of(*step_->withModifier()).isWithModifier;
+    const double modifierWidth = withModifiers ? modifiers.naturalSize().width() : 0.0;
+    const double labelWidth = std::min(label.naturalSize().width(), keytop.width() - modifierWidth);
+    const double left = keytop.center().x() - (modifierWidth + labelWidth) / 2;
+    if (withModifiers) modifiers.paint(painter, QRectF(left, keytop.top(), modifierWidth, keytop.height()), QColor(Qt::white));
+    label.paint(painter, QRectF(left + modifierWidth, keytop.top(), labelWidth, keytop.height()), QColor(Qt::white));
+    if (step_->indicator())
+        RecordingIndicatorView{KeyMetrics{1.0, b}, KeyShape::square}.paint(painter, keytop, 1.0);
+}
+
+void ToDetail_macroView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    // Only the selected step opens its modifier switches; leaving does not close them.
+    if (!isSelectedStep() || popover_) return;
+    const auto step = step_;
+    auto* popover = new PopoverFrame(this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setContent(new ModifierToggleView(context_, [step] { return step->withModifier(); }));
+    popover_ = popover;
+    popover->popup(this);
+}
+
+void ToDetail_macroView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) stepClicked();
+}
+
+void ToDetail_macroView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) stepDoubleClicked();
+}
+
+void ToDetail_macroView::stepClicked() {
+    if (context_.viewModel.isPlaceholder()) return;
+    context_.viewModel.configuration()->selections()->setToDetail_macro(step_);
+    update();
+}
+
+void ToDetail_macroView::stepDoubleClicked() {
+    if (context_.viewModel.isPlaceholder()) return;
+    printDiagnostic("double clicked");
+    context_.viewModel.configuration()->selections()->setToDetail_macro(step_);
+    context_.keyboardMonitor().startMonitoring_ToDetail_macro(step_, nextIndicator_);
+}
+
+void ToDetail_macroView::dragEnterEvent(QDragEnterEvent* event) {
+    if (decodeDrag(event->mimeData())) event->acceptProposedAction();
+}
+
+void ToDetail_macroView::dropEvent(QDropEvent* event) {
+    if (!context_.viewModel.isPlaceholder() &&
+        dropOnStep(*context_.viewModel.configuration(), step_->id(), droppedItems(event->mimeData())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// --- the step editor ----------------------------------------------------------------------------
+
+SelectedMacro_ToDetail_macrosView::SelectedMacro_ToDetail_macrosView(const ViewContext& context, double keySize,
+                                                                     QWidget* parent)
+    : QWidget(parent), context_(context), keySize_(keySize), nextIndicator_(RecordingFlag::make()),
+      layout_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("SelectedMacro_ToDetail_macrosView"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] { follow(); });
+    follow();
+}
+
+int SelectedMacro_ToDetail_macrosView::rowCount() const { return rows_; }
+
+QList<ToDetail_macroView*> SelectedMacro_ToDetail_macrosView::cells() const {
+    return content_ ? content_->findChildren<ToDetail_macroView*>() : QList<ToDetail_macroView*>{};
+}
+
+void SelectedMacro_ToDetail_macrosView::follow() {
+    context_.watcher.unwatch(this);
+    if (const auto& configuration = context_.viewModel.configuration())
+        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) { refresh(); });
+    rebuild();
+}
+
+void SelectedMacro_ToDetail_macrosView::refresh() {
+    const auto& configuration = context_.viewModel.configuration();
+    const auto steps = configuration ? editableSelectedSteps(*configuration) : std::nullopt;
+    const double keySize = configuration ? configuration->displayKeySize() : 0.0;
+    // The same steps at the same size: repaint the cells in place, so an open modifier popover
+    // stays open while its switches write the step.
+    if (steps == builtSteps_ && keySize == builtKeySize_) {
+        for (auto* cell : cells()) cell->update();
+        return;
+    }
+    rebuild();
+}
+
+void SelectedMacro_ToDetail_macrosView::rebuild() {
+    buildRows();
+    content_->show(); // rows made while the view is on screen are shown with it
+}
+
+void SelectedMacro_ToDetail_macrosView::buildRows() {
+    // The old rows go later: one of their buttons may be running the handler that got us here.
+    if (content_) {
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    layout_->addWidget(content_, 0, Qt::AlignCenter);
+    auto* rowsLayout = new QVBoxLayout(content_);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    rows_ = 0;
+    const auto& configuration = context_.viewModel.configuration();
+    const auto steps = configuration ? editableSelectedSteps(*configuration) : std::nullopt;
+    builtSteps_ = steps;
+    const double keySizeNow = configuration ? configuration->displayKeySize() : 0.0;
+    const bool reuse = keySizeNow == builtKeySize_;
+    builtKeySize_ = keySizeNow;
+    if (!steps) return;
+
+    const double k = keySize_;
+    const double h = 185.0 * k / 190.0;
+    const QSizeF insertSize(1.5 * k / 3, h / 3);
+    const QColor accent = accentColor();
+    ViewContext context = context_;
+    auto config = [context]() -> Configuration* {
+        return context.viewModel.isPlaceholder() ? nullptr : context.viewModel.configuration().get();
+    };
+
+    if (steps->empty()) {
+        auto* plus = new OnHoverButtonView(QStringLiteral("plus"), accent, insertSize, [config] {
+            if (auto* c = config()) appendSampleSteps(*c);
+        });
+        plus->setObjectName(QStringLiteral("sampleStepsButton"));
+        rowsLayout->addWidget(new InsertionSlot(
+            [config](std::span<const DragClass> items) {
+                auto* c = config();
+                return c && dropOnInsertion(*c, StepDropPlace::emptyMacro, Uuid{}, items);
+            },
+            plus, h));
+        return;
+    }
+
+    // The controls of the steps drawn last time; what is not reused goes with the old rows.
+    std::map<const ToDetail_macro*, Column> previous;
+    previous.swap(columns_);
+    if (!reuse) previous.clear(); // another key size: every cell is made anew
+    const auto rows = cutIntoRows(*steps);
+    const Uuid lastID = steps->back()->id();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 10, 0, 10);
+        line->setSpacing(0);
+        const Uuid firstID = rows[r].front()->id();
+        if (r == 0) {
+            auto* plus = new OnHoverButtonView(QStringLiteral("plus"), accent, insertSize, [config, firstID] {
+                if (auto* c = config()) insertStepAtRowStart(*c, firstID);
+            });
+            plus->setObjectName(QStringLiteral("rowStartButton"));
+            line->addWidget(new InsertionSlot(
+                [config, firstID](std::span<const DragClass> items) {
+                    auto* c = config();
+                    return c && dropOnInsertion(*c, StepDropPlace::rowStart, firstID, items);
+                },
+                plus, h));
+        } else {
+            line->addSpacing(int(std::round(1.5 * k / 3)));
+        }
+        for (const auto& step : rows[r]) {
+            const Uuid id = step->id();
+            // A step that stays keeps its cell, trash and arrow: only new steps and the last
+            // step's "plus" are made anew, so an edit of a long macro costs little.
+            const auto kept = previous.find(step.get());
+            QWidget* column = kept != previous.end() ? kept->second.column.data() : nullptr;
+            if (!column) {
+                column = new QWidget;
+                column->setFixedWidth(int(std::round(1.5 * k)));
+                auto* columnLayout = new QHBoxLayout(column);
+                columnLayout->setContentsMargins(0, 0, 0, 0);
+                auto* cell = new ToDetail_macroView(context_, step, nextIndicator_);
+                columnLayout->addWidget(cell, 0, Qt::AlignCenter);
+                auto* trash = new OnHoverButtonView(QStringLiteral("trash"), systemColor(KeycapColor::red),
+                                                    QSizeF(1.5 * k * 0.25, h * 0.25), [config, id] {
+                                                        if (auto* c = config()) deleteStep(*c, id);
+                                                    }, cell);
+                trash->setObjectName(QStringLiteral("trashButton"));
+                trash->move(0, 0);
+            }
+            line->addWidget(column);
+            if (id != lastID && kept != previous.end() && kept->second.slot) {
+                line->addWidget(kept->second.slot);
+                columns_[step.get()] = {column, kept->second.slot};
+                continue;
+            }
+
+            QWidget* button = nullptr;
+            StepDropPlace place = StepDropPlace::afterStep;
+            if (id == lastID) {
+                place = StepDropPlace::afterLastStep;
+                button = new OnHoverButtonView(QStringLiteral("plus"), accent, insertSize, [config] {
+                    if (auto* c = config()) appendStep(*c);
+                });
+                button->setObjectName(QStringLiteral("appendButton"));
+            } else {
+                button = new OnHoverButtonView_replace(QStringLiteral("arrow.right"), QStringLiteral("plus"), accent,
+                                                       insertSize, [config, id] {
+                                                           if (auto* c = config()) insertStepAfter(*c, id);
+                                                       });
+                button->setObjectName(QStringLiteral("insertAfterButton"));
+            }
+            auto* slot = new InsertionSlot(
+                [config, place, id](std::span<const DragClass> items) {
+                    auto* c = config();
+                    return c && dropOnInsertion(*c, place, id, items);
+                },
+                button, h);
+            slot->setFixedWidth(int(std::ceil(1.5 * k / 3)));
+            if (id == lastID) {
+                auto* marker = new NextStepMarker(nextIndicator_, k, slot);
+                marker->resize(int(std::ceil(k * 1.5)), int(std::ceil(h * 1.5)));
+                marker->move((slot->width() - marker->width()) / 2, (slot->height() - marker->height()) / 2);
+                marker->raise();
+            }
+            line->addWidget(slot);
+            columns_[step.get()] = {column, id == lastID ? QPointer<QWidget>() : QPointer<QWidget>(slot)};
+        }
+        line->addStretch(1);
+        rowsLayout->addWidget(row);
+        ++rows_;
+    }
+}
+
+} // namespace kq

@@ -1,0 +1,71 @@
+#pragma once
+
+// The user macro list, the left column of the macro tab: the configuration's own macros in stored
+// order, where the user picks the macro to edit (Selections.macro), renames the selected one in
+// place, adds one ("Add", at the top, not selected), deletes one (the row's "Delete" menu item)
+// and narrows the rows with a search text. Rows can be reordered by dragging only while the
+// search text is empty, so that shown offsets are stored offsets. 150 points wide.
+
+#include <QWidget>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "app/ViewContext.h"
+
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace kq {
+
+class Macro;
+
+class UserMacrosListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit UserMacrosListView(const ViewContext& context, QWidget* parent = nullptr);
+
+    // The macros shown: all, or those whose name holds the search text (case ignored).
+    std::vector<std::shared_ptr<Macro>> filteredMacros() const;
+    const std::vector<std::shared_ptr<Macro>>& shownMacros() const { return shown_; }
+
+    QString searchText() const;
+    void setSearchText(const QString& text);
+    bool reorderEnabled() const;
+
+    void addMacro();
+    void deleteMacro(const std::shared_ptr<Macro>& macro);
+    void moveMacros(const std::set<std::size_t>& offsets, std::size_t destination);
+
+    // The row's context menu: one "Delete" item.
+    QMenu* buildRowMenu(const std::shared_ptr<Macro>& macro, QWidget* parent);
+
+    QLineEdit* searchField() const { return search_; }
+    QToolButton* clearButton() const { return clear_; }
+    QPushButton* addButton() const { return add_; }
+    QListWidget* list() const { return list_; }
+    // The rename field of the selected row; null while the selected macro has no row.
+    QLineEdit* renameField() const { return rename_; }
+
+private:
+    void follow();
+    void refresh();
+    void rebuildRows();
+    void selectionPicked();
+
+    ViewContext context_;
+    QLineEdit* search_;
+    QToolButton* clear_;
+    QPushButton* add_;
+    QListWidget* list_;
+    QLineEdit* rename_ = nullptr;
+    std::vector<std::shared_ptr<Macro>> shown_;
+    std::shared_ptr<Macro> shownSelection_;
+    bool rebuilding_ = false;
+};
+
+} // namespace kq

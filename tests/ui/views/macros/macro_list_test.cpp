@@ -1,0 +1,177 @@
+// The macro tab and its user macro list: add at the top without selecting, delete under a search,
+// reorder only without a search, the search and its clear button, live rename, the guidance while
+// no macro is selected, and a picture of the tab.
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "../../../core/model/document/LayoutFixtures.h"
+#include "../../FakeServices.h"
+#include "app/ViewModel.h"
+#include "app/support/ModelWatcher.h"
+#include "model/actions/DefaultMacro.h"
+#include "model/actions/Macro.h"
+#include "model/document/Configuration.h"
+#include "views/macros/MacroView.h"
+#include "views/macros/UserMacrosListView.h"
+#include "views/widgets/Animations.h"
+
+using namespace kq;
+
+namespace {
+
+struct Fixture {
+    ViewModel viewModel;
+    ModelWatcher watcher;
+    test::FakeFileDialogs dialogs;
+    ViewContext context{viewModel, watcher, dialogs};
+    std::shared_ptr<Configuration> configuration;
+    std::vector<std::shared_ptr<Macro>> macros;
+
+    Fixture() {
+        auto keymap = test::keymap(test::device(Devices::other, test::emptyRows()),
+                                   test::device(Devices::main, test::emptyRows()),
+                                   test::device(Devices::mouse, test::emptyRows()), {Devices::main});
+        configuration = std::make_shared<Configuration>("macros", keymap);
+        for (const char* name : {"User greeting", "copy line", "MY USERNAME", "かな"}) {
+            ToDetail_macroCollection::Steps steps;
+            for (int i = 0; i < 12; ++i)
+                steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a)));
+            macros.push_back(std::make_shared<Macro>(name, std::nullopt, ToDetail_macroCollection::make(steps)));
+        }
+        configuration->macroCollection()->setCollection(macros);
+        configuration->selections()->setTab(SelectedTab::macro);
+        viewModel.setConfiguration(configuration);
+    }
+    Selections& selections() { return *configuration->selections(); }
+    std::vector<std::shared_ptr<Macro>> stored() { return configuration->macroCollection()->collection(); }
+};
+
+QStringList rowNames(UserMacrosListView& list) {
+    QStringList names;
+    for (const auto& macro : list.shownMacros()) names << QString::fromStdString(macro->name());
+    return names;
+}
+
+} // namespace
+
+class MacroListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setEnabled(false); }
+
+    void searchFiltersAndTurnsReorderOff() {
+        Fixture f;
+        UserMacrosListView list(f.context);
+        QCOMPARE(list.shownMacros().size(), std::size_t(4));
+        QVERIFY(list.reorderEnabled());
+        QCOMPARE(list.list()->dragDropMode(), QAbstractItemView::InternalMove);
+        QVERIFY(list.clearButton()->isHidden());
+
+        list.setSearchText(QStringLiteral("USER"));
+        QCOMPARE(rowNames(list), (QStringList{"User greeting", "MY USERNAME"}));
+        QVERIFY(!list.reorderEnabled());
+        QCOMPARE(list.list()->dragDropMode(), QAbstractItemView::NoDragDrop);
+        QVERIFY(!list.clearButton()->isHidden());
+        QCOMPARE(list.clearButton()->accessibleName(), QStringLiteral("clear search text"));
+        // A move while searching would use filtered offsets: refused.
+        list.moveMacros({0}, 2);
+        QCOMPARE(f.stored(), f.macros);
+
+        QTest::mouseClick(list.clearButton(), Qt::LeftButton);
+        QVERIFY(list.searchText().isEmpty());
+        QVERIFY(list.clearButton()->isHidden());
+        list.moveMacros({0}, 2);
+        QCOMPARE(f.stored(), (std::vector<std::shared_ptr<Macro>>{f.macros[1], f.macros[0], f.macros[2], f.macros[3]}));
+    }
+
+    void addPutsANewMacroOnTopWithoutSelectingIt() {
+        Fixture f;
+        UserMacrosListView list(f.context);
+        f.selections().setMacro(f.macros[2]);
+        list.setSearchText(QStringLiteral("copy"));
+        QTest::mouseClick(list.addButton(), Qt::LeftButton);
+        f.watcher.flush();
+        QCOMPARE(f.stored().size(), std::size_t(5));
+        QCOMPARE(f.stored().front()->name(), std::string("user Macro"));
+        QCOMPARE(f.selections().macro(), f.macros[2]);
+        QCOMPARE(rowNames(list), QStringList{"copy line"}); // stored, but hidden by the search
+        list.setSearchText({});
+        QCOMPARE(list.shownMacros().front(), f.stored().front());
+    }
+
+    void deleteUnderASearchRemovesTheRowsMacro() {
+        Fixture f;
+        UserMacrosListView list(f.context);
+        f.selections().setMacro(f.macros[0]);
+        list.setSearchText(QStringLiteral("user"));
+        // The second shown row is the third stored macro.
+        std::unique_ptr<QMenu> menu(list.buildRowMenu(list.shownMacros()[1], nullptr));
+        QCOMPARE(menu->actions().size(), qsizetype(1));
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Delete"));
+        menu->actions()[0]->trigger();
+        f.watcher.flush();
+        QCOMPARE(f.stored(), (std::vector<std::shared_ptr<Macro>>{f.macros[0], f.macros[1], f.macros[3]}));
+        QCOMPARE(f.selections().macro(), userMacro());
+        QCOMPARE(rowNames(list), QStringList{"User greeting"});
+    }
+
+    void selectingARowRenamesLiveAndShowsTheSteps() {
+        Fixture f;
+        MacroView view(f.context);
+        view.resize(700, 360);
+        view.show();
+        QVERIFY(view.showsGuidance());
+        QList<QLabel*> labels = view.guidance()->findChildren<QLabel*>();
+        QCOMPARE(labels.size(), qsizetype(3));
+        QCOMPARE(labels[0]->text(), QStringLiteral("Macro is Key Seaquence that can be apply to Remap and Combo."));
+        QCOMPARE(labels[2]->text(), QStringLiteral("Select or Add Macro from left List."));
+
+        UserMacrosListView& list = *view.list();
+        list.list()->setCurrentRow(1);
+        QCOMPARE(f.selections().macro(), f.macros[1]);
+        f.watcher.flush();
+        QVERIFY(!view.showsGuidance());
+        QVERIFY(list.renameField());
+        QCOMPARE(list.renameField()->text(), QStringLiteral("copy line"));
+
+        list.renameField()->setFocus();
+        list.renameField()->selectAll();
+        QTest::keyClicks(list.renameField(), QStringLiteral("paste"));
+        QCOMPARE(f.macros[1]->name(), std::string("paste"));
+        QLineEdit* field = list.renameField();
+        f.watcher.flush();
+        QCOMPARE(list.renameField(), field); // the field lives on while typing
+        // A rename elsewhere shows in the field.
+        f.macros[1]->setName("");
+        f.watcher.flush();
+        QCOMPARE(list.renameField()->text(), QString());
+        QCOMPARE(list.renameField()->placeholderText(), QStringLiteral("macro name"));
+        f.macros[1]->setName("copy line");
+        f.watcher.flush();
+
+        const QString folder = QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/macros");
+        QDir().mkpath(folder);
+        view.grab().save(folder + QStringLiteral("/macro_tab.png"));
+
+        // Deleting any macro brings the guidance back.
+        list.deleteMacro(f.macros[3]);
+        f.watcher.flush();
+        QVERIFY(view.showsGuidance());
+        QVERIFY(view.maximumHeight() <= 400);
+        view.grab().save(folder + QStringLiteral("/macro_tab_guidance.png"));
+    }
+};
+
+QTEST_MAIN(MacroListTest)
+#include "macro_list_test.moc"

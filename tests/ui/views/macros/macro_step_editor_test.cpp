@@ -1,0 +1,229 @@
+// The macro step editor: rows of ten, the controls' clicks, the step cell's click, double click
+// (recording into that step) and drops, and a picture of a twelve-step macro.
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "../../../core/CapturedDiagnostics.h"
+#include "../../../core/model/document/LayoutFixtures.h"
+#include "../../FakeServices.h"
+#include "app/ViewModel.h"
+#include "app/support/ModelWatcher.h"
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/Macro.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/StoredMacros.h"
+#include "model/document/Configuration.h"
+#include "platform/DragPayload.h"
+#include "recorder/qt/KeyboardMonitor.h"
+#include "views/canvas/ModifierToggleView.h"
+#include "views/macros/SelectedMacro_ToDetail_macrosView.h"
+#include "views/palettes/core/TargetPaletteTables.h"
+#include "views/widgets/Animations.h"
+#include "views/widgets/HoverButtons.h"
+
+using namespace kq;
+
+namespace {
+
+struct Fixture {
+    ViewModel viewModel;
+    ModelWatcher watcher;
+    test::FakeFileDialogs dialogs;
+    ViewContext context{viewModel, watcher, dialogs};
+    std::shared_ptr<Configuration> configuration;
+    std::shared_ptr<Macro> macro;
+
+    explicit Fixture(std::size_t count) {
+        auto keymap = test::keymap(test::device(Devices::other, test::emptyRows()),
+                                   test::device(Devices::main, test::emptyRows()),
+                                   test::device(Devices::mouse, test::emptyRows()), {Devices::main});
+        configuration = std::make_shared<Configuration>("steps", keymap);
+        ToDetail_macroCollection::Steps steps;
+        for (std::size_t i = 0; i < count; ++i)
+            steps.push_back(std::make_shared<ToDetail_macro>(
+                ToKeycode(ToKeycode::LetterKeys(int(ToKeycode::LetterKeys::b) + int(i % 20)))));
+        macro = std::make_shared<Macro>("m", std::nullopt, ToDetail_macroCollection::make(steps));
+        configuration->macroCollection()->setCollection({macro});
+        configuration->selections()->setTab(SelectedTab::macro);
+        configuration->selections()->setMacro(macro);
+        viewModel.setConfiguration(configuration);
+    }
+    ToDetail_macroCollection::Steps steps() const { return macro->toDetailCollection()->collection(); }
+    QString labels() const {
+        QString text;
+        for (const auto& step : steps()) text += QString::fromStdString(step->outputAndDisplay()->display());
+        return text;
+    }
+};
+
+template <typename Button>
+QList<Button*> buttons(QWidget& view, const QString& name) {
+    QList<Button*> found;
+    for (auto* button : view.findChildren<Button*>(name)) found << button;
+    return found;
+}
+
+void drop(QWidget* target, const DragClass& payload) {
+    QMimeData* data = makeMimeData(payload);
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    delete data;
+}
+
+} // namespace
+
+class MacroStepEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setEnabled(false); }
+
+    void rowsAndControls_data() {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("arrows");
+        QTest::newRow("ten steps: one row") << 10 << 1 << 9;
+        QTest::newRow("eleven steps: two rows") << 11 << 2 << 10;
+    }
+    void rowsAndControls() {
+        QFETCH(int, steps);
+        QFETCH(int, rows);
+        QFETCH(int, arrows);
+        Fixture f{std::size_t(steps)};
+        SelectedMacro_ToDetail_macrosView view(f.context);
+        QCOMPARE(view.rowCount(), rows);
+        QCOMPARE(view.cells().size(), steps);
+        QCOMPARE(buttons<QWidget>(view, QStringLiteral("rowStartButton")).size(), 1);
+        QCOMPARE(buttons<QWidget>(view, QStringLiteral("insertAfterButton")).size(), arrows);
+        QCOMPARE(buttons<QWidget>(view, QStringLiteral("appendButton")).size(), 1);
+        QCOMPARE(buttons<QWidget>(view, QStringLiteral("trashButton")).size(), steps);
+        // The recording marker follows only the last step.
+        const auto markers = view.findChildren<QWidget*>(QStringLiteral("nextStepMarker"));
+        QCOMPARE(markers.size(), 1);
+        QCOMPARE(markers[0]->parentWidget(), view.findChild<QWidget*>(QStringLiteral("appendButton"))->parentWidget());
+    }
+
+    void emptyMacroGetsTheSampleThenClicksInsert() {
+        Fixture f(0);
+        SelectedMacro_ToDetail_macrosView view(f.context);
+        QCOMPARE(view.cells().size(), 0);
+        auto* sample = view.findChild<HoverSymbolButton*>(QStringLiteral("sampleStepsButton"));
+        QVERIFY(sample);
+        sample->click();
+        QCOMPARE(f.labels(), QStringLiteral("HELLO!"));
+        f.watcher.flush();
+        QCoreApplication::processEvents();
+        QCOMPARE(view.cells().size(), 6);
+
+        test::CapturedDiagnostics lines;
+        buttons<HoverSymbolButton>(view, QStringLiteral("insertAfterButton"))[2]->click();
+        QCOMPARE(f.labels(), QStringLiteral("HELaLO!"));
+        QCOMPARE(QString::fromStdString(lines.text()), QStringLiteral("elementIndex: 2\n"));
+        f.watcher.flush();
+        QCoreApplication::processEvents();
+        view.findChild<HoverSymbolButton*>(QStringLiteral("rowStartButton"))->click();
+        QCOMPARE(f.labels(), QStringLiteral("aHELaLO!"));
+    }
+
+    void cellClickDoubleClickAndDrops() {
+        Fixture f(3);
+        SelectedMacro_ToDetail_macrosView view(f.context);
+        view.show();
+        auto cells = view.cells();
+        QCOMPARE(cells.size(), 3);
+        QTest::mouseClick(cells[1], Qt::LeftButton);
+        QCOMPARE(f.configuration->selections()->toDetail_macro(), f.steps()[1]);
+
+        test::CapturedDiagnostics lines;
+        QTest::mouseDClick(cells[2], Qt::LeftButton);
+        QCOMPARE(f.configuration->selections()->toDetail_macro(), f.steps()[2]);
+        KeyboardMonitor& monitor = f.context.keyboardMonitor();
+        QVERIFY(monitor.isMonitoring());
+        QVERIFY(f.steps()[2]->indicator()); // the recorder marks the step it fills
+        monitor.stopMonitoring();
+        QVERIFY(QString::fromStdString(lines.text()).contains(QStringLiteral("double clicked\n")));
+
+        // A target key dropped on a cell replaces its output; on an arrow it is inserted.
+        const DragClass key{.customizeKey = makeTargetKeyItem(catalogueEntry(ToKeycode::LetterKeys::z))};
+        drop(cells[0], key);
+        QCOMPARE(f.steps()[0]->outputAndDisplay()->output(), ToKeycode(ToKeycode::LetterKeys::z));
+        drop(view.findChildren<HoverSymbolButton*>(QStringLiteral("insertAfterButton"))[0]->parentWidget(), key);
+        QCOMPARE(f.steps().size(), std::size_t(4));
+        QCOMPARE(f.steps()[1]->outputAndDisplay()->output(), ToKeycode(ToKeycode::LetterKeys::z));
+        // A macro dropped on a cell changes nothing.
+        f.watcher.flush();
+        QCoreApplication::processEvents();
+        // Cells kept from the last drawing and new ones alike are on screen, in step order.
+        QCOMPARE(view.cells().size(), 4);
+        for (std::size_t i = 0; i < 4; ++i) {
+            auto* cell = view.cells()[int(i)];
+            QVERIFY(cell->isVisible());
+            QCOMPARE(cell->step(), f.steps()[i]);
+        }
+        drop(view.cells()[0], DragClass{.macro = storedMacro("か")});
+        QCOMPARE(f.steps().size(), std::size_t(4));
+    }
+
+    void popoverOnlyForTheSelectedStep() {
+        Fixture f(3);
+        SelectedMacro_ToDetail_macrosView view(f.context);
+        view.show();
+        auto cells = view.cells();
+        f.configuration->selections()->setToDetail_macro(f.steps()[1]);
+        for (int i : {0, 1}) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), cells[i]->mapToGlobal(QPointF(10, 10)));
+            QApplication::sendEvent(cells[i], &enter);
+        }
+        QVERIFY(!cells[0]->popover());
+        QVERIFY(cells[1]->popover());
+        // Its switches write the step's modifier flags.
+        auto* toggles = cells[1]->popover()->findChild<ModifierToggleView*>();
+        QVERIFY(toggles);
+        toggles->masterSwitch()->click();
+        QVERIFY(f.steps()[1]->withModifier()->isWithModifier());
+        f.watcher.flush();
+        QCoreApplication::processEvents();
+        QVERIFY(cells[1]->popover()); // the edit repaints the cell and keeps the popover open
+        QCOMPARE(view.cells().size(), 3);
+        cells[1]->popover()->close();
+    }
+
+    void twelveStepPicture() {
+        Fixture f(12);
+        f.configuration->selections()->setToDetail_macro(f.steps()[4]);
+        auto modified = f.steps()[4]->withModifier();
+        modified->setIsWithModifier(true);
+        modified->setIsWithShift(true);
+        modified->setIsWithCommand(true);
+        SelectedMacro_ToDetail_macrosView view(f.context);
+        view.resize(view.sizeHint());
+        view.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(view.rowCount(), 2);
+        // The trash removes the step it sits on.
+        auto trash = buttons<HoverSymbolButton>(view, QStringLiteral("trashButton"));
+        QCOMPARE(trash.size(), 12);
+        const QString folder = QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/macros");
+        QDir().mkpath(folder);
+        view.grab().save(folder + QStringLiteral("/step_editor.png"));
+        const auto tenth = f.steps()[9];
+        const auto eleventh = f.steps()[10];
+        for (auto* button : trash)
+            if (static_cast<ToDetail_macroView*>(button->parentWidget())->step() == tenth) button->click();
+        QCOMPARE(f.steps().size(), std::size_t(11));
+        QCOMPARE(f.steps()[9], eleventh);
+    }
+};
+
+QTEST_MAIN(MacroStepEditorTest)
+#include "macro_step_editor_test.moc"
