@@ -21,7 +21,6 @@ Kind failureKind(const char* json, bool modifiers) {
     ADD_FAILURE() << "read " << json;
     return Kind::dataCorrupted;
 }
-const ToKeycode kA = ToKeycode::LetterKeys::a;
 } // namespace
 
 TEST(OutputAndDisplay, FileFormLeavesOutDefaults) {

@@ -24,7 +24,7 @@ ConditionTypeTexts conditionTypeTexts(ConditionType type) {
     case ConditionType::input_source: return {rawValue(type), "language:", "ja"};
     case ConditionType::finger_count: return {rawValue(type), "value:", "2"};
     }
-    return {rawValue(type), "", ""};
+    return {"", "", ""}; // not a type: nothing to name, and no table to read past
 }
 
 } // namespace kq
