@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../core/CapturedDiagnostics.h"
+#include "../core/export/DocumentFixture.h"
 #include "../core/export/KarabinerLint.h"
 #include "AppFixture.h"
 #include "SegmentClicks.h"
@@ -47,8 +48,6 @@ using namespace kq::test;
 using TK = ToKeycode;
 
 namespace {
-
-constexpr std::chrono::system_clock::time_point kExportTime{std::chrono::seconds(1714568709)};
 
 // The golden rule documents are written instead of compared with KEYQUILT_REGENERATE_GOLDEN=1, to be
 // reviewed in the diff before they are committed.
@@ -228,6 +227,8 @@ private slots:
 
     void session() {
         QFETCH(RegionRun, run);
+        // The rule file's title holds the local export time.
+        ScopedTimeZone utc("UTC0");
         AppFixture f;
         Session s(f);
         s.exportPath = f.dir.filePath(QStringLiteral("rules.json"));
