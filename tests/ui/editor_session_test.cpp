@@ -49,9 +49,7 @@ using TK = ToKeycode;
 
 namespace {
 
-// The golden rule documents are written instead of compared with KEYQUILT_REGENERATE_GOLDEN=1, to be
-// reviewed in the diff before they are committed.
-bool regeneratingGoldenFiles() { return qgetenv("KEYQUILT_REGENERATE_GOLDEN") == "1"; }
+
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
@@ -449,6 +447,7 @@ private slots:
         const std::string written = file.readAll().toStdString();
 
         const std::string golden = std::string(KEYQUILT_TEST_DATA "/session/rules_") + run.label.toStdString() + ".json";
+        // KEYQUILT_REGENERATE_GOLDEN=1 writes the golden files instead, to be reviewed in the diff.
         QFile goldenFile(QString::fromStdString(golden));
         if (regeneratingGoldenFiles()) {
             QVERIFY(goldenFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
