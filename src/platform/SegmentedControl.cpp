@@ -12,7 +12,8 @@ namespace kq {
 namespace {
 
 constexpr int kHeight = 26;
-constexpr int kPadding = 14; // beside each label
+constexpr int kPadding = 14;   // beside each label
+constexpr int kMinPadding = 5; // beside each label, at the smallest
 constexpr int kInset = 2;    // between the frame and the raised segment
 constexpr qreal kRadius = 7.0;
 
@@ -67,7 +68,17 @@ QSize SegmentedControl::sizeHint() const {
     return {std::max(1, count()) * widest + 2 * kInset, std::max(kHeight, fontMetrics().height() + 10)};
 }
 
-QSize SegmentedControl::minimumSizeHint() const { return sizeHint(); }
+// In a narrow column the segments give up most of their padding before their labels elide.
+QSize SegmentedControl::minimumSizeHint() const {
+    // Measured in bold, as the selected segment is drawn.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(segments_[i].label) + 2 * kMinPadding);
+    return {std::max(1, count()) * widest + 2 * kInset, sizeHint().height()};
+}
 
 QRect SegmentedControl::segmentRect(int index) const {
     if (index < 0 || index >= count()) return {};

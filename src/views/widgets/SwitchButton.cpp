@@ -1,6 +1,8 @@
 #include "views/widgets/SwitchButton.h"
 
 #include <QFontMetrics>
+
+#include <algorithm>
 #include <QPainter>
 #include <QStyle>
 
@@ -13,6 +15,7 @@ namespace {
 constexpr int kTrackWidth = 30;
 constexpr int kTrackHeight = 17;
 constexpr int kSpacing = 8;
+constexpr int kMinTextWidth = 48;
 
 } // namespace
 
@@ -30,6 +33,13 @@ QSize SwitchButton::sizeHint() const {
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + kSpacing;
     return {textWidth + kTrackWidth + 4, std::max(metrics.height(), kTrackHeight) + 4};
+}
+
+// In a narrow column the label elides before the switch is pushed out of sight.
+QSize SwitchButton::minimumSizeHint() const {
+    const QFontMetrics metrics(font());
+    const int textWidth = text().isEmpty() ? 0 : std::min(metrics.horizontalAdvance(text()), kMinTextWidth) + kSpacing;
+    return {textWidth + kTrackWidth + 4, sizeHint().height()};
 }
 
 QRectF SwitchButton::trackRect() const {
@@ -59,8 +69,9 @@ void SwitchButton::paintEvent(QPaintEvent*) {
         painter.setOpacity(0.45);
     if (!text().isEmpty()) {
         painter.setPen(pal.color(QPalette::WindowText));
-        painter.drawText(QRectF(0, 0, trackRect().left() - kSpacing + 2, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         text());
+        const QRectF textRect(0, 0, trackRect().left() - kSpacing + 2, height());
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
     }
     const QRectF track = trackRect();
     const qreal on = knob_->value();

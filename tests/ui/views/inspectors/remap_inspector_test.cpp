@@ -372,6 +372,28 @@ private slots:
         QVERIFY(!last->indicator()->value());
     }
 
+    // In the narrowest inspector column (180 wide, 8 of margin each side) every switch of a
+    // tap/hold key stays in sight: labels elide and segments give up padding instead.
+    void fitsTheNarrowestColumn() {
+        SidebarView_Remap inspector(context());
+        setTap(*targetOf(a), TK(TK::LetterKeys::x));
+        select(a);
+        inspector.resize(164, 820);
+        inspector.show();
+        inspector.tapHoldGroup()->headerSwitch()->click();
+        watcher.flush();
+        QTest::qWait(50);
+        QVERIFY(inspector.minimumSizeHint().width() <= 164);
+        int switches = 0;
+        for (SwitchButton* button : inspector.findChildren<SwitchButton*>()) {
+            if (!shown(button, &inspector)) continue;
+            ++switches;
+            const QPointF trackEnd = button->mapTo(&inspector, button->trackRect().topRight().toPoint());
+            QVERIFY2(trackEnd.x() <= inspector.width(), qPrintable(button->text()));
+        }
+        QVERIFY(switches >= 3);
+    }
+
     // The inspector: the hint without a key; one centred "Tap" column for a plain key; the hold
     // column, the "Hold" label group and the open "Tap Hold" group once tap/hold is switched on.
     void inspectorContentPerKey() {
