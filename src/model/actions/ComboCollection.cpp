@@ -1,5 +1,10 @@
 #include "model/actions/ComboCollection.h"
 
+#include <algorithm>
+#include <functional>
+
+#include "model/actions/ToDetail.h"
+
 namespace kq {
 
 std::shared_ptr<ComboArray> ComboArray::make(Combos combos) {
@@ -71,6 +76,19 @@ std::shared_ptr<ComboForEachCondition> ComboForEachCondition::fromJson(const Jso
             ComboForEachLayer::fromJson(json_read::member(value, key, path), path / key);
     }
     return matrix;
+}
+
+std::shared_ptr<Combo> comboAfterFilling(ComboArray& list, const Uuid& filled) {
+    ComboArray::Combos combos = list.array();
+    ComboArray::Combos walk = combos;
+    std::ranges::stable_sort(walk, std::greater<>{}, [](const auto& combo) { return combo->simultaneouses().size(); });
+    const auto at = std::ranges::find_if(walk, [&](const auto& combo) { return combo->id() == filled; });
+    if (at == walk.end()) return nullptr;
+    if (std::next(at) != walk.end()) return *std::next(at);
+    auto added = std::make_shared<Combo>(std::make_shared<ToDetail>());
+    combos.push_back(added);
+    list.setArray(std::move(combos));
+    return added;
 }
 
 } // namespace kq

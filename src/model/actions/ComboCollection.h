@@ -107,4 +107,9 @@ private:
     std::array<std::shared_ptr<ComboForEachLayer>, kConditionCount> conditions_;
 };
 
+// The combo to select once `filled` (by id) was given its target by a tap: the one after it when
+// `list` goes by descending key count (equal counts keep their stored order), or else a new empty
+// combo appended to `list`. Null when `filled` is not in `list`.
+std::shared_ptr<Combo> comboAfterFilling(ComboArray& list, const Uuid& filled);
+
 } // namespace kq

@@ -54,21 +54,8 @@ bool tapCombo(Configuration& configuration, const Macro& macro) {
     (found ? found : selected)->toDetail()->applyTap(macro);
 
     const auto& list = configuration.comboCollection()->comboArray(selections.condition(), selections.layer());
-    ComboArray::Combos combos = list->array();
-    // The walk goes by descending key count; equal counts keep their stored order.
-    ComboArray::Combos walk = combos;
-    std::ranges::stable_sort(walk, std::greater<>{}, [](const auto& combo) { return combo->simultaneouses().size(); });
-    const Uuid id = selected->id();
-    const auto at = std::ranges::find_if(walk, [&](const auto& combo) { return combo->id() == id; });
-    if (at == walk.end()) return true; // not in this slot and layer: the selection stays
-    if (std::next(at) != walk.end()) {
-        selections.setCombo(*std::next(at));
-        return true;
-    }
-    auto added = std::make_shared<Combo>(std::make_shared<ToDetail>());
-    combos.push_back(added);
-    list->setArray(std::move(combos));
-    selections.setCombo(std::move(added));
+    // Not in this slot and layer: the selection stays.
+    if (auto next = comboAfterFilling(*list, selected->id())) selections.setCombo(std::move(next));
     return true;
 }
 

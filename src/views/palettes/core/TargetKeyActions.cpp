@@ -65,21 +65,8 @@ bool tapCombo(Configuration& configuration, const CustomizeKey_to& item) {
     found.combo->toDetail()->applyTap(item);
 
     const auto& list = configuration.comboCollection()->comboArray(selections.condition(), selections.layer());
-    ComboArray::Combos combos = list->array();
-    // The walk goes by descending key count; equal counts keep their stored order.
-    ComboArray::Combos sorted = combos;
-    std::ranges::stable_sort(sorted, std::greater<>{},
-                             [](const auto& combo) { return combo->simultaneouses().size(); });
-    const auto at = std::ranges::find(sorted, found.combo);
-    if (at == sorted.end()) return true; // a combo of another condition slot or layer: no walk
-    if (std::next(at) != sorted.end()) {
-        selections.setCombo(*std::next(at));
-        return true;
-    }
-    auto added = std::make_shared<Combo>(std::make_shared<ToDetail>());
-    combos.push_back(added);
-    list->setArray(std::move(combos));
-    selections.setCombo(std::move(added));
+    // A combo of another condition slot or layer: no walk.
+    if (auto next = comboAfterFilling(*list, found.combo->id())) selections.setCombo(std::move(next));
     return true;
 }
 
