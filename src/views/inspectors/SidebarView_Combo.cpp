@@ -85,7 +85,7 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
 
     content_ = new QWidget(this);
     auto* contentLayout = new QVBoxLayout(content_);
-    contentLayout->setContentsMargins(8, 8, 8, 0);
+    contentLayout->setContentsMargins(0, 8, 0, 0); // the column has its own margins
     combo_ = Combo::placeholder();
     target_ = combo_->toDetail() ? combo_->toDetail() : std::make_shared<ToDetail>();
     const KeyMetrics metrics = context_.viewModel.keyMetrics();

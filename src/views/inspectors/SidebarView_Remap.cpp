@@ -62,7 +62,7 @@ SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent
     // A key: its keycaps, then the groups.
     content_ = new QWidget(this);
     auto* contentLayout = new QVBoxLayout(content_);
-    contentLayout->setContentsMargins(8, 8, 8, 0);
+    contentLayout->setContentsMargins(0, 8, 0, 0); // the column has its own margins
     target_ = KeyboardKey::placeholder()->toDetail(SpecificCondition::condition0, Layer::layer0);
     const KeyMetrics metrics = context_.viewModel.keyMetrics();
 
