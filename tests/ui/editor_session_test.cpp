@@ -74,6 +74,13 @@ struct RegionRun {
     std::string foreignKey;    // one it must not have
 };
 
+} // namespace
+
+// Declared before the data table uses it.
+Q_DECLARE_METATYPE(RegionRun)
+
+namespace {
+
 class Session {
 public:
     explicit Session(AppFixture& f) : f(f) {}
@@ -466,8 +473,6 @@ private slots:
         QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
     }
 };
-
-Q_DECLARE_METATYPE(RegionRun)
 
 QTEST_MAIN(EditorSessionTest)
 #include "editor_session_test.moc"
