@@ -113,7 +113,15 @@ private slots:
             }
             return state;
         };
-        const QStringList before = snapshot();
+        // The first one has settled once its folder stays the same for half a second (a
+        // sanitizer build on a busy machine is still writing its first files at first).
+        QStringList before = snapshot();
+        for (int waited = 0; waited < 20000; waited += 500) {
+            QTest::qWait(500);
+            const QStringList now = snapshot();
+            if (now == before) break;
+            before = now;
+        }
 
         QProcess second;
         QVERIFY(start(second));
@@ -122,7 +130,8 @@ private slots:
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 1);
         QVERIFY(QString::fromUtf8(second.readAllStandardOutput()).contains(QStringLiteral("already running")));
-        QCOMPARE(snapshot(), before);
+        const QStringList after = snapshot();
+        QVERIFY2(after == before, qPrintable(before.join(u' ') + QStringLiteral(" -> ") + after.join(u' ')));
         QCOMPARE(first.state(), QProcess::Running);
 
         // Killed, the first leaves its lock behind; the next Keyquilt takes it over and runs.
