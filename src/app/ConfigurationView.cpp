@@ -42,16 +42,16 @@ struct Tab {
 
 enum class Row { condition, main, palette };
 
-struct SlotSpec {
+struct SlotEntry {
     HostedViews::Pane HostedViews::*factory;
     Row row;
     int stretch;
     TabSet tabs;
 };
 
-#define KQ_EDITOR_SLOT_SPEC(slot, factory, row, stretch, tabs) SlotSpec{&HostedViews::factory, Row::row, stretch, tabs},
-constexpr std::array<SlotSpec, ConfigurationView::slotCount> kSlots{{KQ_EDITOR_SLOTS(KQ_EDITOR_SLOT_SPEC)}};
-#undef KQ_EDITOR_SLOT_SPEC
+#define KQ_EDITOR_SLOT_ENTRY(slot, factory, row, stretch, tabs) SlotEntry{&HostedViews::factory, Row::row, stretch, tabs},
+constexpr std::array<SlotEntry, ConfigurationView::slotCount> kSlots{{KQ_EDITOR_SLOTS(KQ_EDITOR_SLOT_ENTRY)}};
+#undef KQ_EDITOR_SLOT_ENTRY
 
 QString tabLabel(SelectedTab tab) {
     switch (tab) {
@@ -201,16 +201,16 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
         return;
     }
     if (hosted) return;
-    const SlotSpec& spec = kSlots[index];
-    const HostedViews::Pane& factory = views_.*spec.factory;
+    const SlotEntry& entry = kSlots[index];
+    const HostedViews::Pane& factory = views_.*entry.factory;
     if (!factory) return;
     hosted = factory(context_, editor_);
     if (!hosted) return;
     // Within its row, after the views of the slots before it in the table.
     int position = 0;
     for (std::size_t i = 0; i < index; ++i)
-        if (kSlots[i].row == spec.row && hosted_[i]) ++position;
-    rows_[static_cast<std::size_t>(spec.row)]->insertWidget(position, hosted, spec.stretch);
+        if (kSlots[i].row == entry.row && hosted_[i]) ++position;
+    rows_[static_cast<std::size_t>(entry.row)]->insertWidget(position, hosted, entry.stretch);
     if (animate) fadeIn(hosted);
 }
 

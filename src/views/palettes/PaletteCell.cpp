@@ -30,7 +30,7 @@ void paintKeytop(QPainter& painter, const QRectF& keytop, KeyShape shape, double
 
 } // namespace
 
-PaletteCell PaletteCell::source(const SourceKeySpec& key) {
+PaletteCell PaletteCell::source(const SourceKeyEntry& key) {
     SourceCellItems items = sourceCellItems(key);
     PaletteCell cell;
     cell.display = QString::fromStdString(key.display);

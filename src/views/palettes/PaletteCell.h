@@ -4,7 +4,7 @@
 // cell hands over. Every palette (source, target, drawn keyboard) describes its keys as cells and
 // gives them to a PaletteSurface, which draws, hovers, taps and drags them.
 //
-//   PaletteCell::source(spec)        a source key: two items equal in all but id, the first shown
+//   PaletteCell::source(key)         a source key: two items equal in all but id, the first shown
 //                                    and tapped, the second inside the drag payload
 //   PaletteCell::target(item, color) a target key: one item, shown, tapped and dragged; the glyph in
 //                                    `color` (the item's layer colour)
@@ -46,7 +46,7 @@ struct PaletteCell {
     std::shared_ptr<CustomizeKey_to> targetItem;
     DragClass drag; // handed to the drag unchanged
 
-    static PaletteCell source(const SourceKeySpec& key);
+    static PaletteCell source(const SourceKeyEntry& key);
     static PaletteCell target(std::shared_ptr<CustomizeKey_to> item, const QColor& glyphColor = QColor(Qt::white));
 };
 

@@ -26,26 +26,26 @@ const std::vector<FromKeycode>& everySourceKey() {
 
 } // namespace
 
-std::vector<PaletteCellSection> sourceSections(const SourcePaletteSpec& palette) {
+std::vector<PaletteCellSection> sourceSections(const SourcePaletteTable& palette) {
     std::vector<PaletteCellSection> sections;
     sections.reserve(palette.size());
-    for (const SourceSection& spec : palette) {
+    for (const SourceSection& source : palette) {
         PaletteCellSection& section = sections.emplace_back();
-        section.title = QString::fromStdString(spec.title);
-        for (const auto& keys : spec.rows) {
+        section.title = QString::fromStdString(source.title);
+        for (const auto& keys : source.rows) {
             auto& row = section.rows.emplace_back();
             row.reserve(keys.size());
-            for (const SourceKeySpec& key : keys) row.push_back(PaletteCell::source(key));
+            for (const SourceKeyEntry& key : keys) row.push_back(PaletteCell::source(key));
         }
     }
     return sections;
 }
 
 QScrollArea* makeSourceSectionPalette(const ViewContext& context, const QString& name,
-                                      std::function<SourcePaletteSpec()> table, QWidget* parent) {
+                                      std::function<SourcePaletteTable()> table, QWidget* parent) {
     // The tables never change; the cells (and their ids) are new on every build.
-    auto spec = std::make_shared<const SourcePaletteSpec>(table());
-    auto* surface = new SectionedPaletteSurface([spec] { return sourceSections(*spec); });
+    auto tables = std::make_shared<const SourcePaletteTable>(table());
+    auto* surface = new SectionedPaletteSurface([tables] { return sourceSections(*tables); });
     surface->setObjectName(QStringLiteral("surface"));
     CustomizeKeyView_from::attach(*surface, context);
     QScrollArea* area = makePaletteScrollArea(surface, parent);

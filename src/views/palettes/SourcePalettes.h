@@ -19,11 +19,11 @@ struct ViewContext;
 class SectionedPaletteSurface;
 
 // The cells of a table, with new items on every call.
-std::vector<PaletteCellSection> sourceSections(const SourcePaletteSpec& palette);
+std::vector<PaletteCellSection> sourceSections(const SourcePaletteTable& palette);
 
 // A scrolling sectioned palette whose surface builds its cells from `table` on every build.
 QScrollArea* makeSourceSectionPalette(const ViewContext& context, const QString& name,
-                                      std::function<SourcePaletteSpec()> table, QWidget* parent = nullptr);
+                                      std::function<SourcePaletteTable()> table, QWidget* parent = nullptr);
 
 QScrollArea* makeModifierKeysFrom(const ViewContext& context, QWidget* parent = nullptr);
 QScrollArea* makeSymbolKeysFrom(const ViewContext& context, QWidget* parent = nullptr);

@@ -15,36 +15,36 @@ namespace {
 
 using F = FromKeycode;
 
-SourceKeySpec symbol(FromKeycode key, std::string name) { return {key, std::move(name), true}; }
-SourceKeySpec text(FromKeycode key, std::string label) { return {key, std::move(label), false}; }
+SourceKeyEntry symbol(FromKeycode key, std::string name) { return {key, std::move(name), true}; }
+SourceKeyEntry text(FromKeycode key, std::string label) { return {key, std::move(label), false}; }
 
 template <MemberEnum E>
-std::vector<SourceKeySpec> caseNameKeys(std::size_t from, std::size_t to) {
-    std::vector<SourceKeySpec> row;
+std::vector<SourceKeyEntry> caseNameKeys(std::size_t from, std::size_t to) {
+    std::vector<SourceKeyEntry> row;
     const auto members = allMembers<E>();
     for (std::size_t i = from; i < to && i < members.size(); ++i) row.push_back(caseNameSourceKey(F(members[i])));
     return row;
 }
 
 template <MemberEnum E>
-std::vector<SourceKeySpec> catalogueKeys(std::initializer_list<E> members) {
-    std::vector<SourceKeySpec> row;
+std::vector<SourceKeyEntry> catalogueKeys(std::initializer_list<E> members) {
+    std::vector<SourceKeyEntry> row;
     for (E member : members) row.push_back(catalogueSourceKey(F(member)));
     return row;
 }
 
 } // namespace
 
-SourceKeySpec catalogueSourceKey(FromKeycode key) {
+SourceKeyEntry catalogueSourceKey(FromKeycode key) {
     const DisplayInfo info = key.displayInfo(KeycodeRegion::ANSI);
     return {key, std::string(info.display), info.isSFSymbol};
 }
 
-SourceKeySpec caseNameSourceKey(FromKeycode key) {
+SourceKeyEntry caseNameSourceKey(FromKeycode key) {
     return {key, blanksForUnderscores(key.rawValue()), false};
 }
 
-SourcePaletteSpec modifierSourcePalette() {
+SourcePaletteTable modifierSourcePalette() {
     using M = F::ModifierKeys;
     return {{"Modifiers",
              {{symbol(M::left_shift, "shift"), symbol(M::right_shift, "shift"), symbol(M::left_control, "control"),
@@ -53,7 +53,7 @@ SourcePaletteSpec modifierSourcePalette() {
                symbol(M::right_option, "option"), symbol(M::keyboard_fn, "globe")}}}};
 }
 
-SourcePaletteSpec symbolSourcePalette() {
+SourcePaletteTable symbolSourcePalette() {
     using C = F::ControlsAndSymbols;
     return {{"Symbols",
              {{text(C::hyphen, "-"), text(C::equal_sign_or_caret, "="), text(C::open_square_bracket, "["),
@@ -63,10 +63,10 @@ SourcePaletteSpec symbolSourcePalette() {
                catalogueSourceKey(F(C::section))}}}};
 }
 
-SourcePaletteSpec mouseSourcePalette() {
+SourcePaletteTable mouseSourcePalette() {
     const auto buttons = allMembers<F::MouseButtons>();
     auto row = [&](std::size_t from, std::size_t to) {
-        std::vector<SourceKeySpec> keys;
+        std::vector<SourceKeyEntry> keys;
         for (std::size_t i = from; i < to; ++i) {
             const F key(buttons[i]);
             // The first three buttons are named by what they are; the rest by their case name.
@@ -78,7 +78,7 @@ SourcePaletteSpec mouseSourcePalette() {
     return {{"Mouse buttons", {row(0, 10), row(10, 20), row(20, 32)}}};
 }
 
-SourcePaletteSpec controlSourcePalette() {
+SourcePaletteTable controlSourcePalette() {
     using C = F::ControlsAndSymbols;
     using A = F::ArrowKeys;
     using J = F::Japanese;
@@ -87,7 +87,7 @@ SourcePaletteSpec controlSourcePalette() {
     using D = F::DPad;
     using L = F::ApplicationLaunchKeys;
 
-    SourcePaletteSpec palette;
+    SourcePaletteTable palette;
     palette.push_back({"Text Control",
                        {{symbol(C::return_or_enter, "return"), symbol(C::escape, "escape"),
                          symbol(C::delete_or_backspace, "delete.left"), symbol(C::delete_forward, "delete.right"),
@@ -133,7 +133,7 @@ SourcePaletteSpec controlSourcePalette() {
     return palette;
 }
 
-SourceCellItems sourceCellItems(const SourceKeySpec& key) {
+SourceCellItems sourceCellItems(const SourceKeyEntry& key) {
     auto make = [&key] {
         return std::make_shared<CustomizeKey_from>(key.output, key.display, key.isUsingSFSymbol, key.unitSize,
                                                    key.keyShape);

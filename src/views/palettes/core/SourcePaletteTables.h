@@ -26,40 +26,40 @@ namespace kq {
 class Configuration;
 class CustomizeKey_from;
 
-struct SourceKeySpec {
+struct SourceKeyEntry {
     FromKeycode output;
     std::string display;
     bool isUsingSFSymbol = false;
     double unitSize = 1.0;
     KeyShape keyShape = KeyShape::square;
 
-    friend bool operator==(const SourceKeySpec&, const SourceKeySpec&) = default;
+    friend bool operator==(const SourceKeyEntry&, const SourceKeyEntry&) = default;
 };
 
 // A titled section of a palette's list and its rows (shared with the target palettes through the
 // key type).
 template <class Key>
-struct PaletteSectionSpec {
+struct PaletteSectionOf {
     std::string title;
     std::vector<std::vector<Key>> rows;
 };
 
-using SourceSection = PaletteSectionSpec<SourceKeySpec>;
-using SourcePaletteSpec = std::vector<SourceSection>;
+using SourceSection = PaletteSectionOf<SourceKeyEntry>;
+using SourcePaletteTable = std::vector<SourceSection>;
 
 // A key labelled by the catalogue for the region ANSI.
-SourceKeySpec catalogueSourceKey(FromKeycode key);
+SourceKeyEntry catalogueSourceKey(FromKeycode key);
 // A key labelled by its case name with every "_" made a blank, never a symbol.
-SourceKeySpec caseNameSourceKey(FromKeycode key);
+SourceKeyEntry caseNameSourceKey(FromKeycode key);
 
 // "Modifiers": one row of nine, left key before right, the function key last (as the globe).
-SourcePaletteSpec modifierSourcePalette();
+SourcePaletteTable modifierSourcePalette();
 // "Symbols": one row of thirteen punctuation keys with fixed labels.
-SourcePaletteSpec symbolSourcePalette();
+SourcePaletteTable symbolSourcePalette();
 // "Mouse buttons": rows of 10, 10 and 12 buttons.
-SourcePaletteSpec mouseSourcePalette();
+SourcePaletteTable mouseSourcePalette();
 // The twelve sections of the control-key palette, from "Text Control" to "Others".
-SourcePaletteSpec controlSourcePalette();
+SourcePaletteTable controlSourcePalette();
 
 // The two items of one source cell: the item the cell shows and taps, and the payload of its drag,
 // which carries a second item equal in everything but its new id.
@@ -67,7 +67,7 @@ struct SourceCellItems {
     std::shared_ptr<CustomizeKey_from> shown;
     DragClass drag;
 };
-SourceCellItems sourceCellItems(const SourceKeySpec& key);
+SourceCellItems sourceCellItems(const SourceKeyEntry& key);
 
 // The keys the "All" palette offers for a search text, in catalogue order: all of them for an
 // empty text; otherwise those whose label for `region` contains the text, ignoring case (a symbol's

@@ -16,7 +16,7 @@ using namespace kq;
 namespace {
 
 // A cell as "category.case=label", with "*" after a symbol image's name.
-std::string cellText(const SourceKeySpec& key) {
+std::string cellText(const SourceKeyEntry& key) {
     return std::string(key.output.categoryKey()) + "." + std::string(key.output.rawValue()) + "=" + key.display +
            (key.isUsingSFSymbol ? "*" : "");
 }
@@ -26,7 +26,7 @@ struct ExpectedSection {
     std::vector<std::vector<std::string>> rows;
 };
 
-void expectPalette(const SourcePaletteSpec& palette, const std::vector<ExpectedSection>& expected) {
+void expectPalette(const SourcePaletteTable& palette, const std::vector<ExpectedSection>& expected) {
     ASSERT_EQ(palette.size(), expected.size());
     for (std::size_t s = 0; s < expected.size(); ++s) {
         SCOPED_TRACE(expected[s].title);
@@ -34,7 +34,7 @@ void expectPalette(const SourcePaletteSpec& palette, const std::vector<ExpectedS
         ASSERT_EQ(palette[s].rows.size(), expected[s].rows.size());
         for (std::size_t r = 0; r < expected[s].rows.size(); ++r) {
             std::vector<std::string> cells;
-            for (const SourceKeySpec& key : palette[s].rows[r]) {
+            for (const SourceKeyEntry& key : palette[s].rows[r]) {
                 cells.push_back(cellText(key));
                 // Every palette key is one unit wide and square.
                 EXPECT_EQ(key.unitSize, 1.0) << cells.back();

@@ -23,7 +23,7 @@ struct TapFixture : ::testing::Test {
         makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::tenkeyLessSize, false);
     Keymap::Keys keys = configuration->keymap()->enabledKeysWithoutSpacers();
 
-    CustomizeKey_from item(const SourceKeySpec& key) { return *sourceCellItems(key).shown; }
+    CustomizeKey_from item(const SourceKeyEntry& key) { return *sourceCellItems(key).shown; }
 };
 
 TEST_F(TapFixture, PlaceholderMiddleAndLastKey) {
@@ -38,7 +38,7 @@ TEST_F(TapFixture, PlaceholderMiddleAndLastKey) {
         {"middle", keys[1], keys[2], true},
         {"last", keys.back(), keys.back(), true},
     };
-    const SourceKeySpec right{F(F::ModifierKeys::right_shift), "shift", true};
+    const SourceKeyEntry right{F(F::ModifierKeys::right_shift), "shift", true};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         configuration->selections()->setKeyboardKey(c.selected);
@@ -63,7 +63,7 @@ TEST_F(TapFixture, ThreeTapsLabelThreeKeysInOneStepEach) {
     auto previous = ChangeHub::instance().setStepSink([&](UndoStep&& step) { steps.push_back(std::move(step)); });
     configuration->selections()->setKeyboardKey(keys[0]);
     steps.clear();
-    const SourcePaletteSpec symbols = symbolSourcePalette();
+    const SourcePaletteTable symbols = symbolSourcePalette();
     for (int i = 0; i < 3; ++i) assignToSelectedKey(*configuration, item(symbols[0].rows[0][std::size_t(i)]));
     ChangeHub::instance().setStepSink(std::move(previous));
 
@@ -82,7 +82,7 @@ TEST_F(TapFixture, ThreeTapsLabelThreeKeysInOneStepEach) {
 // The "Others" cell of keypad_qual_sign_as400 keeps its label as spelt, while a rule names the
 // key as Karabiner-Elements knows it.
 TEST_F(TapFixture, As400KeyExportsUnderKarabinersName) {
-    const SourceKeySpec as400 = controlSourcePalette().back().rows[0][0];
+    const SourceKeyEntry as400 = controlSourcePalette().back().rows[0][0];
     EXPECT_EQ(as400.display, "keypad qual sign as400");
     configuration->selections()->setKeyboardKey(keys[0]);
     test::CapturedDiagnostics quiet;
