@@ -1,6 +1,8 @@
 #include "views/inspectors/InspectorStyle.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace kq {
 
@@ -14,6 +16,18 @@ QLabel* grayCaption(const QString& text, QWidget* parent) {
     label->setPalette(colours);
     label->setWordWrap(true);
     return label;
+}
+
+QScrollArea* inspectorList(QWidget* parent, QVBoxLayout*& layout) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll);
+    layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(list);
+    return scroll;
 }
 
 } // namespace kq

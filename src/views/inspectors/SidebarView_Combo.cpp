@@ -23,12 +23,11 @@
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
-#include "views/canvas/ModifierToggleView.h"
 #include "views/combos/core/ComboListRules.h"
-#include "views/inspectors/HoldColumnTransition.h"
 #include "views/inspectors/InspectorStyle.h"
 #include "views/inspectors/MultiActionsView.h"
 #include "views/inspectors/TapHoldOptionsView.h"
+#include "views/inspectors/TargetHalvesView.h"
 #include "views/inspectors/core/ComboUserJSON.h"
 #include "views/inspectors/core/ThresholdText.h"
 #include "views/widgets/DisclosureGroup.h"
@@ -40,18 +39,6 @@ namespace kq {
 
 namespace {
 
-Binding<std::string> displayOf(const std::shared_ptr<ToDetail>* target, TapOrHold half) {
-    const auto record = [target, half] {
-        return half == TapOrHold::tap ? (*target)->outputAndDisplay_tap() : (*target)->outputAndDisplay_hold();
-    };
-    return {[record] { return record()->display(); }, [record](std::string text) { record()->setDisplay(std::move(text)); }};
-}
-Binding<bool> symbolFlagOf(const std::shared_ptr<ToDetail>* target, TapOrHold half) {
-    const auto record = [target, half] {
-        return half == TapOrHold::tap ? (*target)->outputAndDisplay_tap() : (*target)->outputAndDisplay_hold();
-    };
-    return {[record] { return record()->isSFSymbol(); }, [record](bool on) { record()->setIsSFSymbol(on); }};
-}
 
 // "strict_inverse" reads "Strict_inverse": words are split at white space only.
 QString capitalisedWords(std::string_view raw) {
@@ -90,37 +77,12 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     target_ = combo_->toDetail() ? combo_->toDetail() : std::make_shared<ToDetail>();
     const KeyMetrics metrics = context_.viewModel.keyMetrics();
 
-    auto* keycaps = new QHBoxLayout;
-    const auto column = [&](TapOrHold half, KeyTopView_ToDetail*& keycap, ModifierToggleView*& toggles) {
-        auto* box = new QWidget(content_);
-        auto* layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(grayCaption(half == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"), box), 0,
-                          Qt::AlignHCenter);
-        keycap = new KeyTopView_ToDetail(context_, target_, KeyShape::square, metrics, half, box);
-        layout->addWidget(keycap, 0, Qt::AlignHCenter);
-        toggles = new ModifierToggleView(
-            context_,
-            [this, half] { return half == TapOrHold::tap ? target_->withModifier_tap() : target_->withModifier_hold(); },
-            box);
-        layout->addWidget(toggles, 0, Qt::AlignHCenter);
-        return box;
-    };
-    keycaps->addStretch();
-    keycaps->addWidget(column(TapOrHold::tap, tapKeycap_, tapModifiers_));
-    holdColumn_ = column(TapOrHold::hold, holdKeycap_, holdModifiers_);
-    keycaps->addStretch();
-    keycaps->addWidget(holdColumn_);
-    keycaps->addStretch();
-    contentLayout->addLayout(keycaps);
+    halves_ = new TargetHalvesView(context_, target_, metrics, content_);
+    contentLayout->addWidget(halves_);
 
-    auto* scroll = new QScrollArea(content_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget(scroll);
-    auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* listLayout = nullptr;
+    QScrollArea* scroll = inspectorList(content_, listLayout);
+    QWidget* list = scroll->widget();
 
     // Label: the tap section, and the hold section while tap/hold is on.
     labelGroup_ = new DisclosureGroup(QStringLiteral("Label"), DisclosureGroup::Header::title, list);
@@ -220,7 +182,6 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     customJSONGroup_->setContent(jsonEditor_);
     listLayout->addWidget(customJSONGroup_);
     listLayout->addStretch();
-    scroll->setWidget(list);
     contentLayout->addWidget(scroll, 1);
     pages_->addWidget(content_);
 
@@ -334,17 +295,11 @@ void SidebarView_Combo::refresh() {
         return;
     }
     const KeyMetrics metrics = context_.viewModel.keyMetrics();
-    for (KeyTopView_ToDetail* keycap : {tapKeycap_, holdKeycap_}) {
-        if (keycap->toDetail() != target_) keycap->setToDetail(target_);
-        keycap->setKeyShape(KeyShape::square, metrics);
-    }
-    tapModifiers_->refresh();
-    holdModifiers_->refresh();
+    halves_->show(target_, KeyShape::square, metrics);
     if (tapHoldOptions_->target() != target_) tapHoldOptions_->setTarget(target_);
     if (multiActions_->target() != target_) multiActions_->setTarget(target_);
 
     const bool tapHold = target_->isTapHoldEnabled();
-    setHoldColumnShown(holdColumn_, tapHold);
     labelHold_->setVisible(tapHold);
     tapLabel_->refresh();
     holdLabel_->refresh();

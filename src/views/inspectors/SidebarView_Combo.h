@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/ViewContext.h"
+#include "views/inspectors/TargetHalvesView.h"
 #include "model/document/CustomUUID.h"
 
 class QCheckBox;
@@ -31,7 +32,6 @@ class Combo;
 class DisclosureGroup;
 class DisplayTextFieldView;
 class KeyTopView_ToDetail;
-class ModifierToggleView;
 class MultiActionsView;
 class StepSlider;
 class SwitchButton;
@@ -49,9 +49,9 @@ public:
     QWidget* initialView() const { return initial_; }
     const std::shared_ptr<Combo>& combo() const { return combo_; }
 
-    KeyTopView_ToDetail* tapKeycap() const { return tapKeycap_; }
-    KeyTopView_ToDetail* holdKeycap() const { return holdKeycap_; }
-    QWidget* holdColumn() const { return holdColumn_; }
+    KeyTopView_ToDetail* tapKeycap() const { return halves_->tapKeycap(); }
+    KeyTopView_ToDetail* holdKeycap() const { return halves_->holdKeycap(); }
+    QWidget* holdColumn() const { return halves_->holdColumn(); }
     DisclosureGroup* labelGroup() const { return labelGroup_; }
     QWidget* labelHoldSection() const { return labelHold_; }
     DisclosureGroup* tapHoldGroup() const { return tapHoldGroup_; }
@@ -95,11 +95,7 @@ private:
     QStackedLayout* pages_;
     QWidget* initial_;
     QWidget* content_;
-    KeyTopView_ToDetail* tapKeycap_;
-    KeyTopView_ToDetail* holdKeycap_;
-    ModifierToggleView* tapModifiers_;
-    ModifierToggleView* holdModifiers_;
-    QWidget* holdColumn_;
+    TargetHalvesView* halves_;
     DisclosureGroup* labelGroup_;
     QWidget* labelHold_;
     DisplayTextFieldView* tapLabel_;

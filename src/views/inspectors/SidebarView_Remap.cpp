@@ -13,11 +13,10 @@
 #include "model/document/ToDetailForEachCondition.h"
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
-#include "views/canvas/ModifierToggleView.h"
-#include "views/inspectors/HoldColumnTransition.h"
 #include "views/inspectors/InspectorStyle.h"
 #include "views/inspectors/MultiActionsView.h"
 #include "views/inspectors/TapHoldOptionsView.h"
+#include "views/inspectors/TargetHalvesView.h"
 #include "views/inspectors/core/UserJSONSwitch.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
@@ -26,19 +25,6 @@ namespace kq {
 
 namespace {
 
-// The two values a label field edits, on the current target's output record of one half.
-Binding<std::string> displayOf(const std::shared_ptr<ToDetail>* target, TapOrHold half) {
-    const auto record = [target, half] {
-        return half == TapOrHold::tap ? (*target)->outputAndDisplay_tap() : (*target)->outputAndDisplay_hold();
-    };
-    return {[record] { return record()->display(); }, [record](std::string text) { record()->setDisplay(std::move(text)); }};
-}
-Binding<bool> symbolFlagOf(const std::shared_ptr<ToDetail>* target, TapOrHold half) {
-    const auto record = [target, half] {
-        return half == TapOrHold::tap ? (*target)->outputAndDisplay_tap() : (*target)->outputAndDisplay_hold();
-    };
-    return {[record] { return record()->isSFSymbol(); }, [record](bool on) { record()->setIsSFSymbol(on); }};
-}
 
 } // namespace
 
@@ -66,37 +52,12 @@ SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent
     target_ = KeyboardKey::placeholder()->toDetail(SpecificCondition::condition0, Layer::layer0);
     const KeyMetrics metrics = context_.viewModel.keyMetrics();
 
-    auto* keycaps = new QHBoxLayout;
-    const auto column = [&](TapOrHold half, KeyTopView_ToDetail*& keycap, ModifierToggleView*& toggles) {
-        auto* box = new QWidget(content_);
-        auto* layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(grayCaption(half == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"), box), 0,
-                          Qt::AlignHCenter);
-        keycap = new KeyTopView_ToDetail(context_, target_, KeyShape::square, metrics, half, box);
-        layout->addWidget(keycap, 0, Qt::AlignHCenter);
-        toggles = new ModifierToggleView(
-            context_,
-            [this, half] { return half == TapOrHold::tap ? target_->withModifier_tap() : target_->withModifier_hold(); },
-            box);
-        layout->addWidget(toggles, 0, Qt::AlignHCenter);
-        return box;
-    };
-    keycaps->addStretch();
-    keycaps->addWidget(column(TapOrHold::tap, tapKeycap_, tapModifiers_));
-    holdColumn_ = column(TapOrHold::hold, holdKeycap_, holdModifiers_);
-    keycaps->addStretch();
-    keycaps->addWidget(holdColumn_);
-    keycaps->addStretch();
-    contentLayout->addLayout(keycaps);
+    halves_ = new TargetHalvesView(context_, target_, metrics, content_);
+    contentLayout->addWidget(halves_);
 
-    auto* scroll = new QScrollArea(content_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget(scroll);
-    auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* listLayout = nullptr;
+    QScrollArea* scroll = inspectorList(content_, listLayout);
+    QWidget* list = scroll->widget();
 
     labelGroup_ = new DisclosureGroup(QStringLiteral("Label"), DisclosureGroup::Header::title, list);
     auto* labels = new QWidget(labelGroup_);
@@ -144,7 +105,6 @@ SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent
     customJSONGroup_->setContent(jsonEditor_);
     listLayout->addWidget(customJSONGroup_);
     listLayout->addStretch();
-    scroll->setWidget(list);
     contentLayout->addWidget(scroll, 1);
     pages_->addWidget(content_);
 
@@ -193,17 +153,11 @@ void SidebarView_Remap::refresh() {
         return;
     }
     const KeyMetrics metrics = context_.viewModel.keyMetrics();
-    for (KeyTopView_ToDetail* keycap : {tapKeycap_, holdKeycap_}) {
-        if (keycap->toDetail() != target_) keycap->setToDetail(target_);
-        keycap->setKeyShape(key_->keyShape(), metrics);
-    }
-    tapModifiers_->refresh();
-    holdModifiers_->refresh();
+    halves_->show(target_, key_->keyShape(), metrics);
     if (tapHoldOptions_->target() != target_) tapHoldOptions_->setTarget(target_);
     if (multiActions_->target() != target_) multiActions_->setTarget(target_);
 
     const bool tapHold = target_->isTapHoldEnabled();
-    setHoldColumnShown(holdColumn_, tapHold);
     labelHoldGroup_->setVisible(tapHold);
     tapLabel_->refresh();
     holdLabel_->refresh();

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/ViewContext.h"
+#include "views/inspectors/TargetHalvesView.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -27,7 +28,6 @@ class DisclosureGroup;
 class DisplayTextFieldView;
 class KeyboardKey;
 class KeyTopView_ToDetail;
-class ModifierToggleView;
 class MultiActionsView;
 class TapHoldOptionsView;
 class ToDetail;
@@ -44,9 +44,9 @@ public:
     QWidget* hint() const { return hint_; }
     const std::shared_ptr<ToDetail>& target() const { return target_; }
 
-    KeyTopView_ToDetail* tapKeycap() const { return tapKeycap_; }
-    KeyTopView_ToDetail* holdKeycap() const { return holdKeycap_; }
-    QWidget* holdColumn() const { return holdColumn_; }
+    KeyTopView_ToDetail* tapKeycap() const { return halves_->tapKeycap(); }
+    KeyTopView_ToDetail* holdKeycap() const { return halves_->holdKeycap(); }
+    QWidget* holdColumn() const { return halves_->holdColumn(); }
     DisclosureGroup* labelGroup() const { return labelGroup_; }
     DisclosureGroup* labelTapGroup() const { return labelTapGroup_; }
     DisclosureGroup* labelHoldGroup() const { return labelHoldGroup_; }
@@ -80,11 +80,7 @@ private:
     QStackedLayout* pages_;
     QWidget* hint_;
     QWidget* content_;
-    KeyTopView_ToDetail* tapKeycap_;
-    KeyTopView_ToDetail* holdKeycap_;
-    ModifierToggleView* tapModifiers_;
-    ModifierToggleView* holdModifiers_;
-    QWidget* holdColumn_;
+    TargetHalvesView* halves_;
     DisclosureGroup* labelGroup_;
     DisclosureGroup* labelTapGroup_;
     DisclosureGroup* labelHoldGroup_;
