@@ -24,6 +24,7 @@
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"
 #include "app/ViewModel.h"
+#include "model/document/KeymapTemplates.h"
 #include "platform/FileDialogs.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
@@ -65,18 +66,32 @@ public:
     QString settingsPath() const { return dir.filePath(QStringLiteral("config/window.ini")); }
 
     // Stores configurations before the application starts; returns their ids in the given order.
-    std::vector<Uuid> seed(const std::vector<std::string>& names, SelectedTab tab = SelectedTab::remap) {
+    std::vector<Uuid> seedConfigurations(const std::vector<std::shared_ptr<Configuration>>& configurations) {
         std::filesystem::create_directories(storePath().parent_path());
         ConfigurationStore store(storePath());
         ConfigurationLibrary library(store);
         std::vector<Uuid> ids;
-        for (const auto& name : names) {
-            auto configuration = smallConfiguration(name);
-            configuration->selections()->setTab(tab);
+        for (const auto& configuration : configurations) {
             library.insert(configuration);
             ids.push_back(configuration->id());
         }
         return ids;
+    }
+    std::vector<Uuid> seed(const std::vector<std::string>& names, SelectedTab tab = SelectedTab::remap) {
+        std::vector<std::shared_ptr<Configuration>> configurations;
+        for (const auto& name : names) {
+            configurations.push_back(smallConfiguration(name));
+            configurations.back()->selections()->setTab(tab);
+        }
+        return seedConfigurations(configurations);
+    }
+    // The built-in ANSI template with its function row, named "Template", showing `tab`.
+    static std::shared_ptr<Configuration> templateConfiguration(SelectedTab tab) {
+        auto configuration =
+            makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::builtinSize, true);
+        configuration->setName("Template");
+        configuration->selections()->setTab(tab);
+        return configuration;
     }
 
     KeyquiltApp& start() {

@@ -7,6 +7,7 @@
 #include "../../CapturedDiagnostics.h"
 #include "../../model/NoticeRecorder.h"
 #include "../../model/document/LayoutFixtures.h"
+#include "../palettes/FiveKeyFixture.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/StoredMacros.h"
 #include "model/document/Configuration.h"
@@ -19,37 +20,15 @@ using kq::test::StepRecorder;
 namespace {
 
 // Five keys a…e in the main device's first row, and one user macro.
-struct Fixture {
-    std::vector<std::shared_ptr<KeyboardKey>> keys;
-    std::shared_ptr<Configuration> configuration;
+struct Fixture : test::FiveKeyFixture {
     std::shared_ptr<Macro> macro;
 
-    Fixture() {
-        for (char c = 'a'; c <= 'e'; ++c) keys.push_back(test::key(test::letter(c)));
-        auto keymap = test::keymap(test::device(Devices::other, test::emptyRows()),
-                                   test::device(Devices::main, test::rows({keys})),
-                                   test::device(Devices::mouse, test::emptyRows()), {Devices::main});
-        configuration = std::make_shared<Configuration>("fixture", keymap);
+    Fixture() : FiveKeyFixture("fixture") {
         macro = std::make_shared<Macro>("mine", std::nullopt, ToDetail_macroCollection::make({}));
         configuration->macroCollection()->setCollection({macro});
     }
-    Selections& selections() { return *configuration->selections(); }
+    // On the selected slot and layer.
     std::shared_ptr<ToDetail> target(std::size_t k) { return keys[k]->toDetail(selections().condition(), selections().layer()); }
-
-    std::shared_ptr<Combo> addCombo(std::size_t keyCount) {
-        std::vector<CustomUUID> ids;
-        for (std::size_t i = 0; i < keyCount; ++i) ids.push_back(CustomUUID{keys[i]->id()});
-        auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
-        combo->setSimultaneouses(ids);
-        const auto& list = configuration->comboCollection()->comboArray(selections().condition(), selections().layer());
-        auto combos = list->array();
-        combos.push_back(combo);
-        list->setArray(combos);
-        return combo;
-    }
-    ComboArray::Combos currentCombos() {
-        return configuration->comboCollection()->comboArray(selections().condition(), selections().layer())->array();
-    }
 };
 
 } // namespace

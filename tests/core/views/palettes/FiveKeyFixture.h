@@ -1,7 +1,7 @@
 #pragma once
 
 // A configuration whose main device has five keys a…e in its first row, with the other and mouse
-// devices empty: the target palettes' actions walk, remap and combine these keys.
+// devices empty: palette and macro actions walk, remap and combine these keys.
 
 #include <cstddef>
 #include <memory>
@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "../../model/document/LayoutFixtures.h"
+#include "model/actions/Combo.h"
+#include "model/actions/ComboCollection.h"
+#include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
+#include "model/document/Selections.h"
 
 namespace kq::test {
 
@@ -27,6 +31,22 @@ struct FiveKeyFixture {
     std::shared_ptr<ToDetail> target(std::size_t k, SpecificCondition condition = SpecificCondition::condition0,
                                      Layer layer = Layer::layer0) {
         return keys[k]->toDetail(condition, layer);
+    }
+
+    // A combo of the first `keyCount` keys appended to the selected slot and layer.
+    std::shared_ptr<Combo> addCombo(std::size_t keyCount) {
+        std::vector<CustomUUID> ids;
+        for (std::size_t i = 0; i < keyCount; ++i) ids.push_back(CustomUUID{keys[i]->id()});
+        auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
+        combo->setSimultaneouses(ids);
+        const auto& list = configuration->comboCollection()->comboArray(selections().condition(), selections().layer());
+        auto combos = list->array();
+        combos.push_back(combo);
+        list->setArray(combos);
+        return combo;
+    }
+    ComboArray::Combos currentCombos() {
+        return configuration->comboCollection()->comboArray(selections().condition(), selections().layer())->array();
     }
 };
 

@@ -26,21 +26,6 @@ std::shared_ptr<CustomizeKey_to> item(ToKeycode key) { return makeTargetKeyItem(
 struct Fixture : test::FiveKeyFixture {
     Fixture() : FiveKeyFixture("fixture") {}
 
-    std::shared_ptr<Combo> addCombo(std::size_t keyCount) {
-        std::vector<CustomUUID> ids;
-        for (std::size_t i = 0; i < keyCount; ++i) ids.push_back(CustomUUID{keys[i]->id()});
-        auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
-        combo->setSimultaneouses(ids);
-        const auto& list = configuration->comboCollection()->comboArray(selections().condition(), selections().layer());
-        auto combos = list->array();
-        combos.push_back(combo);
-        list->setArray(combos);
-        return combo;
-    }
-    ComboArray::Combos currentCombos() {
-        return configuration->comboCollection()->comboArray(selections().condition(), selections().layer())->array();
-    }
-
     std::shared_ptr<Macro> addMacro(std::size_t steps) {
         ToDetail_macroCollection::Steps list;
         for (std::size_t i = 0; i < steps; ++i) list.push_back(std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::a));

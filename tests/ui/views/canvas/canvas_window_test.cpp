@@ -22,18 +22,7 @@ private slots:
     void hostedInTheWindow() {
         Animations::Disabled still;
         AppFixture f;
-        std::filesystem::create_directories(f.storePath().parent_path());
-        Uuid id;
-        {
-            ConfigurationStore store(f.storePath());
-            ConfigurationLibrary library(store);
-            auto configuration = makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI,
-                                                           KeyboardSize::builtinSize, true);
-            configuration->setName("Template");
-            configuration->selections()->setTab(SelectedTab::remap);
-            library.insert(configuration);
-            id = configuration->id();
-        }
+        const Uuid id = f.seedConfigurations({AppFixture::templateConfiguration(SelectedTab::remap)}).front();
         f.views = HostedViews::standard();
         f.start();
         f.app->window().resize(1700, 1000);

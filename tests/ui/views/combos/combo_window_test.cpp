@@ -30,15 +30,9 @@ private slots:
     void comboTabInTheWindow() {
         Animations::Disabled still;
         AppFixture f;
-        std::filesystem::create_directories(f.storePath().parent_path());
         Uuid id;
         {
-            ConfigurationStore store(f.storePath());
-            ConfigurationLibrary library(store);
-            auto configuration = makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI,
-                                                           KeyboardSize::builtinSize, true);
-            configuration->setName("Template");
-            configuration->selections()->setTab(SelectedTab::combo);
+            auto configuration = AppFixture::templateConfiguration(SelectedTab::combo);
             const auto keys = configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row3);
             ComboArray::Combos combos;
             const char* labels[] = {"Esc", "漢", "⌫"};
@@ -52,8 +46,7 @@ private slots:
             }
             configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0)->setArray(combos);
             configuration->selections()->setCombo(combos[1]);
-            library.insert(configuration);
-            id = configuration->id();
+            id = f.seedConfigurations({configuration}).front();
         }
         f.views = HostedViews::standard();
         f.start();
