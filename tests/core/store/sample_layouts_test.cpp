@@ -249,7 +249,8 @@ TEST(SampleLayouts, LayerSampleHoldsNavigationAndAToggledNumberLayer) {
                     return it->second.to;
             return nullptr;
         };
-        const json layer2 = json::parse(R"([{"set_variable": {"name": "layer2", "value": true, "key_up_value": false}}])");
+        const json layer2 =
+            json::parse(R"([{"set_variable": {"name": "layer2", "value": true, "key_up_value": false}}])");
         EXPECT_EQ(find("caps_lock", ""), layer2);
         const std::pair<std::string, std::string> navigation[] = {
             {"h", "left_arrow"}, {"j", "down_arrow"}, {"k", "up_arrow"}, {"l", "right_arrow"},

@@ -232,7 +232,8 @@ TEST(SampleReach, SamplesTakeAwayOnlyWhatTheReadmeSays) {
     std::set<std::string> listed;
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
-        const auto read = readConfigurationFileBytes(readFile(kRepository + "/resources/samples/" + file.name + ".json"));
+        const auto read =
+            readConfigurationFileBytes(readFile(kRepository + "/resources/samples/" + file.name + ".json"));
         ASSERT_TRUE(read) << read.error;
         ASSERT_EQ(read.configuration->keymap()->keycodeRegion(), file.region);
 
