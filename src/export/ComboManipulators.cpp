@@ -170,7 +170,7 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
     }
     if (writesTapHold(target))
         return target.is_repeat() ? repeatManipulators(fill, target.id().text(), true) : chordManipulator(fill);
-    // A chord without its hold half: its tap alone, and the chord style has no multi-tap steps.
+    // A chord with one half set: that half alone, and the chord style has no multi-tap steps.
     if (target.isTapHoldEnabled()) return plainManipulator(from, fill);
     if (target.isMultiTapHoldEnabled()) {
         if (auto text = comboMultiTapManipulators(from.keys, combo, fill.conditions, keycodeRegion, macroCollection))

@@ -34,7 +34,7 @@ std::string simultaneousKeys(const std::vector<CustomUUID>& simultaneouses, cons
 // One combo's manipulators: one object, or several joined by ",\n". None when neither half of
 // the target is customized or the slot is switched off. With `ignoreUserJSON` false an enabled
 // user JSON is returned as stored, after checking that it is a list of JSON objects. A chord
-// whose hold half is not customized is written in the plain form. A failure of the combo's keys
+// with only one half customized is written in the plain form, with that half. A failure of the combo's keys
 // marks the target before the error goes on.
 std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, SpecificCondition condition,
                                              const ConditionDetail& conditionDetail, KeycodeRegion keycodeRegion,

@@ -91,7 +91,7 @@ KeyText renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyCondition
         if (toDetail.is_repeat()) return {repeatManipulators(fill, toDetail.id().text(), false), true};
         return {chordManipulator(fill), false};
     }
-    // A chord without its hold half: its tap alone, and the chord style has no multi-tap steps.
+    // A chord with one half set: that half alone, and the chord style has no multi-tap steps.
     if (toDetail.isTapHoldEnabled()) return {plainManipulator(fill), false};
     if (toDetail.isMultiTapHoldEnabled()) {
         if (auto text = keyMultiTapManipulators(from.type, from.value, toDetail, conditions, region, macros))

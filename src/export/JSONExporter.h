@@ -66,8 +66,9 @@ std::string_view caseName(ExportError::Case errorCase);
 
 // One key's manipulators in one slot and layer: one manipulator object, or several joined by
 // commas (repeat and multi-tap forms). None when neither half is customized or the slot is off.
-// A chord whose hold half is not customized is written as the plain manipulator of its tap. With `ignoreUserJSON` false an enabled user JSON is returned as stored, after checking that it
-// is a list of JSON objects (invalidUserJSON otherwise). A timing error comes back naming the key.
+// A chord with only one half customized is written as the plain manipulator of that half. With
+// `ignoreUserJSON` false an enabled user JSON is returned as stored, after checking that it is a
+// list of JSON objects (invalidUserJSON otherwise). A timing error comes back naming the key.
 std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
                                            SpecificCondition condition, const ConditionDetail& conditionDetail,
                                            const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,

@@ -48,8 +48,8 @@ std::string keyObject(const KeycodeInfo& info, const WithModifier& flags, bool l
 
 bool writesTapHold(const ToDetail& toDetail) {
     if (!toDetail.isTapHoldEnabled()) return false;
-    return toDetail.tapHoldType() == TapHoldType::duration || toDetail.isCustomized_hold() ||
-           !toDetail.isCustomized_tap();
+    return toDetail.tapHoldType() == TapHoldType::duration ||
+           (toDetail.isCustomized_tap() && toDetail.isCustomized_hold());
 }
 
 TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroCollection& macroCollection,
@@ -58,14 +58,19 @@ TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroColl
     TapHoldEventTexts texts;
 
     if (!writesTapHold(toDetail)) {
+        // A chord with only its hold half set sends that half as a plain key would send it (the
+        // lookup above put the hold half in `info.tap`).
+        const bool fromHold =
+            toDetail.isTapHoldEnabled() && !toDetail.isCustomized_tap() && toDetail.isCustomized_hold();
         // A tap half that was never set has nothing to send; its old output must not leak out.
-        if (!toDetail.isCustomized_tap()) throw ExportError::invalidKeycodeList_tap(retain(toDetail));
-        if (toDetail.isMacro_tap())
-            texts.tapEvents = macroText(toDetail, toDetail.macro_id_tap(), macroCollection, keycodeRegion, stepNumber,
-                                        false);
+        if (!toDetail.isCustomized_tap() && !fromHold) throw ExportError::invalidKeycodeList_tap(retain(toDetail));
+        if (fromHold ? toDetail.isMacro_hold() : toDetail.isMacro_tap())
+            texts.tapEvents = macroText(toDetail, fromHold ? toDetail.macro_id_hold() : toDetail.macro_id_tap(),
+                                        macroCollection, keycodeRegion, stepNumber, false);
         else
-            texts.tapEvents = keyObject(info.tap, flagsOf(toDetail.withModifier_tap()), false, false, toDetail.id(),
-                                        stepNumber);
+            texts.tapEvents =
+                keyObject(info.tap, flagsOf(fromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()),
+                          false, false, toDetail.id(), stepNumber);
         texts.holdEvents = std::string(kHoldPlaceholder);
         return texts;
     }

@@ -21,8 +21,9 @@ struct TapHoldEventTexts {
     std::optional<std::string> parameters;
 };
 
-// Whether the target is written with its tap/hold. A chord whose hold half was never set would
-// send its tap on the press and again on a lone release, so it is written as if tap/hold were off.
+// Whether the target is written with its tap/hold. A chord with only one half set would send that
+// half on the press and again on a lone release, so it is written as if tap/hold were off and that
+// half were its tap.
 bool writesTapHold(const ToDetail& toDetail);
 
 // Without a step number no event carries a condition and macros are written step by step; with

@@ -1,5 +1,6 @@
 #include "store/SampleLayouts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -85,29 +86,117 @@ void remapKey(Configuration& configuration, FromKeycode code, Layer layer, ToKey
 ToKeycode digit(int n) { return ToKeycode(static_cast<NumberKeys>(n == 0 ? 9 : n - 1)); }
 FromKeycode letter(char c) { return FromKeycode(static_cast<LetterKeys>(c - 'a')); }
 
-// Caps Lock held gives layer 1: arrows on the right-hand home keys (h j k l), home, page down,
-// page up and end above them (y u i o), and a key (g) that switches layer 2 on. Layer 2 stays on
-// until that key is pressed again: a number pad under the right hand (u i o, j k l, m , . and
-// space for 0). Like a phone's keyboard, "123" switches to the numbers and "ABC" back.
+// Caps Lock held gives layer 2: arrows on the right-hand home keys (h j k l), home, page down,
+// page up and end above them (y u i o), and a key (g) that switches layer 1 on. Layer 1 stays on
+// until g is pressed again: a number pad under the right hand (u i o, j k l, m , . and space for
+// 0). Like a phone's keyboard, "123" switches to the numbers and "ABC" back. The toggled number
+// layer is the lower one because the rules list layer 1's keys before layer 2's: with Caps Lock
+// still held, the number layer's g (off) comes first and wins over the held layer's g (on).
 void addLayerDemonstration(Configuration& configuration, KeycodeRegion region) {
     using AK = ToKeycode::ArrowKeys;
     using LK = ToKeycode::LayerKeys;
-    remapKey(configuration, FromKeycode(ModifierKeys::caps_lock), Layer::layer0, ToKeycode(LK::layer1), region,
-             "Layer 1");
+    remapKey(configuration, FromKeycode(ModifierKeys::caps_lock), Layer::layer0, ToKeycode(LK::layer2), region,
+             "Layer 2");
     const std::pair<char, AK> navigation[] = {
         {'h', AK::left_arrow}, {'j', AK::down_arrow}, {'k', AK::up_arrow}, {'l', AK::right_arrow},
         {'y', AK::home},       {'u', AK::page_down},  {'i', AK::page_up},  {'o', AK::end},
     };
     for (const auto& [key, output] : navigation)
-        remapKey(configuration, letter(key), Layer::layer1, ToKeycode(output), region);
-    remapKey(configuration, letter('g'), Layer::layer1, ToKeycode(LK::layer2_on), region, "123");
-    remapKey(configuration, letter('g'), Layer::layer2, ToKeycode(LK::layer2_off), region, "ABC");
+        remapKey(configuration, letter(key), Layer::layer2, ToKeycode(output), region);
+    remapKey(configuration, letter('g'), Layer::layer2, ToKeycode(LK::layer1_on), region, "123");
+    remapKey(configuration, letter('g'), Layer::layer1, ToKeycode(LK::layer1_off), region, "ABC");
     const std::pair<FromKeycode, int> numbers[] = {
         {letter('u'), 7}, {letter('i'), 8},           {letter('o'), 9},            {letter('j'), 4},
         {letter('k'), 5}, {letter('l'), 6},           {letter('m'), 1},            {FromKeycode(CS::comma), 2},
         {FromKeycode(CS::period), 3}, {FromKeycode(CS::spacebar), 0},
     };
-    for (const auto& [key, n] : numbers) remapKey(configuration, key, Layer::layer2, digit(n), region);
+    for (const auto& [key, n] : numbers) remapKey(configuration, key, Layer::layer1, digit(n), region);
+}
+
+// The symbol keys of a JIS keyboard's main block, in keyboard order: the character each types
+// unshifted, the target that sends the key as it is, and whether a US keyboard has a key in its
+// place (the yen, "]" and "_" keys have none).
+struct JISKey {
+    FromKeycode key;
+    char types;
+    ToKeycode sends;
+    bool usPlace;
+};
+
+const std::vector<JISKey>& jisSymbolKeys() {
+    using SS = ToKeycode::ShiftSymbols;
+    using IK = FromKeycode::InternationalKeys;
+    static const std::vector<JISKey> keys{
+        {FromKeycode(CS::hyphen), '-', ToKeycode(TCS::hyphen), true},
+        {FromKeycode(CS::equal_sign_or_caret), '^', ToKeycode(SS::caret), true},
+        {FromKeycode(IK::international3), '\\', ToKeycode(TCS::backslash), false},
+        {FromKeycode(CS::commercial_at_jis), '@', ToKeycode(SS::commercial_at), true},
+        {FromKeycode(CS::open_square_bracket_jis), '[', ToKeycode(TCS::open_square_bracket), true},
+        {FromKeycode(CS::semicolon), ';', ToKeycode(TCS::semicolon), true},
+        {FromKeycode(CS::single_quotation_or_colon), ':', ToKeycode(SS::colon), true},
+        {FromKeycode(CS::close_square_bracket_jis), ']', ToKeycode(TCS::close_square_bracket), false},
+        {FromKeycode(CS::comma), ',', ToKeycode(TCS::comma), true},
+        {FromKeycode(CS::period), '.', ToKeycode(TCS::period), true},
+        {FromKeycode(CS::slash), '/', ToKeycode(TCS::slash), true},
+        {FromKeycode(IK::international1), '_', ToKeycode(SS::under_bar), false},
+    };
+    return keys;
+}
+
+const JISKey* jisKeyTyping(char character) {
+    for (const auto& key : jisSymbolKeys())
+        if (key.types == character) return &key;
+    return nullptr;
+}
+
+const JISKey* jisKeyAt(FromKeycode code) {
+    for (const auto& key : jisSymbolKeys())
+        if (key.key == code) return &key;
+    return nullptr;
+}
+
+// What a layout's character becomes on JIS. A JIS key types every character a US key types
+// unshifted except ' and = (shift+7 and shift+"-" there); sent as such they would cost the JIS key
+// in that place its two characters. So the position gets the JIS key standing where the layout
+// took the character from (the ":" key for ', the "^" key for =), and ' and = stay on shift.
+std::optional<ToKeycode> jisTarget(char character) {
+    if (const JISKey* key = jisKeyTyping(character)) return key->sends;
+    if (auto place = physicalKey(character, KeycodeRegion::JIS))
+        if (const JISKey* key = jisKeyAt(*place)) return key->sends;
+    return typingKey(character);
+}
+
+struct KeyRemap {
+    FromKeycode from;
+    ToKeycode to;
+};
+
+// The layout's remaps for a region. On JIS a remapped symbol key whose characters no key sends any
+// more goes onto a JIS-only key whose own character the layout already puts elsewhere (Dvorak's
+// "]" leaves the JIS "]" key free for "@"); what finds no such key is lost with the layout.
+std::vector<KeyRemap> layoutRemaps(StoredConfiguration sample, KeycodeRegion region) {
+    std::vector<KeyRemap> remaps;
+    const bool jis = region == KeycodeRegion::JIS;
+    for (const auto& change : sampleKeyChanges(sample)) {
+        const auto from = physicalKey(change.usKey, region);
+        const auto to = jis ? jisTarget(change.output) : typingKey(change.output);
+        if (from && to) remaps.push_back({*from, *to});
+    }
+    if (!jis) return remaps;
+    auto remapped = [&](FromKeycode key) {
+        return std::any_of(remaps.begin(), remaps.end(), [&](const KeyRemap& r) { return r.from == key; });
+    };
+    auto sent = [&](ToKeycode target) {
+        return std::any_of(remaps.begin(), remaps.end(), [&](const KeyRemap& r) { return r.to == target; });
+    };
+    std::vector<const JISKey*> lost;
+    std::vector<const JISKey*> spare;
+    for (const auto& key : jisSymbolKeys()) {
+        if (remapped(key.key) && !sent(key.sends)) lost.push_back(&key);
+        if (!key.usPlace && !remapped(key.key) && sent(key.sends)) spare.push_back(&key);
+    }
+    for (std::size_t i = 0; i < lost.size() && i < spare.size(); ++i) remaps.push_back({spare[i]->key, lost[i]->sends});
+    return remaps;
 }
 
 // 64-bit FNV-1a.
@@ -240,11 +329,8 @@ std::shared_ptr<Configuration> makeSampleConfiguration(StoredConfiguration sampl
         addLayerDemonstration(*configuration, region);
         return configuration;
     }
-    for (const auto& change : sampleKeyChanges(sample)) {
-        const auto from = physicalKey(change.usKey, region);
-        const auto to = typingKey(change.output);
-        if (from && to) remapKey(*configuration, *from, Layer::layer0, *to, region);
-    }
+    for (const auto& remap : layoutRemaps(sample, region))
+        remapKey(*configuration, remap.from, Layer::layer0, remap.to, region);
     return configuration;
 }
 

@@ -47,7 +47,9 @@ std::string sampleConfigurationName(StoredConfiguration sample, KeycodeRegion re
 
 // A new configuration holding the sample for the region: the basic template of the region
 // (built-in size, function-key row) exporting for that region, with the layout's key changes as
-// remaps on the base layer of the default condition. Nothing for a sample that is not included.
+// remaps on the base layer of the default condition. On JIS the changes are fitted to the JIS
+// keys so that the layout takes no character away that it keeps on a US keyboard. Nothing for a
+// sample that is not included.
 std::shared_ptr<Configuration> makeSampleConfiguration(StoredConfiguration sample, KeycodeRegion region);
 
 // The sample's configuration file, byte for byte as committed: the file coding of

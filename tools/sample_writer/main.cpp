@@ -36,7 +36,7 @@ bool writeFile(const QString& path, const std::string& bytes) {
 std::vector<PictureLayer> pictureLayers(StoredConfiguration sample) {
     if (sample != StoredConfiguration::layerSample) return {PictureLayer{}};
     return {{Layer::layer0, QStringLiteral("Base layer")},
-            {Layer::layer1, QStringLiteral("Layer 1: hold Caps Lock (G: number layer on)")}};
+            {Layer::layer2, QStringLiteral("Layer 2: hold Caps Lock (G: number layer on)")}};
 }
 
 } // namespace

@@ -402,29 +402,38 @@ TEST(ComboManipulator, InspectorPreview) {
     EXPECT_TRUE(in.to().error());
 }
 
-// A chord combo whose hold half is not customized is written exactly as the same combo with
-// tap/hold off and no steps, in the export and in the inspector's preview.
-TEST(ComboManipulator, ChordWithoutHoldIsItsPlainTap) {
-    for (const bool repeat : {false, true}) {
-        SCOPED_TRACE(repeat ? "repeat" : "chord");
-        ComboInputs in;
-        withEverything(in);
-        setTap(in.to(), TK(TK::LetterKeys::b), {true, true});
-        in.to().setIs_repeat(repeat);
-        const auto plain = in.render();
+// A chord combo with only one half customized is written exactly as the same combo with tap/hold
+// off, no steps and that half as its tap, in the export and in the inspector's preview.
+TEST(ComboManipulator, ChordWithOneHalfIsThatHalfsPlainForm) {
+    for (const bool holdOnly : {false, true})
+        for (const bool repeat : {false, true}) {
+            SCOPED_TRACE(std::string(holdOnly ? "hold only, " : "tap only, ") + (repeat ? "repeat" : "chord"));
+            ComboInputs in;
+            withEverything(in);
+            setTap(in.to(), TK(TK::LetterKeys::b), {true, true});
+            in.to().setIs_repeat(repeat);
+            const auto plain = in.render();
 
-        in.to().setIsTapHoldEnabled(true);
-        in.to().setIs_alone_timeout_enabled(true);
-        addSteps(in.to(), {step(TK(TK::LetterKeys::w))});
-        const auto text = in.render();
-        ASSERT_TRUE(text);
-        EXPECT_EQ(text, plain);
-        EXPECT_FALSE(asArray(*text)[0].contains("to_if_alone"));
-        EXPECT_EQ(comboUserJSONPreview(*in.desk.config, *in.combo, in.layer, in.condition), *plain);
+            if (holdOnly) {
+                in.to().setIsCustomized_tap(false);
+                setHold(in.to(), TK(TK::LetterKeys::b), {true, true});
+                in.to().setIs_lazy(true);
+            }
+            in.to().setIsTapHoldEnabled(true);
+            in.to().setIs_alone_timeout_enabled(true);
+            addSteps(in.to(), {step(TK(TK::LetterKeys::w))});
+            const auto text = in.render();
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text, plain);
+            EXPECT_FALSE(asArray(*text)[0].contains("to_if_alone"));
+            EXPECT_EQ(comboUserJSONPreview(*in.desk.config, *in.combo, in.layer, in.condition), *plain);
 
-        setHold(in.to(), TK(TK::ModifierKeys::left_shift));
-        EXPECT_TRUE(asArray(*in.render()).back().contains("to_if_alone")) << "with a hold half it stays a chord";
-    }
+            if (holdOnly)
+                setTap(in.to(), TK(TK::LetterKeys::a));
+            else
+                setHold(in.to(), TK(TK::ModifierKeys::left_shift));
+            EXPECT_TRUE(asArray(*in.render()).back().contains("to_if_alone")) << "with both halves it stays a chord";
+        }
 }
 
 // --- combo rule --------------------------------------------------------------------------------

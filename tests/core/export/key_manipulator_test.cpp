@@ -116,6 +116,28 @@ const std::vector<Golden>& goldens() {
              in.to->setIs_alone_timeout_enabled(true);
              in.to->setTo_if_alone_timeout_milliseconds(300.0);
              in.to->setIs_lazy(true);
+             setTap(*in.to, TK(TK::ControlsAndSymbols::escape));
+             setHold(*in.to, TK(TK::ModifierKeys::left_control));
+         }},
+        // Without its tap half a chord would send the hold half on the press and again on the
+        // release: the plain manipulator of the hold half instead (the key j holding b types "b").
+        {"chord_without_tap", {Kind::plain},
+         [](Inputs& in) {
+             in.from = fromKey(FK(FK::LetterKeys::j));
+             in.to->setIsTapHoldEnabled(true);
+             setHold(*in.to, TK(TK::LetterKeys::b));
+         }},
+        // A modifier as the hold half would click twice on a tap; lazy and the timeout go with the
+        // chord form.
+        {"chord_without_tap_modifier", {Kind::plain},
+         [](Inputs& in) {
+             in.layer = Layer::layer1;
+             in.condition = SpecificCondition::condition7;
+             in.slot = slot(ConditionType::finger_count, "Two fingers", "2");
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setIs_alone_timeout_enabled(true);
+             in.to->setTo_if_alone_timeout_milliseconds(300.0);
+             in.to->setIs_lazy(true);
              setHold(*in.to, TK(TK::ModifierKeys::left_control));
          }},
         // Without its hold half a chord would send the tap twice: the plain manipulator instead,
@@ -382,59 +404,84 @@ TEST(KeyManipulator, MultiTapFallsBackOrIsIgnored) {
     EXPECT_EQ(chord.render(), withoutSteps) << "chord style does not export steps";
 }
 
-// A chord whose hold half is not customized is written exactly as the same target with tap/hold
-// off and no steps; the remap inspector stores the same text.
-TEST(KeyManipulator, ChordWithoutHoldIsItsPlainTap) {
+// A chord with only one of its halves customized is written exactly as the same target with
+// tap/hold off, no steps and that half as its tap; the remap inspector stores the same text.
+TEST(KeyManipulator, ChordWithOneHalfIsThatHalfsPlainManipulator) {
+    enum class Half { tap, hold };
     struct Row {
         const char* name;
-        std::function<void(ToDetail&)> build;
+        std::function<void(ToDetail&, Half)> build;
+    };
+    auto set = [](ToDetail& t, Half half, ToKeycode key, Flags flags = {false}) {
+        if (half == Half::tap)
+            setTap(t, key, flags);
+        else
+            setHold(t, key, flags);
     };
     const auto userMacroID = fixedId(90).text();
     const std::vector<Row> rows{
-        {"key", [](ToDetail& t) { setTap(t, TK(TK::LetterKeys::b)); }},
+        {"key", [&](ToDetail& t, Half h) { set(t, h, TK(TK::LetterKeys::b)); }},
         {"key with modifiers, lazy",
-         [](ToDetail& t) {
-             setTap(t, TK(TK::ShiftSymbols::exclamation), {true, false, true});
+         [&](ToDetail& t, Half h) {
+             set(t, h, TK(TK::ShiftSymbols::exclamation), {true, false, true});
              t.setIs_lazy(true);
          }},
-        {"repeat", [](ToDetail& t) {
-             setTap(t, TK(TK::ArrowKeys::down_arrow));
+        {"modifier, lazy",
+         [&](ToDetail& t, Half h) {
+             set(t, h, TK(TK::ModifierKeys::left_shift));
+             t.setIs_lazy(true);
+         }},
+        {"layer key", [&](ToDetail& t, Half h) { set(t, h, TK(TK::LayerKeys::layer1)); }},
+        {"repeat", [&](ToDetail& t, Half h) {
+             set(t, h, TK(TK::ArrowKeys::down_arrow));
              t.setIs_repeat(true);
              t.setIsMultiTapThresholdEnabled(true);
          }},
-        {"macro", [&](ToDetail& t) { setTapMacro(t, userMacroID); }},
-        {"steps", [](ToDetail& t) {
-             setTap(t, TK(TK::LetterKeys::q));
+        {"macro", [&](ToDetail& t, Half h) {
+             if (h == Half::tap)
+                 setTapMacro(t, userMacroID);
+             else
+                 setHoldMacro(t, userMacroID);
+         }},
+        {"steps", [&](ToDetail& t, Half h) {
+             set(t, h, TK(TK::LetterKeys::q));
              addSteps(t, {step(TK(TK::LetterKeys::w))});
          }},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        Inputs chord;
-        withConditions(chord);
-        chord.macros = macros({userMacro()});
-        row.build(*chord.to);
-        chord.to->setIsTapHoldEnabled(true);
-        chord.to->setIs_alone_timeout_enabled(true);
+    for (const Half half : {Half::tap, Half::hold})
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(half == Half::tap ? "tap only, " : "hold only, ") + row.name);
+            Inputs chord;
+            withConditions(chord);
+            chord.macros = macros({userMacro()});
+            row.build(*chord.to, half);
+            chord.to->setIsTapHoldEnabled(true);
+            chord.to->setIs_alone_timeout_enabled(true);
 
-        Inputs plain = chord;
-        plain.to = target();
-        row.build(*plain.to);
-        plain.to->setIsMultiTapHoldEnabled(false);
+            Inputs plain = chord;
+            plain.to = target();
+            plain.to->setId(chord.to->id());
+            row.build(*plain.to, Half::tap);
+            plain.to->setIsMultiTapHoldEnabled(false);
 
-        const auto text = chord.render();
-        ASSERT_TRUE(text);
-        EXPECT_EQ(text, plain.render());
-        const auto manipulators = asArray(*text);
-        ASSERT_EQ(manipulators.size(), 1u);
-        EXPECT_FALSE(manipulators[0].contains("to_if_alone"));
-        EXPECT_FALSE(manipulators[0].contains("description"));
-        EXPECT_FALSE(manipulators[0].contains("parameters"));
+            const auto text = chord.render();
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text, plain.render());
+            const auto manipulators = asArray(*text);
+            ASSERT_EQ(manipulators.size(), 1u);
+            EXPECT_FALSE(manipulators[0].contains("to_if_alone"));
+            EXPECT_FALSE(manipulators[0].contains("description"));
+            EXPECT_FALSE(manipulators[0].contains("parameters"));
+            EXPECT_EQ(KarabinerLint().manipulator(manipulators[0]), std::vector<std::string>{});
+            EXPECT_EQ(text->find("this message"), std::string::npos);
 
-        // The same chord with a hold half keeps its form.
-        setHold(*chord.to, TK(TK::ModifierKeys::left_shift));
-        EXPECT_TRUE(asArray(*chord.render()).back().contains("to_if_alone"));
-    }
+            // The same chord with both halves keeps its form.
+            if (half == Half::tap)
+                setHold(*chord.to, TK(TK::ModifierKeys::left_shift));
+            else
+                setTap(*chord.to, TK(TK::LetterKeys::a));
+            EXPECT_TRUE(asArray(*chord.render()).back().contains("to_if_alone"));
+        }
 }
 
 TEST(KeyManipulator, Failures) {

@@ -163,9 +163,14 @@ TEST(SampleLayouts, OtherRegionsRemapTheKeyInTheSamePlace) {
         {StoredConfiguration::dvorak, KeycodeRegion::JIS, "hyphen", {{{"key_code", "close_bracket"}}}},
         // The JIS "@" key in the place of US "[" types "/".
         {StoredConfiguration::dvorak, KeycodeRegion::JIS, "open_bracket", {{{"key_code", "slash"}}}},
-        // "'" is shift+7 on JIS; "=" is shift+"-".
-        {StoredConfiguration::dvorak, KeycodeRegion::JIS, "q", {{{"key_code", "7"}, {"modifiers", shift}}}},
-        {StoredConfiguration::dvorak, KeycodeRegion::JIS, "close_bracket", {{{"key_code", "hyphen"}, {"modifiers", shift}}}},
+        // "'" is shift+7 on JIS and "=" shift+"-": they stay there, and the keys the layout gives
+        // them send the JIS keys from the places they came from, ":" (quote) and "^" (equal_sign).
+        {StoredConfiguration::dvorak, KeycodeRegion::JIS, "q", {{{"key_code", "quote"}}}},
+        {StoredConfiguration::dvorak, KeycodeRegion::JIS, "close_bracket", {{{"key_code", "equal_sign"}}}},
+        // Dvorak's "]" is on the "^" key, so the JIS "]" key (backslash) takes the "@" key.
+        {StoredConfiguration::dvorak, KeycodeRegion::JIS, "equal_sign", {{{"key_code", "backslash"}}}},
+        {StoredConfiguration::dvorak, KeycodeRegion::JIS, "backslash", {{{"key_code", "open_bracket"}}}},
+        {StoredConfiguration::uciea_vanilla, KeycodeRegion::JIS, "g", {{{"key_code", "quote"}}}},
         {StoredConfiguration::colemak, KeycodeRegion::JIS, "semicolon", {{{"key_code", "o"}}}},
         {StoredConfiguration::dvorak, KeycodeRegion::ISO, "quote", {{{"key_code", "hyphen"}}}},
         {StoredConfiguration::dvorak, KeycodeRegion::ISO, "open_bracket", {{{"key_code", "slash"}}}},
@@ -180,11 +185,12 @@ TEST(SampleLayouts, OtherRegionsRemapTheKeyInTheSamePlace) {
         ASSERT_EQ(manipulators.count(c.from), 1u);
         EXPECT_EQ(manipulators.find(c.from)->second.to, c.to);
     }
-    // Each region's remaps are as many as the layout's changes: none is lost to a missing key.
+    // Each region's remaps are as many as the layout's changes: none is lost to a missing key. JIS
+    // has one more, the "]" key.
     for (KeycodeRegion region : kAllKeycodeRegions) {
         auto configuration = importSample(StoredConfiguration::dvorak, region);
         ASSERT_TRUE(configuration);
-        EXPECT_EQ(manipulatorsByKey(exportRules(*configuration)).size(), 33u);
+        EXPECT_EQ(manipulatorsByKey(exportRules(*configuration)).size(), region == KeycodeRegion::JIS ? 34u : 33u);
     }
 }
 
@@ -228,8 +234,8 @@ TEST(SampleLayouts, EverySampleExportsAcceptedRules) {
     }
 }
 
-// The layer sample: Caps Lock held gives layer 1 with arrows on h j k l and navigation above
-// them; g there switches layer 2 (a number pad) on, and g in layer 2 switches it off.
+// The layer sample: Caps Lock held gives layer 2 with arrows on h j k l and navigation above
+// them; g there switches layer 1 (a number pad) on, and g in layer 1 switches it off.
 TEST(SampleLayouts, LayerSampleHoldsNavigationAndAToggledNumberLayer) {
     for (KeycodeRegion region : kAllKeycodeRegions) {
         SCOPED_TRACE(resourceName(StoredConfiguration::layerSample, region));
@@ -243,20 +249,21 @@ TEST(SampleLayouts, LayerSampleHoldsNavigationAndAToggledNumberLayer) {
                     return it->second.to;
             return nullptr;
         };
-        const json layer1 = json::parse(R"([{"set_variable": {"name": "layer1", "value": true, "key_up_value": false}}])");
-        EXPECT_EQ(find("caps_lock", ""), layer1);
+        const json layer2 =
+            json::parse(R"([{"set_variable": {"name": "layer2", "value": true, "key_up_value": false}}])");
+        EXPECT_EQ(find("caps_lock", ""), layer2);
         const std::pair<std::string, std::string> navigation[] = {
             {"h", "left_arrow"}, {"j", "down_arrow"}, {"k", "up_arrow"}, {"l", "right_arrow"},
             {"y", "home"},       {"u", "page_down"},  {"i", "page_up"},  {"o", "end"}};
         for (const auto& [key, arrow] : navigation)
-            EXPECT_EQ(find(key, "layer1"), json::array({{{"key_code", arrow}}})) << key;
-        EXPECT_EQ(find("g", "layer1"), json::parse(R"([{"set_variable": {"name": "layer2", "value": true}}])"));
-        EXPECT_EQ(find("g", "layer2"), json::parse(R"([{"set_variable": {"name": "layer2", "value": false}}])"));
+            EXPECT_EQ(find(key, "layer2"), json::array({{{"key_code", arrow}}})) << key;
+        EXPECT_EQ(find("g", "layer2"), json::parse(R"([{"set_variable": {"name": "layer1", "value": true}}])"));
+        EXPECT_EQ(find("g", "layer1"), json::parse(R"([{"set_variable": {"name": "layer1", "value": false}}])"));
         const std::pair<std::string, std::string> numbers[] = {
             {"m", "1"}, {"comma", "2"}, {"period", "3"}, {"j", "4"}, {"k", "5"}, {"l", "6"},
             {"u", "7"}, {"i", "8"},     {"o", "9"},      {"spacebar", "0"}};
         for (const auto& [key, digit] : numbers)
-            EXPECT_EQ(find(key, "layer2"), json::array({{{"key_code", digit}}})) << key;
+            EXPECT_EQ(find(key, "layer1"), json::array({{{"key_code", digit}}})) << key;
         // Nothing else on the base layer: the letters still type themselves.
         EXPECT_EQ(find("h", ""), nullptr);
         EXPECT_EQ(manipulators.size(), 1u + 8u + 1u + 1u + 10u);
@@ -268,8 +275,50 @@ TEST(SampleLayouts, LayerSampleHoldsNavigationAndAToggledNumberLayer) {
                     return key->toDetail(SpecificCondition::condition0, layer)->outputAndDisplay_tap()->display();
             return "(no key)";
         };
-        EXPECT_EQ(label(FromKeycode(ModifierKeys::caps_lock), Layer::layer0), "Layer 1");
-        EXPECT_EQ(label(FromKeycode(LetterKeys::g), Layer::layer1), "123");
-        EXPECT_EQ(label(FromKeycode(LetterKeys::g), Layer::layer2), "ABC");
+        EXPECT_EQ(label(FromKeycode(ModifierKeys::caps_lock), Layer::layer0), "Layer 2");
+        EXPECT_EQ(label(FromKeycode(LetterKeys::g), Layer::layer2), "123");
+        EXPECT_EQ(label(FromKeycode(LetterKeys::g), Layer::layer1), "ABC");
+    }
+}
+
+// What a key does in a given state of the layer variables, as Karabiner-Elements picks it: the
+// first manipulator of the document, rule by rule, whose variable conditions all hold.
+json firstMatch(const json& document, const std::string& key, const std::set<std::string>& layersOn) {
+    for (const auto& rule : document["rules"])
+        for (const auto& m : rule["manipulators"]) {
+            if (m["from"].value("key_code", "") != key) continue;
+            bool holds = true;
+            for (const auto& c : m.value("conditions", json::array()))
+                if (c["type"] == "variable_if")
+                    holds = holds && (layersOn.contains(c["name"].get<std::string>()) == (c["value"] == true));
+            if (holds) return m.value("to", json::array());
+        }
+    return nullptr;
+}
+
+// G with Caps Lock held switches the number layer on, and pressed again switches it off, with
+// Caps Lock still held or let go; while the number layer is off, Caps Lock still gives arrows.
+TEST(SampleLayouts, LayerSampleGSwitchesTheNumberLayerOnAndOff) {
+    const json on = json::parse(R"([{"set_variable": {"name": "layer1", "value": true}}])");
+    const json off = json::parse(R"([{"set_variable": {"name": "layer1", "value": false}}])");
+    struct Case {
+        std::set<std::string> layersOn;
+        std::string key;
+        json to;
+    };
+    const Case cases[] = {
+        {{"layer2"}, "g", on},             // Caps Lock held
+        {{"layer1", "layer2"}, "g", off},  // G again, Caps Lock still held
+        {{"layer1"}, "g", off},            // G again after letting Caps Lock go
+        {{}, "g", nullptr},                // neither: g types g
+        {{"layer2"}, "j", json::array({{{"key_code", "down_arrow"}}})},
+        {{"layer1"}, "j", json::array({{{"key_code", "4"}}})},
+    };
+    for (KeycodeRegion region : kAllKeycodeRegions) {
+        SCOPED_TRACE(resourceName(StoredConfiguration::layerSample, region));
+        auto configuration = importSample(StoredConfiguration::layerSample, region);
+        ASSERT_TRUE(configuration);
+        const json document = exportRules(*configuration);
+        for (const auto& c : cases) EXPECT_EQ(firstMatch(document, c.key, c.layersOn), c.to) << c.key;
     }
 }
