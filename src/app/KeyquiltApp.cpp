@@ -215,7 +215,6 @@ void KeyquiltApp::saveFailed(const QString& message) {
                              .arg(message, shownPath(store_->path()));
     QMessageBox* alert = openResultAlert(shown, tr("Your Changes Could Not Be Saved"), text);
     alert->setObjectName(QStringLiteral("saveFailedAlert"));
-    saveAlert_ = alert;
 }
 
 QStringList KeyquiltApp::unsavedLines() const {

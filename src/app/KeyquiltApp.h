@@ -133,7 +133,6 @@ private:
     std::vector<QPointer<MainWindow>> windows_;
     // The alert of a failing save, shown once until saving works again.
     bool saveAlertShown_ = false;
-    QPointer<QWidget> saveAlert_;
     // Set once the application has decided to end: no more questions or alerts.
     bool quitting_ = false;
     bool stoppedWithUnsavedEdits_ = false;

@@ -170,6 +170,9 @@ private:
         } catch (const std::bad_alloc&) {
             printDiagnostic("Drop refused: there is not enough memory to read the dragged data.");
             return std::nullopt;
+        } catch (const std::exception& error) {
+            printDiagnostic(std::string("Drop refused: ") + error.what());
+            return std::nullopt;
         }
     }
 

@@ -57,7 +57,7 @@ public:
     ConfigurationLibrary::LoadResult load(const Uuid& id) { return library_.load(id); }
 
     // Marks a configuration's row as not saved, saying why (SaveProblemRole, and its tooltip);
-    // nothing clears the mark.
+    // no problem clears the mark.
     void setSaveProblem(const Uuid& id, std::optional<QString> problem);
 
     QModelIndex indexOf(const Uuid& id) const;
