@@ -47,6 +47,9 @@ int main(int argc, char* argv[]) {
         refusal->exec();
         return 1;
     }
+    // A stop saves once more; what still cannot be saved is named on standard error.
+    keyquilt->followStopRequests(quitOnSignals);
     keyquilt->show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return keyquilt->stoppedWithUnsavedEdits() ? 1 : status;
 }

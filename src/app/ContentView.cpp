@@ -5,11 +5,17 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 #include "app/ConfigurationView.h"
 #include "app/SidebarView.h"
@@ -40,6 +46,8 @@ namespace {
 constexpr int kColumnMin = 180;
 constexpr int kColumnIdeal = 200;
 constexpr int kColumnMax = 220;
+// How long an import may read before it shows its progress, in milliseconds.
+constexpr int kImportProgressDelay = 500;
 
 QString failText(const QString& reason) {
     return QStringLiteral("Fail to Load Configuration.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
@@ -284,12 +292,41 @@ void ContentView::runImport() {
                                             {tr("Configuration (*.json *.zip)"), tr("All files (*)")});
     // A cancelled panel is no failure: nothing to report.
     if (!path) return;
-    ConfigurationFileResult result = loadConfigurationFile(std::filesystem::path(QFile::encodeName(*path).toStdString()));
-    if (result)
-        printDiagnostic("Preset loaded: Configuration \"" + result.configuration->name() + "\"");
-    else
-        printDiagnostic("Failed to load preset: " + result.error);
-    didImportConfiguration(std::move(result));
+    const std::filesystem::path file(QFile::encodeName(*path).toStdString());
+
+    // A big file takes a while to read and check: that runs on a worker, and the window keeps
+    // working. The model is built and stored here, on the window's thread, as one step of undo.
+    auto checked = std::make_shared<CheckedConfigurationFile>();
+    QThread* worker = QThread::create([file, checked] { *checked = checkConfigurationFile(file); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+
+    // Shown only when the reading takes more than half a second.
+    QPointer<QProgressDialog> progress = new QProgressDialog(
+        tr("Reading \u201C%1\u201D\u2026").arg(QFileInfo(*path).fileName()), tr("Cancel"), 0, 0, window());
+    progress->setObjectName(QStringLiteral("importProgress"));
+    progress->setWindowTitle(tr("Import"));
+    progress->setWindowModality(Qt::NonModal);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(std::numeric_limits<int>::max()); // shown by the timer below
+    QTimer::singleShot(kImportProgressDelay, progress, [progress] {
+        if (progress && !progress->wasCanceled()) progress->show();
+    });
+
+    connect(worker, &QThread::finished, this, [this, checked, progress] {
+        const bool cancelled = progress && progress->wasCanceled();
+        if (progress) progress->deleteLater();
+        if (cancelled) {
+            printDiagnostic("Import cancelled");
+            return;
+        }
+        ConfigurationFileResult result = buildConfigurationFile(std::move(*checked));
+        if (result)
+            printDiagnostic("Preset loaded: Configuration \"" + result.configuration->name() + "\"");
+        else
+            printDiagnostic("Failed to load preset: " + result.error);
+        didImportConfiguration(std::move(result));
+    });
+    worker->start();
 }
 
 void ContentView::didImportConfiguration(ConfigurationFileResult result) {

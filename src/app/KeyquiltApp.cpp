@@ -1,24 +1,35 @@
 #include "app/KeyquiltApp.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
+
+#include <iostream>
 
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
+#include "app/QuitOnSignals.h"
 #include "app/ViewModel.h"
+#include "app/exporting/ConfigurationFiles.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/LibraryEditor.h"
+#include "app/support/Alert.h"
 #include "app/support/Autosave.h"
+#include "app/support/DisplayText.h"
 #include "app/support/ModelWatcher.h"
 #include "app/support/StoreLock.h"
 #include "app/support/UndoBridge.h"
 #include "app/support/WindowSettings.h"
 #include "model/Diagnostics.h"
+#include "export/ImportURL.h"
 #include "model/document/Configuration.h"
 #include "platform/FileDialogs.h"
 #include "store/ConfigurationLibrary.h"
@@ -29,6 +40,18 @@ namespace kq {
 namespace {
 // How far a new window sits from the one it was opened from.
 constexpr int kCascade = 28;
+// How much of a configuration's name the questions about unsaved edits show.
+constexpr int kNameLength = 80;
+
+QString shownPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+// Names and file errors are shown as they are, whatever they hold.
+void showPlainInformativeText(QMessageBox& box) {
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+}
 } // namespace
 
 std::filesystem::path KeyquiltApp::defaultStorePath() {
@@ -53,8 +76,11 @@ KeyquiltApp::KeyquiltApp(Options options) : options_(std::move(options)) {
     // A write makes the configuration it belongs to due; that one is saved if its coding changed.
     autosave_ = std::make_unique<Autosave>([this](const Uuid& id) { library_->save(id); });
     autosave_->followModelChanges(true);
-    connect(autosave_.get(), &Autosave::saveFailed, this, [](const QString& message) {
-        printDiagnostic("Failed to save configuration: " + message.toStdString());
+    connect(autosave_.get(), &Autosave::saveFailed, this, &KeyquiltApp::saveFailed);
+    connect(autosave_.get(), &Autosave::saveProblemChanged, this, [this](const Uuid& id) {
+        listModel_->setSaveProblem(id, autosave_->saveProblem(id));
+        // Saving works again: the next failure is news.
+        if (!autosave_->anySaveProblem()) saveAlertShown_ = false;
     });
     libraryEditor_ = std::make_unique<LibraryEditor>(*listModel_, *viewModel_, *undo_, *autosave_);
     connect(libraryEditor_.get(), &LibraryEditor::failed, this, [this](const QString& message) {
@@ -91,6 +117,7 @@ KeyquiltApp::KeyquiltApp(Options options) : options_(std::move(options)) {
 }
 
 KeyquiltApp::~KeyquiltApp() {
+    quitting_ = true;
     autosave_->flushAll();
     autosave_->followModelChanges(false);
     if (const auto open = windows(); !open.empty()) keepWindowState(*open.front());
@@ -109,6 +136,7 @@ MainWindow* KeyquiltApp::makeWindow() {
     window->setUndoActions(undo_->createUndoAction(window), undo_->createRedoAction(window));
     window->setApplicationActions(newWindowAction_, quitAction_);
     connect(window, &MainWindow::closing, this, [this, window] { keepWindowState(*window); });
+    window->installEventFilter(this); // closing the last window asks about unsaved edits
     windows_.emplace_back(window);
     return window;
 }
@@ -142,8 +170,157 @@ MainWindow* KeyquiltApp::newWindow() {
 }
 
 void KeyquiltApp::quit() {
-    // The event loop ends; what is unsaved is saved as the application winds down.
+    if (!confirmQuit(activeWindow())) return;
+    // The event loop ends; the windows close without asking again.
     QCoreApplication::quit();
+}
+
+MainWindow* KeyquiltApp::activeWindow() const {
+    const auto open = windows();
+    if (open.empty()) return nullptr;
+    MainWindow* shown = open.front();
+    for (MainWindow* window : open)
+        if (window->isActiveWindow()) shown = window;
+    return shown;
+}
+
+bool KeyquiltApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && !quitting_) {
+        // Only the last window ends the application; the others leave the edits to the rest.
+        int visible = 0;
+        for (MainWindow* window : windows()) visible += window->isVisible() ? 1 : 0;
+        if (visible <= 1) {
+            if (!confirmQuit(qobject_cast<QWidget*>(watched))) {
+                event->ignore();
+                return true;
+            }
+            // Nothing is left unsaved; should the application live on (another window opened
+            // later), its next quit asks again.
+            quitting_ = false;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KeyquiltApp::saveFailed(const QString& message) {
+    printDiagnostic("Failed to save configuration: " + message.toStdString());
+    // One alert for a run of failures; the list's marks follow each later one.
+    if (quitting_ || saveAlertShown_) return;
+    MainWindow* shown = activeWindow();
+    if (!shown) return;
+    saveAlertShown_ = true;
+    const QString text = tr("%1\n\nThe configuration store is at\n%2\n\nKeyquilt keeps your edits in memory and "
+                            "keeps trying to save them. Until a save works, the configuration is marked in the "
+                            "list; quitting asks what to do with the edits.")
+                             .arg(message, shownPath(store_->path()));
+    QMessageBox* alert = openResultAlert(shown, tr("Your Changes Could Not Be Saved"), text);
+    alert->setObjectName(QStringLiteral("saveFailedAlert"));
+}
+
+QStringList KeyquiltApp::unsavedLines() const {
+    QStringList lines;
+    for (const Uuid& id : autosave_->pendingSaves()) {
+        QString name = tr("(unnamed)");
+        if (const auto row = library_->indexOf(id))
+            if (!library_->entries()[*row].name.empty())
+                name = displayLine(QString::fromStdString(library_->entries()[*row].name), kNameLength);
+        const auto problem = autosave_->saveProblem(id);
+        lines << (problem ? QStringLiteral("\u201C%1\u201D: %2").arg(name, *problem) : QStringLiteral("\u201C%1\u201D").arg(name));
+    }
+    return lines;
+}
+
+bool KeyquiltApp::confirmQuit(QWidget* parent) {
+    if (quitting_) return true;
+    quitting_ = true; // the flush below raises no alert: the question says it all
+    for (;;) {
+        if (autosave_->flushAll()) return true;
+        saveAlertShown_ = true;
+        switch (askAboutUnsaved(parent)) {
+        case QuitChoice::retry: continue;
+        case QuitChoice::exportCopy:
+            if (!exportUnsavedCopies(parent)) continue;
+            dropUnsaved();
+            return true;
+        case QuitChoice::quitWithoutSaving:
+            dropUnsaved();
+            return true;
+        case QuitChoice::stay: quitting_ = false; return false;
+        }
+    }
+}
+
+KeyquiltApp::QuitChoice KeyquiltApp::askAboutUnsaved(QWidget* parent) {
+    QMessageBox box(parent ? parent->window() : nullptr);
+    box.setObjectName(QStringLiteral("unsavedQuestion"));
+    box.setWindowTitle(QStringLiteral("Keyquilt"));
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(tr("Some edits could not be saved."));
+    box.setInformativeText(unsavedLines().join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+                           tr("The configuration store is at\n%1\n\nQuitting without saving loses these edits.")
+                               .arg(shownPath(store_->path())));
+    showPlainInformativeText(box);
+    QPushButton* retry = box.addButton(tr("Retry"), QMessageBox::AcceptRole);
+    QPushButton* exportCopy = box.addButton(tr("Export a Copy\u2026"), QMessageBox::ActionRole);
+    QPushButton* discard = box.addButton(tr("Quit Without Saving"), QMessageBox::DestructiveRole);
+    // Escape (or closing the question) keeps Keyquilt open with the edits.
+    QPushButton* stay = box.addButton(QMessageBox::Cancel);
+    stay->hide();
+    box.setEscapeButton(stay);
+    box.setDefaultButton(retry);
+    box.exec();
+    const QAbstractButton* chosen = box.clickedButton();
+    if (chosen == retry) return QuitChoice::retry;
+    if (chosen == exportCopy) return QuitChoice::exportCopy;
+    if (chosen == discard) return QuitChoice::quitWithoutSaving;
+    return QuitChoice::stay;
+}
+
+bool KeyquiltApp::exportUnsavedCopies(QWidget* parent) {
+    for (const Uuid& id : autosave_->pendingSaves()) {
+        const auto row = library_->indexOf(id);
+        if (!row) continue;
+        const auto& configuration = library_->entries()[*row].configuration;
+        if (!configuration) continue; // never opened: the store holds it as it is
+        const auto path = options_.fileDialogs->saveFile(parent, tr("Export a Copy"),
+                                                         QString::fromStdString(exportFileName(configuration->name())),
+                                                         {QStringLiteral("JSON (*.json)")});
+        if (!path || path->isEmpty()) return false;
+        const SavePresetResult written = writePreset(*configuration, *path);
+        if (written.status != SavePresetResult::Status::saved) {
+            QMessageBox failure(QMessageBox::Warning, QStringLiteral("Keyquilt"),
+                                tr("The copy could not be written."), QMessageBox::Ok, parent ? parent->window() : nullptr);
+            failure.setObjectName(QStringLiteral("copyFailedAlert"));
+            failure.setInformativeText(written.message);
+            showPlainInformativeText(failure);
+            failure.exec();
+            return false;
+        }
+        printDiagnostic("Copy of unsaved configuration written to " + path->toStdString());
+    }
+    return true;
+}
+
+void KeyquiltApp::dropUnsaved() {
+    for (const Uuid& id : autosave_->pendingSaves()) autosave_->forget(id);
+}
+
+bool KeyquiltApp::saveBeforeStop() {
+    quitting_ = true;
+    if (autosave_->flushAll()) return true;
+    std::cerr << "Keyquilt was asked to stop and could not save these edits to its configuration store "
+              << store_->path().string() << ":\n";
+    for (const QString& line : unsavedLines()) std::cerr << "  " << line.toStdString() << '\n';
+    std::cerr << "They are lost." << std::endl;
+    dropUnsaved();
+    return false;
+}
+
+void KeyquiltApp::followStopRequests(QuitOnSignals& requests) {
+    connect(&requests, &QuitOnSignals::stopRequested, this, [this] {
+        if (!saveBeforeStop()) stoppedWithUnsavedEdits_ = true;
+    });
 }
 
 void KeyquiltApp::keepWindowState(const MainWindow& window) {

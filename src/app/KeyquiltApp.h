@@ -28,6 +28,7 @@ class FileDialogs;
 class LibraryEditor;
 class MainWindow;
 class ModelWatcher;
+class QuitOnSignals;
 class StoreLock;
 class UndoBridge;
 class ViewModel;
@@ -81,10 +82,37 @@ public:
     // Opens another window on the same view model and key recorder: it shows the same
     // configuration as the others.
     MainWindow* newWindow();
-    // Ends the application as closing its last window does.
+    // Ends the application as closing its last window does, unless edits could not be saved and
+    // the user chooses to stay (see confirmQuit).
     void quit();
 
+    // Saves what is unsaved before the application ends. When a save fails, asks what to do:
+    // "Retry", "Export a Copy…" (the unsaved configurations written as files elsewhere) or "Quit
+    // Without Saving"; Escape stays. True when the application may end.
+    bool confirmQuit(QWidget* parent);
+
+    // The process was asked to stop: saves what is unsaved once more and says on standard error
+    // what could not be saved (that is then given up). True when everything was saved.
+    bool saveBeforeStop();
+    // Runs saveBeforeStop when `requests` says the process is asked to stop.
+    void followStopRequests(QuitOnSignals& requests);
+    // A stop request came while edits could not be saved; they were given up.
+    bool stoppedWithUnsavedEdits() const { return stoppedWithUnsavedEdits_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    enum class QuitChoice { retry, exportCopy, quitWithoutSaving, stay };
+    QuitChoice askAboutUnsaved(QWidget* parent);
+    // Writes each unsaved configuration as a file the user chooses; true when all were written.
+    bool exportUnsavedCopies(QWidget* parent);
+    // Gives up the unsaved edits: nothing tries to save them any more.
+    void dropUnsaved();
+    // What is unsaved, one line per configuration: its name and why its save failed.
+    QStringList unsavedLines() const;
+    void saveFailed(const QString& message);
+    MainWindow* activeWindow() const;
     MainWindow* makeWindow();
     void keepWindowState(const MainWindow& window);
     void configurationChanged();
@@ -103,6 +131,11 @@ private:
     QAction* newWindowAction_ = nullptr;
     QAction* quitAction_ = nullptr;
     std::vector<QPointer<MainWindow>> windows_;
+    // The alert of a failing save, shown once until saving works again.
+    bool saveAlertShown_ = false;
+    // Set once the application has decided to end: no more questions or alerts.
+    bool quitting_ = false;
+    bool stoppedWithUnsavedEdits_ = false;
 };
 
 } // namespace kq

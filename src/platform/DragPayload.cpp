@@ -2,13 +2,17 @@
 
 #include "model/ChangeHub.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include "model/Diagnostics.h"
 #include "model/actions/CustomizeKey.h"
@@ -100,6 +104,84 @@ std::optional<Uuid> decodeUuid(const QMimeData* data) {
 
 namespace {
 
+std::size_t decodeCount = 0;
+
+// The decoded payload of the drag in progress. Enter and move events come many times a second, and
+// a payload of megabytes (from another program, say) can take seconds to decode, so it is decoded
+// on its first use and kept for the rest of the drag. The data's address names the drag: it is
+// let go when that data is destroyed, and when the drag leaves a window or ends there, since the
+// window system may hand the next drag the same data object.
+class DragPayloadCache : public QObject {
+public:
+    static DragPayloadCache& instance() {
+        static QPointer<DragPayloadCache> cache;
+        if (!cache) {
+            cache = new DragPayloadCache(QCoreApplication::instance());
+            if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(cache);
+        }
+        return *cache;
+    }
+
+    const std::optional<DragClass>& payload(const QMimeData* data) {
+        if (!held_ || data != source_) {
+            clear();
+            decoded_ = decode(data);
+            source_ = data;
+            held_ = true;
+            if (data) watch_ = connect(data, &QObject::destroyed, this, &DragPayloadCache::clear);
+        }
+        return decoded_;
+    }
+
+    // The payload for a drop: the held one when it is this drag's, else decoded now. Nothing is
+    // held afterwards.
+    std::optional<DragClass> take(const QMimeData* data) {
+        std::optional<DragClass> taken = held_ && data == source_ ? std::move(decoded_) : decode(data);
+        clear();
+        return taken;
+    }
+
+    void clear() {
+        disconnect(watch_);
+        held_ = false;
+        source_ = nullptr;
+        decoded_.reset();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A window's own drag events: the drag has left it, or ended over it. The drop is
+        // delivered after this, so the payload is let go once it has been.
+        if (held_ && watched->isWindowType()) {
+            if (event->type() == QEvent::DragLeave) clear();
+            else if (event->type() == QEvent::Drop) QTimer::singleShot(0, this, &DragPayloadCache::clear);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    // The one call of the decoder.
+    static std::optional<DragClass> decode(const QMimeData* data) {
+        ++decodeCount;
+        try {
+            return decodeDrag(data);
+        } catch (const std::bad_alloc&) {
+            printDiagnostic("Drop refused: there is not enough memory to read the dragged data.");
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            printDiagnostic(std::string("Drop refused: ") + error.what());
+            return std::nullopt;
+        }
+    }
+
+    bool held_ = false;
+    const QMimeData* source_ = nullptr;
+    std::optional<DragClass> decoded_;
+    QMetaObject::Connection watch_;
+};
+
 void acceptCopyIf(QDropEvent* event, bool accept) {
     if (accept) {
         event->setDropAction(Qt::CopyAction);
@@ -112,13 +194,16 @@ void acceptCopyIf(QDropEvent* event, bool accept) {
 } // namespace
 
 void acceptDragIfUsed(QDropEvent* event, const std::function<bool(const DragClass&)>& uses) {
-    const auto payload = hasDragPayload(event->mimeData()) ? decodeDrag(event->mimeData()) : std::nullopt;
+    if (!hasDragPayload(event->mimeData())) return acceptCopyIf(event, false);
+    const std::optional<DragClass>& payload = DragPayloadCache::instance().payload(event->mimeData());
     acceptCopyIf(event, payload && uses(*payload));
 }
 
 void acceptDropIfApplied(QDropEvent* event, const std::function<bool(const DragClass&)>& apply) {
-    const auto payload = decodeDrag(event->mimeData());
+    const auto payload = DragPayloadCache::instance().take(event->mimeData());
     acceptCopyIf(event, payload && apply(*payload));
 }
+
+std::size_t dragDecodeCount() { return decodeCount; }
 
 } // namespace kq

@@ -6,6 +6,7 @@
 // and the drop is refused. Decoding always builds new objects, so a dropped target, source
 // definition or macro never aliases the dragged one.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,9 +52,15 @@ std::optional<DragClass> decodeDrag(const QMimeData* data);
 std::optional<Uuid> decodeUuid(const QMimeData* data);
 
 // A drop target's drag enter and move: accepts the drag as a copy when it offers a payload that
-// `uses` would take, else refuses it.
+// `uses` would take, else refuses it. The payload is decoded once per drag: the first event reads
+// it, every later enter and move over any target reuses it, and the drop takes it. It is let go
+// when the drag leaves a window of the application or ends (a drop, a cancel), or when its data
+// is destroyed. Running out of memory while decoding refuses the drag.
 void acceptDragIfUsed(QDropEvent* event, const std::function<bool(const DragClass&)>& uses);
 // Its drop: accepts the drop as a copy when `apply` applied the decoded payload, else refuses it.
 void acceptDropIfApplied(QDropEvent* event, const std::function<bool(const DragClass&)>& apply);
+
+// How many times the two functions above have decoded a payload.
+std::size_t dragDecodeCount();
 
 } // namespace kq

@@ -41,6 +41,14 @@ std::vector<Uuid> AutosaveScheduler::takeDue(TimePoint now) {
     return ids;
 }
 
+std::vector<Uuid> AutosaveScheduler::dirty() const {
+    std::vector<Uuid> ids;
+    ids.reserve(pending_.size());
+    for (const auto& [id, pending] : pending_) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 std::vector<Uuid> AutosaveScheduler::flushAll() {
     std::vector<Uuid> ids;
     ids.reserve(pending_.size());

@@ -36,6 +36,8 @@ public:
 
     bool isDirty(const Uuid& id) const { return pending_.contains(id); }
     bool anyDirty() const { return !pending_.empty(); }
+    // Every dirty configuration, ordered by identifier; they stay dirty.
+    std::vector<Uuid> dirty() const;
 
     // The earliest moment at which some configuration becomes due; nothing when none is dirty.
     std::optional<TimePoint> nextDeadline() const;

@@ -372,21 +372,32 @@ std::optional<std::string> findNonFiniteNumber(const Json& document) {
     });
 }
 
-ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
-    if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
+static CheckedConfigurationFile checkConfigurationBytes(std::string_view bytes) {
+    if (bytes.size() > maxConfigurationFileSize) return {std::nullopt, std::string(kTooLarge)};
     try {
-        const ParsedFile parsed = parseFile(bytes);
-        if (!parsed.error.empty()) return {nullptr, parsed.error};
+        ParsedFile parsed = parseFile(bytes);
+        if (!parsed.error.empty()) return {std::nullopt, parsed.error};
         const Json& json = parsed.document;
         if (const std::size_t keys = keyCount(json); keys > maxConfigurationKeys)
-            return {nullptr, "The file is not a Keyquilt configuration: it has " + std::to_string(keys) +
-                                 " keys, more than any keyboard setup (at most " +
-                                 std::to_string(maxConfigurationKeys) + ")."};
-        if (auto problem = findTooLongText(json)) return {nullptr, std::move(*problem)};
+            return {std::nullopt, "The file is not a Keyquilt configuration: it has " + std::to_string(keys) +
+                                      " keys, more than any keyboard setup (at most " +
+                                      std::to_string(maxConfigurationKeys) + ")."};
+        if (auto problem = findTooLongText(json)) return {std::nullopt, std::move(*problem)};
+        return {std::move(parsed.document), {}};
+    } catch (const std::bad_alloc&) {
+        return {std::nullopt, std::string(kOutOfMemory)};
+    } catch (const std::exception& e) {
+        return {std::nullopt, std::string("The file is not a Keyquilt configuration: ") + e.what()};
+    }
+}
+
+ConfigurationFileResult buildConfigurationFile(CheckedConfigurationFile checked) {
+    if (!checked.document) return {nullptr, std::move(checked.error)};
+    try {
         // Reading a file is no edit of the configuration on show, and no listener knows its
         // objects yet.
         BuildScope building;
-        return {Configuration::fromJson(json), {}};
+        return {Configuration::fromJson(*checked.document), {}};
     } catch (const std::bad_alloc&) {
         return {nullptr, std::string(kOutOfMemory)};
     } catch (const DecodingError& e) {
@@ -396,41 +407,54 @@ ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
     }
 }
 
-ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip) {
-    if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
+ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
+    return buildConfigurationFile(checkConfigurationBytes(bytes));
+}
+
+static CheckedConfigurationFile checkConfigurationFileBytes(std::string_view bytes, bool namedAsZip) {
+    if (bytes.size() > maxConfigurationFileSize) return {std::nullopt, std::string(kTooLarge)};
     if (looksLikeZip(bytes) || namedAsZip) {
         try {
             ZipJSONResult entry = extractJSONFromZip(bytes);
-            if (!entry.json) return {nullptr, std::move(entry.error)};
-            return decodeConfigurationFile(*entry.json);
+            if (!entry.json) return {std::nullopt, std::move(entry.error)};
+            return checkConfigurationBytes(*entry.json);
         } catch (const std::bad_alloc&) {
-            return {nullptr, std::string(kOutOfMemory)};
+            return {std::nullopt, std::string(kOutOfMemory)};
         }
     }
-    return decodeConfigurationFile(bytes);
+    return checkConfigurationBytes(bytes);
 }
 
-ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path) {
+ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip) {
+    return buildConfigurationFile(checkConfigurationFileBytes(bytes, namedAsZip));
+}
+
+CheckedConfigurationFile checkConfigurationFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return {nullptr, "The file does not exist."};
-    if (!std::filesystem::is_regular_file(status)) return {nullptr, "The chosen item is not a file."};
+    if (ec || !std::filesystem::exists(status)) return {std::nullopt, "The file does not exist."};
+    if (!std::filesystem::is_regular_file(status)) return {std::nullopt, "The chosen item is not a file."};
 
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return {nullptr, "The file could not be read: " + ec.message()};
-    if (size > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
+    if (ec) return {std::nullopt, "The file could not be read: " + ec.message()};
+    if (size > maxConfigurationFileSize) return {std::nullopt, std::string(kTooLarge)};
 
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {nullptr, "The file could not be read."};
+    if (!in) return {std::nullopt, "The file could not be read."};
     std::string bytes;
     try {
         bytes.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
-        return {nullptr, std::string(kOutOfMemory)};
+        return {std::nullopt, std::string(kOutOfMemory)};
     }
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size) return {nullptr, "The file could not be read."};
-    return readConfigurationFileBytes(bytes, isZipName(path));
+    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size)
+        return {std::nullopt, "The file could not be read."};
+    return checkConfigurationFileBytes(bytes, isZipName(path));
+}
+
+ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path) {
+    return buildConfigurationFile(checkConfigurationFile(path));
 }
 
 EncodedConfigurationFile encodeConfigurationFile(const Configuration& configuration) {

@@ -61,6 +61,18 @@ ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path)
 // The same for bytes already in memory; `namedAsZip` says the file's name ends in ".zip".
 ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip = false);
 
+// A configuration file read and checked, its configuration not built yet. Reading and checking
+// may run on any thread; building the model objects runs on the model's own thread.
+struct CheckedConfigurationFile {
+    std::optional<Json> document; // set when the file passed every check
+    std::string error;            // set on failure
+};
+
+// The reading and the checks of loadConfigurationFile, and its building step. A file that passes
+// the checks can still fail to build (a member of the wrong kind).
+CheckedConfigurationFile checkConfigurationFile(const std::filesystem::path& path);
+ConfigurationFileResult buildConfigurationFile(CheckedConfigurationFile checked);
+
 // Decodes a configuration from the bytes of a JSON configuration file. Before anything is built
 // the file must parse (a syntax error is reported with its reason and byte offset), nest at most
 // maxConfigurationDepth deep, hold at most maxConfigurationKeys keys and no shown text longer

@@ -38,6 +38,13 @@ std::vector<StoredRowProblem> ConfigurationLibrary::reload() {
     std::vector<StoredRowProblem> problems;
     std::vector<Entry> entries;
     for (auto& summary : store_.list(&problems)) entries.push_back({summary.id, std::move(summary.name), nullptr, {}, nullptr});
+    std::map<Uuid, StoredRowProblem> badIds;
+    for (const StoredRowProblem& problem : problems) {
+        const Uuid standIn = Uuid::random();
+        entries.push_back({standIn, problem.name, nullptr, {}, nullptr});
+        badIds.emplace(standIn, problem);
+    }
+    badIds_ = std::move(badIds);
     std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) { return less(a, b); });
     entries_ = std::move(entries);
     return problems;
@@ -80,6 +87,8 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
     if (!index) return {nullptr, "The configuration is no longer stored."};
     Entry& entry = entries_[*index];
     if (entry.configuration) return {entry.configuration, {}};
+    if (const auto bad = badIds_.find(id); bad != badIds_.end())
+        return {nullptr, "The stored configuration could not be read: " + bad->second.message};
     try {
         const auto coding = store_.loadCoding(id);
         if (!coding) return {nullptr, "The configuration is no longer stored."};
@@ -126,7 +135,12 @@ std::size_t ConfigurationLibrary::storeAndList(Entry&& entry, const RowAnnouncer
 bool ConfigurationLibrary::remove(const Uuid& id, const RowAnnouncer& announce) {
     const auto index = indexOf(id);
     if (!index) return false;
-    store_.remove(id);
+    if (const auto bad = badIds_.find(id); bad != badIds_.end()) {
+        store_.removeStored(bad->second.id);
+        badIds_.erase(bad);
+    } else {
+        store_.remove(id);
+    }
     if (announce) announce(*index);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*index));
     return true;
@@ -140,11 +154,18 @@ std::optional<ConfigurationLibrary::Entry> ConfigurationLibrary::take(const Uuid
     if (entry.configuration) {
         coding = entry.coding->encode(*entry.configuration);
     } else {
-        auto stored = store_.loadCoding(id);
+        const auto bad = badIds_.find(id);
+        auto stored = bad != badIds_.end() ? store_.loadStoredCoding(bad->second.id) : store_.loadCoding(id);
         if (!stored) throw StoreError(StoreError::Kind::readFailed, "The configuration is no longer stored.");
         coding = std::move(*stored);
     }
-    store_.remove(id);
+    // A row with a bad identifier comes back (when restored) under its stand-in one.
+    if (const auto bad = badIds_.find(id); bad != badIds_.end()) {
+        store_.removeStored(bad->second.id);
+        badIds_.erase(bad);
+    } else {
+        store_.remove(id);
+    }
     if (announce) announce(*index);
     Entry taken = std::move(entries_[*index]);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*index));

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,8 +52,9 @@ public:
     explicit ConfigurationLibrary(ConfigurationStore& store, NameLess less = {});
     ~ConfigurationLibrary();
 
-    // Reads the list from the store, forgetting every decoded configuration. Rows the store
-    // could not list are described in the result. Throws StoreError.
+    // Reads the list from the store, forgetting every decoded configuration. Rows whose identifier
+    // is not a valid UUID are described in the result, and listed as rows that cannot be opened.
+    // Throws StoreError.
     std::vector<StoredRowProblem> reload();
 
     const std::vector<Entry>& entries() const { return entries_; }
@@ -119,6 +121,9 @@ private:
     ConfigurationStore& store_;
     NameLess less_;
     std::vector<Entry> entries_;
+    // Rows whose stored identifier is no UUID: listed under a stand-in id for this session, they
+    // open as damaged rows do (with an error) and can be deleted. Stand-in id -> stored one.
+    std::map<Uuid, StoredRowProblem> badIds_;
     std::size_t decodeCount_ = 0;
 };
 

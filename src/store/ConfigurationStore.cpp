@@ -198,6 +198,13 @@ void ConfigurationStore::probe() {
     if (!fs::is_regular_file(status))
         throw StoreError(StoreError::Kind::cannotOpen,
                          "The configuration store " + quoted(path_) + " is not a file.");
+    // SQLite would take an empty file for a new database; but a store is never empty once made,
+    // so this one was cut short (a full disk, a failed copy) and its configurations are lost
+    // from it. Starting afresh over it would hide that.
+    if (fs::file_size(path_, error) == 0 && !error)
+        throw StoreError(StoreError::Kind::corrupt,
+                         "The configuration store " + quoted(path_) +
+                             " is empty (0 bytes): it was cut short. It was left unchanged.");
 
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
@@ -421,10 +428,11 @@ bool ConfigurationStore::contains(const Uuid& id) const {
     return false;
 }
 
-std::optional<std::string> ConfigurationStore::loadCoding(const Uuid& id) const {
+std::optional<std::string> ConfigurationStore::loadCoding(const Uuid& id) const { return loadStoredCoding(id.text()); }
+
+std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view key) const {
     sqlite3_stmt* statement = statements_->load.get();
     StatementUse use(statement);
-    const std::string key = id.text();
     bindText(statement, 1, key);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return std::nullopt;
@@ -501,9 +509,10 @@ bool ConfigurationStore::rename(const Uuid& id, std::string_view name,
     return writeOne(statement, "could not rename a configuration");
 }
 
-bool ConfigurationStore::remove(const Uuid& id) {
+bool ConfigurationStore::remove(const Uuid& id) { return removeStored(id.text()); }
+
+bool ConfigurationStore::removeStored(std::string_view key) {
     sqlite3_stmt* statement = statements_->remove.get();
-    const std::string key = id.text();
     bindText(statement, 1, key);
     return writeOne(statement, "could not delete a configuration");
 }

@@ -148,6 +148,10 @@ public:
     // Deletes the row. Returns false when there was none.
     bool remove(const Uuid& id);
 
+    // The same two for a row whose stored identifier is not a valid UUID (as list() describes it).
+    std::optional<std::string> loadStoredCoding(std::string_view storedId) const;
+    bool removeStored(std::string_view storedId);
+
 private:
     struct Statements;
 

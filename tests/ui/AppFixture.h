@@ -36,7 +36,9 @@ public:
     // The paths the open panel answers, in turn; an empty one (or none left) cancels it.
     std::deque<QString> answers;
     int opened = 0;
-    // The save panel is always cancelled; it remembers what it proposed.
+    // The paths the save panel answers, in turn; an empty one (or none left) cancels it. It
+    // remembers what it proposed.
+    std::deque<QString> saveAnswers;
     int saved = 0;
     QString proposedName;
 
@@ -51,7 +53,11 @@ public:
     std::optional<QString> saveFile(QWidget*, const QString&, const QString& proposed, const QStringList&) override {
         ++saved;
         proposedName = proposed;
-        return std::nullopt;
+        if (saveAnswers.empty()) return std::nullopt;
+        const QString answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        if (answer.isEmpty()) return std::nullopt;
+        return answer;
     }
 };
 

@@ -71,8 +71,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 5000);
         QCOMPARE(failures[0][0].toString(), QStringLiteral("disk full"));
         QVERIFY(dirtyWhenReported);
+        QCOMPARE(autosave.saveProblem(first), std::optional<QString>(QStringLiteral("disk full")));
+        QCOMPARE(autosave.pendingSaves(), std::vector<kq::Uuid>{first});
         QTRY_COMPARE_WITH_TIMEOUT(attempts, 2, 5000);
         QVERIFY(!autosave.isDirty(first));
+        // The save that worked clears the problem.
+        QVERIFY(!autosave.saveProblem(first));
+        QVERIFY(!autosave.anySaveProblem());
     }
 
     // A model write makes only the configuration it belongs to due, once the writes pause; writes

@@ -80,6 +80,15 @@ void ConfigurationListModel::restore(ConfigurationLibrary::Entry&& entry) {
     endInsertRows();
 }
 
+void ConfigurationListModel::setSaveProblem(const Uuid& id, std::optional<QString> problem) {
+    if (problem)
+        saveProblems_[id] = *problem;
+    else
+        saveProblems_.erase(id);
+    const QModelIndex at = indexOf(id);
+    if (at.isValid()) emit dataChanged(at, at, {Qt::ToolTipRole, SaveProblemRole});
+}
+
 void ConfigurationListModel::modelChanged(const std::vector<Notice>& batch) {
     std::vector<Uuid> renamed;
     for (const Notice& notice : batch) {
@@ -153,7 +162,13 @@ QVariant ConfigurationListModel::data(const QModelIndex& index, int role) const 
     case RowKind::configuration: {
         const auto& entry = library_.entries()[std::size_t(index.row())];
         if (role == Qt::DisplayRole || role == Qt::EditRole) return QString::fromStdString(entry.name);
-        if (role == Qt::ToolTipRole) return displayLine(QString::fromStdString(entry.name), kToolTipTextLength);
+        const auto problem = saveProblems_.find(entry.id);
+        if (role == Qt::ToolTipRole) {
+            const QString name = displayLine(QString::fromStdString(entry.name), kToolTipTextLength);
+            if (problem == saveProblems_.end()) return name;
+            return name + QLatin1Char('\n') + tr("Not saved: %1").arg(problem->second);
+        }
+        if (role == SaveProblemRole) return problem == saveProblems_.end() ? QString() : problem->second;
         if (role == IdRole) return QString::fromStdString(entry.id.text());
         return {};
     }

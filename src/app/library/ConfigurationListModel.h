@@ -9,6 +9,7 @@
 #include <QCollator>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,7 +29,7 @@ class ConfigurationListModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     enum class RowKind { configuration, sampleHeader, sampleGroup };
-    enum Role { KindRole = Qt::UserRole + 1, IdRole, SampleGroupRole };
+    enum Role { KindRole = Qt::UserRole + 1, IdRole, SampleGroupRole, SaveProblemRole };
 
     // Handles a drop of `data` on the configuration `target`; true when it was taken.
     using DropHandler = std::function<bool(const QMimeData* data, const Uuid& target)>;
@@ -54,6 +55,10 @@ public:
     // Stores and lists a row taken before, under its own id. Throws StoreError.
     void restore(ConfigurationLibrary::Entry&& entry);
     ConfigurationLibrary::LoadResult load(const Uuid& id) { return library_.load(id); }
+
+    // Marks a configuration's row as not saved, saying why (SaveProblemRole, and its tooltip);
+    // no problem clears the mark.
+    void setSaveProblem(const Uuid& id, std::optional<QString> problem);
 
     QModelIndex indexOf(const Uuid& id) const;
     QModelIndex sampleHeaderIndex() const;
@@ -88,6 +93,7 @@ private:
 
     ConfigurationLibrary& library_;
     DropHandler dropHandler_;
+    std::map<Uuid, QString> saveProblems_;
 };
 
 } // namespace kq

@@ -107,7 +107,11 @@ public:
 
         const QColor ink = selected ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Text);
         const QRect iconBox(box.left() + 8, box.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
-        if (kind == RowKind::configuration) {
+        if (kind == RowKind::configuration && !index.data(ConfigurationListModel::SaveProblemRole).toString().isEmpty()) {
+            // Its last save failed: the edits live only in memory until a save works.
+            SymbolImage::paint(*p, QRectF(iconBox), QStringLiteral("exclamationmark.triangle.fill"),
+                               selected ? ink : QColor(0xE0, 0x8A, 0x00));
+        } else if (kind == RowKind::configuration) {
             applicationIcon().paint(p, iconBox);
         } else {
             const QColor iconInk = selected ? ink : pal.color(QPalette::Highlight);

@@ -30,6 +30,22 @@ void Autosave::markDirty(const Uuid& id) {
 void Autosave::forget(const Uuid& id) {
     scheduler_.forget(id);
     if (!hasPendingSaves()) timer_.stop();
+    setProblem(id, std::nullopt);
+}
+
+std::optional<QString> Autosave::saveProblem(const Uuid& id) const {
+    const auto it = problems_.find(id);
+    if (it == problems_.end()) return std::nullopt;
+    return it->second;
+}
+
+void Autosave::setProblem(const Uuid& id, std::optional<QString> problem) {
+    if (problem) {
+        problems_[id] = *problem;
+    } else if (problems_.erase(id) == 0) {
+        return; // it had none
+    }
+    emit saveProblemChanged(id);
 }
 
 bool Autosave::flushAll() {
@@ -66,12 +82,15 @@ bool Autosave::saveAll(const std::vector<Uuid>& ids) {
 bool Autosave::saveOne(const Uuid& id) {
     try {
         save_(id);
-        return true;
     } catch (const std::exception& error) {
         scheduler_.markDirty(id, AutosaveScheduler::Clock::now());
-        emit saveFailed(QString::fromUtf8(error.what()));
+        const QString message = QString::fromUtf8(error.what());
+        setProblem(id, message);
+        emit saveFailed(message);
         return false;
     }
+    setProblem(id, std::nullopt);
+    return true;
 }
 
 void Autosave::arm() {

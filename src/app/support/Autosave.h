@@ -10,7 +10,11 @@
 #include <QObject>
 #include <QTimer>
 
+#include <QString>
+
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "model/ChangeHub.h"
@@ -35,6 +39,12 @@ public:
     // Marked dirty and not saved yet.
     bool isDirty(const Uuid& id) const { return scheduler_.isDirty(id); }
     bool hasPendingSaves() const { return scheduler_.anyDirty(); }
+    // The configurations with edits not saved yet, ordered by identifier.
+    std::vector<Uuid> pendingSaves() const { return scheduler_.dirty(); }
+
+    // Why the last save of a configuration failed; nothing once it saved (or was forgotten).
+    std::optional<QString> saveProblem(const Uuid& id) const;
+    bool anySaveProblem() const { return !problems_.empty(); }
 
     // Saves every dirty configuration now (also run when the application is about to quit).
     // Returns false if a save failed; that configuration stays dirty.
@@ -47,6 +57,8 @@ public:
 signals:
     // A save failed; the configuration is tried again after the next quiet period.
     void saveFailed(const QString& message);
+    // saveProblem(id) changed: a save failed, or one failed before and now worked.
+    void saveProblemChanged(const kq::Uuid& id);
 
 private:
     void modelChanged(const Notice& notice);
@@ -54,8 +66,10 @@ private:
     bool saveAll(const std::vector<Uuid>& ids);
     bool saveOne(const Uuid& id);
     void arm();
+    void setProblem(const Uuid& id, std::optional<QString> problem);
 
     AutosaveScheduler scheduler_;
+    std::map<Uuid, QString> problems_;
     SaveFunction save_;
     QTimer timer_;
     ChangeHub::Subscription subscription_;

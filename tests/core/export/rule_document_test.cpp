@@ -400,8 +400,24 @@ TEST(ImportURL, SuggestedFileName) {
                                             {"a/b", "a_b.json"},
                                             {"tab\there\nnew\x7f", "tab_here_new_.json"},
                                             {"日本語", "日本語.json"},
-                                            {"..", "...json"}})
+                                            {"..", "...json"},
+                                            // Too long for a file name: cut to 255 bytes with the
+                                            // extension, never inside a character.
+                                            {std::string(1000, 'a'), std::string(250, 'a') + ".json"},
+                                            {std::string(250, 'b'), std::string(250, 'b') + ".json"},
+                                            {std::string(251, 'c'), std::string(250, 'c') + ".json"},
+                                            {[] {
+                                                 std::string name;
+                                                 for (int i = 0; i < 400; ++i) name += "日";
+                                                 return name;
+                                             }(),
+                                             [] {
+                                                 std::string name;
+                                                 for (int i = 0; i < 83; ++i) name += "日";
+                                                 return name + ".json";
+                                             }()}})
         EXPECT_EQ(exportFileName(row.name), row.file) << row.name;
+    EXPECT_LE(exportFileName(std::string(5000, 'x')).size(), kMaxFileNameBytes);
 }
 
 } // namespace

@@ -147,6 +147,49 @@ TEST_F(LibraryTest, RemovedAndUnreadableRowsGiveErrorsNotConfigurations) {
     EXPECT_EQ(library.size(), 2u);
 }
 
+// A row whose stored id is no UUID is listed like a damaged row: it cannot be opened, says why,
+// and can be deleted; deleting and restoring it stores it again under a valid id.
+TEST_F(LibraryTest, RowsWithABadIdAreListedAsDamaged) {
+    ConfigurationLibrary library(store);
+    library.insert(smallConfiguration("Good"));
+    {
+        kq::test::RawDb raw(dir / "configurations.sqlite");
+        for (const auto& [id, name] : {std::pair<std::string, std::string>{"not-a-uuid", "Stray"}, {"", "Stray 2"}})
+        {
+            std::string hex;
+            for (unsigned char c : ConfigurationLibrary::encode(*smallConfiguration(name))) {
+                constexpr char digits[] = "0123456789ABCDEF";
+                hex += digits[c >> 4];
+                hex += digits[c & 15];
+            }
+            raw.exec("INSERT INTO configurations VALUES ('" + id + "', '" + name + "', 0, CAST(X'" + hex + "' AS TEXT))");
+        }
+    }
+    EXPECT_EQ(library.reload().size(), 2u);
+    ASSERT_EQ(namesOf(library), (std::vector<std::string>{"Good", "Stray", "Stray 2"}));
+    const Uuid stray = library.entries()[1].id;
+    const Uuid stray2 = library.entries()[2].id;
+
+    const auto opened = library.load(stray);
+    EXPECT_EQ(opened.configuration, nullptr);
+    EXPECT_NE(opened.error.find("not a valid UUID"), std::string::npos) << opened.error;
+    EXPECT_TRUE(library.indexOf(stray));
+
+    EXPECT_TRUE(library.remove(stray));
+    kq::test::RawDb raw(dir / "configurations.sqlite");
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE id = 'not-a-uuid'"), 0);
+
+    auto taken = library.take(stray2);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE id = ''"), 0);
+    library.restore(std::move(*taken));
+    EXPECT_TRUE(store.contains(stray2));
+    const auto restored = library.load(stray2);
+    ASSERT_NE(restored.configuration, nullptr) << restored.error;
+    EXPECT_EQ(restored.configuration->name(), "Stray 2");
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations"), 2);
+}
+
 TEST_F(LibraryTest, InsertingOneObjectTwiceGivesTwoRows) {
     ConfigurationLibrary library(store);
     auto configuration = smallConfiguration("same");

@@ -294,6 +294,8 @@ TEST_F(StoreTest, RefusedFilesAreLeftAlone) {
         {"our version without our table", Kind::corrupt, makeStoreWithoutTable},
         {"damaged page", Kind::corrupt, makeDamagedStore},
         {"truncated file", Kind::corrupt, makeTruncatedStore},
+        // A store is never empty once made: one of 0 bytes lost its configurations.
+        {"empty file", Kind::corrupt, [](const std::filesystem::path& path) { kq::test::writeBytes(path, ""); }},
     };
     for (const auto& refused : cases) {
         SCOPED_TRACE(refused.label);
@@ -344,9 +346,3 @@ TEST_F(StoreTest, PlacesThatAreNoFileAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
 }
 
-TEST_F(StoreTest, AnEmptyFileBecomesAStore) {
-    kq::test::writeBytes(file, "");
-    ConfigurationStore store(file);
-    EXPECT_TRUE(store.insert(first, "Fresh", "{}"));
-    EXPECT_EQ(store.list().size(), 1u);
-}
