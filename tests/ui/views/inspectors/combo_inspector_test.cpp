@@ -180,6 +180,7 @@ private slots:
         inspector.resize(220, 900);
         inspector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        inspector.keysGroup()->setExpanded(true);
         QListWidget* list = inspector.keyList();
         std::vector<CustomUUID> keys;
         for (const auto& key : {desk->a, desk->s, desk->tab, desk->d}) {
