@@ -5,12 +5,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/ContentView.h"
@@ -160,9 +163,20 @@ MainWindow* KeyquiltApp::newWindow() {
     const auto open = windows();
     MainWindow* window = makeWindow();
     if (!open.empty()) {
+        // A step down and right of the last window, wholly on its screen: where the step would
+        // leave the screen, the window goes back to that screen's edge.
         const MainWindow* from = open.back();
-        window->resize(from->size());
-        window->move(from->pos() + QPoint(kCascade, kCascade));
+        const QScreen* screen = from->screen() ? from->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), from->frameGeometry().size());
+        const QSize frame = from->frameGeometry().size() - from->size(); // title bar and borders
+        const QSize size = from->size().boundedTo(available.size() - frame).expandedTo(window->minimumSize());
+        window->resize(size);
+        QPoint at = from->pos() + QPoint(kCascade, kCascade);
+        if (at.x() + size.width() + frame.width() > available.right() + 1) at.setX(available.left());
+        if (at.y() + size.height() + frame.height() > available.bottom() + 1) at.setY(available.top());
+        at.setX(std::max(at.x(), available.left()));
+        at.setY(std::max(at.y(), available.top()));
+        window->move(at);
     }
     window->show();
     window->activateWindow();

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -13,6 +14,7 @@
 
 #include "app/ContentView.h"
 #include "app/support/DisplayText.h"
+#include "app/support/FieldKeys.h"
 
 namespace kq {
 namespace {
@@ -45,6 +47,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeWindow_, &QAction::triggered, this, &QWidget::close);
     rebuildFileMenu();
+    // The File and Edit commands work wherever the focus is (see eventFilter).
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void MainWindow::setUndoActions(QAction* undo, QAction* redo) {
@@ -140,6 +144,26 @@ bool MainWindow::event(QEvent* event) {
             dialog->addActions(editActions());
     }
     return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A focused text field claims keys it only has a second binding for (Ctrl+E moves to the end
+    // of a line on X11, End does the same): the window's File and Edit commands win over those.
+    // The field keeps the editing keys it really uses (copy, paste, cut, select all, delete).
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    if (isTextEditingKey(pressed)) return false;
+    for (const QMenu* menu : {fileMenu_, editMenu_}) {
+        for (const QAction* action : menu->actions()) {
+            if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+                event->ignore(); // not the field's: the shortcut runs
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace kq

@@ -473,8 +473,8 @@ constexpr Row<OT> kOthers[] = {
     {OT::video_mirror, txt("video mirror")},
     {OT::illumination_toggle, sym("light.max")},
     // Brighter shows the "max" image, dimmer the "min" one, as for the media keys.
-    {OT::illumination_decrement, sym("light.min")},
-    {OT::illumination_increment, sym("light.max")},
+    {OT::illumination_decrement, sym("light.max")},
+    {OT::illumination_increment, sym("light.min")},
 };
 static_assert(detail::coversInOrder<OT>(kOthers));
 

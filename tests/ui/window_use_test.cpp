@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -424,6 +425,16 @@ private slots:
         AppFixture::settle();
         QCOMPARE(qobject_cast<QLineEdit*>(f.list().nameField())->text(), QStringLiteral("leftmost"));
         QCOMPARE(app.window().windowTitle(), QStringLiteral("leftmost"));
+
+        // Opened from a window in the screen's lower right corner, the new one is still wholly
+        // on the screen.
+        const QRect screen = second->screen()->availableGeometry();
+        second->move(screen.bottomRight() - QPoint(second->frameGeometry().width() / 2,
+                                                   second->frameGeometry().height() / 2));
+        MainWindow* third = app.newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(third));
+        QVERIFY2(screen.contains(third->frameGeometry()), "the new window reaches off the screen");
+        third->close();
 
         QPointer<MainWindow> closing = second;
         second->closeWindowAction()->trigger();

@@ -44,6 +44,13 @@ bool isUndoOrRedoKey(const QKeyCombination& key) {
     return pressed == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
 }
 
+bool isTextEditingKey(const QKeySequence& keys) {
+    for (const auto standard : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+                                QKeySequence::Delete, QKeySequence::Backspace})
+        if (QKeySequence::keyBindings(standard).contains(keys)) return true;
+    return false;
+}
+
 void leaveUndoToWindow(QWidget* field) {
     if (field) field->installEventFilter(&filter());
 }

@@ -14,4 +14,7 @@ void leaveUndoToWindow(QWidget* field);
 // Whether the key press is one of the undo or redo keys.
 bool isUndoOrRedoKey(const QKeyCombination& key);
 
+// Whether the keys are ones a text field needs for editing: copy, cut, paste, select all, delete.
+bool isTextEditingKey(const QKeySequence& keys);
+
 } // namespace kq

@@ -4,11 +4,14 @@
 #include <QKeySequence>
 #include <QUndoStack>
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
+#include "model/document/SelectionSnapshot.h"
+#include "model/document/Selections.h"
 
 namespace kq {
 
@@ -22,14 +25,21 @@ public:
     explicit StepCommand(UndoStep step) : step_(std::move(step)) {
         // A step made outside any scope is named after its field, which is no text for people.
         if (!isLoneWrite()) setText(QString::fromStdString(step_.name));
+        // What was selected right after the edit; undo and redo show the edit there.
+        if (const auto& configuration = owner(); configuration && configuration->selections())
+            selected_ = SelectionSnapshot::of(*configuration->selections());
     }
 
-    void undo() override { step_.undo(); }
+    void undo() override {
+        reselect();
+        step_.undo(); // takes back any selection the edit itself made
+    }
 
     void redo() override {
         // The step was applied when it was recorded.
         if (std::exchange(alreadyApplied_, false)) return;
         step_.redo();
+        reselect();
     }
 
     int id() const override { return isTyped() ? mergeableId : -1; }
@@ -39,12 +49,26 @@ public:
         auto* later = const_cast<StepCommand*>(static_cast<const StepCommand*>(other));
         if (later->step_.name != step_.name) return false;
         if (!step_.mergeWith(std::move(later->step_))) return false;
+        selected_ = later->selected_;
         takeOrderOf(*later);
         return true;
     }
 
 private:
     static constexpr int mergeableId = 0x4b51; // any fixed number
+
+    const std::shared_ptr<const Configuration>& owner() const {
+        static const std::shared_ptr<const Configuration> none;
+        return step_.changes.empty() ? none : step_.changes.front().configuration;
+    }
+    // Puts the selection back as it was after the edit, as a replayed write: not recorded.
+    void reselect() const {
+        const auto& configuration = owner();
+        if (!selected_ || !configuration || !configuration->selections()) return;
+        RecordingPause pause;
+        ConfigurationScope scope(configuration);
+        selected_->restore(*configuration->selections());
+    }
 
     // A single write outside any ActionScope: the hub names such a step after its field.
     bool isLoneWrite() const {
@@ -56,6 +80,7 @@ private:
     }
 
     UndoStep step_;
+    std::optional<SelectionSnapshot> selected_;
     bool alreadyApplied_ = true;
 };
 
@@ -143,6 +168,8 @@ void UndoBridge::record(UndoStep&& step) {
     const Configuration* configuration = step.configuration();
     // The placeholder's edits are not kept.
     if (!configuration || configuration == Configuration::placeholder().get()) return;
+    // Selecting is no edit: Undo goes straight to the last edit, which brings its selection back.
+    if (onlySelects(step)) return;
     stack(configuration->id())->push(new StepCommand(std::move(step)));
 }
 

@@ -142,10 +142,13 @@ void DeviceView::removeDevice() {
 
 void DeviceView::openDeviceDetail() {
     if (popover_) popover_->close();
-    popover_ = new PopoverFrame(this);
+    // Opened by a click and holding text fields: it may take the keyboard. Its arrow points at the
+    // gear that opened it.
+    popover_ = new PopoverFrame(this, PopoverFrame::Opening::click);
     popover_->setAttribute(Qt::WA_DeleteOnClose);
     popover_->setContent(new DeviceDetailView(context_, device_));
-    popover_->popup(this, plateRect().toAlignedRect(), Qt::BottomEdge);
+    if (gear_) popover_->popup(gear_, {}, Qt::BottomEdge);
+    else popover_->popup(this, plateRect().toAlignedRect(), Qt::BottomEdge);
 }
 
 void DeviceView::paintEvent(QPaintEvent*) {

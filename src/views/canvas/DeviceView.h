@@ -49,7 +49,7 @@ public:
 
     // The minus button: takes the device named by the plate's own section out of use.
     void removeDevice();
-    // The gear button: opens the device popover at the plate.
+    // The gear button: opens the device popover at the gear.
     void openDeviceDetail();
 
 protected:

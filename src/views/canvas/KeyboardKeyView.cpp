@@ -193,8 +193,7 @@ void KeyboardKeyView::tapAction() {
     const auto config = configuration();
     Selections& selections = *config->selections();
     if (selections.tab() != SelectedTab::combo) {
-        ActionScope action("Select Key");
-        selections.setKeyboardKey(key_);
+        selections.setKeyboardKey(key_); // a selection alone is no undo step
         return;
     }
     if (!config->isComboSelected()) return;
@@ -289,7 +288,7 @@ void KeyboardKeyView::resetAllCustom() {
 
 void KeyboardKeyView::deleteKey() {
     printDiagnostic("delete!!!");
-    if (deleteAction_) deleteAction_();
+    if (deleteAction_) deleteAction_(); // the rows' delete action prints nothing more
 }
 
 int KeyboardKeyView::buildContextMenu(QMenu& menu) {
@@ -371,7 +370,11 @@ void KeyboardKeyView::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     pressed_ = true; // the release that follows is a click as well
     pressPos_ = event->position().toPoint();
-    if (tab() != SelectedTab::combo) doubleClickAction();
+    if (tab() == SelectedTab::combo) return;
+    // The recording goes to the selected key: this one, also when the first click of the double
+    // click never arrived (an armed recorder ends on that press and swallows it).
+    if (!isSelectedKey()) tapAction();
+    doubleClickAction();
 }
 
 void KeyboardKeyView::startDrag() {

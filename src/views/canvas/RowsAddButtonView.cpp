@@ -1,6 +1,7 @@
 #include "views/canvas/RowsAddButtonView.h"
 
 #include <QMenu>
+#include <QRegion>
 
 #include <cmath>
 
@@ -33,6 +34,7 @@ void RowsAddButtonView::relayout() {
     const double offset = originOffset();
     double right = 0.0;
     double bottom = 0.0;
+    QRegion strips;
     for (const AddStrip& strip : strips_) {
         const Rect r = strip.rect.translated(offset, 0.0);
         auto* button = new OnHoverButtonView_appear(
@@ -50,11 +52,16 @@ void RowsAddButtonView::relayout() {
             });
         }
         button->show();
+        strips += button->geometry();
         buttons_.push_back(button);
         right = std::max(right, r.right());
         bottom = std::max(bottom, r.bottom());
     }
     setFixedSize(static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom)));
+    // The layer lies over the key cells: only its strips take the pointer, every other point
+    // reaches the cells beneath (clicks, double-clicks, menus and drops).
+    if (strips.isEmpty()) clearMask(); // no strips: the layer has no size either
+    else setMask(strips);
 }
 
 QMenu* RowsAddButtonView::buildMenu(const AddStrip& strip, QWidget* parent) {

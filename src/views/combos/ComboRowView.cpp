@@ -70,6 +70,7 @@ ComboRowView::ComboRowView(const ViewContext& context, std::shared_ptr<Combo> co
     // The timer is the row's own: it dies with the row, so it never reaches a row that is gone.
     connect(&hoverTimer_, &QTimer::timeout, this, &ComboRowView::openPopover);
     setMinimumHeight(kRowHeight);
+    setMouseTracking(true); // the hover delay starts with the pointer's first move over the cap
     follow();
 }
 
@@ -152,12 +153,20 @@ void ComboRowView::select() {
 }
 
 void ComboRowView::mousePressEvent(QMouseEvent* event) {
+    // A press is no rest: a pending popover (one that would cover the menu of a right click, or
+    // open under a click) is called off.
+    hoverTimer_.stop();
+    awaitingMotion_ = false;
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     pressed_ = true;
     pressPos_ = event->position().toPoint();
 }
 
 void ComboRowView::mouseMoveEvent(QMouseEvent* event) {
+    if (awaitingMotion_ && event->buttons() == Qt::NoButton && keytopRect().contains(event->position())) {
+        awaitingMotion_ = false;
+        hoverEntered();
+    }
     if (pressed_ && (event->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
         pressed_ = false;
         emit dragStarted(this);
@@ -182,11 +191,15 @@ void ComboRowView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ComboRowView::enterEvent(QEnterEvent*) {
     pointerInside_ = true;
-    hoverEntered();
+    // The delay starts when the pointer moves over the cap, not when a row is laid out under a
+    // resting pointer (as a new row is after "Add Combo"). Only an enter on the selected combo
+    // counts, so a click that selects the row under the pointer opens nothing.
+    awaitingMotion_ = isSelected();
 }
 
 void ComboRowView::leaveEvent(QEvent*) {
     pointerInside_ = false;
+    awaitingMotion_ = false;
     hoverLeft();
 }
 
@@ -204,6 +217,8 @@ void ComboRowView::hoverLeft() {
 }
 
 void ComboRowView::openPopover() {
+    // Only for a pointer still resting here, and never over an open menu.
+    if (!pointerInside_ || QApplication::activePopupWidget() != nullptr) return;
     isHovered_ = true;
     setShowPopover(true);
 }

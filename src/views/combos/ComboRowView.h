@@ -76,6 +76,7 @@ private:
     std::shared_ptr<RecordingFlag> nextIndicator_;
     bool isHovered_ = false;
     bool pointerInside_ = false;
+    bool awaitingMotion_ = false; // entered while selected; the first move over the cap arms the timer
     QTimer hoverTimer_;
     QPointer<PopoverFrame> popover_;
     QPoint pressPos_;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/combos/core/ComboListRules.h"
+#include "views/keycap/KeycapViews.h"
 #include "views/inspectors/InspectorStyle.h"
 #include "views/inspectors/MultiActionsView.h"
 #include "views/inspectors/TapHoldOptionsView.h"
@@ -36,6 +38,20 @@
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {
+
+namespace {
+
+QIcon symbolIcon(const QString& name, const QColor& color) {
+    QPixmap pixmap(QSize(18, 18) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    SFSymbolOrTextView{name, true, 14, color}.paint(painter, QRectF(0, 0, 18, 18), color);
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 namespace {
 
@@ -230,20 +246,33 @@ void SidebarView_Combo::rebuildKeys() {
     const auto& ids = combo_->simultaneouses();
     const Keymap::Keys keys = configuration->keymap() ? configuration->keymap()->enabledOrderedRows() : Keymap::Keys{};
     std::vector<QString> texts;
+    std::vector<bool> symbols;
     for (const auto& id : ids) {
         const auto found = std::ranges::find_if(keys, [&](const auto& key) { return key && CustomUUID{key->id()} == id; });
-        if (found == keys.end() || !(*found)->fromDetail()) texts.push_back(kNotFound);
-        else texts.push_back(QString::fromStdString((*found)->fromDetail()->display()));
+        const bool missing = found == keys.end() || !(*found)->fromDetail();
+        texts.push_back(missing ? kNotFound : QString::fromStdString((*found)->fromDetail()->display()));
+        symbols.push_back(!missing && (*found)->fromDetail()->isSFSymbol());
     }
-    if (ids == shownKeys_ && texts == keyTexts_ && keyList_->count() == int(ids.size())) return;
+    if (ids == shownKeys_ && texts == keyTexts_ && symbols == keySymbols_ && keyList_->count() == int(ids.size()))
+        return;
     shownKeys_ = ids;
     keyTexts_ = texts;
-    const QSignalBlocker block(keyList_->model());
+    keySymbols_ = symbols;
+    // The model's signals stay on: the view lays its rows out from them. Refilling the list
+    // moves no row, so the reorder handler is not reached from here.
     keyList_->clear();
+    const QColor textColor = keyList_->palette().color(QPalette::Text);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         auto* item = new QListWidgetItem(keyList_);
         if (texts[i] != kNotFound) {
-            item->setText(texts[i]);
+            if (symbols[i]) {
+                // A symbol key shows its symbol, not the symbol's name.
+                item->setIcon(symbolIcon(texts[i], textColor));
+                item->setData(Qt::AccessibleTextRole, texts[i]);
+                item->setToolTip(texts[i]);
+            } else {
+                item->setText(texts[i]); // verbatim, never a translation key
+            }
             continue;
         }
         // A key that is gone, or lies in a device or block that is off: red, with "Remove".

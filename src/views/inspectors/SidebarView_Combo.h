@@ -118,6 +118,7 @@ private:
     QPlainTextEdit* jsonEditor_;
     std::vector<CustomUUID> shownKeys_;
     std::vector<QString> keyTexts_;
+    std::vector<bool> keySymbols_;
 };
 
 } // namespace kq

@@ -106,11 +106,25 @@ void SidebarView_Macro::refresh() {
 }
 
 void SidebarView_Macro::rebuildRows() {
-    rebuilding_ = true;
     const auto& configuration = context_.viewModel.configuration();
     const auto& macro = configuration->selections()->macro();
-    shown_ = macro->toDetailCollection() ? macro->toDetailCollection()->collection() : std::vector<std::shared_ptr<ToDetail_macro>>{};
+    auto steps = macro->toDetailCollection() ? macro->toDetailCollection()->collection() : std::vector<std::shared_ptr<ToDetail_macro>>{};
     const Uuid selectedStep = configuration->selections()->toDetail_macro()->id();
+    std::vector<std::pair<std::string, bool>> faces;
+    for (const auto& step : steps) faces.emplace_back(step->outputAndDisplay()->display(), step->outputAndDisplay()->isSFSymbol());
+    rebuilding_ = true;
+    if (steps == shown_ && faces == shownFaces_ && steps_->count() == int(steps.size())) {
+        // Only the selection moved: the rows stay, so a press that selected a row can go on to
+        // drag it.
+        for (int row = 0; row < steps_->count(); ++row) {
+            const bool selected = shown_[std::size_t(row)]->id() == selectedStep;
+            if (steps_->item(row)->isSelected() != selected) steps_->item(row)->setSelected(selected);
+        }
+        rebuilding_ = false;
+        return;
+    }
+    shown_ = std::move(steps);
+    shownFaces_ = std::move(faces);
     steps_->clear();
     const QColor text = palette().color(QPalette::Text);
     for (const auto& step : shown_) {

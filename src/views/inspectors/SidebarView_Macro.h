@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <set>
 #include <vector>
 
@@ -44,6 +46,7 @@ private:
     QLineEdit* name_;
     QListWidget* steps_;
     std::vector<std::shared_ptr<ToDetail_macro>> shown_;
+    std::vector<std::pair<std::string, bool>> shownFaces_; // each row's label and symbol flag
     bool rebuilding_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -49,8 +50,14 @@ MacroView::MacroView(const ViewContext& context, QWidget* parent)
     guidance_->setObjectName(QStringLiteral("macroGuidance"));
     guidance_->setMaximumWidth(460);
     steps_->setObjectName(QStringLiteral("macroSteps"));
+    // A long macro scrolls inside the tab: its rows keep their height however many there are.
+    stepsScroll_ = new QScrollArea;
+    stepsScroll_->setObjectName(QStringLiteral("macroStepsScroll"));
+    stepsScroll_->setFrameShape(QFrame::NoFrame);
+    stepsScroll_->setWidgetResizable(true);
+    stepsScroll_->setWidget(steps_);
     right_->addWidget(guidance_);
-    right_->addWidget(steps_);
+    right_->addWidget(stepsScroll_);
     layout->addWidget(right_, 4);
     layout->addStretch(1);
 
@@ -70,7 +77,7 @@ void MacroView::follow() {
 void MacroView::refresh() {
     const auto& configuration = context_.viewModel.configuration();
     const bool selected = configuration && configuration->isMacroSelected();
-    right_->setCurrentWidget(selected ? steps_ : guidance_);
+    right_->setCurrentWidget(selected ? static_cast<QWidget*>(stepsScroll_) : guidance_);
 }
 
 } // namespace kq

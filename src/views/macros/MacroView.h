@@ -8,6 +8,7 @@
 #include "app/ViewContext.h"
 
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 
 namespace kq {
@@ -24,6 +25,8 @@ public:
     bool showsGuidance() const;
     QWidget* guidance() const { return guidance_; }
     QWidget* stepPane() const { return steps_; }
+    // The scroll area the step editor lies in.
+    QScrollArea* stepScrollArea() const { return stepsScroll_; }
 
 private:
     void follow();
@@ -34,6 +37,7 @@ private:
     QStackedWidget* right_;
     QWidget* guidance_;
     QWidget* steps_;
+    QScrollArea* stepsScroll_ = nullptr;
 };
 
 } // namespace kq

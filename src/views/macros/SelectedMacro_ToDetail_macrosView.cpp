@@ -7,9 +7,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 
 #include "model/Diagnostics.h"
@@ -37,16 +40,21 @@ std::vector<DragClass> droppedItems(const QMimeData* data) {
     return {};
 }
 
-// A drop target around an insertion button: a target palette key dropped on it is inserted.
+// A drop target around an insertion button: a target palette key dropped on it is inserted. It
+// stands over the edge between two step columns and takes the pointer only on its button and on
+// the gap between the two cells (`gap` wide), so the cells keep their clicks up to their edges.
 class InsertionSlot : public QWidget {
 public:
-    InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, QWidget* button, double height)
-        : drop_(std::move(drop)) {
+    InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, QWidget* button, QSize size, double gap)
+        : drop_(std::move(drop)), button_(button), gap_(std::max(0.0, gap)) {
         setAcceptDrops(true);
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(button, 0, Qt::AlignCenter);
-        setFixedHeight(int(std::ceil(height)));
+        button->setParent(this);
+        setFixedSize(size);
+        button->move((size.width() - button->width()) / 2, (size.height() - button->height()) / 2);
+        QRegion area(button->geometry());
+        const int strip = int(std::floor(gap_));
+        if (strip > 0) area += QRect((size.width() - strip) / 2, 0, strip, size.height());
+        setMask(area);
     }
 
 protected:
@@ -62,6 +70,8 @@ protected:
 
 private:
     std::function<bool(std::span<const DragClass>)> drop_;
+    QWidget* button_;
+    double gap_;
 };
 
 // The recording marker after the last step: shown while the recorder waits for the key of a new
@@ -264,17 +274,27 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
         return context.viewModel.isPlaceholder() ? nullptr : context.viewModel.configuration().get();
     };
 
+    // The insertion controls stand over the edges of the step columns (half a column's third on
+    // either side), so a row of ten steps is ten columns and one control wide.
+    const int columnWidth = int(std::round(1.5 * k));
+    const int controlWidth = int(std::round(1.5 * k / 3));
+    const int controlHeight = int(std::ceil(h));
+    const double cellWidth = keySizeNow > 0 ? std::ceil(keySizeNow) : k;
+    const double gap = columnWidth - cellWidth; // between two neighbouring cells
+    const QSize controlSize(controlWidth, controlHeight);
+
     if (steps->empty()) {
         auto* plus = new OnHoverButtonView(QStringLiteral("plus"), accent, insertSize, [config] {
             if (auto* c = config()) appendSampleSteps(*c);
         });
         plus->setObjectName(QStringLiteral("sampleStepsButton"));
         rowsLayout->addWidget(new InsertionSlot(
-            [config](std::span<const DragClass> items) {
-                auto* c = config();
-                return c && dropOnInsertion(*c, StepDropPlace::emptyMacro, Uuid{}, items);
-            },
-            plus, h));
+                                  [config](std::span<const DragClass> items) {
+                                      auto* c = config();
+                                      return c && dropOnInsertion(*c, StepDropPlace::emptyMacro, Uuid{}, items);
+                                  },
+                                  plus, controlSize, controlWidth),
+                              0, Qt::AlignCenter);
         return;
     }
 
@@ -284,27 +304,23 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
     if (!reuse) previous.clear(); // another key size: every cell is made anew
     const auto rows = cutIntoRows(*steps);
     const Uuid lastID = steps->back()->id();
+    const int cellHeight = int(std::ceil((keySizeNow > 0 ? keySizeNow : k) * 185.0 / 190.0));
+    const int columnHeight = cellHeight + 2 * 10; // a margin of 10 above and below
+    const int rowHeight = std::max(columnHeight, controlHeight);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         auto* row = new QWidget;
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 10, 0, 10);
-        line->setSpacing(0);
+        row->setObjectName(QStringLiteral("stepRow"));
+        const int count = int(rows[r].size());
+        row->setFixedSize(count * columnWidth + controlWidth, rowHeight);
+        const int controlTop = (rowHeight - controlHeight) / 2;
+        auto placeControl = [&](QWidget* control, int boundary) {
+            control->setParent(row);
+            control->move(boundary * columnWidth, controlTop);
+            control->show();
+        };
         const Uuid firstID = rows[r].front()->id();
-        if (r == 0) {
-            auto* plus = new OnHoverButtonView(QStringLiteral("plus"), accent, insertSize, [config, firstID] {
-                if (auto* c = config()) insertStepAtRowStart(*c, firstID);
-            });
-            plus->setObjectName(QStringLiteral("rowStartButton"));
-            line->addWidget(new InsertionSlot(
-                [config, firstID](std::span<const DragClass> items) {
-                    auto* c = config();
-                    return c && dropOnInsertion(*c, StepDropPlace::rowStart, firstID, items);
-                },
-                plus, h));
-        } else {
-            line->addSpacing(int(std::round(1.5 * k / 3)));
-        }
-        for (const auto& step : rows[r]) {
+        for (int i = 0; i < count; ++i) {
+            const auto& step = rows[r][std::size_t(i)];
             const Uuid id = step->id();
             // A step that stays keeps its cell, trash and arrow: only new steps and the last
             // step's "plus" are made anew, so an edit of a long macro costs little.
@@ -312,7 +328,7 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
             QWidget* column = kept != previous.end() ? kept->second.column.data() : nullptr;
             if (!column) {
                 column = new QWidget;
-                column->setFixedWidth(int(std::round(1.5 * k)));
+                column->setFixedSize(columnWidth, columnHeight);
                 auto* columnLayout = new QHBoxLayout(column);
                 columnLayout->setContentsMargins(0, 0, 0, 0);
                 auto* cell = new ToDetail_macroView(context_, step, nextIndicator_);
@@ -324,13 +340,34 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                 trash->setObjectName(QStringLiteral("trashButton"));
                 trash->move(0, 0);
             }
-            line->addWidget(column);
+            column->setParent(row);
+            column->move(controlWidth / 2 + i * columnWidth, (rowHeight - columnHeight) / 2);
+            column->show();
+            columns_[step.get()] = {column, {}};
+        }
+        // The controls go over the columns, in order: the leading "plus", then one per step.
+        if (r == 0) {
+            auto* plus = new OnHoverButtonView(QStringLiteral("plus"), accent, insertSize, [config, firstID] {
+                if (auto* c = config()) insertStepAtRowStart(*c, firstID);
+            });
+            plus->setObjectName(QStringLiteral("rowStartButton"));
+            placeControl(new InsertionSlot(
+                             [config, firstID](std::span<const DragClass> items) {
+                                 auto* c = config();
+                                 return c && dropOnInsertion(*c, StepDropPlace::rowStart, firstID, items);
+                             },
+                             plus, controlSize, gap),
+                         0);
+        }
+        for (int i = 0; i < count; ++i) {
+            const auto& step = rows[r][std::size_t(i)];
+            const Uuid id = step->id();
+            const auto kept = previous.find(step.get());
             if (id != lastID && kept != previous.end() && kept->second.slot) {
-                line->addWidget(kept->second.slot);
-                columns_[step.get()] = {column, kept->second.slot};
+                placeControl(kept->second.slot, i + 1);
+                columns_[step.get()].slot = kept->second.slot;
                 continue;
             }
-
             QWidget* button = nullptr;
             StepDropPlace place = StepDropPlace::afterStep;
             if (id == lastID) {
@@ -351,19 +388,21 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                     auto* c = config();
                     return c && dropOnInsertion(*c, place, id, items);
                 },
-                button, h);
-            slot->setFixedWidth(int(std::ceil(1.5 * k / 3)));
+                button, controlSize, gap);
+            placeControl(slot, i + 1);
             if (id == lastID) {
-                auto* marker = new NextStepMarker(nextIndicator_, k, slot);
+                // The marker is the row's: the slot is cut to its button and would clip it.
+                auto* marker = new NextStepMarker(nextIndicator_, k, row);
                 marker->resize(int(std::ceil(k * 1.5)), int(std::ceil(h * 1.5)));
-                marker->move((slot->width() - marker->width()) / 2, (slot->height() - marker->height()) / 2);
+                const QPoint centre = slot->geometry().center();
+                marker->move(centre.x() - marker->width() / 2, centre.y() - marker->height() / 2);
+                marker->show();
                 marker->raise();
+            } else {
+                columns_[step.get()].slot = slot;
             }
-            line->addWidget(slot);
-            columns_[step.get()] = {column, id == lastID ? QPointer<QWidget>() : QPointer<QWidget>(slot)};
         }
-        line->addStretch(1);
-        rowsLayout->addWidget(row);
+        rowsLayout->addWidget(row, 0, Qt::AlignLeft);
         ++rows_;
     }
 }

@@ -82,7 +82,10 @@ void paintPaletteCell(QPainter& painter, const PaletteCellGeometry& geometry, co
 }
 
 QPixmap paletteDragPreview(const PaletteCell& cell, double storedKeySize, qreal devicePixelRatio) {
-    const DragPreviewGeometry g = dragPreviewGeometry(cell.keyShape, cell.unitSize, storedKeySize);
+    // A target key is dragged as a one-unit keycap whatever its width in the palette; only its
+    // shape and legend carry over.
+    const double unitSize = cell.targetItem ? 1.0 : cell.unitSize;
+    const DragPreviewGeometry g = dragPreviewGeometry(cell.keyShape, unitSize, storedKeySize);
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     const QSize logical(int(std::ceil(g.keytop.width)), int(std::ceil(g.keytop.height)));
     QPixmap pixmap(QSize(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr))));
@@ -91,7 +94,7 @@ QPixmap paletteDragPreview(const PaletteCell& cell, double storedKeySize, qreal 
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    paintKeytop(painter, QRectF(0, 0, g.keytop.width, g.keytop.height), cell.keyShape, cell.unitSize, g.keySize, cell,
+    paintKeytop(painter, QRectF(0, 0, g.keytop.width, g.keytop.height), cell.keyShape, unitSize, g.keySize, cell,
                 g.glyphSize);
     return pixmap;
 }

@@ -65,7 +65,8 @@ void paintPaletteCell(QPainter& painter, const PaletteCellGeometry& geometry, co
                       qreal scale = 1.0);
 
 // The image under the pointer while a cell is dragged: the keytop alone, at the configuration's
-// key size clamped to 30…65 (dragPreviewGeometry). Its logical size is the keytop's, rounded up.
+// key size clamped to 30…65 (dragPreviewGeometry), one key unit wide for a target key. Its logical
+// size is the keytop's, rounded up.
 QPixmap paletteDragPreview(const PaletteCell& cell, double storedKeySize, qreal devicePixelRatio = 1.0);
 
 } // namespace kq

@@ -82,16 +82,24 @@ AllKeysView_From::AllKeysView_From(const ViewContext& context, QWidget* parent)
                                  return PaletteCell::source(catalogueSourceKey((*keys)[index]));
                              }};
           },
-          parent) {
+          parent),
+      context_(context) {
     setObjectName(PaletteFactories::paletteName(FromTab::all));
     setAccessibleName(objectName());
     CustomizeKeyView_from::attach(*grid(), context);
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] {
+        follow();
+        if (!searchText().isEmpty()) refilter();
+    });
+    follow();
+}
 
+void AllKeysView_From::follow() {
     // The search reads the region: follow it, and a keymap put in the place of the old one.
-    const std::shared_ptr<Configuration> configuration = context.viewModel.configuration();
-    std::shared_ptr<const Configuration> kept = configuration;
-    const Configuration* watched = configuration.get();
-    context.watcher.watchConfiguration(this, watched, [this, kept, watched](const ModelWatcher::Batch& batch) {
+    context_.watcher.unwatch(this);
+    const Configuration* watched = context_.viewModel.configuration().get();
+    if (!watched) return;
+    context_.watcher.watchConfiguration(this, watched, [this, watched](const ModelWatcher::Batch& batch) {
         const auto& keymap = watched->keymap();
         if (!ModelWatcher::touches(batch, watched, Configuration::keymapField) &&
             !(keymap && ModelWatcher::touches(batch, keymap.get(), Keymap::keycodeRegionField)))

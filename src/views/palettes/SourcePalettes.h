@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/ViewContext.h"
 #include "views/palettes/SearchablePaletteGrid.h"
 #include "views/palettes/core/SourcePaletteTables.h"
 
@@ -15,7 +16,6 @@ class QWidget;
 
 namespace kq {
 
-struct ViewContext;
 class SectionedPaletteSurface;
 
 // The cells of a table, with new items on every call.
@@ -36,6 +36,13 @@ class AllKeysView_From : public SearchablePaletteGrid {
     Q_OBJECT
 public:
     explicit AllKeysView_From(const ViewContext& context, QWidget* parent = nullptr);
+
+private:
+    // Watches the configuration on show for a change of its region (another configuration
+    // shown counts too): the search result depends on it.
+    void follow();
+
+    ViewContext context_;
 };
 
 } // namespace kq

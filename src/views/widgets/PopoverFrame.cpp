@@ -1,13 +1,20 @@
 #include "views/widgets/PopoverFrame.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
+
+#include "platform/WindowCompositing.h"
 
 namespace kq {
 namespace {
@@ -27,11 +34,121 @@ Qt::Edge opposite(Qt::Edge edge) {
 
 bool vertical(Qt::Edge edge) { return edge == Qt::TopEdge || edge == Qt::BottomEdge; }
 
+Qt::WindowFlags flagsFor(PopoverFrame::Opening opening) {
+    // A hover popover is shown like a tooltip: never activated, never given the keyboard. Neither
+    // kind is a Qt::Popup, which would grab the pointer and swallow the next click.
+    if (opening == PopoverFrame::Opening::hover)
+        return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    return Qt::Tool | Qt::FramelessWindowHint;
+}
+
+// Whether `widget` is `popover` or lies inside it, following parents across windows (a drop-down
+// list opened inside the popover is a window of its own).
+bool inside(const QWidget* widget, const QWidget* popover) {
+    for (; widget != nullptr; widget = widget->parentWidget())
+        if (widget == popover) return true;
+    return false;
+}
+
+// Watches the whole application while popovers are open and closes them when the user acts
+// elsewhere. It only looks: every event goes on to its receiver.
+class PopoverDismisser : public QObject {
+public:
+    static PopoverDismisser& instance() {
+        static auto* dismisser = new PopoverDismisser(QCoreApplication::instance());
+        return *dismisser;
+    }
+
+    void add(PopoverFrame* popover) {
+        std::erase_if(open_, [](const QPointer<PopoverFrame>& p) { return p.isNull(); });
+        if (std::find(open_.begin(), open_.end(), popover) == open_.end()) open_.emplace_back(popover);
+        if (!installed_) {
+            QCoreApplication::instance()->installEventFilter(this);
+            installed_ = true;
+        }
+    }
+    void remove(PopoverFrame* popover) {
+        std::erase_if(open_, [popover](const QPointer<PopoverFrame>& p) { return p.isNull() || p == popover; });
+        if (open_.empty() && installed_) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            installed_ = false;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::Wheel:
+        case QEvent::TabletPress:
+            if (watched->isWidgetType()) closeAllBut(static_cast<QWidget*>(watched));
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) closeAllBut(nullptr);
+            break;
+        case QEvent::ApplicationDeactivate:
+            closeAllBut(nullptr);
+            break;
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (watched->isWidgetType()) closeAnchoredTo(static_cast<QWidget*>(watched), event->type());
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    // Closes every popover the widget does not lie in (all of them for none). The event goes on
+    // to its receiver first: hiding a window in the middle of a press would upset the pointer's
+    // enter and leave tracking.
+    void closeAllBut(const QWidget* widget) {
+        const auto open = open_;
+        for (const QPointer<PopoverFrame>& popover : open) {
+            if (!popover || !popover->isVisible() || inside(widget, popover)) continue;
+            QTimer::singleShot(0, popover, [popover] {
+                if (popover) popover->close();
+            });
+        }
+    }
+    // The anchor hidden, or its window moved, resized or minimised: the arrow would point nowhere.
+    void closeAnchoredTo(const QWidget* widget, QEvent::Type type) {
+        const auto open = open_;
+        for (const QPointer<PopoverFrame>& popover : open) {
+            if (!popover || !popover->isVisible() || !popover->anchorWidget()) continue;
+            const QWidget* anchor = popover->anchorWidget();
+            const bool anchorHidden = type == QEvent::Hide && inside(anchor, widget) && anchor->window() == widget->window();
+            const bool windowChanged = type != QEvent::Hide && widget == anchor->window();
+            if (anchorHidden || windowChanged) popover->close();
+        }
+    }
+
+    std::vector<QPointer<PopoverFrame>> open_;
+    bool installed_ = false;
+};
+
 } // namespace
 
-PopoverFrame::PopoverFrame(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), layout_(new QVBoxLayout(this)) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
+PopoverFrame::PopoverFrame(QWidget* parent, Opening opening)
+    : QWidget(parent, flagsFor(opening)), layout_(new QVBoxLayout(this)), opening_(opening),
+      translucent_(windowsComposite()) {
+    // Without a compositor a see-through window shows black where it is clear: opaque and masked.
+    if (translucent_) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_NoSystemBackground);
+    } else {
+        setAutoFillBackground(false);
+    }
+    if (opening == Opening::hover) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFocusPolicy(Qt::NoFocus);
+    }
     layout_->setSpacing(0);
     applyMargins();
 }
@@ -71,6 +188,7 @@ QRect PopoverFrame::panelRect() const {
 void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
     if (anchorWidget == nullptr)
         return;
+    anchor_ = anchorWidget;
     if (anchor.isEmpty())
         anchor = anchorWidget->rect();
     const QRect global(anchorWidget->mapToGlobal(anchor.topLeft()), anchor.size());
@@ -92,11 +210,17 @@ void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
         }
         return true;
     };
-    QSize size = sizeFor(edge);
-    if (!fits(edge, size) && fits(opposite(edge), sizeFor(opposite(edge))))
-        size = sizeFor(opposite(edge));
-    else
-        size = sizeFor(edge);
+    // The preferred side, else the opposite one, else one of the other two: never over the anchor
+    // while some side has room.
+    const Qt::Edge turned = vertical(edge) ? Qt::RightEdge : Qt::BottomEdge;
+    Qt::Edge chosen = edge;
+    for (Qt::Edge candidate : {edge, opposite(edge), turned, opposite(turned)}) {
+        if (fits(candidate, sizeFor(candidate))) {
+            chosen = candidate;
+            break;
+        }
+    }
+    const QSize size = sizeFor(chosen);
 
     // The arrow's tip touches the middle of the anchor's edge; the panel slides along that edge to
     // stay on the screen, the arrow staying on the anchor.
@@ -126,27 +250,26 @@ void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
         topLeft.setY(std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() - size.height() + 1)));
     tip_ = tipGlobal - topLeft;
     setGeometry(QRect(topLeft, size));
+    updateMask();
     show();
     raise();
-    activateWindow();
-    if (content_ != nullptr)
-        content_->setFocus(Qt::PopupFocusReason);
+    if (opening_ == Opening::click) {
+        activateWindow();
+        if (content_ != nullptr)
+            content_->setFocus(Qt::PopupFocusReason);
+    }
     update();
 }
 
-void PopoverFrame::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+QPainterPath PopoverFrame::outline() const {
     const QRectF panel = QRectF(panelRect()).adjusted(0.5, 0.5, -0.5, -0.5);
-
-    // The panel with its arrow as one outline.
     QPainterPath shape;
     shape.addRoundedRect(panel, kCornerRadius, kCornerRadius);
     QPainterPath arrow;
     const QPointF tip(tip_);
     const qreal half = kArrowHalfWidth;
     auto along = [&](qreal value, qreal low, qreal high) {
-        return std::clamp(value, low + kCornerRadius + half, high - kCornerRadius - half);
+        return std::clamp(value, low + kCornerRadius + half, std::max(low + kCornerRadius + half, high - kCornerRadius - half));
     };
     switch (edge_) {
     case Qt::BottomEdge: {
@@ -179,18 +302,47 @@ void PopoverFrame::paintEvent(QPaintEvent*) {
     }
     }
     arrow.closeSubpath();
-    shape = shape.united(arrow).simplified();
+    return shape.united(arrow).simplified();
+}
 
-    // A soft shadow: the outline grown and faded a few times.
-    for (int i = kShadow; i >= 1; --i) {
-        QPen pen(QColor(0, 0, 0, 10), 2.0 * i);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.strokePath(shape.translated(0, 1), pen);
-    }
+void PopoverFrame::updateMask() {
+    if (translucent_) return;
+    // The outline grown by a pixel, so its antialiased border is not cut off.
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.0);
+    const QPainterPath grown = outline().united(stroker.createStroke(outline()));
+    setMask(QRegion(grown.toFillPolygon().toPolygon()));
+}
+
+void PopoverFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void PopoverFrame::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    PopoverDismisser::instance().add(this);
+}
+
+void PopoverFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = outline();
     const QPalette& pal = palette();
+    if (translucent_) {
+        // A soft shadow: the outline grown and faded a few times.
+        for (int i = kShadow; i >= 1; --i) {
+            QPen pen(QColor(0, 0, 0, 10), 2.0 * i);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.strokePath(shape.translated(0, 1), pen);
+        }
+    } else {
+        // Opaque and masked: what the mask keeps outside the outline gets the window's colour.
+        painter.fillRect(rect(), pal.color(QPalette::Window));
+    }
     painter.fillPath(shape, pal.color(QPalette::Window));
     QColor border = pal.color(QPalette::WindowText);
-    border.setAlphaF(0.18F);
+    border.setAlphaF(translucent_ ? 0.18F : 0.35F);
     painter.strokePath(shape, QPen(border, 1.0));
 }
 
@@ -204,6 +356,7 @@ void PopoverFrame::keyPressEvent(QKeyEvent* event) {
 
 void PopoverFrame::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    PopoverDismisser::instance().remove(this);
     emit closed();
 }
 

@@ -119,8 +119,9 @@ const EdgeCase kEdgeCases[] = {
     {"DisplayBrightnessDecrementSharesIt", TK::MediaControls::display_brightness_decrement, Regions::all,
      sym("sun.min.fill")},
     // The increment brightens and shows "max", the decrement "min", like the media keys.
-    {"IlluminationIncrementShowsMax", TK::Others::illumination_increment, Regions::all, sym("light.max")},
-    {"IlluminationDecrementShowsMin", TK::Others::illumination_decrement, Regions::all, sym("light.min")},
+    // The two are crossed over, the same way in the target palette's "Others" section.
+    {"IlluminationIncrementShowsMin", TK::Others::illumination_increment, Regions::all, sym("light.min")},
+    {"IlluminationDecrementShowsMax", TK::Others::illumination_decrement, Regions::all, sym("light.max")},
     {"IlluminationUpShowsMax", TK::MediaControls::illumination_up, Regions::all, sym("light.max")},
     {"ExposeDesktopLabelKeptAsWritten", TK::Others::expose_desktop, Regions::all, txt("expose desctop")},
     {"PresentationAppLabelKeptAsWritten", TK::ApplicationLaunchKeys::al_presentation_app, Regions::all,

@@ -86,7 +86,6 @@ bool deleteKey(Rows& rows, const Uuid& keyID, Selections& selections) {
         const auto found = std::ranges::find_if(keys, [&](const Rows::Key& key) { return key->id() == keyID; });
         if (found == keys.end()) continue;
         ActionScope scope(kDeleteKeyStep);
-        printDiagnostic("delete!!!");
         selections.setKeyboardKey(KeyboardKey::placeholder());
         keys.erase(found);
         rows.setOrderedKeys(row, std::move(keys));

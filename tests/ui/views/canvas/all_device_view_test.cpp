@@ -6,6 +6,7 @@
 #include <limits>
 #include <QtTest>
 
+#include "../../../core/CapturedDiagnostics.h"
 #include "CanvasFixture.h"
 #include "model/document/DeviceRows.h"
 #include "model/document/Keymap.h"
@@ -119,8 +120,12 @@ private slots:
         QCOMPARE(first.actions().front()->text(), QStringLiteral("delete"));
 
         f.steps.clear();
-        first.actions().front()->trigger();
-        f.settle();
+        {
+            test::CapturedDiagnostics lines;
+            first.actions().front()->trigger();
+            f.settle();
+            QCOMPARE(lines.text(), std::string("delete!!!\n")); // one deletion, one line
+        }
         QCOMPARE(rows->orderedKeys(RowIndex::row3).size(), keys.size() - 1);
         QCOMPARE(f.selections().keyboardKey(), KeyboardKey::placeholder());
         QVERIFY(!rowsView->cellOf(victim.get()));

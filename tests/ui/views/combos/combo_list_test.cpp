@@ -50,10 +50,14 @@ bool drop(QWidget* target, QMimeData* mime, QPoint at) {
     return dropEvent.isAccepted();
 }
 
+// The pointer comes onto the widget's middle: an enter, then the move that brought it there.
 void enter(QWidget* widget) {
     QEnterEvent event(QPointF(widget->rect().center()), QPointF(widget->mapToGlobal(widget->rect().center())),
                       QPointF(widget->mapToGlobal(widget->rect().center())));
     QApplication::sendEvent(widget, &event);
+    QMouseEvent move(QEvent::MouseMove, QPointF(widget->rect().center()),
+                     QPointF(widget->mapToGlobal(widget->rect().center())), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
 }
 void leave(QWidget* widget) {
     QEvent event(QEvent::Leave);

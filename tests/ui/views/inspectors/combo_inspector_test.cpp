@@ -21,6 +21,8 @@
 #include "app/support/ModelWatcher.h"
 #include "export/JSONExporter.h"
 #include "model/actions/CustomizeKey.h"
+#include "model/document/FromDetail.h"
+#include "model/document/KeyboardKey.h"
 #include "views/inspectors/SidebarView_Combo.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
@@ -167,6 +169,37 @@ private slots:
         // The list's own drag reports the move the same way.
         inspector.keyList()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3);
         QCOMPARE(combo->simultaneouses().back(), CustomUUID{desk->f->id()});
+    }
+
+    // Keys that join the combo while the inspector is open each get a row the view lays out; a
+    // symbol key shows its symbol, not the symbol's name.
+    void keyListFollowsKeysAddedWhileOpen() {
+        auto combo = desk->combo({}, Layer::layer0, 1);
+        select(combo);
+        SidebarView_Combo inspector(context());
+        inspector.resize(220, 900);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        inspector.keysGroup()->setExpanded(true);
+        QListWidget* list = inspector.keyList();
+        std::vector<CustomUUID> keys;
+        for (const auto& key : {desk->a, desk->s, desk->tab, desk->d}) {
+            keys.push_back(CustomUUID{key->id()});
+            combo->setSimultaneouses(keys);
+            watcher.flush();
+            QCoreApplication::processEvents();
+            QCOMPARE(list->count(), int(keys.size()));
+            QCOMPARE(list->model()->rowCount(), int(keys.size()));
+            for (int row = 0; row < list->count(); ++row)
+                QVERIFY2(list->visualItemRect(list->item(row)).height() > 0, "a row the view never laid out");
+        }
+        QVERIFY(desk->tab->fromDetail()->isSFSymbol());
+        QListWidgetItem* tab = list->item(2);
+        QVERIFY(tab->text().isEmpty());
+        QVERIFY(!tab->icon().isNull());
+        QCOMPARE(tab->data(Qt::AccessibleTextRole).toString(), QString::fromStdString(desk->tab->fromDetail()->display()));
+        QCOMPARE(list->item(3)->text(), QStringLiteral("D"));
+        save(inspector, QStringLiteral("combo_key_list"));
     }
 
     void simultaneousOptions() {

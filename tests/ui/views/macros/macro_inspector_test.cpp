@@ -111,6 +111,31 @@ private slots:
         inspector.grab().save(folder + QStringLiteral("/macro_inspector.png"));
     }
 
+    // Pressing a row that is not selected selects its step and leaves the rows as they are, so
+    // the same press goes on to drag the row (a list refilled under the pointer loses the press).
+    void pressingAnUnselectedRowKeepsTheRowsForTheDrag() {
+        Fixture f;
+        f.selections().setMacro(f.macro);
+        f.selections().setToDetail_macro(f.macro->toDetailCollection()->collection()[3]);
+        SidebarView_Macro inspector(f.context);
+        inspector.resize(220, 400);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        QListWidget* list = inspector.steps();
+        QList<QListWidgetItem*> items;
+        for (int row = 0; row < list->count(); ++row) items << list->item(row);
+        const QPoint at = list->visualItemRect(items[0]).center();
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        f.watcher.flush();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.selections().toDetail_macro(), f.macro->toDetailCollection()->collection()[0]);
+        for (int row = 0; row < list->count(); ++row) QCOMPARE(list->item(row), items[row]);
+        QVERIFY(items[0]->isSelected());
+        QVERIFY(!items[3]->isSelected());
+        QCOMPARE(list->itemAt(at), items[0]);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
     void renameIsSharedWithTheList() {
         Fixture f;
         f.selections().setMacro(f.macro);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -23,6 +25,7 @@
 #include "platform/DragPayload.h"
 #include "recorder/qt/KeyboardMonitor.h"
 #include "views/canvas/ModifierToggleView.h"
+#include "views/macros/MacroView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/palettes/core/TargetPaletteTables.h"
 #include "views/widgets/Animations.h"
@@ -107,10 +110,72 @@ private slots:
         QCOMPARE(buttons<QWidget>(view, QStringLiteral("insertAfterButton")).size(), arrows);
         QCOMPARE(buttons<QWidget>(view, QStringLiteral("appendButton")).size(), 1);
         QCOMPARE(buttons<QWidget>(view, QStringLiteral("trashButton")).size(), steps);
-        // The recording marker follows only the last step.
+        // The recording marker follows only the last step, centred on its "plus".
         const auto markers = view.findChildren<QWidget*>(QStringLiteral("nextStepMarker"));
         QCOMPARE(markers.size(), 1);
-        QCOMPARE(markers[0]->parentWidget(), view.findChild<QWidget*>(QStringLiteral("appendButton"))->parentWidget());
+        const QWidget* appendSlot = view.findChild<QWidget*>(QStringLiteral("appendButton"))->parentWidget();
+        QCOMPARE(markers[0]->parentWidget(), appendSlot->parentWidget());
+        QVERIFY((markers[0]->geometry().center() - appendSlot->geometry().center()).manhattanLength() <= 1);
+    }
+
+    // The insertion controls stand over the edges between the step columns: ten steps take ten
+    // columns and one control (775 points at the tab's key size of 50), and every control is
+    // centred on the edge between its step's cell and the next one. A click close to a cell's
+    // edge, off the control's button, still lands on the cell.
+    void controlsStandOverTheColumnEdges() {
+        Fixture f(10);
+        SelectedMacro_ToDetail_macrosView view(f.context);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.minimumSizeHint().width(), 10 * 75 + 25);
+        const auto cells = view.cells();
+        const auto arrows = buttons<QWidget>(view, QStringLiteral("insertAfterButton"));
+        QCOMPARE(arrows.size(), 9);
+        for (QWidget* arrow : arrows) {
+            const QPoint centre = arrow->mapTo(&view, arrow->rect().center());
+            // Between the right edge of one cell and the left edge of the next.
+            bool between = false;
+            for (int i = 0; i + 1 < cells.size(); ++i) {
+                const int right = cells[i]->mapTo(&view, QPoint(cells[i]->width(), 0)).x();
+                const int left = cells[i + 1]->mapTo(&view, QPoint(0, 0)).x();
+                between = between || std::abs(centre.x() - (right + left) / 2) <= 1;
+            }
+            QVERIFY(between);
+        }
+        auto* third = cells[2];
+        const QPoint nearEdge = third->mapTo(&view, QPoint(third->width() - 2, third->height() / 4));
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, view.mapTo(view.window(), nearEdge));
+        QCOMPARE(f.configuration->selections()->toDetail_macro(), f.steps()[2]);
+        QCOMPARE(f.steps().size(), std::size_t(10));
+    }
+
+    // A hundred steps in the macro tab: the tab stays within its height, the steps scroll, and
+    // every cell keeps its size.
+    void longMacroScrollsInTheTab() {
+        Fixture f(100);
+        MacroView tab(f.context);
+        tab.resize(1000, 400);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QVERIFY(tab.height() <= 400);
+        auto* editor = tab.findChild<SelectedMacro_ToDetail_macrosView*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->rowCount(), 10);
+        for (auto* cell : editor->cells()) QCOMPARE(cell->size(), cell->sizeHint());
+        QScrollArea* scroll = tab.stepScrollArea();
+        QVERIFY(scroll && scroll->isVisible());
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        // The last step can be brought into view and clicked.
+        auto* last = editor->cells().back();
+        for (auto* cell : editor->cells())
+            if (cell->step() == f.steps().back()) last = cell;
+        scroll->ensureWidgetVisible(last);
+        QCoreApplication::processEvents();
+        QVERIFY(scroll->viewport()->rect().contains(last->mapTo(scroll->viewport(), last->rect().center())));
+        QTest::mouseClick(tab.windowHandle(), Qt::LeftButton, {}, last->mapTo(&tab, last->rect().center()));
+        QCOMPARE(f.configuration->selections()->toDetail_macro(), f.steps().back());
+        QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/macros"));
+        tab.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/macros/hundred_steps.png"));
     }
 
     void emptyMacroGetsTheSampleThenClicksInsert() {

@@ -394,6 +394,26 @@ private slots:
         QCOMPARE(keys[0]->fromDetail()->output(), F(F::ModifierKeys::caps_lock));
         QCOMPARE(f.configuration->selections()->keyboardKey(), keys[1]);
     }
+
+    // The search follows the configuration on show: another one of another region re-filters.
+    void allKeysFollowTheConfigurationOnShow() {
+        PaletteFixture f(KeycodeRegion::JIS);
+        AllKeysView_From all(f.context);
+        PaletteGridSurface& grid = *all.grid();
+        const F caret(F::ControlsAndSymbols::equal_sign_or_caret);
+        auto findsCaret = [&] {
+            for (std::size_t i = 0; i < grid.cellCount(); ++i)
+                if (grid.cell(i).sourceItem->output == caret) return true;
+            return false;
+        };
+        all.searchField()->setText(QStringLiteral("="));
+        QVERIFY(!findsCaret()); // labelled "^" on JIS
+        auto ansi = makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::tenkeyLessSize, false);
+        ansi->keymap()->setKeycodeRegion(KeycodeRegion::ANSI);
+        f.viewModel.setConfiguration(ansi);
+        f.settle();
+        QVERIFY(findsCaret());
+    }
 };
 
 QTEST_MAIN(SourcePalettesTest)

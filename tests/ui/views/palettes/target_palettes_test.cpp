@@ -22,6 +22,7 @@
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
 #include "platform/DragPayload.h"
+#include "views/palettes/PaletteCell.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/CustomizeKeyView_to.h"
 #include "views/palettes/PaletteDrag.h"
@@ -161,6 +162,11 @@ private slots:
         f.configuration->setDisplayKeySize(20.0);
         p.surface->rebuild();
         QCOMPARE(p.surface->dragPreview(0).deviceIndependentSize().width(), std::ceil(30.0 - 21 * 30.0 / 190));
+
+        // A wide key (the drawn target keyboard's space bar) is dragged one unit wide as well.
+        PaletteCell wide = p.surface->cell(0);
+        wide.unitSize = 6.25;
+        QCOMPARE(paletteDragPreview(wide, 65.0).deviceIndependentSize().width(), std::ceil(65.0 - 21 * 65.0 / 190));
     }
 
     void inTheMacroTabALongPressIsAClick() {

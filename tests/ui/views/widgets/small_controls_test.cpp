@@ -1,6 +1,7 @@
 // The shared small controls: step slider, display label field, disclosure group with its header
 // switch, popover frame, and the animation switch.
 
+#include "platform/WindowCompositing.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -213,13 +215,16 @@ private slots:
                     plain->content()->height() >= plain->content()->sizeHint().height() - 1);
     }
 
-    // The popover opens at its anchor with the arrow on the anchor's edge, and closes on a click
-    // outside it or Escape.
+    // The popover opens at its anchor with the arrow on the anchor's edge, grabs nothing, and
+    // closes on a click outside it (which still reaches what it was made on) or Escape.
     void popoverFrame() {
         QWidget window;
         window.resize(400, 300);
         auto* anchor = new QPushButton(QStringLiteral("anchor"), &window);
         anchor->setGeometry(150, 120, 100, 30);
+        auto* other = new QPushButton(QStringLiteral("other"), &window);
+        other->setGeometry(10, 10, 80, 30);
+        QSignalSpy otherClicked(other, &QPushButton::clicked);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -233,7 +238,10 @@ private slots:
 
         popover->popup(anchor, {}, Qt::BottomEdge);
         QVERIFY(popover->isVisible());
-        QVERIFY(popover->windowFlags().testFlag(Qt::Popup));
+        // Opened by hovering: shown like a tooltip, never a grabbing pop-up, never activated.
+        QVERIFY(popover->windowType() != Qt::Popup);
+        QVERIFY(popover->testAttribute(Qt::WA_ShowWithoutActivating));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
         QCOMPARE(popover->attachedEdge(), Qt::BottomEdge);
         const QPoint tip = popover->mapToGlobal(popover->arrowTip());
         const QPoint anchorBottom = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
@@ -241,18 +249,91 @@ private slots:
         QVERIFY(popover->panelRect().contains(content->geometry()));
         save(*popover, QStringLiteral("popover_below"));
 
-        // A press outside the popover closes it.
-        QTest::mousePress(popover, Qt::LeftButton, {}, QPoint(-20, -20));
+        // A click outside the popover closes it and lands on what is under the pointer.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, other->geometry().center());
         QTRY_VERIFY(!popover->isVisible());
         QCOMPARE(closed.count(), 1);
+        QCOMPARE(otherClicked.count(), 1);
 
         popover->popup(anchor, {}, Qt::TopEdge);
         QCOMPARE(popover->attachedEdge(), Qt::TopEdge);
         QVERIFY(popover->geometry().bottom() <= anchor->mapToGlobal(QPoint(0, 0)).y() + 8);
         save(*popover, QStringLiteral("popover_above"));
-        QTest::keyClick(popover, Qt::Key_Escape);
+        QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!popover->isVisible());
         QCOMPARE(closed.count(), 2);
+
+        // A popover opened by a click may take the keyboard.
+        PopoverFrame clicked(&window, PopoverFrame::Opening::click);
+        QVERIFY(clicked.windowType() != Qt::Popup);
+        QVERIFY(!clicked.testAttribute(Qt::WA_ShowWithoutActivating));
+    }
+
+    // Where the window system composites, a see-through window with a soft shadow; elsewhere an
+    // opaque window cut to the rounded outline, so no black rectangle shows around it.
+    void popoverFrameWithAndWithoutACompositor() {
+        for (const bool composites : {true, false}) {
+            overrideWindowsComposite(composites);
+            QWidget window;
+            window.resize(300, 200);
+            auto* anchor = new QPushButton(QStringLiteral("anchor"), &window);
+            anchor->setGeometry(100, 20, 100, 30);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto* popover = new PopoverFrame(&window);
+            popover->setContent(new QLabel(QStringLiteral("content")));
+            popover->popup(anchor, {}, Qt::BottomEdge);
+            QCOMPARE(popover->translucent(), composites);
+            QCOMPARE(popover->testAttribute(Qt::WA_TranslucentBackground), composites);
+            const QRegion mask = popover->mask();
+            if (composites) {
+                QVERIFY(mask.isEmpty());
+            } else {
+                QVERIFY(mask.contains(popover->panelRect().center()));
+                QVERIFY(mask.contains(popover->arrowTip() + QPoint(0, 3)));
+                QVERIFY(!mask.contains(QPoint(0, 0))); // a corner outside the rounded panel
+                QVERIFY(!mask.contains(QPoint(popover->width() - 1, popover->height() - 1)));
+                save(*popover, QStringLiteral("popover_masked"));
+            }
+            popover->close();
+        }
+        overrideWindowsComposite(std::nullopt);
+    }
+
+    // Kept on the screen and beside its anchor: without room on the asked side it opens on the
+    // opposite one, else on another; the arrow stays on the anchor.
+    void popoverFrameStaysOnTheScreenBesideItsAnchor() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        struct Case {
+            const char* name;
+            QPoint anchorAt; // the anchor's top-left corner on the screen
+            Qt::Edge asked;
+            Qt::Edge expected;
+        };
+        const Case cases[] = {
+            {"room below", screen.topLeft() + QPoint(200, 40), Qt::BottomEdge, Qt::BottomEdge},
+            {"at the bottom", screen.bottomLeft() + QPoint(200, -40), Qt::BottomEdge, Qt::TopEdge},
+            {"at the right", screen.topRight() + QPoint(-60, 200), Qt::RightEdge, Qt::LeftEdge},
+            {"at the left", screen.topLeft() + QPoint(4, 200), Qt::LeftEdge, Qt::RightEdge},
+        };
+        for (const Case& c : cases) {
+            QWidget anchor(nullptr, Qt::FramelessWindowHint);
+            anchor.setGeometry(QRect(c.anchorAt, QSize(50, 30)));
+            anchor.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+            PopoverFrame popover(&anchor);
+            auto* content = new QWidget;
+            content->setFixedSize(220, 160);
+            popover.setContent(content);
+            popover.popup(&anchor, {}, c.asked);
+            QVERIFY2(popover.attachedEdge() == c.expected, c.name);
+            QVERIFY2(screen.contains(popover.geometry()), c.name);
+            const QRect panel(popover.mapToGlobal(popover.panelRect().topLeft()), popover.panelRect().size());
+            QVERIFY2(!panel.intersects(anchor.geometry()), c.name);
+            const QPoint tip = popover.mapToGlobal(popover.arrowTip());
+            QVERIFY2(anchor.geometry().adjusted(-1, -1, 1, 1).contains(tip), c.name);
+            popover.close();
+        }
     }
 
     // The animation switch: off, a transition lands at once; on, it takes its time.

@@ -1,0 +1,429 @@
+// A user's walk through the editor's tabs in the real window, every event sent to the window on
+// top at the screen point: clicks, double-clicks that record, right-clicks, hovering until a
+// popover shows and then clicking elsewhere, drops on keys and steps. Each checks that it landed
+// where the pointer was: on the key cell under an add-strip layer, past an open popover, on the
+// double-clicked key rather than the one selected before, on the menu and not under a popover.
+// Also: the window's commands from a focused name field, and selections outside the undo history.
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "AppFixture.h"
+#include "UserPointer.h"
+#include "app/ConfigurationView.h"
+#include "model/actions/Combo.h"
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/Macro.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "model/actions/ToDetail_macro.h"
+#include "model/document/Configuration.h"
+#include "model/document/FromDetail.h"
+#include "model/document/KeyboardKey.h"
+#include "platform/DragPayload.h"
+#include "platform/SegmentedControl.h"
+#include "recorder/qt/KeyboardMonitor.h"
+#include "views/canvas/AllDeviceView.h"
+#include "views/canvas/DeviceView.h"
+#include "views/canvas/KeyboardKeyView.h"
+#include "views/canvas/RowsAddButtonView.h"
+#include "views/canvas/RowsView.h"
+#include "views/combos/ComboListView.h"
+#include "views/combos/ComboRowView.h"
+#include "views/inspectors/SidebarView_Build.h"
+#include "views/inspectors/SidebarView_Combo.h"
+#include "views/macros/MacroView.h"
+#include "views/macros/SelectedMacro_ToDetail_macrosView.h"
+#include "views/widgets/Animations.h"
+#include "views/widgets/HoverButtons.h"
+#include "views/widgets/PopoverFrame.h"
+
+using namespace kq;
+using namespace kq::test;
+using TK = ToKeycode;
+
+namespace {
+
+constexpr quint32 kEvdevZ = 44;
+
+// The template keyboard with a twelve-step macro, showing `tab`.
+std::shared_ptr<Configuration> walkConfiguration(SelectedTab tab) {
+    auto configuration = AppFixture::templateConfiguration(tab);
+    ToDetail_macroCollection::Steps steps;
+    for (int i = 0; i < 12; ++i) steps.push_back(std::make_shared<ToDetail_macro>(TK(TK::LetterKeys::a)));
+    auto macro = std::make_shared<Macro>("twelve", std::nullopt, ToDetail_macroCollection::make(std::move(steps)));
+    configuration->macroCollection()->setCollection({macro});
+    return configuration;
+}
+
+DragClass paletteKey(const std::string& display) {
+    return DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(TK(TK::LetterKeys::x), display, false)};
+}
+
+class Walk {
+public:
+    explicit Walk(SelectedTab tab) {
+        id = f.seedConfigurations({walkConfiguration(tab)}).front();
+        f.views = HostedViews::standard();
+        f.start();
+        window().move(0, 0);
+        window().resize(1440, 900);
+        f.clickRow(id);
+        settle();
+    }
+    ~Walk() {
+        if (monitor().isMonitoring()) monitor().stopMonitoring();
+    }
+
+    QWidget& window() { return f.app->window(); }
+    Configuration& config() { return *f.app->viewModel().configuration(); }
+    Selections& selections() { return *config().selections(); }
+    KeyboardMonitor& monitor() { return *f.app->viewModel().keyboardMonitor(); }
+
+    void settle() {
+        AppFixture::settle();
+        QTest::qWait(30);
+        AppFixture::settle();
+    }
+
+    std::shared_ptr<KeyboardKey> key(RowIndex row, std::size_t i) {
+        return config().keymap()->main()->mainRows()->orderedKeys(row).at(i);
+    }
+    DeviceView* plate() { return window().findChild<AllDeviceView*>()->deviceView(Devices::main); }
+    KeyboardKeyView* cell(const std::shared_ptr<KeyboardKey>& key) {
+        return qobject_cast<KeyboardKeyView*>(plate()->rowsView(Block::main)->cellOf(key.get()));
+    }
+    // The middle of a key's keytop on the screen.
+    QPoint at(const std::shared_ptr<KeyboardKey>& key) {
+        KeyboardKeyView* c = cell(key);
+        return c ? screenPoint(c, c->keytopRect()) : QPoint();
+    }
+
+    void clickAt(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        pointerClick(p, button);
+        settle();
+    }
+    void doubleClickAt(QPoint p) {
+        pointerDoubleClick(p);
+        settle();
+    }
+    // Moves away and back onto the point, the way a pointer comes to rest on something.
+    void hoverOnto(QPoint p) {
+        pointerMove(p + QPoint(0, 200));
+        pointerMove(p);
+        settle();
+    }
+
+    AppFixture f;
+    Uuid id;
+    Animations::Disabled still;
+};
+
+// No popover of any kind grabs the pointer or the keyboard.
+void verifyPopoverDoesNotGrab(const PopoverFrame* popover) {
+    QVERIFY(popover && popover->isVisible());
+    QVERIFY(popover->windowType() != Qt::Popup);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QVERIFY(QWidget::mouseGrabber() == nullptr);
+}
+
+// A popover lies beside the control that opened it, never over it.
+void verifyBeside(const PopoverFrame* popover, const QWidget* anchor, QRectF anchorRect) {
+    const QRect onScreen(anchor->mapToGlobal(anchorRect.topLeft().toPoint()), anchorRect.size().toSize());
+    const QRect panel(popover->mapToGlobal(popover->panelRect().topLeft()), popover->panelRect().size());
+    QVERIFY2(!panel.intersects(onScreen.adjusted(2, 2, -2, -2)), "the popover covers its anchor");
+}
+
+} // namespace
+
+class EditorWalkTest : public QObject {
+    Q_OBJECT
+private slots:
+    // deviceEdit: the add-strip layer over the keys lets every event through to the cells but on
+    // its strips; the gear's popover opens at the gear and the next click lands.
+    void deviceEditTab() {
+        Walk w(SelectedTab::deviceEdit);
+        auto* inspector = w.window().findChild<SidebarView_Build*>();
+        QVERIFY(inspector);
+        const auto q = w.key(RowIndex::row3, 1), a = w.key(RowIndex::row4, 1), s = w.key(RowIndex::row4, 2);
+
+        // Click: selected, and the inspector edits it.
+        w.clickAt(w.at(q));
+        QCOMPARE(w.selections().keyboardKey(), q);
+        QCOMPARE(inspector->content(), DeviceEditContent::editor);
+
+        // Right-click: the key's own menu.
+        QCOMPARE(pointerMenu(w.at(a)), QStringList{QStringLiteral("delete")});
+        w.settle();
+
+        // Double-click another key: it is selected and records its source.
+        w.doubleClickAt(w.at(a));
+        QCOMPARE(w.selections().keyboardKey(), a);
+        QVERIFY(w.monitor().isMonitoring());
+        nativeKey(w.window(), Qt::Key_Z, kEvdevZ);
+        w.settle();
+        QCOMPARE(a->fromDetail()->display(), std::string("Z"));
+        if (w.monitor().isMonitoring()) w.monitor().stopMonitoring();
+        w.settle();
+
+        // Drop a source key dragged from another cell: it lands on the key under the pointer.
+        const std::string before = s->fromDetail()->display();
+        QVERIFY(pointerDrop(w.at(s), makeMimeData(DragClass{.fromDetail = q->fromDetail()})));
+        QCOMPARE(s->fromDetail()->display(), q->fromDetail()->display());
+        QVERIFY(s->fromDetail()->display() != before);
+
+        // The add strips still take their own clicks.
+        RowsAddButtonView* strips = w.plate()->addButtons(Block::main);
+        QVERIFY(strips);
+        const std::size_t keysBefore = w.config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).size();
+        HoverSymbolButton* firstStrip = strips->button(0);
+        QCOMPARE(strips->strips()[0].row, RowIndex::row1);
+        w.clickAt(screenPoint(firstStrip));
+        QCOMPARE(w.config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).size(), keysBefore + 1);
+
+        // The gear's popover: at the gear, on the screen, and the next click lands on a key.
+        w.clickAt(screenPoint(w.plate()->gearButton()));
+        PopoverFrame* popover = w.plate()->popover();
+        QVERIFY(popover && popover->isVisible());
+        QVERIFY(popover->windowType() != Qt::Popup);
+        const QPoint tip = popover->mapToGlobal(popover->arrowTip());
+        QVERIFY2((tip - screenPoint(w.plate()->gearButton())).manhattanLength() <= w.plate()->gearButton()->width(),
+                 "the arrow does not point at the gear");
+        const QRect screen = w.window().screen()->availableGeometry();
+        QVERIFY(screen.contains(popover->geometry()));
+        w.clickAt(w.at(q));
+        QCOMPARE(w.selections().keyboardKey(), q);
+        QTRY_VERIFY(!w.plate()->popover() || !w.plate()->popover()->isVisible());
+    }
+
+    // remap: the key popover shows on hovering the selected key, grabs nothing and covers nothing
+    // of its key; a click elsewhere lands. A double-click on another key while a walk is armed
+    // records into that key.
+    void remapTab() {
+        Walk w(SelectedTab::remap);
+        const auto q = w.key(RowIndex::row3, 1), wKey = w.key(RowIndex::row3, 2), e = w.key(RowIndex::row3, 3);
+        const auto a = w.key(RowIndex::row4, 1);
+
+        w.clickAt(w.at(q));
+        QCOMPARE(w.selections().keyboardKey(), q);
+        w.hoverOnto(w.at(q));
+        KeyboardKeyView* qCell = w.cell(q);
+        verifyPopoverDoesNotGrab(qCell->popover());
+        verifyBeside(qCell->popover(), qCell, qCell->keytopRect());
+        // A right-click elsewhere (on I, clear of the popover): the popover goes, I's menu comes.
+        QCOMPARE(pointerMenu(w.at(w.key(RowIndex::row3, 8))).size(), 2);
+        QTRY_VERIFY(!qCell->showPopover());
+
+        // Again, and a click elsewhere closes it and lands.
+        w.hoverOnto(w.at(q));
+        QVERIFY(qCell->showPopover());
+        w.clickAt(w.at(e));
+        QCOMPARE(w.selections().keyboardKey(), e);
+        QTRY_VERIFY(!qCell->showPopover());
+
+        // Double-click Q: a walk is armed on Q. Double-click W: W is selected and records.
+        w.doubleClickAt(w.at(q));
+        QVERIFY(w.monitor().isMonitoring());
+        w.doubleClickAt(w.at(wKey));
+        QCOMPARE(w.selections().keyboardKey(), wKey);
+        QVERIFY(w.monitor().isMonitoring());
+        nativeKey(w.window(), Qt::Key_Z, kEvdevZ);
+        w.settle();
+        const Layer layer = w.selections().layer();
+        const SpecificCondition condition = w.selections().condition();
+        QVERIFY(wKey->toDetail(condition, layer)->isCustomized_tap());
+        QVERIFY(!q->toDetail(condition, layer)->isCustomized_tap());
+        if (w.monitor().isMonitoring()) w.monitor().stopMonitoring();
+        w.settle();
+
+        // A palette key dropped on A lands on A.
+        QVERIFY(pointerDrop(w.at(a), makeMimeData(paletteKey("P"))));
+        QCOMPARE(a->toDetail(condition, layer)->outputAndDisplay_tap()->display(), std::string("P"));
+        QCOMPARE(w.selections().keyboardKey(), a);
+    }
+
+    // combo: the row's popover shows after resting on the selected row; it grabs nothing, a key
+    // click lands; a right-click shows the menu and no popover over it; leaving early opens
+    // nothing, and a new combo's row does not open by itself. Selecting is no undo step.
+    void comboTab() {
+        Walk w(SelectedTab::combo);
+        auto* list = w.window().findChild<ComboListView*>();
+        QVERIFY(list);
+        const auto q = w.key(RowIndex::row3, 1), wKey = w.key(RowIndex::row3, 2), e = w.key(RowIndex::row3, 3);
+
+        // Add Combo, then straight to the keys: no popover, and both key clicks land.
+        w.clickAt(screenPoint(list->addButton()));
+        QCOMPARE(list->rows().size(), std::size_t(1));
+        const auto first = w.selections().combo();
+        pointerMove(screenPoint(list->addButton()) + QPoint(1, 0)); // the new row lies here now
+        w.clickAt(w.at(q));
+        QTest::qWait(ComboRowView::kHoverDelayMs + 150);
+        QVERIFY(!list->rows()[0]->showsPopover());
+        w.clickAt(w.at(wKey));
+        QCOMPARE(first->simultaneouses().size(), std::size_t(2));
+
+        // Rest on the selected row: the popover opens beside it and grabs nothing.
+        ComboRowView* row = list->rows()[0];
+        w.hoverOnto(screenPoint(row, row->keytopRect()));
+        QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1500);
+        verifyPopoverDoesNotGrab(row->popover());
+        verifyBeside(row->popover(), row, row->keytopRect());
+        w.clickAt(w.at(e));
+        QCOMPARE(first->simultaneouses().size(), std::size_t(3));
+        QTRY_VERIFY(!row->showsPopover());
+
+        // Leaving within the delay opens nothing.
+        w.hoverOnto(screenPoint(row, row->keytopRect()));
+        QTest::qWait(ComboRowView::kHoverDelayMs / 3);
+        pointerMove(w.at(e));
+        QTest::qWait(ComboRowView::kHoverDelayMs + 150);
+        QVERIFY(!row->showsPopover());
+
+        // Right-click on the selected row: its menu, and no popover opens over it.
+        w.hoverOnto(screenPoint(row, row->keytopRect()));
+        QStringList menu;
+        QTimer::singleShot(ComboRowView::kHoverDelayMs + 200, [&] {
+            if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : open->actions()) menu << action->text();
+                QVERIFY(!row->showsPopover());
+                open->close();
+            }
+        });
+        pointerClick(screenPoint(row, row->keytopRect()), Qt::RightButton);
+        QTest::qWait(ComboRowView::kHoverDelayMs + 400);
+        QCOMPARE(menu, QStringList{QStringLiteral("delete")});
+        QVERIFY(!row->showsPopover());
+        w.settle();
+
+        // Selections are not undo steps: Undo names the last edit and brings its combo back.
+        w.clickAt(screenPoint(list->addButton()));
+        const auto second = w.selections().combo();
+        QVERIFY(second != first);
+        ComboRowView* firstRow = nullptr;
+        for (ComboRowView* r : list->rows())
+            if (r->combo() == first) firstRow = r;
+        QVERIFY(firstRow);
+        w.clickAt(screenPoint(firstRow, firstRow->keytopRect()));
+        QCOMPARE(w.selections().combo(), first);
+        w.clickAt(w.at(q)); // takes Q out of the first combo
+        QCOMPARE(first->simultaneouses().size(), std::size_t(2));
+        for (ComboRowView* r : list->rows())
+            if (r->combo() == second) w.clickAt(screenPoint(r, r->keytopRect()));
+        QCOMPARE(w.selections().combo(), second);
+        QAction* undo = w.f.windowAction(QKeySequence::Undo);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Remove Key from Combo"));
+        undo->trigger();
+        w.settle();
+        QCOMPARE(first->simultaneouses().size(), std::size_t(3));
+        QCOMPARE(w.selections().combo(), first);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Add Combo"));
+
+        // The inspector lists every key of the combo, one row each.
+        auto* inspector = w.window().findChild<SidebarView_Combo*>();
+        QVERIFY(inspector);
+        if (!inspector->isVisible()) w.f.content().toggleInspectorAction()->trigger();
+        w.settle();
+        QVERIFY(inspector->isVisible());
+        QCOMPARE(inspector->keyList()->count(), 3);
+        for (int i = 0; i < 3; ++i) QVERIFY(inspector->keyList()->visualItemRect(inspector->keyList()->item(i)).height() > 0);
+    }
+
+    // macro: the step editor scrolls; clicks, double-clicks and drops land on the step under the
+    // pointer; the modifier popover grabs nothing and a click elsewhere lands.
+    void macroTab() {
+        Walk w(SelectedTab::macro);
+        const auto macro = w.config().macroCollection()->collection().front();
+        {
+            RecordingPause pause;
+            w.selections().setMacro(macro);
+        }
+        w.settle();
+        auto* view = w.window().findChild<MacroView*>();
+        auto* editor = w.window().findChild<SelectedMacro_ToDetail_macrosView*>();
+        QVERIFY(view && editor);
+        QTRY_COMPARE(editor->cells().size(), qsizetype(12));
+        const auto cellOf = [&](std::size_t i) {
+            const auto step = macro->toDetailCollection()->collection().at(i);
+            for (ToDetail_macroView* c : editor->cells())
+                if (c->step() == step) return c;
+            return static_cast<ToDetail_macroView*>(nullptr);
+        };
+        // Click at the right edge of a step, above the button over the column edge: the step.
+        ToDetail_macroView* third = cellOf(2);
+        QVERIFY(third);
+        QPointer<ToDetail_macroView> thirdGuard(third);
+        w.clickAt(third->mapToGlobal(QPoint(third->width() - 3, third->height() / 4)));
+        QCOMPARE(w.selections().toDetail_macro(), macro->toDetailCollection()->collection().at(2));
+        QCOMPARE(macro->toDetailCollection()->collection().size(), std::size_t(12));
+
+        // Hover the selected step: its modifier popover, which grabs nothing; a click on another
+        // step lands.
+        QVERIFY(thirdGuard);
+        w.hoverOnto(screenPoint(third));
+        auto* popover = third->findChild<PopoverFrame*>();
+        QVERIFY(popover);
+        verifyPopoverDoesNotGrab(popover);
+        verifyBeside(popover, third, third->rect().adjusted(6, 6, -6, -6));
+        ToDetail_macroView* fifth = cellOf(4);
+        QVERIFY(fifth);
+        w.clickAt(screenPoint(fifth));
+        QCOMPARE(w.selections().toDetail_macro(), fifth->step());
+        QTRY_VERIFY(!popover || !popover->isVisible());
+
+        // Double-click the eleventh (second row), record Z into it.
+        QScrollArea* scroll = view->stepScrollArea();
+        QVERIFY(scroll);
+        ToDetail_macroView* eleventh = cellOf(10);
+        QVERIFY(eleventh);
+        scroll->ensureWidgetVisible(eleventh);
+        w.settle();
+        w.doubleClickAt(screenPoint(eleventh));
+        QCOMPARE(w.selections().toDetail_macro(), eleventh->step());
+        QVERIFY(w.monitor().isMonitoring());
+        nativeKey(w.window(), Qt::Key_Z, kEvdevZ);
+        w.settle();
+        QCOMPARE(macro->toDetailCollection()->collection().at(10)->outputAndDisplay()->display(), std::string("Z"));
+        if (w.monitor().isMonitoring()) w.monitor().stopMonitoring();
+        w.settle();
+
+        // A palette key dropped on the first step lands on it.
+        ToDetail_macroView* firstStep = cellOf(0);
+        QVERIFY(firstStep);
+        scroll->ensureWidgetVisible(firstStep);
+        w.settle();
+        QVERIFY(pointerDrop(screenPoint(firstStep), makeMimeData(paletteKey("P"))));
+        QCOMPARE(macro->toDetailCollection()->collection().at(0)->outputAndDisplay()->display(), std::string("P"));
+        QCOMPARE(macro->toDetailCollection()->collection().size(), std::size_t(12));
+    }
+
+    // The File and Edit commands reach the window from the focused name field; the field keeps
+    // the editing keys it uses.
+    void menuCommandsFromTheNameField() {
+        Walk w(SelectedTab::remap);
+        w.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window()));
+        auto* field = qobject_cast<QLineEdit*>(w.f.list().nameField());
+        QVERIFY(field);
+        w.clickAt(screenPoint(field));
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        QSignalSpy exported(w.f.content().exportMenuAction(), &QAction::triggered);
+        QTest::keyClick(w.window().windowHandle(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(exported.count(), 1);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != &w.window() && top->isVisible() && top->isWindow() && top->windowType() != Qt::ToolTip) top->close();
+        w.settle();
+
+        // Select all and copy stay with the field.
+        if (QApplication::focusWidget() != field) w.clickAt(screenPoint(field));
+        QTest::keyClick(w.window().windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field->selectedText(), field->text());
+    }
+};
+
+QTEST_MAIN(EditorWalkTest)
+#include "editor_walk_test.moc"
