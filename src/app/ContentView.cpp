@@ -40,6 +40,8 @@ namespace {
 constexpr int kColumnMin = 180;
 constexpr int kColumnIdeal = 200;
 constexpr int kColumnMax = 220;
+// The sidebar can be widened by its splitter to read long names whole.
+constexpr int kSidebarMax = 420;
 
 QString failText(const QString& reason) {
     return QStringLiteral("Fail to Load Configuration.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
@@ -67,7 +69,7 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     sidebar_ = new QWidget(splitter_);
     sidebar_->setObjectName(QStringLiteral("sidebar"));
     sidebar_->setMinimumWidth(kColumnMin);
-    sidebar_->setMaximumWidth(kColumnMax);
+    sidebar_->setMaximumWidth(kSidebarMax);
     auto* sidebarLayout = new QVBoxLayout(sidebar_);
     sidebarLayout->setContentsMargins(0, 8, 0, 8);
     list_ = new ConfigurationListView(model_, sidebar_);

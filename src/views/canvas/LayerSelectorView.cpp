@@ -1,5 +1,7 @@
 #include "views/canvas/LayerSelectorView.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +25,8 @@ QPainterPath slantedPath(const QSizeF& size) {
 
 // Room around the 80 by 30 button for its shadow.
 constexpr int kShadowRoom = 6;
+// In a narrow editor the buttons narrow down to this, so that all of them stay in the row.
+constexpr int kLeastButtonWidth = 58;
 
 } // namespace
 
@@ -31,7 +35,9 @@ LayerSelectButton::LayerSelectButton(const ViewContext& context, Layer layer, QW
     setText(QString::fromStdString(layerButtonText(layer)));
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
+    setMinimumSize(kLeastButtonWidth + kShadowRoom, sizeHint().height());
+    setMaximumSize(sizeHint());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QSize LayerSelectButton::sizeHint() const {
@@ -46,7 +52,7 @@ QColor LayerSelectButton::fill() const {
 void LayerSelectButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF size(kLayerButtonSize.width, kLayerButtonSize.height);
+    const QSizeF size(std::min(kLayerButtonSize.width, double(width() - kShadowRoom)), kLayerButtonSize.height);
     const QPainterPath shape = slantedPath(size);
     const bool pressed = isDown();
     // Scale about the button's centre while pressed.

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/document/Configuration.h"
@@ -51,8 +52,9 @@ void RowsAddButtonView::relayout() {
         }
         button->show();
         buttons_.push_back(button);
-        right = std::max(right, r.right());
-        bottom = std::max(bottom, r.bottom());
+        // The buttons' whole pixels, which may round past the strips' points.
+        right = std::max({right, r.right(), double(button->geometry().right() + 1)});
+        bottom = std::max({bottom, r.bottom(), double(button->geometry().bottom() + 1)});
     }
     setFixedSize(static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom)));
 }

@@ -70,7 +70,8 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     editorRow->addWidget(nameField_, 1);
     editorRow->addWidget(typePicker_);
     editorRow->addWidget(valueLabel_);
-    editorRow->addWidget(valueField_, 1);
+    // The value (a bundle identifier, a device name) takes most of the room the name leaves.
+    editorRow->addWidget(valueField_, 3);
     conditionRow->addWidget(editor_, 1000);
     conditionRow->addStretch(1);
 
