@@ -245,7 +245,11 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     int position = 0;
     for (std::size_t i = 0; i < index; ++i)
         if (kSlots[i].row == entry.row && hosted_[i]) ++position;
-    rows_[static_cast<std::size_t>(entry.row)]->insertWidget(position, hosted, entry.stretch);
+    // A main view lower than the row (the macro editor) sits at its top, so the row still takes
+    // all the height left over and the rows around it keep their places.
+    const bool lower = entry.row == Row::main && !(hosted->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
+    rows_[static_cast<std::size_t>(entry.row)]->insertWidget(position, hosted, entry.stretch,
+                                                             lower ? Qt::AlignTop : Qt::Alignment());
     if (animate) fadeIn(hosted);
 }
 

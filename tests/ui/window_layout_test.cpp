@@ -483,11 +483,15 @@ private slots:
         QVERIFY(keys->viewport()->height() <= rows + 12);
 
         w.resize(QSize(1440, 900));
+        w.configuration().selections()->setCondition(SpecificCondition::condition1);
+        w.settle();
         auto* conditions = w.window().findChild<SelectConditionAndLayerView*>();
         QVERIFY(conditions);
         QLineEdit* value = conditions->valueField();
         const QString bundle = QStringLiteral("com.apple.Terminal");
         value->setText(bundle);
+        QVERIFY(value->isVisible());
+        w.save(QStringLiteral("condition_value_1440x900"));
         QStyleOptionFrame option;
         option.initFrom(value);
         const QRect text = value->style()->subElementRect(QStyle::SE_LineEditContents, &option, value);

@@ -70,6 +70,11 @@ CustomizeKeyAndMacroKeyView::CustomizeKeyAndMacroKeyView(const ViewContext& cont
                 [this, index, picker](int segment) { choose(index, picker->tag(segment)); });
     }
 
+    // The row is as high whichever pickers it shows, so the palette below never moves.
+    int pickerHeight = 0;
+    for (SegmentedControl* picker : pickers_) pickerHeight = std::max(pickerHeight, picker->sizeHint().height());
+    for (QWidget* half : halves_) half->setFixedHeight(pickerHeight);
+
     area_ = new QWidget(this);
     area_->setObjectName(QStringLiteral("paletteArea"));
     area_->setMaximumHeight(kMaxPaletteHeight);
