@@ -192,6 +192,8 @@ std::vector<State> states() {
                         setTap(target, TK(TK::LetterKeys::x));
                         setHold(target, TK(TK::ModifierKeys::left_command));
                         target.setIsTapHoldEnabled(true);
+                        // Steps show their tap and hold keycaps side by side only with this type.
+                        target.setTapHoldType(TapHoldType::duration);
                         addMultiTapSteps(target, 2);
                         configuration.selections()->setKeyboardKey(key);
                     },
