@@ -66,7 +66,7 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         auto* list = new ComboListView(context);
         scroll->setWidget(list);
         scroll->setFixedWidth(list->width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-        scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         return scroll;
     };
     views.sidebarCombo = [](const ViewContext& context, QWidget* parent) -> QWidget* {

@@ -1,15 +1,15 @@
 #include "views/inspectors/MultiTapStepView.h"
 
-#include <algorithm>
-
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
-#include <QResizeEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "model/Diagnostics.h"
 #include "model/actions/Drop.h"

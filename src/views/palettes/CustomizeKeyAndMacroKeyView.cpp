@@ -2,9 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
-#include <QVBoxLayout>
 
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
