@@ -18,6 +18,11 @@
 #include "model/document/Configuration.h"
 #include "platform/SegmentedControl.h"
 #include "platform/SymbolImage.h"
+#include "model/document/Keymap.h"
+#include "views/canvas/core/CanvasGeometry.h"
+
+#include <cmath>
+#include <functional>
 
 namespace kq {
 namespace {
@@ -80,6 +85,25 @@ void fadeIn(QWidget* widget) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// The editor's column. Before it lays its rows out it tells the palette panel how high it may be,
+// so that the panel gives way first: it keeps at most its own height, and no more than what is
+// left once the drawn keyboard has its rows; below that it keeps its least height and the
+// keyboard scrolls. The room counted for rows 1 and 2 is the same in every tab, so the panel
+// stays where it is when the tab changes.
+class EditorColumn : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    std::function<void(const QRect&)> beforeLayout;
+
+    void setGeometry(const QRect& rect) override {
+        if (beforeLayout) beforeLayout(rect);
+        QVBoxLayout::setGeometry(rect);
+    }
+};
+
+// The height counted for the condition and layer selector (row 2), in every tab.
+constexpr int kConditionRowRoom = 72;
+
 } // namespace
 
 ConfigurationView::ConfigurationView(const ViewContext& context, const HostedViews& views, QWidget* parent)
@@ -93,8 +117,8 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     pages_->addWidget(introduction_);
 
     editor_ = new QWidget(pages_);
-    auto* column = new QVBoxLayout(editor_);
-    column->setContentsMargins(16, 12, 16, 16);
+    auto* column = new EditorColumn(editor_);
+    column->setContentsMargins(8, 12, 8, 12);
     column->setSpacing(10);
 
     auto* row1 = new QHBoxLayout;
@@ -129,6 +153,17 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         rows_[static_cast<std::size_t>(row)] = layout;
     }
     pages_->addWidget(editor_);
+    column->beforeLayout = [this, column, row1](const QRect& rect) {
+        QWidget* panel = hosted_[static_cast<std::size_t>(Slot::palettes)];
+        if (!panel || !shown_) return;
+        const QMargins margins = column->contentsMargins();
+        const int left = rect.height() - margins.top() - margins.bottom() - row1->sizeHint().height() -
+                         kConditionRowRoom - 3 * column->spacing();
+        const int keyboard = static_cast<int>(
+            std::ceil(keyboardStripSize(*shown_->keymap(), shown_->displayKeySize(), kStripSlotInset).height));
+        const int least = panel->minimumSizeHint().height();
+        panel->setMaximumHeight(std::max(least, std::min(panel->sizeHint().height(), left - keyboard)));
+    };
 
     exportAction_ = new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
     exportAction_->setObjectName(QStringLiteral("exportConfiguration"));
@@ -210,7 +245,11 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     int position = 0;
     for (std::size_t i = 0; i < index; ++i)
         if (kSlots[i].row == entry.row && hosted_[i]) ++position;
-    rows_[static_cast<std::size_t>(entry.row)]->insertWidget(position, hosted, entry.stretch);
+    // A main view lower than the row (the macro editor) sits at its top, so the row still takes
+    // all the height left over and the rows around it keep their places.
+    const bool lower = entry.row == Row::main && !(hosted->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
+    rows_[static_cast<std::size_t>(entry.row)]->insertWidget(position, hosted, entry.stretch,
+                                                             lower ? Qt::AlignTop : Qt::Alignment());
     if (animate) fadeIn(hosted);
 }
 

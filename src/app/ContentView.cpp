@@ -48,6 +48,8 @@ constexpr int kColumnIdeal = 200;
 constexpr int kColumnMax = 220;
 // How long an import may read before it shows its progress, in milliseconds.
 constexpr int kImportProgressDelay = 500;
+// The sidebar can be widened by its splitter to read long names whole.
+constexpr int kSidebarMax = 420;
 
 QString failText(const QString& reason) {
     return QStringLiteral("Fail to Load Configuration.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
@@ -75,7 +77,7 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     sidebar_ = new QWidget(splitter_);
     sidebar_->setObjectName(QStringLiteral("sidebar"));
     sidebar_->setMinimumWidth(kColumnMin);
-    sidebar_->setMaximumWidth(kColumnMax);
+    sidebar_->setMaximumWidth(kSidebarMax);
     auto* sidebarLayout = new QVBoxLayout(sidebar_);
     sidebarLayout->setContentsMargins(0, 8, 0, 8);
     list_ = new ConfigurationListView(model_, sidebar_);

@@ -1,6 +1,9 @@
 // The one place where the real views are plugged into the window's frames: every factory that
 // has a real view replaces its placeholder here, and nowhere else.
 
+#include <QScrollArea>
+#include <QStyle>
+
 #include "app/HostedViews.h"
 
 #include "app/exporting/ExportSheetView.h"
@@ -53,7 +56,18 @@ HostedViews HostedViews::standard(const ExportServices& services) {
 
     // The combo tab's list and inspector.
     views.comboListView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
-        return new ComboListView(context, parent);
+        // The list is as tall as the main device; it scrolls when the editor is lower.
+        auto* scroll = new QScrollArea(parent);
+        scroll->setObjectName(QStringLiteral("comboListScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        auto* list = new ComboListView(context);
+        scroll->setWidget(list);
+        scroll->setFixedWidth(list->width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        return scroll;
     };
     views.sidebarCombo = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Combo(context, parent);

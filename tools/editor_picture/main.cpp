@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     options.views = HostedViews::standard();
     KeyquiltApp app(std::move(options));
     app.show();
-    app.window().resize(1600, 1000);
+    // A common laptop size, at which the whole keyboard and the palette fit beside the inspector.
+    app.window().resize(1440, 900);
     settle();
 
     ContentView& content = app.contentView();

@@ -165,8 +165,7 @@ void AllDeviceView::relayout() {
     }
 
     strip_ = kq::stripLayout(contents, kSlotInset);
-    // Room around the strip for the corner buttons of the outer plates.
-    const double room = scale.plateButtonSize().width / 2 + 1;
+    const double room = stripRoom(configuration.displayKeySize());
     for (const SlotPlace& slot : strip_.places) {
         const auto i = static_cast<std::size_t>(slotIndex(slot.device));
         const double x = room + slot.frame.x;

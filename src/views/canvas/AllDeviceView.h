@@ -27,7 +27,7 @@ class AllDeviceView : public QScrollArea {
     Q_OBJECT
 public:
     // The standard inset of a slot on every edge.
-    static constexpr double kSlotInset = 8.0;
+    static constexpr double kSlotInset = kStripSlotInset;
 
     explicit AllDeviceView(const ViewContext& context, QWidget* parent = nullptr,
                            KeyCellFactory cells = standardKeyCellFactory());

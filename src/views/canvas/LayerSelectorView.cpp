@@ -1,8 +1,10 @@
 #include "views/canvas/LayerSelectorView.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
@@ -23,6 +25,8 @@ QPainterPath slantedPath(const QSizeF& size) {
 
 // Room around the 80 by 30 button for its shadow.
 constexpr int kShadowRoom = 6;
+// In a narrow editor the buttons narrow down to this, so that all of them stay in the row.
+constexpr int kLeastButtonWidth = 58;
 
 } // namespace
 
@@ -31,7 +35,9 @@ LayerSelectButton::LayerSelectButton(const ViewContext& context, Layer layer, QW
     setText(QString::fromStdString(layerButtonText(layer)));
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
+    setMinimumSize(kLeastButtonWidth + kShadowRoom, sizeHint().height());
+    setMaximumSize(sizeHint());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QSize LayerSelectButton::sizeHint() const {
@@ -46,7 +52,7 @@ QColor LayerSelectButton::fill() const {
 void LayerSelectButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF size(kLayerButtonSize.width, kLayerButtonSize.height);
+    const QSizeF size(std::min(kLayerButtonSize.width, double(width() - kShadowRoom)), kLayerButtonSize.height);
     const QPainterPath shape = slantedPath(size);
     const bool pressed = isDown();
     // Scale about the button's centre while pressed.
@@ -74,19 +80,51 @@ void LayerSelectButton::paintEvent(QPaintEvent*) {
 
 SelectLayerButtonViews::SelectLayerButtonViews(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (Layer layer : allLayers()) {
         auto* button = new LayerSelectButton(context, layer, this);
         buttons_[static_cast<std::size_t>(layer)] = button;
-        row->addWidget(button, 0, Qt::AlignVCenter);
         connect(button, &QAbstractButton::clicked, this, [this, layer] {
             context_.viewModel.configuration()->selections()->setLayer(layer);
         });
     }
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SelectLayerButtonViews::follow);
     follow();
+}
+
+namespace {
+constexpr int kButtonSpacing = 2;
+} // namespace
+
+QSize SelectLayerButtonViews::sizeHint() const {
+    const QSize button = buttons_.front()->sizeHint();
+    const int count = int(buttons_.size());
+    return {count * button.width() + (count - 1) * kButtonSpacing, button.height()};
+}
+
+QSize SelectLayerButtonViews::minimumSizeHint() const {
+    const QSize button = buttons_.front()->minimumSize();
+    const int count = int(buttons_.size());
+    return {count * button.width() + (count - 1) * kButtonSpacing, button.height()};
+}
+
+void SelectLayerButtonViews::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+void SelectLayerButtonViews::placeButtons() {
+    const int count = int(buttons_.size());
+    const QSize most = buttons_.front()->maximumSize();
+    const int least = buttons_.front()->minimumWidth();
+    const int each = std::clamp((width() - (count - 1) * kButtonSpacing) / count, least, most.width());
+    const int used = count * each + (count - 1) * kButtonSpacing;
+    int x = std::max(0, (width() - used) / 2);
+    const int y = std::max(0, (height() - most.height()) / 2);
+    for (LayerSelectButton* button : buttons_) {
+        button->setGeometry(x, y, each, most.height());
+        x += each + kButtonSpacing;
+    }
 }
 
 void SelectLayerButtonViews::follow() {

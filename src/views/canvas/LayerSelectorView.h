@@ -42,8 +42,17 @@ public:
 
     LayerSelectButton* button(Layer layer) const { return buttons_[static_cast<std::size_t>(layer)]; }
 
+    // The buttons stand side by side, all equally wide: as wide as they like when there is room,
+    // narrower (down to their least width) when there is not.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void follow();
+    void placeButtons();
 
     ViewContext context_;
     std::array<LayerSelectButton*, kLayerCount> buttons_{};

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/document/Configuration.h"
@@ -54,8 +55,9 @@ void RowsAddButtonView::relayout() {
         button->show();
         strips += button->geometry();
         buttons_.push_back(button);
-        right = std::max(right, r.right());
-        bottom = std::max(bottom, r.bottom());
+        // The buttons' whole pixels, which may round past the strips' points.
+        right = std::max({right, r.right(), double(button->geometry().right() + 1)});
+        bottom = std::max({bottom, r.bottom(), double(button->geometry().bottom() + 1)});
     }
     setFixedSize(static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom)));
     // The layer lies over the key cells: only its strips take the pointer, every other point

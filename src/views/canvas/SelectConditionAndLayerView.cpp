@@ -39,7 +39,9 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     conditionRow->setContentsMargins(0, 0, 0, 0);
 
     slotMenu_ = new QComboBox(conditionRowHolder);
-    slotMenu_->setFixedWidth(200);
+    // At most 200 wide; narrower when the row is short of room, so the value field has it.
+    slotMenu_->setMinimumWidth(120);
+    slotMenu_->setMaximumWidth(200);
     slotMenu_->setAccessibleName(QStringLiteral("Specific Condition"));
     for (int i = 0; i < kSlotCount; ++i) slotMenu_->addItem(QString());
     conditionRow->addWidget(slotMenu_);
@@ -57,20 +59,23 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     nameField_->setMinimumWidth(90);
     typePicker_ = new SegmentedControl(editor_);
     typePicker_->setAccessibleName(QStringLiteral("Conditions"));
-    // The segments keep their text whole; the text fields give way.
-    typePicker_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The segments narrow (their labels elide) only when the editor is too narrow for them.
+    typePicker_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (ConditionType type : kAllConditionTypes)
         typePicker_->addSegment(qs(conditionTypeTexts(type).segment), static_cast<int>(type));
+    typePicker_->setMinimumWidth(typePicker_->count() * 44 + 4);
     valueLabel_ = new QLabel(editor_);
     valueLabel_->setFixedWidth(60);
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueField_ = new QLineEdit(editor_);
-    valueField_->setMinimumWidth(100);
+    // Wide enough for a typical bundle identifier.
+    valueField_->setMinimumWidth(valueField_->fontMetrics().horizontalAdvance(QStringLiteral("com.apple.Terminal")) + 16);
     editorRow->addWidget(enabledSwitch_);
     editorRow->addWidget(nameField_, 1);
     editorRow->addWidget(typePicker_);
     editorRow->addWidget(valueLabel_);
-    editorRow->addWidget(valueField_, 1);
+    // The value (a bundle identifier, a device name) takes most of the room the name leaves.
+    editorRow->addWidget(valueField_, 3);
     conditionRow->addWidget(editor_, 1000);
     conditionRow->addStretch(1);
 

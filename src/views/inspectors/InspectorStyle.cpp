@@ -4,6 +4,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "views/widgets/DisclosureGroup.h"
+
 namespace kq {
 
 QLabel* grayCaption(const QString& text, QWidget* parent) {
@@ -28,6 +30,15 @@ QScrollArea* inspectorList(QWidget* parent, QVBoxLayout*& layout) {
     layout->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(list);
     return scroll;
+}
+
+void fillWhenOpen(QVBoxLayout* list, DisclosureGroup* group) {
+    const auto apply = [list, group](bool open) {
+        list->setStretchFactor(group, open ? 1 : 0);
+        list->setStretch(list->count() - 1, open ? 0 : 1);
+    };
+    QObject::connect(group, &DisclosureGroup::expandedChanged, list, apply);
+    apply(group->isExpanded());
 }
 
 } // namespace kq

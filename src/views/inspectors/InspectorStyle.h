@@ -10,6 +10,10 @@ class QVBoxLayout;
 class QWidget;
 
 namespace kq {
+class DisclosureGroup;
+}
+
+namespace kq {
 
 // A caption in grey ("Tap", "Tap Hold is not Enabled").
 QLabel* grayCaption(const QString& text, QWidget* parent);
@@ -17,5 +21,9 @@ QLabel* grayCaption(const QString& text, QWidget* parent);
 // The frameless, vertically scrolling list under an inspector's keycaps; `layout` is set to the
 // layout its groups go in.
 QScrollArea* inspectorList(QWidget* parent, QVBoxLayout*& layout);
+
+// While `group`, the last group of an inspector list ending in a stretch, is open, it takes the
+// list's height left over (its content grows with the column); while closed, the stretch does.
+void fillWhenOpen(QVBoxLayout* list, DisclosureGroup* group);
 
 } // namespace kq

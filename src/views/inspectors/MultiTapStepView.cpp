@@ -6,7 +6,10 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "model/Diagnostics.h"
 #include "model/actions/Drop.h"
@@ -142,7 +145,8 @@ ToDetail_multiView::ToDetail_multiView(const ViewContext& context, std::shared_p
                                        bool isTapHoldEnabled, KeyShape keyShape, QWidget* parent)
     : QWidget(parent), context_(context), step_(std::move(step)), isTapHoldEnabled_(isTapHoldEnabled),
       keyShape_(keyShape) {
-    auto* row = new QHBoxLayout(this);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    row_ = row;
     row->setContentsMargins(0, 0, 0, 0);
     const auto column = [&](TapOrHold half, KeytopView_ToDetail_multi*& keycap) {
         auto* box = new QWidget(this);
@@ -154,17 +158,45 @@ ToDetail_multiView::ToDetail_multiView(const ViewContext& context, std::shared_p
         return box;
     };
     row->addStretch();
-    row->addWidget(column(TapOrHold::tap, tap_));
+    tapColumn_ = column(TapOrHold::tap, tap_);
+    row->addWidget(tapColumn_);
     holdColumn_ = column(TapOrHold::hold, hold_);
     row->addWidget(holdColumn_);
     row->addStretch();
     holdColumn_->setVisible(isTapHoldEnabled_);
+    arrange();
 }
 
 void ToDetail_multiView::setTapHoldEnabled(bool on) {
     if (isTapHoldEnabled_ == on) return;
     isTapHoldEnabled_ = on;
     setHoldColumnShown(holdColumn_, on);
+    arrange();
+}
+
+bool ToDetail_multiView::isStacked() const { return row_->direction() == QBoxLayout::TopToBottom; }
+
+void ToDetail_multiView::arrange() {
+    // The row may be as narrow as one column; the columns stand side by side only where both fit.
+    const int tap = tapColumn_->minimumSizeHint().width();
+    const int hold = holdColumn_->minimumSizeHint().width();
+    setMinimumWidth(std::max(tap, hold));
+    const bool both = !holdColumn_->isHidden();
+    const int spacing = std::max(0, row_->spacing());
+    const bool stack = both && width() < tap + spacing + hold;
+    const auto direction = stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (row_->direction() != direction) row_->setDirection(direction);
+}
+
+void ToDetail_multiView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+bool ToDetail_multiView::event(QEvent* event) {
+    // The hold column shows or hides at the end of its fade.
+    if (event->type() == QEvent::LayoutRequest) arrange();
+    return QWidget::event(event);
 }
 
 } // namespace kq

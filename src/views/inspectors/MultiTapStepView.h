@@ -18,6 +18,8 @@
 
 class QLabel;
 
+class QBoxLayout;
+
 namespace kq {
 
 class RecordingPulse;
@@ -76,8 +78,17 @@ public:
     KeytopView_ToDetail_multi* holdKeycap() const { return hold_; }
     QWidget* holdColumn() const { return holdColumn_; }
     KeyShape keyShape() const { return keyShape_; }
+    // Whether the hold column stands under the tap column (the row is too narrow for both).
+    bool isStacked() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Puts the hold column beside the tap column when the row is wide enough, else under it.
+    void arrange();
+
     ViewContext context_;
     std::shared_ptr<ToDetail_multi> step_;
     bool isTapHoldEnabled_;
@@ -85,6 +96,8 @@ private:
     KeytopView_ToDetail_multi* tap_;
     KeytopView_ToDetail_multi* hold_;
     QWidget* holdColumn_;
+    QWidget* tapColumn_ = nullptr;
+    QBoxLayout* row_ = nullptr;
 };
 
 } // namespace kq

@@ -164,11 +164,15 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     connect(uninterrupt_, &QAbstractButton::clicked, this,
             [this](bool on) { combo_->setDetect_key_down_uninterruptedly(on); });
     const auto picker = [&](const QString& title, QComboBox*& box, auto setter) {
-        auto* row = new QHBoxLayout;
+        // The title above its menu: side by side they are wider than the narrowest column.
+        auto* row = new QVBoxLayout;
+        row->setSpacing(2);
         row->addWidget(new QLabel(title, options));
         box = new QComboBox(options);
         for (OrderType type : allOrderTypes()) box->addItem(capitalisedWords(rawValue(type)));
-        row->addWidget(box, 1);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(6);
+        row->addWidget(box);
         optionsLayout->addLayout(row);
         connect(box, &QComboBox::activated, this, [this, setter](int index) {
             if (index >= 0 && index < int(allOrderTypes().size())) ((*combo_).*setter)(allOrderTypes()[std::size_t(index)]);
@@ -198,6 +202,7 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     customJSONGroup_->setContent(jsonEditor_);
     listLayout->addWidget(customJSONGroup_);
     listLayout->addStretch();
+    fillWhenOpen(listLayout, customJSONGroup_);
     contentLayout->addWidget(scroll, 1);
     pages_->addWidget(content_);
 

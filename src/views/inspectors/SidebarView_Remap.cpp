@@ -105,6 +105,7 @@ SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent
     customJSONGroup_->setContent(jsonEditor_);
     listLayout->addWidget(customJSONGroup_);
     listLayout->addStretch();
+    fillWhenOpen(listLayout, customJSONGroup_);
     contentLayout->addWidget(scroll, 1);
     pages_->addWidget(content_);
 

@@ -1,7 +1,10 @@
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
@@ -25,6 +28,9 @@ SegmentedControl* makePicker(const QString& title, QWidget* parent) {
         picker->addSegment(QString::fromUtf8(text.data(), qsizetype(text.size())), static_cast<int>(tab));
     }
     picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Narrower than its labels when the editor is: the labels elide.
+    picker->setMinimumWidth(std::min(picker->minimumSizeHint().width(),
+                                     picker->count() * CustomizeKeyAndMacroKeyView::kMinSegmentWidth + 4));
     picker->hide();
     return picker;
 }
@@ -41,6 +47,16 @@ CustomizeKeyAndMacroKeyView::CustomizeKeyAndMacroKeyView(const ViewContext& cont
 
     pickerRow_ = new QHBoxLayout;
     pickerRow_->setContentsMargins(0, 0, 0, 0);
+    pickerRow_->setSpacing(0);
+    for (QWidget*& half : halves_) {
+        half = new QWidget(this);
+        // Both halves are always equally wide, whatever they hold.
+        half->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* layout = new QHBoxLayout(half);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        pickerRow_->addWidget(half, 1);
+    }
     column_->addLayout(pickerRow_);
 
     pickers_[fromPicker] = makePicker<FromTab>(QStringLiteral("From Customize Key"), this);
@@ -54,10 +70,15 @@ CustomizeKeyAndMacroKeyView::CustomizeKeyAndMacroKeyView(const ViewContext& cont
                 [this, index, picker](int segment) { choose(index, picker->tag(segment)); });
     }
 
+    // The row is as high whichever pickers it shows, so the palette below never moves.
+    int pickerHeight = 0;
+    for (SegmentedControl* picker : pickers_) pickerHeight = std::max(pickerHeight, picker->sizeHint().height());
+    for (QWidget* half : halves_) half->setFixedHeight(pickerHeight);
+
     area_ = new QWidget(this);
     area_->setObjectName(QStringLiteral("paletteArea"));
     area_->setMaximumHeight(kMaxPaletteHeight);
-    area_->setMinimumHeight(120);
+    area_->setMinimumHeight(kMinPaletteHeight);
     area_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     areaLayout_ = new QVBoxLayout(area_);
     areaLayout_->setContentsMargins(0, 0, 0, 0);
@@ -128,18 +149,48 @@ void CustomizeKeyAndMacroKeyView::refresh() {
 void CustomizeKeyAndMacroKeyView::showPickers(const std::vector<std::pair<PickerIndex, std::pair<int, int>>>& shown) {
     std::vector<SegmentedControl*> wanted;
     for (const auto& entry : shown) wanted.push_back(pickers_[entry.first]);
-    if (wanted == shownPickers_ && pickerRow_->count() > 0) return;
-    while (QLayoutItem* item = pickerRow_->takeAt(0)) delete item; // widgets stay: they belong to the panel
+    if (wanted == shownPickers_ && !shownPickers_.empty()) return;
+    for (QWidget* half : halves_) {
+        QLayout* layout = half->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) delete item; // widgets stay: they belong to the panel
+    }
     for (SegmentedControl* picker : pickers_) picker->hide();
-    pickerRow_->addStretch(1);
-    for (const auto& [index, padding] : shown) {
-        if (padding.first > 0) pickerRow_->addSpacing(padding.first);
-        pickerRow_->addWidget(pickers_[index], 0, Qt::AlignVCenter);
-        if (padding.second > 0) pickerRow_->addSpacing(padding.second);
+    // One picker is centred in the whole row; of two, the first ends at the middle and the second
+    // starts there. The paddings give way before the pickers narrow.
+    const auto padding = [](QBoxLayout* layout, int width) {
+        if (width > 0) layout->addSpacerItem(new QSpacerItem(width, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
+    };
+    // The platform's spacing between the two pickers, split over the halves.
+    const int spacing = shown.size() > 1 ? std::max(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing)) : 0;
+    for (std::size_t i = 0; i < shown.size() && i < halves_.size(); ++i) {
+        const auto& [index, pad] = shown[i];
+        auto* layout = static_cast<QBoxLayout*>(halves_[i]->layout());
+        const bool leading = i == 0 && shown.size() > 1;
+        const bool trailing = i == 1;
+        if (!trailing) layout->addStretch(1);
+        padding(layout, pad.first);
+        if (trailing) layout->addSpacing(spacing / 2);
+        layout->addWidget(pickers_[index], 0, Qt::AlignVCenter);
+        if (leading) layout->addSpacing(spacing - spacing / 2);
+        padding(layout, pad.second);
+        if (!leading) layout->addStretch(1);
         pickers_[index]->show();
     }
-    pickerRow_->addStretch(1);
+    for (std::size_t i = 0; i < halves_.size(); ++i) {
+        halves_[i]->setVisible(i < shown.size());
+        halves_[i]->setMinimumWidth(halves_[i]->layout()->minimumSize().width());
+    }
     shownPickers_ = std::move(wanted);
+}
+
+QSize CustomizeKeyAndMacroKeyView::sizeHint() const {
+    // As high as the tallest palette may be, whichever palette shows.
+    const int pickers = pickerRow_->sizeHint().height();
+    return {QWidget::sizeHint().width(), pickers + kMaxPaletteHeight};
+}
+
+QSize CustomizeKeyAndMacroKeyView::minimumSizeHint() const {
+    return {pickerRow_->minimumSize().width(), pickerRow_->minimumSize().height() + kMinPaletteHeight};
 }
 
 void CustomizeKeyAndMacroKeyView::showPalette(const Choice& choice) {

@@ -13,7 +13,11 @@
 // event-loop turn. The palette stays while the same palette is wanted in the same place; the
 // device-edit tab, the macro tab and the remap and combo tabs (together) are three places, so a
 // palette's own state (search text, keyboard size) is dropped whenever another palette or
-// another place takes over. The palette gets at most 300 points of height.
+// another place takes over. The palette gets at most 300 points of height; the panel asks for
+// that much whatever the palette, so that another palette never moves it, and gives way down to
+// its pickers and one row of keys (the palette scrolls below that). The pickers never make the
+// panel wider than the editor: their segments narrow and elide. With two pickers the first ends
+// at the panel's middle and the second starts there, so neither moves when the other changes.
 //
 // Palettes come from PaletteFactories (placeholders until a palette exists).
 
@@ -40,6 +44,10 @@ class CustomizeKeyAndMacroKeyView : public QWidget {
 public:
     static constexpr int kMaxPaletteHeight = 300;
     static constexpr int kPickerPadding = 50;
+    // The least height of the palette: one row of palette keys with its section title.
+    static constexpr int kMinPaletteHeight = 120;
+    // The least width of one picker segment; its label elides below its own width.
+    static constexpr int kMinSegmentWidth = 44;
 
     explicit CustomizeKeyAndMacroKeyView(const ViewContext& context,
                                          PaletteFactories factories = PaletteFactories::standard(),
@@ -52,6 +60,9 @@ public:
     QWidget* palette() const { return palette_; }
     QString paletteName() const;
     QWidget* paletteArea() const { return area_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     enum class Place { deviceEdit, macro, remapOrCombo };
@@ -75,6 +86,8 @@ private:
     std::shared_ptr<Configuration> configuration_;
     QVBoxLayout* column_;
     QHBoxLayout* pickerRow_;
+    // The two halves of the picker row: the leading picker, the trailing one.
+    std::array<QWidget*, 2> halves_{};
     std::array<SegmentedControl*, pickerCount> pickers_{};
     std::vector<SegmentedControl*> shownPickers_;
     QWidget* area_;

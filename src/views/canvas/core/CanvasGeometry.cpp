@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/document/DeviceRows.h"
+#include "model/document/Keymap.h"
 
 namespace kq {
 
@@ -151,6 +152,19 @@ StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, doub
     out.size.width = x;
     for (SlotPlace& slot : out.places) slot.frame.y = (out.size.height - slot.frame.height) / 2;
     return out;
+}
+
+double stripRoom(double keySize) { return CanvasScale(keySize).plateButtonSize().width / 2 + 1; }
+
+Size keyboardStripSize(const Keymap& keymap, double keySize, double inset) {
+    std::array<std::optional<Size>, 3> contents;
+    for (Devices device : kAllDevices)
+        if (keymap.validSections()->contains(device))
+            contents[static_cast<std::size_t>(slotIndex(device))] = plateLayout(*keymap.deviceRows(device), keySize).size;
+    const StripLayout strip = stripLayout(contents, inset);
+    if (strip.places.empty()) return {};
+    const double room = stripRoom(keySize);
+    return {strip.size.width + 2 * room, strip.size.height + 2 * room};
 }
 
 } // namespace kq

@@ -17,6 +17,7 @@
 namespace kq {
 
 class DeviceRows;
+class Keymap;
 
 // The lengths of the canvas at one key size.
 class CanvasScale {
@@ -125,6 +126,16 @@ struct StripLayout {
     Size size;
 };
 StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, double inset);
+
+// The inset of a shown slot of the strip on every edge.
+inline constexpr double kStripSlotInset = 8.0;
+
+// The drawn keyboard's strip of a keymap's devices in use (slots inset by `inset`), with room
+// around it for the corner buttons of the outer plates: what the keyboard needs to show whole.
+// Nothing in use takes no space.
+Size keyboardStripSize(const Keymap& keymap, double keySize, double inset);
+// The room on every side of the strip.
+double stripRoom(double keySize);
 
 // A slot's index in the strip (other 0, main 1, mouse 2).
 constexpr int slotIndex(Devices device) {
