@@ -13,6 +13,7 @@
 
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
+#include "store/ConfigurationReader.h"
 
 namespace kq {
 namespace {
@@ -53,128 +54,6 @@ struct FileCloser {
 
 std::string damaged(zip_error_t* error) {
     return std::string("The ZIP archive is damaged or incomplete (") + zip_error_strerror(error) + ").";
-}
-
-// The reason in one of nlohmann's parse messages, without its prefix ("[json.exception.parse_error.101]
-// parse error at line 1, column 4: ") and without the text it last read, which may be anything the
-// file holds (a string of megabytes, control characters).
-std::string parseReason(std::string_view what) {
-    if (what.starts_with('[')) {
-        const auto close = what.find("] ");
-        if (close != std::string_view::npos) what.remove_prefix(close + 2);
-    }
-    if (what.starts_with("parse error")) {
-        const auto colon = what.find(": ");
-        if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
-    }
-    std::string reason(what.substr(0, what.find("; last read")));
-    if (const auto expected = what.rfind("; expected ");
-        expected != std::string_view::npos && what.find("; last read") < expected && what.size() - expected < 80)
-        reason += what.substr(expected);
-    constexpr std::size_t kLongest = 160;
-    if (reason.size() > kLongest) {
-        reason.resize(kLongest);
-        // Not in the middle of a UTF-8 sequence.
-        while (!reason.empty() && (static_cast<unsigned char>(reason.back()) & 0xC0) == 0x80) reason.pop_back();
-        if (!reason.empty() && static_cast<unsigned char>(reason.back()) >= 0xC0) reason.pop_back();
-        reason += "…";
-    }
-    return reason;
-}
-
-// Builds the document as nlohmann's own parser does, and keeps what went wrong: the reason and
-// byte offset of a syntax error, or nesting beyond the limit.
-class LimitedDomParser : public nlohmann::detail::json_sax_dom_parser<Json> {
-public:
-    explicit LimitedDomParser(Json& root) : json_sax_dom_parser(root, /*allow_exceptions=*/false) {}
-
-    bool start_object(std::size_t length) { return deeper() && json_sax_dom_parser::start_object(length); }
-    bool end_object() {
-        --depth_;
-        return json_sax_dom_parser::end_object();
-    }
-    bool start_array(std::size_t length) { return deeper() && json_sax_dom_parser::start_array(length); }
-    bool end_array() {
-        --depth_;
-        return json_sax_dom_parser::end_array();
-    }
-
-    template <class Exception>
-    bool parse_error(std::size_t position, const std::string& /*lastToken*/, const Exception& error) {
-        // nlohmann counts the bytes read, the offending one included.
-        offset_ = position > 0 ? position - 1 : 0;
-        reason_ = parseReason(error.what());
-        return false;
-    }
-
-    bool tooDeep() const { return tooDeep_; }
-    const std::optional<std::string>& reason() const { return reason_; }
-    std::size_t offset() const { return offset_; }
-
-private:
-    bool deeper() {
-        if (++depth_ <= maxConfigurationDepth) return true;
-        tooDeep_ = true;
-        return false;
-    }
-
-    std::size_t depth_ = 0;
-    bool tooDeep_ = false;
-    std::optional<std::string> reason_;
-    std::size_t offset_ = 0;
-};
-
-struct ParsedFile {
-    Json document;
-    std::string error; // set on failure
-};
-
-ParsedFile parseFile(std::string_view bytes) {
-    ParsedFile parsed;
-    LimitedDomParser parser(parsed.document);
-    if (Json::sax_parse(bytes.begin(), bytes.end(), &parser)) return parsed;
-    parsed.document = Json();
-    if (parser.tooDeep()) {
-        parsed.error = "The file is not a Keyquilt configuration: its values are nested more than " +
-                       std::to_string(maxConfigurationDepth) + " levels deep.";
-    } else {
-        const std::size_t offset = std::min(parser.offset(), bytes.size());
-        const std::string_view before = bytes.substr(0, offset);
-        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-        const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-        parsed.error = "The file is not a JSON document: " + parser.reason().value_or("syntax error") +
-                       " (at byte offset " + std::to_string(offset) + ", line " + std::to_string(line) +
-                       ", column " + std::to_string(offset - lineStart + 1) + ").";
-    }
-    return parsed;
-}
-
-// Keys in the rows and arrow clusters of every block of every device, counted in the document
-// without building any of them. Members of another shape are left to the decoder to refuse.
-std::size_t keyCount(const Json& document) {
-    using json_read::optionalMember;
-    constexpr std::string_view kDevices[] = {"other", "main", "mouse"};
-    constexpr std::string_view kBlocks[] = {"mainRows", "subRows", "tenkeyRows"};
-    constexpr std::string_view kRows[] = {"row1", "row2", "row3", "row4", "row5", "row6"};
-    constexpr std::string_view kArrows[] = {"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
-    std::size_t count = 0;
-    const Json* keymap = optionalMember(document, "keymap");
-    if (!keymap) return 0;
-    for (std::string_view deviceName : kDevices) {
-        const Json* device = optionalMember(*keymap, deviceName);
-        if (!device) continue;
-        for (std::string_view blockName : kBlocks) {
-            const Json* block = optionalMember(*device, blockName);
-            if (!block) continue;
-            for (std::string_view rowName : kRows) {
-                const Json* row = optionalMember(*block, rowName);
-                if (row && row->is_array()) count += row->size();
-            }
-            for (std::string_view arrowName : kArrows)
-                if (optionalMember(*block, arrowName)) ++count;
-        }
-    }
-    return count;
 }
 
 // Depth-first without recursion (a file may nest deeper than the stack allows): the path
@@ -225,29 +104,9 @@ std::optional<std::string> findValue(const Json& document, Matches&& matches) {
     return std::nullopt;
 }
 
-bool isShownText(const std::string* key, const Json& value) {
-    return key && value.is_string() && (*key == "name" || *key == "display" || *key == "device_name");
-}
-
 std::string tooLong(std::string_view what, std::size_t characters) {
     return std::string(what) + " is too long: " + std::to_string(characters) + " characters, at most " +
            std::to_string(maxShownTextLength) + ".";
-}
-
-// The refusal of the first shown text in the document that is too long, or nothing.
-std::optional<std::string> findTooLongText(const Json& document) {
-    const Json* longest = nullptr;
-    const auto path = findValue(document, [&](const std::string* key, const Json& value) {
-        if (!isShownText(key, value)) return false;
-        const auto& text = value.get_ref<const std::string&>();
-        if (text.size() <= maxShownTextLength || characterCount(text) <= maxShownTextLength) return false;
-        longest = &value;
-        return true;
-    });
-    if (!path) return std::nullopt;
-    const std::size_t characters = characterCount(longest->get_ref<const std::string&>());
-    if (*path == "name") return tooLong("The configuration's name", characters);
-    return tooLong("The text at " + *path, characters);
 }
 
 } // namespace
@@ -374,26 +233,28 @@ std::optional<std::string> findNonFiniteNumber(const Json& document) {
 
 ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
     if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
-    try {
-        const ParsedFile parsed = parseFile(bytes);
-        if (!parsed.error.empty()) return {nullptr, parsed.error};
-        const Json& json = parsed.document;
-        if (const std::size_t keys = keyCount(json); keys > maxConfigurationKeys)
-            return {nullptr, "The file is not a Keyquilt configuration: it has " + std::to_string(keys) +
-                                 " keys, more than any keyboard setup (at most " +
-                                 std::to_string(maxConfigurationKeys) + ")."};
-        if (auto problem = findTooLongText(json)) return {nullptr, std::move(*problem)};
-        // Reading a file is no edit of the configuration on show, and no listener knows its
-        // objects yet.
-        BuildScope building;
-        return {Configuration::fromJson(json), {}};
-    } catch (const std::bad_alloc&) {
-        return {nullptr, std::string(kOutOfMemory)};
-    } catch (const DecodingError& e) {
-        return {nullptr, std::string("The file is not a Keyquilt configuration: ") + e.what()};
-    } catch (const std::exception& e) {
-        return {nullptr, std::string("The file is not a Keyquilt configuration: ") + e.what()};
+    ConfigurationRead read = readConfiguration(bytes);
+    using Problem = ConfigurationRead::Problem;
+    switch (read.problem) {
+    case Problem::none: return {std::move(read.configuration), {}};
+    case Problem::notJson: {
+        const std::size_t offset = std::min(read.offset, bytes.size());
+        const std::string_view before = bytes.substr(0, offset);
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+        return {nullptr, "The file is not a JSON document: " + read.reason + " (at byte offset " +
+                             std::to_string(offset) + ", line " + std::to_string(line) + ", column " +
+                             std::to_string(offset - lineStart + 1) + ")."};
     }
+    case Problem::tooDeep:
+        return {nullptr, "The file is not a Keyquilt configuration: its values are nested more than " +
+                             std::to_string(maxConfigurationDepth) + " levels deep."};
+    case Problem::tooLong: return {nullptr, std::move(read.reason)};
+    case Problem::outOfMemory: return {nullptr, std::string(kOutOfMemory)};
+    case Problem::tooMany:
+    case Problem::notConfiguration: break;
+    }
+    return {nullptr, "The file is not a Keyquilt configuration: " + read.reason};
 }
 
 ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip) {

@@ -36,6 +36,12 @@ inline constexpr std::uintmax_t maxConfigurationFileSize = 64u * 1024u * 1024u;
 // refused before any key is built.
 inline constexpr std::size_t maxConfigurationKeys = 3000;
 
+// More combos and more macro steps than any configuration uses (all combo lists together; all
+// steps of all macros together). Each takes a few hundred bytes once read and more when exported,
+// so a file of hundreds of thousands is refused before they are built.
+inline constexpr std::size_t maxConfigurationCombos = 10000;
+inline constexpr std::size_t maxConfigurationMacroSteps = 10000;
+
 // Deeper nesting than any configuration has (about a dozen levels); refused while parsing.
 inline constexpr std::size_t maxConfigurationDepth = 100;
 
