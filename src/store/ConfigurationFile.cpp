@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -294,15 +295,133 @@ ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path)
     return readConfigurationFileBytes(bytes, isZipName(path));
 }
 
+namespace {
+
+// The file text written piece by piece, as Configuration::toJson(JsonForm::file).dump() writes it:
+// the keys, which hold nearly all of it, one at a time, so that no tree of the whole document is
+// built next to the configuration. Notes the path of the first number a file cannot hold.
+class FileWriter {
+public:
+    std::string out;
+    std::optional<std::string> nonFinite;
+
+    void name(std::string_view member) {
+        if (!first_) out += ',';
+        first_ = false;
+        out += '"';
+        out += member; // plain ASCII, which the JSON writer would not escape either
+        out += "\":";
+    }
+    void value(const Json& json, const std::string& path) {
+        if (!nonFinite) {
+            if (auto inner = findNonFiniteNumber(json))
+                nonFinite = inner->empty() ? path : inner->starts_with('[') ? path + *inner : path + '.' + *inner;
+        }
+        out += json.dump();
+    }
+    void member(std::string_view member, const Json& json, const std::string& path) {
+        name(member);
+        value(json, join(path, member));
+    }
+    template <class Body>
+    void object(Body&& body) {
+        out += '{';
+        first_ = true;
+        body();
+        out += '}';
+        first_ = false;
+    }
+    static std::string join(const std::string& path, std::string_view member) {
+        return path.empty() ? std::string(member) : path + '.' + std::string(member);
+    }
+
+private:
+    bool first_ = true;
+};
+
+void writeKey(FileWriter& w, const KeyboardKey& key, const std::string& path) { w.value(key.toJson(JsonForm::file), path); }
+
+void writeRows(FileWriter& w, const Rows& rows, const std::string& path) {
+    constexpr std::array<std::string_view, kRowCount> kRowMembers{"row1", "row2", "row3", "row4", "row5", "row6"};
+    constexpr std::array<std::string_view, kRowCount> kIdMembers{"idsInOrderRow1", "idsInOrderRow2",
+                                                                 "idsInOrderRow3", "idsInOrderRow4",
+                                                                 "idsInOrderRow5", "idsInOrderRow6"};
+    w.object([&] {
+        for (RowIndex row : kAllRowIndexes) {
+            const std::string at = FileWriter::join(path, kRowMembers[indexOf(row)]);
+            w.name(kRowMembers[indexOf(row)]);
+            w.out += '[';
+            std::size_t i = 0;
+            for (const auto& key : rows.rowKeys(row)) {
+                if (i > 0) w.out += ',';
+                writeKey(w, *key, at + '[' + std::to_string(i++) + ']');
+            }
+            w.out += ']';
+        }
+        for (RowIndex row : kAllRowIndexes) {
+            Json ids = Json::array();
+            for (const CustomUUID& entry : rows.idsInOrder(row)) ids.push_back(entry.toJson());
+            w.member(kIdMembers[indexOf(row)], ids, path);
+        }
+        w.member("enableArrowKeys", Json(rows.enableArrowKeys()), path);
+        w.member("rowIndex_arrow", kq::toJson(rows.rowIndex_arrow()), path);
+        const std::array<std::pair<std::string_view, const KeyboardKey*>, 4> arrows{
+            {{"arrow_left", rows.arrow_left().get()},
+             {"arrow_up", rows.arrow_up().get()},
+             {"arrow_down", rows.arrow_down().get()},
+             {"arrow_right", rows.arrow_right().get()}}};
+        for (const auto& [member, key] : arrows) {
+            w.name(member);
+            writeKey(w, *key, FileWriter::join(path, member));
+        }
+    });
+}
+
+void writeDevice(FileWriter& w, const DeviceRows& device, const std::string& path) {
+    w.object([&] {
+        w.member("sectionDetail", device.sectionDetail()->toJson(), path);
+        w.name("mainRows");
+        writeRows(w, *device.mainRows(), FileWriter::join(path, "mainRows"));
+        w.member("isEnableMain", Json(device.isEnableMain()), path);
+        w.name("subRows");
+        writeRows(w, *device.subRows(), FileWriter::join(path, "subRows"));
+        w.member("isEnableSub", Json(device.isEnableSub()), path);
+        w.name("tenkeyRows");
+        writeRows(w, *device.tenkeyRows(), FileWriter::join(path, "tenkeyRows"));
+        w.member("isEnableTenkey", Json(device.isEnableTenkey()), path);
+    });
+}
+
+} // namespace
+
 EncodedConfigurationFile encodeConfigurationFile(const Configuration& configuration) {
-    const Json json = configuration.toJson(JsonForm::file);
-    if (const auto path = findNonFiniteNumber(json))
-        return {{}, "The configuration holds a number that a file cannot hold (at " + *path + ")."};
+    FileWriter w;
     try {
-        return {json.dump(), {}};
+        w.object([&] {
+            w.member("name", Json(configuration.name()), "");
+            w.member("conditionDetailCollection", configuration.conditionDetailCollection()->toJson(), "");
+            w.member("displayKeySize", Json(configuration.displayKeySize()), "");
+            w.member("selections", configuration.selections()->toJson(JsonForm::file), "");
+            const Keymap& keymap = *configuration.keymap();
+            w.name("keymap");
+            w.object([&] {
+                for (const auto& [member, device] : {std::pair<std::string_view, const DeviceRows*>{"other", keymap.other().get()},
+                                                     {"main", keymap.main().get()},
+                                                     {"mouse", keymap.mouse().get()}}) {
+                    w.name(member);
+                    writeDevice(w, *device, "keymap." + std::string(member));
+                }
+                w.member("validSections", keymap.validSections()->toJson(), "keymap");
+                w.member("keycodeRegion", kq::toJson(keymap.keycodeRegion()), "keymap");
+            });
+            w.member("comboCollection", configuration.comboCollection()->toJson(JsonForm::file), "");
+            w.member("macroCollection", configuration.macroCollection()->toJson(JsonForm::file), "");
+        });
     } catch (const Json::exception&) {
         return {{}, "The configuration holds text that is not valid UTF-8."};
     }
+    if (w.nonFinite) return {{}, "The configuration holds a number that a file cannot hold (at " + *w.nonFinite + ")."};
+    return {std::move(w.out), {}};
 }
 
 } // namespace kq

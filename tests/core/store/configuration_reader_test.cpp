@@ -9,6 +9,7 @@
 
 #include "LibraryFixtures.h"
 #include "model/ChangeHub.h"
+#include "store/ConfigurationFile.h"
 #include "store/ConfigurationReader.h"
 
 using namespace kq;
@@ -112,4 +113,13 @@ TEST(ConfigurationReader, PassesOverUnusedMembersAndTakesTheLastOfADuplicate) {
     ASSERT_NE(doubled, rows.dump());
     EXPECT_EQ(readerVerdict(doubled), treeVerdict(Json::parse(doubled)));
     EXPECT_EQ(readerVerdict(doubled), expected);
+}
+
+// A file is written key by key, never as one tree, and its text is the whole document's.
+TEST(ConfigurationReader, FileWrittenPieceByPieceIsTheWholeDocumentsText) {
+    const auto rich = kq::test::richConfiguration("Rich");
+    const auto written = encodeConfigurationFile(*rich);
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_EQ(written.bytes, rich->toJson(JsonForm::file).dump());
+    EXPECT_EQ(readerVerdict(written.bytes), treeVerdict(rich->toJson(JsonForm::file)));
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +179,9 @@ TEST(HostileFile, RunningOutOfMemoryReadsAsTooLarge) {
     ASSERT_NE(child, -1);
     if (child == 0) {
         close(channel[0]);
+        // Free heap that earlier tests left would otherwise lie inside the cap, and reading takes
+        // less than it did: give it back first.
+        malloc_trim(0);
         // Address space in use now, from /proc/self/statm (in pages), plus 64 MB.
         long pages = 0;
         if (FILE* statm = fopen("/proc/self/statm", "r")) {
