@@ -84,7 +84,9 @@ std::shared_ptr<Configuration> ConfigurationLibrary::decode(std::string_view cod
     ConfigurationRead read = readConfiguration(coding);
     if (read.problem == ConfigurationRead::Problem::outOfMemory) throw std::bad_alloc();
     if (!read) throw DecodingError(DecodingError::Kind::dataCorrupted, {}, storedProblem(read));
-    // The reader gives every configuration a fresh id; a stored one keeps the id of its row.
+    // The reader gives every configuration a fresh id; a stored one keeps the id of its row. Still
+    // part of building it: no listener hears of it.
+    BuildScope building;
     read.configuration->setId(id);
     return std::move(read.configuration);
 }
@@ -103,7 +105,11 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         if (read.problem == ConfigurationRead::Problem::outOfMemory) throw std::bad_alloc();
         if (!read) return {nullptr, "The stored configuration could not be read: " + storedProblem(read)};
         auto configuration = std::move(read.configuration);
-        configuration->setId(id);
+        {
+            // Still part of building it (see decode): no listener hears of it.
+            BuildScope building;
+            configuration->setId(id);
+        }
         // The keys' texts kept from what was read, so neither opening nor the first save after
         // an edit codes more than the keys it touched. A coding of another shape has its keys
         // coded now instead.
