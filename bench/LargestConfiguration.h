@@ -16,9 +16,9 @@ namespace kq::bench {
 // The largest configuration: 366 keys over three devices (330 row keys and the four arrow keys of
 // each of the nine blocks), every one of their 90 targets set with both halves, tap/hold timings
 // and modifiers; one combo of keys of the keyboard in each of the 90 combo lists and a handful of
-// user macros. It can be exported whole.
-inline std::shared_ptr<Configuration> largestConfiguration() {
-    constexpr int kRowKeys = 330;
+// user macros. It can be exported whole. `scale` multiplies its row keys (for measuring growth).
+inline std::shared_ptr<Configuration> largestConfiguration(int scale = 1) {
+    const int kRowKeys = 330 * scale;
     constexpr int kBlocks = 9;
     std::array<Rows::RowLists, kBlocks> blocks;
     for (int i = 0; i < kRowKeys; ++i) {
@@ -68,7 +68,7 @@ inline std::shared_ptr<Configuration> largestConfiguration() {
             }
         }
     }
-    if (keys != 366) throw std::logic_error("the largest configuration should have 366 keys");
+    if (keys != kRowKeys + 36) throw std::logic_error("the largest configuration should have 366 keys");
 
     // Combos of two to four keys of the keyboard, so that the configuration can be exported.
     const auto keyList = keymap->enabledKeysWithoutSpacers();

@@ -6,6 +6,7 @@
 #include "LargestConfiguration.h"
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
+#include "store/ConfigurationFile.h"
 
 using namespace kq;
 using kq::bench::largestConfiguration;
@@ -26,8 +27,8 @@ const std::string& largestFile() {
 static void BM_ConfigurationFileDecodeEncode(benchmark::State& state) {
     const std::string& text = largestFile();
     for (auto _ : state) {
-        auto configuration = Configuration::fromJson(Json::parse(text));
-        std::string written = configuration->toJson().dump();
+        const auto read = decodeConfigurationFile(text);
+        std::string written = read.configuration->toJson().dump();
         benchmark::DoNotOptimize(written.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

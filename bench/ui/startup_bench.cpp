@@ -160,8 +160,8 @@ static void BM_StartToFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Selecting the largest configuration in the shown window: its row read from the store, decoded,
-// and the editor frame laid out around it up to its first paint. Budget: at most twice nlohmann's
-// parse of the row's bytes, and at most 100 MB resident once it is open.
+// and the editor frame laid out around it up to its first paint. Budget: at most nlohmann's parse
+// of the row's bytes (both cold), and at most 100 MB resident once it is open.
 static void BM_OpenLargest(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     QuietDiagnostics quiet;
@@ -209,25 +209,29 @@ static void BM_OpenLargest(benchmark::State& state) {
     const double peak = residentMB("VmHWM:");
 
     // The reference, read only now so that it takes no memory above: nlohmann's parse of the
-    // row's bytes, best of three.
+    // row's bytes, read from the store as opening reads them, cold as the opening was (what
+    // earlier parses freed given back first), one parse per opening.
     const auto coding = ConfigurationStore(fixture.path).loadCoding(fixture.largest);
     if (!coding) {
         state.SkipWithError("the largest configuration is not stored");
         return;
     }
-    double parseMs = 1e300;
-    for (int i = 0; i < 3; ++i) {
+    double parseMs = 0;
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        malloc_trim(0);
         QElapsedTimer clock;
         clock.start();
-        auto json = nlohmann::json::parse(*coding);
+        auto stored = ConfigurationStore(fixture.path).loadCoding(fixture.largest);
+        auto json = nlohmann::json::parse(*stored);
         benchmark::DoNotOptimize(json);
-        parseMs = std::min(parseMs, double(clock.nsecsElapsed()) / 1e6);
+        parseMs += double(clock.nsecsElapsed()) / 1e6;
     }
+    parseMs /= double(state.iterations());
     const double meanMs = openedMs / double(state.iterations());
     state.counters["storedMB"] = double(coding->size()) / 1e6;
     state.counters["parseMs"] = parseMs;
     state.counters["readAndDecodeMs"] = loadedMs / double(state.iterations());
-    state.counters["xParse"] = meanMs / parseMs; // budget: <= 2
+    state.counters["xParse"] = meanMs / parseMs; // budget: <= 1.0
     state.counters["residentBeforeMB"] = residentBefore;
     state.counters["residentMB"] = residentAfter; // budget: <= 100
     state.counters["peakResidentMB"] = peak;

@@ -296,7 +296,7 @@ void ContentView::runImport() {
     if (!path) return;
     const std::filesystem::path file(QFile::encodeName(*path).toStdString());
 
-    // A big file takes a while to read and check: that runs on a worker, and the window keeps
+    // A big file takes a while to read and unpack: that runs on a worker, and the window keeps
     // working. The model is built and stored here, on the window's thread, as one step of undo.
     auto checked = std::make_shared<CheckedConfigurationFile>();
     QThread* worker = QThread::create([file, checked] { *checked = checkConfigurationFile(file); });

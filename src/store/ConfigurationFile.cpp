@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
+#include "store/ConfigurationReader.h"
 
 namespace kq {
 namespace {
@@ -53,128 +55,6 @@ struct FileCloser {
 
 std::string damaged(zip_error_t* error) {
     return std::string("The ZIP archive is damaged or incomplete (") + zip_error_strerror(error) + ").";
-}
-
-// The reason in one of nlohmann's parse messages, without its prefix ("[json.exception.parse_error.101]
-// parse error at line 1, column 4: ") and without the text it last read, which may be anything the
-// file holds (a string of megabytes, control characters).
-std::string parseReason(std::string_view what) {
-    if (what.starts_with('[')) {
-        const auto close = what.find("] ");
-        if (close != std::string_view::npos) what.remove_prefix(close + 2);
-    }
-    if (what.starts_with("parse error")) {
-        const auto colon = what.find(": ");
-        if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
-    }
-    std::string reason(what.substr(0, what.find("; last read")));
-    if (const auto expected = what.rfind("; expected ");
-        expected != std::string_view::npos && what.find("; last read") < expected && what.size() - expected < 80)
-        reason += what.substr(expected);
-    constexpr std::size_t kLongest = 160;
-    if (reason.size() > kLongest) {
-        reason.resize(kLongest);
-        // Not in the middle of a UTF-8 sequence.
-        while (!reason.empty() && (static_cast<unsigned char>(reason.back()) & 0xC0) == 0x80) reason.pop_back();
-        if (!reason.empty() && static_cast<unsigned char>(reason.back()) >= 0xC0) reason.pop_back();
-        reason += "…";
-    }
-    return reason;
-}
-
-// Builds the document as nlohmann's own parser does, and keeps what went wrong: the reason and
-// byte offset of a syntax error, or nesting beyond the limit.
-class LimitedDomParser : public nlohmann::detail::json_sax_dom_parser<Json> {
-public:
-    explicit LimitedDomParser(Json& root) : json_sax_dom_parser(root, /*allow_exceptions=*/false) {}
-
-    bool start_object(std::size_t length) { return deeper() && json_sax_dom_parser::start_object(length); }
-    bool end_object() {
-        --depth_;
-        return json_sax_dom_parser::end_object();
-    }
-    bool start_array(std::size_t length) { return deeper() && json_sax_dom_parser::start_array(length); }
-    bool end_array() {
-        --depth_;
-        return json_sax_dom_parser::end_array();
-    }
-
-    template <class Exception>
-    bool parse_error(std::size_t position, const std::string& /*lastToken*/, const Exception& error) {
-        // nlohmann counts the bytes read, the offending one included.
-        offset_ = position > 0 ? position - 1 : 0;
-        reason_ = parseReason(error.what());
-        return false;
-    }
-
-    bool tooDeep() const { return tooDeep_; }
-    const std::optional<std::string>& reason() const { return reason_; }
-    std::size_t offset() const { return offset_; }
-
-private:
-    bool deeper() {
-        if (++depth_ <= maxConfigurationDepth) return true;
-        tooDeep_ = true;
-        return false;
-    }
-
-    std::size_t depth_ = 0;
-    bool tooDeep_ = false;
-    std::optional<std::string> reason_;
-    std::size_t offset_ = 0;
-};
-
-struct ParsedFile {
-    Json document;
-    std::string error; // set on failure
-};
-
-ParsedFile parseFile(std::string_view bytes) {
-    ParsedFile parsed;
-    LimitedDomParser parser(parsed.document);
-    if (Json::sax_parse(bytes.begin(), bytes.end(), &parser)) return parsed;
-    parsed.document = Json();
-    if (parser.tooDeep()) {
-        parsed.error = "The file is not a Keyquilt configuration: its values are nested more than " +
-                       std::to_string(maxConfigurationDepth) + " levels deep.";
-    } else {
-        const std::size_t offset = std::min(parser.offset(), bytes.size());
-        const std::string_view before = bytes.substr(0, offset);
-        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-        const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-        parsed.error = "The file is not a JSON document: " + parser.reason().value_or("syntax error") +
-                       " (at byte offset " + std::to_string(offset) + ", line " + std::to_string(line) +
-                       ", column " + std::to_string(offset - lineStart + 1) + ").";
-    }
-    return parsed;
-}
-
-// Keys in the rows and arrow clusters of every block of every device, counted in the document
-// without building any of them. Members of another shape are left to the decoder to refuse.
-std::size_t keyCount(const Json& document) {
-    using json_read::optionalMember;
-    constexpr std::string_view kDevices[] = {"other", "main", "mouse"};
-    constexpr std::string_view kBlocks[] = {"mainRows", "subRows", "tenkeyRows"};
-    constexpr std::string_view kRows[] = {"row1", "row2", "row3", "row4", "row5", "row6"};
-    constexpr std::string_view kArrows[] = {"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
-    std::size_t count = 0;
-    const Json* keymap = optionalMember(document, "keymap");
-    if (!keymap) return 0;
-    for (std::string_view deviceName : kDevices) {
-        const Json* device = optionalMember(*keymap, deviceName);
-        if (!device) continue;
-        for (std::string_view blockName : kBlocks) {
-            const Json* block = optionalMember(*device, blockName);
-            if (!block) continue;
-            for (std::string_view rowName : kRows) {
-                const Json* row = optionalMember(*block, rowName);
-                if (row && row->is_array()) count += row->size();
-            }
-            for (std::string_view arrowName : kArrows)
-                if (optionalMember(*block, arrowName)) ++count;
-        }
-    }
-    return count;
 }
 
 // Depth-first without recursion (a file may nest deeper than the stack allows): the path
@@ -225,29 +105,9 @@ std::optional<std::string> findValue(const Json& document, Matches&& matches) {
     return std::nullopt;
 }
 
-bool isShownText(const std::string* key, const Json& value) {
-    return key && value.is_string() && (*key == "name" || *key == "display" || *key == "device_name");
-}
-
 std::string tooLong(std::string_view what, std::size_t characters) {
     return std::string(what) + " is too long: " + std::to_string(characters) + " characters, at most " +
            std::to_string(maxShownTextLength) + ".";
-}
-
-// The refusal of the first shown text in the document that is too long, or nothing.
-std::optional<std::string> findTooLongText(const Json& document) {
-    const Json* longest = nullptr;
-    const auto path = findValue(document, [&](const std::string* key, const Json& value) {
-        if (!isShownText(key, value)) return false;
-        const auto& text = value.get_ref<const std::string&>();
-        if (text.size() <= maxShownTextLength || characterCount(text) <= maxShownTextLength) return false;
-        longest = &value;
-        return true;
-    });
-    if (!path) return std::nullopt;
-    const std::size_t characters = characterCount(longest->get_ref<const std::string&>());
-    if (*path == "name") return tooLong("The configuration's name", characters);
-    return tooLong("The text at " + *path, characters);
 }
 
 } // namespace
@@ -372,61 +232,67 @@ std::optional<std::string> findNonFiniteNumber(const Json& document) {
     });
 }
 
-static CheckedConfigurationFile checkConfigurationBytes(std::string_view bytes) {
-    if (bytes.size() > maxConfigurationFileSize) return {std::nullopt, std::string(kTooLarge)};
-    try {
-        ParsedFile parsed = parseFile(bytes);
-        if (!parsed.error.empty()) return {std::nullopt, parsed.error};
-        const Json& json = parsed.document;
-        if (const std::size_t keys = keyCount(json); keys > maxConfigurationKeys)
-            return {std::nullopt, "The file is not a Keyquilt configuration: it has " + std::to_string(keys) +
-                                      " keys, more than any keyboard setup (at most " +
-                                      std::to_string(maxConfigurationKeys) + ")."};
-        if (auto problem = findTooLongText(json)) return {std::nullopt, std::move(*problem)};
-        return {std::move(parsed.document), {}};
-    } catch (const std::bad_alloc&) {
-        return {std::nullopt, std::string(kOutOfMemory)};
-    } catch (const std::exception& e) {
-        return {std::nullopt, std::string("The file is not a Keyquilt configuration: ") + e.what()};
-    }
-}
-
-ConfigurationFileResult buildConfigurationFile(CheckedConfigurationFile checked) {
-    if (!checked.document) return {nullptr, std::move(checked.error)};
-    try {
-        // Reading a file is no edit of the configuration on show, and no listener knows its
-        // objects yet.
-        BuildScope building;
-        return {Configuration::fromJson(*checked.document), {}};
-    } catch (const std::bad_alloc&) {
-        return {nullptr, std::string(kOutOfMemory)};
-    } catch (const DecodingError& e) {
-        return {nullptr, std::string("The file is not a Keyquilt configuration: ") + e.what()};
-    } catch (const std::exception& e) {
-        return {nullptr, std::string("The file is not a Keyquilt configuration: ") + e.what()};
-    }
-}
-
 ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
-    return buildConfigurationFile(checkConfigurationBytes(bytes));
+    if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
+    ConfigurationRead read = readConfiguration(bytes);
+    using Problem = ConfigurationRead::Problem;
+    switch (read.problem) {
+    case Problem::none: return {std::move(read.configuration), {}};
+    case Problem::notJson: {
+        const std::size_t offset = std::min(read.offset, bytes.size());
+        const std::string_view before = bytes.substr(0, offset);
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+        return {nullptr, "The file is not a JSON document: " + read.reason + " (at byte offset " +
+                             std::to_string(offset) + ", line " + std::to_string(line) + ", column " +
+                             std::to_string(offset - lineStart + 1) + ")."};
+    }
+    case Problem::tooDeep:
+        return {nullptr, "The file is not a Keyquilt configuration: its values are nested more than " +
+                             std::to_string(maxConfigurationDepth) + " levels deep."};
+    case Problem::tooLong: return {nullptr, std::move(read.reason)};
+    case Problem::outOfMemory: return {nullptr, std::string(kOutOfMemory)};
+    case Problem::tooMany:
+    case Problem::notConfiguration: break;
+    }
+    return {nullptr, "The file is not a Keyquilt configuration: " + read.reason};
 }
 
-static CheckedConfigurationFile checkConfigurationFileBytes(std::string_view bytes, bool namedAsZip) {
+namespace {
+
+CheckedConfigurationFile unpackConfigurationFileBytes(std::string bytes, bool namedAsZip) {
     if (bytes.size() > maxConfigurationFileSize) return {std::nullopt, std::string(kTooLarge)};
     if (looksLikeZip(bytes) || namedAsZip) {
         try {
             ZipJSONResult entry = extractJSONFromZip(bytes);
             if (!entry.json) return {std::nullopt, std::move(entry.error)};
-            return checkConfigurationBytes(*entry.json);
+            return {std::move(entry.json), {}};
         } catch (const std::bad_alloc&) {
             return {std::nullopt, std::string(kOutOfMemory)};
         }
     }
-    return checkConfigurationBytes(bytes);
+    return {std::move(bytes), {}};
+}
+
+} // namespace
+
+ConfigurationFileResult buildConfigurationFile(CheckedConfigurationFile checked) {
+    if (!checked.json) return {nullptr, std::move(checked.error)};
+    return decodeConfigurationFile(*checked.json);
 }
 
 ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip) {
-    return buildConfigurationFile(checkConfigurationFileBytes(bytes, namedAsZip));
+    if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
+    if (looksLikeZip(bytes) || namedAsZip) {
+        try {
+            ZipJSONResult entry = extractJSONFromZip(bytes);
+            if (!entry.json) return {nullptr, std::move(entry.error)};
+            return decodeConfigurationFile(*entry.json);
+        } catch (const std::bad_alloc&) {
+            return {nullptr, std::string(kOutOfMemory)};
+        }
+    }
+    return decodeConfigurationFile(bytes);
 }
 
 CheckedConfigurationFile checkConfigurationFile(const std::filesystem::path& path) {
@@ -450,22 +316,140 @@ CheckedConfigurationFile checkConfigurationFile(const std::filesystem::path& pat
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size)
         return {std::nullopt, "The file could not be read."};
-    return checkConfigurationFileBytes(bytes, isZipName(path));
+    return unpackConfigurationFileBytes(std::move(bytes), isZipName(path));
 }
 
 ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path) {
     return buildConfigurationFile(checkConfigurationFile(path));
 }
 
+namespace {
+
+// The file text written piece by piece, as Configuration::toJson(JsonForm::file).dump() writes it:
+// the keys, which hold nearly all of it, one at a time, so that no tree of the whole document is
+// built next to the configuration. Notes the path of the first number a file cannot hold.
+class FileWriter {
+public:
+    std::string out;
+    std::optional<std::string> nonFinite;
+
+    void name(std::string_view member) {
+        if (!first_) out += ',';
+        first_ = false;
+        out += '"';
+        out += member; // plain ASCII, which the JSON writer would not escape either
+        out += "\":";
+    }
+    void value(const Json& json, const std::string& path) {
+        if (!nonFinite) {
+            if (auto inner = findNonFiniteNumber(json))
+                nonFinite = inner->empty() ? path : inner->starts_with('[') ? path + *inner : path + '.' + *inner;
+        }
+        out += json.dump();
+    }
+    void member(std::string_view member, const Json& json, const std::string& path) {
+        name(member);
+        value(json, join(path, member));
+    }
+    template <class Body>
+    void object(Body&& body) {
+        out += '{';
+        first_ = true;
+        body();
+        out += '}';
+        first_ = false;
+    }
+    static std::string join(const std::string& path, std::string_view member) {
+        return path.empty() ? std::string(member) : path + '.' + std::string(member);
+    }
+
+private:
+    bool first_ = true;
+};
+
+void writeKey(FileWriter& w, const KeyboardKey& key, const std::string& path) { w.value(key.toJson(JsonForm::file), path); }
+
+void writeRows(FileWriter& w, const Rows& rows, const std::string& path) {
+    constexpr std::array<std::string_view, kRowCount> kRowMembers{"row1", "row2", "row3", "row4", "row5", "row6"};
+    constexpr std::array<std::string_view, kRowCount> kIdMembers{"idsInOrderRow1", "idsInOrderRow2",
+                                                                 "idsInOrderRow3", "idsInOrderRow4",
+                                                                 "idsInOrderRow5", "idsInOrderRow6"};
+    w.object([&] {
+        for (RowIndex row : kAllRowIndexes) {
+            const std::string at = FileWriter::join(path, kRowMembers[indexOf(row)]);
+            w.name(kRowMembers[indexOf(row)]);
+            w.out += '[';
+            std::size_t i = 0;
+            for (const auto& key : rows.rowKeys(row)) {
+                if (i > 0) w.out += ',';
+                writeKey(w, *key, at + '[' + std::to_string(i++) + ']');
+            }
+            w.out += ']';
+        }
+        for (RowIndex row : kAllRowIndexes) {
+            Json ids = Json::array();
+            for (const CustomUUID& entry : rows.idsInOrder(row)) ids.push_back(entry.toJson());
+            w.member(kIdMembers[indexOf(row)], ids, path);
+        }
+        w.member("enableArrowKeys", Json(rows.enableArrowKeys()), path);
+        w.member("rowIndex_arrow", kq::toJson(rows.rowIndex_arrow()), path);
+        const std::array<std::pair<std::string_view, const KeyboardKey*>, 4> arrows{
+            {{"arrow_left", rows.arrow_left().get()},
+             {"arrow_up", rows.arrow_up().get()},
+             {"arrow_down", rows.arrow_down().get()},
+             {"arrow_right", rows.arrow_right().get()}}};
+        for (const auto& [member, key] : arrows) {
+            w.name(member);
+            writeKey(w, *key, FileWriter::join(path, member));
+        }
+    });
+}
+
+void writeDevice(FileWriter& w, const DeviceRows& device, const std::string& path) {
+    w.object([&] {
+        w.member("sectionDetail", device.sectionDetail()->toJson(), path);
+        w.name("mainRows");
+        writeRows(w, *device.mainRows(), FileWriter::join(path, "mainRows"));
+        w.member("isEnableMain", Json(device.isEnableMain()), path);
+        w.name("subRows");
+        writeRows(w, *device.subRows(), FileWriter::join(path, "subRows"));
+        w.member("isEnableSub", Json(device.isEnableSub()), path);
+        w.name("tenkeyRows");
+        writeRows(w, *device.tenkeyRows(), FileWriter::join(path, "tenkeyRows"));
+        w.member("isEnableTenkey", Json(device.isEnableTenkey()), path);
+    });
+}
+
+} // namespace
+
 EncodedConfigurationFile encodeConfigurationFile(const Configuration& configuration) {
-    const Json json = configuration.toJson(JsonForm::file);
-    if (const auto path = findNonFiniteNumber(json))
-        return {{}, "The configuration holds a number that a file cannot hold (at " + *path + ")."};
+    FileWriter w;
     try {
-        return {json.dump(), {}};
+        w.object([&] {
+            w.member("name", Json(configuration.name()), "");
+            w.member("conditionDetailCollection", configuration.conditionDetailCollection()->toJson(), "");
+            w.member("displayKeySize", Json(configuration.displayKeySize()), "");
+            w.member("selections", configuration.selections()->toJson(JsonForm::file), "");
+            const Keymap& keymap = *configuration.keymap();
+            w.name("keymap");
+            w.object([&] {
+                for (const auto& [member, device] : {std::pair<std::string_view, const DeviceRows*>{"other", keymap.other().get()},
+                                                     {"main", keymap.main().get()},
+                                                     {"mouse", keymap.mouse().get()}}) {
+                    w.name(member);
+                    writeDevice(w, *device, "keymap." + std::string(member));
+                }
+                w.member("validSections", keymap.validSections()->toJson(), "keymap");
+                w.member("keycodeRegion", kq::toJson(keymap.keycodeRegion()), "keymap");
+            });
+            w.member("comboCollection", configuration.comboCollection()->toJson(JsonForm::file), "");
+            w.member("macroCollection", configuration.macroCollection()->toJson(JsonForm::file), "");
+        });
     } catch (const Json::exception&) {
         return {{}, "The configuration holds text that is not valid UTF-8."};
     }
+    if (w.nonFinite) return {{}, "The configuration holds a number that a file cannot hold (at " + *w.nonFinite + ")."};
+    return {std::move(w.out), {}};
 }
 
 } // namespace kq

@@ -36,6 +36,12 @@ inline constexpr std::uintmax_t maxConfigurationFileSize = 64u * 1024u * 1024u;
 // refused before any key is built.
 inline constexpr std::size_t maxConfigurationKeys = 3000;
 
+// More combos and more macro steps than any configuration uses (all combo lists together; all
+// steps of all macros together). Each takes a few hundred bytes once read and more when exported,
+// so a file of hundreds of thousands is refused before they are built.
+inline constexpr std::size_t maxConfigurationCombos = 10000;
+inline constexpr std::size_t maxConfigurationMacroSteps = 10000;
+
 // Deeper nesting than any configuration has (about a dozen levels); refused while parsing.
 inline constexpr std::size_t maxConfigurationDepth = 100;
 
@@ -61,15 +67,15 @@ ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path)
 // The same for bytes already in memory; `namedAsZip` says the file's name ends in ".zip".
 ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip = false);
 
-// A configuration file read and checked, its configuration not built yet. Reading and checking
-// may run on any thread; building the model objects runs on the model's own thread.
+// A configuration file read from disk and unpacked, its configuration not built yet. Reading may
+// run on any thread; building the model objects runs on the model's own thread.
 struct CheckedConfigurationFile {
-    std::optional<Json> document; // set when the file passed every check
-    std::string error;            // set on failure
+    std::optional<std::string> json; // the JSON text, set when the file could be read and unpacked
+    std::string error;               // set on failure
 };
 
-// The reading and the checks of loadConfigurationFile, and its building step. A file that passes
-// the checks can still fail to build (a member of the wrong kind).
+// The reading of loadConfigurationFile, and its building step. A file that was read can still
+// fail to build (not JSON, over a limit, a member of the wrong kind).
 CheckedConfigurationFile checkConfigurationFile(const std::filesystem::path& path);
 ConfigurationFileResult buildConfigurationFile(CheckedConfigurationFile checked);
 

@@ -7,6 +7,8 @@
 #include "coding/Coding.h"
 #include "model/document/Configuration.h"
 #include "store/CodingCache.h"
+#include "store/ConfigurationFile.h"
+#include "store/ConfigurationReader.h"
 #include "store/ConfigurationStore.h"
 #include "store/NameOrder.h"
 
@@ -69,17 +71,31 @@ std::string ConfigurationLibrary::encode(const Configuration& configuration) {
     return configuration.toJson(JsonForm::lossless).dump();
 }
 
+namespace {
+
+// Why a stored coding does not read, as a sentence's end.
+std::string storedProblem(const ConfigurationRead& read) {
+    using Problem = ConfigurationRead::Problem;
+    switch (read.problem) {
+    case Problem::notJson:
+        return "the stored text is not JSON (" + read.reason + " at byte offset " + std::to_string(read.offset) + ")";
+    case Problem::tooDeep:
+        return "its values are nested more than " + std::to_string(maxConfigurationDepth) + " levels deep.";
+    default: return read.reason;
+    }
+}
+
+} // namespace
+
 std::shared_ptr<Configuration> ConfigurationLibrary::decode(std::string_view coding, const Uuid& id) {
-    const Json json = Json::parse(coding.begin(), coding.end(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded())
-        throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "the stored text is not JSON");
-    // Reading a document is no edit: nothing of it goes into any undo history, and no listener
-    // hears of the objects being built (the modifier flags' reader writes through setters).
+    ConfigurationRead read = readConfiguration(coding);
+    if (read.problem == ConfigurationRead::Problem::outOfMemory) throw std::bad_alloc();
+    if (!read) throw DecodingError(DecodingError::Kind::dataCorrupted, {}, storedProblem(read));
+    // The reader gives every configuration a fresh id; a stored one keeps the id of its row. Still
+    // part of building it: no listener hears of it.
     BuildScope building;
-    auto configuration = Configuration::fromJson(json);
-    // The decoder gives every configuration a fresh id; a stored one keeps the id of its row.
-    configuration->setId(id);
-    return configuration;
+    read.configuration->setId(id);
+    return std::move(read.configuration);
 }
 
 ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
@@ -90,9 +106,19 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
     if (const auto bad = badIds_.find(id); bad != badIds_.end())
         return {nullptr, "The stored configuration could not be read: " + bad->second.message};
     try {
-        const auto coding = store_.loadCoding(id);
+        // Not const: the text moves into the entry below instead of being copied.
+        auto coding = store_.loadCoding(id);
         if (!coding) return {nullptr, "The configuration is no longer stored."};
-        auto configuration = decode(*coding, id);
+        // A row over any limit a file has is refused as damaged, and left as it is.
+        ConfigurationRead read = readConfiguration(*coding);
+        if (read.problem == ConfigurationRead::Problem::outOfMemory) throw std::bad_alloc();
+        if (!read) return {nullptr, "The stored configuration could not be read: " + storedProblem(read)};
+        auto configuration = std::move(read.configuration);
+        {
+            // Still part of building it (see decode): no listener hears of it.
+            BuildScope building;
+            configuration->setId(id);
+        }
         // The keys' texts kept from what was read, so neither opening nor the first save after
         // an edit codes more than the keys it touched. A coding of another shape has its keys
         // coded now instead.

@@ -1,5 +1,8 @@
 #include "model/actions/DragClass.h"
 
+#include <new>
+
+#include "coding/JsonReader.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail.h"
@@ -38,13 +41,20 @@ std::string DragClass::toText() const { return toJson().dump(); }
 
 DragClass DragClass::fromText(std::string_view text) { return fromJson(parsePayloadText(text)); }
 
+// No payload nests more than a few levels; as deep as a configuration file may.
+constexpr std::size_t kMaxPayloadDepth = 100;
+
 Json parsePayloadText(std::string_view text) {
     if (text.size() > kMaxPayloadBytes)
         throwDecoding(DecodingError::Kind::dataCorrupted, {}, "The payload is too large.");
-    Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        throwDecoding(DecodingError::Kind::dataCorrupted, {}, "The given data was not valid JSON.");
-    return value;
+    // The same reader as files and stored rows, with the same limit on nesting.
+    JsonReader reader(kMaxPayloadDepth);
+    Json value;
+    if (reader.read(text, value)) return value;
+    if (reader.failure() == JsonReader::Failure::tooDeep)
+        throwDecoding(DecodingError::Kind::dataCorrupted, {}, "The payload is nested too deeply.");
+    if (reader.failure() == JsonReader::Failure::outOfMemory) throw std::bad_alloc();
+    throwDecoding(DecodingError::Kind::dataCorrupted, {}, "The given data was not valid JSON.");
 }
 
 } // namespace kq

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "LibraryFixtures.h"
 #include "StoreTestSupport.h"
+#include "model/actions/DragClass.h"
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
@@ -177,6 +179,9 @@ TEST(HostileFile, RunningOutOfMemoryReadsAsTooLarge) {
     ASSERT_NE(child, -1);
     if (child == 0) {
         close(channel[0]);
+        // Free heap that earlier tests left would otherwise lie inside the cap, and reading takes
+        // less than it did: give it back first.
+        malloc_trim(0);
         // Address space in use now, from /proc/self/statm (in pages), plus 64 MB.
         long pages = 0;
         if (FILE* statm = fopen("/proc/self/statm", "r")) {
@@ -201,4 +206,121 @@ TEST(HostileFile, RunningOutOfMemoryReadsAsTooLarge) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(said, "The file is too large to read: there is not enough memory for it.");
 #endif
+}
+
+namespace {
+
+// `json`'s text with the string value "@" replaced by `value`, so that a value of many megabytes is
+// never built as JSON here.
+std::string spliced(const Json& json, std::string_view value) {
+    std::string text = json.dump();
+    text.replace(text.find("\"@\""), 3, value);
+    return text;
+}
+
+// `count` copies of `element` as a JSON array's text.
+std::string arrayOf(const std::string& element, std::size_t count) {
+    std::string text;
+    text.reserve((element.size() + 1) * count + 2);
+    text += '[';
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) text += ',';
+        text += element;
+    }
+    text += ']';
+    return text;
+}
+
+} // namespace
+
+// Every way in has the same limits. What a file may not hold, a stored row may not hold either: the
+// row opens as damaged (refused with a message) and stays as it is; a bulky member that nothing
+// reads is read past, in a file and in a row.
+TEST(HostileFile, HostileTableIsRefusedOrReadWithinTheLimitsFromFilesAndRows) {
+    const Json small = kq::test::smallConfiguration("Hostile")->toJson(JsonForm::lossless);
+    const std::string combo = std::make_shared<Combo>(std::make_shared<ToDetail>())->toJson(JsonForm::lossless).dump();
+    const std::string step = std::make_shared<ToDetail_macro>(ToKeycode(LetterKeys::a))->toJson(JsonForm::lossless).dump();
+
+    struct Case {
+        std::string what;
+        std::string bytes;
+        std::string refusal;     // a piece of the message; empty when the configuration reads
+        std::string fileRefusal; // when a file is refused otherwise than a row
+    };
+    std::vector<Case> cases;
+    cases.push_back({"20,000 keys in a row", fileWithKeys(20'000),
+                     "it has 20089 keys, more than any keyboard setup (at most 3000).", ""});
+    {
+        Json named = small;
+        named["name"] = std::string(20'000'000, 'n');
+        cases.push_back({"a 20 MB name", named.dump(), "The configuration's name is too long: 20000000 characters", ""});
+    }
+    {
+        Json combos = small;
+        combos["comboCollection"]["condition3"]["layer2"]["_collection"] = "@";
+        cases.push_back({"200,000 combos", spliced(combos, arrayOf(combo, 200'000)),
+                         "it has 200000 combos, more than any configuration uses (at most 10000).", ""});
+    }
+    {
+        Json macros = small;
+        Json macro = kq::test::macroNamed("Long")->toJson(JsonForm::lossless);
+        macro["toDetailCollection"]["_collection"] = "@";
+        macros["macroCollection"]["_collection"] = Json::array({macro});
+        cases.push_back({"20,000 macro steps", spliced(macros, arrayOf(step, 20'000)),
+                         "it has 20000 macro steps, more than any configuration uses (at most 10000).", ""});
+    }
+    // Empty objects, three bytes each, under a member no decoder reads.
+    Json unused = small;
+    unused["unused"] = "@";
+    // As a file it is refused unread for its size; a row has no size limit and reads.
+    cases.push_back({"64 MiB of {} in an unused member", spliced(unused, arrayOf("{}", 64u * 1024u * 1024u / 3u)), "",
+                     "The file is too large to be a configuration (more than 64 MiB)."});
+
+    TempDir dir;
+    ConfigurationStore store(dir / "configurations.sqlite");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = decodeConfigurationFile(c.bytes);
+        const std::string& fileRefusal = c.fileRefusal.empty() ? c.refusal : c.fileRefusal;
+        if (fileRefusal.empty()) {
+            ASSERT_TRUE(file) << file.error;
+            EXPECT_EQ(file.configuration->name(), "Hostile");
+        } else {
+            EXPECT_FALSE(file);
+            EXPECT_TRUE(contains(file.error, fileRefusal)) << file.error;
+        }
+
+        const Uuid id = Uuid::random();
+        ASSERT_TRUE(store.insert(id, "Stored", c.bytes));
+        ConfigurationLibrary library(store);
+        library.reload();
+        const auto opened = library.load(id);
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(opened.configuration) << opened.error;
+            EXPECT_EQ(opened.configuration->name(), "Hostile");
+        } else {
+            EXPECT_FALSE(opened.configuration);
+            EXPECT_TRUE(opened.error.starts_with("The stored configuration could not be read: ")) << opened.error;
+            EXPECT_TRUE(contains(opened.error, c.refusal)) << opened.error;
+            EXPECT_EQ(library.decodeCount(), 0u);
+            EXPECT_EQ(store.loadCoding(id), c.bytes) << "the row is left as it was";
+        }
+        store.remove(id);
+    }
+}
+
+// A drag payload nests no deeper than a file may, however deep it goes.
+TEST(HostileFile, DeepDragPayloadsAreRefused) {
+    for (const std::string& payload :
+         {std::string(1'000'000, '[') + std::string(1'000'000, ']'),
+          "{\"customizeKey\":" + repeated("{\"a\":", 1'000'000) + "1" + std::string(1'000'001, '}'),
+          std::string(200, '[')}) {
+        try {
+            (void)DragClass::fromText(payload);
+            ADD_FAILURE() << "read";
+        } catch (const DecodingError& error) {
+            EXPECT_TRUE(contains(error.what(), "The payload is nested too deeply.")) << error.what();
+        }
+    }
+    EXPECT_NO_THROW(parsePayloadText(std::string(100, '[') + std::string(100, ']')));
 }

@@ -1,0 +1,154 @@
+#pragma once
+
+// One streaming reader for every JSON text that comes from outside (configuration files, ZIP
+// entries, stored rows, drag payloads). It reads the bytes with nlohmann's SAX parser and builds
+// only the values its caller keeps: a derived reader names the role (node) of every member and
+// element, and a member it does not use is read past without building anything. Nesting is
+// limited while reading; a derived reader may refuse more (counts, lengths) or turn a finished
+// value into model objects at once, so that no tree of the whole document is ever held.
+//
+// Values are kept as nlohmann's DOM parser keeps them: members in the order first written, and a
+// member written twice takes the last value.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "coding/Coding.h"
+
+namespace kq {
+
+class JsonReader {
+public:
+    // The role of a value, chosen by the derived reader. kSkip reads past the value without
+    // building it; kAny keeps it whole.
+    static constexpr int kSkip = -1;
+    static constexpr int kAny = 0;
+
+    enum class Failure { none, syntax, tooDeep, refused, outOfMemory };
+
+    explicit JsonReader(std::size_t maxDepth) : maxDepth_(maxDepth) {}
+    virtual ~JsonReader() = default;
+    JsonReader(const JsonReader&) = delete;
+    JsonReader& operator=(const JsonReader&) = delete;
+
+    // Reads `bytes` into `root` (which the reader's root node describes). False on failure, with
+    // failure(), reason() and offset() telling why; `root` then holds what was built so far.
+    bool read(std::string_view bytes, Json& root, int rootNode = kAny);
+
+    Failure failure() const { return failure_; }
+    // The reason of a syntax error (nlohmann's, without the text it last read) or of a refusal.
+    const std::string& reason() const { return reason_; }
+    // The byte offset of a syntax error.
+    std::size_t offset() const { return offset_; }
+
+    // nlohmann's SAX interface.
+    bool null();
+    bool boolean(bool value);
+    bool number_integer(std::int64_t value);
+    bool number_unsigned(std::uint64_t value);
+    bool number_float(double value, const std::string& text);
+    bool string(std::string& value);
+    bool binary(Json::binary_t& value);
+    bool start_object(std::size_t length);
+    bool key(std::string& name);
+    bool end_object();
+    bool start_array(std::size_t length);
+    bool end_array();
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& /*lastToken*/, const Exception& error) {
+        // A refusal stops the parser too; what stopped it first is what counts.
+        if (failure_ != Failure::none) return false;
+        failure_ = Failure::syntax;
+        // nlohmann counts the bytes read, the offending one included.
+        offset_ = position > 0 ? position - 1 : 0;
+        reason_ = parseReason(error.what());
+        return false;
+    }
+
+    // The reason in one of nlohmann's parse messages, without its prefix and without the text it
+    // last read, which may be anything the input holds.
+    static std::string parseReason(std::string_view what);
+
+protected:
+    // The node of member `key` of an object read as `node` (never kSkip).
+    virtual int memberNode(int /*node*/, std::string_view /*key*/) { return kAny; }
+    // The node of an element of an array read as `node` (never kSkip).
+    virtual int elementNode(int /*node*/) { return kAny; }
+    // A value of `node` (not kSkip) begins, built or not; `isNull` for a JSON null. False refuses
+    // the input (after refuse()).
+    virtual bool began(int /*node*/, bool /*isNull*/) { return true; }
+    // A string value of `node` (not kSkip), the member `key` of its object (empty in an array).
+    virtual bool readString(int /*node*/, std::string_view /*key*/, const std::string& /*value*/) { return true; }
+    // An object or array of `node` is complete in `value` (which the reader may replace); only
+    // called for values that were built.
+    virtual bool finished(int /*node*/, Json& /*value*/) { return true; }
+
+    // Refuses the input with `reason`; returns false for the SAX call to return.
+    bool refuse(std::string reason);
+    bool outOfMemory();
+    // From now on nothing is built and every value is read past, but nodes are still told by
+    // began(), so that counts can be completed; the input is refused at the end with `reason`.
+    void stopBuilding(std::string reason);
+    bool building() const { return building_; }
+
+    // Calls `use(const CodingPath&)` with the path of the value being read, or of the object or
+    // array being finished.
+    template <class Use>
+    void withPath(Use&& use) const {
+        pathFrom(0, frames_used_, CodingPath(), use);
+    }
+    template <class Use>
+    void withPathOfContainer(Use&& use) const {
+        pathFrom(0, frames_used_ > 0 ? frames_used_ - 1 : 0, CodingPath(), use);
+    }
+
+private:
+    struct Frame {
+        Json* value = nullptr; // null when not built
+        int node = kSkip;
+        bool isArray = false;
+        std::string key;        // the member being read, in an object
+        std::size_t index = 0;  // the element being read, in an array
+    };
+
+    template <class Use>
+    void pathFrom(std::size_t at, std::size_t levels, const CodingPath& path, Use& use) const {
+        if (at == levels) {
+            use(path);
+            return;
+        }
+        const Frame& frame = frames_[at];
+        if (frame.isArray)
+            pathFrom(at + 1, levels, path / frame.index, use);
+        else
+            pathFrom(at + 1, levels, path / std::string_view(frame.key), use);
+    }
+
+    // The node of the value that begins now, and where it goes.
+    int nextNode();
+    // Stores a scalar value where the value that begins now goes.
+    bool scalar(Json&& value, bool isNull = false);
+    // Places a built value; returns where it now is.
+    Json* place(Json&& value);
+    bool open(bool isArray);
+    bool close();
+
+    std::size_t maxDepth_;
+    Json* root_ = nullptr;
+    int rootNode_ = kAny;
+    // Frames are reused, so their keys keep their capacity.
+    std::vector<Frame> frames_;
+    std::size_t frames_used_ = 0;
+    int memberNode_ = kSkip;       // of the member whose key was read last
+    Json* memberValue_ = nullptr;  // where that member's value goes, when built
+    bool building_ = true;
+    std::string pendingRefusal_;
+    Failure failure_ = Failure::none;
+    std::string reason_;
+    std::size_t offset_ = 0;
+};
+
+} // namespace kq

@@ -1,0 +1,37 @@
+#pragma once
+
+// Keys that a streaming reader built as soon as their text was read, before the document around
+// them was complete. Each stands in the document in its key's place as a binary value (which JSON
+// text cannot hold) carrying its number here; KeyboardKey::fromJson hands the key back for it while
+// the table is the thread's current one. So a file's keys never wait as a tree of JSON values.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "coding/Coding.h"
+
+namespace kq {
+
+class KeyboardKey;
+
+class PrebuiltKeys {
+public:
+    // Becomes the thread's current table until destroyed.
+    PrebuiltKeys();
+    ~PrebuiltKeys();
+    PrebuiltKeys(const PrebuiltKeys&) = delete;
+    PrebuiltKeys& operator=(const PrebuiltKeys&) = delete;
+
+    // Keeps `key`; returns the value that stands for it in the document.
+    Json add(std::shared_ptr<KeyboardKey> key);
+
+    // The key that `value` stands for in the current table, or null when it stands for none.
+    static std::shared_ptr<KeyboardKey> find(const Json& value);
+
+private:
+    std::vector<std::shared_ptr<KeyboardKey>> keys_;
+    PrebuiltKeys* previous_;
+};
+
+} // namespace kq
