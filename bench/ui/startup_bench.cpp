@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -24,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "../LargestConfiguration.h"
 #include "app/library/ConfigurationListModel.h"
@@ -38,6 +42,9 @@
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
 #include "model/document/Configuration.h"
+#include "model/document/KeymapTemplates.h"
+#include "model/document/Keymap.h"
+#include "model/document/Selections.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 
@@ -131,6 +138,103 @@ KeyquiltApp::Options standardOptions(const std::filesystem::path& path) {
     return options;
 }
 
+
+} // namespace
+
+// Start-up of a fresh process over an empty store up to the window's first paint, against a fresh
+// process that shows a minimal Qt Widgets window, measured alternately in the same run. Each child
+// reports the time from entering main() to its first paint. Budget: xMinimalWindow <= 1.3.
+static void BM_StartEmptyStoreToFirstPaint(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    auto child = [&](const char* what) {
+        const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --start-child=" + what + " " + folder;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return -1.0;
+        double ms = -1;
+        if (std::fscanf(pipe, "%lf", &ms) != 1) ms = -1;
+        pclose(pipe);
+        return ms;
+    };
+    double startMs = 0, referenceMs = 0;
+    for (auto _ : state) {
+        const double app = child("keyquilt");
+        state.PauseTiming();
+        const double reference = child("minimal");
+        state.ResumeTiming();
+        if (app < 0 || reference < 0) {
+            state.SkipWithError("a child did not paint");
+            break;
+        }
+        startMs += app;
+        referenceMs += reference;
+        state.SetIterationTime(app / 1000.0);
+    }
+    if (state.iterations() == 0 || referenceMs <= 0) return;
+    state.counters["startMs"] = startMs / double(state.iterations());
+    state.counters["minimalWindowMs"] = referenceMs / double(state.iterations());
+    state.counters["xMinimalWindow"] = startMs / referenceMs; // budget: <= 1.3
+}
+BENCHMARK(BM_StartEmptyStoreToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The real window over a store holding the 221-key start template in its remap tab: a click on
+// its row in the list up to the first paint of the editor around it. Budget: 50 ms.
+static void BM_ClickTemplateRowToRemapPainted(benchmark::State& state) {
+    QuietDiagnostics quiet;
+    QTemporaryDir dir;
+    const std::filesystem::path path = std::filesystem::path(dir.path().toStdString()) / "configurations.sqlite";
+    Uuid id;
+    std::size_t keys = 0;
+    {
+        ConfigurationStore store(path);
+        ConfigurationLibrary library(store);
+        auto configuration =
+            makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::fullSize, true);
+        configuration->selections()->setTab(SelectedTab::remap);
+        keys = configuration->keymap()->enabledKeysWithoutSpacers().size();
+        library.insert(configuration);
+        id = configuration->id();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = std::make_unique<KeyquiltApp>(standardOptions(path));
+        app->window().resize(1280, 800);
+        PaintWatch shown;
+        app->window().installEventFilter(&shown);
+        app->show();
+        waitFor(shown.painted);
+        QCoreApplication::processEvents();
+        ConfigurationView& editor = *app->contentView().editor();
+        PaintWatch editorPainted;
+        editor.installEventFilter(&editorPainted);
+        ConfigurationListView& list = *app->contentView().list();
+        const QModelIndex row = app->listModel().indexOf(id);
+        const QPoint at = list.visualRect(row).center();
+        state.ResumeTiming();
+
+        // A click where a person clicks: press and release on the row.
+        QWidget* viewport = list.viewport();
+        const QPointF global = viewport->mapToGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &release);
+        if (!waitFor(editorPainted.painted) || app->viewModel().isPlaceholder() || editor.showsIntroduction()) {
+            state.SkipWithError("the template did not open");
+            break;
+        }
+
+        state.PauseTiming();
+        app.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["keys"] = double(keys);
+}
+BENCHMARK(BM_ClickTemplateRowToRemapPainted)->Unit(benchmark::kMillisecond)->UseRealTime(); // budget: <= 50 ms
+
+namespace {
 } // namespace
 
 // Opening the store, listing the twenty configurations and showing the window, up to the first
@@ -238,8 +342,39 @@ static void BM_OpenLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// A child of BM_StartEmptyStoreToFirstPaint: starts Keyquilt over an empty store in `folder`, or a
+// minimal Qt Widgets window, and prints the milliseconds from entering main() to the first paint.
+int startChild(const std::string& what, const std::string& folder, int argc, char** argv) {
+    QElapsedTimer clock;
+    clock.start();
+    QApplication application(argc, argv);
+    PaintWatch watch;
+    double ms = -1;
+    if (what == "minimal") {
+        QMainWindow window;
+        auto* label = new QLabel(QStringLiteral("Keyquilt"));
+        window.setCentralWidget(label);
+        window.resize(1280, 800);
+        label->installEventFilter(&watch);
+        window.show();
+        if (waitFor(watch.painted)) ms = double(clock.nsecsElapsed()) / 1e6;
+    } else {
+        KeyquiltApp app(standardOptions(std::filesystem::path(folder) / "configurations.sqlite"));
+        app.window().installEventFilter(&watch);
+        app.show();
+        if (waitFor(watch.painted)) ms = double(clock.nsecsElapsed()) / 1e6;
+    }
+    std::printf("%f\n", ms);
+    std::fflush(stdout);
+    return ms < 0 ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 3 && std::string_view(argv[1]).starts_with("--start-child=")) {
+        int childArgc = 1;
+        return startChild(std::string(argv[1] + std::string_view("--start-child=").size()), argv[2], childArgc, argv);
+    }
     // Before anything else of the process is built: the store is written by a child.
     TwentyConfigurations fixture;
     if (!fixture.make()) {

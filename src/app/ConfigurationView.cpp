@@ -231,11 +231,23 @@ void ConfigurationView::layoutForTab(bool animate) {
 void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     const std::size_t index = static_cast<std::size_t>(slot);
     QWidget*& hosted = hosted_[index];
+    // A view that leaves is kept hidden and comes back as it was: switching tabs builds nothing
+    // twice for one configuration.
+    QWidget*& kept = kept_[index];
     if (!wanted) {
-        delete std::exchange(hosted, nullptr);
+        if (hosted) {
+            hosted->hide();
+            kept = std::exchange(hosted, nullptr);
+        }
         return;
     }
     if (hosted) return;
+    if (kept) {
+        hosted = std::exchange(kept, nullptr);
+        hosted->show();
+        if (animate) fadeIn(hosted);
+        return;
+    }
     const SlotEntry& entry = kSlots[index];
     const HostedViews::Pane& factory = views_.*entry.factory;
     if (!factory) return;
@@ -255,6 +267,7 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
 
 void ConfigurationView::clearSlots() {
     for (QWidget*& hosted : hosted_) delete std::exchange(hosted, nullptr);
+    for (QWidget*& kept : kept_) delete std::exchange(kept, nullptr);
 }
 
 void ConfigurationView::presentExportSheet() {

@@ -9,8 +9,8 @@
 //   row 4  palette panel                                (every tab)
 //
 // The hosted views come from HostedViews, placed by the slot table below. They are made for one
-// configuration: choosing another one makes them anew. Within a configuration, a view that stays
-// across a change of tab is kept.
+// configuration: choosing another one makes them anew. Within a configuration, every view made
+// is kept: one that leaves with a change of tab is hidden and shown again when its tab returns.
 // The frame also owns the "export configuration" action (shown only while a configuration is
 // selected) and presents the export sheet from it.
 
@@ -100,6 +100,7 @@ private:
     QToolButton* help_ = nullptr;
     std::array<QBoxLayout*, 3> rows_{}; // condition, main, palette
     std::array<QWidget*, slotCount> hosted_{};
+    std::array<QWidget*, slotCount> kept_{}; // views of this configuration whose tab is not shown
 
     QAction* exportAction_ = nullptr;
     QPointer<QDialog> exportSheet_;

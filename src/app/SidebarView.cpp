@@ -71,7 +71,8 @@ void SidebarView::configurationChanged() {
 
 void SidebarView::refresh() {
     if (context_.viewModel.isPlaceholder()) {
-        delete std::exchange(inspector_, nullptr);
+        for (QWidget*& made : made_) delete std::exchange(made, nullptr);
+        inspector_ = nullptr;
         inspectorTab_.reset();
         stack_->setCurrentWidget(hint_);
         return;
@@ -81,17 +82,23 @@ void SidebarView::refresh() {
         stack_->setCurrentIndex(1);
         return;
     }
-    delete std::exchange(inspector_, nullptr);
-    const HostedViews::Pane* factory = nullptr;
-    switch (tab) {
-    case SelectedTab::macro: factory = &views_.sidebarMacro; break;
-    case SelectedTab::deviceEdit: factory = &views_.sidebarBuild; break;
-    case SelectedTab::remap: factory = &views_.sidebarRemap; break;
-    case SelectedTab::combo: factory = &views_.sidebarCombo; break;
+    // The inspector of the tab that leaves is kept hidden and shown again when its tab returns.
+    if (inspector_) inspector_->hide();
+    QWidget*& made = made_[static_cast<std::size_t>(tab)];
+    if (!made) {
+        const HostedViews::Pane* factory = nullptr;
+        switch (tab) {
+        case SelectedTab::macro: factory = &views_.sidebarMacro; break;
+        case SelectedTab::deviceEdit: factory = &views_.sidebarBuild; break;
+        case SelectedTab::remap: factory = &views_.sidebarRemap; break;
+        case SelectedTab::combo: factory = &views_.sidebarCombo; break;
+        }
+        if (factory && *factory) made = (*factory)(context_, host_);
+        if (!made) made = new QWidget(host_); // no view for this tab: an empty column
+        host_->layout()->addWidget(made);
     }
-    if (factory && *factory) inspector_ = (*factory)(context_, host_);
-    if (!inspector_) inspector_ = new QWidget(host_); // no view for this tab: an empty column
-    host_->layout()->addWidget(inspector_);
+    inspector_ = made;
+    inspector_->show();
     inspectorTab_ = tab;
     stack_->setCurrentIndex(1);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 // The inspector column: the inspector of the current configuration's editor tab, or the hint
-// "select Configuration" while none is selected. A tab's inspector is made anew when it enters
-// the column (after a change of tab, or after the placeholder was current) and kept while the
-// tab stays, also when another configuration is chosen.
+// "select Configuration" while none is selected. A tab's inspector is made when its tab first
+// enters the column and kept from then on: hidden while another tab shows, kept also when another
+// configuration is chosen; only the placeholder drops them all.
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 #include "app/HostedViews.h"
@@ -39,6 +40,7 @@ private:
     QLabel* hint_ = nullptr;
     QWidget* host_ = nullptr;
     QWidget* inspector_ = nullptr;
+    std::array<QWidget*, 4> made_{}; // the inspectors made so far, by tab
     std::optional<SelectedTab> inspectorTab_;
 };
 

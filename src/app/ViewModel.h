@@ -23,8 +23,10 @@ public:
     explicit ViewModel(QObject* parent = nullptr);
     ~ViewModel() override;
 
-    // Never null: the placeholder while nothing is selected (its writes then belong to none).
-    const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
+    // Never null: the placeholder while nothing is selected (its writes then belong to none). The
+    // placeholder is only built when something reads it, so a window that starts with nothing
+    // selected does not pay for it.
+    const std::shared_ptr<Configuration>& configuration() const;
     void setConfiguration(std::shared_ptr<Configuration> configuration);
     // Whether the placeholder is current, i.e. no configuration is selected.
     bool isPlaceholder() const;
@@ -40,7 +42,9 @@ signals:
     void configurationChanged();
 
 private:
-    std::shared_ptr<Configuration> configuration_;
+    // Null while the placeholder is current and nobody has read it yet.
+    mutable std::shared_ptr<Configuration> configuration_;
+    bool placeholder_ = true;
     std::unique_ptr<KeyboardMonitor> keyboardMonitor_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/KeytopText.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -60,6 +61,45 @@ size_t qHash(const FitKey& key, size_t seed = 0) {
     return qHashMulti(seed, key.text, key.width, key.height, key.pixelSize);
 }
 
+struct SetTextKey {
+    QString text;
+    double width;
+    double height;
+    qreal pixelSize;
+    friend bool operator==(const SetTextKey&, const SetTextKey&) = default;
+};
+
+size_t qHash(const SetTextKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.width, key.height, key.pixelSize);
+}
+
+// A text as it is set in a box of one size: its fitted font, the text shown (elided when even
+// the smallest size is too wide) and how it breaks. Worked out once; Qt draws the glyphs.
+struct SetText {
+    QFont font;
+    QString shown;
+    int flags = Qt::AlignCenter;
+};
+
+SetText layOut(const QString& text, const QSizeF& size, qreal pixelSize) {
+    const KeytopText::Fit fitted = KeytopText::fit(text, size, pixelSize);
+    SetText set;
+    set.font = KeytopText::font(text, fitted.pixelSize);
+    set.shown = fitted.elided ? QFontMetricsF(set.font).elidedText(text, Qt::ElideRight, size.width()) : text;
+    set.flags = Qt::AlignCenter | (fitted.wrapped ? Qt::TextWordWrap : 0);
+    return set;
+}
+
+const SetText& setText(const QString& text, const QSizeF& size, qreal pixelSize) {
+    static QCache<SetTextKey, SetText> cache(4096);
+    const SetTextKey key{text, size.width(), size.height(), pixelSize};
+    if (const SetText* set = cache.object(key))
+        return *set;
+    auto* set = new SetText(layOut(text, size, pixelSize));
+    cache.insert(key, set);
+    return *set;
+}
+
 } // namespace
 
 bool KeytopText::isCJK(const QString& text) {
@@ -114,16 +154,12 @@ void KeytopText::draw(QPainter& painter, const QRectF& rect, const QString& text
                       qreal pixelSize) {
     if (text.isEmpty() || rect.isEmpty() || pixelSize <= 0)
         return;
-    const Fit fitted = fit(text, rect.size(), pixelSize);
-    const QFont f = font(text, fitted.pixelSize);
-    QString shown = text;
-    if (fitted.elided)
-        shown = QFontMetricsF(f).elidedText(text, Qt::ElideRight, rect.width());
+    const SetText& set = setText(text, rect.size(), pixelSize);
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(f);
     painter.setPen(color);
-    painter.drawText(rect, Qt::AlignCenter | (fitted.wrapped ? Qt::TextWordWrap : 0), shown);
+    painter.setFont(set.font);
+    painter.drawText(rect, set.flags, set.shown);
     painter.restore();
 }
 

@@ -1,6 +1,10 @@
 #include "platform/SymbolImage.h"
 
 #include <QApplication>
+#include <QCache>
+#include <QImage>
+#include <QPixmap>
+#include <QTransform>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -16,6 +20,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/PixelPlacement.h"
 #include "platform/PlatformFonts.h"
 
 namespace kq {
@@ -234,6 +239,54 @@ const QPainterPath* pathFor(const QString& name) {
     return it->has_value() ? &it->value() : nullptr;
 }
 
+// A symbol drawn once in one colour and size, placed as its centre falls into a device pixel.
+struct SymbolKey {
+    QString name;
+    double scale;         // device pixels per reference unit
+    qreal pixelRatio;     // the device's
+    int fractionX, fractionY;
+    QRgb color;
+    friend bool operator==(const SymbolKey&, const SymbolKey&) = default;
+};
+
+size_t qHash(const SymbolKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.name, k.scale, k.pixelRatio, k.fractionX, k.fractionY, k.color);
+}
+
+struct CachedSymbol {
+    QPixmap pixmap;
+    QPoint offset; // from the centre's device pixel to the pixmap's top-left corner
+};
+
+CachedSymbol renderSymbol(const SymbolKey& key, const QPainterPath& path) {
+    const QRectF ink = path.boundingRect();
+    const int marginX = static_cast<int>(std::ceil(ink.width() * key.scale / 2)) + 2;
+    const int marginY = static_cast<int>(std::ceil(ink.height() * key.scale / 2)) + 2;
+    QImage image(2 * marginX + 1, 2 * marginY + 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QTransform toPixels = QTransform::fromTranslate(marginX + key.fractionX / 256.0, marginY + key.fractionY / 256.0)
+                                    .scale(key.scale, key.scale)
+                                    .translate(-ink.center().x(), -ink.center().y());
+    fillInBands(image, toPixels.map(path), QColor::fromRgba(key.color));
+    image.setDevicePixelRatio(key.pixelRatio);
+    return {QPixmap::fromImage(std::move(image)), QPoint(-marginX, -marginY)};
+}
+
+const CachedSymbol& cachedSymbol(const SymbolKey& key, const QPainterPath& path) {
+    // Cost in kilobytes.
+    static QCache<SymbolKey, CachedSymbol> cache(16 * 1024);
+    if (const CachedSymbol* symbol = cache.object(key))
+        return *symbol;
+    auto* symbol = new CachedSymbol(renderSymbol(key, path));
+    const qsizetype kilobytes = std::max<qsizetype>(1, qsizetype(symbol->pixmap.width()) * symbol->pixmap.height() * 4 / 1024);
+    if (!cache.insert(key, symbol, kilobytes)) {
+        static CachedSymbol last;
+        last = renderSymbol(key, path);
+        return last;
+    }
+    return *symbol;
+}
+
 // The neutral stand-in for a name without an image: a thin rounded square.
 void paintPlaceholder(QPainter& painter, const QRectF& rect, const QColor& color, qreal pixelSize) {
     const qreal side = std::min(pixelSize * 0.6, std::min(rect.width(), rect.height()) * 0.9);
@@ -329,6 +382,12 @@ void SymbolImage::paint(QPainter& painter, const QRectF& rect, const QString& na
     qreal scale = pixelSize / kReferenceSize;
     if (ink.width() * scale > rect.width() || ink.height() * scale > rect.height())
         scale = std::min(rect.width() / ink.width(), rect.height() / ink.height());
+    if (const auto placed = devicePlacement(painter, rect.center())) {
+        const SymbolKey key{name, scale * placed->scale, placed->scale, placed->fractionX, placed->fractionY, color.rgba()};
+        const CachedSymbol& symbol = cachedSymbol(key, *path);
+        drawAtDevicePixel(painter, placed->pixel + symbol.offset, symbol.pixmap);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect.center());

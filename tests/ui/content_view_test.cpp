@@ -1,3 +1,4 @@
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -203,6 +204,8 @@ private slots:
         };
         QWidget* palettes = editor.hostedView(Slot::palettes);
         QVERIFY(palettes);
+        QHash<int, QPointer<QWidget>> shownBefore;
+        QPointer<QWidget> keyboardEver;
         for (const auto& step : steps) {
             QPointer<QWidget> selectorBefore = editor.hostedView(Slot::selectConditionAndLayer);
             QPointer<QWidget> keyboardBefore = editor.hostedView(Slot::allDevice);
@@ -220,7 +223,14 @@ private slots:
             if (step.selector && selectorBefore) QVERIFY(editor.hostedView(Slot::selectConditionAndLayer) == selectorBefore);
             if (step.allDevice && keyboardBefore) QVERIFY(editor.hostedView(Slot::allDevice) == keyboardBefore);
             QCOMPARE(titleOf(inspector.inspector()), step.inspector);
-            if (tabChanges) QVERIFY2(inspectorBefore.isNull(), qPrintable(at)); // made anew
+            // The inspector that leaves is kept for its tab's return, not made anew.
+            if (tabChanges) QVERIFY2(inspectorBefore && inspectorBefore->isHidden(), qPrintable(at));
+            if (QWidget* before = shownBefore.value(int(step.tab)))
+                QVERIFY2(inspector.inspector() == before, qPrintable(at));
+            shownBefore[int(step.tab)] = inspector.inspector();
+            // The keyboard hidden in the macro tab is the one that comes back after it.
+            if (step.allDevice && keyboardEver) QVERIFY2(editor.hostedView(Slot::allDevice) == keyboardEver, qPrintable(at));
+            if (step.allDevice) keyboardEver = editor.hostedView(Slot::allDevice);
         }
         // The combo list sits left of the keyboard.
         clickTab(editor, SelectedTab::combo);
@@ -245,7 +255,8 @@ private slots:
         QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Combo Inspector"));
         QPointer<QWidget> comboInspector = inspector.inspector();
         clickTab(editor, SelectedTab::deviceEdit);
-        QVERIFY(comboInspector.isNull());
+        QVERIFY(comboInspector && comboInspector->isHidden());
+        QVERIFY(inspector.inspector() != comboInspector.data());
         f.clickRow(ids[0]);
         QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Device Inspector"));
         QPointer<QWidget> deviceInspector = inspector.inspector();

@@ -5,12 +5,16 @@
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
+#include "platform/PixelPlacement.h"
 #include "views/keycap/core/KeycapGeometry.h"
 #include "views/keycap/core/KeytopOutline.h"
 
@@ -78,13 +82,9 @@ QImage glowMask(KeyShape shape, const KeyMetrics& metrics, QSizeF size, double r
                        static_cast<int>(std::ceil(size.height() * dpr)) + 2 * spread);
     QImage mask(pixels, QImage::Format_Alpha8);
     mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(spread, spread);
-        p.scale(dpr, dpr);
-        p.fillPath(keytopPath(shape, metrics, QRectF(QPointF(0, 0), size)), Qt::black);
-    }
+    fillInBands(mask, QTransform::fromTranslate(spread, spread).scale(dpr, dpr)
+                          .map(keytopPath(shape, metrics, QRectF(QPointF(0, 0), size))),
+                QBrush(Qt::black));
     boxBlurAlpha(mask, sigma * dpr);
     cache.insert(key, new QImage(mask));
     return mask;
@@ -140,14 +140,101 @@ QColor KeyTopView::bottomColor(bool isSelected) {
     return isSelected ? QColor(50, 50, 70) : QColor(18, 18, 38);
 }
 
+namespace {
+
+// Everything a face's pixels depend on. The colours are part of the key, so a face of other
+// colours is simply another entry.
+struct FaceKey {
+    int shape;
+    double unitSize, keySize, width, height, scale;
+    int fractionX, fractionY;
+    QRgb top, bottom, glow;
+    double glowRadius;
+    friend bool operator==(const FaceKey&, const FaceKey&) = default;
+};
+
+size_t qHash(const FaceKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.shape, k.unitSize, k.keySize, k.width, k.height, k.scale, k.fractionX, k.fractionY,
+                      k.top, k.bottom, k.glow, k.glowRadius);
+}
+
+struct Face {
+    QPixmap pixmap;
+    QPoint offset; // from the keytop's device pixel to the pixmap's top-left corner
+};
+
+// The face drawn once: its glow and its gradient-filled outline, placed in the image as the
+// keytop falls into its first device pixel, so that one blit at a whole pixel gives the picture
+// a direct paint gives.
+Face renderFace(const FaceKey& key, KeyShape shape, const KeyMetrics& metrics, QSizeF size) {
+    const double scale = key.scale;
+    const QPointF fraction(key.fractionX / 256.0, key.fractionY / 256.0);
+    int spread = 0;
+    QImage glowMaskImage;
+    if (key.glowRadius > 0)
+        glowMaskImage = glowMask(shape, metrics, size, key.glowRadius, scale, spread);
+    // A glow is placed at the whole pixel nearest to the keytop's corner less its spread.
+    const QPoint glowShift(key.fractionX >= 128 ? 1 : 0, key.fractionY >= 128 ? 1 : 0);
+    const int extra = key.glowRadius > 0 ? 1 : 0;
+    const QSize pixels(static_cast<int>(std::ceil(size.width() * scale + fraction.x())) + 2 * spread + extra,
+                       static_cast<int>(std::ceil(size.height() * scale + fraction.y())) + 2 * spread + extra);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (!glowMaskImage.isNull()) {
+        const QRgb ink = qPremultiply(key.glow);
+        for (int y = 0; y < glowMaskImage.height(); ++y) {
+            const uchar* alpha = glowMaskImage.constScanLine(y);
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + glowShift.y())) + glowShift.x();
+            for (int x = 0; x < glowMaskImage.width(); ++x)
+                line[x] = byteMul(ink, alpha[x]);
+        }
+    }
+    const QPointF origin(spread + fraction.x(), spread + fraction.y());
+    const QTransform toPixels = QTransform::fromTranslate(origin.x(), origin.y()).scale(scale, scale);
+    QLinearGradient gradient(toPixels.map(QPointF(0, 0)), toPixels.map(QPointF(0, size.height())));
+    gradient.setColorAt(0, QColor::fromRgba(key.top));
+    gradient.setColorAt(1, QColor::fromRgba(key.bottom));
+    fillInBands(image, toPixels.map(keytopPath(shape, metrics, QRectF(QPointF(0, 0), size))), gradient);
+    image.setDevicePixelRatio(scale);
+    return {QPixmap::fromImage(std::move(image)), QPoint(-spread, -spread)};
+}
+
+const Face& cachedFace(const FaceKey& key, KeyShape shape, const KeyMetrics& metrics, QSizeF size) {
+    // Cost in kilobytes: a few thousand faces of a large keyboard at twice the pixels fit.
+    static QCache<FaceKey, Face> cache(48 * 1024);
+    if (const Face* face = cache.object(key))
+        return *face;
+    auto* face = new Face(renderFace(key, shape, metrics, size));
+    const qsizetype bytes = qsizetype(face->pixmap.width()) * face->pixmap.height() * 4;
+    const Face* stored = face;
+    if (!cache.insert(key, face, std::max<qsizetype>(1, bytes / 1024))) {
+        // Too large to keep: keep it for this one paint.
+        static Face last;
+        last = renderFace(key, shape, metrics, size);
+        return last;
+    }
+    return *stored;
+}
+
+} // namespace
+
 void KeyTopView::paint(QPainter& painter, const QRectF& keytop, double keySize) const {
     if (keytop.isEmpty())
         return;
     const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
     const double radius = KeycapScale(metrics).glowRadius(isSelected);
+    const bool glows = radius > 0 && hilightColor.alpha() > 0;
+    if (const auto placed = devicePlacement(painter, keytop.topLeft())) {
+        const FaceKey key{static_cast<int>(keyShape), metrics.unitSize, metrics.baseSizeX, keytop.width(), keytop.height(),
+                          placed->scale, placed->fractionX, placed->fractionY, topColor(isSelected).rgba(),
+                          bottomColor(isSelected).rgba(), glows ? hilightColor.rgba() : 0, glows ? radius : 0.0};
+        const Face& face = cachedFace(key, keyShape, metrics, keytop.size());
+        drawAtDevicePixel(painter, placed->pixel + face.offset, face.pixmap);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (radius > 0 && hilightColor.alpha() > 0) {
+    if (glows) {
         const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
         int spread = 0;
         const QImage mask = glowMask(keyShape, metrics, keytop.size(), radius, dpr, spread);

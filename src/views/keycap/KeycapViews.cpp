@@ -1,6 +1,8 @@
 #include "views/keycap/KeycapViews.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPair>
 #include <QPainter>
 
 #include <algorithm>
@@ -94,9 +96,18 @@ QSizeF SFSymbolOrTextView::naturalSize() const {
         return {size, size};
     if (symbolName.isEmpty())
         return {0.0, size};
+    // Measured once per text and size: keycaps are laid out on every paint.
+    static QHash<QPair<QString, double>, QSizeF> measured;
+    const QPair<QString, double> key(symbolName, size);
+    if (const auto found = measured.constFind(key); found != measured.constEnd())
+        return *found;
     const QFontMetricsF metrics(KeytopText::font(symbolName, size));
     // A whole pixel more than the advance, so the fitted size is the full size.
-    return {std::ceil(metrics.horizontalAdvance(symbolName)) + 1.0, std::ceil(metrics.height())};
+    const QSizeF natural(std::ceil(metrics.horizontalAdvance(symbolName)) + 1.0, std::ceil(metrics.height()));
+    if (measured.size() > 8192)
+        measured.clear();
+    measured.insert(key, natural);
+    return natural;
 }
 
 void SFSymbolOrTextView::paint(QPainter& painter, const QRectF& rect, const QColor& inherited) const {

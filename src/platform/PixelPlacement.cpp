@@ -1,0 +1,62 @@
+#include "platform/PixelPlacement.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTransform>
+
+#include <cmath>
+
+namespace kq {
+
+std::optional<DevicePlacement> devicePlacement(const QPainter& painter, QPointF point) {
+    if (painter.opacity() < 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    const QTransform t = painter.deviceTransform();
+    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || std::abs(t.m11() - dpr) > 1e-9)
+        return std::nullopt;
+    const QPointF p = t.map(point);
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || std::abs(p.x()) > 1e6 || std::abs(p.y()) > 1e6)
+        return std::nullopt;
+    DevicePlacement placed;
+    placed.scale = dpr;
+    auto split = [](double v, int& whole, int& fraction) {
+        whole = static_cast<int>(std::floor(v));
+        fraction = static_cast<int>(std::lround((v - whole) * 256));
+        if (fraction == 256) {
+            ++whole;
+            fraction = 0;
+        }
+    };
+    int x = 0, y = 0;
+    split(p.x(), x, placed.fractionX);
+    split(p.y(), y, placed.fractionY);
+    placed.pixel = QPoint(x, y);
+    return placed;
+}
+
+void drawAtDevicePixel(QPainter& painter, QPoint pixel, const QPixmap& pixmap) {
+    const QTransform t = painter.deviceTransform();
+    if (t.type() <= QTransform::TxTranslate) {
+        // Exact in whole pixels: no round trip through the inverse.
+        painter.drawPixmap(QPointF(pixel.x() - t.dx(), pixel.y() - t.dy()), pixmap);
+        return;
+    }
+    painter.drawPixmap(t.inverted().map(QPointF(pixel)), pixmap);
+}
+
+void fillInBands(QImage& image, const QPainterPath& path, const QBrush& brush) {
+    constexpr int kBandRows = 4;
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect bounds = path.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(image.rect());
+    for (int y = bounds.top(); y <= bounds.bottom(); y += kBandRows) {
+        p.setClipRect(QRect(0, y, image.width(), kBandRows));
+        p.fillPath(path, brush);
+    }
+}
+
+} // namespace kq

@@ -1,0 +1,56 @@
+#pragma once
+
+// Helpers for pictures drawn once and then blitted: where a painter puts a point in device
+// pixels, and fills that stay on the painting thread.
+
+#include <QBrush>
+#include <QPoint>
+#include <QPointF>
+#include <QRgb>
+
+#include <optional>
+
+class QImage;
+class QPainter;
+class QPainterPath;
+class QPixmap;
+
+namespace kq {
+
+// A point as a painter puts it on its device: the device pixel it falls in and how far into that
+// pixel (in 1/256 of a pixel), with the device pixel ratio the painter scales by.
+struct DevicePlacement {
+    QPoint pixel;
+    int fractionX = 0;
+    int fractionY = 0;
+    qreal scale = 1.0;
+
+    QPointF fraction() const { return {fractionX / 256.0, fractionY / 256.0}; }
+};
+
+// Only where an image drawn at a whole device pixel gives the same picture as drawing in place:
+// the painter moves and scales by its device's pixel ratio, nothing else, and paints opaquely in
+// the normal composition mode. Otherwise nothing.
+std::optional<DevicePlacement> devicePlacement(const QPainter& painter, QPointF point);
+
+// Draws a pixmap (with the placement's device pixel ratio) with its top-left corner on a device
+// pixel.
+void drawAtDevicePixel(QPainter& painter, QPoint pixel, const QPixmap& pixmap);
+
+// Fills a path given in the image's pixels a few rows at a time. Qt's raster engine hands a fill
+// of many spans to its thread pool and waits for it; a band of a keycap never has that many, so
+// each fill stays on the painting thread.
+void fillInBands(QImage& image, const QPainterPath& path, const QBrush& brush);
+
+// Qt's own rounding of a premultiplied pixel times an alpha.
+inline QRgb byteMul(QRgb x, uint a) {
+    uint t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+} // namespace kq
