@@ -49,8 +49,7 @@ fi
 use_ccache=
 if command -v ccache >/dev/null; then
   use_ccache=1
-  # Paths inside the checkout are hashed relative to it, so another clone or worktree of the
-  # same sources hits the same cache entries.
+  # Paths inside the checkout are hashed relative to it.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
   common+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
