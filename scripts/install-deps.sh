@@ -2,7 +2,7 @@
 # Installs the Debian packages Keyquilt needs to build, run and test. Run as root.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-svg-dev libgl-dev
   nlohmann-json3-dev libsqlite3-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev

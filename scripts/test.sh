@@ -4,10 +4,12 @@
 # each fuzz target for 30 s in the sanitizer build.
 #
 # Made to take little time on a small machine: no debug information in the normal build (a
-# failing test names its line anyway), clang for the sanitizer build (it compiles unoptimised
-# code much faster than g++), the lld linker, and the fuzz targets built in the sanitizer build
-# rather than in one of their own. With CCACHE_DIR set (a cache that outlives the checkout),
-# ccache is used as well.
+# failing test names its line anyway) and only line tables in the sanitizer build (its stack traces
+# keep file and line), clang for the sanitizer build (it compiles unoptimised code much faster
+# than g++), the lld linker, precompiled headers for the test files, and the fuzz targets built in
+# the sanitizer build rather than in one of their own. ccache is used whenever it is installed,
+# with its cache in its usual place outside the checkout, so a second run over the same sources
+# compiles nothing; the script prints its hit rate for each build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,7 +18,6 @@ jobs=$(nproc)
 
 # Runs one step and says what it took: wall time, and the CPU time of its processes.
 times_file=$(mktemp)
-trap 'rm -f "$times_file"' EXIT
 cpu_total=0
 update_cpu_total() {
   times >"$times_file"
@@ -32,18 +33,49 @@ step() {
   update_cpu_total
   echo "test.sh: $name took $((SECONDS - start)) s, CPU $((cpu_total - before)) s"
 }
+# The whole run, also when a step fails.
+finish() {
+  local status=$?
+  update_cpu_total
+  echo "test.sh: in all $SECONDS s, CPU $cpu_total s$([ "$status" -eq 0 ] || echo ", failed")"
+  rm -f "$times_file"
+}
+trap finish EXIT
 
 common=(-G Ninja)
 if command -v ld.lld >/dev/null; then
   common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 fi
-if [ -n "${CCACHE_DIR:-}" ] && command -v ccache >/dev/null; then
+use_ccache=
+if command -v ccache >/dev/null; then
+  use_ccache=1
+  # Paths inside the checkout are hashed relative to it.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
   common+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# Builds a build folder and says how many of its compilations ccache answered.
+build() {
+  local dir=$1
+  shift
+  if [ -n "$use_ccache" ]; then
+    rm -f "$dir/ccache-stats.log"
+    CCACHE_STATSLOG=$PWD/$dir/ccache-stats.log cmake --build "$dir" "$@"
+    ccache_hit_rate "$dir/ccache-stats.log"
+  else
+    cmake --build "$dir" "$@"
+  fi
+}
+ccache_hit_rate() {
+  [ -f "$1" ] || { echo "test.sh: ccache: nothing compiled"; return; }
+  awk '/^#/ { calls++ }
+       /^(direct|preprocessed)_cache_hit$/ { hits++ }
+       /^cache_miss$/ { misses++ }
+       END { printf "test.sh: ccache: %d hits, %d misses, %d not cached (hit rate %.0f %%)\n",
+               hits, misses, calls - hits - misses, calls ? 100 * hits / calls : 0 }' "$1"
+}
 
 cmake -S . -B build/test "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
-step "normal build" cmake --build build/test -j "$jobs"
+step "normal build" build build/test -j "$jobs"
 step "normal tests" ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 clang=$(command -v clang++-14 || command -v clang++)
@@ -51,9 +83,9 @@ clang=$(command -v clang++-14 || command -v clang++)
 if [ -f build/asan/CMakeCache.txt ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$clang" build/asan/CMakeCache.txt; then
   rm -rf build/asan
 fi
-cmake -S . -B build/asan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$clang" \
+cmake -S . -B build/asan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_COMPILER="$clang" \
   -DKEYQUILT_SANITIZE=ON -DKEYQUILT_FUZZ=ON -DKEYQUILT_BENCH=OFF
-step "sanitizer build" cmake --build build/asan -j "$jobs"
+step "sanitizer build" build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   step "sanitizer tests" ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
