@@ -131,7 +131,7 @@ private slots:
         // Sorted: the two-key combo first, the new one last with the count 0.
         QCOMPARE(list.rows().size(), std::size_t(2));
         QCOMPARE(list.rows().back()->combo(), added);
-        QCOMPARE(list.countLabel(1)->text(), QStringLiteral("0"));
+        QCOMPARE(list.countText(1), QStringLiteral("0"));
         QCOMPARE(list.rows().back()->accessibleName(), QStringLiteral("Combo drop here, 0 keys"));
     }
 
@@ -197,7 +197,7 @@ private slots:
         list.show();
         QCOMPARE(list.sortedCombos(), (ComboArray::Combos{c[0], c[2], c[3], c[1]}));
         QCOMPARE(list.rows()[1]->combo(), c[2]);
-        QCOMPARE(list.countLabel(3)->text(), QStringLiteral("1"));
+        QCOMPARE(list.countText(3), QStringLiteral("1"));
         // No move while sorted.
         list.moveCombos({0}, 3);
         QCOMPARE(stored(), c);
@@ -232,14 +232,14 @@ private slots:
         QCOMPARE(list.height(), heightAt());
         const int before = list.height();
         const int addButtonWidth = list.addButton()->width();
-        const QPoint labelBefore = list.countLabel(0)->pos();
+        const QRectF labelBefore = list.countLabelRect(0);
         desk->config->setDisplayKeySize(90.0);
         watcher.flush();
         QCOMPARE(list.height(), heightAt());
         QVERIFY(list.height() > before);
         QCOMPARE(list.width(), qRound(kComboListWidth));
         QCOMPARE(list.addButton()->width(), addButtonWidth);
-        QVERIFY(list.countLabel(0)->pos() != labelBefore);
+        QVERIFY(list.countLabelRect(0) != labelBefore);
     }
 
     void clickSelectsAndDoubleClickRecordsIntoTheRowsCombo() {
