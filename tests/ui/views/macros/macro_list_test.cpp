@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(labels[2]->text(), QStringLiteral("Select or Add Macro from left List."));
 
         UserMacrosListView& list = *view.list();
-        list.list()->setCurrentRow(1);
+        list.list()->setCurrentIndex(list.list()->model()->index(1, 0));
         QCOMPARE(f.selections().macro(), f.macros[1]);
         f.watcher.flush();
         QVERIFY(!view.showsGuidance());
