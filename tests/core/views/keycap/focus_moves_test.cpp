@@ -33,7 +33,7 @@ TEST(FocusMoves, EachArrowReachesTheNearestKeyThatWay) {
         {1, FocusDirection::left, 0},             // W → Q
         {3, FocusDirection::right, std::nullopt}, // R is the row's end: the ring stays
         {0, FocusDirection::up, std::nullopt},    // top row
-        {1, FocusDirection::down, 4},             // W (10–20) → A (4–14): the nearest below
+        {1, FocusDirection::down, 5},             // W (centre 15) → S (19), nearer than A (9)
         {2, FocusDirection::down, 6},             // E (centre 25) → D (centre 29), nearer than S (19)
         {5, FocusDirection::up, 1},               // S → W
         {6, FocusDirection::down, 7},             // D → space
