@@ -188,6 +188,16 @@ protected:
         QListView::focusOutEvent(event);
         viewport()->update();
     }
+    void paintEvent(QPaintEvent* event) override {
+        QListView::paintEvent(event);
+        if (!hasFocus()) return;
+        // The list's own focus mark, also while it has no rows.
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(accentColor(), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
 };
 
 } // namespace

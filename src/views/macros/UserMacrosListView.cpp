@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
 #include "views/macros/UserMacroListModel.h"
+#include "views/widgets/SystemColors.h"
 #include "views/macros/core/MacroListEdits.h"
 
 namespace kq {
@@ -94,6 +96,16 @@ protected:
     void focusOutEvent(QFocusEvent* event) override {
         QListView::focusOutEvent(event);
         viewport()->update();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QListView::paintEvent(event);
+        if (!hasFocus()) return;
+        // The list's own focus mark, also while it has no rows.
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(accentColor(), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 5, 5);
     }
 };
 } // namespace
