@@ -81,6 +81,7 @@ private slots:
     void everyStopPaintsAFocusMark() {
         QFETCH(QString, tab);
         open(SelectedTab::remap);
+        f->content().toggleInspectorAction()->trigger();
         clickSegment(editor().tabPicker(), tab);
         f->settle();
         const auto chain = tabChain(editor().tabPicker());
