@@ -26,6 +26,9 @@ std::optional<std::size_t> nearestKeyInDirection(const std::vector<Rect>& keys, 
         case FocusDirection::down: along = dy, across = std::abs(dx); break;
         }
         if (along < kSame) continue;
+        // Left and right keep to the row: the key must share some height with the focused one.
+        const bool horizontal = direction == FocusDirection::left || direction == FocusDirection::right;
+        if (horizontal && (keys[i].bottom() <= keys[from].top() || keys[i].top() >= keys[from].bottom())) continue;
         const double score = along + 2.0 * across;
         if (score < bestScore) {
             bestScore = score;

@@ -14,8 +14,8 @@ namespace kq {
 enum class FocusDirection { left, right, up, down };
 
 // The index of the key whose centre lies beyond the centre of keys[from] in `direction` and is
-// nearest to it, counting distance across the direction twice as much as along it (so the ring
-// keeps to its row or column where it can); nothing when no key lies that way.
+// nearest to it, counting distance across the direction twice as much as along it; left and right
+// keep to the keys that share some height with it (its row). Nothing when no key lies that way.
 std::optional<std::size_t> nearestKeyInDirection(const std::vector<Rect>& keys, std::size_t from,
                                                  FocusDirection direction);
 

@@ -39,6 +39,7 @@ TEST(FocusMoves, EachArrowReachesTheNearestKeyThatWay) {
         {6, FocusDirection::down, 7},             // D → space
         {7, FocusDirection::up, 5},               // space (centre 20) → S (centre 19)
         {4, FocusDirection::right, 5},            // A → S, not the row above
+        {4, FocusDirection::left, std::nullopt},  // A starts its row: Q above is no left move
         {6, FocusDirection::left, 5},             // D → S
         {9, FocusDirection::left, std::nullopt},  // no such key
     };
