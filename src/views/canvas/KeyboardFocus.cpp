@@ -111,6 +111,7 @@ KeyboardFocus::KeyboardFocus(QScrollArea* area, QWidget* strip)
 
 std::vector<KeyboardKeyView*> KeyboardFocus::cells() const {
     std::vector<KeyboardKeyView*> cells;
+    if (!strip_) return cells;
     for (auto* cell : strip_->findChildren<KeyboardKeyView*>())
         if (cell->keyboardKey() && !cell->isGap() && cell->isVisibleTo(strip_)) cells.push_back(cell);
     return cells;
@@ -121,7 +122,7 @@ QRectF KeyboardFocus::keytopInStrip(const KeyboardKeyView* cell) const {
 }
 
 QRectF KeyboardFocus::ringRect() const {
-    if (!focused_ || !focused_->isVisibleTo(strip_)) return {};
+    if (!strip_ || !focused_ || !focused_->isVisibleTo(strip_)) return {};
     return keytopInStrip(focused_).adjusted(-2, -2, 2, 2);
 }
 
@@ -139,6 +140,7 @@ void KeyboardFocus::setFocusedCell(KeyboardKeyView* cell) {
 }
 
 void KeyboardFocus::showRing() {
+    if (!strip_ || !overlay_) return;
     const bool show = area_->hasFocus() && focused_;
     overlay_->setGeometry(strip_->rect());
     overlay_->setVisible(show);
@@ -179,6 +181,7 @@ void KeyboardFocus::openMenu() {
 }
 
 bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
+    if (!strip_ || !overlay_) return false;
     if (watched == focused_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         showRing();
         return false;

@@ -41,8 +41,8 @@ private:
     void showRing();
 
     QScrollArea* area_;
-    QWidget* strip_;
-    QWidget* overlay_;
+    QPointer<QWidget> strip_;   // both go before this object when the canvas is destroyed
+    QPointer<QWidget> overlay_;
     QPointer<KeyboardKeyView> focused_;
 };
 
