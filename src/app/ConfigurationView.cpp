@@ -265,6 +265,25 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     if (animate) fadeIn(hosted);
 }
 
+std::vector<QWidget*> tabStopsIn(QWidget* root) {
+    std::vector<QWidget*> stops;
+    if (!root) return stops;
+    QWidget* at = root;
+    do {
+        if ((at == root || root->isAncestorOf(at)) && (at->focusPolicy() & Qt::TabFocus) && !at->focusProxy())
+            stops.push_back(at);
+        at = at->nextInFocusChain();
+    } while (at && at != root);
+    return stops;
+}
+
+std::vector<QWidget*> ConfigurationView::focusStops() const {
+    std::vector<QWidget*> stops{tabPicker_, help_};
+    for (QWidget* hosted : hosted_)
+        for (QWidget* stop : tabStopsIn(hosted)) stops.push_back(stop);
+    return stops;
+}
+
 void ConfigurationView::clearSlots() {
     for (QWidget*& hosted : hosted_) delete std::exchange(hosted, nullptr);
     for (QWidget*& kept : kept_) delete std::exchange(kept, nullptr);

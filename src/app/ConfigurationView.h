@@ -50,6 +50,9 @@ class Configuration;
 class IntroductionView;
 class SegmentedControl;
 
+// The widgets under `root` (and root itself) that Tab stops at, in their focus chain's order.
+std::vector<QWidget*> tabStopsIn(QWidget* root);
+
 class ConfigurationView : public QWidget {
     Q_OBJECT
 public:
@@ -76,6 +79,11 @@ public:
     // The window title this view asks for: the configuration's name; nothing while the
     // introduction shows.
     std::optional<QString> title() const;
+
+    // The editor's focus stops in screen order: tab picker, help, then each shown view's stops
+    // slot by slot (condition and layer strip, combo list or macro editor, drawn keyboard,
+    // palettes).
+    std::vector<QWidget*> focusStops() const;
 
 signals:
     void titleChanged();

@@ -35,6 +35,7 @@
 #include "model/actions/Macro.h"
 #include "model/actions/Drop.h"
 #include "model/document/Configuration.h"
+#include "model/document/Selections.h"
 #include "platform/DragPayload.h"
 #include "platform/FileDialogs.h"
 #include "platform/SymbolImage.h"
@@ -155,7 +156,27 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     connect(editor_, &ConfigurationView::titleChanged, this, &ContentView::titleChanged);
     list_->setDropHandler([this](const QMimeData* data, const Uuid& target) { return dropMacros(data, target); });
 
+    // Views come and go with the configuration and its tab; the Tab order follows them.
+    focusOrder_ = new QTimer(this);
+    focusOrder_->setSingleShot(true);
+    focusOrder_->setInterval(0);
+    connect(focusOrder_, &QTimer::timeout, this, &ContentView::orderFocusChain);
+    connect(&viewModel_, &ViewModel::configurationChanged, focusOrder_, [this] {
+        context_.watcher.unwatch(focusOrder_);
+        if (const auto& configuration = viewModel_.configuration(); configuration && configuration->selections())
+            context_.watcher.watch(focusOrder_, {{configuration->selections().get(), Selections::tabField}},
+                                   [this] { focusOrder_->start(); });
+        focusOrder_->start();
+    });
+
     configurationChanged();
+}
+
+void ContentView::orderFocusChain() {
+    // Screen order: the editor (tab picker, strip, keyboard, palette tabs, palette), then the inspector.
+    std::vector<QWidget*> stops = editor_->focusStops();
+    for (QWidget* stop : tabStopsIn(inspector_)) stops.push_back(stop);
+    for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 QAction* ContentView::exportAction() const { return editor_->exportAction(); }

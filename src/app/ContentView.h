@@ -21,6 +21,7 @@
 #include "store/ConfigurationFile.h"
 
 class QAction;
+class QTimer;
 class QMimeData;
 class QSplitter;
 class QStackedWidget;
@@ -109,6 +110,7 @@ signals:
 
 private:
     void configurationChanged();
+    void orderFocusChain();
     void chooseConfiguration(const Uuid& id);
     void chooseSampleGroup(int group);
     void chooseNothing();
@@ -132,6 +134,7 @@ private:
     QWidget* samplePane_ = nullptr;
     QWidget* inspectorColumn_ = nullptr;
     SidebarView* inspector_ = nullptr;
+    QTimer* focusOrder_ = nullptr; // puts the Tab order back in screen order once views change
 
     QAction* addConfigAction_ = nullptr;
     QAction* toggleInspectorAction_ = nullptr;

@@ -43,6 +43,7 @@ SidebarView::SidebarView(const ViewContext& context, const HostedViews& views, Q
     stack_->addWidget(hint_);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus); // the inspector's controls are the stops; Tab scrolls to them
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -376,7 +376,7 @@ private slots:
         s.settle();
         QCOMPARE(s.config().macroCollection()->collection().size(), std::size_t(1));
         auto macro = s.config().macroCollection()->collection().front();
-        macros->list()->list()->setCurrentRow(0);
+        macros->list()->list()->setCurrentIndex(macros->list()->list()->model()->index(0, 0));
         s.settle();
         QCOMPARE(s.selections().macro(), macro);
         // The empty macro offers its sample steps; three of them are thrown away again.

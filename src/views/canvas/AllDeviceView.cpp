@@ -13,6 +13,7 @@
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
 #include "views/canvas/DeviceView.h"
+#include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/Animations.h"
@@ -84,6 +85,8 @@ AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCel
     stripWidget_ = new QWidget();
     stripWidget_->setAccessibleName(QStringLiteral("Keyboard"));
     setWidget(stripWidget_);
+    // One focus stop; the arrow keys move a ring over the key cells.
+    new KeyboardFocus(this, stripWidget_);
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &AllDeviceView::follow);
     follow();
 }

@@ -43,6 +43,8 @@ void RowsAddButtonView::relayout() {
             [this, strip] { addKey(*rows_, strip); }, this);
         button->move(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)));
         button->setAccessibleName(QStringLiteral("Add Key"));
+        // The drawn keyboard is one focus stop; its add strips are not stops of their own.
+        button->setFocusPolicy(Qt::NoFocus);
         if (strip.kind != AddStrip::Kind::emptyRow) {
             button->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(button, &QWidget::customContextMenuRequested, this, [this, button, strip](QPoint pos) {

@@ -9,7 +9,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include <QAbstractItemDelegate>
+#include <QKeyEvent>
+#include <QListView>
 #include <QVBoxLayout>
 
 #include "model/ChangeHub.h"
@@ -23,12 +25,14 @@
 #include "model/document/Selections.h"
 #include "platform/DragPayload.h"
 #include "recorder/core/RecordingFlag.h"
+#include "views/combos/ComboListModel.h"
 #include "views/combos/ComboRowView.h"
 #include "views/combos/core/ComboFacePlan.h"
 #include "views/combos/core/ComboListRules.h"
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/widgets/SwitchButton.h"
+#include "views/widgets/SystemColors.h"
 
 namespace kq {
 
@@ -70,6 +74,11 @@ protected:
                          QPointF(circle.center().x() + arm, circle.center().y()));
         painter.drawLine(QPointF(circle.center().x(), circle.center().y() - arm),
                          QPointF(circle.center().x(), circle.center().y() + arm));
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(accentColor(), 2.0));
+            painter.drawRoundedRect(face.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
+        }
     }
 
 private:
@@ -77,10 +86,124 @@ private:
     RecordingFlag::Subscription subscription_;
 };
 
+// Where a row's key count is painted: towards the lower right of its cap, by the key size.
+QRectF countLabelIn(const QRectF& row, const QString& text, QFont font, double keySize) {
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(text) + 2, metrics.height());
+    const LabelOffset offset = comboCountLabelOffset(keySize);
+    const QPointF centre = ComboRowView::keytopRectIn(row).center() + QPointF(offset.x, offset.y);
+    return {centre - QPointF(size.width() / 2, size.height() / 2), size};
+}
+
+// Paints each row as the combo row draws it, with its key count, and marks the current row while
+// the list has the keyboard focus.
+class ComboRowDelegate : public QAbstractItemDelegate {
+public:
+    explicit ComboRowDelegate(ComboListView* list) : QAbstractItemDelegate(list), list_(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const auto combo = list_->model()->combo(index);
+        if (!combo) return;
+        const auto& configuration = configurationOf(option.widget);
+        const QRectF row(option.rect);
+        ComboRowView::paintRow(*painter, row, *combo, configuration.get());
+        const QString count = index.data(ComboListModel::KeyCountRole).toString();
+        QFont caption = option.font;
+        const QRectF label = countLabelIn(row, count, caption, configuration ? configuration->displayKeySize() : 65.0);
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        painter->save();
+        painter->setFont(caption);
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->drawText(label, Qt::AlignCenter, count);
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(accentColor(), 2.0));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(row.adjusted(2, 2, -2, -2), 6, 6);
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {qRound(kComboKeySize), ComboRowView::kRowHeight};
+    }
+
+private:
+    std::shared_ptr<Configuration> configurationOf(const QWidget*) const { return list_->configuration(); }
+    ComboListView* list_;
+};
+
+// The rows' item view: the keys of a list, plus Delete for the row's "delete" and the menu key for
+// the row's menu.
+class ComboRowsView : public QListView {
+public:
+    explicit ComboRowsView(QWidget* parent) : QListView(parent) {
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setUniformItemSizes(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setFocusPolicy(Qt::StrongFocus);
+        // The cap's glow marks the selected combo; the view paints no highlight of its own.
+        QPalette clear = palette();
+        clear.setColor(QPalette::Highlight, Qt::transparent);
+        setPalette(clear);
+    }
+
+    std::function<void(const std::shared_ptr<Combo>&)> deleteRequested;
+    std::function<void(const std::shared_ptr<Combo>&, QPoint)> menuRequested;
+
+protected:
+    std::shared_ptr<Combo> currentCombo() const {
+        auto* rows = static_cast<ComboListModel*>(model());
+        return rows ? rows->combo(currentIndex()) : nullptr;
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && event->modifiers() == Qt::NoModifier) {
+            if (auto combo = currentCombo(); combo && deleteRequested) {
+                deleteRequested(combo);
+                event->accept();
+                return;
+            }
+        }
+        QListView::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        auto combo = currentCombo();
+        if (event->reason() == QContextMenuEvent::Keyboard && combo && menuRequested) {
+            const QRect row = visualRect(currentIndex());
+            menuRequested(combo, viewport()->mapToGlobal(row.center()));
+            event->accept();
+            return;
+        }
+        QListView::contextMenuEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QListView::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QListView::focusOutEvent(event);
+        viewport()->update();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QListView::paintEvent(event);
+        if (!hasFocus()) return;
+        // The list's own focus mark, also while it has no rows.
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(accentColor(), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
+};
+
 } // namespace
 
 ComboListView::ComboListView(const ViewContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), nextIndicator_(RecordingFlag::make()) {
+    : QWidget(parent), context_(context), nextIndicator_(RecordingFlag::make()), model_(new ComboListModel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
@@ -101,36 +224,40 @@ ComboListView::ComboListView(const ViewContext& context, QWidget* parent)
     header->addWidget(sortSwitch_);
     layout->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
-    rowsBox_ = new QWidget(content);
-    rowsBox_->setAcceptDrops(true);
-    rowsBox_->installEventFilter(this);
-    rowsLayout_ = new QVBoxLayout(rowsBox_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
-    contentLayout->addWidget(rowsBox_);
+    view_ = new ComboRowsView(this);
+    view_->setObjectName(QStringLiteral("comboRows"));
+    view_->setAccessibleName(QStringLiteral("Combo List"));
+    view_->setModel(model_);
+    view_->setItemDelegate(new ComboRowDelegate(this));
+    view_->viewport()->setAcceptDrops(true);
+    view_->viewport()->installEventFilter(this);
+    layout->addWidget(view_, 1);
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { makeRowWidgets(first, last); });
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList picked = view_->selectionModel()->selectedIndexes();
+        if (!picked.isEmpty()) currentPicked(picked.front());
+    });
+    auto* rowsView = static_cast<ComboRowsView*>(view_);
+    rowsView->deleteRequested = [this](const std::shared_ptr<Combo>& combo) { deleteCombo(combo); };
+    rowsView->menuRequested = [this](const std::shared_ptr<Combo>& combo, QPoint global) {
+        QMenu* menu = rowMenu(combo, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(global);
+    };
 
-    footer_ = new QWidget(content);
+    // The footer stays below the rows, whole, however far they scroll.
+    footer_ = new QWidget(this);
     footer_->setAcceptDrops(true);
     footer_->installEventFilter(this);
     auto* footerLayout = new QHBoxLayout(footer_);
-    footerLayout->setContentsMargins(0, 4, 0, 4);
+    footerLayout->setContentsMargins(0, 2, 0, 2);
     footerLayout->addStretch();
     addButton_ = new AddComboButton(nextIndicator_, footer_);
     connect(addButton_, &QAbstractButton::clicked, this, [this] { addCombo(); });
     footerLayout->addWidget(addButton_);
     footerLayout->addStretch();
-    contentLayout->addWidget(footer_);
-    contentLayout->addStretch();
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(footer_);
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] { follow(); });
     follow();
@@ -151,41 +278,76 @@ ComboArray::Combos ComboListView::sortedCombos() const {
     return displayedCombos(configuration->currentComboArrayBinding().get(), isSorted_);
 }
 
+std::vector<ComboRowView*> ComboListView::rows() const {
+    std::vector<ComboRowView*> rows;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        rows.push_back(qobject_cast<ComboRowView*>(view_->indexWidget(model_->index(row))));
+    return rows;
+}
+
+double ComboListView::keySize() const {
+    const auto& configuration = context_.viewModel.configuration();
+    return configuration ? configuration->displayKeySize() : 65.0;
+}
+
+QString ComboListView::countText(int row) const {
+    return model_->index(row).data(ComboListModel::KeyCountRole).toString();
+}
+
+QRectF ComboListView::countLabelRect(int row) const {
+    return countLabelIn(QRectF(view_->visualRect(model_->index(row))), countText(row), view_->font(), keySize());
+}
+
 void ComboListView::follow() {
     const auto& configuration = context_.viewModel.configuration();
     context_.watcher.unwatch(this);
-    // Any change of the configuration may move the rows, their counts or the main device's
-    // height; one pass per batch.
     if (configuration)
-        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) { rebuild(); });
+        context_.watcher.watchConfiguration(this, configuration.get(),
+                                            [this](const ModelWatcher::Batch& batch) { onBatch(batch); });
     rebuild();
+    model_->allRowsChanged();
+}
+
+void ComboListView::onBatch(const ModelWatcher::Batch& batch) {
+    const auto& configuration = context_.viewModel.configuration();
+    const std::shared_ptr<Combo> selectedBefore = model_->rowCount() > 0 ? model_->combo(view_->currentIndex()) : nullptr;
+    rebuild();
+    // Only the rows an edit touched are painted again; the selection repaints its old and new row,
+    // a new layer or key size every row.
+    const auto* selections = configuration ? configuration->selections().get() : nullptr;
+    if (!selections) return;
+    if (ModelWatcher::touches(batch, selections, Selections::layerField) ||
+        ModelWatcher::touches(batch, configuration.get(), Configuration::displayKeySizeField)) {
+        model_->allRowsChanged();
+        view_->viewport()->update();
+        return;
+    }
+    model_->rowsTouched(batch);
+    if (ModelWatcher::touches(batch, selections, Selections::comboField)) {
+        model_->rowChanged(model_->rowOf(selectedBefore));
+        model_->rowChanged(model_->rowOf(selections->combo()));
+    }
 }
 
 void ComboListView::rebuild() {
     const auto& configuration = context_.viewModel.configuration();
-    const ComboArray::Combos combos = sortedCombos();
-    const double keySize = configuration ? configuration->displayKeySize() : 65.0;
     if (configuration && configuration->keymap() && configuration->keymap()->main()) {
         height_ = configuration->keymap()->main()->layoutSize(context_.viewModel.keyMetrics()).height;
         setFixedHeight(qRound(height_));
     }
     setFixedWidth(qRound(kComboListWidth));
+    // The view moves its current row off a removed row by itself; that is not a pick.
+    showingSelection_ = true;
+    model_->setCombos(sortedCombos());
+    showingSelection_ = false;
+    showSelection();
+}
 
-    // Rows are kept per combo and only put in their new order; new combos get new rows.
-    std::vector<ComboRowView*> rows;
-    std::vector<QLabel*> labels;
-    std::vector<ComboRowView*> old = rows_;
-    std::vector<QLabel*> oldLabels = counts_;
-    for (const auto& combo : combos) {
-        const auto found = std::ranges::find_if(old, [&](ComboRowView* r) { return r && r->combo() == combo; });
-        if (found != old.end()) {
-            const auto at = std::size_t(found - old.begin());
-            rows.push_back(*found);
-            labels.push_back(oldLabels[at]);
-            *found = nullptr;
-            continue;
-        }
-        auto* row = new ComboRowView(context_, combo, nextIndicator_, rowsBox_);
+void ComboListView::makeRowWidgets(int first, int last) {
+    for (int at = first; at <= last; ++at) {
+        const QModelIndex index = model_->index(at);
+        const auto combo = model_->combo(index);
+        auto* row = new ComboRowView(context_, combo, nextIndicator_);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &QWidget::customContextMenuRequested, this, [this, row, combo](QPoint pos) {
             QMenu* menu = rowMenu(combo, this);
@@ -193,49 +355,33 @@ void ComboListView::rebuild() {
             menu->popup(row->mapToGlobal(pos));
         });
         connect(row, &ComboRowView::dragStarted, this, &ComboListView::startRowDrag);
-        auto* count = new QLabel(row);
-        QFont caption = count->font();
-        caption.setPointSizeF(caption.pointSizeF() * 0.85);
-        count->setFont(caption);
-        count->setForegroundRole(QPalette::PlaceholderText);
-        count->setAttribute(Qt::WA_TransparentForMouseEvents);
-        rows.push_back(row);
-        labels.push_back(count);
+        view_->setIndexWidget(index, row);
     }
-    for (auto* row : old) {
-        if (!row) continue;
-        row->hide();
-        row->deleteLater();
+}
+
+// The view's current row follows Selections.combo; a row picked by the keyboard writes it.
+void ComboListView::showSelection() {
+    const auto& configuration = context_.viewModel.configuration();
+    const int row = configuration ? model_->rowOf(configuration->selections()->combo()) : -1;
+    const QModelIndex index = model_->index(row);
+    if (index == view_->currentIndex() && view_->selectionModel()->isSelected(index)) return;
+    showingSelection_ = true;
+    if (index.isValid()) {
+        view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        view_->scrollTo(index);
+    } else {
+        view_->selectionModel()->clear();
     }
-    if (rows != rows_) {
-        for (auto* row : rows) rowsLayout_->removeWidget(row);
-        for (auto* row : rows) {
-            rowsLayout_->addWidget(row);
-            row->show();
-        }
-    }
-    rows_ = std::move(rows);
-    counts_ = std::move(labels);
-    shown_ = combos;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const QString text = QString::number(combos[i]->simultaneouses().size());
-        if (counts_[i]->text() != text) {
-            counts_[i]->setText(text);
-            counts_[i]->adjustSize();
-        }
-        rows_[i]->update();
-    }
-    // The count labels sit towards the lower right of each cap, by the configuration's key size.
-    const LabelOffset offset = comboCountLabelOffset(keySize);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        ComboRowView* row = rows_[i];
-        QLabel* count = counts_[i];
-        const QPointF centre(row->sizeHint().width() / 2.0, row->sizeHint().height() / 2.0);
-        const QPointF at = centre + QPointF(offset.x, offset.y) - QPointF(count->width() / 2.0, count->height() / 2.0);
-        count->move(at.toPoint());
-        count->raise();
-    }
-    update();
+    showingSelection_ = false;
+}
+
+void ComboListView::currentPicked(const QModelIndex& current) {
+    if (showingSelection_) return;
+    const auto combo = model_->combo(current);
+    const auto& configuration = context_.viewModel.configuration();
+    if (!combo || !configuration || configuration->selections()->combo() == combo) return;
+    ActionScope action("Select Combo");
+    configuration->selections()->setCombo(combo);
 }
 
 std::shared_ptr<Combo> ComboListView::append(std::shared_ptr<Combo> combo) {
@@ -317,22 +463,21 @@ bool ComboListView::dropOnFooter(const QMimeData* data) {
 }
 
 int ComboListView::rowIndexAt(QPoint pos) const {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const QRect r = rows_[i]->geometry();
-        if (pos.y() < r.center().y()) return int(i);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (pos.y() < view_->visualRect(model_->index(row)).center().y()) return row;
     }
-    return int(rows_.size());
+    return model_->rowCount();
 }
 
 void ComboListView::startRowDrag(ComboRowView* row) {
     if (isSorted_) return;
-    const auto found = std::ranges::find(rows_, row);
-    if (found == rows_.end()) return;
+    const int at = model_->rowOf(row->combo());
+    if (at < 0) return;
     auto* mime = new QMimeData;
-    mime->setData(kRowMime, QByteArray::number(qint64(found - rows_.begin())));
+    mime->setData(kRowMime, QByteArray::number(qint64(at)));
     auto* drag = new QDrag(row);
     drag->setMimeData(mime);
-    drag->setPixmap(row->grab());
+    drag->setPixmap(view_->viewport()->grab(view_->visualRect(model_->index(at))));
     drag->exec(Qt::MoveAction);
 }
 
@@ -352,7 +497,7 @@ bool ComboListView::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    if (watched == rowsBox_) {
+    if (watched == view_->viewport()) {
         if (isSorted_ || !drop->mimeData()->hasFormat(kRowMime)) {
             drop->ignore();
             return true;

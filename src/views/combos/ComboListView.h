@@ -5,6 +5,11 @@
 // switch off, in stored order, where they can be dragged to a new place. "Add Combo" appends an
 // empty combo; a target-palette key dropped on the footer appends a combo sending it; a row's
 // "delete" takes its combo out of the list. The list is as tall as the drawn main device.
+//
+// The rows are an item view over ComboListModel: a delegate paints each row and its key count,
+// the arrow keys, Home/End and Page Up/Down select, Delete does what the row's "delete" does and
+// the menu key opens the row's menu. Each row's ComboRowView lies over its painted row and takes
+// the pointer (click, double-click, drops, the hover popover, the drag that moves the row).
 
 #include <QWidget>
 
@@ -13,16 +18,18 @@
 #include <vector>
 
 #include "app/ViewContext.h"
+#include "app/support/ModelWatcher.h"
 #include "model/actions/ComboCollection.h"
 
 class QAbstractButton;
-class QLabel;
+class QListView;
 class QMenu;
 class QMimeData;
-class QVBoxLayout;
 
 namespace kq {
 
+class ComboListModel;
+class Configuration;
 class ComboRowView;
 class CustomizeKey_to;
 class RecordingFlag;
@@ -40,8 +47,13 @@ public:
     void setSorted(bool sorted);
     // The combos the rows show, in order.
     ComboArray::Combos sortedCombos() const;
-    const std::vector<ComboRowView*>& rows() const { return rows_; }
-    QLabel* countLabel(int row) const { return counts_.at(static_cast<std::size_t>(row)); }
+    // The row widgets, in the order shown.
+    std::vector<ComboRowView*> rows() const;
+    QListView* listView() const { return view_; }
+    ComboListModel* model() const { return model_; }
+    // A row's key count label as painted, and where it sits in the list view's viewport.
+    QString countText(int row) const;
+    QRectF countLabelRect(int row) const;
     QAbstractButton* addButton() const { return addButton_; }
     QWidget* footer() const { return footer_; }
     SwitchButton* sortSwitch() const { return sortSwitch_; }
@@ -59,6 +71,8 @@ public:
     // Handles a drop on the footer; false when nothing was dropped.
     bool dropOnFooter(const QMimeData* data);
 
+    std::shared_ptr<Configuration> configuration() const { return context_.viewModel.configuration(); }
+
     QSize sizeHint() const override;
 
 protected:
@@ -68,22 +82,25 @@ protected:
 private:
     void follow();
     void rebuild();
+    void onBatch(const ModelWatcher::Batch& batch);
+    void makeRowWidgets(int first, int last);
+    void showSelection();
+    void currentPicked(const QModelIndex& current);
     std::shared_ptr<Combo> append(std::shared_ptr<Combo> combo);
-    int rowIndexAt(QPoint listPos) const;
+    int rowIndexAt(QPoint viewportPos) const;
     void startRowDrag(ComboRowView* row);
+    double keySize() const;
 
     ViewContext context_;
     bool isSorted_ = true;
     std::shared_ptr<RecordingFlag> nextIndicator_;
     SwitchButton* sortSwitch_;
-    QWidget* rowsBox_;
-    QVBoxLayout* rowsLayout_;
+    ComboListModel* model_;
+    QListView* view_;
     QWidget* footer_;
     QAbstractButton* addButton_;
-    std::vector<ComboRowView*> rows_;
-    std::vector<QLabel*> counts_;
-    ComboArray::Combos shown_;
     double height_ = 300;
+    bool showingSelection_ = false;
 };
 
 } // namespace kq

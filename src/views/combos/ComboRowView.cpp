@@ -22,6 +22,7 @@
 #include "platform/DragPayload.h"
 #include "recorder/core/RecordingFlag.h"
 #include "views/canvas/PopoverView.h"
+#include "views/combos/ComboListModel.h"
 #include "views/combos/core/ComboFacePlan.h"
 #include "views/combos/core/ComboListRules.h"
 #include "views/keycap/KeyTopView.h"
@@ -35,7 +36,6 @@ namespace kq {
 namespace {
 
 constexpr double kCellHeight = kComboKeySize * 185.0 / 190.0;
-constexpr int kRowHeight = 76; // the cell and room for the fan's turned corners
 
 // The popover's content: the target editor, tracking the pointer for the row.
 class ComboPopoverContent : public QWidget {
@@ -80,10 +80,12 @@ ComboRowView::~ComboRowView() {
 
 QSize ComboRowView::sizeHint() const { return {int(kComboListWidth), kRowHeight}; }
 
-QRectF ComboRowView::keytopRect() const {
+QRectF ComboRowView::keytopRect() const { return keytopRectIn(QRectF(rect())); }
+
+QRectF ComboRowView::keytopRectIn(const QRectF& row) {
     const KeyMetrics metrics{1.0, kComboKeySize};
     const QSizeF cell(kComboKeySize, kCellHeight);
-    const QPointF origin((width() - cell.width()) / 2.0, (height() - cell.height()) / 2.0);
+    const QPointF origin(row.x() + (row.width() - cell.width()) / 2.0, row.y() + (row.height() - cell.height()) / 2.0);
     const Rect keytop = keytopFrame(KeyShape::square, metrics, Rect{origin.x(), origin.y(), cell.width(), cell.height()});
     return {keytop.x, keytop.y, keytop.width, keytop.height};
 }
@@ -95,11 +97,7 @@ bool ComboRowView::isSelected() const {
 
 void ComboRowView::follow() {
     // Screen readers name the row by what it sends and how many keys it presses.
-    const auto& tapTarget = combo_->toDetail();
-    const QString sends = tapTarget && tapTarget->isCustomized_tap() && tapTarget->outputAndDisplay_tap()
-                              ? QString::fromStdString(tapTarget->outputAndDisplay_tap()->display())
-                              : QString::fromUtf8(kComboDropHere);
-    setAccessibleName(QStringLiteral("Combo %1, %2 keys").arg(sends).arg(combo_->simultaneouses().size()));
+    setAccessibleName(comboAccessibleName(*combo_));
     context_.watcher.unwatch(this);
     std::vector<ModelWatcher::Target> targets{{combo_.get()}};
     if (const auto& target = combo_->toDetail()) {
@@ -119,19 +117,18 @@ void ComboRowView::follow() {
     });
 }
 
-void ComboRowView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void ComboRowView::paintRow(QPainter& painter, const QRectF& row, const Combo& combo, const Configuration* configuration) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto& configuration = context_.viewModel.configuration();
-    const bool selected = isSelected();
+    const bool selected = configuration && configuration->selections() && configuration->selections()->combo().get() == &combo;
     const Layer layer = configuration ? configuration->selections()->layer() : Layer::layer0;
     const KeycapPlan plan =
-        comboFacePlan(*combo_, layer, configuration ? configuration->macroCollection().get() : nullptr, selected);
-    const QRectF keytop = keytopRect();
+        comboFacePlan(combo, layer, configuration ? configuration->macroCollection().get() : nullptr, selected);
+    const QRectF keytop = keytopRectIn(row);
 
     // The fan, farthest cap first; cap 0 lies under the face.
     const KeyTopView blank{selected, systemColor(plan.hilightColor), KeyShape::square, 1.0};
-    for (const FanCap& cap : comboFan(combo_->simultaneouses().size())) {
+    for (const FanCap& cap : comboFan(combo.simultaneouses().size())) {
         if (cap.index == 0) continue;
         painter.save();
         painter.setOpacity(cap.opacity);
@@ -143,6 +140,7 @@ void ComboRowView::paintEvent(QPaintEvent*) {
         painter.restore();
     }
     KeycapPainter::paint(painter, keytop, plan);
+    painter.restore();
 }
 
 void ComboRowView::select() {

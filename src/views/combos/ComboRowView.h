@@ -1,7 +1,8 @@
 #pragma once
 
 // One row of the combo list: the combo drawn as one square keycap showing its target, with a fan
-// of blank caps behind it, one per key pressed together. A click selects the combo; a double-click
+// of blank caps behind it, one per key pressed together. The list's delegate paints it
+// (paintRow); the row widget lies over it in the list view and takes the pointer. A click selects the combo; a double-click
 // selects it and records its target from the keyboard; a target-palette key or a macro dropped on
 // the cap becomes the tap output. Resting 0.5 s on the cap of the selected combo opens a popover
 // that edits the target; it closes 0.1 s after the pointer leaves the popover.
@@ -15,9 +16,12 @@
 #include "app/ViewContext.h"
 #include "views/widgets/PopoverFrame.h"
 
+class QPainter;
+
 namespace kq {
 
 class Combo;
+class Configuration;
 class PopoverFrame;
 class RecordingFlag;
 
@@ -30,6 +34,11 @@ public:
 
     static constexpr int kHoverDelayMs = 500;
     static constexpr int kLeaveCheckMs = 100;
+    static constexpr int kRowHeight = 76; // the cell and room for the fan's turned corners
+
+    // The cap's keytop frame in a row's rectangle, and the row as the list paints it there.
+    static QRectF keytopRectIn(const QRectF& row);
+    static void paintRow(QPainter& painter, const QRectF& row, const Combo& combo, const Configuration* configuration);
 
     const std::shared_ptr<Combo>& combo() const { return combo_; }
     bool isSelected() const;
@@ -48,7 +57,6 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -4,8 +4,11 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QKeyEvent>
+#include <QListView>
+#include <QStyledItemDelegate>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,17 +16,103 @@
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
+#include "views/macros/UserMacroListModel.h"
+#include "views/widgets/SystemColors.h"
 #include "views/macros/core/MacroListEdits.h"
 
 namespace kq {
 
 namespace {
 constexpr int kListWidth = 150;
+
+// Paints the rows as the platform's list does; the selected row's rename field is its persistent
+// editor. Key presses in the field stay the field's and the focus chain's: a persistent editor is
+// never closed or moved on by Tab, Return or Escape.
+class MacroRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        auto* field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("macroName"));
+        field->setPlaceholderText(QStringLiteral("macro name"));
+        field->setFrame(false);
+        // The selected row stays marked while its name is edited in place.
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit { background: palette(highlight); color: palette(highlighted-text); }"));
+        field->setText(index.data(Qt::EditRole).toString());
+        return field;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* field = static_cast<QLineEdit*>(editor);
+        const QString name = index.data(Qt::EditRole).toString();
+        if (field->text() != name) field->setText(name); // keeps the cursor while typing
+    }
+    // Names are written as they are typed; there is nothing to commit.
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override { return QObject::eventFilter(object, event); }
+};
+
+// The rows' item view: the keys of a list, plus Delete for the row's "Delete" and the menu key
+// for the row's menu.
+class MacroRowsView : public QListView {
+public:
+    using QListView::QListView;
+
+    std::function<void(const QModelIndex&)> deleteRequested;
+    std::function<void(const QModelIndex&, QPoint)> menuRequested;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+            event->modifiers() == Qt::NoModifier && currentIndex().isValid() && deleteRequested) {
+            deleteRequested(currentIndex());
+            event->accept();
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (!menuRequested) return QListView::contextMenuEvent(event);
+        // The menu key opens the current row's menu; the pointer the menu of the row under it.
+        const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard
+                                      ? currentIndex()
+                                      : indexAt(viewport()->mapFromGlobal(event->globalPos()));
+        if (!index.isValid()) return;
+        const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(visualRect(index).center())
+                                                                         : event->globalPos();
+        menuRequested(index, at);
+        event->accept();
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QListView::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QListView::focusOutEvent(event);
+        viewport()->update();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QListView::paintEvent(event);
+        if (!hasFocus()) return;
+        // The list's own focus mark, also while it has no rows.
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(accentColor(), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
+};
 } // namespace
 
 UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context), search_(new QLineEdit), clear_(new QToolButton), add_(new QPushButton),
-      list_(new QListWidget) {
+      model_(new UserMacroListModel(this)), list_(new MacroRowsView) {
     setObjectName(QStringLiteral("UserMacrosListView"));
     setFixedWidth(kListWidth);
     auto* layout = new QVBoxLayout(this);
@@ -49,11 +138,15 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
     layout->addLayout(header);
 
     list_->setObjectName(QStringLiteral("macroList"));
+    list_->setAccessibleName(QStringLiteral("Macro List"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new MacroRowDelegate(list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setDefaultDropAction(Qt::MoveAction);
+    list_->setDragDropOverwriteMode(false);
     list_->setSpacing(2);
-    list_->setStyleSheet(QStringLiteral("QListWidget { border-radius: 5px; }"));
+    list_->setStyleSheet(QStringLiteral("QListView { border-radius: 5px; }"));
     auto* shadow = new QGraphicsDropShadowEffect(list_);
     shadow->setBlurRadius(2);
     shadow->setOffset(0, 0);
@@ -67,23 +160,18 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
     });
     connect(clear_, &QToolButton::clicked, this, [this] { search_->clear(); });
     connect(add_, &QPushButton::clicked, this, &UserMacrosListView::addMacro);
-    connect(list_, &QListWidget::itemSelectionChanged, this, &UserMacrosListView::selectionPicked);
-    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const int row = list_->row(list_->itemAt(at));
-        if (row < 0 || row >= int(shown_.size())) return;
-        QMenu* menu = buildRowMenu(shown_[std::size_t(row)], this);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &UserMacrosListView::selectionPicked);
+    auto* rows = static_cast<MacroRowsView*>(list_);
+    rows->deleteRequested = [this](const QModelIndex& index) {
+        if (auto macro = model_->macro(index)) deleteMacro(macro);
+    };
+    rows->menuRequested = [this](const QModelIndex& index, QPoint at) {
+        auto macro = model_->macro(index);
+        if (!macro) return;
+        QMenu* menu = buildRowMenu(macro, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(list_->viewport()->mapToGlobal(at));
-    });
-    // A row dragged within the list: the same move on the stored list (offsets are stored
-    // offsets, since dragging is only on without a search text).
-    connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex&, int start, int end, const QModelIndex&, int row) {
-                if (rebuilding_) return;
-                std::set<std::size_t> offsets;
-                for (int i = start; i <= end; ++i) offsets.insert(std::size_t(i));
-                moveMacros(offsets, std::size_t(row));
-            });
+        menu->popup(at);
+    };
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] { follow(); });
     follow();
@@ -135,71 +223,75 @@ QMenu* UserMacrosListView::buildRowMenu(const std::shared_ptr<Macro>& macro, QWi
 void UserMacrosListView::follow() {
     context_.watcher.unwatch(this);
     if (const auto& configuration = context_.viewModel.configuration())
-        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) { refresh(); });
+        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch& batch) { refresh(batch); });
     rebuildRows();
 }
 
-void UserMacrosListView::refresh() {
-    const auto& configuration = context_.viewModel.configuration();
-    const auto selected = configuration ? configuration->selections()->macro() : nullptr;
-    if (filteredMacros() != shown_ || selected != shownSelection_) {
-        rebuildRows();
-        return;
-    }
-    // Same rows: only the names may have changed. The rename field keeps its cursor and focus.
-    for (std::size_t i = 0; i < shown_.size(); ++i) {
-        const QString name = QString::fromStdString(shown_[i]->name());
-        if (shown_[i] == shownSelection_ && rename_) {
-            if (rename_->text() != name) rename_->setText(name);
-        } else if (QListWidgetItem* item = list_->item(int(i)); item && item->text() != name) {
-            item->setText(name);
-        }
-    }
+void UserMacrosListView::refresh(const ModelWatcher::Batch& batch) {
+    rebuildRows();
+    // A renamed macro repaints its row (and its rename field) only.
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (ModelWatcher::touches(batch, model_->objects()[std::size_t(row)].get())) model_->rowChanged(row);
 }
 
+// Brings the rows to the filtered macros by single-row changes; a name's edit repaints its row.
 void UserMacrosListView::rebuildRows() {
     rebuilding_ = true;
     const auto& configuration = context_.viewModel.configuration();
     shown_ = filteredMacros();
     shownSelection_ = configuration ? configuration->selections()->macro() : nullptr;
-    const bool renameHadFocus = rename_ && rename_->hasFocus();
-    list_->clear();
-    rename_ = nullptr;
-    list_->setDragDropMode(reorderEnabled() ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
-    for (const auto& macro : shown_) {
-        auto* item = new QListWidgetItem(list_);
-        if (macro == shownSelection_) {
-            auto* field = new QLineEdit(QString::fromStdString(macro->name()));
-            field->setObjectName(QStringLiteral("macroName"));
-            field->setPlaceholderText(QStringLiteral("macro name"));
-            field->setFrame(false);
-            // The selected row stays marked while its name is edited in place.
-            field->setStyleSheet(QStringLiteral("QLineEdit { background: palette(highlight); color: palette(highlighted-text); }"));
-            std::weak_ptr<Macro> weak = macro;
-            // Every edit is the new name at once; names are neither trimmed nor checked.
-            connect(field, &QLineEdit::textEdited, this, [weak](const QString& text) {
-                if (auto macro = weak.lock()) macro->setName(text.toStdString());
-            });
-            list_->setItemWidget(item, field);
-            item->setSelected(true);
-            rename_ = field;
-            if (renameHadFocus) field->setFocus();
-        } else {
-            item->setText(QString::fromStdString(macro->name()));
-        }
+    const bool reorder = reorderEnabled();
+    if (reorder != model_->reorders()) {
+        model_->setReorder(reorder ? std::function<void(const std::set<std::size_t>&, std::size_t)>(
+                                         [this](const std::set<std::size_t>& offsets, std::size_t destination) {
+                                             moveMacros(offsets, destination);
+                                             rebuildRows();
+                                         })
+                                   : nullptr);
     }
+    list_->setDragDropMode(reorder ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+    model_->setObjects(shown_);
+    const int selectedRow = model_->rowOf(shownSelection_);
+    const QModelIndex selected = model_->index(selectedRow, 0);
+    if (selected.isValid()) {
+        if (list_->currentIndex() != selected || !list_->selectionModel()->isSelected(selected))
+            list_->selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
+    } else {
+        list_->selectionModel()->clearSelection();
+    }
+    placeRenameField();
     rebuilding_ = false;
+}
+
+// The rename field lives on the selected row only; it keeps its focus when it stays there.
+void UserMacrosListView::placeRenameField() {
+    const QModelIndex selected = model_->index(model_->rowOf(shownSelection_), 0);
+    if (renameAt_ == QPersistentModelIndex(selected) && rename_) return;
+    const bool hadFocus = rename_ && rename_->hasFocus();
+    if (renameAt_.isValid()) list_->closePersistentEditor(renameAt_);
+    rename_ = nullptr;
+    renameAt_ = selected;
+    if (!selected.isValid()) return;
+    list_->openPersistentEditor(selected);
+    rename_ = qobject_cast<QLineEdit*>(list_->indexWidget(selected));
+    if (!rename_) return;
+    std::weak_ptr<Macro> weak = shownSelection_;
+    // Every edit is the new name at once; names are neither trimmed nor checked.
+    connect(rename_, &QLineEdit::textEdited, this, [weak](const QString& text) {
+        if (auto macro = weak.lock()) macro->setName(text.toStdString());
+    });
+    if (hadFocus) rename_->setFocus();
 }
 
 void UserMacrosListView::selectionPicked() {
     if (rebuilding_ || context_.viewModel.isPlaceholder()) return;
-    const auto items = list_->selectedItems();
+    const QModelIndexList picked = list_->selectionModel()->selectedIndexes();
     // The list offers no way to clear the selection.
-    if (items.isEmpty()) return;
-    const int row = list_->row(items.front());
-    if (row < 0 || row >= int(shown_.size())) return;
+    if (picked.isEmpty()) return;
+    const auto macro = model_->macro(picked.front());
+    if (!macro) return;
     auto& selections = *context_.viewModel.configuration()->selections();
-    if (selections.macro() != shown_[std::size_t(row)]) selections.setMacro(shown_[std::size_t(row)]);
+    if (selections.macro() != macro) selections.setMacro(macro);
 }
 
 } // namespace kq

@@ -5,7 +5,14 @@
 // place, adds one ("Add", at the top, not selected), deletes one (the row's "Delete" menu item)
 // and narrows the rows with a search text. Rows can be reordered by dragging only while the
 // search text is empty, so that shown offsets are stored offsets. 150 points wide.
+//
+// The rows are an item view over UserMacroListModel: the arrow keys, Home/End and Page Up/Down
+// select, Delete does what the row's "Delete" does, the menu key opens the row's menu, and the
+// selected row holds the rename field as its persistent editor.
 
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -15,7 +22,7 @@
 #include "app/ViewContext.h"
 
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -23,6 +30,7 @@ class QToolButton;
 namespace kq {
 
 class Macro;
+class UserMacroListModel;
 
 class UserMacrosListView : public QWidget {
     Q_OBJECT
@@ -47,22 +55,26 @@ public:
     QLineEdit* searchField() const { return search_; }
     QToolButton* clearButton() const { return clear_; }
     QPushButton* addButton() const { return add_; }
-    QListWidget* list() const { return list_; }
+    QListView* list() const { return list_; }
+    UserMacroListModel* model() const { return model_; }
     // The rename field of the selected row; null while the selected macro has no row.
     QLineEdit* renameField() const { return rename_; }
 
 private:
     void follow();
-    void refresh();
+    void refresh(const ModelWatcher::Batch& batch);
     void rebuildRows();
     void selectionPicked();
+    void placeRenameField();
 
     ViewContext context_;
     QLineEdit* search_;
     QToolButton* clear_;
     QPushButton* add_;
-    QListWidget* list_;
-    QLineEdit* rename_ = nullptr;
+    UserMacroListModel* model_;
+    QListView* list_;
+    QPointer<QLineEdit> rename_;
+    QPersistentModelIndex renameAt_;
     std::vector<std::shared_ptr<Macro>> shown_;
     std::shared_ptr<Macro> shownSelection_;
     bool rebuilding_ = false;

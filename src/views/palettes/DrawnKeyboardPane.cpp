@@ -25,6 +25,7 @@ DrawnKeyboardPane::DrawnKeyboardPane(const ViewContext& context, QWidget* parent
     scroll_->setWidget(content);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus); // the keyboard surface inside is the focus stop
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The panel's own ground shows behind the keys.
     scroll_->setBackgroundRole(QPalette::Window);

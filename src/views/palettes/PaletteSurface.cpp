@@ -4,9 +4,11 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolTip>
 
@@ -14,6 +16,7 @@
 #include <cmath>
 
 #include "platform/DragPayload.h"
+#include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/SystemColors.h"
@@ -112,6 +115,7 @@ PaletteSurface::PaletteSurface(QWidget* parent) : QWidget(parent) {
     (void)installed;
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 PaletteSurface::~PaletteSurface() {
@@ -162,6 +166,7 @@ void PaletteSurface::buildNow() {
     // A press or hover outlives a build of the same layout; not one past the new cells.
     if (pressed_ && *pressed_ >= cellCount()) pressed_.reset();
     if (hovered_ && *hovered_ >= cellCount()) setHovered(std::nullopt);
+    if (focused_ && *focused_ >= cellCount()) focused_ = cellCount() > 0 ? std::optional<std::size_t>(cellCount() - 1) : std::nullopt;
     for (auto it = accessibleCells_.begin(); it != accessibleCells_.end();) {
         if (it->first < cellCount()) {
             ++it;
@@ -204,6 +209,83 @@ void PaletteSurface::paintCells(QPainter& painter, const QRectF& exposed) {
         return (hovered_ != a) && (hovered_ == b);
     });
     for (std::size_t i : grown) paintPaletteCell(painter, cellGeometry(i), cell(i), cellScale(i));
+    if (hasFocus() && focused_ && *focused_ < cellCount()) {
+        const QRectF ring = toQt(cellGeometry(*focused_).cell).adjusted(1, 1, -1, -1);
+        if (ring.intersects(exposed)) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(accentColor(), 2.0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(ring, 5, 5);
+            painter.restore();
+        }
+    }
+}
+
+void PaletteSurface::setFocusedCell(std::optional<std::size_t> index) {
+    if (index && *index >= cellCount()) index.reset();
+    if (index == focused_) return;
+    if (focused_) updateCell(*focused_);
+    focused_ = index;
+    if (!focused_) return;
+    updateCell(*focused_);
+    // Keep the ringed cell in sight inside the palette's scroll area.
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
+        const QRectF frame = cellFrame(*focused_);
+        const QPoint centre = mapTo(area->widget(), frame.center().toPoint());
+        area->ensureVisible(centre.x(), centre.y(), qRound(frame.width() / 2) + 4, qRound(frame.height() / 2) + 4);
+        break;
+    }
+}
+
+void PaletteSurface::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) return QWidget::keyPressEvent(event);
+    std::optional<FocusDirection> direction;
+    switch (event->key()) {
+    case Qt::Key_Left: direction = FocusDirection::left; break;
+    case Qt::Key_Right: direction = FocusDirection::right; break;
+    case Qt::Key_Up: direction = FocusDirection::up; break;
+    case Qt::Key_Down: direction = FocusDirection::down; break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focused_ && !event->isAutoRepeat()) runGesture(tap_, *focused_);
+        event->accept();
+        return;
+    default: return QWidget::keyPressEvent(event);
+    }
+    std::vector<Rect> frames;
+    frames.reserve(cellCount());
+    for (std::size_t i = 0; i < cellCount(); ++i) frames.push_back(cellGeometry(i).cell);
+    if (!focused_) setFocusedCell(firstKey(frames));
+    else if (const auto next = nearestKeyInDirection(frames, *focused_, *direction)) setFocusedCell(next);
+    event->accept();
+}
+
+void PaletteSurface::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (!focused_ && cellCount() > 0) {
+        std::vector<Rect> frames;
+        for (std::size_t i = 0; i < cellCount(); ++i) frames.push_back(cellGeometry(i).cell);
+        setFocusedCell(firstKey(frames));
+    }
+    if (focused_) updateCell(*focused_);
+    // A scroll area scrolls a widget that takes the focus by Tab into view after this; the ringed
+    // cell is what must be seen.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus() && focused_) {
+            const auto at = focused_;
+            focused_.reset();
+            setFocusedCell(at);
+        }
+    });
+}
+
+void PaletteSurface::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (focused_) updateCell(*focused_);
 }
 
 void PaletteSurface::updateCell(std::size_t index) {
@@ -484,6 +566,8 @@ void PaletteGridSurface::paintEvent(QPaintEvent* event) {
 
 QScrollArea* makePaletteScrollArea(PaletteSurface* surface, QWidget* parent) {
     auto* area = new QScrollArea(parent);
+    // The surface is the palette's focus stop, not the area around it.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

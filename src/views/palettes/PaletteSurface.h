@@ -12,6 +12,8 @@
 //                over its neighbours; no cell moves
 //   tooltip      the cell's toolTip
 //   accessible   the surface's accessible children are its cells, buttons named by accessibleName
+//   keyboard     the surface is one focus stop: the arrow keys move a focus ring to the nearest
+//                cell that way, Space or Return taps the ringed cell
 //
 // After a tap, a long press or a drag the surface builds its cells again (new items, new ids),
 // always on a later event-loop turn: nothing rebuilds the cells while one of their handlers runs.
@@ -78,6 +80,10 @@ public:
     // The drag image of a cell, as a drag would show it.
     QPixmap dragPreview(std::size_t index);
 
+    // The cell the keyboard's focus ring is on (shown while the surface has the focus).
+    std::optional<std::size_t> focusedCell() const { return focused_; }
+    void setFocusedCell(std::optional<std::size_t> index);
+
     // The accessibility interface of each cell (a button named by the cell's accessibleName), made
     // on first use and owned by the surface.
     QAccessibleInterface* accessibleCell(std::size_t index);
@@ -107,6 +113,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void setHovered(std::optional<std::size_t> index);
@@ -121,6 +130,7 @@ private:
     QTimer* longPressTimer_ = nullptr;
 
     std::optional<std::size_t> hovered_;
+    std::optional<std::size_t> focused_;
     std::map<std::size_t, Transition*> scales_;
     std::optional<std::size_t> pressed_;
     QPointF pressPos_;

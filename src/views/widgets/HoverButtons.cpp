@@ -88,6 +88,8 @@ qreal HoverSymbolButton::opacityAt(qreal progress) const {
 QColor HoverSymbolButton::discAt(qreal progress) const { return mix(style_.restingDisc, hoverColor_, progress); }
 
 void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
+    // A button the keyboard focused shows as a hovered one (an appearing button appears).
+    if (focusRing_ && hasFocus()) progress = 1.0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
@@ -107,7 +109,10 @@ void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
     if (focusRing_ && hasFocus()) {
         painter.setPen(QPen(accentColor(), 2.0));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(discRect().adjusted(1, 1, -1, -1));
+        const QRectF disc = discRect();
+        // A thin strip's disc is too small to ring: ring the strip.
+        if (disc.width() >= 8.0) painter.drawEllipse(disc.adjusted(1, 1, -1, -1));
+        else painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 2, 2);
     }
     const QColor ink = foregroundAt(progress);
     const qreal opacity = opacityAt(progress);

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QAbstractItemModelTester>
+#include <QListView>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -23,6 +26,7 @@
 #include "platform/DragPayload.h"
 #include "recorder/core/RecordingFlag.h"
 #include "views/canvas/PopoverView.h"
+#include "views/combos/ComboListModel.h"
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
 #include "views/combos/core/ComboListRules.h"
@@ -135,7 +139,7 @@ private slots:
         // Sorted: the two-key combo first, the new one last with the count 0.
         QCOMPARE(list.rows().size(), std::size_t(2));
         QCOMPARE(list.rows().back()->combo(), added);
-        QCOMPARE(list.countLabel(1)->text(), QStringLiteral("0"));
+        QCOMPARE(list.countText(1), QStringLiteral("0"));
         QCOMPARE(list.rows().back()->accessibleName(), QStringLiteral("Combo drop here, 0 keys"));
     }
 
@@ -201,7 +205,7 @@ private slots:
         list.show();
         QCOMPARE(list.sortedCombos(), (ComboArray::Combos{c[0], c[2], c[3], c[1]}));
         QCOMPARE(list.rows()[1]->combo(), c[2]);
-        QCOMPARE(list.countLabel(3)->text(), QStringLiteral("1"));
+        QCOMPARE(list.countText(3), QStringLiteral("1"));
         // No move while sorted.
         list.moveCombos({0}, 3);
         QCOMPARE(stored(), c);
@@ -227,6 +231,66 @@ private slots:
         save(list, QStringLiteral("combo_list_stored_order"));
     }
 
+    // The rows' model stays consistent through adds, deletes, moves and the sort switch, reports
+    // them row by row (never a reset), and an edit of one combo repaints only its row.
+    void modelChangesRowByRow() {
+        const auto c = fourCombos();
+        ComboListView list(context());
+        list.show();
+        watcher.flush(); // the combos' own making
+        QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(list.model(), &QAbstractItemModel::modelReset);
+        // Shown sorted: A, C, D, B. B's target changes: its row only.
+        c[1]->toDetail()->applyTap(*targetKey("X").customizeKey);
+        watcher.flush();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>().row(), 3);
+        QCOMPARE(list.model()->index(3).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Combo X, 1 keys"));
+
+        list.sortSwitch()->click();
+        watcher.flush();
+        QCOMPARE(list.rows()[1]->combo(), c[1]);
+        list.moveCombos({0}, 4);
+        watcher.flush();
+        list.addCombo();
+        watcher.flush();
+        QCOMPARE(list.model()->rowCount(), 5);
+        list.deleteCombo(c[2]);
+        watcher.flush();
+        QCOMPARE(list.model()->rowCount(), 4);
+        QCOMPARE(list.model()->objects(), stored());
+        for (int row = 0; row < 4; ++row) QCOMPARE(list.rows()[std::size_t(row)]->combo(), stored()[std::size_t(row)]);
+        QCOMPARE(resets.size(), 0);
+    }
+
+    // Once the rows scroll, the footer's "+" cell stays whole below them and each count label
+    // keeps its place on its cap, with the scroll bar or without.
+    void footerAndCountsStayPutWhenTheListScrolls() {
+        desk->config->setDisplayKeySize(200.0); // a main device (and so a list) about 240 points tall
+        watcher.flush();
+        ComboListView list(context());
+        list.show();
+        const auto offsetOnCap = [&](int row) {
+            return list.countLabelRect(row).center() -
+                   ComboRowView::keytopRectIn(QRectF(list.listView()->visualRect(list.model()->index(row)))).center();
+        };
+        list.addCombo();
+        watcher.flush();
+        const QPointF alone = offsetOnCap(0);
+        for (int i = 0; i < 12; ++i) list.addCombo();
+        watcher.flush();
+        QTest::qWait(20);
+        QVERIFY(list.listView()->verticalScrollBar()->isVisible());
+        list.listView()->verticalScrollBar()->setValue(list.listView()->verticalScrollBar()->maximum());
+        QCOMPARE(offsetOnCap(0), alone);
+        QCOMPARE(offsetOnCap(12), alone);
+        const QRect button = QRect(list.addButton()->mapTo(&list, QPoint(0, 0)), list.addButton()->size());
+        QVERIFY2(list.rect().contains(button), qPrintable(QStringLiteral("list height %1").arg(list.height())));
+        QCOMPARE(list.addButton()->visibleRegion().boundingRect(), list.addButton()->rect());
+        save(list, QStringLiteral("combo_list_scrolled"));
+    }
+
     void heightFollowsTheMainDevice() {
         fourCombos();
         ComboListView list(context());
@@ -236,14 +300,14 @@ private slots:
         QCOMPARE(list.height(), heightAt());
         const int before = list.height();
         const int addButtonWidth = list.addButton()->width();
-        const QPoint labelBefore = list.countLabel(0)->pos();
+        const QRectF labelBefore = list.countLabelRect(0);
         desk->config->setDisplayKeySize(90.0);
         watcher.flush();
         QCOMPARE(list.height(), heightAt());
         QVERIFY(list.height() > before);
         QCOMPARE(list.width(), qRound(kComboListWidth));
         QCOMPARE(list.addButton()->width(), addButtonWidth);
-        QVERIFY(list.countLabel(0)->pos() != labelBefore);
+        QVERIFY(list.countLabelRect(0) != labelBefore);
     }
 
     void clickSelectsAndDoubleClickRecordsIntoTheRowsCombo() {

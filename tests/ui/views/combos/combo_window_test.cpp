@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(inspector->keyList()->count(), 3);
         const auto shown = list->sortedCombos();
         const auto at = std::size_t(std::ranges::find(shown, combo) - shown.begin());
-        QCOMPARE(list->countLabel(int(at))->text(), QStringLiteral("3"));
+        QCOMPARE(list->countText(int(at)), QStringLiteral("3"));
         QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/combos"));
         window.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/combos/window_combo.png"));
     }

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 #include <memory>
@@ -22,6 +23,7 @@
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
 #include "views/macros/MacroView.h"
+#include "views/macros/UserMacroListModel.h"
 #include "views/macros/UserMacrosListView.h"
 #include "views/widgets/Animations.h"
 
@@ -69,6 +71,57 @@ class MacroListTest : public QObject {
 
 private slots:
     void initTestCase() { Animations::setEnabled(false); }
+
+    // The rows' model stays consistent through every kind of change, reports them row by row
+    // (never a reset), and a rename repaints only the renamed row.
+    void modelChangesRowByRow() {
+        Fixture f;
+        UserMacrosListView list(f.context);
+        list.show();
+        QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(list.model(), &QAbstractItemModel::modelReset);
+        QCOMPARE(list.model()->rowCount(), 4);
+        QCOMPARE(list.model()->index(1, 0).data().toString(), QStringLiteral("copy line"));
+
+        f.macros[2]->setName("renamed");
+        f.watcher.flush();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>().row(), 2);
+        QCOMPARE(changed[0][1].value<QModelIndex>().row(), 2);
+        QCOMPARE(list.model()->index(2, 0).data().toString(), QStringLiteral("renamed"));
+
+        list.addMacro();
+        f.watcher.flush();
+        QCOMPARE(list.model()->rowCount(), 5);
+        list.moveMacros({0}, 5);
+        f.watcher.flush();
+        QCOMPARE(list.model()->rowCount(), 5);
+        QCOMPARE(list.model()->index(4, 0).data().toString(), QStringLiteral("user Macro"));
+        list.setSearchText(QStringLiteral("USER"));
+        f.watcher.flush();
+        QCOMPARE(rowNames(list), (QStringList{QStringLiteral("User greeting"), QStringLiteral("user Macro")}));
+        list.deleteMacro(f.macros[0]);
+        f.watcher.flush();
+        list.setSearchText(QString());
+        f.watcher.flush();
+        QCOMPARE(list.model()->rowCount(), 4);
+        QCOMPARE(resets.size(), 0);
+    }
+
+    // A row dragged within the list lands where it is dropped: the model's move writes the stored order.
+    void dragMovesThroughTheModel() {
+        Fixture f;
+        UserMacrosListView list(f.context);
+        QVERIFY(list.model()->moveRow({}, 0, {}, 3));
+        f.watcher.flush();
+        QCOMPARE(f.stored(), (std::vector<std::shared_ptr<Macro>>{f.macros[1], f.macros[2], f.macros[0], f.macros[3]}));
+        QVERIFY(list.model()->flags(list.model()->index(0, 0)) & Qt::ItemIsDragEnabled);
+        // No move while searching: the shown offsets are not the stored ones.
+        list.setSearchText(QStringLiteral("l"));
+        QVERIFY(!list.model()->moveRow({}, 0, {}, 2));
+        QVERIFY(!(list.model()->flags(list.model()->index(0, 0)) & Qt::ItemIsDragEnabled));
+    }
 
     void searchFiltersAndTurnsReorderOff() {
         Fixture f;
@@ -138,7 +191,7 @@ private slots:
         QCOMPARE(labels[2]->text(), QStringLiteral("Select or Add Macro from left List."));
 
         UserMacrosListView& list = *view.list();
-        list.list()->setCurrentRow(1);
+        list.list()->setCurrentIndex(list.list()->model()->index(1, 0));
         QCOMPARE(f.selections().macro(), f.macros[1]);
         f.watcher.flush();
         QVERIFY(!view.showsGuidance());

@@ -1,0 +1,243 @@
+#include "views/canvas/KeyboardFocus.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "model/document/FromDetail.h"
+#include "model/document/KeyboardKey.h"
+#include "views/canvas/KeyboardKeyView.h"
+#include "views/keycap/core/FocusMoves.h"
+#include "views/widgets/SystemColors.h"
+
+namespace kq {
+
+namespace {
+
+// Paints the ring over the cells and takes no events.
+class RingOverlay : public QWidget {
+public:
+    RingOverlay(KeyboardFocus* focus, QWidget* strip) : QWidget(strip), focus_(focus) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QRectF ring = focus_->ringRect();
+        if (ring.isEmpty()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(accentColor(), 2.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(ring, 6, 6);
+    }
+
+private:
+    KeyboardFocus* focus_;
+};
+
+QString sendsText(const ToDetail& target) {
+    if (!target.isCustomized_tap()) return {};
+    if (target.isMacro_tap()) return QStringLiteral("a macro");
+    return target.outputAndDisplay_tap() ? QString::fromStdString(target.outputAndDisplay_tap()->display()) : QString();
+}
+
+class KeyCellAccessible : public QAccessibleWidget {
+public:
+    explicit KeyCellAccessible(KeyboardKeyView* cell) : QAccessibleWidget(cell, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* cell = static_cast<const KeyboardKeyView*>(widget());
+        if (t == QAccessible::Name) return keyCellAccessibleName(*cell);
+        if (t == QAccessible::Description && cell->keyboardKey() && cell->plan().indicator)
+            return QStringLiteral("recording");
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const auto* cell = static_cast<const KeyboardKeyView*>(widget());
+        if (!cell->keyboardKey()) return state;
+        state.selectable = true;
+        state.selected = cell->isSelected();
+        // A recording waits for this key.
+        state.busy = cell->plan().indicator;
+        return state;
+    }
+};
+
+QAccessibleInterface* keyCellAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("kq::KeyboardKeyView") && object && object->isWidgetType())
+        return new KeyCellAccessible(static_cast<KeyboardKeyView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+QString keyCellAccessibleName(const KeyboardKeyView& cell) {
+    const auto& key = cell.keyboardKey();
+    if (!key) return {};
+    const QString source = key->fromDetail() ? QString::fromStdString(key->fromDetail()->display()) : QString();
+    const auto target = cell.configuration() ? cell.currentToDetail() : nullptr;
+    QString sends = target ? sendsText(*target) : QString();
+    // A key that is not remapped sends itself.
+    if (sends.isEmpty()) sends = source;
+    return QStringLiteral("%1, sends %2").arg(source, sends);
+}
+
+void installKeyCellAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(keyCellAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+KeyboardFocus::KeyboardFocus(QScrollArea* area, QWidget* strip)
+    : QObject(area), area_(area), strip_(strip), overlay_(new RingOverlay(this, strip)) {
+    installKeyCellAccessibility();
+    area_->setFocusPolicy(Qt::StrongFocus);
+    area_->installEventFilter(this);
+    strip_->installEventFilter(this);
+}
+
+std::vector<KeyboardKeyView*> KeyboardFocus::cells() const {
+    std::vector<KeyboardKeyView*> cells;
+    if (!strip_) return cells;
+    for (auto* cell : strip_->findChildren<KeyboardKeyView*>())
+        if (cell->keyboardKey() && !cell->isGap() && cell->isVisibleTo(strip_)) cells.push_back(cell);
+    return cells;
+}
+
+QRectF KeyboardFocus::keytopInStrip(const KeyboardKeyView* cell) const {
+    return cell->keytopRect().translated(cell->mapTo(strip_, QPoint(0, 0)));
+}
+
+QRectF KeyboardFocus::ringRect() const {
+    if (!strip_ || !focused_ || !focused_->isVisibleTo(strip_)) return {};
+    return keytopInStrip(focused_).adjusted(-2, -2, 2, 2);
+}
+
+void KeyboardFocus::setFocusedCell(KeyboardKeyView* cell) {
+    if (focused_) focused_->removeEventFilter(this);
+    focused_ = cell;
+    if (focused_) {
+        // A cell that moves (a new layout, another key size) takes the ring along.
+        focused_->installEventFilter(this);
+        const QRectF ring = ringRect();
+        area_->ensureVisible(qRound(ring.center().x()), qRound(ring.center().y()), qRound(ring.width() / 2) + 4,
+                             qRound(ring.height() / 2) + 4);
+    }
+    showRing();
+}
+
+void KeyboardFocus::showRing() {
+    if (!strip_ || !overlay_) return;
+    const bool show = area_->hasFocus() && focused_;
+    overlay_->setGeometry(strip_->rect());
+    overlay_->setVisible(show);
+    if (show) overlay_->raise();
+    overlay_->update();
+}
+
+void KeyboardFocus::move(int key) {
+    const auto cells = this->cells();
+    if (cells.empty()) return;
+    std::vector<Rect> rects;
+    rects.reserve(cells.size());
+    std::optional<std::size_t> from;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const QRectF r = keytopInStrip(cells[i]);
+        rects.push_back(Rect{r.x(), r.y(), r.width(), r.height()});
+        if (cells[i] == focused_) from = i;
+    }
+    std::optional<std::size_t> to;
+    if (!from) {
+        to = firstKey(rects);
+    } else {
+        const FocusDirection direction = key == Qt::Key_Left    ? FocusDirection::left
+                                         : key == Qt::Key_Right ? FocusDirection::right
+                                         : key == Qt::Key_Up    ? FocusDirection::up
+                                                                : FocusDirection::down;
+        to = nearestKeyInDirection(rects, *from, direction);
+    }
+    if (to) setFocusedCell(cells[*to]);
+}
+
+void KeyboardFocus::openMenu() {
+    if (!focused_) return;
+    // The same event a right-click on the middle of the keytop sends.
+    const QPoint at = focused_->keytopRect().center().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focused_->mapToGlobal(at));
+    QApplication::sendEvent(focused_, &event);
+}
+
+bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
+    if (!strip_ || !overlay_) return false;
+    if (watched == focused_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        showRing();
+        return false;
+    }
+    if (watched == strip_) {
+        if (event->type() == QEvent::Resize) showRing();
+        return false;
+    }
+    if (watched != area_) return false;
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        if (!focused_ || !focused_->isVisibleTo(strip_) || focused_->isGap()) {
+            // The selected key first, else the first key.
+            KeyboardKeyView* start = nullptr;
+            for (auto* cell : cells())
+                if (cell->isSelectedKey()) start = cell;
+            if (start) setFocusedCell(start);
+            else {
+                focused_ = nullptr;
+                move(Qt::Key_Right);
+            }
+        }
+        showRing();
+        // Keep the ringed key in sight once the focus change has settled.
+        QTimer::singleShot(0, this, [this] {
+            if (area_->hasFocus() && focused_) setFocusedCell(focused_);
+        });
+        return false;
+    }
+    case QEvent::FocusOut: showRing(); return false;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            move(key->key());
+            return true;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (focused_ && !key->isAutoRepeat()) focused_->tapAction();
+            return true;
+        default: return false;
+        }
+    }
+    case QEvent::ContextMenu: {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        if (menu->reason() != QContextMenuEvent::Keyboard || !focused_) return false;
+        openMenu();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+} // namespace kq

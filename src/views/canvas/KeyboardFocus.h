@@ -1,0 +1,54 @@
+#pragma once
+
+// The drawn keyboard by keyboard. The canvas is one focus stop; inside it a ring marks one key
+// cell, the arrow keys move the ring to the nearest cell in that direction, Space or Return does
+// what a click on the cell does, and the menu key opens the cell's menu where a right-click would.
+// The ring is painted by an overlay over the cells, so the cells' painting is untouched.
+//
+// Each key cell also reports itself to screen readers: its source legend and what it sends in the
+// selected condition and layer ("Caps Lock, sends Layer 1"), and whether it is selected or a
+// recording waits for it.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "views/canvas/KeyboardKeyView.h"
+
+class QScrollArea;
+
+namespace kq {
+
+class KeyboardFocus : public QObject {
+    Q_OBJECT
+public:
+    // Serves `area`, whose scrolled widget `strip` holds the key cells (however deep).
+    KeyboardFocus(QScrollArea* area, QWidget* strip);
+
+    KeyboardKeyView* focusedCell() const { return focused_; }
+    void setFocusedCell(KeyboardKeyView* cell);
+    // The cells that take the ring: shown key cells that are not gaps.
+    std::vector<KeyboardKeyView*> cells() const;
+    // Where the ring is drawn, in the strip's coordinates (empty without a ringed cell).
+    QRectF ringRect() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QRectF keytopInStrip(const KeyboardKeyView* cell) const;
+    void move(int key);
+    void openMenu();
+    void showRing();
+
+    QScrollArea* area_;
+    QPointer<QWidget> strip_;   // both go before this object when the canvas is destroyed
+    QPointer<QWidget> overlay_;
+    QPointer<KeyboardKeyView> focused_;
+};
+
+// The accessible name of a key cell, as screen readers read it.
+QString keyCellAccessibleName(const KeyboardKeyView& cell);
+// Lets screen readers ask every key cell for its name and state (once per application).
+void installKeyCellAccessibility();
+
+} // namespace kq

@@ -1,0 +1,47 @@
+#include "views/combos/ComboListModel.h"
+
+#include <algorithm>
+
+#include "model/actions/Combo.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "views/combos/core/ComboFacePlan.h"
+
+namespace kq {
+
+QString comboAccessibleName(const Combo& combo) {
+    const auto& target = combo.toDetail();
+    const QString sends = target && target->isCustomized_tap() && target->outputAndDisplay_tap()
+                              ? QString::fromStdString(target->outputAndDisplay_tap()->display())
+                              : QString::fromUtf8(kComboDropHere);
+    return QStringLiteral("Combo %1, %2 keys").arg(sends).arg(combo.simultaneouses().size());
+}
+
+ComboListModel::ComboListModel(QObject* parent) : ObjectListModel<Combo>(parent) {}
+
+QVariant ComboListModel::data(const QModelIndex& index, int role) const {
+    const auto row = combo(index);
+    if (!row) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return comboAccessibleName(*row);
+    case KeyCountRole: return static_cast<qulonglong>(row->simultaneouses().size());
+    default: return {};
+    }
+}
+
+void ComboListModel::rowsTouched(const ModelWatcher::Batch& batch) {
+    for (std::size_t row = 0; row < objects().size(); ++row) {
+        const Combo& combo = *objects()[row];
+        bool touched = ModelWatcher::touches(batch, &combo);
+        if (const auto& target = combo.toDetail(); !touched && target) {
+            touched = ModelWatcher::touches(batch, target.get()) ||
+                      (target->outputAndDisplay_tap() && ModelWatcher::touches(batch, target->outputAndDisplay_tap().get())) ||
+                      (target->outputAndDisplay_hold() && ModelWatcher::touches(batch, target->outputAndDisplay_hold().get())) ||
+                      (target->withModifier_tap() && ModelWatcher::touches(batch, target->withModifier_tap().get()));
+        }
+        if (touched) rowChanged(static_cast<int>(row));
+    }
+}
+
+} // namespace kq

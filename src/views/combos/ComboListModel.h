@@ -1,0 +1,37 @@
+#pragma once
+
+// The rows of the combo list as an item model: one row per shown combo, in the order the list
+// shows them. The list hands it each new sequence; the model reports only what changed (rows
+// inserted, removed or moved), and an edit of a combo reports only that combo's row.
+
+
+#include <memory>
+
+#include "app/support/ModelWatcher.h"
+#include "model/actions/ComboCollection.h"
+#include "views/widgets/ObjectListModel.h"
+
+namespace kq {
+
+class Combo;
+
+class ComboListModel : public ObjectListModel<Combo> {
+    Q_OBJECT
+public:
+    // The number of keys the combo presses together.
+    static constexpr int KeyCountRole = Qt::UserRole + 1;
+
+    explicit ComboListModel(QObject* parent = nullptr);
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    std::shared_ptr<Combo> combo(const QModelIndex& index) const { return object(index); }
+    void setCombos(const ComboArray::Combos& combos) { setObjects(combos); }
+    // Reports the rows whose combo (its keys, its target or the target's outputs) the batch names.
+    void rowsTouched(const ModelWatcher::Batch& batch);
+};
+
+// The text a screen reader reads for a combo: what it sends and how many keys it presses.
+QString comboAccessibleName(const Combo& combo);
+
+} // namespace kq
