@@ -23,7 +23,7 @@
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
-#include "views/combos/core/ComboListRules.h"
+#include "views/macros/core/MacroListEdits.h"
 #include "views/inspectors/InspectorStyle.h"
 #include "views/inspectors/MultiActionsView.h"
 #include "views/inspectors/TapHoldOptionsView.h"
