@@ -6,7 +6,7 @@
 
 #include "model/document/DeviceDetail.h"
 #include "model/document/DeviceRows.h"
-#include "views/inspectors/core/DeviceEditRules.h"
+#include "views/canvas/core/DeviceEditRules.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {

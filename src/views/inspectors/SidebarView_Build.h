@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/ViewContext.h"
-#include "views/inspectors/core/DeviceEditRules.h"
+#include "views/canvas/core/DeviceEditRules.h"
 
 class QComboBox;
 class QLabel;

@@ -14,6 +14,8 @@ UserMacroScrollView::UserMacroScrollView(const ViewContext& context, QWidget* pa
     setObjectName(QStringLiteral("UserMacroScrollView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Columns between 62.95 and 100 points, the default spacing apart; 5 points between rows.
+    surface_->setColumns(AdaptiveColumns{.minWidth = 62.95, .maxWidth = 100.0, .spacing = 8.0, .rowSpacing = 5.0});
     QScrollArea* area = makePaletteScrollArea(surface_, this);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -16,9 +16,10 @@
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
+#include "platform/SymbolImage.h"
 #include "views/macros/UserMacroListModel.h"
-#include "views/widgets/SystemColors.h"
 #include "views/macros/core/MacroListEdits.h"
+#include "views/widgets/SystemColors.h"
 
 namespace kq {
 
@@ -124,8 +125,11 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
     search_->setObjectName(QStringLiteral("searchMacro"));
     search_->setPlaceholderText(QStringLiteral("Search Macro"));
     search_->setFrame(false);
+    search_->addAction(SymbolImage::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
     clear_->setObjectName(QStringLiteral("clearSearch"));
-    clear_->setText(QStringLiteral("✕"));
+    QColor clearGrey = systemColor(KeycapColor::gray);
+    clearGrey.setAlphaF(0.7F);
+    clear_->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle.fill"), clearGrey));
     clear_->setAutoRaise(true);
     clear_->setAccessibleName(QStringLiteral("clear search text"));
     clear_->setVisible(false);

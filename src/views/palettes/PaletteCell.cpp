@@ -1,5 +1,6 @@
 #include "views/palettes/PaletteCell.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,7 +24,15 @@ QString keyName(std::string_view category, std::string_view member) {
 void paintKeytop(QPainter& painter, const QRectF& keytop, KeyShape shape, double unitSize, double keySize,
                  const PaletteCell& cell, double glyphSize) {
     const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
-    painter.fillPath(keytopPath(shape, metrics, keytop), paletteKeytopColor());
+    const QPainterPath path = keytopPath(shape, metrics, keytop);
+    if (cell.fill.top == cell.fill.bottom) {
+        painter.fillPath(path, cell.fill.top);
+    } else {
+        QLinearGradient gradient(keytop.topLeft(), keytop.bottomLeft());
+        gradient.setColorAt(0, cell.fill.top);
+        gradient.setColorAt(1, cell.fill.bottom);
+        painter.fillPath(path, gradient);
+    }
     const SFSymbolOrTextView glyph{cell.display, cell.isSFSymbol, glyphSize, cell.glyphColor};
     glyph.paint(painter, keytop, cell.glyphColor);
 }
@@ -53,6 +62,7 @@ PaletteCell PaletteCell::target(std::shared_ptr<CustomizeKey_to> item, const QCo
     cell.unitSize = item->unitSize;
     cell.keyShape = item->keyShape;
     cell.glyphColor = glyphColor;
+    cell.fill = targetKeytopFill();
     cell.toolTip = QString::fromStdString(cellToolTip(item->helpText, item->output));
     cell.accessibleName = cell.display + QStringLiteral(" (") +
                           keyName(item->output.categoryKey(), item->output.rawValue()) + QLatin1Char(')');
@@ -61,9 +71,15 @@ PaletteCell PaletteCell::target(std::shared_ptr<CustomizeKey_to> item, const QCo
     return cell;
 }
 
-QColor paletteKeytopColor() {
-    // A deep grey: at half opacity it still carries white glyphs on a light window.
-    return QColor(58, 58, 64, 128);
+PaletteKeytopFill sourceKeytopFill() {
+    // A deeper grey than the standard one (142, 142, 147): at half opacity that one leaves white
+    // glyphs too faint on a light window, this one still carries them.
+    const QColor grey(58, 58, 64, 128);
+    return {grey, grey};
+}
+
+PaletteKeytopFill targetKeytopFill() {
+    return {QColor(150, 150, 150, 128), QColor(80, 80, 80, 128)};
 }
 
 void paintPaletteCell(QPainter& painter, const PaletteCellGeometry& geometry, const PaletteCell& cell, qreal scale) {

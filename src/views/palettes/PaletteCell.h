@@ -31,6 +31,18 @@ namespace kq {
 class CustomizeKey_from;
 class CustomizeKey_to;
 
+// The fill of a palette keytop: a vertical gradient from `top` to `bottom` (equal for a flat fill).
+struct PaletteKeytopFill {
+    QColor top;
+    QColor bottom;
+    bool operator==(const PaletteKeytopFill&) const = default;
+};
+
+// Source keys: the standard grey at half opacity, flat.
+PaletteKeytopFill sourceKeytopFill();
+// Target keys: grey 150 at the top to grey 80 at the bottom, at half opacity.
+PaletteKeytopFill targetKeytopFill();
+
 struct PaletteCell {
     // What is drawn.
     QString display;          // a text, or a symbol image's name
@@ -38,6 +50,7 @@ struct PaletteCell {
     double unitSize = 1.0;
     KeyShape keyShape = KeyShape::square;
     QColor glyphColor = QColor(Qt::white);
+    PaletteKeytopFill fill = sourceKeytopFill();
     QString toolTip;          // the item's help text, else "keycode: " and the key code
     QString accessibleName;   // the label and the key code, so left and right keys differ
 
@@ -55,9 +68,6 @@ struct PaletteCellSection {
     QString title;
     std::vector<std::vector<PaletteCell>> rows;
 };
-
-// The fill of every palette keytop: the standard grey at half opacity.
-QColor paletteKeytopColor();
 
 // Paints a cell's keycap: the keytop of `geometry` filled grey, the glyph centred on it, all grown
 // by `scale` about the cell's centre (1.1 while hovered).

@@ -7,7 +7,7 @@
 //   addSourcePalettes   SourcePalettes.cpp          the source tabs but QWERTY
 //   addTargetPalettes   TargetPaletteFactories.cpp  the target tabs but QWERTY
 //   addDrawnKeyboards   DrawnKeyboardFactories.cpp  the QWERTY tabs of both sides
-//   addMacroPalettes    MacroPaletteFactories.cpp   the two macro tabs
+//   addMacroPalettes    macros/MacroPaletteFactories.cpp   the two macro tabs
 //
 // e.g. in addTargetPalettes:
 //   factories.target(ToTab::mouse) = [](const ViewContext& context, QWidget* parent) -> QWidget* {

@@ -524,8 +524,16 @@ const PaletteCell& PaletteGridSurface::cell(std::size_t index) {
     return *slot;
 }
 
+void PaletteGridSurface::setColumns(const AdaptiveColumns& columns) {
+    columns_ = columns;
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed) setMinimumHeight(needed);
+    updateGeometry();
+    update();
+}
+
 AdaptiveGrid PaletteGridSurface::grid() const {
-    return AdaptiveGrid(width(), paletteCellGeometry(KeyShape::square, 1.0).cell.size());
+    return AdaptiveGrid(width(), paletteCellGeometry(KeyShape::square, 1.0).cell.size(), columns_);
 }
 
 PaletteCellGeometry PaletteGridSurface::cellGeometry(std::size_t index) const {
@@ -549,7 +557,7 @@ QSize PaletteGridSurface::sizeHint() const {
 }
 
 int PaletteGridSurface::heightForWidth(int width) const {
-    const AdaptiveGrid g(width, paletteCellGeometry(KeyShape::square, 1.0).cell.size());
+    const AdaptiveGrid g(width, paletteCellGeometry(KeyShape::square, 1.0).cell.size(), columns_);
     return int(std::ceil(g.height(count_))) + 4;
 }
 

@@ -186,6 +186,8 @@ public:
     void setContent(std::size_t count, CellMaker make);
     // How many cells have been made since the last build (the grid is lazy).
     std::size_t madeCount() const;
+    // How the columns and rows are sized; the all-keys palettes keep the default.
+    void setColumns(const AdaptiveColumns& columns);
 
     std::size_t cellCount() const override { return count_; }
     const PaletteCell& cell(std::size_t index) override;
@@ -205,6 +207,7 @@ protected:
 
 private:
     std::size_t count_ = 0;
+    AdaptiveColumns columns_;
     CellMaker make_;
     std::vector<std::optional<PaletteCell>> made_;
 };

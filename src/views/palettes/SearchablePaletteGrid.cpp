@@ -17,7 +17,6 @@ SearchablePaletteGrid::SearchablePaletteGrid(Filter filter, QWidget* parent)
     searchRow->setMaximumHeight(50);
     auto* row = new QHBoxLayout(searchRow);
     row->setContentsMargins(8, 4, 8, 4);
-    row->addStretch(1);
     field_ = new QLineEdit(searchRow);
     field_->setObjectName(QStringLiteral("searchField"));
     field_->setPlaceholderText(tr("Search in All Keys"));
@@ -25,6 +24,7 @@ SearchablePaletteGrid::SearchablePaletteGrid(Filter filter, QWidget* parent)
     field_->setFixedWidth(200);
     field_->setClearButtonEnabled(true);
     row->addWidget(field_);
+    row->addStretch(1); // the field sits at the leading edge
     column->addWidget(searchRow);
 
     grid_ = new PaletteGridSurface;

@@ -5,7 +5,7 @@
 
 #include <QColor>
 
-#include "views/keycap/core/KeycapColor.h"
+#include "views/widgets/core/KeycapColor.h"
 
 class QPalette;
 

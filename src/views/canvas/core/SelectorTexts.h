@@ -10,7 +10,7 @@
 #include "keycodes/Layer.h"
 #include "model/Geometry.h"
 #include "model/document/ConditionType.h"
-#include "views/keycap/core/KeycapColor.h"
+#include "views/widgets/core/KeycapColor.h"
 
 namespace kq {
 

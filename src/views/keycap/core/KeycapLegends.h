@@ -12,7 +12,7 @@
 #include "keycodes/Layer.h"
 #include "model/actions/KeyMetrics.h"
 #include "model/document/KeyShape.h"
-#include "views/keycap/core/KeycapColor.h"
+#include "views/widgets/core/KeycapColor.h"
 #include "views/keycap/core/KeycapGeometry.h"
 
 namespace kq {

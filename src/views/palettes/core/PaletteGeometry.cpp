@@ -54,11 +54,19 @@ SectionListLayout layoutSectionList(const std::vector<std::vector<std::vector<Si
 }
 
 AdaptiveGrid::AdaptiveGrid(double width, Size cellSize, double minColumnWidth, double rowSpacing)
-    : cell_(cellSize), rowSpacing_(rowSpacing) {
-    const double minimum = std::max(1.0, minColumnWidth);
+    : AdaptiveGrid(width, cellSize, AdaptiveColumns{.minWidth = minColumnWidth, .rowSpacing = rowSpacing}) {}
+
+AdaptiveGrid::AdaptiveGrid(double width, Size cellSize, const AdaptiveColumns& columns)
+    : cell_(cellSize), rowSpacing_(columns.rowSpacing) {
+    const double minimum = std::max(1.0, columns.minWidth);
+    const double maximum = std::max(minimum, columns.maxWidth);
+    columnSpacing_ = std::isfinite(columns.spacing) ? std::max(0.0, columns.spacing) : 0.0;
     const double usable = std::isfinite(width) ? std::max(0.0, width) : 0.0;
-    columns_ = std::max(1, static_cast<int>(std::floor(usable / minimum)));
-    columnWidth_ = std::max(minimum, usable / columns_);
+    columns_ = std::max(1, static_cast<int>(std::floor((usable + columnSpacing_) / (minimum + columnSpacing_))));
+    const double shared = (usable - double(columns_ - 1) * columnSpacing_) / columns_;
+    columnWidth_ = std::clamp(shared, minimum, maximum);
+    const double used = double(columns_) * columnWidth_ + double(columns_ - 1) * columnSpacing_;
+    leading_ = std::max(0.0, (usable - used) / 2);
 }
 
 std::size_t AdaptiveGrid::rowCount(std::size_t count) const {
@@ -74,15 +82,15 @@ double AdaptiveGrid::height(std::size_t count) const {
 Rect AdaptiveGrid::cellFrame(std::size_t index) const {
     const std::size_t row = index / std::size_t(columns_);
     const std::size_t column = index % std::size_t(columns_);
-    const double slotX = double(column) * columnWidth_;
+    const double slotX = leading_ + double(column) * (columnWidth_ + columnSpacing_);
     const double y = double(row) * (cell_.height + rowSpacing_);
     return {slotX + (columnWidth_ - cell_.width) / 2, y, cell_.width, cell_.height};
 }
 
 std::optional<std::size_t> AdaptiveGrid::indexAt(Point point, std::size_t count) const {
-    if (point.x < 0 || point.y < 0) return std::nullopt;
+    if (point.x < leading_ || point.y < 0) return std::nullopt;
     const auto row = std::size_t(point.y / (cell_.height + rowSpacing_));
-    const auto column = std::size_t(point.x / columnWidth_);
+    const auto column = std::size_t((point.x - leading_) / (columnWidth_ + columnSpacing_));
     if (column >= std::size_t(columns_)) return std::nullopt;
     const std::size_t index = row * std::size_t(columns_) + column;
     if (index >= count || !cellFrame(index).contains(point)) return std::nullopt;

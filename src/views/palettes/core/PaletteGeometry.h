@@ -9,6 +9,7 @@
 // palettes (as many columns of at least 65 points as fit, cells centred in their columns).
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -66,11 +67,22 @@ struct SectionListLayout {
 SectionListLayout layoutSectionList(const std::vector<std::vector<std::vector<Size>>>& cellSizes,
                                     const SectionListMetrics& metrics = {});
 
-// The lazy grid of the all-keys palettes: columns of at least `minColumnWidth` that share the
-// width, no gap between columns, `rowSpacing` between rows, every cell frame centred in its slot.
+// How an adaptive grid sizes its columns: as many of at least `minWidth` as fit, `spacing` apart,
+// each at most `maxWidth` wide; `rowSpacing` between rows.
+struct AdaptiveColumns {
+    double minWidth = kPaletteKeySize;
+    double maxWidth = std::numeric_limits<double>::infinity();
+    double spacing = 0.0;
+    double rowSpacing = 8.0;
+};
+
+// The lazy grid of the all-keys palettes: columns that share the width, every cell frame centred
+// in its slot. Where the columns reach their largest width, the leftover width is split evenly on
+// both sides of the grid.
 class AdaptiveGrid {
 public:
     AdaptiveGrid(double width, Size cellSize, double minColumnWidth = kPaletteKeySize, double rowSpacing = 8.0);
+    AdaptiveGrid(double width, Size cellSize, const AdaptiveColumns& columns);
 
     int columns() const { return columns_; }
     double columnWidth() const { return columnWidth_; }
@@ -86,6 +98,8 @@ public:
 private:
     Size cell_;
     double rowSpacing_;
+    double columnSpacing_ = 0.0;
+    double leading_ = 0.0;
     int columns_;
     double columnWidth_;
 };

@@ -8,7 +8,7 @@
 
 #include "keycodes/Layer.h"
 #include "keycodes/ToKeycode.h"
-#include "views/keycap/core/KeycapColor.h"
+#include "views/widgets/core/KeycapColor.h"
 
 namespace kq {
 

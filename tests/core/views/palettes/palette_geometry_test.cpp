@@ -98,4 +98,37 @@ TEST(PaletteGeometry, AdaptiveGrid) {
     EXPECT_EQ(grid.visibleRange(2000.0, 5000.0, 333).second, 333u);
 }
 
+// Columns with a spacing and a largest width: the user macro grid's 62.95…100 points, 8 apart.
+TEST(PaletteGeometry, AdaptiveGridBoundedColumns) {
+    const Size cell{65.0, 63.289};
+    const AdaptiveColumns macros{.minWidth = 62.95, .maxWidth = 100.0, .spacing = 8.0, .rowSpacing = 5.0};
+    struct Case {
+        double width;
+        int columns;
+        double columnWidth;
+        double firstSlotX; // where the first column starts
+    } cases[] = {
+        {420.0, 6, (420.0 - 40.0) / 6, 0.0}, // (420 + 8) / 70.95 → six shared columns fill the width
+        {133.0, 1, 100.0, 16.5},             // just under two columns: one at its largest, centred
+        {180.0, 2, 86.0, 0.0},               // two columns under their largest
+        {1000.0, 14, 64.0, 0.0},             // (1000 + 8) / 70.95 → 14
+        {30.0, 1, 62.95, 0.0},               // narrower than one column: never a negative start
+    };
+    for (const Case& c : cases) {
+        const AdaptiveGrid grid(c.width, cell, macros);
+        EXPECT_EQ(grid.columns(), c.columns) << c.width;
+        EXPECT_NEAR(grid.columnWidth(), c.columnWidth, 1e-6) << c.width;
+        EXPECT_NEAR(grid.cellFrame(0).x, c.firstSlotX + (c.columnWidth - cell.width) / 2, 1e-6) << c.width;
+        if (c.columns > 1) {
+            EXPECT_NEAR(grid.cellFrame(1).x - grid.cellFrame(0).x, c.columnWidth + 8.0, 1e-6) << c.width;
+            EXPECT_EQ(grid.indexAt(grid.cellFrame(1).center(), 40), std::optional<std::size_t>(1)) << c.width;
+        }
+        const Rect below = grid.cellFrame(std::size_t(c.columns));
+        EXPECT_NEAR(below.y, 63.289 + 5.0, 1e-6) << c.width;
+        EXPECT_EQ(grid.indexAt(below.center(), 40), std::optional<std::size_t>(c.columns)) << c.width;
+    }
+    // The centred grid's margin takes no cell.
+    EXPECT_EQ(AdaptiveGrid(133.0, cell, macros).indexAt({10.0, 30.0}, 40), std::nullopt);
+}
+
 } // namespace

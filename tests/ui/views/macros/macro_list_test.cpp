@@ -130,6 +130,9 @@ private slots:
         QVERIFY(list.reorderEnabled());
         QCOMPARE(list.list()->dragDropMode(), QAbstractItemView::InternalMove);
         QVERIFY(list.clearButton()->isHidden());
+        // A magnifier leads the field; the clear button is an icon, not a text.
+        QCOMPARE(list.findChild<QLineEdit*>(QStringLiteral("searchMacro"))->actions().size(), 1);
+        QVERIFY(!list.clearButton()->icon().isNull());
 
         list.setSearchText(QStringLiteral("USER"));
         QCOMPARE(rowNames(list), (QStringList{"User greeting", "MY USERNAME"}));

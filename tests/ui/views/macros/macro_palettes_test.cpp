@@ -229,8 +229,16 @@ private slots:
         QCOMPARE(g.surface().cell(1).display, QStringLiteral("renamed"));
         QCOMPARE(g.surface().cell(1).drag.macro, first);
         QCOMPARE(g.surface().cellFrame(0).width(), 65.0);
+        // Columns of 62.95 to 100 points, 8 apart, rows 5 apart.
+        const AdaptiveGrid grid = g.surface().grid();
+        QVERIFY(grid.columnWidth() >= 62.95 && grid.columnWidth() <= 100.0);
+        QCOMPARE(grid.columns(), int((g.surface().width() + 8.0) / (62.95 + 8.0)));
         for (const char* name : {"かな", "a longer macro name", "x", "->", "copy", "paste", "mail"}) f.addMacro(name);
         f.watcher.flush();
+        f.watcher.flush();
+        QVERIFY(g.surface().cellCount() > std::size_t(grid.columns()));
+        QCOMPARE(g.surface().cellFrame(std::size_t(grid.columns())).top() - g.surface().cellFrame(0).bottom(), 5.0);
+        QCOMPARE(g.surface().cellFrame(1).left() - g.surface().cellFrame(0).left(), grid.columnWidth() + 8.0);
         savePicture(g.view, QStringLiteral("user_macro_grid"));
     }
 };

@@ -240,6 +240,14 @@ private slots:
         const auto& shift = layers.surface->cell(layers.cellOf(ModifierKeys::left_shift));
         QCOMPARE(on3.glyphColor, systemColor(KeycapColor::purple));
         QCOMPARE(shift.glyphColor, systemColor(KeycapColor::white));
+        // Target keytops run from grey 150 to grey 80, both at half opacity; source keytops are flat.
+        QCOMPARE(shift.fill, (PaletteKeytopFill{QColor(150, 150, 150, 128), QColor(80, 80, 80, 128)}));
+        QCOMPARE(sourceKeytopFill().top, sourceKeytopFill().bottom);
+        const QImage face = layers.surface->grab().toImage();
+        const QRectF keytop = layers.surface->cellFrame(layers.cellOf(ModifierKeys::left_shift));
+        const QColor top = face.pixelColor(QPointF(keytop.left() + 8, keytop.top() + 8).toPoint());
+        const QColor bottom = face.pixelColor(QPointF(keytop.left() + 8, keytop.bottom() - 8).toPoint());
+        QVERIFY2(top.lightness() > bottom.lightness() + 15, qPrintable(QStringLiteral("%1 %2").arg(top.name(), bottom.name())));
         // A cell and its payload share one item.
         QCOMPARE(on3.drag.customizeKey, on3.targetItem);
         // Left and right keys look alike but are named apart.
@@ -257,6 +265,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(p.widget.get()));
         QCOMPARE(all->grid()->cellCount(), std::size_t(363));
         QCOMPARE(all->searchField()->placeholderText(), QStringLiteral("Search in All Keys"));
+        QCOMPARE(all->searchField()->width(), 200);
+        QVERIFY(all->searchField()->geometry().left() < 20); // at the row's leading edge
         savePicture(*p.widget, QStringLiteral("all"));
 
         all->setSearchText(QStringLiteral("Off"));

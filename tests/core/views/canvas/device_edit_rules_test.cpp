@@ -8,7 +8,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
 #include "views/canvas/core/SelectorTexts.h"
-#include "views/inspectors/core/DeviceEditRules.h"
+#include "views/canvas/core/DeviceEditRules.h"
 
 using namespace kq;
 using namespace kq::test;

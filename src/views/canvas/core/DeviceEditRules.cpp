@@ -1,4 +1,4 @@
-#include "views/inspectors/core/DeviceEditRules.h"
+#include "views/canvas/core/DeviceEditRules.h"
 
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
