@@ -124,7 +124,7 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
     header->setSpacing(2);
     search_->setObjectName(QStringLiteral("searchMacro"));
     search_->setPlaceholderText(QStringLiteral("Search Macro"));
-    search_->setFrame(false);
+    // The frame carries the focus mark, as a search field's does.
     search_->addAction(SymbolImage::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
     clear_->setObjectName(QStringLiteral("clearSearch"));
     QColor clearGrey = systemColor(KeycapColor::gray);
