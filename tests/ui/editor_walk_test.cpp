@@ -308,9 +308,6 @@ private slots:
             if (r->combo() == first) firstRow = r;
         QVERIFY(firstRow);
         w.clickAt(screenPoint(firstRow, firstRow->keytopRect()));
-        if (w.selections().combo() != first)
-            QSKIP("Known fault: in the combo list as an item view, a click on the other row after "
-                  "Add Combo does not select it yet");
         QCOMPARE(w.selections().combo(), first);
         w.clickAt(w.at(q)); // takes Q out of the first combo
         QCOMPARE(first->simultaneouses().size(), std::size_t(2));

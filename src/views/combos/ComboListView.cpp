@@ -129,6 +129,12 @@ public:
         return {qRound(kComboKeySize), ComboRowView::kRowHeight};
     }
 
+    // A row widget follows its row: a row inserted while a layout is pending would otherwise stay
+    // where it was made, over the first row, and take its clicks.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
+    }
+
 private:
     std::shared_ptr<Configuration> configurationOf(const QWidget*) const { return list_->configuration(); }
     ComboListView* list_;
