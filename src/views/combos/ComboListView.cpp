@@ -31,6 +31,7 @@
 #include "views/combos/core/ComboListRules.h"
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapViews.h"
+#include "views/widgets/FocusMarkedListView.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
 
@@ -142,9 +143,9 @@ private:
 
 // The rows' item view: the keys of a list, plus Delete for the row's "delete" and the menu key for
 // the row's menu.
-class ComboRowsView : public QListView {
+class ComboRowsView : public FocusMarkedListView {
 public:
-    explicit ComboRowsView(QWidget* parent) : QListView(parent) {
+    explicit ComboRowsView(QWidget* parent) : FocusMarkedListView(parent) {
         setSelectionMode(QAbstractItemView::SingleSelection);
         setUniformItemSizes(true);
         setFrameShape(QFrame::NoFrame);
@@ -185,24 +186,6 @@ protected:
             return;
         }
         QListView::contextMenuEvent(event);
-    }
-    void focusInEvent(QFocusEvent* event) override {
-        QListView::focusInEvent(event);
-        viewport()->update();
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        QListView::focusOutEvent(event);
-        viewport()->update();
-    }
-    void paintEvent(QPaintEvent* event) override {
-        QListView::paintEvent(event);
-        if (!hasFocus()) return;
-        // The list's own focus mark, also while it has no rows.
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(accentColor(), 2.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 5, 5);
     }
 };
 

@@ -1,9 +1,12 @@
 #include "views/inspectors/InspectorStyle.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "views/keycap/KeycapViews.h"
 #include "views/widgets/DisclosureGroup.h"
 
 namespace kq {
@@ -39,6 +42,16 @@ void fillWhenOpen(QVBoxLayout* list, DisclosureGroup* group) {
     };
     QObject::connect(group, &DisclosureGroup::expandedChanged, list, apply);
     apply(group->isExpanded());
+}
+
+QIcon symbolIcon(const QString& name, const QColor& color) {
+    QPixmap pixmap(QSize(18, 18) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    SFSymbolOrTextView{name, true, 14, color}.paint(painter, QRectF(0, 0, 18, 18), color);
+    return QIcon(pixmap);
 }
 
 } // namespace kq

@@ -2,7 +2,10 @@
 
 // Small text styles the inspectors share.
 
+#include <QIcon>
 #include <QString>
+
+class QColor;
 
 class QLabel;
 class QScrollArea;
@@ -25,5 +28,8 @@ QScrollArea* inspectorList(QWidget* parent, QVBoxLayout*& layout);
 // While `group`, the last group of an inspector list ending in a stretch, is open, it takes the
 // list's height left over (its content grows with the column); while closed, the stretch does.
 void fillWhenOpen(QVBoxLayout* list, DisclosureGroup* group);
+
+// A symbol image as a list row's icon (18 pt, drawn at twice the pixels for sharp scaling).
+QIcon symbolIcon(const QString& name, const QColor& color);
 
 } // namespace kq

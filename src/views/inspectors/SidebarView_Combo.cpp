@@ -41,20 +41,6 @@ namespace kq {
 
 namespace {
 
-QIcon symbolIcon(const QString& name, const QColor& color) {
-    QPixmap pixmap(QSize(18, 18) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    SFSymbolOrTextView{name, true, 14, color}.paint(painter, QRectF(0, 0, 18, 18), color);
-    return QIcon(pixmap);
-}
-
-} // namespace
-
-namespace {
-
 
 // "strict_inverse" reads "Strict_inverse": words are split at white space only.
 QString capitalisedWords(std::string_view raw) {

@@ -12,24 +12,11 @@
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail_macro.h"
 #include "model/document/Configuration.h"
+#include "views/inspectors/InspectorStyle.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/macros/core/MacroListEdits.h"
 
 namespace kq {
-
-namespace {
-
-QIcon symbolIcon(const QString& name, const QColor& color) {
-    QPixmap pixmap(QSize(18, 18) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    SFSymbolOrTextView{name, true, 14, color}.paint(painter, QRectF(0, 0, 18, 18), color);
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context), stack_(new QStackedWidget), placeholder_(new InitialMacroView),

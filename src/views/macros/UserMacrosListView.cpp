@@ -19,6 +19,7 @@
 #include "platform/SymbolImage.h"
 #include "views/macros/UserMacroListModel.h"
 #include "views/macros/core/MacroListEdits.h"
+#include "views/widgets/FocusMarkedListView.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -61,9 +62,9 @@ protected:
 
 // The rows' item view: the keys of a list, plus Delete for the row's "Delete" and the menu key
 // for the row's menu.
-class MacroRowsView : public QListView {
+class MacroRowsView : public FocusMarkedListView {
 public:
-    using QListView::QListView;
+    using FocusMarkedListView::FocusMarkedListView;
 
     std::function<void(const QModelIndex&)> deleteRequested;
     std::function<void(const QModelIndex&, QPoint)> menuRequested;
@@ -89,24 +90,6 @@ protected:
                                                                          : event->globalPos();
         menuRequested(index, at);
         event->accept();
-    }
-    void focusInEvent(QFocusEvent* event) override {
-        QListView::focusInEvent(event);
-        viewport()->update();
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        QListView::focusOutEvent(event);
-        viewport()->update();
-    }
-    void paintEvent(QPaintEvent* event) override {
-        QListView::paintEvent(event);
-        if (!hasFocus()) return;
-        // The list's own focus mark, also while it has no rows.
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(accentColor(), 2.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 5, 5);
     }
 };
 } // namespace
