@@ -364,7 +364,8 @@ private slots:
         // step lands.
         QVERIFY(thirdGuard);
         w.hoverOnto(screenPoint(third));
-        auto* popover = third->findChild<PopoverFrame*>();
+        // Guarded: the click on another step may rebuild the third cell and its popover with it.
+        QPointer<PopoverFrame> popover = third->findChild<PopoverFrame*>();
         QVERIFY(popover);
         verifyPopoverDoesNotGrab(popover);
         verifyBeside(popover, third, third->rect().adjusted(6, 6, -6, -6));

@@ -182,7 +182,9 @@ void KeyboardFocus::openMenu() {
 
 bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
     if (!strip_ || !overlay_) return false;
-    if (watched == focused_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    // The type first: a cell being destroyed still sends events here, and reading the guarded
+    // pointer then would cast a half-destroyed widget to the cell's type.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == focused_) {
         showRing();
         return false;
     }
