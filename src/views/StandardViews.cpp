@@ -60,6 +60,8 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         auto* scroll = new QScrollArea(parent);
         scroll->setObjectName(QStringLiteral("comboListScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
+        // Only a holder: the list inside is the focus stop, with its own mark.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
