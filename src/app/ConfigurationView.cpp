@@ -20,6 +20,7 @@
 #include "platform/SymbolImage.h"
 #include "model/document/Keymap.h"
 #include "views/canvas/core/CanvasGeometry.h"
+#include "views/widgets/Animations.h"
 
 #include <cmath>
 #include <functional>
@@ -69,8 +70,9 @@ QString tabLabel(SelectedTab tab) {
 }
 
 // Fades a view in as it enters the editor; the effect is removed once it is fully shown, so the
-// view paints directly afterwards.
+// view paints directly afterwards. With animations off the view is shown at once.
 void fadeIn(QWidget* widget) {
+    if (!Animations::enabled()) return;
     auto* effect = new QGraphicsOpacityEffect(widget);
     effect->setOpacity(0.0);
     widget->setGraphicsEffect(effect);

@@ -16,6 +16,7 @@
 #include "app/support/UndoBridge.h"
 #include "model/actions/ToDetail.h"
 #include "platform/DragPayload.h"
+#include "views/widgets/Animations.h"
 #include "model/actions/StoredMacros.h"
 #include "platform/SegmentedControl.h"
 
@@ -268,6 +269,27 @@ private slots:
         QVERIFY(app.autosave().flushAll());
         const auto stored = ConfigurationLibrary::decode(*app.store().loadCoding(ids[1]), ids[1]);
         QCOMPARE(stored->selections()->tab(), SelectedTab::deviceEdit);
+    }
+
+    // With the animation switch off a tab change lands at once: the views that come in are not
+    // left fading in, where a grab or a user sees them blank.
+    void tabChangeWithoutAnimationsShowsTheViewsAtOnce() {
+        Animations::Disabled still;
+        AppFixture f;
+        f.views = HostedViews::standard();
+        const auto ids = f.seed({"still"}, SelectedTab::remap);
+        f.start();
+        f.clickRow(ids[0]);
+        ConfigurationView& editor = *f.content().editor();
+        for (SelectedTab tab : {SelectedTab::macro, SelectedTab::combo, SelectedTab::deviceEdit, SelectedTab::macro}) {
+            clickTab(editor, tab);
+            for (std::size_t i = 0; i < ConfigurationView::slotCount; ++i) {
+                QWidget* view = editor.hostedView(static_cast<Slot>(i));
+                if (!view) continue;
+                QVERIFY2(view->isVisible() && !view->graphicsEffect(),
+                         qPrintable(QStringLiteral("tab %1, slot %2").arg(int(tab)).arg(i)));
+            }
+        }
     }
 
     void sampleGroupsOpenTheirPaneInTheDetailColumn() {

@@ -330,12 +330,6 @@ private slots:
             stop->setFocus(Qt::TabFocusReason);
             f->settle();
             const QImage after = window().grab(area).toImage();
-            // Known open fault: in the macro tab the grab finds the user macro list's header (its
-            // search field and Add button) blank, focused or not; reported here until it is found.
-            if (before == after && stop->parentWidget() && stop->parentWidget()->objectName() == QStringLiteral("UserMacrosListView")) {
-                qWarning("%s", qPrintable(QStringLiteral("no focus mark seen on ") + describe(stop)));
-                continue;
-            }
             if (before == after) QFAIL(qPrintable(QStringLiteral("no focus mark on ") + describe(stop)));
         }
     }
