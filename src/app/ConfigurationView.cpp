@@ -270,12 +270,16 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
 std::vector<QWidget*> tabStopsIn(QWidget* root) {
     std::vector<QWidget*> stops;
     if (!root) return stops;
-    QWidget* at = root;
+    // From the window, not from root: root may sit anywhere in the chain once its stops were
+    // ordered, so stops ordered before keep that order and widgets made since (which join the
+    // chain at its end) come after them.
+    QWidget* const start = root->window();
+    QWidget* at = start;
     do {
         if ((at == root || root->isAncestorOf(at)) && (at->focusPolicy() & Qt::TabFocus) && !at->focusProxy())
             stops.push_back(at);
         at = at->nextInFocusChain();
-    } while (at && at != root);
+    } while (at && at != start);
     return stops;
 }
 

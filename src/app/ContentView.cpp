@@ -179,6 +179,11 @@ void ContentView::orderFocusChain() {
     for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
+bool ContentView::focusNextPrevChild(bool next) {
+    orderFocusChain();
+    return QWidget::focusNextPrevChild(next);
+}
+
 QAction* ContentView::exportAction() const { return editor_->exportAction(); }
 
 bool ContentView::isInspectorPresented() const { return toggleInspectorAction_->isChecked(); }

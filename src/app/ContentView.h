@@ -108,6 +108,11 @@ public:
 signals:
     void titleChanged();
 
+protected:
+    // Tab orders the chain first: views made since the last order (a palette, a plate, the
+    // inspector's rows) take their places on screen before focus moves.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void configurationChanged();
     void orderFocusChain();

@@ -297,15 +297,67 @@ private slots:
                  qPrintable(items.join(QStringLiteral(" | "))));
     }
 
+    // Views made after the tab was chosen (another palette, the inspector's rows) take their place
+    // on screen in the Tab order: the pickers left to right, then the palette, then the inspector.
+    void tabOrderFollowsTheScreen_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("run");
+        QTest::newRow("remap, another palette")
+            << int(SelectedTab::remap)
+            << QStringList{"display custom type", "To Customize tab", "Keyboard with 110 keys", "inspector"};
+        QTest::newRow("deviceEdit, another palette and back")
+            << int(SelectedTab::deviceEdit)
+            << QStringList{"From Customize Key", "Keyboard Type", "Keyboard Size", "Keyboard with 77 keys", "inspector"};
+        QTest::newRow("macro, a macro selected")
+            << int(SelectedTab::macro) << QStringList{"To Customize tab", "Keyboard with 110 keys", "inspector"};
+    }
+    void tabOrderFollowsTheScreen() {
+        QFETCH(int, tab);
+        QFETCH(QStringList, run);
+        open(static_cast<SelectedTab>(tab));
+        f->content().toggleInspectorAction()->trigger();
+        f->settle();
+        auto edited = f->app->viewModel().configuration();
+        auto& selections = *edited->selections();
+        if (tab == int(SelectedTab::macro)) {
+            auto macro = std::make_shared<Macro>("m0", std::nullopt, ToDetail_macroCollection::make({}));
+            edited->macroCollection()->setCollection({macro});
+            selections.setMacro(macro);
+        } else {
+            selections.setKeyboardKey(edited->keymap()->enabledKeysWithoutSpacers()[20]);
+        }
+        f->settle();
+        // Palettes made now, after the chain was ordered for the tab.
+        selections.setToTab(ToTab::symbols);
+        selections.setFromTab(FromTab::symbols);
+        f->settle();
+        selections.setToTab(ToTab::qwertyKeyboard);
+        selections.setFromTab(FromTab::qwertyKeyboard);
+        f->settle();
+        QStringList names;
+        for (QWidget* stop : tabChain(editor().tabPicker())) {
+            if (f->content().inspector()->isAncestorOf(stop)) {
+                if (names.isEmpty() || names.back() != QStringLiteral("inspector")) names << QStringLiteral("inspector");
+                continue;
+            }
+            names << (stop->accessibleName().isEmpty() ? stop->objectName() : stop->accessibleName());
+        }
+        const QString chain = names.join(QStringLiteral(" | "));
+        QVERIFY2(chain.contains(run.join(QStringLiteral(" | "))), qPrintable(chain));
+    }
+
     void everyStopPaintsAFocusMark_data() {
         QTest::addColumn<QString>("tab");
-        QTest::newRow("remap") << QStringLiteral("Remap");
-        QTest::newRow("combo") << QStringLiteral("Combo");
-        QTest::newRow("macro") << QStringLiteral("Macro");
-        QTest::newRow("deviceEdit") << QStringLiteral("DeviceEdit");
+        // With something selected, the inspector and the macro editor bring stops of their own.
+        QTest::addColumn<bool>("selected");
+        for (const char* tab : {"Remap", "Combo", "Macro", "DeviceEdit"}) {
+            QTest::addRow("%s", tab) << QString::fromLatin1(tab) << false;
+            QTest::addRow("%s selected", tab) << QString::fromLatin1(tab) << true;
+        }
     }
     void everyStopPaintsAFocusMark() {
         QFETCH(QString, tab);
+        QFETCH(bool, selected);
         open(SelectedTab::remap);
         // A desktop-sized window: every stop in sight, none squeezed under another.
         window().resize(1440, 900);
@@ -313,6 +365,27 @@ private slots:
         f->content().toggleInspectorAction()->trigger();
         clickSegment(editor().tabPicker(), tab);
         f->settle();
+        if (selected) {
+            auto edited = f->app->viewModel().configuration();
+            auto& selections = *edited->selections();
+            const auto keys = edited->keymap()->enabledKeysWithoutSpacers();
+            if (tab == QStringLiteral("Combo")) {
+                auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
+                combo->setSimultaneouses({CustomUUID{keys[20]->id()}, CustomUUID{keys[21]->id()}});
+                edited->currentComboArrayBinding().set({combo});
+                selections.setCombo(combo);
+            } else if (tab == QStringLiteral("Macro")) {
+                ToDetail_macroCollection::Steps steps;
+                for (auto letter : {ToKeycode::LetterKeys::b, ToKeycode::LetterKeys::c})
+                    steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(letter)));
+                auto macro = std::make_shared<Macro>("m0", std::nullopt, ToDetail_macroCollection::make(steps));
+                edited->macroCollection()->setCollection({macro});
+                selections.setMacro(macro);
+            } else {
+                selections.setKeyboardKey(keys[20]);
+            }
+            f->settle();
+        }
         const auto chain = tabChain(editor().tabPicker());
         QVERIFY(chain.size() > 5);
         for (std::size_t i = 0; i < chain.size(); ++i) {

@@ -27,6 +27,8 @@ QScrollArea* inspectorList(QWidget* parent, QVBoxLayout*& layout) {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Only a holder: Tab goes to the rows inside, and the area scrolls to show them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
     layout = new QVBoxLayout(list);

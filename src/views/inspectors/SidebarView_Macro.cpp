@@ -15,12 +15,13 @@
 #include "views/inspectors/InspectorStyle.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/macros/core/MacroListEdits.h"
+#include "views/widgets/FocusMarkedListView.h"
 
 namespace kq {
 
 SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context), stack_(new QStackedWidget), placeholder_(new InitialMacroView),
-      editor_(new QWidget), name_(new QLineEdit), steps_(new QListWidget) {
+      editor_(new QWidget), name_(new QLineEdit), steps_(new FocusMarkedListWidget) {
     setObjectName(QStringLiteral("SidebarView_Macro"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

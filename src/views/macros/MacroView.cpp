@@ -54,6 +54,8 @@ MacroView::MacroView(const ViewContext& context, QWidget* parent)
     stepsScroll_ = new QScrollArea;
     stepsScroll_->setObjectName(QStringLiteral("macroStepsScroll"));
     stepsScroll_->setFrameShape(QFrame::NoFrame);
+    // Only a holder: Tab goes to the steps inside, and the area scrolls to show them.
+    stepsScroll_->setFocusPolicy(Qt::NoFocus);
     stepsScroll_->setWidgetResizable(true);
     stepsScroll_->setWidget(steps_);
     right_->addWidget(guidance_);

@@ -180,6 +180,8 @@ void CustomizeKeyAndMacroKeyView::showPickers(const std::vector<std::pair<Picker
         halves_[i]->setVisible(i < shown.size());
         halves_[i]->setMinimumWidth(halves_[i]->layout()->minimumSize().width());
     }
+    // Tab goes through the pickers as they stand, left to right.
+    for (std::size_t i = 1; i < wanted.size(); ++i) setTabOrder(wanted[i - 1], wanted[i]);
     shownPickers_ = std::move(wanted);
 }
 

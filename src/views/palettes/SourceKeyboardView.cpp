@@ -39,6 +39,9 @@ SourceKeyboardView::SourceKeyboardView(const ViewContext& context, QWidget* pare
     bar->addWidget(sizePicker_);
     bar->addStretch();
     outerLayout()->insertLayout(0, bar);
+    // The pickers sit above the keyboard: Tab reaches them first.
+    setTabOrder(type_, sizePicker_);
+    setTabOrder(sizePicker_, surface());
 
     connect(type_, &SegmentedControl::activated, this, &SourceKeyboardView::chooseRegion);
     connect(sizePicker_, &SegmentedControl::activated, this, &SourceKeyboardView::chooseSize);
