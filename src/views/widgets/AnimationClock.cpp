@@ -9,6 +9,16 @@ namespace kq {
 class ManualAnimationClock::Driver : public QAnimationDriver {
 public:
     qint64 elapsed() const override { return now_; }
+    // Like the display's driver, it counts from the moment animations start running again.
+    void start() override {
+        now_ = 0;
+        QAnimationDriver::start();
+    }
+    void stop() override {
+        stopped_ = true;
+        QAnimationDriver::stop();
+    }
+    bool stopped_ = false;
     void step(int ms) {
         now_ += ms;
         advanceAnimation();
@@ -31,10 +41,9 @@ void ManualAnimationClock::advance(int ms) {
 }
 
 void ManualAnimationClock::runToEnd(int frameMs, int limitMs) {
-    for (int spent = 0; spent < limitMs; spent += frameMs) {
-        advance(frameMs);
-        if (!driver_->isRunning()) break;
-    }
+    // Once every animation has ended, the timer stops its driver.
+    driver_->stopped_ = false;
+    for (int spent = 0; spent < limitMs && !driver_->stopped_; spent += frameMs) advance(frameMs);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

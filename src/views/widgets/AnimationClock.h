@@ -1,7 +1,9 @@
 #pragma once
 
 // A clock for every running animation that a test or a benchmark steps by hand, in place of the
-// display's timer. While one exists, animations advance only when it is advanced.
+// display's timer. While one exists, animations advance only when it is advanced. Qt's animation
+// timer loses count of a driver that keeps running while idle, so make a fresh clock for each
+// measured run of a transition (a clock may run several that overlap).
 
 #include <QtGlobal>
 

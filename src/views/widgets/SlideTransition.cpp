@@ -93,8 +93,14 @@ void SlideFadeEffect::draw(QPainter* painter) {
         painter->restore();
         return;
     }
-    QPoint origin;
-    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
+    // One picture for the whole slide: rendering a large view on every frame would not fit one.
+    // Anything it changes meanwhile shows once it is in and draws itself again.
+    if (picture_.isNull() || pictureSize_ != own.size().toSize()) {
+        picture_ = sourcePixmap(Qt::LogicalCoordinates, &origin_, QGraphicsEffect::NoPad);
+        pictureSize_ = own.size().toSize();
+    }
+    const QPoint origin = origin_;
+    const QPixmap& picture = picture_;
     painter->setOpacity(painter->opacity() * opacity_);
     painter->drawPixmap(QPointF(origin) + offset_, picture);
     painter->restore();

@@ -9,12 +9,14 @@
 // nothing is drawn and nothing waits.
 
 #include <QGraphicsEffect>
+#include <QPixmap>
 
 namespace kq {
 
 enum class SlideEdge { leading, trailing, top, bottom };
 
-// Draws its widget moved by `offset` and at `opacity`, clipped to the widget's own rectangle.
+// Draws its widget moved by `offset` and at `opacity`, clipped to the widget's own rectangle,
+// from one picture taken at the first frame.
 class SlideFadeEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -29,6 +31,9 @@ protected:
 private:
     QPointF offset_;
     qreal opacity_ = 1.0;
+    QPixmap picture_;
+    QPoint origin_;
+    QSize pictureSize_;
 };
 
 // The offset of a widget of `size` that sits fully beyond `edge`.
