@@ -24,7 +24,10 @@
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
 #include "platform/FileDialogs.h"
+#include "views/canvas/AllDeviceView.h"
+#include "views/canvas/core/LayoutEditing.h"
 #include "views/inspectors/MultiTapStepView.h"
+#include "model/document/Keymap.h"
 #include "views/widgets/AnimationClock.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/SlideTransition.h"
@@ -153,3 +156,47 @@ static void BM_Transition_HoldColumn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Transition_HoldColumn)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+// On the drawn keyboard of the largest configuration in the device-edit tab.
+static void canvasTransition(benchmark::State& state, const std::function<void(Configuration&, int)>& change) {
+    Animations::setEnabled(false);
+    Editor editor(SelectedTab::deviceEdit);
+    {
+        AllDeviceView view(editor.context);
+        view.resize(1600, 900);
+        view.show();
+        QCoreApplication::processEvents();
+        Animations::setEnabled(true);
+        measureFrames(state, view, [&](int iteration) {
+            change(*editor.configuration, iteration);
+            editor.watcher.flush();
+        });
+        Animations::setEnabled(false);
+    }
+}
+
+// A key of the first row a quarter wider, then back.
+static void BM_Transition_KeyWidth(benchmark::State& state) {
+    canvasTransition(state, [](Configuration& c, int iteration) {
+        const auto key = c.keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front();
+        key->setUnitSize(key->unitSize() + (iteration % 2 == 0 ? 0.25 : -0.25));
+    });
+}
+BENCHMARK(BM_Transition_KeyWidth)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+// A key added in front of the first row.
+static void BM_Transition_KeyAdded(benchmark::State& state) {
+    canvasTransition(state, [](Configuration& c, int) {
+        c.keymap()->main()->mainRows()->insert(makeAddedKey(), RowIndex::row1, 0);
+    });
+}
+BENCHMARK(BM_Transition_KeyAdded)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+// The main plate removed, then added again.
+static void BM_Transition_PlateRemoved(benchmark::State& state) {
+    canvasTransition(state, [](Configuration& c, int iteration) {
+        if (iteration % 2 == 0) removeDevice(*c.keymap(), Devices::main);
+        else addDevice(*c.keymap(), Devices::main);
+    });
+}
+BENCHMARK(BM_Transition_PlateRemoved)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms

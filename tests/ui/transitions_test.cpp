@@ -14,7 +14,11 @@
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
 #include "model/actions/ToDetail_multi.h"
+#include "views/canvas/AllDeviceView.h"
 #include "views/canvas/CanvasFixture.h"
+#include "views/canvas/KeyboardKeyView.h"
+#include "views/canvas/core/LayoutEditing.h"
+#include "model/document/Keymap.h"
 #include "views/inspectors/MultiTapStepView.h"
 #include "views/widgets/AnimationClock.h"
 #include "views/widgets/Animations.h"
@@ -53,6 +57,10 @@ QStringList endState(QWidget* root) {
     }
     state.sort();
     return state;
+}
+
+std::shared_ptr<KeyboardKey> firstKey(Configuration& configuration) {
+    return configuration.keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front();
 }
 
 const HostedViews& standardViews() {
@@ -99,6 +107,31 @@ SceneMaker holdColumn(bool on) {
     };
 }
 
+// The drawn keyboard of the start template in the device-edit tab, and a change of its layout.
+SceneMaker canvasChange(std::function<void(Configuration&)> change, bool clickTheFirstKey = true) {
+    return [change, clickTheFirstKey] {
+        auto scene = std::make_unique<Scene>();
+        scene->fixture.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        auto* view = new AllDeviceView(scene->fixture.context);
+        scene->root.reset(view);
+        view->resize(1500, 700);
+        Scene* s = scene.get();
+        scene->change = [s, change] {
+            change(s->fixture.configuration());
+            s->fixture.watcher.flush();
+        };
+        if (clickTheFirstKey)
+            scene->clickTarget = [s, view]() -> std::pair<QPoint, QWidget*> {
+                const auto key = firstKey(s->fixture.configuration());
+                for (auto* cell : view->findChildren<KeyboardKeyView*>())
+                    if (cell->keyboardKey() == key && cell->isVisible())
+                        return {cell->mapTo(view, cell->rect().center()), cell};
+                return {{}, nullptr};
+            };
+        return scene;
+    };
+}
+
 bool within(QWidget* widget, QWidget* ancestor) { return widget == ancestor || ancestor->isAncestorOf(widget); }
 
 } // namespace
@@ -121,6 +154,13 @@ private slots:
         QTest::newRow("device edit to macro") << tabChange(SelectedTab::deviceEdit, SelectedTab::macro);
         QTest::newRow("hold column in") << holdColumn(true);
         QTest::newRow("hold column out") << holdColumn(false);
+        QTest::newRow("key wider") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(firstKey(c)->unitSize() + 0.25); });
+        QTest::newRow("key narrower") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(0.5); });
+        QTest::newRow("key added") << canvasChange([](Configuration& c) {
+            c.keymap()->main()->mainRows()->insert(makeAddedKey(), RowIndex::row1, 0);
+        });
+        QTest::newRow("plate removed") << canvasChange(
+            [](Configuration& c) { removeDevice(*c.keymap(), Devices::main); }, false);
     }
 
     void endsAsTheChangeWithoutAnimation() {
@@ -152,9 +192,13 @@ private slots:
         QVERIFY(moving->root->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/transitions/%1.png").arg(name)));
 
         // Half-way, a click lands where the final layout puts it: nothing that moves takes it.
-        const auto [point, target] = moving->clickTarget();
-        QWidget* hit = moving->root->childAt(point);
-        QVERIFY2(hit && within(hit, target), qPrintable(hit ? QString::fromLatin1(hit->metaObject()->className()) : QStringLiteral("nothing")));
+        if (moving->clickTarget) {
+            const auto [point, target] = moving->clickTarget();
+            QVERIFY(target);
+            QWidget* hit = moving->root->childAt(point);
+            QVERIFY2(hit && within(hit, target),
+                     qPrintable(hit ? QString::fromLatin1(hit->metaObject()->className()) : QStringLiteral("nothing")));
+        }
 
         clock.runToEnd();
         moving->fixture.settle();

@@ -42,8 +42,8 @@ private:
     qreal progress_ = 0.0;
 };
 
-// Runs `step` with 0 → 1 over the default animation and `done` at the end (or at once when
-// finished early). Owned by `owner`; found by finishSlides under the name above.
+} // namespace
+
 Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done) {
     auto* transition = new Transition(0.0, owner);
     transition->setObjectName(QString::fromLatin1(kSlideName));
@@ -58,6 +58,8 @@ Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::fun
     transition->setTarget(1.0);
     return transition;
 }
+
+namespace {
 
 void finishRunning(const QList<Transition*>& running) {
     for (Transition* transition : running) {

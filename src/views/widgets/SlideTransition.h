@@ -11,6 +11,8 @@
 #include <QGraphicsEffect>
 #include <QPixmap>
 
+#include <functional>
+
 namespace kq {
 
 enum class SlideEdge { leading, trailing, top, bottom };
@@ -44,6 +46,12 @@ void slideIn(QWidget* widget, SlideEdge edge);
 // Sends a picture of `widget` out to `edge`, fading out, over `over` (its parent when null).
 // Call it before the widget is hidden.
 void slideOut(QWidget* widget, SlideEdge edge, QWidget* over = nullptr);
+// Runs `step` with 0 → 1 over the default animation and `done` at the end, or at once when
+// finished early by finishSlides; owned by `owner`. The building block of the slides above, for
+// other moves that follow the same rules.
+class Transition;
+Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done);
+
 // Ends every slide in or over `root` at once, in its final state.
 void finishSlides(QWidget* root);
 // Whether a slide runs in or over `root`.
