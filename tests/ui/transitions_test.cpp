@@ -17,6 +17,8 @@
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/CanvasFixture.h"
 #include "views/canvas/KeyboardKeyView.h"
+#include "views/canvas/KeytopDetails.h"
+#include "views/canvas/PopoverView.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "model/document/Keymap.h"
 #include "views/inspectors/MultiTapStepView.h"
@@ -132,6 +134,29 @@ SceneMaker canvasChange(std::function<void(Configuration&)> change, bool clickTh
     };
 }
 
+// The remap popover's editor, whose tap/hold switch turns.
+SceneMaker popoverHoldHalf(bool on) {
+    return [on] {
+        auto scene = std::make_unique<Scene>();
+        scene->fixture.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        auto target = firstKey(scene->fixture.configuration())->toDetail(SpecificCondition::condition0, Layer::layer0);
+        target->setIsTapHoldEnabled(!on);
+        auto* popover = new PopoverToDetail(scene->fixture.context, target, KeyShape::square, {1.0, 65});
+        scene->root.reset(popover);
+        popover->resize(360, 300);
+        Scene* s = scene.get();
+        scene->change = [s, target, on] {
+            target->setIsTapHoldEnabled(on);
+            s->fixture.watcher.flush();
+        };
+        scene->clickTarget = [popover]() -> std::pair<QPoint, QWidget*> {
+            QWidget* tap = popover->tapKeycap();
+            return {tap->mapTo(popover, tap->rect().center()), tap};
+        };
+        return scene;
+    };
+}
+
 bool within(QWidget* widget, QWidget* ancestor) { return widget == ancestor || ancestor->isAncestorOf(widget); }
 
 } // namespace
@@ -154,6 +179,8 @@ private slots:
         QTest::newRow("device edit to macro") << tabChange(SelectedTab::deviceEdit, SelectedTab::macro);
         QTest::newRow("hold column in") << holdColumn(true);
         QTest::newRow("hold column out") << holdColumn(false);
+        QTest::newRow("popover hold half in") << popoverHoldHalf(true);
+        QTest::newRow("popover hold half out") << popoverHoldHalf(false);
         QTest::newRow("key wider") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(firstKey(c)->unitSize() + 0.25); });
         QTest::newRow("key narrower") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(0.5); });
         QTest::newRow("key added") << canvasChange([](Configuration& c) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include "views/widgets/Animations.h"
@@ -32,7 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setOpacity(1.0 - progress_);
+        painter.setOpacity(std::clamp(1.0 - progress_, 0.0, 1.0));
         painter.drawPixmap(QPointF(away_) * progress_, picture_);
     }
 
@@ -44,7 +45,8 @@ private:
 
 } // namespace
 
-Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done) {
+Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done,
+                       const SlideTiming& timing) {
     auto* transition = new Transition(0.0, owner);
     transition->setObjectName(QString::fromLatin1(kSlideName));
     QObject::connect(transition, &Transition::valueChanged, transition, [step](qreal value) { step(value); });
@@ -55,7 +57,7 @@ Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::fun
         transition->deleteLater();
     });
     step(0.0);
-    transition->setTarget(1.0);
+    transition->setTarget(1.0, timing.durationMs, timing.curve);
     return transition;
 }
 
@@ -119,7 +121,7 @@ QPoint slideOffset(SlideEdge edge, QSize size, Qt::LayoutDirection direction) {
     return {};
 }
 
-void slideIn(QWidget* widget, SlideEdge edge) {
+void slideIn(QWidget* widget, SlideEdge edge, const SlideTiming& timing) {
     finishRunning(widget->findChildren<Transition*>(QString::fromLatin1(kSlideName), Qt::FindDirectChildrenOnly));
     // A widget just put into a shown layout is shown by it a moment later.
     const QWidget* parent = widget->parentWidget();
@@ -132,15 +134,17 @@ void slideIn(QWidget* widget, SlideEdge edge) {
         [widget, guard, edge](qreal t) {
             // The size of each frame: a widget just shown gets its place from the next layout.
             const QPoint away = slideOffset(edge, widget->size(), widget->layoutDirection());
-            if (guard) guard->setState(QPointF(away) * (1.0 - t), t);
+            // A spring passes its end a little: the picture may, its opacity may not.
+            if (guard) guard->setState(QPointF(away) * (1.0 - t), std::clamp(t, 0.0, 1.0));
         },
         [widget, guard] {
             // Without the effect once in: it would slow every later paint.
             if (guard && widget->graphicsEffect() == guard) widget->setGraphicsEffect(nullptr);
-        });
+        },
+        timing);
 }
 
-void slideOut(QWidget* widget, SlideEdge edge, QWidget* over) {
+void slideOut(QWidget* widget, SlideEdge edge, QWidget* over, const SlideTiming& timing) {
     if (!Animations::enabled() || !widget->isVisible() || widget->size().isEmpty()) return;
     if (!over) over = widget->parentWidget();
     if (!over) return;
@@ -161,7 +165,8 @@ void slideOut(QWidget* widget, SlideEdge edge, QWidget* over) {
             if (!guard) return;
             guard->hide();
             guard->deleteLater();
-        });
+        },
+        timing);
 }
 
 void finishSlides(QWidget* root) {

@@ -11,6 +11,8 @@
 #include <QGraphicsEffect>
 #include <QPixmap>
 
+#include "views/widgets/Animations.h"
+
 #include <functional>
 
 namespace kq {
@@ -41,16 +43,23 @@ private:
 // The offset of a widget of `size` that sits fully beyond `edge`.
 QPoint slideOffset(SlideEdge edge, QSize size, Qt::LayoutDirection direction);
 
+// How long a slide takes and its curve: the default animation unless told.
+struct SlideTiming {
+    int durationMs = Animations::kDefaultDurationMs;
+    QEasingCurve curve = Animations::defaultCurve();
+};
+
 // Brings a shown widget in from `edge`, fading in.
-void slideIn(QWidget* widget, SlideEdge edge);
+void slideIn(QWidget* widget, SlideEdge edge, const SlideTiming& timing = {});
 // Sends a picture of `widget` out to `edge`, fading out, over `over` (its parent when null).
 // Call it before the widget is hidden.
-void slideOut(QWidget* widget, SlideEdge edge, QWidget* over = nullptr);
+void slideOut(QWidget* widget, SlideEdge edge, QWidget* over = nullptr, const SlideTiming& timing = {});
 // Runs `step` with 0 → 1 over the default animation and `done` at the end, or at once when
 // finished early by finishSlides; owned by `owner`. The building block of the slides above, for
 // other moves that follow the same rules.
 class Transition;
-Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done);
+Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done,
+                       const SlideTiming& timing = {});
 
 // Ends every slide in or over `root` at once, in its final state.
 void finishSlides(QWidget* root);
