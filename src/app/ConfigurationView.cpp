@@ -2,9 +2,7 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -20,7 +18,7 @@
 #include "platform/SymbolImage.h"
 #include "model/document/Keymap.h"
 #include "views/canvas/core/CanvasGeometry.h"
-#include "views/widgets/Animations.h"
+#include "views/widgets/SlideTransition.h"
 
 #include <cmath>
 #include <functional>
@@ -69,22 +67,17 @@ QString tabLabel(SelectedTab tab) {
     return {};
 }
 
-// Fades a view in as it enters the editor; the effect is removed once it is fully shown, so the
-// view paints directly afterwards. With animations off the view is shown at once.
-void fadeIn(QWidget* widget) {
-    if (!Animations::enabled()) return;
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0.0);
-    widget->setGraphicsEffect(effect);
-    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
-    animation->setDuration(180);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(animation, &QPropertyAnimation::finished, widget, [widget] {
-        QTimer::singleShot(0, widget, [widget] { widget->setGraphicsEffect(nullptr); });
-    });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+// Where each slot's view comes in from and goes out to when the tab changes; the palette panel
+// is in every tab and never moves.
+std::optional<SlideEdge> slideEdge(ConfigurationView::Slot slot) {
+    using Slot = ConfigurationView::Slot;
+    switch (slot) {
+    case Slot::selectConditionAndLayer: return SlideEdge::bottom;
+    case Slot::comboList: return SlideEdge::trailing;
+    case Slot::allDevice: return SlideEdge::trailing;
+    case Slot::macro: return SlideEdge::leading;
+    default: return std::nullopt;
+    }
 }
 
 // The editor's column. Before it lays its rows out it tells the palette panel how high it may be,
@@ -226,6 +219,8 @@ void ConfigurationView::chooseTab(int index) {
 
 void ConfigurationView::layoutForTab(bool animate) {
     const SelectedTab tab = shown_->selections()->tab();
+    // A change while the last one still moves starts from where that one ends.
+    finishSlides(editor_);
     tabPicker_->setCurrentTag(static_cast<int>(tab));
     for (std::size_t i = 0; i < slotCount; ++i) setSlot(static_cast<Slot>(i), kSlots[i].tabs.contains(tab), animate);
 }
@@ -238,6 +233,7 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     QWidget*& kept = kept_[index];
     if (!wanted) {
         if (hosted) {
+            if (animate) slideOutOfEditor(slot, hosted);
             hosted->hide();
             kept = std::exchange(hosted, nullptr);
         }
@@ -247,7 +243,7 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     if (kept) {
         hosted = std::exchange(kept, nullptr);
         hosted->show();
-        if (animate) fadeIn(hosted);
+        if (animate) slideIntoEditor(slot, hosted);
         return;
     }
     const SlotEntry& entry = kSlots[index];
@@ -264,7 +260,15 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     const bool lower = entry.row == Row::main && !(hosted->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
     rows_[static_cast<std::size_t>(entry.row)]->insertWidget(position, hosted, entry.stretch,
                                                              lower ? Qt::AlignTop : Qt::Alignment());
-    if (animate) fadeIn(hosted);
+    if (animate) slideIntoEditor(slot, hosted);
+}
+
+void ConfigurationView::slideIntoEditor(Slot slot, QWidget* view) {
+    if (const auto edge = slideEdge(slot)) slideIn(view, *edge);
+}
+
+void ConfigurationView::slideOutOfEditor(Slot slot, QWidget* view) {
+    if (const auto edge = slideEdge(slot)) slideOut(view, *edge, editor_);
 }
 
 std::vector<QWidget*> tabStopsIn(QWidget* root) {

@@ -95,6 +95,9 @@ private:
     void layoutForTab(bool animate);
     void setSlot(Slot slot, bool wanted, bool animate);
     void clearSlots();
+    // The tab change's transitions of a slot's view (see SlideTransition).
+    void slideIntoEditor(Slot slot, QWidget* view);
+    void slideOutOfEditor(Slot slot, QWidget* view);
     void presentExportSheet();
 
     ViewContext context_;

@@ -17,6 +17,7 @@
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/Animations.h"
+#include "views/widgets/SlideTransition.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -151,6 +152,9 @@ void AllDeviceView::relayout() {
             plates_[i]->show();
             contents[i] = plates_[i]->plateLayout().size;
         } else if (plates_[i]) {
+            // A removed plate leaves toward the top, fading: a picture of it, which takes no clicks,
+            // over the view (the strip shrinks at once).
+            if (animate && !plates_[i]->isHidden()) slideOut(plates_[i], SlideEdge::top, viewport());
             plates_[i]->hide();
         }
         if (!inUse && editing) {
@@ -163,6 +167,7 @@ void AllDeviceView::relayout() {
             plusButtons_[i]->show();
             contents[i] = scale.plusButtonSize();
         } else if (plusButtons_[i]) {
+            if (animate && !plusButtons_[i]->isHidden()) slideOut(plusButtons_[i], SlideEdge::bottom, viewport());
             plusButtons_[i]->hide();
         }
     }

@@ -17,7 +17,9 @@
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/ModifierToggleView.h"
 #include "views/canvas/core/KeyPopoverRules.h"
+#include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/SlideTransition.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
 
@@ -206,7 +208,17 @@ void PopoverToDetail::refresh() {
         else if (!enabled)
             group_->setExpanded(false);
     }
-    holdColumn_->setVisible(enabled);
+    if (holdColumn_->isHidden() == enabled) {
+        // The hold half comes in from and goes out to the leading edge with the popover's spring.
+        const SlideTiming spring{Animations::kSpringDurationMs, Animations::springCurve()};
+        if (enabled) {
+            holdColumn_->setVisible(true);
+            slideIn(holdColumn_, SlideEdge::leading, spring);
+        } else {
+            slideOut(holdColumn_, SlideEdge::leading, nullptr, spring);
+            holdColumn_->setVisible(false);
+        }
+    }
     typePicker_->setVisible(enabled);
     notEnabled_->setVisible(!enabled);
     {

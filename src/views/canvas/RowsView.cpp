@@ -8,8 +8,10 @@
 
 #include "model/document/Configuration.h"
 #include "model/document/Rows.h"
+#include "views/canvas/CellMotion.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/core/LayoutEditing.h"
+#include "views/widgets/Animations.h"
 
 namespace kq {
 
@@ -43,12 +45,18 @@ QWidget* RowsView::cellOf(const KeyboardKey* key) const {
 }
 
 void RowsView::relayout() {
-    layout_ = kq::rowsLayout(*rows_, context_.viewModel.configuration()->displayKeySize());
+    const double keySize = context_.viewModel.configuration()->displayKeySize();
+    // Keys that change width or place, and keys added, move there; not when the key size changes.
+    const bool animate = Animations::enabled() && isVisible() && keySize == layoutKeySize_ && !cells_.empty();
+    layoutKeySize_ = keySize;
+    std::vector<CellMove> moves;
+    layout_ = kq::rowsLayout(*rows_, keySize);
     std::set<const KeyboardKey*> drawn;
     for (const CellPlace& place : layout_.cells) {
         const KeyboardKey* key = place.key.get();
         drawn.insert(key);
         QWidget*& cell = cells_[key];
+        const bool made = !cell;
         if (!cell) {
             std::function<void()> deleteAction;
             if (!place.isArrowKey) {
@@ -57,6 +65,11 @@ void RowsView::relayout() {
             }
             cell = factory_(context_, place.key, place.isArrowKey, std::move(deleteAction), this);
             cell->show();
+        }
+        if (animate) {
+            // The cell's own size follows its key on its own notice, which may come after this one.
+            if (auto* key = qobject_cast<KeyboardKeyView*>(cell)) key->refresh();
+            moves.push_back({cell, made ? QRect() : cell->geometry(), QRect(toPixels(place.cell).topLeft(), cell->size())});
         }
         cell->move(toPixels(place.cell).topLeft());
     }
@@ -74,6 +87,7 @@ void RowsView::relayout() {
     const QSize size(static_cast<int>(std::ceil(layout_.size.width)), static_cast<int>(std::ceil(layout_.size.height)));
     setFixedSize(size);
     updateGeometry();
+    if (animate) CellMotion::start(this, moves);
 }
 
 QSize RowsView::sizeHint() const {

@@ -56,6 +56,7 @@ private:
     std::shared_ptr<Rows> rows_;
     KeyCellFactory factory_;
     RowsLayout layout_;
+    double layoutKeySize_ = 0.0; // the key size of the last layout
     std::map<const KeyboardKey*, QWidget*> cells_;
 };
 

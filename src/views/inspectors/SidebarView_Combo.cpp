@@ -25,7 +25,7 @@
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/keycap/KeycapViews.h"
-#include "views/macros/core/MacroListEdits.h"
+#include "views/widgets/core/MovedElements.h"
 #include "views/inspectors/InspectorStyle.h"
 #include "views/inspectors/MultiActionsView.h"
 #include "views/inspectors/TapHoldOptionsView.h"

@@ -2,6 +2,8 @@
 
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace kq {
 
 namespace {
@@ -13,6 +15,26 @@ bool Animations::enabled() { return animationsOn; }
 void Animations::setEnabled(bool on) { animationsOn = on; }
 
 QEasingCurve Animations::defaultCurve() { return QEasingCurve(QEasingCurve::InOutQuad); }
+
+namespace {
+// The step response of an under-damped spring, from 0 at rest to 1 at rest.
+qreal springAt(qreal progress) {
+    constexpr double kResponse = 0.4;
+    constexpr double kDamping = 0.7;
+    if (progress >= 1.0) return 1.0;
+    const double omega = 2.0 * M_PI / kResponse;
+    const double damped = omega * std::sqrt(1.0 - kDamping * kDamping);
+    const double t = progress * Animations::kSpringDurationMs / 1000.0;
+    return 1.0 - std::exp(-kDamping * omega * t) *
+                     (std::cos(damped * t) + kDamping * omega / damped * std::sin(damped * t));
+}
+} // namespace
+
+QEasingCurve Animations::springCurve() {
+    QEasingCurve curve;
+    curve.setCustomType(&springAt);
+    return curve;
+}
 
 Transition::Transition(qreal initial, QObject* parent) : QObject(parent), value_(initial), target_(initial) {}
 

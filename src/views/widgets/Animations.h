@@ -20,6 +20,11 @@ void setEnabled(bool on);
 inline constexpr int kDefaultDurationMs = 350;
 QEasingCurve defaultCurve();
 
+// A spring of response 0.4 s and damping fraction 0.7 (it overshoots a little, then settles),
+// as an easing curve over kSpringDurationMs, by which time it has come to rest.
+inline constexpr int kSpringDurationMs = 650;
+QEasingCurve springCurve();
+
 // Turns animations off for a scope and back to what they were.
 class Disabled {
 public:

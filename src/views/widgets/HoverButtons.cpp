@@ -117,20 +117,24 @@ void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
     const QColor ink = foregroundAt(progress);
     const qreal opacity = opacityAt(progress);
     const QRectF image = imageRect();
-    auto drawSymbol = [&](const QString& name, qreal share) {
+    auto drawSymbol = [&](const QString& name, qreal share, qreal size) {
         if (share <= 0.0 || opacity <= 0.0)
             return;
         painter.save();
         painter.setOpacity(painter.opacity() * opacity * share);
-        SymbolImage::paint(painter, image, name, ink);
+        QRectF at(QPointF(), image.size() * size);
+        at.moveCenter(image.center());
+        SymbolImage::paint(painter, at, name, ink);
         painter.restore();
     };
     if (restSymbol_ == hoverSymbol_) {
-        drawSymbol(restSymbol_, 1.0);
+        drawSymbol(restSymbol_, 1.0, 1.0);
     } else {
-        // The one symbol gives way to the other as the hover comes and goes.
-        drawSymbol(restSymbol_, 1.0 - progress);
-        drawSymbol(hoverSymbol_, progress);
+        // The replace effect: the leaving symbol shrinks as it fades, the coming one grows into
+        // its full size as it appears.
+        constexpr qreal kReplaceShrink = 0.4;
+        drawSymbol(restSymbol_, 1.0 - progress, 1.0 - kReplaceShrink * progress);
+        drawSymbol(hoverSymbol_, progress, 1.0 - kReplaceShrink * (1.0 - progress));
     }
     painter.restore();
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 // The combo tab's list rules without Qt: the fan of blank caps behind a combo's face, the order
-// the list shows, the drag move of stored rows, and the list's fixed measures.
+// the list shows, and the list's fixed measures (the drag move of stored rows is
+// movedElements).
 
 #include <cstddef>
 #include <set>
 #include <vector>
 
 #include "model/actions/ComboCollection.h"
+#include "views/widgets/core/MovedElements.h"
 
 namespace kq {
 
@@ -27,27 +29,6 @@ std::size_t visibleFanCaps(std::size_t keyCount);
 // The rows the list shows: the stored order, or (sorted) more keys first, stable, through
 // sortCombos. The stored list is never changed.
 ComboArray::Combos displayedCombos(const ComboArray::Combos& stored, bool sorted);
-
-// Takes the elements at `offsets` out (keeping their order) and puts them before the element that
-// stood at `destination` before the move; at the end when `destination` is the count. Offsets
-// outside the list are ignored; a destination past the end counts as the end.
-template <typename T>
-std::vector<T> movedElements(const std::vector<T>& elements, const std::set<std::size_t>& offsets,
-                             std::size_t destination) {
-    std::vector<T> moving;
-    std::vector<T> staying;
-    std::size_t before = 0; // staying elements that stood before the destination
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (offsets.contains(i)) {
-            moving.push_back(elements[i]);
-        } else {
-            staying.push_back(elements[i]);
-            if (i < destination) ++before;
-        }
-    }
-    staying.insert(staying.begin() + static_cast<std::ptrdiff_t>(before), moving.begin(), moving.end());
-    return staying;
-}
 
 // The list's fixed width (65 × 365 / 190), the same at every key size.
 inline constexpr double kComboListWidth = 65.0 * 365.0 / 190.0;

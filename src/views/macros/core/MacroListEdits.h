@@ -16,30 +16,12 @@
 #include <set>
 #include <vector>
 
+#include "views/widgets/core/MovedElements.h"
+
 namespace kq {
 
 class Configuration;
 class Macro;
-
-// Moves the elements at `offsets` to stand before the element that was at `destination`
-// (`destination` == size: the end), keeping their order. Offsets past the end are ignored and a
-// destination past the end means the end.
-template <typename T>
-std::vector<T> movedElements(std::vector<T> elements, const std::set<std::size_t>& offsets, std::size_t destination) {
-    destination = std::min(destination, elements.size());
-    std::vector<T> moving, before, after;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (offsets.contains(i))
-            moving.push_back(std::move(elements[i]));
-        else if (i < destination)
-            before.push_back(std::move(elements[i]));
-        else
-            after.push_back(std::move(elements[i]));
-    }
-    before.insert(before.end(), std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
-    before.insert(before.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
-    return before;
-}
 
 // Returns the new macro.
 std::shared_ptr<Macro> addUserMacro(Configuration& configuration);

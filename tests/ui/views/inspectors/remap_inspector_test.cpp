@@ -34,6 +34,7 @@
 #include "views/keycap/core/KeycapLegends.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/Animations.h"
+#include "views/widgets/SlideTransition.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
@@ -446,9 +447,10 @@ private slots:
         QVERIFY(!inspector.showsKey());
     }
 
-    // With animations on, the hold column fades in as it enters and is hidden only once it has
-    // faded out; it ends without an effect either way.
-    void holdColumnFades() {
+    // With animations on, the hold column takes its place at once and its picture slides in; as
+    // it leaves it is hidden at once while a picture of it slides out. Either way it ends without
+    // an effect and without a picture left over.
+    void holdColumnSlides() {
         SidebarView_Remap inspector(context());
         inspector.resize(380, 820);
         inspector.show();
@@ -459,10 +461,12 @@ private slots:
         QVERIFY(shown(inspector.holdColumn(), &inspector));
         QVERIFY(inspector.holdColumn()->graphicsEffect() != nullptr);
         QTRY_VERIFY(inspector.holdColumn()->graphicsEffect() == nullptr);
+        QVERIFY(!isSliding(&inspector));
         inspector.tapHoldGroup()->headerSwitch()->click();
         watcher.flush();
-        QVERIFY(shown(inspector.holdColumn(), &inspector)); // fading out
-        QTRY_VERIFY(!shown(inspector.holdColumn(), &inspector));
+        QVERIFY(!shown(inspector.holdColumn(), &inspector));
+        QVERIFY(isSliding(&inspector)); // its picture on the way out
+        QTRY_VERIFY(!isSliding(&inspector));
         QVERIFY(inspector.holdColumn()->graphicsEffect() == nullptr);
     }
 

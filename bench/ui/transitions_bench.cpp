@@ -1,0 +1,202 @@
+// The editor's transitions on the largest configuration, frame by frame: each run starts one
+// transition with animations on and steps the animation clock by one frame (16 ms) at a time,
+// painting what each step changed, until the transition has ended. Reported: the worst frame
+// (budget 16 ms) and the start (the change itself, its layout and its first paint). Offscreen;
+// build in release for real numbers.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "../LargestConfiguration.h"
+#include "../QuietDiagnostics.h"
+#include "app/ConfigurationView.h"
+#include "app/HostedViews.h"
+#include "app/ViewContext.h"
+#include "app/ViewModel.h"
+#include "app/support/ModelWatcher.h"
+#include "model/actions/ToDetail_multi.h"
+#include "model/document/Configuration.h"
+#include "model/document/Selections.h"
+#include "platform/FileDialogs.h"
+#include "views/canvas/AllDeviceView.h"
+#include "views/canvas/core/LayoutEditing.h"
+#include "views/inspectors/MultiTapStepView.h"
+#include "model/document/Keymap.h"
+#include "views/widgets/AnimationClock.h"
+#include "views/widgets/Animations.h"
+#include "views/widgets/SlideTransition.h"
+
+using namespace kq;
+
+namespace {
+
+constexpr int kFrameMs = 16;
+
+class NoDialogs final : public FileDialogs {
+public:
+    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QStringList&) override {
+        return std::nullopt;
+    }
+};
+
+double msSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+// Runs `change` (which starts a transition) and steps the clock to its end, `root` painted after
+// each step; reports the worst frame and the start over all iterations.
+void measureFrames(benchmark::State& state, QWidget& root, const std::function<void(int iteration)>& change) {
+    double worst = 0.0;
+    double worstBetween = 0.0;
+    double worstStart = 0.0;
+    int frames = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        ManualAnimationClock clock;
+        QElapsedTimer timer;
+        timer.start();
+        change(iteration++);
+        QCoreApplication::processEvents();
+        worstStart = std::max(worstStart, msSince(timer));
+        std::vector<double> times;
+        for (int spent = 0; spent < 2000 && isSliding(&root); spent += kFrameMs) {
+            timer.restart();
+            clock.advance(kFrameMs);
+            times.push_back(msSince(timer));
+        }
+        frames += static_cast<int>(times.size());
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            worst = std::max(worst, times[i]);
+            if (i > 0 && i + 1 < times.size()) worstBetween = std::max(worstBetween, times[i]);
+        }
+        // Whatever else the change started (and deferred deletions) ends outside the count.
+        clock.runToEnd(kFrameMs);
+    }
+    // The first frame paints the entering view once (its picture), the last paints it once more as
+    // it takes over from its picture; the frames between only move pictures.
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["between_ms"] = worstBetween;
+    state.counters["start_ms"] = worstStart;
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+
+struct Editor {
+    QuietDiagnostics quiet;
+    NoDialogs dialogs;
+    ModelWatcher watcher;
+    ViewModel viewModel;
+    ViewContext context{viewModel, watcher, dialogs};
+    std::shared_ptr<Configuration> configuration = bench::largestConfiguration();
+
+    explicit Editor(SelectedTab tab) {
+        configuration->selections()->setTab(tab);
+        viewModel.setConfiguration(configuration);
+        watcher.flush();
+    }
+    ~Editor() { viewModel.setConfiguration(nullptr); }
+};
+
+// Back and forth between two tabs, each switch one measured transition.
+void tabTransition(benchmark::State& state, SelectedTab from, SelectedTab to) {
+    Animations::setEnabled(false);
+    Editor editor(from);
+    const HostedViews views = HostedViews::standard();
+    {
+        ConfigurationView frame(editor.context, views);
+        frame.resize(1600, 1000);
+        frame.show();
+        // Both tabs' views made once, as a user who has visited both has them.
+        editor.configuration->selections()->setTab(to);
+        editor.watcher.flush();
+        editor.configuration->selections()->setTab(from);
+        editor.watcher.flush();
+        QCoreApplication::processEvents();
+        Animations::setEnabled(true);
+        measureFrames(state, frame, [&](int iteration) {
+            editor.configuration->selections()->setTab(iteration % 2 == 0 ? to : from);
+            editor.watcher.flush();
+        });
+        Animations::setEnabled(false);
+    }
+}
+
+} // namespace
+
+static void BM_Transition_RemapToCombo(benchmark::State& state) {
+    tabTransition(state, SelectedTab::remap, SelectedTab::combo);
+}
+BENCHMARK(BM_Transition_RemapToCombo)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+static void BM_Transition_ComboToMacro(benchmark::State& state) {
+    tabTransition(state, SelectedTab::combo, SelectedTab::macro);
+}
+BENCHMARK(BM_Transition_ComboToMacro)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+static void BM_Transition_RemapToDeviceEdit(benchmark::State& state) {
+    tabTransition(state, SelectedTab::remap, SelectedTab::deviceEdit);
+}
+BENCHMARK(BM_Transition_RemapToDeviceEdit)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+// The hold column of a multi-tap step's row, in and out.
+static void BM_Transition_HoldColumn(benchmark::State& state) {
+    Animations::setEnabled(false);
+    Editor editor(SelectedTab::remap);
+    {
+        ToDetail_multiView row(editor.context, std::make_shared<ToDetail_multi>(), false, KeyShape::square);
+        row.resize(360, 200);
+        row.show();
+        Animations::setEnabled(true);
+        measureFrames(state, row, [&](int iteration) { row.setTapHoldEnabled(iteration % 2 == 0); });
+        Animations::setEnabled(false);
+    }
+}
+BENCHMARK(BM_Transition_HoldColumn)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+// On the drawn keyboard of the largest configuration in the device-edit tab.
+static void canvasTransition(benchmark::State& state, const std::function<void(Configuration&, int)>& change) {
+    Animations::setEnabled(false);
+    Editor editor(SelectedTab::deviceEdit);
+    {
+        AllDeviceView view(editor.context);
+        view.resize(1600, 900);
+        view.show();
+        QCoreApplication::processEvents();
+        Animations::setEnabled(true);
+        measureFrames(state, view, [&](int iteration) {
+            change(*editor.configuration, iteration);
+            editor.watcher.flush();
+        });
+        Animations::setEnabled(false);
+    }
+}
+
+// A key of the first row a quarter wider, then back.
+static void BM_Transition_KeyWidth(benchmark::State& state) {
+    canvasTransition(state, [](Configuration& c, int iteration) {
+        const auto key = c.keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front();
+        key->setUnitSize(key->unitSize() + (iteration % 2 == 0 ? 0.25 : -0.25));
+    });
+}
+BENCHMARK(BM_Transition_KeyWidth)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+// A key added in front of the first row.
+static void BM_Transition_KeyAdded(benchmark::State& state) {
+    canvasTransition(state, [](Configuration& c, int) {
+        c.keymap()->main()->mainRows()->insert(makeAddedKey(), RowIndex::row1, 0);
+    });
+}
+BENCHMARK(BM_Transition_KeyAdded)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+// The main plate removed, then added again.
+static void BM_Transition_PlateRemoved(benchmark::State& state) {
+    canvasTransition(state, [](Configuration& c, int iteration) {
+        if (iteration % 2 == 0) removeDevice(*c.keymap(), Devices::main);
+        else addDevice(*c.keymap(), Devices::main);
+    });
+}
+BENCHMARK(BM_Transition_PlateRemoved)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms

@@ -1,0 +1,180 @@
+#include "views/widgets/SlideTransition.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+
+#include "views/widgets/Animations.h"
+
+namespace kq {
+
+namespace {
+
+constexpr char kSlideName[] = "kqSlide";
+
+// A picture of a widget that left, travelling out; it takes no clicks.
+class SlideGhost : public QWidget {
+public:
+    SlideGhost(const QPixmap& picture, QPoint away, QWidget* parent)
+        : QWidget(parent), picture_(picture), away_(away) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setProgress(qreal progress) {
+        progress_ = progress;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(std::clamp(1.0 - progress_, 0.0, 1.0));
+        painter.drawPixmap(QPointF(away_) * progress_, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    QPoint away_;
+    qreal progress_ = 0.0;
+};
+
+} // namespace
+
+Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done,
+                       const SlideTiming& timing) {
+    auto* transition = new Transition(0.0, owner);
+    transition->setObjectName(QString::fromLatin1(kSlideName));
+    QObject::connect(transition, &Transition::valueChanged, transition, [step](qreal value) { step(value); });
+    QObject::connect(transition, &Transition::finished, transition, [transition, done] {
+        transition->setObjectName(QString());
+        transition->disconnect();
+        done();
+        transition->deleteLater();
+    });
+    step(0.0);
+    transition->setTarget(1.0, timing.durationMs, timing.curve);
+    return transition;
+}
+
+namespace {
+
+void finishRunning(const QList<Transition*>& running) {
+    for (Transition* transition : running) {
+        transition->jumpTo(1.0);
+        emit transition->finished();
+    }
+}
+
+} // namespace
+
+SlideFadeEffect::SlideFadeEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+void SlideFadeEffect::setState(QPointF offset, qreal opacity) {
+    if (offset == offset_ && opacity == opacity_) return;
+    offset_ = offset;
+    opacity_ = opacity;
+    update();
+}
+
+void SlideFadeEffect::draw(QPainter* painter) {
+    if (offset_.isNull() && opacity_ >= 1.0) {
+        drawSource(painter);
+        return;
+    }
+    const QRectF own = sourceBoundingRect(Qt::LogicalCoordinates);
+    painter->save();
+    painter->setClipRect(own, Qt::IntersectClip);
+    // A widget that paints opaque gets nothing painted beneath it: what it leaves uncovered while
+    // it moves would show old pixels. Cover it with its parent's background.
+    auto* widget = qobject_cast<QWidget*>(parent());
+    if (widget && widget->parentWidget()) painter->fillRect(own, widget->parentWidget()->palette().window());
+    if (opacity_ <= 0.0) {
+        painter->restore();
+        return;
+    }
+    // One picture for the whole slide: rendering a large view on every frame would not fit one.
+    // Anything it changes meanwhile shows once it is in and draws itself again.
+    if (picture_.isNull() || pictureSize_ != own.size().toSize()) {
+        picture_ = sourcePixmap(Qt::LogicalCoordinates, &origin_, QGraphicsEffect::NoPad);
+        pictureSize_ = own.size().toSize();
+    }
+    const QPoint origin = origin_;
+    const QPixmap& picture = picture_;
+    painter->setOpacity(painter->opacity() * opacity_);
+    painter->drawPixmap(QPointF(origin) + offset_, picture);
+    painter->restore();
+}
+
+QPoint slideOffset(SlideEdge edge, QSize size, Qt::LayoutDirection direction) {
+    const int forward = direction == Qt::RightToLeft ? -1 : 1;
+    switch (edge) {
+    case SlideEdge::leading: return {-forward * size.width(), 0};
+    case SlideEdge::trailing: return {forward * size.width(), 0};
+    case SlideEdge::top: return {0, -size.height()};
+    case SlideEdge::bottom: return {0, size.height()};
+    }
+    return {};
+}
+
+void slideIn(QWidget* widget, SlideEdge edge, const SlideTiming& timing) {
+    finishRunning(widget->findChildren<Transition*>(QString::fromLatin1(kSlideName), Qt::FindDirectChildrenOnly));
+    // A widget just put into a shown layout is shown by it a moment later.
+    const QWidget* parent = widget->parentWidget();
+    if (!Animations::enabled() || !parent || !parent->isVisible()) return;
+    auto* effect = new SlideFadeEffect(widget);
+    widget->setGraphicsEffect(effect);
+    QPointer<SlideFadeEffect> guard(effect);
+    startSlide(
+        widget,
+        [widget, guard, edge](qreal t) {
+            // The size of each frame: a widget just shown gets its place from the next layout.
+            const QPoint away = slideOffset(edge, widget->size(), widget->layoutDirection());
+            // A spring passes its end a little: the picture may, its opacity may not.
+            if (guard) guard->setState(QPointF(away) * (1.0 - t), std::clamp(t, 0.0, 1.0));
+        },
+        [widget, guard] {
+            // Without the effect once in: it would slow every later paint.
+            if (guard && widget->graphicsEffect() == guard) widget->setGraphicsEffect(nullptr);
+        },
+        timing);
+}
+
+void slideOut(QWidget* widget, SlideEdge edge, QWidget* over, const SlideTiming& timing) {
+    if (!Animations::enabled() || !widget->isVisible() || widget->size().isEmpty()) return;
+    if (!over) over = widget->parentWidget();
+    if (!over) return;
+    // A widget still coming in leaves from where it is drawn now: finish it first.
+    finishSlides(widget);
+    const QPixmap picture = widget->grab();
+    auto* ghost = new SlideGhost(picture, slideOffset(edge, widget->size(), widget->layoutDirection()), over);
+    ghost->setGeometry(QRect(widget->mapTo(over, QPoint(0, 0)), widget->size()));
+    ghost->show();
+    ghost->raise();
+    QPointer<SlideGhost> guard(ghost);
+    startSlide(
+        ghost,
+        [guard](qreal t) {
+            if (guard) guard->setProgress(t);
+        },
+        [guard] {
+            if (!guard) return;
+            guard->hide();
+            guard->deleteLater();
+        },
+        timing);
+}
+
+void finishSlides(QWidget* root) {
+    finishRunning(root->findChildren<Transition*>(QString::fromLatin1(kSlideName)));
+}
+
+bool isSliding(const QWidget* root) {
+    return !root->findChildren<Transition*>(QString::fromLatin1(kSlideName)).isEmpty();
+}
+
+} // namespace kq

@@ -1,0 +1,69 @@
+#pragma once
+
+// Views that enter or leave a layout moving from or to one of its edges while they fade.
+//
+// Neither direction moves a widget: one that enters sits at its final place from the first
+// frame and only its picture is drawn offset, so it takes clicks where it ends; one that leaves
+// is hidden at once by its caller and a picture of it, which takes no clicks, travels out over
+// its parent. The layout is therefore the un-animated one all along. While animations are off,
+// nothing is drawn and nothing waits.
+
+#include <QGraphicsEffect>
+#include <QPixmap>
+
+#include "views/widgets/Animations.h"
+
+#include <functional>
+
+namespace kq {
+
+enum class SlideEdge { leading, trailing, top, bottom };
+
+// Draws its widget moved by `offset` and at `opacity`, clipped to the widget's own rectangle,
+// from one picture taken at the first frame.
+class SlideFadeEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    explicit SlideFadeEffect(QObject* parent = nullptr);
+    void setState(QPointF offset, qreal opacity);
+    QPointF offset() const { return offset_; }
+    qreal opacity() const { return opacity_; }
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    QPointF offset_;
+    qreal opacity_ = 1.0;
+    QPixmap picture_;
+    QPoint origin_;
+    QSize pictureSize_;
+};
+
+// The offset of a widget of `size` that sits fully beyond `edge`.
+QPoint slideOffset(SlideEdge edge, QSize size, Qt::LayoutDirection direction);
+
+// How long a slide takes and its curve: the default animation unless told.
+struct SlideTiming {
+    int durationMs = Animations::kDefaultDurationMs;
+    QEasingCurve curve = Animations::defaultCurve();
+};
+
+// Brings a shown widget in from `edge`, fading in.
+void slideIn(QWidget* widget, SlideEdge edge, const SlideTiming& timing = {});
+// Sends a picture of `widget` out to `edge`, fading out, over `over` (its parent when null).
+// Call it before the widget is hidden.
+void slideOut(QWidget* widget, SlideEdge edge, QWidget* over = nullptr, const SlideTiming& timing = {});
+// Runs `step` with 0 → 1 over the default animation and `done` at the end, or at once when
+// finished early by finishSlides; owned by `owner`. The building block of the slides above, for
+// other moves that follow the same rules.
+class Transition;
+Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done,
+                       const SlideTiming& timing = {});
+
+// Ends every slide in or over `root` at once, in its final state.
+void finishSlides(QWidget* root);
+// Whether a slide runs in or over `root`.
+bool isSliding(const QWidget* root);
+
+} // namespace kq

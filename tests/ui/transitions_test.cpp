@@ -1,0 +1,265 @@
+// The editor's transitions with animations on: each one, run to its end on a clock stepped by
+// hand, leaves the widget tree exactly as the same change leaves it with animations off (the
+// geometry of every shown widget and the picture), and while it runs clicks reach the final
+// layout. A picture of each one half-way is saved for a person to look at.
+
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "app/ConfigurationView.h"
+#include "app/HostedViews.h"
+#include "model/document/Configuration.h"
+#include "model/document/Selections.h"
+#include "model/actions/ToDetail_multi.h"
+#include "views/canvas/AllDeviceView.h"
+#include "views/canvas/CanvasFixture.h"
+#include "views/canvas/KeyboardKeyView.h"
+#include "views/canvas/KeytopDetails.h"
+#include "views/canvas/PopoverView.h"
+#include "views/canvas/core/LayoutEditing.h"
+#include "model/document/Keymap.h"
+#include "views/inspectors/MultiTapStepView.h"
+#include "views/widgets/AnimationClock.h"
+#include "views/widgets/Animations.h"
+#include "views/widgets/SlideTransition.h"
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+// One view on screen over its own configuration, and the change under test.
+struct Scene {
+    CanvasFixture fixture;
+    std::unique_ptr<QWidget> root;
+    std::function<void()> change;
+    // A point (in root's coordinates) that the change's final layout gives to `target`.
+    std::function<std::pair<QPoint, QWidget*>()> clickTarget;
+};
+
+using SceneMaker = std::function<std::unique_ptr<Scene>()>;
+
+// Every shown widget with its place in the root, sorted, and whether it still draws through an
+// effect.
+QStringList endState(QWidget* root) {
+    QStringList state;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root)) continue;
+        const QRect place(widget->mapTo(root, QPoint(0, 0)), widget->size());
+        state << QStringLiteral("%1 %2 %3,%4 %5x%6%7")
+                     .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                     .arg(place.x())
+                     .arg(place.y())
+                     .arg(place.width())
+                     .arg(place.height())
+                     .arg(widget->graphicsEffect() ? QStringLiteral(" effect") : QString());
+    }
+    state.sort();
+    return state;
+}
+
+std::shared_ptr<KeyboardKey> firstKey(Configuration& configuration) {
+    return configuration.keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front();
+}
+
+const HostedViews& standardViews() {
+    static const HostedViews views = HostedViews::standard();
+    return views;
+}
+
+SceneMaker tabChange(SelectedTab from, SelectedTab to) {
+    return [from, to] {
+        auto scene = std::make_unique<Scene>();
+        scene->fixture.use(CanvasFixture::startTemplate(), from);
+        auto* view = new ConfigurationView(scene->fixture.context, standardViews());
+        scene->root.reset(view);
+        view->resize(1280, 860);
+        Scene* s = scene.get();
+        scene->change = [s, to] {
+            s->fixture.selections().setTab(to);
+            s->fixture.watcher.flush();
+        };
+        scene->clickTarget = [view, to]() -> std::pair<QPoint, QWidget*> {
+            QWidget* target = view->hostedView(to == SelectedTab::macro ? ConfigurationView::Slot::macro
+                                                                          : ConfigurationView::Slot::allDevice);
+            return {target->mapTo(view, target->rect().center()), target};
+        };
+        return scene;
+    };
+}
+
+// A multi-tap step's row whose tap/hold switch turns.
+SceneMaker holdColumn(bool on) {
+    return [on] {
+        auto scene = std::make_unique<Scene>();
+        scene->fixture.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        auto step = std::make_shared<ToDetail_multi>();
+        auto* row = new ToDetail_multiView(scene->fixture.context, step, !on, KeyShape::square);
+        scene->root.reset(row);
+        row->resize(360, 200);
+        scene->change = [row, on] { row->setTapHoldEnabled(on); };
+        scene->clickTarget = [row]() -> std::pair<QPoint, QWidget*> {
+            QWidget* tap = row->tapKeycap();
+            return {tap->mapTo(row, tap->rect().center()), tap};
+        };
+        return scene;
+    };
+}
+
+// The drawn keyboard of the start template in the device-edit tab, and a change of its layout.
+SceneMaker canvasChange(std::function<void(Configuration&)> change, bool clickTheFirstKey = true) {
+    return [change, clickTheFirstKey] {
+        auto scene = std::make_unique<Scene>();
+        scene->fixture.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        auto* view = new AllDeviceView(scene->fixture.context);
+        scene->root.reset(view);
+        view->resize(1500, 700);
+        Scene* s = scene.get();
+        scene->change = [s, change] {
+            change(s->fixture.configuration());
+            s->fixture.watcher.flush();
+        };
+        if (clickTheFirstKey)
+            scene->clickTarget = [s, view]() -> std::pair<QPoint, QWidget*> {
+                const auto key = firstKey(s->fixture.configuration());
+                for (auto* cell : view->findChildren<KeyboardKeyView*>())
+                    if (cell->keyboardKey() == key && cell->isVisible())
+                        return {cell->mapTo(view, cell->rect().center()), cell};
+                return {{}, nullptr};
+            };
+        return scene;
+    };
+}
+
+// The remap popover's editor, whose tap/hold switch turns.
+SceneMaker popoverHoldHalf(bool on) {
+    return [on] {
+        auto scene = std::make_unique<Scene>();
+        scene->fixture.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        auto target = firstKey(scene->fixture.configuration())->toDetail(SpecificCondition::condition0, Layer::layer0);
+        target->setIsTapHoldEnabled(!on);
+        auto* popover = new PopoverToDetail(scene->fixture.context, target, KeyShape::square, {1.0, 65});
+        scene->root.reset(popover);
+        popover->resize(360, 300);
+        Scene* s = scene.get();
+        scene->change = [s, target, on] {
+            target->setIsTapHoldEnabled(on);
+            s->fixture.watcher.flush();
+        };
+        scene->clickTarget = [popover]() -> std::pair<QPoint, QWidget*> {
+            QWidget* tap = popover->tapKeycap();
+            return {tap->mapTo(popover, tap->rect().center()), tap};
+        };
+        return scene;
+    };
+}
+
+bool within(QWidget* widget, QWidget* ancestor) { return widget == ancestor || ancestor->isAncestorOf(widget); }
+
+} // namespace
+
+Q_DECLARE_METATYPE(SceneMaker)
+
+class TransitionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Animations::setEnabled(false); }
+
+    void endsAsTheChangeWithoutAnimation_data() {
+        QTest::addColumn<SceneMaker>("make");
+        QTest::newRow("remap to combo") << tabChange(SelectedTab::remap, SelectedTab::combo);
+        QTest::newRow("combo to macro") << tabChange(SelectedTab::combo, SelectedTab::macro);
+        QTest::newRow("macro to combo") << tabChange(SelectedTab::macro, SelectedTab::combo);
+        QTest::newRow("combo to remap") << tabChange(SelectedTab::combo, SelectedTab::remap);
+        QTest::newRow("remap to device edit") << tabChange(SelectedTab::remap, SelectedTab::deviceEdit);
+        QTest::newRow("device edit to macro") << tabChange(SelectedTab::deviceEdit, SelectedTab::macro);
+        QTest::newRow("hold column in") << holdColumn(true);
+        QTest::newRow("hold column out") << holdColumn(false);
+        QTest::newRow("popover hold half in") << popoverHoldHalf(true);
+        QTest::newRow("popover hold half out") << popoverHoldHalf(false);
+        QTest::newRow("key wider") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(firstKey(c)->unitSize() + 0.25); });
+        QTest::newRow("key narrower") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(0.5); });
+        QTest::newRow("key added") << canvasChange([](Configuration& c) {
+            c.keymap()->main()->mainRows()->insert(makeAddedKey(), RowIndex::row1, 0);
+        });
+        QTest::newRow("plate removed") << canvasChange(
+            [](Configuration& c) { removeDevice(*c.keymap(), Devices::main); }, false);
+    }
+
+    void endsAsTheChangeWithoutAnimation() {
+        QFETCH(SceneMaker, make);
+
+        // Without animation.
+        auto still = make();
+        still->root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(still->root.get()));
+        still->change();
+        still->fixture.settle();
+        const QStringList expected = endState(still->root.get());
+        const QImage expectedPicture = still->root->grab().toImage();
+
+        // With animation, on a clock stepped by hand.
+        ManualAnimationClock clock;
+        auto moving = make();
+        moving->root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(moving->root.get()));
+        moving->fixture.settle();
+        Animations::setEnabled(true);
+        moving->change();
+        QCoreApplication::processEvents();
+        QVERIFY(isSliding(moving->root.get()));
+        clock.advance(Animations::kDefaultDurationMs / 2);
+        QVERIFY(isSliding(moving->root.get()));
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/transitions"));
+        QVERIFY(moving->root->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/transitions/%1.png").arg(name)));
+
+        // Half-way, a click lands where the final layout puts it: nothing that moves takes it.
+        if (moving->clickTarget) {
+            const auto [point, target] = moving->clickTarget();
+            QVERIFY(target);
+            QWidget* hit = moving->root->childAt(point);
+            QVERIFY2(hit && within(hit, target),
+                     qPrintable(hit ? QString::fromLatin1(hit->metaObject()->className()) : QStringLiteral("nothing")));
+        }
+
+        clock.runToEnd();
+        moving->fixture.settle();
+        QVERIFY(!isSliding(moving->root.get()));
+        QCOMPARE(endState(moving->root.get()), expected);
+        QVERIFY(moving->root->grab().toImage() == expectedPicture);
+    }
+
+    // A second change while the first still moves: the first ends at once, the second starts from
+    // there, and the end is that of both changes without animation.
+    void aChangeDuringAChangeEndsTheSame() {
+        auto still = tabChange(SelectedTab::remap, SelectedTab::combo)();
+        still->root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(still->root.get()));
+        still->change();
+        still->fixture.selections().setTab(SelectedTab::macro);
+        still->fixture.settle();
+        const QStringList expected = endState(still->root.get());
+
+        ManualAnimationClock clock;
+        auto moving = tabChange(SelectedTab::remap, SelectedTab::combo)();
+        moving->root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(moving->root.get()));
+        Animations::setEnabled(true);
+        moving->change();
+        clock.advance(100);
+        moving->fixture.selections().setTab(SelectedTab::macro);
+        moving->fixture.watcher.flush();
+        clock.advance(100);
+        clock.runToEnd();
+        moving->fixture.settle();
+        QCOMPARE(endState(moving->root.get()), expected);
+    }
+};
+
+QTEST_MAIN(TransitionsTest)
+#include "transitions_test.moc"
