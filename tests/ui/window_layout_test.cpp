@@ -448,6 +448,27 @@ private slots:
         }
     }
 
+    // At every window height the palette gives way before the keyboard: the keyboard is shown
+    // whole, or the palette is down to its pickers and one row of keys and the keyboard scrolls.
+    void paletteGivesWayBeforeTheKeyboard() {
+        Window w;
+        w.f.clickRow(w.ids[0]);
+        w.f.content().setInspectorPresented(false);
+        int wholeFrom = 0;
+        for (int height = 1080; height >= kSmallest.height(); height -= 20) {
+            w.resize(QSize(1280, height));
+            const bool whole = !w.canvas()->verticalScrollBar()->isVisible() &&
+                               inSight(w.canvas()->strip(), w.canvas()->strip()->rect());
+            const int palette = w.palettes()->paletteArea()->height();
+            if (whole) wholeFrom = height;
+            QVERIFY2(whole || palette == CustomizeKeyAndMacroKeyView::kMinPaletteHeight,
+                     qPrintable(QStringLiteral("%1 high: palette %2").arg(height).arg(palette)));
+            QVERIFY(palette >= CustomizeKeyAndMacroKeyView::kMinPaletteHeight);
+        }
+        // Whole down to 800 high (the palette then at its least or near it).
+        QVERIFY2(wholeFrom <= 800, qPrintable(QString::number(wholeFrom)));
+    }
+
     // Switching tabs moves neither the drawn keyboard nor the palette's pickers, also where the
     // combo list takes the row's left part: there the keyboard's left part is scrolled out, and
     // scrolling brings it into sight. A keyboard the person scrolled stays where they put it.
@@ -511,6 +532,16 @@ private slots:
                 across->setValue(at);
                 QCOMPARE(plateAt(), plate);
             }
+        }
+
+        // Scrolled by the person in the combo tab to its left end: back in the remap tab, a
+        // keyboard that fits its row is whole again.
+        w.showTab(SelectedTab::combo);
+        w.canvas()->horizontalScrollBar()->setValue(0);
+        w.settle();
+        w.showTab(SelectedTab::remap);
+        if (!w.canvas()->horizontalScrollBar()->isVisible()) {
+            QVERIFY(inSight(w.canvas()->strip(), w.canvas()->strip()->rect()));
         }
 
         // Scrolled by the person (where it scrolls): still in place after switching tabs.

@@ -2,6 +2,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -81,8 +82,9 @@ bool changesCanvasLayout(const ModelWatcher::Batch& batch) {
 AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCellFactory cells)
     : QScrollArea(parent), context_(context), factory_(std::move(cells)) {
     setFrameShape(QFrame::NoFrame);
-    // The strip's place across is set by placeStrip(); it is centred from top to bottom.
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The strip's place across is set by placeStrip(). It stands at the top, so a scroll bar
+    // that one tab shows and another not does not move it.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWidgetResizable(false);
     canvas_ = new QWidget();
     stripWidget_ = new QWidget(canvas_);
@@ -212,12 +214,11 @@ QSize AllDeviceView::sizeHint() const {
 }
 
 void AllDeviceView::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
-    placeStrip();
-}
-
-void AllDeviceView::moveEvent(QMoveEvent* event) {
-    QScrollArea::moveEvent(event);
+    {
+        // The scroll area clamps the scroll bars to the new size: not the person scrolling.
+        const QScopedValueRollback<bool> guard(placing_, true);
+        QScrollArea::resizeEvent(event);
+    }
     placeStrip();
 }
 
@@ -237,10 +238,15 @@ void AllDeviceView::placeStrip() {
         // A strip that fits a new row width is centred in it; otherwise the strip keeps its
         // centre, also where the person scrolled it to, as far as the row lets it.
         if (centreRow_ < 0 || (row != centreRow_ && strip <= row)) centre_ = naturalStripCentre(row, strip);
-        else if (row != centreRow_ || strip != centreStrip_) centre_ = keptStripCentre(centre_, row, strip);
+        else if (row != centreRow_ || strip != centreStrip_)
+            // A strip wider than the row may be scrolled to its right end in the viewport.
+            centre_ = keptStripCentre(centre_, strip <= row ? row : shown + taken, strip);
         centreRow_ = row;
         centreStrip_ = strip;
-        const StripScroll place = stripScroll(centre_ - strip / 2 - taken, strip, shown);
+        // Where the view takes its whole row, a strip that fits is shown whole, also after the
+        // person scrolled it while a part of the row was taken.
+        const int centre = taken == 0 ? keptStripCentre(centre_, strip <= row ? row : shown, strip) : centre_;
+        const StripScroll place = stripScroll(centre - strip / 2 - taken, strip, shown);
         stripWidget_->move(place.pad, 0);
         canvas_->setFixedSize(place.width, stripWidget_->height());
         // The range follows the canvas at once only while the view is shown.
