@@ -466,6 +466,7 @@ private slots:
             QVERIFY(palette >= CustomizeKeyAndMacroKeyView::kMinPaletteHeight);
         }
         // Whole down to 800 high (the palette then at its least or near it).
+        qInfo("keyboard %d high, whole down to a window %d high", w.canvas()->strip()->height(), wholeFrom);
         QVERIFY2(wholeFrom <= 800, qPrintable(QString::number(wholeFrom)));
     }
 
