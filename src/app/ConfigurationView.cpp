@@ -17,6 +17,7 @@
 #include "platform/SegmentedControl.h"
 #include "platform/SymbolImage.h"
 #include "model/document/Keymap.h"
+#include "views/canvas/AllDeviceView.h"
 #include "views/canvas/core/CanvasGeometry.h"
 #include "views/widgets/SlideTransition.h"
 
@@ -89,10 +90,12 @@ class EditorColumn : public QVBoxLayout {
 public:
     using QVBoxLayout::QVBoxLayout;
     std::function<void(const QRect&)> beforeLayout;
+    std::function<void()> afterLayout;
 
     void setGeometry(const QRect& rect) override {
         if (beforeLayout) beforeLayout(rect);
         QVBoxLayout::setGeometry(rect);
+        if (afterLayout) afterLayout();
     }
 };
 
@@ -147,6 +150,10 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         column->addLayout(layout, row == Row::main ? 1 : 0);
         rows_[static_cast<std::size_t>(row)] = layout;
     }
+    conditionRoom_ = new QWidget(editor_);
+    conditionRoom_->setObjectName(QStringLiteral("conditionRoom"));
+    conditionRoom_->hide();
+    rows_[static_cast<std::size_t>(Row::condition)]->addWidget(conditionRoom_);
     pages_->addWidget(editor_);
     column->beforeLayout = [this, column, row1](const QRect& rect) {
         QWidget* panel = hosted_[static_cast<std::size_t>(Slot::palettes)];
@@ -158,6 +165,13 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
             std::ceil(keyboardStripSize(*shown_->keymap(), shown_->displayKeySize(), kStripSlotInset).height));
         const int least = panel->minimumSizeHint().height();
         panel->setMaximumHeight(std::max(least, std::min(panel->sizeHint().height(), left - keyboard)));
+    };
+
+    // The drawn keyboard is placed in the whole main row, also while the combo list takes the
+    // row's left part, so switching tabs does not move it.
+    column->afterLayout = [this] {
+        if (auto* keyboard = qobject_cast<AllDeviceView*>(hosted_[static_cast<std::size_t>(Slot::allDevice)]))
+            keyboard->setRowLeft(rows_[static_cast<std::size_t>(Row::main)]->geometry().left());
     };
 
     exportAction_ = new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
@@ -223,6 +237,18 @@ void ConfigurationView::layoutForTab(bool animate) {
     finishSlides(editor_);
     tabPicker_->setCurrentTag(static_cast<int>(tab));
     for (std::size_t i = 0; i < slotCount; ++i) setSlot(static_cast<Slot>(i), kSlots[i].tabs.contains(tab), animate);
+    // The drawn keyboard stays where it is in the deviceEdit tab too: the selector's row keeps
+    // its room there, blank.
+    const std::size_t selector = static_cast<std::size_t>(Slot::selectConditionAndLayer);
+    if (tab == SelectedTab::deviceEdit && !kept_[selector]) {
+        setSlot(Slot::selectConditionAndLayer, true, false); // made only to be measured
+        setSlot(Slot::selectConditionAndLayer, false, false);
+    }
+    QWidget* left = kept_[selector];
+    conditionRoom_->setFixedHeight(left ? left->sizeHint().height() : 0);
+    // Its least width too, or the window's columns would share the width anew.
+    conditionRoom_->setMinimumWidth(left ? left->minimumSizeHint().width() : 0);
+    conditionRoom_->setVisible(left && tab == SelectedTab::deviceEdit);
 }
 
 void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {

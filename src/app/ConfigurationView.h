@@ -110,6 +110,7 @@ private:
     SegmentedControl* tabPicker_ = nullptr;
     QToolButton* help_ = nullptr;
     std::array<QBoxLayout*, 3> rows_{}; // condition, main, palette
+    QWidget* conditionRoom_ = nullptr; // the selector's room while the deviceEdit tab is shown
     std::array<QWidget*, slotCount> hosted_{};
     std::array<QWidget*, slotCount> kept_{}; // views of this configuration whose tab is not shown
 

@@ -33,6 +33,7 @@
 #include "model/actions/MultiTapHoldCollection.h"
 #include "platform/SegmentedControl.h"
 #include "views/canvas/AllDeviceView.h"
+#include "views/canvas/DeviceView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
 #include "views/inspectors/SidebarView_Combo.h"
 #include "views/inspectors/SidebarView_Remap.h"
@@ -444,6 +445,117 @@ private slots:
                 QVERIFY2(areaTop() == area, qPrintable(tabName(tab) + QStringLiteral(" %1 %2").arg(areaTop()).arg(area)));
             }
             QCOMPARE(keyboardTop(), keyboard);
+        }
+    }
+
+    // At every window height the palette gives way before the keyboard: the keyboard is shown
+    // whole, or the palette is down to its pickers and one row of keys and the keyboard scrolls.
+    void paletteGivesWayBeforeTheKeyboard() {
+        Window w;
+        w.f.clickRow(w.ids[0]);
+        w.f.content().setInspectorPresented(false);
+        int wholeFrom = 0;
+        for (int height = 1080; height >= kSmallest.height(); height -= 20) {
+            w.resize(QSize(1280, height));
+            const bool whole = !w.canvas()->verticalScrollBar()->isVisible() &&
+                               inSight(w.canvas()->strip(), w.canvas()->strip()->rect());
+            const int palette = w.palettes()->paletteArea()->height();
+            if (whole) wholeFrom = height;
+            QVERIFY2(whole || palette == CustomizeKeyAndMacroKeyView::kMinPaletteHeight,
+                     qPrintable(QStringLiteral("%1 high: palette %2").arg(height).arg(palette)));
+            QVERIFY(palette >= CustomizeKeyAndMacroKeyView::kMinPaletteHeight);
+        }
+        // Whole down to 800 high (the palette then at its least or near it).
+        qInfo("keyboard %d high, whole down to a window %d high", w.canvas()->strip()->height(), wholeFrom);
+        QVERIFY2(wholeFrom <= 800, qPrintable(QString::number(wholeFrom)));
+    }
+
+    // Switching tabs moves neither the drawn keyboard nor the palette's pickers, also where the
+    // combo list takes the row's left part: there the keyboard's left part is scrolled out, and
+    // scrolling brings it into sight. A keyboard the person scrolled stays where they put it.
+    void keyboardAndPickersStayAcrossTabs_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("inspector");
+        QTest::newRow("1024x700, inspector shown") << kSmallest << true;
+        QTest::newRow("1280x800, inspector hidden") << QSize(1280, 800) << false;
+        QTest::newRow("1440x900, inspector shown") << QSize(1440, 900) << true;
+        QTest::newRow("1920x1080, inspector shown") << QSize(1920, 1080) << true;
+    }
+    void keyboardAndPickersStayAcrossTabs() {
+        QFETCH(QSize, size);
+        QFETCH(bool, inspector);
+        Window w;
+        w.f.clickRow(w.ids[0]);
+        w.f.content().setInspectorPresented(inspector);
+        w.resize(size);
+        w.showTab(SelectedTab::remap);
+        const auto plateAt = [&] {
+            DeviceView* plate = w.canvas()->deviceView(Devices::main);
+            return plate ? plate->mapTo(&w.window(), plate->plateRect().topLeft().toPoint()) : QPoint(-1, -1);
+        };
+        const auto pickersAt = [&] {
+            QList<QRect> boxes;
+            for (SegmentedControl* picker : w.palettes()->pickers())
+                boxes << QRect(picker->mapTo(&w.window(), QPoint(0, 0)), picker->size());
+            return boxes;
+        };
+        const QPoint plate = plateAt();
+        const QList<QRect> pickers = pickersAt();
+        w.save(QStringLiteral("stay_remap_%1x%2").arg(size.width()).arg(size.height()));
+        for (SelectedTab tab : {SelectedTab::combo, SelectedTab::remap, SelectedTab::deviceEdit, SelectedTab::combo,
+                                SelectedTab::macro, SelectedTab::combo, SelectedTab::remap}) {
+            w.showTab(tab);
+            const QString where = tabName(tab);
+            if (tab != SelectedTab::macro) QVERIFY2(plateAt() == plate, qPrintable(where + QStringLiteral(": %1,%2 then %3,%4")
+                                                                                          .arg(plate.x()).arg(plate.y())
+                                                                                          .arg(plateAt().x()).arg(plateAt().y())));
+            // The deviceEdit and macro tabs have pickers of their own, level with the others.
+            if (tab == SelectedTab::deviceEdit || tab == SelectedTab::macro) {
+                for (const QRect& box : pickersAt()) {
+                    QCOMPARE(box.top(), pickers.at(0).top());
+                    QCOMPARE(box.height(), pickers.at(0).height());
+                }
+            } else {
+                QVERIFY2(pickersAt() == pickers, qPrintable(where));
+            }
+            if (tab == SelectedTab::combo) {
+                w.save(QStringLiteral("stay_combo_%1x%2").arg(size.width()).arg(size.height()));
+                // The list and the keyboard's viewport lie side by side, and the keyboard's
+                // left end can be scrolled into sight.
+                QWidget* list = w.window().findChild<QWidget*>(QStringLiteral("comboListScroll"));
+                QVERIFY(list && list->isVisible());
+                const int listRight = list->mapTo(&w.window(), QPoint(list->width(), 0)).x();
+                QVERIFY(listRight <= w.canvas()->viewport()->mapTo(&w.window(), QPoint(0, 0)).x());
+                QScrollBar* across = w.canvas()->horizontalScrollBar();
+                const int at = across->value();
+                across->setValue(across->minimum());
+                QVERIFY(inSight(w.canvas()->strip(), QRect(0, 0, 1, w.canvas()->strip()->height() / 2)));
+                across->setValue(at);
+                QCOMPARE(plateAt(), plate);
+            }
+        }
+
+        // Scrolled by the person in the combo tab to its left end: back in the remap tab, a
+        // keyboard that fits its row is whole again.
+        w.showTab(SelectedTab::combo);
+        w.canvas()->horizontalScrollBar()->setValue(0);
+        w.settle();
+        w.showTab(SelectedTab::remap);
+        if (!w.canvas()->horizontalScrollBar()->isVisible()) {
+            QVERIFY(inSight(w.canvas()->strip(), w.canvas()->strip()->rect()));
+        }
+
+        // Scrolled by the person (where it scrolls): still in place after switching tabs.
+        QScrollBar* across = w.canvas()->horizontalScrollBar();
+        if (across->maximum() > 0) {
+            across->setValue(across->maximum());
+            w.settle();
+            const QPoint scrolled = plateAt();
+            QVERIFY(scrolled != plate);
+            for (SelectedTab tab : {SelectedTab::combo, SelectedTab::remap}) {
+                w.showTab(tab);
+                QCOMPARE(plateAt(), scrolled);
+            }
         }
     }
 

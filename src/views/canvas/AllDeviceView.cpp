@@ -2,6 +2,8 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cmath>
@@ -81,11 +83,15 @@ bool changesCanvasLayout(const ModelWatcher::Batch& batch) {
 AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCellFactory cells)
     : QScrollArea(parent), context_(context), factory_(std::move(cells)) {
     setFrameShape(QFrame::NoFrame);
-    setAlignment(Qt::AlignCenter);
+    // The strip's place across is set by placeStrip(). It stands at the top, so a scroll bar
+    // that one tab shows and another not does not move it.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWidgetResizable(false);
-    stripWidget_ = new QWidget();
+    canvas_ = new QWidget();
+    stripWidget_ = new QWidget(canvas_);
     stripWidget_->setAccessibleName(QStringLiteral("Keyboard"));
-    setWidget(stripWidget_);
+    setWidget(canvas_);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AllDeviceView::scrolledSideways);
     // One focus stop; the arrow keys move a ring over the key cells.
     new KeyboardFocus(this, stripWidget_);
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &AllDeviceView::follow);
@@ -107,8 +113,9 @@ void AllDeviceView::addDevice(Devices device) {
 }
 
 void AllDeviceView::follow() {
-    // Another configuration: its own plates, shown without animation.
+    // Another configuration: its own plates, shown without animation, at their natural place.
     shownSections_.reset();
+    centreRow_ = -1;
     for (DeviceView*& plate : plates_) delete std::exchange(plate, nullptr);
     context_.watcher.unwatch(this);
     context_.watcher.watchConfiguration(this, context_.viewModel.configuration().get(),
@@ -194,6 +201,72 @@ void AllDeviceView::relayout() {
         stripWidget_->setFixedSize(static_cast<int>(std::ceil(strip_.size.width + 2 * room)),
                                    static_cast<int>(std::ceil(strip_.size.height + 2 * room)));
     stripWidget_->update();
+    placeStrip();
+}
+
+void AllDeviceView::setRowLeft(int x) {
+    if (rowLeft_ && *rowLeft_ == x) return;
+    rowLeft_ = x;
+    placeStrip();
+}
+
+QSize AllDeviceView::sizeHint() const {
+    // What the strip asks for, not the canvas, whose room beside the strip follows the row.
+    const int frame = 2 * frameWidth();
+    const int h = 24 * fontMetrics().height();
+    const QSize strip = stripWidget_->size() + QSize(frame, frame);
+    return strip.boundedTo(QSize(36 * h / 24, h));
+}
+
+void AllDeviceView::resizeEvent(QResizeEvent* event) {
+    {
+        // The scroll area clamps the scroll bars to the new size: not the person scrolling.
+        const QScopedValueRollback<bool> guard(placing_, true);
+        QScrollArea::resizeEvent(event);
+    }
+    placeStrip();
+}
+
+int AllDeviceView::takenOnLeft() const { return rowLeft_ ? std::max(0, geometry().left() - *rowLeft_) : 0; }
+
+void AllDeviceView::placeStrip() {
+    if (placing_) return;
+    placing_ = true;
+    // The part of the row left of this view, when a view of the tab takes it.
+    const int taken = takenOnLeft();
+    const int strip = stripWidget_->width();
+    // A second pass when the first one changed which scroll bars are shown.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int shown = viewport()->width();
+        // Counted without the scroll bars, which one tab may show and another not.
+        const int row = width() - 2 * frameWidth() + taken;
+        // A strip that fits a new row width is centred in it; otherwise the strip keeps its
+        // centre, also where the person scrolled it to, as far as the row lets it.
+        if (centreRow_ < 0 || (row != centreRow_ && strip <= row)) centre_ = naturalStripCentre(row, strip);
+        else if (row != centreRow_ || strip != centreStrip_)
+            // A strip wider than the row may be scrolled to its right end in the viewport.
+            centre_ = keptStripCentre(centre_, strip <= row ? row : shown + taken, strip);
+        centreRow_ = row;
+        centreStrip_ = strip;
+        // Where the view takes its whole row, a strip that fits is shown whole, also after the
+        // person scrolled it while a part of the row was taken.
+        const int centre = taken == 0 ? keptStripCentre(centre_, strip <= row ? row : shown, strip) : centre_;
+        const StripScroll place = stripScroll(centre - strip / 2 - taken, strip, shown);
+        stripWidget_->move(place.pad, 0);
+        canvas_->setFixedSize(place.width, stripWidget_->height());
+        // The range follows the canvas at once only while the view is shown.
+        horizontalScrollBar()->setRange(0, std::max(0, place.width - shown));
+        horizontalScrollBar()->setValue(place.scroll);
+        if (shown == viewport()->width()) break;
+    }
+    placing_ = false;
+}
+
+void AllDeviceView::scrolledSideways(int value) {
+    if (placing_ || centreRow_ < 0) return;
+    // The person scrolled: the strip keeps the centre they scrolled it to.
+    const int taken = takenOnLeft();
+    centre_ = stripWidget_->x() - value + taken + stripWidget_->width() / 2;
 }
 
 } // namespace kq

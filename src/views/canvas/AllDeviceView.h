@@ -39,18 +39,41 @@ public:
     const StripLayout& stripLayout() const { return strip_; }
     QWidget* strip() const { return stripWidget_; }
 
+    // The left edge, in the parent's coordinates, of the row this view shares with views that
+    // some tabs put to its left (the combo list). The keyboard is placed as if the view reached
+    // from there to its right edge, so it stays where it is when such a view comes or goes: what
+    // that view then covers is scrolled out to the left.
+    void setRowLeft(int x);
+
+    QSize sizeHint() const override;
+
     // The plus button's action.
     void addDevice(Devices device);
 
     void relayout();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void follow();
     void onBatch(const ModelWatcher::Batch& batch);
+    // Places the strip in the scrolled canvas at the keyboard's place in the row.
+    void placeStrip();
+    void scrolledSideways(int value);
+    int takenOnLeft() const;
 
     ViewContext context_;
     KeyCellFactory factory_;
+    QWidget* canvas_;      // what scrolls: the strip with room on its sides
     QWidget* stripWidget_;
+    std::optional<int> rowLeft_; // none: the view takes its whole row
+    // The strip's centre in the row's coordinates, for the row width and strip width it was
+    // found for; kept while only the part of the row this view takes changes.
+    int centre_ = 0;
+    int centreRow_ = -1;
+    int centreStrip_ = -1;
+    bool placing_ = false;
     std::array<DeviceView*, 3> plates_{};
     std::array<OnHoverButtonView*, 3> plusButtons_{};
     double plusKeySize_ = 0.0;

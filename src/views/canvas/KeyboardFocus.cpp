@@ -132,7 +132,8 @@ void KeyboardFocus::setFocusedCell(KeyboardKeyView* cell) {
     if (focused_) {
         // A cell that moves (a new layout, another key size) takes the ring along.
         focused_->installEventFilter(this);
-        const QRectF ring = ringRect();
+        // The area scrolls what holds the strip.
+        const QRectF ring = ringRect().translated(strip_->pos());
         area_->ensureVisible(qRound(ring.center().x()), qRound(ring.center().y()), qRound(ring.width() / 2) + 4,
                              qRound(ring.height() / 2) + 4);
     }

@@ -156,6 +156,27 @@ StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, doub
 
 double stripRoom(double keySize) { return CanvasScale(keySize).plateButtonSize().width / 2 + 1; }
 
+int naturalStripCentre(int rowWidth, int stripWidth) {
+    return stripWidth <= rowWidth ? rowWidth / 2 : stripWidth / 2;
+}
+
+int keptStripCentre(int centre, int rowWidth, int stripWidth) {
+    const int half = stripWidth / 2;
+    const int spare = rowWidth - stripWidth;
+    const int left = std::clamp(centre - half, std::min(0, spare), std::max(0, spare));
+    return left + half;
+}
+
+StripScroll stripScroll(int stripLeft, int stripWidth, int viewportWidth) {
+    if (stripLeft >= 0 && stripLeft + stripWidth <= viewportWidth)
+        return {stripLeft, stripLeft + stripWidth, 0}; // in sight as it is
+    // Scrolled: from the strip's left edge at the viewport's (or where it is, if right of it) to
+    // its right edge at the viewport's (or where it is, if left of it).
+    const int high = std::max(stripLeft, 0);
+    const int low = std::min(stripLeft, viewportWidth - stripWidth);
+    return {high, viewportWidth + high - low, high - stripLeft};
+}
+
 Size keyboardStripSize(const Keymap& keymap, double keySize, double inset) {
     std::array<std::optional<Size>, 3> contents;
     for (Devices device : kAllDevices)

@@ -137,6 +137,27 @@ Size keyboardStripSize(const Keymap& keymap, double keySize, double inset);
 // The room on every side of the strip.
 double stripRoom(double keySize);
 
+// The drawn keyboard in its row. The strip's centre is kept in the row's coordinates: in the
+// middle of a row wide enough for it, else with its left edge at the row's (then scrolled). A
+// view that takes a part of the row on its left (the combo list) does not move it: the keyboard
+// view then starts further right, and the strip part left of it is scrolled out.
+int naturalStripCentre(int rowWidth, int stripWidth);
+// The centre a strip keeps when its width or a row it does not fit changes (devices come or go,
+// the key size changes, the window narrows): moved only as far as needed to stay within the row,
+// or, if it is wider, to leave no blank in the row.
+int keptStripCentre(int centre, int rowWidth, int stripWidth);
+// How the strip is shown in a viewport `viewportWidth` wide when its left edge should be at
+// `stripLeft` (viewport coordinates, may be negative or beyond the right edge): the scrolled
+// content is `width` wide, holds the strip at `pad` and is scrolled to `scroll`; every part of
+// the strip can be scrolled into sight.
+struct StripScroll {
+    int pad = 0;
+    int width = 0;
+    int scroll = 0;
+    friend bool operator==(const StripScroll&, const StripScroll&) = default;
+};
+StripScroll stripScroll(int stripLeft, int stripWidth, int viewportWidth);
+
 // A slot's index in the strip (other 0, main 1, mouse 2).
 constexpr int slotIndex(Devices device) {
     return device == Devices::other ? 0 : device == Devices::main ? 1 : 2;

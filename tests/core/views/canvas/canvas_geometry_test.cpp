@@ -236,3 +236,45 @@ TEST(StripLayout, SlotsInOrderWithInsetAndCentredVertically) {
     EXPECT_TRUE(empty.places.empty());
     EXPECT_EQ(empty.size, (Size{0, 0}));
 }
+
+// The strip in its row: centred where it fits, else from the row's left edge; kept where it is
+// when a view takes the row's left part (that part is scrolled out, and scrolls back into sight).
+TEST(StripInRow, CentreAndScroll) {
+    EXPECT_EQ(naturalStripCentre(1000, 600), 500);
+    EXPECT_EQ(naturalStripCentre(800, 1000), 500);
+
+    struct Case {
+        const char* what;
+        int left, strip, viewport;
+        StripScroll expected;
+    };
+    const Case cases[] = {
+        {"in sight as it is", 200, 600, 1000, {200, 800, 0}},
+        {"left part covered: scrolled out", -150, 600, 850, {0, 1000, 150}},
+        {"wider than the viewport, scrolled", -100, 1000, 800, {0, 1000, 100}},
+        {"wider, from the left edge", 0, 1000, 800, {0, 1000, 0}},
+        {"right part beyond the viewport", 300, 600, 800, {300, 900, 0}},
+        {"wider and right of the left edge", 40, 1000, 800, {40, 1040, 0}},
+    };
+    for (const Case& c : cases) {
+        const StripScroll place = stripScroll(c.left, c.strip, c.viewport);
+        EXPECT_EQ(place, c.expected) << c.what;
+        // Where it is shown, and every part of it can be scrolled into sight.
+        EXPECT_EQ(place.pad - place.scroll, c.left) << c.what;
+        EXPECT_GE(place.width, place.pad + c.strip) << c.what;
+        const int maxScroll = std::max(0, place.width - c.viewport);
+        EXPECT_GE(place.pad, 0) << c.what;                                   // left end, scrolled home
+        EXPECT_LE(place.pad - maxScroll + c.strip, c.viewport) << c.what;    // right end, scrolled away
+    }
+}
+
+TEST(StripInRow, KeptCentreWhenTheStripWidens) {
+    // A centred strip stays centred; one scrolled from the left edge widens on both sides.
+    EXPECT_EQ(keptStripCentre(500, 1000, 760), 500);
+    EXPECT_EQ(keptStripCentre(500, 800, 1162), 500);
+    // Moved only as far as the row asks: inside a row it fits, without blank in one it does not.
+    EXPECT_EQ(keptStripCentre(900, 1000, 600), 700);
+    EXPECT_EQ(keptStripCentre(100, 1000, 600), 300);
+    EXPECT_EQ(keptStripCentre(900, 800, 1000), 500);
+    EXPECT_EQ(keptStripCentre(100, 800, 1000), 300);
+}
