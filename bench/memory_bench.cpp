@@ -1,5 +1,6 @@
 // Heap taken by the model, as counters (glibc's count of bytes in use, before and after): a
-// default key with its 90 targets, one default target, the largest configuration built and read
+// default key with its 90 targets, one default target, a new configuration from the start
+// template, the largest configuration built and read
 // back from its coding, and the parsed JSON of that coding.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 
 #include "LargestConfiguration.h"
 #include "model/ChangeHub.h"
+#include "model/document/KeymapTemplates.h"
 #include "store/ConfigurationLibrary.h"
 
 using namespace kq;
@@ -50,6 +52,15 @@ static void BM_MemoryOfDefaultTarget(benchmark::State& state) {
     measure(state, 1000, [] { return std::make_shared<ToDetail>(); });
 }
 BENCHMARK(BM_MemoryOfDefaultTarget)->Unit(benchmark::kMillisecond);
+
+// A new configuration from the 221-key start template: its targets are all defaults, shared.
+static void BM_MemoryOfTemplateConfiguration(benchmark::State& state) {
+    measure(state, 10, [] {
+        return makeTemplateConfiguration(KeyboardProduct::builtin_keyboard, KeycodeRegion::ANSI,
+                                         KeyboardSize::fullSize, true);
+    });
+}
+BENCHMARK(BM_MemoryOfTemplateConfiguration)->Unit(benchmark::kMillisecond);
 
 static void BM_MemoryOfLargestConfigurationBuilt(benchmark::State& state) {
     measure(state, 1, [] { return bench::largestConfiguration(); });

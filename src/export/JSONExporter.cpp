@@ -208,6 +208,9 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
     if (!conditionDetail.isEnabled()) return std::nullopt;
     printDiagnostic("now starting appAndItsLayers_keyboardKey");
     std::vector<RuleEntry> entries;
+    // Read in place of the slots that share the default target, so that exporting does not give
+    // every such slot a target of its own. A default target sends nothing and is never marked.
+    std::shared_ptr<ToDetail> defaultTarget;
     for (Layer layer : kExportLayerOrder) {
         printDiagnostic("now " + std::string(rawValue(layer)) + " in Layer.allCases...");
         for (Devices device : kAllDevices) {
@@ -226,7 +229,12 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
                     selections.setCondition(condition);
                 };
                 try {
-                    const auto& target = key->toDetail(condition, layer);
+                    const auto& collection = key->toDetailCollection();
+                    const auto& row = collection ? collection->condition(condition) : nullptr;
+                    if (!row) throw ExportError::internalError("A key has no source or target.");
+                    const auto& own = row->ownLayer(layer);
+                    if (!own && !defaultTarget) defaultTarget = std::make_shared<ToDetail>();
+                    const auto& target = own ? own : defaultTarget;
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
                     auto text = keyManipulators(*key->fromDetail(), *target, conditions, conditionDetail, keycodeRegion,
                                                 macroCollection, false);

@@ -141,8 +141,10 @@ int positionOf(const std::array<std::string_view, N>& names, std::string_view na
 
 } // namespace
 
-bool CodingCache::seed(const Configuration& configuration, std::string_view coding) {
-    keys_.clear();
+bool CodingCache::seed(const Configuration& configuration, Text codingText) {
+    clear();
+    if (!codingText) return false;
+    const std::string_view coding = *codingText;
     constexpr std::array<std::string_view, 3> kDeviceMembers{"other", "main", "mouse"};
     constexpr std::array<std::string_view, 3> kBlockMembers{"mainRows", "subRows", "tenkeyRows"};
     constexpr std::array<std::string_view, 4> kArrowMembers{"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
@@ -218,6 +220,7 @@ bool CodingCache::seed(const Configuration& configuration, std::string_view codi
             }
         }
     }
+    text_ = std::move(codingText);
     return true;
 }
 
@@ -225,12 +228,17 @@ void CodingCache::keep(const std::shared_ptr<KeyboardKey>& key, std::string_view
     KeyText& kept = keys_[key.get()];
     kept.key = key;
     kept.lastWrite = key->lastWriteInTree();
-    kept.text.assign(text);
+    kept.text = text;
 }
 
-std::string CodingCache::encode(const Configuration& configuration) {
+CodingCache::Text CodingCache::encodeShared(const Configuration& configuration) {
     ++generation_;
     keysCoded_ = 0;
+    placed_.clear();
+    struct Forget {
+        std::vector<Placed>& placed;
+        ~Forget() { placed.clear(); }
+    } forget{placed_};
     std::string out;
     // About the size of the last text, so the long key texts are not copied again as it grows.
     std::size_t expected = 4096;
@@ -255,9 +263,19 @@ std::string CodingCache::encode(const Configuration& configuration) {
     appendValue(out, configuration.macroCollection()->toJson(JsonForm::lossless));
     out += '}';
 
+    // The whole text is done: every key's kept text is its place in it from now on, and the text
+    // they pointed into before goes (unless someone else still keeps it).
+    auto text = std::make_shared<const std::string>(std::move(out));
+    for (Placed& place : placed_) {
+        place.kept->key = std::move(place.key);
+        place.kept->lastWrite = place.lastWrite;
+        place.kept->text = std::string_view(*text).substr(place.offset, place.size);
+        place.kept->usedIn = generation_;
+    }
+    text_ = text;
     // Keys no longer in the document (deleted, or the configuration took other objects).
     std::erase_if(keys_, [this](const auto& entry) { return entry.second.usedIn != generation_; });
-    return out;
+    return text;
 }
 
 void CodingCache::appendKeymap(std::string& out, const Keymap& keymap) {
@@ -336,16 +354,14 @@ void CodingCache::appendKey(std::string& out, const std::shared_ptr<KeyboardKey>
     KeyText& kept = keys_[key.get()];
     // The weak pointer fails for a key that died and left its address to a new one.
     const bool current = kept.key.lock() == key && kept.lastWrite == lastWrite && !kept.text.empty();
-    if (!current) {
-        // Coded before anything is changed, so a failure leaves no stale text marked current.
-        std::string text = key->toJson(JsonForm::lossless).dump();
-        kept.key = key;
-        kept.lastWrite = lastWrite;
-        kept.text = std::move(text);
+    const std::size_t offset = out.size();
+    if (current) {
+        out += kept.text;
+    } else {
+        out += key->toJson(JsonForm::lossless).dump();
         ++keysCoded_;
     }
-    kept.usedIn = generation_;
-    out += kept.text;
+    placed_.push_back({&kept, key, lastWrite, offset, out.size() - offset});
 }
 
 } // namespace kq

@@ -122,11 +122,12 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         // The keys' texts kept from what was read, so neither opening nor the first save after
         // an edit codes more than the keys it touched. A coding of another shape has its keys
         // coded now instead.
+        auto text = std::make_shared<const std::string>(std::move(*coding));
         auto cache = std::make_shared<CodingCache>();
-        if (!cache->seed(*configuration, *coding)) cache->encode(*configuration);
+        if (!cache->seed(*configuration, text)) cache->encodeShared(*configuration);
         entry.configuration = std::move(configuration);
         entry.coding = std::move(cache);
-        entry.storedCoding = std::move(*coding);
+        entry.storedCoding = std::move(text);
         ++decodeCount_;
         return {entry.configuration, {}};
     } catch (const std::bad_alloc&) {
@@ -145,12 +146,12 @@ std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configur
         configuration->setId(Uuid::random());
         entry.id = configuration->id();
     }
-    entry.storedCoding = entry.coding->encode(*configuration);
+    entry.storedCoding = entry.coding->encodeShared(*configuration);
     return storeAndList(std::move(entry), announce);
 }
 
 std::size_t ConfigurationLibrary::storeAndList(Entry&& entry, const RowAnnouncer& announce) {
-    if (!store_.insert(entry.id, entry.name, entry.storedCoding))
+    if (!store_.insert(entry.id, entry.name, *entry.storedCoding))
         throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already stored.");
     const std::size_t at = placeFor(entry);
     if (announce) announce(at);
@@ -176,14 +177,14 @@ std::optional<ConfigurationLibrary::Entry> ConfigurationLibrary::take(const Uuid
     const auto index = indexOf(id);
     if (!index) return std::nullopt;
     Entry& entry = entries_[*index];
-    std::string coding;
+    std::shared_ptr<const std::string> coding;
     if (entry.configuration) {
-        coding = entry.coding->encode(*entry.configuration);
+        coding = entry.coding->encodeShared(*entry.configuration);
     } else {
         const auto bad = badIds_.find(id);
         auto stored = bad != badIds_.end() ? store_.loadStoredCoding(bad->second.id) : store_.loadCoding(id);
         if (!stored) throw StoreError(StoreError::Kind::readFailed, "The configuration is no longer stored.");
-        coding = std::move(*stored);
+        coding = std::make_shared<const std::string>(std::move(*stored));
     }
     // A row with a bad identifier comes back (when restored) under its stand-in one.
     if (const auto bad = badIds_.find(id); bad != badIds_.end()) {
@@ -211,10 +212,14 @@ bool ConfigurationLibrary::save(const Uuid& id) {
     const auto index = indexOf(id);
     if (!index || !entries_[*index].configuration) return false;
     Entry& entry = entries_[*index];
-    std::string coding = entry.coding->encode(*entry.configuration);
-    if (coding == entry.storedCoding) return false;
+    auto coding = entry.coding->encodeShared(*entry.configuration);
+    if (entry.storedCoding && *coding == *entry.storedCoding) {
+        // The same text: keep the one the cache now points into, so only one copy stays.
+        entry.storedCoding = std::move(coding);
+        return false;
+    }
     // A row deleted meanwhile stays deleted; its text is then not what the store holds.
-    if (!store_.save(id, entry.configuration->name(), coding)) return false;
+    if (!store_.save(id, entry.configuration->name(), *coding)) return false;
     entry.storedCoding = std::move(coding);
     return true;
 }

@@ -32,8 +32,8 @@ public:
         std::string name;
         std::shared_ptr<Configuration> configuration; // null until decoded
         // For a decoded configuration: what its row holds, and the kept key texts that make
-        // coding it again cheap.
-        std::string storedCoding;
+        // coding it again cheap (views into that same text, not copies of it).
+        std::shared_ptr<const std::string> storedCoding;
         std::shared_ptr<CodingCache> coding;
     };
 

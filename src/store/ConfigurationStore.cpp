@@ -158,6 +158,7 @@ struct ConfigurationStore::Statements {
     Statement list;
     Statement contains;
     Statement load;
+    Statement locate;
     Statement insert;
     Statement save;
     Statement rename;
@@ -353,6 +354,13 @@ void ConfigurationStore::prepareStatements() {
     statements->list = prepare("SELECT id, name, saved_at FROM configurations");
     statements->contains = prepare("SELECT 1 FROM configurations WHERE id = ?1");
     statements->load = prepare("SELECT coding FROM configurations WHERE id = ?1");
+    // typeof() reads the type from the row's header, without the coding's overflow pages.
+    statements->locate = prepare("SELECT rowid, typeof(coding) = 'text' FROM configurations WHERE id = ?1");
+    {
+        Statement encoding = prepare("PRAGMA encoding");
+        textIsUtf8_ = sqlite3_step(encoding.get()) == SQLITE_ROW &&
+                      std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(encoding.get(), 0))) == "UTF-8";
+    }
     statements->insert = prepare(
         "INSERT INTO configurations (id, name, saved_at, coding) VALUES (?1, ?2, ?3, ?4) "
         "ON CONFLICT (id) DO NOTHING");
@@ -431,6 +439,35 @@ bool ConfigurationStore::contains(const Uuid& id) const {
 std::optional<std::string> ConfigurationStore::loadCoding(const Uuid& id) const { return loadStoredCoding(id.text()); }
 
 std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view key) const {
+    // A coding is large (megabytes): read its bytes straight into the string that is returned,
+    // instead of letting SQLite gather them into a buffer of its own first and copying that.
+    if (textIsUtf8_) {
+        std::optional<sqlite3_int64> rowid;
+        {
+            sqlite3_stmt* statement = statements_->locate.get();
+            StatementUse use(statement);
+            bindText(statement, 1, key);
+            const int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE) return std::nullopt;
+            if (rc != SQLITE_ROW) fail(StoreError::Kind::readFailed, "could not read a configuration");
+            if (sqlite3_column_int(statement, 1) == 1) rowid = sqlite3_column_int64(statement, 0);
+        }
+        if (rowid) {
+            sqlite3_blob* blob = nullptr;
+            int rc = sqlite3_blob_open(db_, "main", "configurations", "coding", *rowid, 0, &blob);
+            if (rc == SQLITE_OK) {
+                std::string text(static_cast<std::size_t>(sqlite3_blob_bytes(blob)), '\0');
+                rc = sqlite3_blob_read(blob, text.data(), static_cast<int>(text.size()), 0);
+                sqlite3_blob_close(blob);
+                if (rc == SQLITE_OK) return text;
+            } else {
+                sqlite3_blob_close(blob);
+            }
+            noteResult(rc);
+            // Anything unusual (the row went meanwhile, a damaged page) is read and reported the
+            // ordinary way below.
+        }
+    }
     sqlite3_stmt* statement = statements_->load.get();
     StatementUse use(statement);
     bindText(statement, 1, key);

@@ -172,6 +172,8 @@ private:
     std::unique_ptr<Statements> statements_;
     OpenCheck openCheck_ = OpenCheck::created;
     mutable bool damageSeen_ = false;
+    // Whether the file keeps its text as UTF-8, so a coding's bytes can be read as they are stored.
+    bool textIsUtf8_ = false;
 };
 
 } // namespace kq

@@ -39,7 +39,8 @@ Binding<std::shared_ptr<ToDetail>> KeyboardKey::toDetailBinding(SpecificConditio
 void KeyboardKey::resetAllToDetails() {
     ActionScope action("Reset");
     for (SpecificCondition condition : allConditions())
-        for (Layer layer : allLayers()) toDetail(condition, layer)->reset();
+        for (Layer layer : allLayers())
+            if (const auto& own = toDetailCollection_->condition(condition)->ownLayer(layer)) own->reset();
 }
 
 Json KeyboardKey::toJson(JsonForm form) const {

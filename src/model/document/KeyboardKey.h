@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "keycodes/FromKeycode.h"
 #include "model/Binding.h"
@@ -32,9 +33,14 @@ public:
     // first use.
     static const std::shared_ptr<KeyboardKey>& placeholder();
 
-    // The target of one condition slot and layer.
-    const std::shared_ptr<ToDetail>& toDetail(SpecificCondition condition, Layer layer) const {
+    // The target of one condition slot and layer, to write: a slot that shares the default target
+    // is given one of its own first (see ToDetailForEachLayer::layer).
+    const std::shared_ptr<ToDetail>& toDetail(SpecificCondition condition, Layer layer) {
         return toDetailCollection_->condition(condition)->layer(layer);
+    }
+    // The same target to read; a slot that shares the default gives the shared default.
+    std::shared_ptr<const ToDetail> toDetail(SpecificCondition condition, Layer layer) const {
+        return std::as_const(*toDetailCollection_->condition(condition)).layer(layer);
     }
     // Puts another target into one slot (an observed write of the slot's row).
     void setToDetail(SpecificCondition condition, Layer layer, std::shared_ptr<ToDetail> target);
@@ -42,7 +48,7 @@ public:
     Binding<std::shared_ptr<ToDetail>> toDetailBinding(SpecificCondition condition, Layer layer);
 
     // Resets the 90 targets in place, condition-major, as one undo step; they keep their objects
-    // and ids.
+    // and ids. Slots that share the default target are at their defaults already and stay so.
     void resetAllToDetails();
 
     bool hasID(const Uuid& id) const { return id_ == id; }

@@ -17,9 +17,24 @@ ToDetailForEachLayer::ToDetailForEachLayer(Targets targets) {
 }
 
 std::shared_ptr<ToDetailForEachLayer> ToDetailForEachLayer::makeDefault() {
-    Targets targets;
-    for (auto& target : targets) target = std::make_shared<ToDetail>();
-    return std::make_shared<ToDetailForEachLayer>(std::move(targets));
+    return std::make_shared<ToDetailForEachLayer>(Targets{});
+}
+
+const ToDetailForEachLayer::ConstPointer& ToDetailForEachLayer::sharedDefault() {
+    static const ConstPointer target = std::make_shared<const ToDetail>();
+    return target;
+}
+
+const ToDetailForEachLayer::Pointer& ToDetailForEachLayer::layer(Layer layer) {
+    Pointer& slot = this->*kLayers[static_cast<std::size_t>(layer)];
+    // Whoever asks for the writable target may write it: the slot stops sharing the default.
+    if (!slot) slot = std::make_shared<ToDetail>();
+    return slot;
+}
+
+ToDetailForEachLayer::ConstPointer ToDetailForEachLayer::layer(Layer layer) const {
+    const Pointer& slot = ownLayer(layer);
+    return slot ? ConstPointer(slot) : sharedDefault();
 }
 
 void ToDetailForEachLayer::setLayer(Layer layer, Pointer target) {
@@ -28,7 +43,7 @@ void ToDetailForEachLayer::setLayer(Layer layer, Pointer target) {
 
 bool ToDetailForEachLayer::isCustomized() const {
     for (auto member : kLayers)
-        if ((this->*member)->isCustomized()) return true;
+        if (this->*member && (this->*member)->isCustomized()) return true;
     return false;
 }
 
@@ -38,8 +53,9 @@ Json ToDetailForEachLayer::toJson(JsonForm form) const {
     // customized: user JSON or multi-tap steps alone are exported and must survive a reload.
     // Targets at their defaults read back the same from an absent member and are skipped.
     for (Layer layer : allLayers()) {
-        const ToDetail& target = *this->layer(layer);
-        if (target.isAtDefaults()) continue;
+        const Pointer& own = ownLayer(layer);
+        if (!own || own->isAtDefaults()) continue;
+        const ToDetail& target = *own;
         Json coded = target.toJson(form);
         if (!coded.empty()) out[std::string(rawValue(layer))] = std::move(coded);
     }
@@ -48,7 +64,8 @@ Json ToDetailForEachLayer::toJson(JsonForm form) const {
 
 std::uint64_t ToDetailForEachLayer::lastWriteInTree() const {
     std::uint64_t latest = lastWrite();
-    for (auto member : kLayers) latest = std::max(latest, (this->*member)->lastWriteInTree());
+    for (auto member : kLayers)
+        if (this->*member) latest = std::max(latest, (this->*member)->lastWriteInTree());
     return latest;
 }
 
@@ -59,8 +76,9 @@ std::shared_ptr<ToDetailForEachLayer> ToDetailForEachLayer::fromJson(const Json&
     for (Layer layer : allLayers()) {
         const std::string_view key = rawValue(layer);
         const Json* member = json_read::optionalMember(value, key);
-        targets[static_cast<std::size_t>(layer)] =
-            member ? ToDetail::fromJson(*member, path / key) : std::make_shared<ToDetail>();
+        if (!member) continue;
+        auto target = ToDetail::fromJson(*member, path / key);
+        if (!target->isAtDefaults()) targets[static_cast<std::size_t>(layer)] = std::move(target);
     }
     return std::make_shared<ToDetailForEachLayer>(std::move(targets));
 }

@@ -239,3 +239,35 @@ TEST(CodingCache, TheFirstSaveAfterOpeningCodesOnlyWhatChanged) {
     EXPECT_EQ(entry.coding->keysCodedLastTime(), 1u);
     EXPECT_EQ(*store.loadCoding(id), fresh(*configuration));
 }
+
+// The row's text is kept once: the library's entry and the cache's key texts share it, after
+// opening, after a save that changed nothing and after one that wrote the row; a text the cache
+// moved on from is given up.
+TEST(CodingCache, TheLibraryAndTheCacheShareOneText) {
+    kq::test::TempDir dir;
+    ConfigurationStore store(dir / "configurations.sqlite");
+    ConfigurationLibrary library(store);
+    library.reload();
+    const Uuid id = library.entries()[library.insert(richConfiguration("Shared"))].id;
+    library.reload();
+    const auto configuration = library.load(id).configuration;
+    ASSERT_TRUE(configuration);
+    const auto& entry = library.entries()[*library.indexOf(id)];
+    std::weak_ptr<const std::string> opened = entry.storedCoding;
+    EXPECT_EQ(opened.use_count(), 2); // the entry and the cache
+
+    EXPECT_FALSE(library.save(id));
+    EXPECT_TRUE(opened.expired()); // the same text coded again replaced it in both
+    EXPECT_EQ(entry.storedCoding.use_count(), 2);
+
+    std::weak_ptr<const std::string> unchanged = entry.storedCoding;
+    target(*configuration, SpecificCondition::condition3, Layer::layer2).setIs_repeat(true);
+    EXPECT_TRUE(library.save(id));
+    EXPECT_TRUE(unchanged.expired());
+    EXPECT_EQ(entry.storedCoding.use_count(), 2);
+    EXPECT_EQ(*entry.storedCoding, fresh(*configuration));
+    EXPECT_EQ(*store.loadCoding(id), *entry.storedCoding);
+    // The kept texts point into the shared text and still give the full coding's text.
+    EXPECT_EQ(entry.coding->encode(*configuration), fresh(*configuration));
+    EXPECT_EQ(entry.coding->keysCodedLastTime(), 0u);
+}

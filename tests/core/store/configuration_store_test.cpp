@@ -109,6 +109,43 @@ TEST_F(StoreTest, WritesReportWhetherTheRowWasThere) {
     EXPECT_TRUE(store.list().empty());
 }
 
+// A coding is read as SQLite gives it as text, however it is stored: a large text in overflow
+// pages (read straight into the result), a blob, a number, and text in a file that keeps UTF-16.
+TEST_F(StoreTest, CodingsReadAsSqliteGivesThemAsText) {
+    const std::string big = codingFor("大きい ⌘", 2'000'000);
+    {
+        ConfigurationStore store(file);
+        store.insert(first, "Big", big);
+        store.insert(second, "Blob", "{}");
+        store.insert(third, "Number", "{}");
+    }
+    {
+        RawDb raw(file);
+        raw.exec("UPDATE configurations SET coding = x'7B2261223A317D' WHERE id = '" + second.text() + "'");
+        raw.exec("UPDATE configurations SET coding = 42 WHERE id = '" + third.text() + "'");
+    }
+    {
+        ConfigurationStore store(file);
+        EXPECT_EQ(store.loadCoding(first), big);
+        EXPECT_EQ(store.loadCoding(second), R"({"a":1})");
+        EXPECT_EQ(store.loadCoding(third), "42");
+        EXPECT_EQ(store.loadCoding(id("00000000-0000-4000-8000-000000000009")), std::nullopt);
+    }
+
+    const auto wide = dir / "wide.sqlite";
+    {
+        RawDb raw(wide);
+        // The encoding is written with the first table; an empty database is made into a store.
+        raw.exec("PRAGMA encoding = 'UTF-16le'; CREATE TABLE t (x); DROP TABLE t");
+    }
+    {
+        ConfigurationStore store(wide);
+        store.insert(first, "Big", big);
+    }
+    ASSERT_EQ(RawDb(wide).text("PRAGMA encoding"), "UTF-16le");
+    EXPECT_EQ(ConfigurationStore(wide).loadCoding(first), big);
+}
+
 TEST_F(StoreTest, DeletingLeavesNoRowBehind) {
     const std::string coding = codingFor("gone", 100'000);
     {

@@ -28,10 +28,18 @@ bool contains(const std::string& text, std::string_view piece) { return text.fin
 
 // A small configuration's file (90 keys) whose main device's first row holds `keys` bare keys
 // (no target set) instead of its one: 89 + `keys` in all.
-std::string fileWithKeys(std::size_t keys) {
+// With `customised`, every key sets all of its 90 targets (default ones cost next to nothing).
+std::string fileWithKeys(std::size_t keys, bool customised = false) {
     Json json = kq::test::smallConfiguration("Many keys")->toJson();
     Json& block = json["keymap"]["main"]["mainRows"];
     Json key = block["row1"].at(0);
+    if (customised) {
+        Json matrix = Json::object();
+        for (SpecificCondition condition : allConditions())
+            for (Layer layer : allLayers())
+                matrix[std::string(rawValue(condition))][std::string(rawValue(layer))] = {{"isCustomized_tap", true}};
+        key["toDetailCollection"] = matrix;
+    }
     block["row1"] = Json::array();
     block["idsInOrderRow1"] = Json::array();
     for (std::size_t i = 0; i < keys; ++i) {
@@ -172,7 +180,7 @@ TEST(HostileFile, RunningOutOfMemoryReadsAsTooLarge) {
 #else
     TempDir dir;
     // Within the key cap, but about 250 MB once every key's targets are built.
-    writeBytes(dir / "big.json", fileWithKeys(maxConfigurationKeys - 89));
+    writeBytes(dir / "big.json", fileWithKeys(maxConfigurationKeys - 89, true));
     int channel[2];
     ASSERT_EQ(pipe(channel), 0);
     const pid_t child = fork();

@@ -149,6 +149,51 @@ TEST(KeyboardKey, EverySlotHoldsItsOwnTarget) {
               k->toDetailCollection()->condition3()->layer5());
 }
 
+// Default targets share one immutable default until a slot's target is asked for to be written:
+// then that slot alone has its own, silently (no notice, nothing to undo, the same coding), and
+// keeps it; reading through a const key never gives a slot one.
+TEST(KeyboardKey, DefaultTargetsShareOneDefaultUntilHandedOutToWrite) {
+    const auto k = test::key();
+    const KeyboardKey& reading = *k;
+    const auto& shared = ToDetailForEachLayer::sharedDefault();
+    ASSERT_TRUE(shared->isAtDefaults());
+    for (SpecificCondition c : allConditions())
+        for (Layer l : allLayers()) EXPECT_EQ(reading.toDetail(c, l), shared);
+    const std::string coding = k->toJson(JsonForm::lossless).dump();
+    const std::uint64_t lastWrite = k->lastWriteInTree();
+
+    NoticeRecorder notices;
+    StepRecorder steps;
+    const std::shared_ptr<ToDetail> own = k->toDetail(SpecificCondition::condition2, Layer::layer7);
+    EXPECT_EQ(notices.count(), 0u);
+    EXPECT_EQ(steps.count(), 0u);
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(reading.toDetail(SpecificCondition::condition2, Layer::layer7), own);
+    EXPECT_EQ(k->toDetail(SpecificCondition::condition2, Layer::layer7), own);
+    EXPECT_EQ(k->toDetailCollection()->condition2()->layer7(), own);
+    EXPECT_EQ(reading.toDetail(SpecificCondition::condition2, Layer::layer6), shared);
+    EXPECT_EQ(k->toJson(JsonForm::lossless).dump(), coding);
+    EXPECT_EQ(k->lastWriteInTree(), lastWrite);
+
+    // Written, it is coded and counted; the shared default stays as it was.
+    own->setIs_repeat(true);
+    EXPECT_TRUE(shared->isAtDefaults());
+    EXPECT_NE(k->toJson(JsonForm::lossless).dump(), coding);
+    EXPECT_GT(k->lastWriteInTree(), lastWrite);
+
+    // Reset touches the targets of their own only; a read-back key shares again where its targets
+    // read as defaults ({} or absent), and has its own where they do not.
+    own->setIs_repeat(false);
+    k->toDetail(SpecificCondition::condition0, Layer::layer0)->setIsCustomized_tap(true);
+    const auto back = KeyboardKey::fromJson(k->toJson(JsonForm::lossless));
+    const KeyboardKey& backReading = *back;
+    std::size_t owned = 0;
+    for (SpecificCondition c : allConditions())
+        for (Layer l : allLayers()) owned += backReading.toDetail(c, l) != shared;
+    EXPECT_EQ(owned, 1u);
+    EXPECT_TRUE(backReading.toDetail(SpecificCondition::condition0, Layer::layer0)->isCustomized_tap());
+}
+
 TEST(KeyboardKey, BindingAddressesTheSlotAndNotifiesItsRow) {
     const auto k = test::key();
     auto binding = k->toDetailBinding(SpecificCondition::condition3, Layer::layer5);
