@@ -238,12 +238,15 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
         if (hosted) {
             hosted->hide();
             kept = std::exchange(hosted, nullptr);
+            // Hidden, it follows no notice; it catches up once, when it shows again.
+            context_.watcher.park(kept);
         }
         return;
     }
     if (hosted) return;
     if (kept) {
         hosted = std::exchange(kept, nullptr);
+        context_.watcher.unpark(hosted);
         hosted->show();
         if (animate) fadeIn(hosted);
         return;
