@@ -258,6 +258,23 @@ private slots:
         const QString folder = QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots");
         QDir().mkpath(folder);
         QVERIFY(app.window().grab().save(folder + "/editor_frame_slots.png"));
+
+        // Kept hidden while its tab is away, the pane follows nothing; back with its tab, it
+        // catches up in one refresh, before it is painted.
+        configuration->selections()->setTab(SelectedTab::macro);
+        AppFixture::settle();
+        QVERIFY(pane && pane->isHidden());
+        const int hidden = pane->refreshes;
+        configuration->setName("alpha 4");
+        AppFixture::settle();
+        configuration->setName("alpha 5");
+        AppFixture::settle();
+        QCOMPARE(pane->refreshes, hidden);
+        configuration->selections()->setTab(SelectedTab::remap);
+        AppFixture::settle();
+        QCOMPARE(editor.hostedView(Slot::selectConditionAndLayer), pane.data());
+        QCOMPARE(pane->refreshes, hidden + 1);
+        QCOMPARE(pane->text(), QStringLiteral("alpha 5 · remap"));
     }
 
     // An edit of the configuration on show makes only it due for saving and is recorded only in
