@@ -262,12 +262,15 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
             if (animate) slideOutOfEditor(slot, hosted);
             hosted->hide();
             kept = std::exchange(hosted, nullptr);
+            // Hidden, it follows no notice; it catches up once, when it shows again.
+            context_.watcher.park(kept);
         }
         return;
     }
     if (hosted) return;
     if (kept) {
         hosted = std::exchange(kept, nullptr);
+        context_.watcher.unpark(hosted);
         hosted->show();
         if (animate) slideIntoEditor(slot, hosted);
         return;

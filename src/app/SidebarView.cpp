@@ -84,7 +84,10 @@ void SidebarView::refresh() {
         return;
     }
     // The inspector of the tab that leaves is kept hidden and shown again when its tab returns.
-    if (inspector_) inspector_->hide();
+    if (inspector_) {
+        inspector_->hide();
+        context_.watcher.park(inspector_); // follows no notice until it shows again
+    }
     QWidget*& made = made_[static_cast<std::size_t>(tab)];
     if (!made) {
         const HostedViews::Pane* factory = nullptr;
@@ -99,6 +102,7 @@ void SidebarView::refresh() {
         host_->layout()->addWidget(made);
     }
     inspector_ = made;
+    context_.watcher.unpark(inspector_);
     inspector_->show();
     inspectorTab_ = tab;
     stack_->setCurrentIndex(1);

@@ -8,12 +8,14 @@
 #include <QPointF>
 #include <QRgb>
 
+#include <functional>
 #include <optional>
 
 class QImage;
 class QPainter;
 class QPainterPath;
 class QPixmap;
+class QRectF;
 
 namespace kq {
 
@@ -41,6 +43,12 @@ void drawAtDevicePixel(QPainter& painter, QPoint pixel, const QPixmap& pixmap);
 // of many spans to its thread pool and waits for it; a band of a keycap never has that many, so
 // each fill stays on the painting thread.
 void fillInBands(QImage& image, const QPainterPath& path, const QBrush& brush);
+
+// The same for painting straight onto a painter that turns or shears (nothing can be blitted
+// there): runs `paint` once for each band of a few device rows across `bounds` (in the painter's
+// current coordinates), clipped to that band. Antialiased coverage does not depend on the clip,
+// so the picture is the one a single call gives.
+void paintInBands(QPainter& painter, const QRectF& bounds, const std::function<void()>& paint);
 
 // Qt's own rounding of a premultiplied pixel times an alpha.
 inline QRgb byteMul(QRgb x, uint a) {

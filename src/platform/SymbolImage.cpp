@@ -301,7 +301,9 @@ void paintPlaceholder(QPainter& painter, const QRectF& rect, const QColor& color
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(stroke, width));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box, side * 0.2, side * 0.2);
+    // In bands: a stroke of many spans would otherwise be handed to Qt's thread pool.
+    paintInBands(painter, box.adjusted(-width, -width, width, width),
+                 [&] { painter.drawRoundedRect(box, side * 0.2, side * 0.2); });
     painter.restore();
 }
 

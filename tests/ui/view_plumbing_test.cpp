@@ -137,6 +137,70 @@ private slots:
         ChangeHub::instance().setEditedConfiguration(nullptr);
     }
 
+    // A parked view (kept hidden while its tab is away) is not called; unparked, each of its
+    // subscriptions is called once with every notice it missed. Unparked by an earlier call of a
+    // batch it is due in, it is called once with both; destroyed while parked, never.
+    void parkedViewsCatchUpOnceWhenShown() {
+        ModelWatcher watcher;
+        auto a = smallConfiguration("A");
+        ChangeHub::instance().setEditedConfiguration(a);
+        QObject root;
+        Calls outside;
+        watcher.watch(&outside, {{a.get(), Configuration::nameField}}, [&] {
+            ++outside.count;
+            if (a->name() == "A4") watcher.unpark(&root); // a tab switch in the same batch
+        });
+        auto* named = new Calls;
+        named->setParent(&root);
+        auto* ofA = new Calls;
+        auto* holder = new QObject(&root);
+        ofA->setParent(holder); // deeper under the parked root
+        watcher.watch(named, {{a.get(), Configuration::nameField}}, [&] { ++named->count; });
+        watcher.watchConfiguration(ofA, a.get(), [&](const ModelWatcher::Batch& batch) {
+            ++ofA->count;
+            ofA->batchSizes.push_back(batch.size());
+        });
+
+        watcher.park(&root);
+        a->setName("A1");
+        watcher.flush();
+        a->selections()->setLayer(Layer::layer1);
+        watcher.flush();
+        a->setName("A2");
+        watcher.flush();
+        QCOMPARE(outside.count, 2);
+        QCOMPARE(named->count, 0);
+        QCOMPARE(ofA->count, 0);
+        watcher.unpark(&root);
+        QCOMPARE(named->count, 1);
+        QCOMPARE(ofA->batchSizes, std::vector<std::size_t>{2}); // the name once, the layer
+        watcher.unpark(&root);
+        a->selections()->setLayer(Layer::layer2);
+        watcher.flush();
+        QCOMPARE(named->count, 1);
+        QCOMPARE(ofA->count, 2);
+
+        watcher.park(&root);
+        a->selections()->setLayer(Layer::layer3);
+        watcher.flush();
+        a->setName("A4"); // `outside` unparks the root before the views' turn
+        watcher.flush();
+        QCOMPARE(named->count, 2);
+        QCOMPARE(ofA->count, 3);
+        QCOMPARE(ofA->batchSizes.back(), std::size_t(2)); // the layer missed, and the name now
+
+        watcher.park(&root);
+        a->setName("A5");
+        watcher.flush();
+        delete holder; // with `ofA`
+        watcher.unpark(&root);
+        QCOMPARE(named->count, 3);
+        a->setName("A6");
+        watcher.flush();
+        QCOMPARE(named->count, 4);
+        ChangeHub::instance().setEditedConfiguration(nullptr);
+    }
+
     // Every hosted view is made from the window's context; a pane plugged into one slot of the
     // table shows in its row and follows its fields through the watcher.
     void hostedViewsFollowTheirFieldsThroughTheContext() {
@@ -194,6 +258,23 @@ private slots:
         const QString folder = QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots");
         QDir().mkpath(folder);
         QVERIFY(app.window().grab().save(folder + "/editor_frame_slots.png"));
+
+        // Kept hidden while its tab is away, the pane follows nothing; back with its tab, it
+        // catches up in one refresh, before it is painted.
+        configuration->selections()->setTab(SelectedTab::macro);
+        AppFixture::settle();
+        QVERIFY(pane && pane->isHidden());
+        const int hidden = pane->refreshes;
+        configuration->setName("alpha 4");
+        AppFixture::settle();
+        configuration->setName("alpha 5");
+        AppFixture::settle();
+        QCOMPARE(pane->refreshes, hidden);
+        configuration->selections()->setTab(SelectedTab::remap);
+        AppFixture::settle();
+        QCOMPARE(editor.hostedView(Slot::selectConditionAndLayer), pane.data());
+        QCOMPARE(pane->refreshes, hidden + 1);
+        QCOMPARE(pane->text(), QStringLiteral("alpha 5 · remap"));
     }
 
     // An edit of the configuration on show makes only it due for saving and is recorded only in

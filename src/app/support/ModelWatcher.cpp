@@ -82,10 +82,12 @@ void ModelWatcher::removeSubscription(std::uint64_t id) {
     for (const Target& target : found->second.targets) forget(byObject_, target.object);
     if (found->second.configuration) forget(byConfiguration_, found->second.configuration);
     subscriptions_.erase(found);
+    deferred_.erase(id);
 }
 
 void ModelWatcher::deliver(const Batch& batch) {
     if (subscriptions_.empty()) return;
+    ++delivering_;
     // Which subscriptions the batch concerns, found through the indexes.
     std::vector<std::uint64_t> due;
     std::unordered_map<const Configuration*, Batch> perConfiguration;
@@ -114,15 +116,82 @@ void ModelWatcher::deliver(const Batch& batch) {
     for (std::uint64_t id : due) {
         const auto found = subscriptions_.find(id);
         if (found == subscriptions_.end()) continue;
-        if (found->second.configuration) {
-            // A copy: the call may end its own subscription.
-            const auto onChange = found->second.onConfigurationChange;
-            onChange(perConfiguration.at(found->second.configuration));
+        const Batch* notices =
+            found->second.configuration ? &perConfiguration.at(found->second.configuration) : nullptr;
+        if (!parked_.empty() && isParked(found->second.receiver)) {
+            defer(id, notices);
+            continue;
+        }
+        if (const auto missed = deferred_.find(id); missed != deferred_.end()) {
+            // Unparked by an earlier call of this batch: one call with what it missed and this.
+            defer(id, notices);
+            const Deferred deferred = std::move(missed->second);
+            deferred_.erase(id);
+            call(id, &deferred.notices);
+            continue;
+        }
+        call(id, notices);
+    }
+    --delivering_;
+    if (delivering_ == 0) callUnparked();
+}
+
+void ModelWatcher::callUnparked() {
+    std::vector<std::pair<std::uint64_t, Deferred>> due;
+    for (auto it = deferred_.begin(); it != deferred_.end();) {
+        const auto subscription = subscriptions_.find(it->first);
+        if (subscription == subscriptions_.end()) {
+            it = deferred_.erase(it);
+        } else if (!isParked(subscription->second.receiver)) {
+            due.emplace_back(it->first, std::move(it->second));
+            it = deferred_.erase(it);
         } else {
-            const auto onChange = found->second.onChange;
-            onChange();
+            ++it;
         }
     }
+    for (const auto& [id, deferred] : due) call(id, &deferred.notices);
+}
+
+void ModelWatcher::call(std::uint64_t id, const Batch* notices) {
+    const auto found = subscriptions_.find(id);
+    if (found == subscriptions_.end()) return;
+    if (found->second.configuration) {
+        // A copy: the call may end its own subscription.
+        const auto onChange = found->second.onConfigurationChange;
+        onChange(notices ? *notices : Batch{});
+    } else {
+        const auto onChange = found->second.onChange;
+        onChange();
+    }
+}
+
+void ModelWatcher::defer(std::uint64_t id, const Batch* notices) {
+    Deferred& deferred = deferred_[id];
+    if (!notices) return;
+    for (const Notice& notice : *notices)
+        if (deferred.seen.insert(NoticeKey{notice.object, notice.field.name(), notice.configuration}).second)
+            deferred.notices.push_back(notice);
+}
+
+void ModelWatcher::park(QObject* root) {
+    if (!root || parked_.contains(root)) return;
+    parked_[root] = connect(root, &QObject::destroyed, this, [this, root] { parked_.erase(root); });
+}
+
+void ModelWatcher::unpark(QObject* root) {
+    const auto found = parked_.find(root);
+    if (found == parked_.end()) return;
+    disconnect(found->second);
+    parked_.erase(found);
+    // Within a batch (a tab switch is one), the rest of the batch comes first: a view due in it
+    // is called once with everything, and the others when the batch ends.
+    if (delivering_ == 0) callUnparked();
+}
+
+bool ModelWatcher::isParked(const QObject* object) const {
+    for (; object; object = object->parent())
+        if (parked_.contains(object)) return true;
+    return false;
 }
 
 bool ModelWatcher::touches(const Batch& batch, const ModelObject* object, std::optional<Field> field) {

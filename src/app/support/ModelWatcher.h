@@ -53,6 +53,14 @@ public:
     // Ends every subscription of `receiver` (to watch something else, say).
     void unwatch(QObject* receiver);
 
+    // A view kept hidden (its tab is not shown) follows nothing while parked: the subscriptions
+    // of `root` and of every object under it are not called. unpark() calls each one that missed
+    // a batch once, in the order of subscribing, with every notice it missed, so the view is
+    // current before it shows again.
+    void park(QObject* root);
+    void unpark(QObject* root);
+    bool isParked(const QObject* object) const;
+
     // Whether the batch names this object (and field, when one is given). The object is compared
     // by address only: a notice may name an object that no longer exists.
     static bool touches(const Batch& batch, const ModelObject* object, std::optional<Field> field = std::nullopt);
@@ -88,6 +96,15 @@ private:
     std::uint64_t subscribe(QObject* receiver, Subscription subscription);
     void removeSubscription(std::uint64_t id);
     void deliver(const Batch& batch);
+    void defer(std::uint64_t id, const Batch* notices);
+    void call(std::uint64_t id, const Batch* notices);
+    void callUnparked();
+
+    // Missed notices of a parked subscription, each object and field once.
+    struct Deferred {
+        Batch notices;
+        std::unordered_set<NoticeKey, NoticeKeyHash> seen;
+    };
 
     ChangeHub::Subscription hubSubscription_;
     Batch pending_;
@@ -102,6 +119,10 @@ private:
     std::unordered_map<QObject*, std::vector<std::uint64_t>> byReceiver_;
     std::unordered_map<QObject*, QMetaObject::Connection> receiverConnections_;
     std::uint64_t nextId_ = 1;
+
+    std::unordered_map<const QObject*, QMetaObject::Connection> parked_;
+    std::map<std::uint64_t, Deferred> deferred_;
+    int delivering_ = 0; // depth of deliver() calls under way
 };
 
 } // namespace kq

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -246,24 +247,46 @@ void SidebarView_Combo::rebuildKeys() {
     }
     if (ids == shownKeys_ && texts == keyTexts_ && symbols == keySymbols_ && keyList_->count() == int(ids.size()))
         return;
+    const QColor textColor = keyList_->palette().color(QPalette::Text);
+    const auto fillRow = [&](QListWidgetItem* item, std::size_t i) {
+        if (symbols[i]) {
+            // A symbol key shows its symbol, not the symbol's name.
+            item->setText(QString());
+            item->setIcon(symbolIcon(texts[i], textColor));
+            item->setData(Qt::AccessibleTextRole, texts[i]);
+            item->setToolTip(texts[i]);
+        } else {
+            item->setIcon(QIcon());
+            item->setData(Qt::AccessibleTextRole, QVariant());
+            item->setToolTip(QString());
+            item->setText(texts[i]); // verbatim, never a translation key
+        }
+    };
+    // Only rows that change are touched, and rows come and go at the end, while no row is or
+    // becomes a "not found" row (those carry a widget of their own).
+    const bool plain = keyList_->count() == int(keyTexts_.size()) && std::ranges::count(keyTexts_, kNotFound) == 0 &&
+                       std::ranges::count(texts, kNotFound) == 0;
+    if (plain) {
+        const std::size_t kept = std::min(keyTexts_.size(), ids.size());
+        for (std::size_t i = 0; i < kept; ++i)
+            if (texts[i] != keyTexts_[i] || symbols[i] != keySymbols_[i]) fillRow(keyList_->item(int(i)), i);
+        while (keyList_->count() > int(ids.size())) delete keyList_->takeItem(keyList_->count() - 1);
+        for (std::size_t i = kept; i < ids.size(); ++i) fillRow(new QListWidgetItem(keyList_), i);
+    }
     shownKeys_ = ids;
     keyTexts_ = texts;
     keySymbols_ = symbols;
+    if (plain) {
+        fitKeyListHeight(); // a symbol row may be taller than a text row
+        return;
+    }
     // The model's signals stay on: the view lays its rows out from them. Refilling the list
     // moves no row, so the reorder handler is not reached from here.
     keyList_->clear();
-    const QColor textColor = keyList_->palette().color(QPalette::Text);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         auto* item = new QListWidgetItem(keyList_);
         if (texts[i] != kNotFound) {
-            if (symbols[i]) {
-                // A symbol key shows its symbol, not the symbol's name.
-                item->setIcon(symbolIcon(texts[i], textColor));
-                item->setData(Qt::AccessibleTextRole, texts[i]);
-                item->setToolTip(texts[i]);
-            } else {
-                item->setText(texts[i]); // verbatim, never a translation key
-            }
+            fillRow(item, i);
             continue;
         }
         // A key that is gone, or lies in a device or block that is off: red, with "Remove".
@@ -286,6 +309,10 @@ void SidebarView_Combo::rebuildKeys() {
         item->setSizeHint(row->sizeHint());
         keyList_->setItemWidget(item, row);
     }
+    fitKeyListHeight();
+}
+
+void SidebarView_Combo::fitKeyListHeight() {
     // As tall as its rows: the list scrolls with the inspector, not on its own.
     int height = 2 * keyList_->frameWidth() + 4;
     for (int i = 0; i < keyList_->count(); ++i) height += keyList_->sizeHintForRow(i);

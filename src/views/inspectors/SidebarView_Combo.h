@@ -83,6 +83,7 @@ private:
     void follow();
     void refresh();
     void rebuildKeys();
+    void fitKeyListHeight();
 
     ViewContext context_;
     std::shared_ptr<Combo> combo_;

@@ -246,12 +246,15 @@ void KeyTopView::paint(QPainter& painter, const QRectF& keytop, double keySize) 
             tint.drawImage(0, 0, mask);
         }
         glow.setDevicePixelRatio(dpr);
-        painter.drawImage(keytop.topLeft() - QPointF(spread / dpr, spread / dpr), glow);
+        const QPointF at = keytop.topLeft() - QPointF(spread / dpr, spread / dpr);
+        paintInBands(painter, QRectF(at, QSizeF(glow.size()) / dpr), [&] { painter.drawImage(at, glow); });
     }
     QLinearGradient gradient(keytop.topLeft(), keytop.bottomLeft());
     gradient.setColorAt(0, topColor(isSelected));
     gradient.setColorAt(1, bottomColor(isSelected));
-    painter.fillPath(keytopPath(keyShape, metrics, keytop), gradient);
+    const QPainterPath path = keytopPath(keyShape, metrics, keytop);
+    // Turned (the combo fan) or grown: painted in place, in bands so no fill leaves this thread.
+    paintInBands(painter, path.controlPointRect(), [&] { painter.fillPath(path, gradient); });
     painter.restore();
 }
 

@@ -200,6 +200,27 @@ private slots:
         QCOMPARE(tab->data(Qt::AccessibleTextRole).toString(), QString::fromStdString(desk->tab->fromDetail()->display()));
         QCOMPARE(list->item(3)->text(), QStringLiteral("D"));
         save(inspector, QStringLiteral("combo_key_list"));
+
+        // A renamed key changes its own row; the other rows stay the items they were, and a
+        // symbol row that turns into text shows text alone.
+        // (A mark on each item tells a kept row from a new one at the same address.)
+        constexpr int kMark = Qt::UserRole + 77;
+        for (int row = 0; row < 4; ++row) list->item(row)->setData(kMark, row);
+        desk->s->fromDetail()->setDisplay("Ess");
+        desk->tab->fromDetail()->setIsSFSymbol(false);
+        desk->tab->fromDetail()->setDisplay("Tab");
+        watcher.flush();
+        for (int row = 0; row < 4; ++row) QCOMPARE(list->item(row)->data(kMark), QVariant(row));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Ess"));
+        QCOMPARE(list->item(2)->text(), QStringLiteral("Tab"));
+        QVERIFY(list->item(2)->icon().isNull());
+        QCOMPARE(list->item(0)->text(), QStringLiteral("A"));
+        // The last key leaves: its row goes, the others stay.
+        keys.pop_back();
+        combo->setSimultaneouses(keys);
+        watcher.flush();
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(2)->data(kMark), QVariant(2));
     }
 
     void simultaneousOptions() {
