@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <utility>
 
 #include "app/ConfigurationView.h"
 #include "app/SidebarView.h"
@@ -172,6 +173,13 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     configurationChanged();
 }
 
+ContentView::~ContentView() {
+    // A worker still reading uses the model's shared tables: it finishes before the window (and
+    // maybe the process) goes. What it built is dropped.
+    for (const QPointer<QThread>& worker : std::as_const(importWorkers_))
+        if (worker) worker->wait();
+}
+
 void ContentView::orderFocusChain() {
     // Screen order: the editor (tab picker, strip, keyboard, palette tabs, palette), then the inspector.
     std::vector<QWidget*> stops = editor_->focusStops();
@@ -322,13 +330,28 @@ void ContentView::runImport() {
     if (!path) return;
     const std::filesystem::path file(QFile::encodeName(*path).toStdString());
 
-    // A big file takes a while to read and unpack: that runs on a worker, and the window keeps
-    // working. The model is built and stored here, on the window's thread, as one step of undo.
-    auto checked = std::make_shared<CheckedConfigurationFile>();
-    QThread* worker = QThread::create([file, checked] { *checked = checkConfigurationFile(file); });
+    // A big file takes a while to read, unpack and build: all of that runs on a worker, and the
+    // window keeps working. The configuration is stored here, on the window's thread, as one step
+    // of undo.
+    //
+    // Hand-over: the worker builds the configuration inside the reader's BuildScope, where writes
+    // reach nothing shared, and never touches it again once its function has returned. From the
+    // thread's `finished` on, the configuration belongs to the window's thread alone.
+    struct Import {
+        ConfigurationFileResult result;
+        std::string diagnostics; // the reader's lines, printed on the window's thread
+    };
+    auto import = std::make_shared<Import>();
+    QThread* worker = QThread::create([file, import] {
+        DiagnosticBatch held;
+        import->result = loadConfigurationFile(file);
+        import->diagnostics = DiagnosticBatch::takeHeld();
+    });
+    worker->setObjectName(QStringLiteral("importWorker"));
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    importWorkers_.append(worker);
 
-    // Shown only when the reading takes more than half a second.
+    // Shown only when the import takes more than half a second.
     QPointer<QProgressDialog> progress = new QProgressDialog(
         tr("Reading \u201C%1\u201D\u2026").arg(QFileInfo(*path).fileName()), tr("Cancel"), 0, 0, window());
     progress->setObjectName(QStringLiteral("importProgress"));
@@ -340,14 +363,20 @@ void ContentView::runImport() {
         if (progress && !progress->wasCanceled()) progress->show();
     });
 
-    connect(worker, &QThread::finished, this, [this, checked, progress] {
+    connect(worker, &QThread::finished, this, [this, worker, import, progress] {
+        importWorkers_.removeAll(worker);
         const bool cancelled = progress && progress->wasCanceled();
         if (progress) progress->deleteLater();
+        ConfigurationFileResult result = std::exchange(import->result, {});
+        std::string diagnostics = std::exchange(import->diagnostics, {});
+        if (!diagnostics.empty()) {
+            diagnostics.pop_back(); // each line ends in a line break
+            printDiagnostic(diagnostics);
+        }
         if (cancelled) {
             printDiagnostic("Import cancelled");
             return;
         }
-        ConfigurationFileResult result = buildConfigurationFile(std::move(*checked));
         if (result)
             printDiagnostic("Preset loaded: Configuration \"" + result.configuration->name() + "\"");
         else

@@ -7,6 +7,7 @@
 // the list and the library's steps of undo are shared.
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include "store/ConfigurationFile.h"
 
 class QAction;
+class QThread;
 class QTimer;
 class QMimeData;
 class QSplitter;
@@ -52,6 +54,7 @@ public:
     };
 
     ContentView(Shared shared, HostedViews views, QWidget* parent = nullptr);
+    ~ContentView() override;
 
     // The toolbar items: "add Config", "export configuration" (only while a configuration is
     // selected) and "toggle inspector".
@@ -148,6 +151,7 @@ private:
     QAction* exportMenuAction_ = nullptr;
     QAction* shareAction_ = nullptr;
     QPointer<QDialog> addConfigSheet_;
+    QList<QPointer<QThread>> importWorkers_; // imports still reading
     Alert alert_{QStringLiteral("Result"), QStringLiteral("resultAlert")};
 };
 

@@ -18,7 +18,7 @@ struct ReplayGuard {
 // Each write is replayed as a write of the configuration it was recorded for, whichever one is
 // on show now.
 void UndoStep::undo() const {
-    ReplayGuard guard(ChangeHub::instance().replayDepth_);
+    ReplayGuard guard(ChangeHub::scopes_.replay);
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
         ConfigurationScope scope(it->configuration);
         it->undo();
@@ -26,7 +26,7 @@ void UndoStep::undo() const {
 }
 
 void UndoStep::redo() const {
-    ReplayGuard guard(ChangeHub::instance().replayDepth_);
+    ReplayGuard guard(ChangeHub::scopes_.replay);
     for (const auto& change : changes) {
         ConfigurationScope scope(change.configuration);
         change.redo();
@@ -94,8 +94,8 @@ const Configuration* ChangeHub::configurationOf(const ModelObject& object) const
 }
 
 void ChangeHub::notify(const ModelObject& object, Field field) {
-    object.lastWrite_ = ++writeCount_;
-    if (listeners_.empty() || buildDepth_ > 0) return;
+    object.lastWrite_ = writeCount_.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (scopes_.build > 0 || listeners_.empty()) return;
     const Notice notice{&object, field, configurationOf(object)};
     ++dispatchDepth_;
     // Indexes, not iterators: a listener may register another one.

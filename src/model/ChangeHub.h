@@ -23,8 +23,13 @@
 //     are being built (a document being read), which no listener can know yet.
 // A handed-out step has already been applied: the first redo of an undo stack must be skipped.
 //
-// Everything runs on one thread; the hub is not locked.
+// Threads: the hub belongs to the window's thread, and it is not locked. Another thread may only
+// build objects nothing observes yet, inside a BuildScope (a configuration read on a worker):
+// the replay, pause and build scopes are per thread, and a write inside a BuildScope reaches only
+// the write counter, which all threads share so that stamps from any thread stay in one order.
+// Listeners, the step sink, action and configuration scopes are for the window's thread only.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -127,8 +132,11 @@ public:
     StepSink setStepSink(StepSink sink);
 
     // True while writes are being recorded (a sink is installed, no replay, no pause, no build).
-    bool recording() const { return sink_ && replayDepth_ == 0 && pauseDepth_ == 0 && buildDepth_ == 0; }
-    bool replaying() const { return replayDepth_ > 0; }
+    // The scopes are asked first: a thread that builds never reads the sink.
+    bool recording() const {
+        return scopes_.build == 0 && scopes_.pause == 0 && scopes_.replay == 0 && sink_;
+    }
+    bool replaying() const { return scopes_.replay > 0; }
     bool inAction() const { return actionDepth_ > 0; }
 
     // Called by observed setters. Also stamps the object with the new write count.
@@ -143,8 +151,8 @@ public:
     // The configuration a write to `object` made now belongs to.
     const Configuration* configurationOf(const ModelObject& object) const;
 
-    // How many observed writes the process has made; only ever grows.
-    std::uint64_t writeCount() const noexcept { return writeCount_; }
+    // How many observed writes the process has made, on every thread; only ever grows.
+    std::uint64_t writeCount() const noexcept { return writeCount_.load(std::memory_order_relaxed); }
     void record(Change change);
 
 private:
@@ -168,13 +176,19 @@ private:
     std::vector<Entry> listeners_;
     std::uint64_t nextListenerId_ = 1;
     int dispatchDepth_ = 0;
-    std::uint64_t writeCount_ = 0;
+    // Shared by all threads; a relaxed count is enough, as a built object reaches the window's
+    // thread only through a hand-over that orders its stamps before later writes.
+    std::atomic<std::uint64_t> writeCount_ = 0;
     bool listenersRemoved_ = false;
 
     StepSink sink_;
-    int replayDepth_ = 0;
-    int pauseDepth_ = 0;
-    int buildDepth_ = 0;
+    // The scopes open on the calling thread.
+    struct Scopes {
+        int replay;
+        int pause;
+        int build;
+    };
+    static inline thread_local constinit Scopes scopes_{};
     int actionDepth_ = 0;
     UndoStep pending_;
 
@@ -195,8 +209,8 @@ public:
 // document holds yet.
 class RecordingPause {
 public:
-    RecordingPause() { ++ChangeHub::instance().pauseDepth_; }
-    ~RecordingPause() { --ChangeHub::instance().pauseDepth_; }
+    RecordingPause() { ++ChangeHub::scopes_.pause; }
+    ~RecordingPause() { --ChangeHub::scopes_.pause; }
     RecordingPause(const RecordingPause&) = delete;
     RecordingPause& operator=(const RecordingPause&) = delete;
 };
@@ -223,10 +237,12 @@ private:
 // filling objects that are being built and that nothing observes yet, such as a whole document
 // being read: a listener can only care about objects it has seen, so it misses nothing, and it
 // does not pay for every write of the new document. Never for writes to objects already shown.
+// It counts for the calling thread only; the only way to write model objects off the window's
+// thread.
 class BuildScope {
 public:
-    BuildScope() { ++ChangeHub::instance().buildDepth_; }
-    ~BuildScope() { --ChangeHub::instance().buildDepth_; }
+    BuildScope() { ++ChangeHub::scopes_.build; }
+    ~BuildScope() { --ChangeHub::scopes_.build; }
     BuildScope(const BuildScope&) = delete;
     BuildScope& operator=(const BuildScope&) = delete;
 };

@@ -50,4 +50,10 @@ DiagnosticBatch::~DiagnosticBatch() {
     }
 }
 
+std::string DiagnosticBatch::takeHeld() {
+    std::string text;
+    text.swap(held.text);
+    return text;
+}
+
 } // namespace kq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace kq {
@@ -22,6 +23,10 @@ public:
     ~DiagnosticBatch();
     DiagnosticBatch(const DiagnosticBatch&) = delete;
     DiagnosticBatch& operator=(const DiagnosticBatch&) = delete;
+
+    // The lines held on this thread so far, which are then no longer held: a worker hands them to
+    // the window's thread to print, so that only one thread writes to the stream.
+    static std::string takeHeld();
 };
 
 } // namespace kq

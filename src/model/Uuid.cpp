@@ -8,8 +8,9 @@ namespace kq {
 namespace {
 
 std::mt19937_64& generator() {
-    // Seeded once from the system's entropy source; identifiers need uniqueness, not secrecy.
-    static std::mt19937_64 engine = [] {
+    // Seeded once per thread from the system's entropy source; identifiers need uniqueness, not
+    // secrecy. One engine per thread, as configurations may be read on a worker.
+    thread_local std::mt19937_64 engine = [] {
         std::random_device device;
         std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(),
                            device()};

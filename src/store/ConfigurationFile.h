@@ -67,8 +67,8 @@ ConfigurationFileResult loadConfigurationFile(const std::filesystem::path& path)
 // The same for bytes already in memory; `namedAsZip` says the file's name ends in ".zip".
 ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip = false);
 
-// A configuration file read from disk and unpacked, its configuration not built yet. Reading may
-// run on any thread; building the model objects runs on the model's own thread.
+// A configuration file read from disk and unpacked, its configuration not built yet. Reading and
+// building may run on any thread; what is built belongs to that thread until it is handed over.
 struct CheckedConfigurationFile {
     std::optional<std::string> json; // the JSON text, set when the file could be read and unpacked
     std::string error;               // set on failure
