@@ -170,8 +170,12 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     // The drawn keyboard is placed in the whole main row, also while the combo list takes the
     // row's left part, so switching tabs does not move it.
     column->afterLayout = [this] {
-        if (auto* keyboard = qobject_cast<AllDeviceView*>(hosted_[static_cast<std::size_t>(Slot::allDevice)]))
-            keyboard->setRowLeft(rows_[static_cast<std::size_t>(Row::main)]->geometry().left());
+        auto* keyboard = qobject_cast<AllDeviceView*>(hosted_[static_cast<std::size_t>(Slot::allDevice)]);
+        if (!keyboard) return;
+        QBoxLayout* row = rows_[static_cast<std::size_t>(Row::main)];
+        const std::size_t slot = static_cast<std::size_t>(Slot::comboList);
+        const QWidget* list = hosted_[slot] ? hosted_[slot] : kept_[slot];
+        keyboard->setRowLeft(row->geometry().left(), list ? list->width() + row->spacing() : 0);
     };
 
     exportAction_ = new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
@@ -243,6 +247,13 @@ void ConfigurationView::layoutForTab(bool animate) {
     if (tab == SelectedTab::deviceEdit && !kept_[selector]) {
         setSlot(Slot::selectConditionAndLayer, true, false); // made only to be measured
         setSlot(Slot::selectConditionAndLayer, false, false);
+    }
+    // The combo list's width keeps the keyboard clear of it in every tab, so it is measured
+    // before the combo tab first shows it.
+    const std::size_t list = static_cast<std::size_t>(Slot::comboList);
+    if (kSlots[static_cast<std::size_t>(Slot::allDevice)].tabs.contains(tab) && !kept_[list] && !hosted_[list]) {
+        setSlot(Slot::comboList, true, false); // made only to be measured
+        setSlot(Slot::comboList, false, false);
     }
     QWidget* left = kept_[selector];
     conditionRoom_->setFixedHeight(left ? left->sizeHint().height() : 0);

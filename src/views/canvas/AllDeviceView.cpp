@@ -204,9 +204,11 @@ void AllDeviceView::relayout() {
     placeStrip();
 }
 
-void AllDeviceView::setRowLeft(int x) {
-    if (rowLeft_ && *rowLeft_ == x) return;
+void AllDeviceView::setRowLeft(int x, int sideRoom) {
+    if (rowLeft_ && *rowLeft_ == x && sideRoom_ == sideRoom) return;
+    if (sideRoom_ != sideRoom) centreRow_ = -1; // placed anew, clear of the side view
     rowLeft_ = x;
+    sideRoom_ = sideRoom;
     placeStrip();
 }
 
@@ -242,7 +244,7 @@ void AllDeviceView::placeStrip() {
         const int row = width() - 2 * frameWidth() + taken;
         // A strip that fits a new row width is centred in it; otherwise the strip keeps its
         // centre, also where the person scrolled it to, as far as the row lets it.
-        if (centreRow_ < 0 || (row != centreRow_ && strip <= row)) centre_ = naturalStripCentre(row, strip);
+        if (centreRow_ < 0 || (row != centreRow_ && strip <= row)) centre_ = naturalStripCentre(row, strip, sideRoom_);
         else if (row != centreRow_ || strip != centreStrip_)
             // A strip wider than the row may be scrolled to its right end in the viewport.
             centre_ = keptStripCentre(centre_, strip <= row ? row : shown + taken, strip);

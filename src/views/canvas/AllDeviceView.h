@@ -43,7 +43,9 @@ public:
     // some tabs put to its left (the combo list). The keyboard is placed as if the view reached
     // from there to its right edge, so it stays where it is when such a view comes or goes: what
     // that view then covers is scrolled out to the left.
-    void setRowLeft(int x);
+    // `sideRoom` is what such a view takes (with its spacing), also while it is not shown: the
+    // keyboard stays clear of it wherever the row is wide enough for both.
+    void setRowLeft(int x, int sideRoom);
 
     QSize sizeHint() const override;
 
@@ -68,6 +70,7 @@ private:
     QWidget* canvas_;      // what scrolls: the strip with room on its sides
     QWidget* stripWidget_;
     std::optional<int> rowLeft_; // none: the view takes its whole row
+    int sideRoom_ = 0;
     // The strip's centre in the row's coordinates, for the row width and strip width it was
     // found for; kept while only the part of the row this view takes changes.
     int centre_ = 0;

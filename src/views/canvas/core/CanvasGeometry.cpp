@@ -156,8 +156,11 @@ StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, doub
 
 double stripRoom(double keySize) { return CanvasScale(keySize).plateButtonSize().width / 2 + 1; }
 
-int naturalStripCentre(int rowWidth, int stripWidth) {
-    return stripWidth <= rowWidth ? rowWidth / 2 : stripWidth / 2;
+int naturalStripCentre(int rowWidth, int stripWidth, int sideRoom) {
+    if (stripWidth > rowWidth) return stripWidth / 2;
+    // Right of the side view where the row holds both, else as far right as the row lets it.
+    const int centre = std::max(rowWidth / 2, sideRoom + stripWidth / 2);
+    return std::min(centre, rowWidth - (stripWidth - stripWidth / 2));
 }
 
 int keptStripCentre(int centre, int rowWidth, int stripWidth) {

@@ -242,6 +242,13 @@ TEST(StripLayout, SlotsInOrderWithInsetAndCentredVertically) {
 TEST(StripInRow, CentreAndScroll) {
     EXPECT_EQ(naturalStripCentre(1000, 600), 500);
     EXPECT_EQ(naturalStripCentre(800, 1000), 500);
+    // Clear of a side view where the row holds both; as far right as it can where it does not.
+    EXPECT_EQ(naturalStripCentre(1000, 600, 150), 500); // centred is clear already
+    EXPECT_EQ(naturalStripCentre(1000, 600, 300), 600); // pushed right, just clear of it
+    EXPECT_EQ(naturalStripCentre(1000, 601, 300), 600); // odd width: left edge still at 300
+    EXPECT_EQ(naturalStripCentre(1000, 600, 400), 700); // just fits: right edge at the row's
+    EXPECT_EQ(naturalStripCentre(1000, 600, 450), 700); // row too narrow for both: right-aligned
+    EXPECT_EQ(naturalStripCentre(800, 1000, 150), 500); // wider than the row: from its left edge
 
     struct Case {
         const char* what;
