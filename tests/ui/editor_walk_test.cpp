@@ -195,8 +195,12 @@ private slots:
                  "the arrow does not point at the gear");
         const QRect screen = w.window().screen()->availableGeometry();
         QVERIFY(screen.contains(popover->geometry()));
-        w.clickAt(w.at(q));
-        QCOMPARE(w.selections().keyboardKey(), q);
+        // A key the popover does not cover: the click lands on it and closes the popover.
+        auto free = q;
+        for (std::size_t i = 2; popover->geometry().contains(w.at(free)) && i < 10; ++i) free = w.key(RowIndex::row3, i);
+        QVERIFY(!popover->geometry().contains(w.at(free)));
+        w.clickAt(w.at(free));
+        QCOMPARE(w.selections().keyboardKey(), free);
         QTRY_VERIFY(!w.plate()->popover() || !w.plate()->popover()->isVisible());
     }
 
