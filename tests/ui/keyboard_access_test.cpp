@@ -11,6 +11,7 @@
 
 #include "AppFixture.h"
 #include "SegmentClicks.h"
+#include "UserPointer.h"
 #include "app/ConfigurationView.h"
 #include "app/SidebarView.h"
 #include "model/document/Configuration.h"
@@ -232,6 +233,30 @@ private slots:
             QVERIFY2(reached == row.expected,
                      qPrintable(QStringLiteral("%1: reached %2, expected %3").arg(QLatin1String(row.name), reached, row.expected)));
         }
+    }
+
+    // A click on a drawn key focuses the keyboard without a ring on another key; the first arrow
+    // key then rings the clicked key, and the next one moves on from it.
+    void clickFocusesWithoutRing() {
+        open(SelectedTab::remap);
+        auto* canvas = window().findChild<AllDeviceView*>();
+        auto* focus = canvas ? canvas->findChild<KeyboardFocus*>() : nullptr;
+        QVERIFY(focus);
+        KeyboardKeyView* a = nullptr;
+        for (KeyboardKeyView* cell : focus->cells())
+            if (sourceOf(cell->keyboardKey()) == QStringLiteral("A")) a = cell;
+        QVERIFY(a);
+        pointerClick(screenPoint(a, a->keytopRect()));
+        f->settle();
+        QVERIFY(canvas->hasFocus());
+        QCOMPARE(sourceOf(f->app->viewModel().configuration()->selections()->keyboardKey()), QStringLiteral("A"));
+        QVERIFY(focus->ringRect().isEmpty());
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QCOMPARE(focus->focusedCell(), a);
+        QVERIFY(!focus->ringRect().isEmpty());
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QVERIFY(focus->focusedCell());
+        QCOMPARE(sourceOf(focus->focusedCell()->keyboardKey()), QStringLiteral("S"));
     }
 
     // Screen readers hear each drawn key's source and what it sends in the shown condition and

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -142,7 +143,7 @@ void KeyboardFocus::setFocusedCell(KeyboardKeyView* cell) {
 
 void KeyboardFocus::showRing() {
     if (!strip_ || !overlay_) return;
-    const bool show = area_->hasFocus() && focused_;
+    const bool show = area_->hasFocus() && focused_ && ringWanted_;
     overlay_->setGeometry(strip_->rect());
     overlay_->setVisible(show);
     if (show) overlay_->raise();
@@ -196,6 +197,13 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
     if (watched != area_) return false;
     switch (event->type()) {
     case QEvent::FocusIn: {
+        // A click gives the focus without a ring; the first arrow key then starts at the key
+        // the click selected.
+        ringWanted_ = static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
+        if (!ringWanted_) {
+            setFocusedCell(nullptr);
+            return false;
+        }
         if (!focused_ || !focused_->isVisibleTo(strip_) || focused_->isGap()) {
             // The selected key first, else the first key.
             KeyboardKeyView* start = nullptr;
@@ -223,12 +231,18 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Right:
         case Qt::Key_Up:
         case Qt::Key_Down:
+            if (!ringWanted_) {
+                ringWanted_ = true;
+                for (auto* cell : cells())
+                    if (cell->isSelectedKey()) setFocusedCell(cell);
+                if (focused_) return true;
+            }
             move(key->key());
             return true;
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (focused_ && !key->isAutoRepeat()) focused_->tapAction();
+            if (focused_ && ringWanted_ && !key->isAutoRepeat()) focused_->tapAction();
             return true;
         default: return false;
         }

@@ -44,6 +44,8 @@ private:
     QPointer<QWidget> strip_;   // both go before this object when the canvas is destroyed
     QPointer<QWidget> overlay_;
     QPointer<KeyboardKeyView> focused_;
+    // The ring shows for focus that came by the keyboard, not for a click on a key.
+    bool ringWanted_ = false;
 };
 
 // The accessible name of a key cell, as screen readers read it.
