@@ -18,7 +18,7 @@
 #include "model/document/Selections.h"
 #include "platform/FileDialogs.h"
 #include "views/combos/ComboListView.h"
-#include "views/inspectors/SidebarView_Combo.h"
+#include "views/sidebar/SidebarView_Combo.h"
 #include "views/widgets/Animations.h"
 
 using namespace kq;

@@ -26,7 +26,7 @@
 #include "platform/FileDialogs.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/core/LayoutEditing.h"
-#include "views/inspectors/MultiTapStepView.h"
+#include "views/sidebar/MultiTapStepView.h"
 #include "model/document/Keymap.h"
 #include "views/widgets/AnimationClock.h"
 #include "views/widgets/Animations.h"

@@ -21,7 +21,7 @@
 #include "views/canvas/PopoverView.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "model/document/Keymap.h"
-#include "views/inspectors/MultiTapStepView.h"
+#include "views/sidebar/MultiTapStepView.h"
 #include "views/widgets/AnimationClock.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/SlideTransition.h"

@@ -4,7 +4,7 @@
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
 #include "model/actions/WithModifier.h"
-#include "views/inspectors/core/StepKeycapPlan.h"
+#include "views/sidebar/core/StepKeycapPlan.h"
 
 namespace kq {
 

@@ -12,7 +12,7 @@
 #include "model/actions/CustomizeKey.h"
 #include "views/combos/core/ComboFacePlan.h"
 #include "views/combos/core/ComboListRules.h"
-#include "views/inspectors/core/ComboUserJSON.h"
+#include "views/sidebar/core/ComboUserJSON.h"
 
 namespace kq {
 namespace {

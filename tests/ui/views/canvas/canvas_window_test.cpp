@@ -10,7 +10,7 @@
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
-#include "views/inspectors/SidebarView_Build.h"
+#include "views/sidebar/SidebarView_Build.h"
 #include "views/widgets/Animations.h"
 
 using namespace kq;

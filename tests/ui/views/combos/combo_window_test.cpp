@@ -17,7 +17,7 @@
 #include "views/canvas/RowsView.h"
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
-#include "views/inspectors/SidebarView_Combo.h"
+#include "views/sidebar/SidebarView_Combo.h"
 #include "views/widgets/Animations.h"
 
 using namespace kq;

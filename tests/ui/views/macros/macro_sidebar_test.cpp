@@ -17,7 +17,7 @@
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/document/Configuration.h"
-#include "views/inspectors/SidebarView_Macro.h"
+#include "views/sidebar/SidebarView_Macro.h"
 #include "views/macros/UserMacrosListView.h"
 #include "views/widgets/Animations.h"
 
@@ -157,4 +157,4 @@ private slots:
 };
 
 QTEST_MAIN(MacroInspectorTest)
-#include "macro_inspector_test.moc"
+#include "macro_sidebar_test.moc"

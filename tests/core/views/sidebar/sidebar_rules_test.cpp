@@ -13,11 +13,11 @@
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
-#include "views/inspectors/core/MultiTapSteps.h"
-#include "views/inspectors/core/StepKeycapPlan.h"
-#include "views/inspectors/core/TargetEditorContent.h"
-#include "views/inspectors/core/ThresholdText.h"
-#include "views/inspectors/core/UserJSONSwitch.h"
+#include "views/sidebar/core/MultiTapSteps.h"
+#include "views/sidebar/core/StepKeycapPlan.h"
+#include "views/sidebar/core/TargetEditorContent.h"
+#include "views/sidebar/core/ThresholdText.h"
+#include "views/sidebar/core/UserJSONSwitch.h"
 
 namespace kq {
 namespace {

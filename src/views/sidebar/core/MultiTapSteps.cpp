@@ -1,4 +1,4 @@
-#include "views/inspectors/core/MultiTapSteps.h"
+#include "views/sidebar/core/MultiTapSteps.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "views/inspectors/SidebarView_Remap.h"
+#include "views/sidebar/SidebarView_Remap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,11 +13,11 @@
 #include "model/document/ToDetailForEachCondition.h"
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
-#include "views/inspectors/InspectorStyle.h"
-#include "views/inspectors/MultiActionsView.h"
-#include "views/inspectors/TapHoldOptionsView.h"
-#include "views/inspectors/TargetHalvesView.h"
-#include "views/inspectors/core/UserJSONSwitch.h"
+#include "views/sidebar/SidebarStyle.h"
+#include "views/sidebar/MultiActionsView.h"
+#include "views/sidebar/TapHoldOptionsView.h"
+#include "views/sidebar/TargetHalvesView.h"
+#include "views/sidebar/core/UserJSONSwitch.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
 

@@ -1,4 +1,4 @@
-#include "views/inspectors/core/UserJSONSwitch.h"
+#include "views/sidebar/core/UserJSONSwitch.h"
 
 #include "export/JSONExporter.h"
 #include "model/ChangeHub.h"

@@ -1,4 +1,4 @@
-#include "views/inspectors/InspectorStyle.h"
+#include "views/sidebar/SidebarStyle.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "views/inspectors/HoldColumnTransition.h"
+#include "views/sidebar/HoldColumnTransition.h"
 
 #include <QWidget>
 

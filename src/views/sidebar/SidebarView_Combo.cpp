@@ -1,4 +1,4 @@
-#include "views/inspectors/SidebarView_Combo.h"
+#include "views/sidebar/SidebarView_Combo.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -27,12 +27,12 @@
 #include "views/canvas/KeytopDetails.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/widgets/core/MovedElements.h"
-#include "views/inspectors/InspectorStyle.h"
-#include "views/inspectors/MultiActionsView.h"
-#include "views/inspectors/TapHoldOptionsView.h"
-#include "views/inspectors/TargetHalvesView.h"
-#include "views/inspectors/core/ComboUserJSON.h"
-#include "views/inspectors/core/ThresholdText.h"
+#include "views/sidebar/SidebarStyle.h"
+#include "views/sidebar/MultiActionsView.h"
+#include "views/sidebar/TapHoldOptionsView.h"
+#include "views/sidebar/TargetHalvesView.h"
+#include "views/sidebar/core/ComboUserJSON.h"
+#include "views/sidebar/core/ThresholdText.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/StepSlider.h"

@@ -1,4 +1,4 @@
-#include "views/inspectors/SidebarView_Macro.h"
+#include "views/sidebar/SidebarView_Macro.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
@@ -12,7 +12,7 @@
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail_macro.h"
 #include "model/document/Configuration.h"
-#include "views/inspectors/InspectorStyle.h"
+#include "views/sidebar/SidebarStyle.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/macros/core/MacroListEdits.h"
 #include "views/widgets/FocusMarkedListView.h"

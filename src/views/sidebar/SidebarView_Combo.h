@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/ViewContext.h"
-#include "views/inspectors/TargetHalvesView.h"
+#include "views/sidebar/TargetHalvesView.h"
 #include "model/document/CustomUUID.h"
 
 class QCheckBox;

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/ViewContext.h"
-#include "views/inspectors/TargetHalvesView.h"
+#include "views/sidebar/TargetHalvesView.h"
 
 class QLabel;
 class QPlainTextEdit;

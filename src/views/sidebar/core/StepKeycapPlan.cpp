@@ -1,4 +1,4 @@
-#include "views/inspectors/core/StepKeycapPlan.h"
+#include "views/sidebar/core/StepKeycapPlan.h"
 
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail_multi.h"

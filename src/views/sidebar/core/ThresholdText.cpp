@@ -1,4 +1,4 @@
-#include "views/inspectors/core/ThresholdText.h"
+#include "views/sidebar/core/ThresholdText.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 #include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
-#include "views/inspectors/core/UserJSONSwitch.h"
+#include "views/sidebar/core/UserJSONSwitch.h"
 
 namespace kq {
 

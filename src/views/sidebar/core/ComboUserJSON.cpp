@@ -1,4 +1,4 @@
-#include "views/inspectors/core/ComboUserJSON.h"
+#include "views/sidebar/core/ComboUserJSON.h"
 
 #include "export/ComboManipulators.h"
 #include "export/JSONExporter.h"

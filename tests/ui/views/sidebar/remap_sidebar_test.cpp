@@ -26,11 +26,11 @@
 #include "platform/SegmentedControl.h"
 #include "recorder/core/KeyCodeTables.h"
 #include "views/canvas/KeytopDetails.h"
-#include "views/inspectors/MultiActionsView.h"
-#include "views/inspectors/MultiTapStepView.h"
-#include "views/inspectors/SidebarView_Remap.h"
-#include "views/inspectors/TapHoldOptionsView.h"
-#include "views/inspectors/core/MultiTapSteps.h"
+#include "views/sidebar/MultiActionsView.h"
+#include "views/sidebar/MultiTapStepView.h"
+#include "views/sidebar/SidebarView_Remap.h"
+#include "views/sidebar/TapHoldOptionsView.h"
+#include "views/sidebar/core/MultiTapSteps.h"
 #include "views/keycap/core/KeycapLegends.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/Animations.h"
@@ -569,4 +569,4 @@ private slots:
 };
 
 QTEST_MAIN(RemapInspectorTest)
-#include "remap_inspector_test.moc"
+#include "remap_sidebar_test.moc"

@@ -1,4 +1,4 @@
-#include "views/inspectors/TargetHalvesView.h"
+#include "views/sidebar/TargetHalvesView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,8 +7,8 @@
 #include "model/actions/ToDetail.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/ModifierToggleView.h"
-#include "views/inspectors/HoldColumnTransition.h"
-#include "views/inspectors/InspectorStyle.h"
+#include "views/sidebar/HoldColumnTransition.h"
+#include "views/sidebar/SidebarStyle.h"
 
 namespace kq {
 

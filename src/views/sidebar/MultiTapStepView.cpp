@@ -1,4 +1,4 @@
-#include "views/inspectors/MultiTapStepView.h"
+#include "views/sidebar/MultiTapStepView.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -18,9 +18,9 @@
 #include "model/document/Selections.h"
 #include "platform/DragPayload.h"
 #include "views/canvas/ModifierToggleView.h"
-#include "views/inspectors/HoldColumnTransition.h"
-#include "views/inspectors/core/MultiTapSteps.h"
-#include "views/inspectors/core/StepKeycapPlan.h"
+#include "views/sidebar/HoldColumnTransition.h"
+#include "views/sidebar/core/MultiTapSteps.h"
+#include "views/sidebar/core/StepKeycapPlan.h"
 #include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/widgets/Animations.h"

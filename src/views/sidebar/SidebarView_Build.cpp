@@ -1,4 +1,4 @@
-#include "views/inspectors/SidebarView_Build.h"
+#include "views/sidebar/SidebarView_Build.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,13 +1,13 @@
-#include "views/inspectors/TapHoldOptionsView.h"
+#include "views/sidebar/TapHoldOptionsView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "model/actions/ToDetail.h"
 #include "platform/SegmentedControl.h"
-#include "views/inspectors/InspectorStyle.h"
-#include "views/inspectors/core/TargetEditorContent.h"
-#include "views/inspectors/core/ThresholdText.h"
+#include "views/sidebar/SidebarStyle.h"
+#include "views/sidebar/core/TargetEditorContent.h"
+#include "views/sidebar/core/ThresholdText.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
 

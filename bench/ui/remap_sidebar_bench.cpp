@@ -16,7 +16,7 @@
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
 #include "platform/FileDialogs.h"
-#include "views/inspectors/SidebarView_Remap.h"
+#include "views/sidebar/SidebarView_Remap.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"

@@ -16,7 +16,7 @@
 #include "views/canvas/DeviceDetailView.h"
 #include "views/canvas/DeviceFormParts.h"
 #include "views/canvas/KeytopDetails.h"
-#include "views/inspectors/SidebarView_Build.h"
+#include "views/sidebar/SidebarView_Build.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
@@ -232,4 +232,4 @@ private slots:
 };
 
 QTEST_MAIN(DeviceEditInspectorTest)
-#include "device_edit_inspector_test.moc"
+#include "device_edit_sidebar_test.moc"

@@ -23,7 +23,7 @@
 #include "model/actions/CustomizeKey.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
-#include "views/inspectors/SidebarView_Combo.h"
+#include "views/sidebar/SidebarView_Combo.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/StepSlider.h"
@@ -350,4 +350,4 @@ private slots:
 };
 
 QTEST_MAIN(ComboInspectorTest)
-#include "combo_inspector_test.moc"
+#include "combo_sidebar_test.moc"

@@ -1,4 +1,4 @@
-#include "views/inspectors/MultiActionsView.h"
+#include "views/sidebar/MultiActionsView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -17,11 +17,11 @@
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/ToDetail.h"
 #include "platform/DragPayload.h"
-#include "views/inspectors/InspectorStyle.h"
-#include "views/inspectors/MultiTapStepView.h"
-#include "views/inspectors/core/MultiTapSteps.h"
-#include "views/inspectors/core/TargetEditorContent.h"
-#include "views/inspectors/core/ThresholdText.h"
+#include "views/sidebar/SidebarStyle.h"
+#include "views/sidebar/MultiTapStepView.h"
+#include "views/sidebar/core/MultiTapSteps.h"
+#include "views/sidebar/core/TargetEditorContent.h"
+#include "views/sidebar/core/ThresholdText.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
 

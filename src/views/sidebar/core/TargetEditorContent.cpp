@@ -1,4 +1,4 @@
-#include "views/inspectors/core/TargetEditorContent.h"
+#include "views/sidebar/core/TargetEditorContent.h"
 
 #include "model/actions/ToDetail.h"
 
