@@ -18,6 +18,7 @@
 #include "platform/SymbolImage.h"
 #include "model/document/Keymap.h"
 #include "views/canvas/AllDeviceView.h"
+#include "views/combos/ComboListView.h"
 #include "views/canvas/core/CanvasGeometry.h"
 #include "views/widgets/SlideTransition.h"
 
@@ -173,9 +174,11 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         auto* keyboard = qobject_cast<AllDeviceView*>(hosted_[static_cast<std::size_t>(Slot::allDevice)]);
         if (!keyboard) return;
         QBoxLayout* row = rows_[static_cast<std::size_t>(Row::main)];
+        // Measured without building the list: it is the combo tab's, and may never be shown.
         const std::size_t slot = static_cast<std::size_t>(Slot::comboList);
         const QWidget* list = hosted_[slot] ? hosted_[slot] : kept_[slot];
-        keyboard->setRowLeft(row->geometry().left(), list ? list->width() + row->spacing() : 0);
+        const int side = list ? list->width() : views_.comboListView ? ComboListView::paneWidth(*style()) : -1;
+        keyboard->setRowLeft(row->geometry().left(), side < 0 ? 0 : side + row->spacing());
     };
 
     exportAction_ = new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
@@ -247,13 +250,6 @@ void ConfigurationView::layoutForTab(bool animate) {
     if (tab == SelectedTab::deviceEdit && !kept_[selector]) {
         setSlot(Slot::selectConditionAndLayer, true, false); // made only to be measured
         setSlot(Slot::selectConditionAndLayer, false, false);
-    }
-    // The combo list's width keeps the keyboard clear of it in every tab, so it is measured
-    // before the combo tab first shows it.
-    const std::size_t list = static_cast<std::size_t>(Slot::comboList);
-    if (kSlots[static_cast<std::size_t>(Slot::allDevice)].tabs.contains(tab) && !kept_[list] && !hosted_[list]) {
-        setSlot(Slot::comboList, true, false); // made only to be measured
-        setSlot(Slot::comboList, false, false);
     }
     QWidget* left = kept_[selector];
     conditionRoom_->setFixedHeight(left ? left->sizeHint().height() : 0);

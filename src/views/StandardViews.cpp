@@ -67,7 +67,7 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         auto* list = new ComboListView(context);
         scroll->setWidget(list);
-        scroll->setFixedWidth(list->width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        scroll->setFixedWidth(ComboListView::paneWidth(*scroll->style()));
         scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         return scroll;
     };

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QAbstractItemDelegate>
 #include <QKeyEvent>
 #include <QListView>
@@ -250,6 +251,10 @@ ComboListView::ComboListView(const ViewContext& context, QWidget* parent)
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] { follow(); });
     follow();
+}
+
+int ComboListView::paneWidth(const QStyle& style) {
+    return qRound(kComboListWidth) + style.pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
 QSize ComboListView::sizeHint() const { return {qRound(kComboListWidth), qRound(height_)}; }

@@ -23,6 +23,7 @@
 
 class QAbstractButton;
 class QListView;
+class QStyle;
 class QMenu;
 class QMimeData;
 
@@ -39,6 +40,8 @@ class ComboListView : public QWidget {
     Q_OBJECT
 public:
     explicit ComboListView(const ViewContext& context, QWidget* parent = nullptr);
+    // The width of the list's pane in the editor: the list and room for its scroll bar.
+    static int paneWidth(const QStyle& style);
 
     static inline const QString kSortHelp = QStringLiteral("Descending order of simultaneouses");
     static inline const QString kRowMime = QStringLiteral("application/x-keyquilt-combo-row");

@@ -19,45 +19,30 @@ inline void paintListFocusMark(QAbstractScrollArea& list) {
     painter.drawRoundedRect(QRectF(list.viewport()->rect()).adjusted(1, 1, -1, -1), 5, 5);
 }
 
-// A list view that draws its own focus mark around the rows, also while it has no rows: its
-// delegates paint rows as cards, so the style's mark on the current row alone is not enough.
-class FocusMarkedListView : public QListView {
+// A list that draws its own focus mark around the rows, also while it has no rows: its
+// delegates paint rows as cards, so the style's mark on the current row alone is not enough, and
+// the platform style marks no focus on a list's frame.
+template <class List>
+class FocusMarked : public List {
 public:
-    using QListView::QListView;
+    using List::List;
 
 protected:
     void focusInEvent(QFocusEvent* event) override {
-        QListView::focusInEvent(event);
-        viewport()->update();
+        List::focusInEvent(event);
+        this->viewport()->update();
     }
     void focusOutEvent(QFocusEvent* event) override {
-        QListView::focusOutEvent(event);
-        viewport()->update();
+        List::focusOutEvent(event);
+        this->viewport()->update();
     }
     void paintEvent(QPaintEvent* event) override {
-        QListView::paintEvent(event);
-        if (hasFocus()) paintListFocusMark(*this);
+        List::paintEvent(event);
+        if (this->hasFocus()) paintListFocusMark(*this);
     }
 };
 
-// The same mark on a list widget: the platform style marks no focus on a list's frame.
-class FocusMarkedListWidget : public QListWidget {
-public:
-    using QListWidget::QListWidget;
-
-protected:
-    void focusInEvent(QFocusEvent* event) override {
-        QListWidget::focusInEvent(event);
-        viewport()->update();
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        QListWidget::focusOutEvent(event);
-        viewport()->update();
-    }
-    void paintEvent(QPaintEvent* event) override {
-        QListWidget::paintEvent(event);
-        if (hasFocus()) paintListFocusMark(*this);
-    }
-};
+using FocusMarkedListView = FocusMarked<QListView>;
+using FocusMarkedListWidget = FocusMarked<QListWidget>;
 
 } // namespace kq
