@@ -21,7 +21,7 @@ void show(DrawnKeyboardSurface& surface, const TargetKeyboard& keyboard) {
         std::vector<PaletteCell> cells;
         for (const auto& key : keyboard.keys)
             cells.push_back(PaletteCell::target(targetPaletteItem(key)));
-        return std::make_pair(keyboard.layOut(), std::move(cells));
+        return DrawnKeyboardSurface::Built{keyboard.root, keyboard.geometry(), keyboard.keySize, std::move(cells)};
     });
 }
 
@@ -30,7 +30,7 @@ void show(DrawnKeyboardSurface& surface, const SourceKeyboard& keyboard) {
         std::vector<PaletteCell> cells;
         for (const auto& key : keyboard.keys)
             cells.push_back(PaletteCell::source({key.output, key.display, key.isUsingSFSymbol, key.unitSize, key.keyShape}));
-        return std::make_pair(keyboard.layOut(), std::move(cells));
+        return DrawnKeyboardSurface::Built{keyboard.root, keyboard.geometry(), keyboard.keySize, std::move(cells)};
     });
 }
 

@@ -39,6 +39,7 @@
 #include "views/sidebar/SidebarView_Remap.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
+#include "views/palettes/SourceKeyboardView.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
@@ -155,6 +156,52 @@ bool stepsScrollSideways(QWidget& window) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
             return area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
     return false;
+}
+
+// What makes the palette shown wider than the panel: a palette scroll area that scrolls (or
+// would have to scroll) sideways, a key surface that sticks out of its viewport, or a key that
+// sticks out of its surface.
+QStringList paletteWidthFaults(CustomizeKeyAndMacroKeyView* panel) {
+    QStringList found;
+    QWidget* area = panel->paletteArea();
+    QWidget* palette = panel->palette();
+    if (!palette) return {QStringLiteral("no palette")};
+    if (palette->width() > area->width())
+        found << QStringLiteral("palette %1 wide in %2").arg(palette->width()).arg(area->width());
+    QList<QAbstractScrollArea*> scrolls = palette->findChildren<QAbstractScrollArea*>();
+    if (auto* own = qobject_cast<QAbstractScrollArea*>(palette)) scrolls << own;
+    for (auto* scroll : scrolls) {
+        if (!scroll->isVisible()) continue;
+        if (scroll->horizontalScrollBar()->isVisible())
+            found << QStringLiteral("%1 scrolls sideways").arg(pathOf(scroll, area));
+        if (auto* holder = qobject_cast<QScrollArea*>(scroll); holder && holder->widget() &&
+                                                               holder->widget()->width() > holder->viewport()->width())
+            found << QStringLiteral("%1 holds %2 wide content in %3")
+                         .arg(pathOf(scroll, area))
+                         .arg(holder->widget()->width())
+                         .arg(holder->viewport()->width());
+    }
+    QList<PaletteSurface*> surfaces = palette->findChildren<PaletteSurface*>();
+    if (auto* own = qobject_cast<PaletteSurface*>(palette)) surfaces << own;
+    for (PaletteSurface* surface : surfaces) {
+        if (!surface->isVisible()) continue;
+        const int left = surface->mapTo(area, QPoint(0, 0)).x();
+        if (left < 0 || left + surface->width() > area->width())
+            found << QStringLiteral("%1 at x %2, %3 wide in %4").arg(pathOf(surface, area)).arg(left).arg(surface->width()).arg(area->width());
+        for (std::size_t i = 0; i < surface->cellCount(); ++i) {
+            const QRectF frame = surface->cellFrame(i);
+            if (frame.left() < -0.5 || frame.right() > surface->width() + 0.5) {
+                found << QStringLiteral("%1: key %2 at x %3–%4 outside %5")
+                             .arg(pathOf(surface, area))
+                             .arg(i)
+                             .arg(frame.left())
+                             .arg(frame.right())
+                             .arg(surface->width());
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 struct State {
@@ -352,6 +399,80 @@ private slots:
                 const QStringList found = faults(&w.window());
                 w.save(name);
                 QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
+            }
+        }
+    }
+
+    // Every palette of every editor tab fits the panel's width at every window width from 1,024
+    // up: only the keyboard area scrolls sideways, a palette scrolls down at most.
+    void everyPaletteFitsThePanelsWidth_data() {
+        QTest::addColumn<int>("configuration");
+        QTest::newRow("built-in ANSI") << 0;
+        QTest::newRow("full-size JIS") << 1;
+    }
+    void everyPaletteFitsThePanelsWidth() {
+        QFETCH(int, configuration);
+        Window w;
+        w.f.clickRow(w.ids[std::size_t(configuration)]);
+        Selections& selections = *w.configuration().selections();
+        const QList<QSize> sizes{kSmallest, QSize(1100, 720), QSize(1280, 800), QSize(1440, 900), QSize(1920, 1080)};
+        // Each palette as a way to show it, named for the messages and pictures.
+        std::vector<std::pair<QString, std::function<void()>>> palettes;
+        for (SelectedTab tab : kTabs) {
+            if (tab == SelectedTab::deviceEdit) {
+                for (FromTab from : allMembers<FromTab>())
+                    palettes.emplace_back(QStringLiteral("deviceEdit_%1").arg(PaletteFactories::paletteName(from)), [&, from] {
+                        selections.setTab(SelectedTab::deviceEdit);
+                        selections.setFromTab(from);
+                    });
+                continue;
+            }
+            for (ToTab to : allMembers<ToTab>())
+                palettes.emplace_back(QStringLiteral("%1_%2").arg(tabName(tab), PaletteFactories::paletteName(to)), [&, tab, to] {
+                    selections.setTab(tab);
+                    selections.setCustomOrMacroTab(CustomOrMacroTab::customizeKey);
+                    selections.setToTab(to);
+                });
+            if (tab == SelectedTab::macro) continue;
+            for (MacroTab macro : allMembers<MacroTab>())
+                palettes.emplace_back(QStringLiteral("%1_%2").arg(tabName(tab), PaletteFactories::paletteName(macro)), [&, tab, macro] {
+                    selections.setTab(tab);
+                    selections.setCustomOrMacroTab(CustomOrMacroTab::macro);
+                    selections.setMacroTab(macro);
+                });
+        }
+        const auto check = [&](const QString& name) {
+            for (QSize size : sizes) {
+                w.resize(size);
+                const QStringList found = paletteWidthFaults(w.palettes());
+                if (size == kSmallest || size == QSize(1440, 900)) {
+                    const QString picture = QStringLiteral("palette_%1_%2_%3").arg(configuration).arg(name).arg(size.width());
+                    w.save(picture);
+                    // The whole palette as laid out for this width, also what scrolls out of sight.
+                    QWidget* palette = w.palettes()->palette();
+                    QList<QScrollArea*> areas = palette->findChildren<QScrollArea*>();
+                    if (auto* own = qobject_cast<QScrollArea*>(palette)) areas.prepend(own);
+                    if (!areas.isEmpty() && areas.front()->widget())
+                        QVERIFY(areas.front()->widget()->grab().save(
+                            QStringLiteral(KEYQUILT_BUILD_DIR "/window_layout/%1_content.png").arg(picture)));
+                }
+                QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 at %2×%3:\n  ").arg(name).arg(size.width()).arg(size.height()) +
+                                                     found.join(QStringLiteral("\n  "))));
+            }
+        };
+        for (const auto& [name, show] : palettes) {
+            show();
+            w.settle();
+            check(name);
+            if (QTest::currentTestFailed()) return;
+            // The drawn source keyboard in its full size as well.
+            if (auto* keyboard = qobject_cast<SourceKeyboardView*>(w.palettes()->palette())) {
+                SegmentedControl* picker = keyboard->sizePicker();
+                QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(1).center());
+                w.settle();
+                QCOMPARE(keyboard->keyboardSize(), BuiltInOrFullSize::fullSize);
+                check(name + QStringLiteral("_fullSize"));
+                if (QTest::currentTestFailed()) return;
             }
         }
     }

@@ -19,6 +19,10 @@ QRectF toQt(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 StoredMacroPageSurface::StoredMacroPageSurface(const ViewContext& context, QWidget* parent) : PaletteSurface(parent) {
     setObjectName(QStringLiteral("StoredMacroPage"));
+    // As high as the page is at the width it is given.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     MacroKeyView::attach(*this, context);
     buildNow();
 }
@@ -52,7 +56,17 @@ std::optional<std::size_t> StoredMacroPageSurface::cellOf(const QString& key) co
 }
 
 QSize StoredMacroPageSurface::sizeHint() const {
-    return {int(std::ceil(layout_.content.width)), int(std::ceil(layout_.content.height))};
+    const int width = int(std::ceil(storedMacroPageWidth()));
+    return {width, heightForWidth(width)};
+}
+
+QSize StoredMacroPageSurface::minimumSizeHint() const {
+    // One slot a line; the height is the scroll area's business.
+    return {int(std::ceil(storedMacroPageLeastWidth())), 0};
+}
+
+int StoredMacroPageSurface::heightForWidth(int width) const {
+    return int(std::ceil(layoutStoredMacroPage(width).content.height));
 }
 
 void StoredMacroPageSurface::resizeEvent(QResizeEvent* event) {

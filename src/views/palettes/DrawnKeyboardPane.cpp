@@ -1,13 +1,21 @@
 #include "views/palettes/DrawnKeyboardPane.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "model/document/Configuration.h"
 #include "model/document/Keymap.h"
 
 namespace kq {
+
+namespace {
+constexpr int kSideMargin = 8;
+} // namespace
 
 DrawnKeyboardPane::DrawnKeyboardPane(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context), outer_(new QVBoxLayout(this)), scroll_(new QScrollArea(this)),
@@ -18,7 +26,7 @@ DrawnKeyboardPane::DrawnKeyboardPane(const ViewContext& context, QWidget* parent
     // The keyboard centred in a row that scrolls when the panel is lower than the keyboard.
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(8, 4, 8, 4);
+    row->setContentsMargins(kSideMargin, 4, kSideMargin, 4);
     row->addStretch();
     row->addWidget(surface_, 0, Qt::AlignTop);
     row->addStretch();
@@ -26,12 +34,28 @@ DrawnKeyboardPane::DrawnKeyboardPane(const ViewContext& context, QWidget* parent
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setFocusPolicy(Qt::NoFocus); // the keyboard surface inside is the focus stop
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The keyboard is fitted to the width instead (fitKeyboard).
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->installEventFilter(this);
     // The panel's own ground shows behind the keys.
     scroll_->setBackgroundRole(QPalette::Window);
     scroll_->viewport()->setBackgroundRole(QPalette::Window);
     scroll_->viewport()->setAutoFillBackground(true);
     outer_->addWidget(scroll_, 1);
+}
+
+bool DrawnKeyboardPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_ && event->type() == QEvent::Resize)
+        fitKeyboard();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DrawnKeyboardPane::fitKeyboard() {
+    // The room for the keyboard whether or not the vertical scroll bar shows, so that the bar
+    // coming or going never changes the keyboard's size (which could bring the bar back).
+    const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+    const int room = scroll_->width() - 2 * scroll_->frameWidth() - bar - 2 * kSideMargin;
+    surface_->setFitWidth(std::max(1, room));
 }
 
 Configuration* DrawnKeyboardPane::current() const {

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the source and the target keyboard views share: a drawn keyboard surface, centred in a
-// vertically scrolling area, redrawn whenever the current configuration's region changes (another
-// configuration, a new keymap, or the region itself).
+// vertically scrolling area and fitted to its width (it never scrolls sideways), redrawn whenever
+// the current configuration's region changes (another configuration, a new keymap, or the region
+// itself).
 
 #include <QWidget>
 
@@ -27,6 +28,7 @@ public:
     KeycodeRegion region() const { return region_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The configuration being edited; null for the placeholder.
     Configuration* current() const;
     // Called after the region or configuration changed, before the keyboard is built again.
@@ -40,6 +42,7 @@ protected:
 private:
     void follow();
     void refreshRegion();
+    void fitKeyboard();
 
     QVBoxLayout* outer_;
     QScrollArea* scroll_;

@@ -16,23 +16,30 @@ void DrawnKeyboardSurface::setBuilder(Builder builder) {
     buildNow();
 }
 
+void DrawnKeyboardSurface::setFitWidth(double width) {
+    if (width == fitWidth_)
+        return;
+    fitWidth_ = width;
+    layOutKeys();
+}
+
 void DrawnKeyboardSurface::buildCells() {
+    built_ = builder_ ? builder_() : Built{};
+    cells_ = std::move(built_.cells);
+    built_.cells.clear();
+    setAccessibleName(tr("Keyboard with %n keys", nullptr, int(cells_.size())));
+    layOutKeys();
+}
+
+void DrawnKeyboardSurface::layOutKeys() {
     const QSize before = sizeHint();
-    if (builder_) {
-        auto [layout, cells] = builder_();
-        layout_ = std::move(layout);
-        cells_ = std::move(cells);
-    } else {
-        layout_ = {};
-        cells_.clear();
-    }
+    layout_ = builder_ ? layOutToFit(built_.root, built_.keys, built_.keySize, fitWidth_) : DrawnLayout{};
     placedIndex_.assign(cells_.size(), layout_.keys.size());
     for (std::size_t i = 0; i < layout_.keys.size(); ++i) {
         const std::size_t key = layout_.keys[i].key;
         if (key < placedIndex_.size() && placedIndex_[key] == layout_.keys.size())
             placedIndex_[key] = i;
     }
-    setAccessibleName(tr("Keyboard with %n keys", nullptr, int(cells_.size())));
     if (sizeHint() != before)
         updateGeometry();
     update();
@@ -59,7 +66,9 @@ QRectF DrawnKeyboardSurface::keytopRect(std::size_t index) const {
 }
 
 QSize DrawnKeyboardSurface::sizeHint() const {
-    return {int(std::ceil(layout_.size.width)), int(std::ceil(layout_.size.height))};
+    // Whole pixels within the width to fit: a fitted keyboard never asks for a pixel more.
+    const double width = std::min(std::ceil(layout_.size.width - 1e-6), std::floor(fitWidth_));
+    return {int(width), int(std::ceil(layout_.size.height))};
 }
 
 void DrawnKeyboardSurface::paintEvent(QPaintEvent* event) {

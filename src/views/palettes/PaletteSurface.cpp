@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/DragPayload.h"
 #include "views/keycap/core/FocusMoves.h"
@@ -432,6 +433,10 @@ std::optional<std::size_t> PaletteSurface::cellHolding(const std::vector<Palette
 
 SectionedPaletteSurface::SectionedPaletteSurface(Builder builder, QWidget* parent)
     : PaletteSurface(parent), builder_(std::move(builder)) {
+    // As high as its rows are at the width it is given.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     buildNow();
 }
 
@@ -439,20 +444,47 @@ void SectionedPaletteSurface::buildCells() {
     sections_ = builder_ ? builder_() : std::vector<PaletteCellSection>{};
     cells_.clear();
     firstOfRow_.clear();
-    std::vector<std::vector<std::vector<Size>>> sizes;
     for (const PaletteCellSection& section : sections_) {
-        auto& rows = sizes.emplace_back();
         auto& firsts = firstOfRow_.emplace_back();
         for (const auto& row : section.rows) {
             firsts.push_back(cells_.size());
-            auto& sized = rows.emplace_back();
-            for (const PaletteCell& cell : row) {
-                cells_.push_back(&cell);
-                sized.push_back(paletteCellGeometry(cell.keyShape, cell.unitSize).cell.size());
-            }
+            for (const PaletteCell& cell : row) cells_.push_back(&cell);
         }
     }
-    const SectionListLayout layout = layoutSectionList(sizes);
+    laidOutWidth_ = -1;
+    layOutCells();
+}
+
+SectionListLayout SectionedPaletteSurface::layoutFor(double width, double* keySize) const {
+    const auto sizesAt = [this](double b) {
+        std::vector<std::vector<std::vector<Size>>> sizes;
+        for (const PaletteCellSection& section : sections_) {
+            auto& rows = sizes.emplace_back();
+            for (const auto& row : section.rows) {
+                auto& sized = rows.emplace_back();
+                for (const PaletteCell& cell : row) sized.push_back(paletteCellGeometry(cell.keyShape, cell.unitSize, b).cell.size());
+            }
+        }
+        return sizes;
+    };
+    const SectionListMetrics metrics;
+    const SectionListLayout natural = layoutSectionList(sizesAt(kPaletteKeySize), metrics);
+    // The keys narrow until the widest row fits (insets keep their size), then rows wrap.
+    const double b = fittingKeySize(natural.content.width - 2 * metrics.inset, width - 2 * metrics.inset);
+    if (keySize) *keySize = b;
+    if (b == kPaletteKeySize) return natural;
+    SectionListMetrics wrapping = metrics;
+    wrapping.wrapWidth = width;
+    return layoutSectionList(sizesAt(b), wrapping);
+}
+
+void SectionedPaletteSurface::layOutCells() {
+    // Until the surface is shown it has no width of its own yet: every row on one line.
+    const int width = isVisible() ? this->width() : -1;
+    double b = kPaletteKeySize;
+    const SectionListLayout layout = layoutFor(width < 0 ? std::numeric_limits<double>::infinity() : width, &b);
+    laidOutWidth_ = width;
+    keySize_ = b;
     geometries_.clear();
     headers_.clear();
     for (std::size_t s = 0; s < sections_.size(); ++s) {
@@ -461,14 +493,32 @@ void SectionedPaletteSurface::buildCells() {
             for (std::size_t c = 0; c < sections_[s].rows[r].size(); ++c) {
                 const PaletteCell& cell = sections_[s].rows[r][c];
                 const Rect& frame = layout.cells[s][r][c];
-                geometries_.push_back(moved(paletteCellGeometry(cell.keyShape, cell.unitSize), frame.x, frame.y));
+                geometries_.push_back(moved(paletteCellGeometry(cell.keyShape, cell.unitSize, b), frame.x, frame.y));
             }
     }
+    const SectionListLayout natural = layoutFor(std::numeric_limits<double>::infinity());
+    const QSize naturalSize(int(std::ceil(natural.content.width)), int(std::ceil(natural.content.height)));
     const QSize content(int(std::ceil(layout.content.width)), int(std::ceil(layout.content.height)));
-    if (content != content_) {
+    if (content != content_ || naturalSize != natural_) {
         content_ = content;
+        natural_ = naturalSize;
         updateGeometry();
     }
+    update();
+}
+
+void SectionedPaletteSurface::resizeEvent(QResizeEvent* event) {
+    PaletteSurface::resizeEvent(event);
+    if (isVisible() && width() != laidOutWidth_) layOutCells();
+}
+
+void SectionedPaletteSurface::showEvent(QShowEvent* event) {
+    PaletteSurface::showEvent(event);
+    if (width() != laidOutWidth_) layOutCells();
+}
+
+int SectionedPaletteSurface::heightForWidth(int width) const {
+    return int(std::ceil(layoutFor(width).content.height));
 }
 
 QRectF SectionedPaletteSurface::headerRect(std::size_t section) const {
@@ -483,7 +533,13 @@ std::optional<std::size_t> SectionedPaletteSurface::cellAt(const QPointF& point)
     return cellHolding(geometries_, point);
 }
 
-QSize SectionedPaletteSurface::sizeHint() const { return content_; }
+QSize SectionedPaletteSurface::sizeHint() const { return natural_; }
+
+QSize SectionedPaletteSurface::minimumSizeHint() const {
+    // One key at the least key size a line; the height is the scroll area's business.
+    const SectionListMetrics metrics;
+    return {int(std::ceil(kLeastPaletteKeySize * 1.5 + 2 * metrics.inset)), 0};
+}
 
 void SectionedPaletteSurface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);

@@ -21,7 +21,9 @@
 //
 // Two surfaces exist:
 //   SectionedPaletteSurface  titled sections of rows of touching cells, from a builder that is
-//                            called on every build (every section palette, source and target)
+//                            called on every build (every section palette, source and target);
+//                            narrower than its rows, it narrows its keys down to 45 points, then
+//                            wraps the rows that still do not fit, so it never scrolls sideways
 //   PaletteGridSurface       the lazy adaptive grid of the all-keys palettes (SearchablePaletteGrid
 //                            puts the search field above it)
 // Wrap a surface in makePaletteScrollArea() to let it scroll inside the panel's 300 points.
@@ -158,14 +160,25 @@ public:
     PaletteCellGeometry cellGeometry(std::size_t index) const override { return geometries_[index]; }
     std::optional<std::size_t> cellAt(const QPointF& point) const override;
 
+    // The key size the cells are drawn at for the surface's width (65 where the rows fit).
+    double keySize() const { return keySize_; }
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void buildCells() override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Places the built cells for `width` (unbounded while the surface is not shown).
+    SectionListLayout layoutFor(double width, double* keySize = nullptr) const;
+    void layOutCells();
+
     Builder builder_;
     std::vector<PaletteCellSection> sections_;
     std::vector<const PaletteCell*> cells_; // into sections_, in section, row, cell order
@@ -173,6 +186,9 @@ private:
     std::vector<std::vector<std::size_t>> firstOfRow_; // [section][row]: flat index of the row's first cell
     std::vector<QRectF> headers_;
     QSize content_;
+    QSize natural_; // at 65 points a key, every row on one line
+    double keySize_ = kPaletteKeySize;
+    int laidOutWidth_ = -1;
 };
 
 class PaletteGridSurface : public PaletteSurface {

@@ -53,7 +53,7 @@ SourceKeyboardView::SourceKeyboardView(const ViewContext& context, QWidget* pare
         cells.reserve(keyboard_.keys.size());
         for (const auto& key : keyboard_.keys)
             cells.push_back(PaletteCell::source({key.output, key.display, key.isUsingSFSymbol, key.unitSize, key.keyShape}));
-        return std::make_pair(keyboard_.layOut(), std::move(cells));
+        return DrawnKeyboardSurface::Built{keyboard_.root, keyboard_.geometry(), keyboard_.keySize, std::move(cells)};
     });
     CustomizeKeyView_from::attach(*surface(), context_);
     startFollowing();

@@ -16,7 +16,7 @@ TargetKeyboardView::TargetKeyboardView(const ViewContext& context, QWidget* pare
         cells.reserve(keyboard_.keys.size());
         for (const auto& key : keyboard_.keys)
             cells.push_back(PaletteCell::target(targetPaletteItem(key)));
-        return std::make_pair(keyboard_.layOut(), std::move(cells));
+        return DrawnKeyboardSurface::Built{keyboard_.root, keyboard_.geometry(), keyboard_.keySize, std::move(cells)};
     });
     CustomizeKeyView_to::attach(*surface(), context_);
     startFollowing();

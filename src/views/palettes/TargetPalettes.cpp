@@ -17,8 +17,12 @@ namespace kq {
 
 namespace {
 
-PaletteCellGeometry placed(const PaletteCell& cell, Point origin) {
-    return paletteCellGeometry(cell.keyShape, cell.unitSize, kPaletteKeySize, origin);
+PaletteCellGeometry placed(const PaletteCell& cell, double keySize, Point origin) {
+    return paletteCellGeometry(cell.keyShape, cell.unitSize, keySize, origin);
+}
+
+QSize sizeOf(const TargetPaletteGeometry& layout) {
+    return {int(std::ceil(layout.size.width)), int(std::ceil(layout.size.height))};
 }
 
 const TargetPalette* sectionTable(ToTab tab) {
@@ -37,28 +41,60 @@ const TargetPalette* sectionTable(ToTab tab) {
 
 TargetPaletteSurface::TargetPaletteSurface(const TargetPalette& palette, QWidget* parent)
     : PaletteSurface(parent), palette_(palette) {
+    // As high as its rows are at the width it is given.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    natural_ = sizeOf(layoutTargetPalette(palette_, kPaletteKeySize));
     buildNow();
 }
 
 void TargetPaletteSurface::buildCells() {
-    const TargetPaletteGeometry layout = layoutTargetPalette(palette_, kPaletteKeySize);
     cells_.clear();
-    geometries_.clear();
-    std::size_t next = 0;
     for (const auto& section : palette_)
         for (const auto& row : section.rows)
-            for (const auto& entry : row) {
-                cells_.push_back(CustomizeKeyView_to::make(entry));
-                geometries_.push_back(placed(cells_.back(), layout.cells[next++]));
-            }
+            for (const auto& entry : row) cells_.push_back(CustomizeKeyView_to::make(entry));
+    laidOutWidth_ = -1;
+    layOutCells();
+}
+
+void TargetPaletteSurface::layOutCells() {
+    // Until the surface is shown it has no width of its own yet: every row on one line.
+    const int width = isVisible() ? this->width() : -1;
+    const TargetPaletteGeometry layout =
+        width < 0 ? layoutTargetPalette(palette_, kPaletteKeySize) : fitTargetPalette(palette_, width);
+    laidOutWidth_ = width;
+    geometries_.clear();
+    for (std::size_t i = 0; i < cells_.size() && i < layout.cells.size(); ++i)
+        geometries_.push_back(placed(cells_[i], layout.keySize, layout.cells[i]));
     headers_.clear();
     for (const auto& header : layout.headers)
         headers_.emplace_back(header.rect.x, header.rect.y, header.rect.width, header.rect.height);
-    const QSize content(int(std::ceil(layout.size.width)), int(std::ceil(layout.size.height)));
+    const QSize content = sizeOf(layout);
     if (content != content_) {
         content_ = content;
         updateGeometry();
     }
+    update();
+}
+
+void TargetPaletteSurface::resizeEvent(QResizeEvent* event) {
+    PaletteSurface::resizeEvent(event);
+    if (isVisible() && width() != laidOutWidth_) layOutCells();
+}
+
+void TargetPaletteSurface::showEvent(QShowEvent* event) {
+    PaletteSurface::showEvent(event);
+    if (width() != laidOutWidth_) layOutCells();
+}
+
+int TargetPaletteSurface::heightForWidth(int width) const {
+    return int(std::ceil(fitTargetPalette(palette_, width).size.height));
+}
+
+QSize TargetPaletteSurface::minimumSizeHint() const {
+    // One key at the least key size a line; the height is the scroll area's business.
+    return {int(std::ceil(kLeastPaletteKeySize * 1.5 + 2 * TargetPaletteGeometry::kMargin)), 0};
 }
 
 QRectF TargetPaletteSurface::headerRect(std::size_t section) const {

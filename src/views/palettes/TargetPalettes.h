@@ -21,7 +21,9 @@ namespace kq {
 
 class SearchablePaletteGrid;
 
-// Titled sections of touching rows, or of inverted-T speed groups (the mouse palette).
+// Titled sections of touching rows, or of inverted-T speed groups (the mouse palette). Narrower
+// than its rows, it narrows its keys down to 45 points, then wraps the rows that still do not fit,
+// so it never scrolls sideways.
 class TargetPaletteSurface : public PaletteSurface {
     Q_OBJECT
 public:
@@ -32,19 +34,28 @@ public:
     const PaletteCell& cell(std::size_t index) override { return cells_[index]; }
     PaletteCellGeometry cellGeometry(std::size_t index) const override { return geometries_[index]; }
     std::optional<std::size_t> cellAt(const QPointF& point) const override;
-    QSize sizeHint() const override { return content_; }
-    QSize minimumSizeHint() const override { return content_; }
+    QSize sizeHint() const override { return natural_; }
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void buildCells() override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Places the built cells for the surface's width (unbounded while it is not shown).
+    void layOutCells();
+
     const TargetPalette& palette_;
     std::vector<PaletteCell> cells_;
     std::vector<PaletteCellGeometry> geometries_;
     std::vector<QRectF> headers_;
     QSize content_;
+    QSize natural_; // at 65 points a key, every row on one line
+    int laidOutWidth_ = -1;
 };
 
 // The palette of a target tab in its scroll area (object name: the palette's name); nullptr for

@@ -4,6 +4,8 @@
 // like a printed kana table, then a row of bracket pairs centred over a row of operators. Every
 // slot is one macro cell at the fixed key size 45, or a blank of the same footprint, so the
 // charts tile without gaps. A chart column holds the five vowel rows a, i, u, e, o top to bottom.
+// On a page narrower than a chart or a row, it goes on in further parts below (as few as fit, as
+// even as they can be): a chart's right part first, as it reads from right to left.
 
 #include <array>
 #include <string>
@@ -44,6 +46,9 @@ struct StoredMacroPageLayout {
     Size content;
 };
 StoredMacroPageLayout layoutStoredMacroPage(double width);
+// The width the page needs to show every chart and row on one line, and the least it can be.
+double storedMacroPageWidth();
+double storedMacroPageLeastWidth();
 
 // The size of one slot: 45 wide, 45·185/190 high.
 Size storedMacroSlotSize();

@@ -193,4 +193,52 @@ const PlacedKey* DrawnLayout::placement(std::size_t key) const {
     return nullptr;
 }
 
+DrawnLayout scaled(const DrawnLayout& layout, const std::vector<DrawnKeyGeometry>& keys, double factor) {
+    const auto times = [factor](const Rect& r) {
+        return Rect{r.x * factor, r.y * factor, r.width * factor, r.height * factor};
+    };
+    DrawnLayout out;
+    out.keySize = layout.keySize * factor;
+    out.size = {layout.size.width * factor, layout.size.height * factor};
+    out.keys.reserve(layout.keys.size());
+    out.hitShapes.reserve(layout.keys.size());
+    for (const PlacedKey& placed : layout.keys) {
+        out.keys.push_back({placed.key, times(placed.cell), times(placed.keytop)});
+        const DrawnKeyGeometry& key = keys[placed.key];
+        out.hitShapes.emplace_back(key.shape, metricsOf(key, out.keySize), out.keys.back().keytop);
+    }
+    return out;
+}
+
+DrawnLayout layOutToFit(const DrawnNode& root, const std::vector<DrawnKeyGeometry>& keys, double keySize,
+                        double width) {
+    DrawnLayout best = layOut(root, keys, keySize);
+    const auto scaleOf = [width](const DrawnLayout& layout) {
+        return layout.size.width > 0.0 ? std::min(1.0, std::max(0.0, width) / layout.size.width) : 1.0;
+    };
+    if (scaleOf(best) < kLeastUnwrappedKeyboardScale && root.kind == DrawnNode::Kind::row && root.children.size() > 1) {
+        // The blocks in lines, each as many as fit beside the first of its line.
+        std::vector<DrawnNode> lines;
+        std::vector<DrawnNode> line;
+        double lineWidth = 0.0;
+        for (const DrawnNode& block : root.children) {
+            const double blockWidth = layOut(block, keys, keySize).size.width;
+            if (!line.empty() && lineWidth + blockWidth > width) {
+                lines.push_back(DrawnNode::row(std::move(line), root.alignment));
+                line.clear();
+                lineWidth = 0.0;
+            }
+            line.push_back(block);
+            lineWidth += blockWidth;
+        }
+        lines.push_back(DrawnNode::row(std::move(line), root.alignment));
+        if (lines.size() > 1) {
+            DrawnLayout wrapped = layOut(DrawnNode::column(std::move(lines)), keys, keySize);
+            if (scaleOf(wrapped) > scaleOf(best)) best = std::move(wrapped);
+        }
+    }
+    const double factor = scaleOf(best);
+    return factor < 1.0 ? scaled(best, keys, factor) : best;
+}
+
 } // namespace kq

@@ -77,4 +77,17 @@ struct DrawnLayout {
 // Lays `root` out with its top-left corner at (0, 0).
 DrawnLayout layOut(const DrawnNode& root, const std::vector<DrawnKeyGeometry>& keys, double keySize);
 
+// `layout` drawn `factor` times as large: every key, gap and padding, and the key size.
+DrawnLayout scaled(const DrawnLayout& layout, const std::vector<DrawnKeyGeometry>& keys, double factor);
+
+// Below this share of its key size a keyboard whose root is a row of blocks (a full-size keyboard:
+// main part, navigation cluster, keypad) wraps its later blocks under the first instead.
+inline constexpr double kLeastUnwrappedKeyboardScale = 0.75;
+
+// `root` laid out to fit `width`: as it is where it fits; else, where it would have to shrink
+// below kLeastUnwrappedKeyboardScale and its root is a row of blocks, with the blocks wrapped into
+// lines (leading, top-aligned) when that lets the keys be larger; then scaled down to the width.
+DrawnLayout layOutToFit(const DrawnNode& root, const std::vector<DrawnKeyGeometry>& keys, double keySize,
+                        double width);
+
 } // namespace kq

@@ -24,9 +24,43 @@ DragPreviewGeometry dragPreviewGeometry(KeyShape shape, double unitSize, double 
     return {b, keytopSize(shape, metrics), scale.cornerRadius(), scale.mainLegendSize()};
 }
 
+double fittingKeySize(double naturalWidth, double available, double natural, double least) {
+    if (!(naturalWidth > 0.0) || !(available < naturalWidth)) return natural;
+    return std::clamp(natural * std::max(0.0, available) / naturalWidth, std::min(least, natural), natural);
+}
+
+namespace {
+
+// How many cells of `row` go in each line: the fewest lines that fit `room`, their counts as even
+// as they can be, longer lines first (at least one cell a line, however wide it is).
+std::vector<std::size_t> lineLengths(const std::vector<Size>& row, double room) {
+    const std::size_t count = row.size();
+    const auto split = [count](std::size_t lines) {
+        std::vector<std::size_t> lengths(lines, count / lines);
+        for (std::size_t i = 0; i < count % lines; ++i) ++lengths[i];
+        return lengths;
+    };
+    for (std::size_t lines = 1; lines < count; ++lines) {
+        const std::vector<std::size_t> lengths = split(lines);
+        bool fits = true;
+        std::size_t first = 0;
+        for (std::size_t length : lengths) {
+            double width = 0.0;
+            for (std::size_t i = first; i < first + length; ++i) width += row[i].width;
+            fits = fits && width <= room + 1e-9;
+            first += length;
+        }
+        if (fits) return lengths;
+    }
+    return split(std::max<std::size_t>(count, 1));
+}
+
+} // namespace
+
 SectionListLayout layoutSectionList(const std::vector<std::vector<std::vector<Size>>>& cellSizes,
                                     const SectionListMetrics& metrics) {
     SectionListLayout out;
+    const double room = metrics.wrapWidth - 2 * metrics.inset;
     double y = metrics.inset;
     double widest = 0.0;
     for (std::size_t s = 0; s < cellSizes.size(); ++s) {
@@ -35,17 +69,23 @@ SectionListLayout layoutSectionList(const std::vector<std::vector<std::vector<Si
         y += metrics.headerHeight;
         auto& rows = out.cells.emplace_back();
         for (std::size_t r = 0; r < cellSizes[s].size(); ++r) {
-            if (r > 0) y += metrics.rowGap;
-            double rowHeight = 0.0;
-            for (const Size& size : cellSizes[s][r]) rowHeight = std::max(rowHeight, size.height);
+            const std::vector<Size>& sizes = cellSizes[s][r];
             auto& row = rows.emplace_back();
-            double x = metrics.inset;
-            for (const Size& size : cellSizes[s][r]) {
-                row.push_back({x, y + (rowHeight - size.height) / 2, size.width, size.height});
-                x += size.width;
+            std::size_t first = 0;
+            for (std::size_t length : lineLengths(sizes, room)) {
+                if (r > 0 || first > 0) y += metrics.rowGap;
+                const std::size_t end = std::min(sizes.size(), first + length);
+                double lineHeight = 0.0;
+                for (std::size_t i = first; i < end; ++i) lineHeight = std::max(lineHeight, sizes[i].height);
+                double x = metrics.inset;
+                for (std::size_t i = first; i < end; ++i) {
+                    row.push_back({x, y + (lineHeight - sizes[i].height) / 2, sizes[i].width, sizes[i].height});
+                    x += sizes[i].width;
+                }
+                widest = std::max(widest, x - metrics.inset);
+                y += lineHeight;
+                first = end;
             }
-            widest = std::max(widest, x - metrics.inset);
-            y += rowHeight;
         }
     }
     for (Rect& header : out.headers) header.width = widest;

@@ -50,13 +50,25 @@ struct DragPreviewGeometry {
 };
 DragPreviewGeometry dragPreviewGeometry(KeyShape shape, double unitSize, double storedKeySize);
 
+// The least key size a palette of 65-point keys narrows its keys to before it wraps its rows: the
+// size the drawn keyboards and the built-in macro page draw their keys at.
+inline constexpr double kLeastPaletteKeySize = 45.0;
+
+// The key size at which content `naturalWidth` wide at key size `natural` fits `available`:
+// never larger than `natural`, never smaller than `least`.
+double fittingKeySize(double naturalWidth, double available, double natural = kPaletteKeySize,
+                      double least = kLeastPaletteKeySize);
+
 // A list of titled sections. Each section is a header line, then its rows one below the other;
-// a row is its cells side by side with no gap, vertically centred on the row's tallest cell.
+// a row is its cells side by side with no gap, vertically centred on the row's tallest cell. A row
+// wider than `wrapWidth` allows (inset on both sides) goes on in further lines, with as few lines
+// as it needs and the same number of cells in each (the last may have fewer).
 struct SectionListMetrics {
     double inset = 12.0;       // around the whole list, and before every row and header
     double headerHeight = 24.0;
-    double rowGap = 2.0;       // between two rows of a section
+    double rowGap = 2.0;       // between two rows (or lines) of a section
     double sectionGap = 12.0;  // between the last row of a section and the next header
+    double wrapWidth = std::numeric_limits<double>::infinity();
 };
 struct SectionListLayout {
     std::vector<Rect> headers;                            // one per section

@@ -1,47 +1,82 @@
 #include "views/palettes/core/TargetPaletteLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/document/KeyShape.h"
+#include "views/palettes/core/PaletteGeometry.h"
 
 namespace kq {
 
-TargetPaletteGeometry layoutTargetPalette(const TargetPalette& palette, double keySize) {
+namespace {
+
+// `count` items of `itemWidth`, `spacing` apart, in as few lines of at most `room` as fit, as even
+// as they can be (longer lines first); at least one item a line.
+std::vector<std::size_t> lineLengths(std::size_t count, double itemWidth, double spacing, double room) {
+    const double fit = std::floor((std::max(0.0, room) + spacing) / (itemWidth + spacing) + 1e-9);
+    const std::size_t perLine = std::max<std::size_t>(1, fit >= double(count) ? count : std::size_t(fit));
+    const std::size_t lines = count == 0 ? 1 : (count + perLine - 1) / perLine;
+    std::vector<std::size_t> lengths(lines, count / lines);
+    for (std::size_t i = 0; i < count % lines; ++i) ++lengths[i];
+    return lengths;
+}
+
+} // namespace
+
+TargetPaletteGeometry layoutTargetPalette(const TargetPalette& palette, double keySize, double wrapWidth) {
     using G = TargetPaletteGeometry;
     const Size cell = cellSize(KeyShape::square, KeyMetrics{1.0, keySize}.clamped());
+    const double room = wrapWidth - 2 * G::kMargin;
     G out;
+    out.keySize = keySize;
     double y = G::kMargin;
     double width = 0.0;
     for (const auto& section : palette) {
         out.headers.push_back({section.title, {G::kMargin, y, 0.0, G::kHeaderHeight}});
         y += G::kHeaderHeight;
         if (section.arrangement == TargetSectionArrangement::speedGroups) {
-            // One row of groups: up on top, then left, down, right.
-            double x = G::kMargin;
-            for (const auto& group : section.rows) {
-                for (std::size_t i = 0; i < group.size(); ++i) {
-                    if (i == 0)
-                        out.cells.push_back({x + cell.width, y});
-                    else
-                        out.cells.push_back({x + double(i - 1) * cell.width, y + cell.height});
+            // Rows of groups: up on top, then left, down, right.
+            std::size_t group = 0;
+            const auto lines = lineLengths(section.rows.size(), 3 * cell.width, G::kGroupSpacing, room);
+            for (std::size_t l = 0; l < lines.size(); ++l) {
+                double x = G::kMargin;
+                for (std::size_t g = 0; g < lines[l]; ++g, ++group) {
+                    const auto& cells = section.rows[group];
+                    for (std::size_t i = 0; i < cells.size(); ++i) {
+                        if (i == 0)
+                            out.cells.push_back({x + cell.width, y});
+                        else
+                            out.cells.push_back({x + double(i - 1) * cell.width, y + cell.height});
+                    }
+                    x += 3 * cell.width + G::kGroupSpacing;
                 }
-                x += 3 * cell.width + G::kGroupSpacing;
+                width = std::max(width, x - G::kGroupSpacing);
+                y += 2 * cell.height + (l + 1 < lines.size() ? G::kRowGap : G::kSectionGap);
             }
-            width = std::max(width, x - G::kGroupSpacing);
-            y += 2 * cell.height + G::kSectionGap;
             continue;
         }
         for (std::size_t r = 0; r < section.rows.size(); ++r) {
             const auto& row = section.rows[r];
-            for (std::size_t i = 0; i < row.size(); ++i) out.cells.push_back({G::kMargin + double(i) * cell.width, y});
-            width = std::max(width, G::kMargin + double(row.size()) * cell.width);
-            y += cell.height + (r + 1 < section.rows.size() ? G::kRowGap : 0.0);
+            const auto lines = lineLengths(row.size(), cell.width, 0.0, room);
+            for (std::size_t l = 0; l < lines.size(); ++l) {
+                for (std::size_t i = 0; i < lines[l]; ++i) out.cells.push_back({G::kMargin + double(i) * cell.width, y});
+                width = std::max(width, G::kMargin + double(lines[l]) * cell.width);
+                const bool last = r + 1 == section.rows.size() && l + 1 == lines.size();
+                y += cell.height + (last ? 0.0 : G::kRowGap);
+            }
         }
         y += G::kSectionGap;
     }
     for (auto& header : out.headers) header.rect.width = std::max(0.0, width - G::kMargin);
     out.size = {width + G::kMargin, y - G::kSectionGap + G::kMargin};
     return out;
+}
+
+TargetPaletteGeometry fitTargetPalette(const TargetPalette& palette, double width) {
+    using G = TargetPaletteGeometry;
+    const TargetPaletteGeometry natural = layoutTargetPalette(palette, kPaletteKeySize);
+    const double keySize = fittingKeySize(natural.size.width - 2 * G::kMargin, width - 2 * G::kMargin);
+    return keySize == kPaletteKeySize ? natural : layoutTargetPalette(palette, keySize, width);
 }
 
 } // namespace kq

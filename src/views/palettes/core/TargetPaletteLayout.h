@@ -5,6 +5,7 @@
 // inverted Ts side by side (the up cell centred over the down cell, left and right touching it).
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,17 @@ struct TargetPaletteGeometry {
     // The cell frames' top-left corners, in the order of the palette's entries.
     std::vector<Point> cells;
     Size size;
+    double keySize = 0.0; // the points per key unit the cells are drawn at
 };
 
-// Every cell is one unit wide and square, drawn at `keySize` points per unit.
-TargetPaletteGeometry layoutTargetPalette(const TargetPalette& palette, double keySize);
+// Every cell is one unit wide and square, drawn at `keySize` points per unit. A row (or a row of
+// speed groups) wider than `wrapWidth` allows goes on in further lines: as few as fit, with the
+// same number of cells (or groups) in each, the last perhaps fewer.
+TargetPaletteGeometry layoutTargetPalette(const TargetPalette& palette, double keySize,
+                                          double wrapWidth = std::numeric_limits<double>::infinity());
+
+// A palette laid out for `width`: its keys narrowed (65 down to 45 points) until its widest row
+// fits, then its rows wrapped where they still do not.
+TargetPaletteGeometry fitTargetPalette(const TargetPalette& palette, double width);
 
 } // namespace kq

@@ -62,3 +62,45 @@ TEST(StoredMacroPage, LayoutTilesFiveSlotColumnsAndCentresTheBrackets) {
     EXPECT_GE(layout.content.width, 810.0);
     EXPECT_GE(layout.content.height, frameOf("<-").bottom());
 }
+
+// A page narrower than a chart or a row goes on below: the youon chart's right part ("きゃ" …
+// "ぁ") first, its left part ("りゃ" …) under it; the operator row in two centred lines. Nothing
+// is wider than the page, and every slot is still there.
+TEST(StoredMacroPage, NarrowPageWrapsChartsFromTheRight) {
+    const Size slot = storedMacroSlotSize();
+    struct Case {
+        double width;
+        std::size_t youonParts, operatorLines;
+    } cases[] = {{834.0, 1, 1}, {833.0, 2, 1}, {609.0, 2, 1}, {608.0, 2, 2}, {300.0, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const StoredMacroPageLayout layout = layoutStoredMacroPage(c.width);
+        EXPECT_EQ(layout.places.size(), 155u + 38u);
+        std::map<std::string, Rect> frames;
+        std::set<double> youonTops, operatorTops;
+        for (const auto& s : layout.places) {
+            EXPECT_GE(s.frame.left(), 12.0 - 1e-9) << s.key;
+            EXPECT_LE(s.frame.right(), c.width - 12.0 + 1e-9) << s.key;
+            if (!s.key.empty()) frames[s.key] = s.frame;
+        }
+        for (const auto& column : youonChart().columns)
+            if (!column[0].empty()) youonTops.insert(frames[column[0]].top());
+        for (const auto& key : operatorRow()) operatorTops.insert(frames[key].top());
+        EXPECT_EQ(youonTops.size(), c.youonParts);
+        EXPECT_EQ(operatorTops.size(), c.operatorLines);
+        EXPECT_LE(layout.content.width, c.width + 1e-9);
+        // Within a part the chart still reads right to left and tiles without gaps.
+        EXPECT_NEAR(frames["ぉ"].x - frames["うぉ"].x, slot.width, 1e-9);
+        if (c.youonParts > 1) {
+            EXPECT_LT(frames["ぁ"].y, frames["りゃ"].y);          // the right part first
+            EXPECT_NEAR(frames["りゃ"].y - frames["ぁ"].y, (5 * slot.height + 8.0) * double(c.youonParts - 1), 1e-9);
+        } else {
+            EXPECT_NEAR(frames["ぁ"].x - frames["りゃ"].x, 17 * slot.width, 1e-9);
+        }
+    }
+}
+
+TEST(StoredMacroPage, WidthsOfThePage) {
+    EXPECT_DOUBLE_EQ(storedMacroPageWidth(), 18 * 45.0 + 24.0); // the youon chart
+    EXPECT_DOUBLE_EQ(storedMacroPageLeastWidth(), 45.0 + 24.0);
+}

@@ -391,3 +391,52 @@ TEST(DrawnKeyboard, BuiltInOrFullSizeRawValues) {
     EXPECT_EQ(label(BuiltInOrFullSize::builtIn), "Builtin");
     EXPECT_EQ(label(BuiltInOrFullSize::fullSize), "Fullsize");
 }
+
+// A keyboard fitted to a narrower palette: scaled as a whole while its keys keep three quarters of
+// their size; a full-size keyboard that would shrink more wraps its navigation cluster and keypad
+// under the main part and scales only what still does not fit. Every key keeps its keytop hit.
+TEST(DrawnKeyboard, FitsTheWidthGiven) {
+    const double pad = 945.0 / 190.0;
+    const double fullWidth = 652.5 + 135 + 180 + 6 * pad;
+    const double mainWidth = 652.5 + 2 * pad;
+    struct Case {
+        BuiltInOrFullSize size;
+        double width;
+        double keySize;   // of the fitted layout
+        bool wrapped;     // the navigation cluster starts under the main part
+    } cases[] = {
+        {BuiltInOrFullSize::builtIn, 700.0, 45.0, false},                 // fits as it is
+        {BuiltInOrFullSize::builtIn, 580.0, 45.0 * 580.0 / 652.5, false}, // scaled
+        {BuiltInOrFullSize::builtIn, 300.0, 45.0 * 300.0 / 652.5, false}, // a built-in never wraps
+        {BuiltInOrFullSize::fullSize, 1200.0, 45.0, false},
+        {BuiltInOrFullSize::fullSize, 0.8 * fullWidth, 36.0, false},      // scaled, above the least share
+        {BuiltInOrFullSize::fullSize, 700.0, 45.0, true},                 // wrapped, keys whole
+        {BuiltInOrFullSize::fullSize, 594.0, 45.0 * 594.0 / mainWidth, true}, // wrapped and scaled
+    };
+    using Fn = FromKeycode::FunctionKeys;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << rawValue(c.size) << " in " << c.width);
+        const SourceKeyboard kb = sourceKeyboard(KeycodeRegion::ANSI, c.size);
+        const DrawnLayout fitted = layOutToFit(kb.root, kb.geometry(), kb.keySize, c.width);
+        EXPECT_NEAR(fitted.keySize, c.keySize, 1e-6);
+        EXPECT_LE(fitted.size.width, c.width + 1e-6);
+        EXPECT_EQ(fitted.keys.size(), kb.layOut().keys.size());
+        for (const PlacedKey& placed : fitted.keys) EXPECT_EQ(fitted.hit(placed.keytop.center()), placed.key);
+        if (c.size == BuiltInOrFullSize::fullSize) {
+            const Source laid(kb);
+            const Rect esc = fitted.placement(laid.index(FCS::escape))->cell;
+            const Rect f13 = fitted.placement(laid.index(Fn::f13))->cell;
+            const Rect f16 = fitted.placement(laid.index(Fn::f16))->cell;
+            const double scale = c.keySize / 45.0;
+            if (c.wrapped) {
+                EXPECT_GT(f13.top(), esc.bottom());                   // under the main part,
+                EXPECT_NEAR(f13.left(), esc.left(), 1e-6);            // from its left edge,
+                EXPECT_NEAR(f16.top(), f13.top(), 1e-6);              // the keypad beside it
+                EXPECT_NEAR(f16.left() - (f13.left() + 135.0 * scale), (945.0 / 95.0) * scale, 1e-6);
+            } else {
+                EXPECT_NEAR(f13.top(), esc.top(), 1e-6);
+                EXPECT_NEAR(f13.left() - (pad + 652.5) * scale, (945.0 / 95.0) * scale, 1e-6);
+            }
+        }
+    }
+}

@@ -74,6 +74,64 @@ TEST(PaletteGeometry, SectionListRowsTouchAndSectionsStack) {
     EXPECT_NEAR(mixed.cells[0][0][1].center().y, mixed.cells[0][0][0].center().y, kTol);
 }
 
+// A row wider than the list wraps into as few lines as fit, with even counts; rows that fit and
+// the grouping into rows (each row starts a line of its own) stay as they were.
+TEST(PaletteGeometry, SectionListWrapsRowsWiderThanTheList) {
+    const Size cell{45.0, 45.0 * 185.0 / 190.0};
+    struct Case {
+        std::size_t cells;
+        double wrapWidth;
+        std::vector<std::size_t> lines; // cells per line
+    } cases[] = {
+        {14, 14 * 45.0 + 24, {14}},         // just fits
+        {14, 14 * 45.0 + 23, {7, 7}},       // one point short: two even lines, not 13 + 1
+        {13, 12 * 45.0 + 24, {7, 6}},
+        {10, 4 * 45.0 + 24, {4, 3, 3}},     // three lines; four a line would leave 4, 4, 2
+        {3, 10.0, {1, 1, 1}},               // narrower than one cell: one a line
+    };
+    const SectionListMetrics base;
+    for (const Case& c : cases) {
+        SectionListMetrics m;
+        m.wrapWidth = c.wrapWidth;
+        const std::vector<Size> row(c.cells, cell);
+        const SectionListLayout layout = layoutSectionList({{row, {cell}}}, m);
+        const auto& frames = layout.cells[0][0];
+        ASSERT_EQ(frames.size(), c.cells);
+        std::vector<std::size_t> lines;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            if (i == 0 || frames[i].top() > frames[i - 1].top() + kTol) {
+                lines.push_back(0);
+                EXPECT_NEAR(frames[i].left(), base.inset, kTol) << c.wrapWidth;
+                if (i > 0) EXPECT_NEAR(frames[i].top(), frames[i - 1].bottom() + base.rowGap, kTol);
+            } else {
+                EXPECT_NEAR(frames[i].left(), frames[i - 1].right(), kTol);
+            }
+            ++lines.back();
+        }
+        EXPECT_EQ(lines, c.lines) << c.cells << " in " << c.wrapWidth;
+        // The next row starts a line of its own.
+        EXPECT_NEAR(layout.cells[0][1][0].top(), frames.back().bottom() + base.rowGap, kTol);
+        if (c.lines.size() > 0 && c.wrapWidth >= 45.0 + 24)
+            EXPECT_LE(layout.content.width, c.wrapWidth + kTol);
+    }
+}
+
+TEST(PaletteGeometry, FittingKeySizeNarrowsKeysDownToTheLeast) {
+    struct Case {
+        double naturalWidth, available, keySize;
+    } cases[] = {
+        {910.0, 1000.0, 65.0}, // fits: natural size
+        {910.0, 910.0, 65.0},
+        {910.0, 700.0, 50.0},  // narrowed in proportion
+        {910.0, 500.0, 45.0},  // not below the least
+        {0.0, 500.0, 65.0},
+        {910.0, -5.0, 45.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(fittingKeySize(c.naturalWidth, c.available), c.keySize, kTol) << c.naturalWidth << " in " << c.available;
+    EXPECT_NEAR(fittingKeySize(900.0, 450.0, 45.0, 20.0), 22.5, kTol);
+}
+
 TEST(PaletteGeometry, AdaptiveGrid) {
     const Size cell{65.0, 63.289};
     struct Case {

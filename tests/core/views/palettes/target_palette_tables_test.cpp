@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "model/actions/CustomizeKey.h"
 #include "views/palettes/core/TargetKeyCell.h"
+#include "views/palettes/core/PaletteGeometry.h"
+#include "views/palettes/core/TargetPaletteLayout.h"
 #include "views/palettes/core/TargetPaletteTables.h"
 
 using namespace kq;
@@ -277,4 +280,48 @@ TEST(TargetPalettes, ItemsAreNewEachTime) {
     EXPECT_EQ(a->display, "2.square");
     EXPECT_TRUE(a->isUsingSFSymbol);
     EXPECT_EQ(a->layerKeyNumber, Layer::layer2);
+}
+
+// A target palette fitted to a narrower panel: its keys narrow to 45 points at least, then its rows
+// (and the mouse palette's speed groups, whole) wrap; every cell stays inside the width, in the
+// order of its entries, and rows keep starting lines of their own.
+TEST(TargetPalettes, FitTheWidthGiven) {
+    using G = TargetPaletteGeometry;
+    struct Case {
+        const TargetPalette* palette;
+        double width;
+        double keySize;
+    } cases[] = {
+        {&symbolsPalette(), 2000.0, 65.0},
+        {&symbolsPalette(), 14 * 52.0 + 2 * G::kMargin, 52.0}, // the 14-key row fits at 52
+        {&symbolsPalette(), 608.0, 45.0},                       // 45, and the rows of 13 and 14 wrap
+        {&targetMousePalette(), 608.0, 65.0 * 584.0 / (layoutTargetPalette(targetMousePalette(), 65.0).size.width - 24.0)},
+        {&targetMousePalette(), 300.0, 45.0}, // the speed groups wrap, each group whole
+        {&targetControlPalette(), 608.0, 65.0 * 584.0 / (layoutTargetPalette(targetControlPalette(), 65.0).size.width - 24.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.palette->front().title << " in " << c.width);
+        const TargetPaletteGeometry fitted = fitTargetPalette(*c.palette, c.width);
+        EXPECT_NEAR(fitted.keySize, c.keySize, 1e-9);
+        ASSERT_EQ(fitted.cells.size(), cellCount(*c.palette));
+        const double pitch = c.keySize * 185.0 / 190.0;
+        std::size_t i = 0;
+        for (const auto& section : *c.palette) {
+            for (const auto& row : section.rows) {
+                const Point first = fitted.cells[i];
+                if (i > 0 && section.arrangement == TargetSectionArrangement::rows)
+                    EXPECT_GT(first.y, fitted.cells[i - 1].y); // a row starts a line of its own
+                for (std::size_t k = 0; k < row.size(); ++k, ++i) {
+                    EXPECT_GE(fitted.cells[i].x, G::kMargin - 1e-9);
+                    EXPECT_LE(fitted.cells[i].x + c.keySize, c.width - G::kMargin + 1e-9) << i;
+                    // Within a line, cells touch left to right.
+                    if (k > 0 && section.arrangement == TargetSectionArrangement::rows &&
+                        std::abs(fitted.cells[i].y - fitted.cells[i - 1].y) < 1e-9)
+                        EXPECT_NEAR(fitted.cells[i].x, fitted.cells[i - 1].x + c.keySize, 1e-9);
+                }
+            }
+        }
+        EXPECT_LE(fitted.size.width, c.width + 1e-9);
+        EXPECT_GT(fitted.size.height, pitch);
+    }
 }
