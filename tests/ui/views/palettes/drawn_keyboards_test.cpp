@@ -351,9 +351,11 @@ private slots:
         Context c;
         c.viewModel.setConfiguration(configurationOf(KeycodeRegion::ANSI));
         SourceKeyboardView view(c.context);
+        view.resize(760, 400); // room for the built-in keyboard at its own key size
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         DrawnKeyboardSurface* surface = view.surface();
+        QCOMPARE(surface->layout().keySize, 45.0);
         const std::size_t w = indexOf<FromKeycode>(view.keyboard(), LetterKeys::w);
         QTest::mouseMove(surface, surface->keytopRect(w).center().toPoint());
         QCOMPARE(surface->hoveredCell(), std::optional<std::size_t>(w));
