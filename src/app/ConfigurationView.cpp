@@ -177,7 +177,10 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         // Measured without building the list: it is the combo tab's, and may never be shown.
         const std::size_t slot = static_cast<std::size_t>(Slot::comboList);
         const QWidget* list = hosted_[slot] ? hosted_[slot] : kept_[slot];
-        const int side = list ? list->width() : views_.comboListView ? ComboListView::paneWidth(*style()) : -1;
+        // A list whose pane narrows while it does not scroll counts at its widest, so the keyboard
+        // does not move when its scroll bar comes or goes.
+        const int side = list ? (list->maximumWidth() < QWIDGETSIZE_MAX ? list->maximumWidth() : list->width())
+                              : views_.comboListView ? ComboListView::paneWidth(*style()) : -1;
         keyboard->setRowLeft(row->geometry().left(), side < 0 ? 0 : side + row->spacing());
     };
 

@@ -2,6 +2,8 @@
 // has a real view replaces its placeholder here, and nowhere else.
 
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyle>
 
 #include "app/HostedViews.h"
@@ -67,7 +69,14 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         auto* list = new ComboListView(context);
         scroll->setWidget(list);
-        scroll->setFixedWidth(ComboListView::paneWidth(*scroll->style()));
+        // Room for the scroll bar only while the list scrolls: the keyboard beside it shows that
+        // much more. The keyboard is placed for the widest pane (maximumWidth), so it stays put.
+        const int widest = ComboListView::paneWidth(*scroll->style());
+        const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        scroll->setMaximumWidth(widest);
+        scroll->setMinimumWidth(widest - bar);
+        QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll,
+                         [scroll, widest, bar](int, int max) { scroll->setMinimumWidth(max > 0 ? widest : widest - bar); });
         scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         return scroll;
     };

@@ -647,6 +647,11 @@ private slots:
                 QVERIFY(list && list->isVisible());
                 const int listRight = list->mapTo(&w.window(), QPoint(list->width(), 0)).x();
                 QVERIFY(listRight <= w.canvas()->viewport()->mapTo(&w.window(), QPoint(0, 0)).x());
+                // Where the list does not scroll, its pane keeps no room for a scroll bar: the
+                // keyboard beside it shows that much more.
+                auto* pane = qobject_cast<QScrollArea*>(list);
+                QVERIFY(pane && pane->widget());
+                if (!pane->verticalScrollBar()->isVisible()) QCOMPARE(pane->width(), pane->widget()->width());
                 QScrollBar* across = w.canvas()->horizontalScrollBar();
                 const int at = across->value();
                 across->setValue(across->minimum());
