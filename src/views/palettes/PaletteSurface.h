@@ -22,7 +22,7 @@
 // Two surfaces exist:
 //   SectionedPaletteSurface  titled sections of rows of touching cells, from a builder that is
 //                            called on every build (every section palette, source and target);
-//                            narrower than its rows, it narrows its keys down to 45 points, then
+//                            narrower than its rows, it narrows its keys down to 40 points, then
 //                            wraps the rows that still do not fit, so it never scrolls sideways
 //   PaletteGridSurface       the lazy adaptive grid of the all-keys palettes (SearchablePaletteGrid
 //                            puts the search field above it)

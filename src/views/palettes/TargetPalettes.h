@@ -22,7 +22,7 @@ namespace kq {
 class SearchablePaletteGrid;
 
 // Titled sections of touching rows, or of inverted-T speed groups (the mouse palette). Narrower
-// than its rows, it narrows its keys down to 45 points, then wraps the rows that still do not fit,
+// than its rows, it narrows its keys down to 40 points, then wraps the rows that still do not fit,
 // so it never scrolls sideways.
 class TargetPaletteSurface : public PaletteSurface {
     Q_OBJECT

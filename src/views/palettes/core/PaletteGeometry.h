@@ -51,8 +51,8 @@ struct DragPreviewGeometry {
 DragPreviewGeometry dragPreviewGeometry(KeyShape shape, double unitSize, double storedKeySize);
 
 // The least key size a palette of 65-point keys narrows its keys to before it wraps its rows: the
-// size the drawn keyboards and the built-in macro page draw their keys at.
-inline constexpr double kLeastPaletteKeySize = 45.0;
+// size the drawn target keyboard draws its keys at, the smallest of any palette.
+inline constexpr double kLeastPaletteKeySize = 40.0;
 
 // The key size at which content `naturalWidth` wide at key size `natural` fits `available`:
 // never larger than `natural`, never smaller than `least`.

@@ -39,7 +39,7 @@ struct TargetPaletteGeometry {
 TargetPaletteGeometry layoutTargetPalette(const TargetPalette& palette, double keySize,
                                           double wrapWidth = std::numeric_limits<double>::infinity());
 
-// A palette laid out for `width`: its keys narrowed (65 down to 45 points) until its widest row
+// A palette laid out for `width`: its keys narrowed (65 down to 40 points) until its widest row
 // fits, then its rows wrapped where they still do not.
 TargetPaletteGeometry fitTargetPalette(const TargetPalette& palette, double width);
 

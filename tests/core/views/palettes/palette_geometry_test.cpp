@@ -117,15 +117,16 @@ TEST(PaletteGeometry, SectionListWrapsRowsWiderThanTheList) {
 }
 
 TEST(PaletteGeometry, FittingKeySizeNarrowsKeysDownToTheLeast) {
+    EXPECT_EQ(kLeastPaletteKeySize, 40.0);
     struct Case {
         double naturalWidth, available, keySize;
     } cases[] = {
         {910.0, 1000.0, 65.0}, // fits: natural size
         {910.0, 910.0, 65.0},
         {910.0, 700.0, 50.0},  // narrowed in proportion
-        {910.0, 500.0, 45.0},  // not below the least
+        {910.0, 500.0, 40.0},  // not below the least
         {0.0, 500.0, 65.0},
-        {910.0, -5.0, 45.0},
+        {910.0, -5.0, 40.0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(fittingKeySize(c.naturalWidth, c.available), c.keySize, kTol) << c.naturalWidth << " in " << c.available;

@@ -282,7 +282,7 @@ TEST(TargetPalettes, ItemsAreNewEachTime) {
     EXPECT_EQ(a->layerKeyNumber, Layer::layer2);
 }
 
-// A target palette fitted to a narrower panel: its keys narrow to 45 points at least, then its rows
+// A target palette fitted to a narrower panel: its keys narrow to 40 points at least, then its rows
 // (and the mouse palette's speed groups, whole) wrap; every cell stays inside the width, in the
 // order of its entries, and rows keep starting lines of their own.
 TEST(TargetPalettes, FitTheWidthGiven) {
@@ -294,9 +294,10 @@ TEST(TargetPalettes, FitTheWidthGiven) {
     } cases[] = {
         {&symbolsPalette(), 2000.0, 65.0},
         {&symbolsPalette(), 14 * 52.0 + 2 * G::kMargin, 52.0}, // the 14-key row fits at 52
-        {&symbolsPalette(), 608.0, 45.0},                       // 45, and the rows of 13 and 14 wrap
+        {&symbolsPalette(), 608.0, 584.0 / 14},                 // every row still on one line
+        {&symbolsPalette(), 400.0, 40.0},                       // 40, and the long rows wrap
         {&targetMousePalette(), 608.0, 65.0 * 584.0 / (layoutTargetPalette(targetMousePalette(), 65.0).size.width - 24.0)},
-        {&targetMousePalette(), 300.0, 45.0}, // the speed groups wrap, each group whole
+        {&targetMousePalette(), 300.0, 40.0}, // the speed groups wrap, each group whole
         {&targetControlPalette(), 608.0, 65.0 * 584.0 / (layoutTargetPalette(targetControlPalette(), 65.0).size.width - 24.0)},
     };
     for (const Case& c : cases) {
