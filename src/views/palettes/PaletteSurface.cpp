@@ -536,7 +536,8 @@ std::optional<std::size_t> SectionedPaletteSurface::cellAt(const QPointF& point)
 QSize SectionedPaletteSurface::sizeHint() const { return natural_; }
 
 QSize SectionedPaletteSurface::minimumSizeHint() const {
-    // One key at the least key size a line; the height is the scroll area's business.
+    // A key one and a half units wide at the least key size, one a line; the height is the
+    // scroll area's business.
     const SectionListMetrics metrics;
     return {int(std::ceil(kLeastPaletteKeySize * 1.5 + 2 * metrics.inset)), 0};
 }

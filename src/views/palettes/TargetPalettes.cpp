@@ -93,7 +93,8 @@ int TargetPaletteSurface::heightForWidth(int width) const {
 }
 
 QSize TargetPaletteSurface::minimumSizeHint() const {
-    // One key at the least key size a line; the height is the scroll area's business.
+    // A key one and a half units wide at the least key size, one a line; the height is the
+    // scroll area's business.
     return {int(std::ceil(kLeastPaletteKeySize * 1.5 + 2 * TargetPaletteGeometry::kMargin)), 0};
 }
 
