@@ -6,10 +6,10 @@
 # Made to take little time on a small machine: no debug information in the normal build (a
 # failing test names its line anyway) and only line tables in the sanitizer build (its stack traces
 # keep file and line), clang for the sanitizer build (it compiles unoptimised code much faster
-# than g++), the lld linker, precompiled headers for the test files, and the fuzz targets built in
-# the sanitizer build rather than in one of their own. ccache is used whenever it is installed,
-# with its cache in its usual place outside the checkout, so a second run over the same sources
-# compiles nothing; the script prints its hit rate for each build.
+# than g++), the lld linker, one compile unit per source folder, precompiled headers for the test
+# files, and the fuzz targets built in the sanitizer build rather than in one of their own. ccache
+# is used whenever it is installed, with its cache in its usual place outside the checkout, so a
+# second run over the same sources compiles nothing; the script prints its hit rate for each build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

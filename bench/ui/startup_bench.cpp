@@ -133,7 +133,8 @@ double residentMB(const char* field) {
 }
 
 KeyquiltApp::Options standardOptions(const std::filesystem::path& path) {
-    KeyquiltApp::Options options{path};
+    KeyquiltApp::Options options;
+    options.storePath = path;
     options.views = HostedViews::standard();
     return options;
 }

@@ -28,7 +28,7 @@ std::string plainManipulator(const ManipulatorTexts& f) {
            "\n                ],\n                \"to\": [" + f.tap + "]\n            }";
 }
 
-std::string chordManipulator(const ManipulatorTexts& f) {
+std::string exportChordManipulator(const ManipulatorTexts& f) {
     return "{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": " + f.from +
            "\n    \"conditions\": [\n        " + f.conditions + "\n    ],\n    \"parameters\": {\n        " +
            f.parameters + "\n    },\n    \"to_if_alone\": [\n        " + f.tap + "\n    ],\n    \"to\": [\n        " +
@@ -89,7 +89,7 @@ KeyText renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyCondition
     }
     if (writesTapHold(toDetail)) {
         if (toDetail.is_repeat()) return {repeatManipulators(fill, toDetail.id().text(), false), true};
-        return {chordManipulator(fill), false};
+        return {exportChordManipulator(fill), false};
     }
     // A chord with one half set: that half alone, and the chord style has no multi-tap steps.
     if (toDetail.isTapHoldEnabled()) return {plainManipulator(fill), false};

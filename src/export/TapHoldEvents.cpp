@@ -12,7 +12,7 @@ namespace kq {
 
 namespace {
 
-constexpr std::string_view kHoldPlaceholder =
+constexpr std::string_view kTapHoldPlaceholder =
     "this message should not exist in json: Error in toString_TapHoldParameters Tap Section";
 
 // The events of a half that plays a macro. A macro that cannot be found or rendered marks the
@@ -71,7 +71,7 @@ TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroColl
             texts.tapEvents =
                 keyObject(info.tap, flagsOf(fromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()),
                           false, false, toDetail.id(), stepNumber);
-        texts.holdEvents = std::string(kHoldPlaceholder);
+        texts.holdEvents = std::string(kTapHoldPlaceholder);
         return texts;
     }
 

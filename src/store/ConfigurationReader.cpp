@@ -74,7 +74,7 @@ constexpr std::array<std::string_view, 25> kTargetMembers{
 // Member names whose string values the window shows.
 bool isShownText(std::string_view key) { return key == "name" || key == "display" || key == "device_name"; }
 
-std::string tooLong(std::string_view what, std::size_t characters) {
+std::string tooLongText(std::string_view what, std::size_t characters) {
     return std::string(what) + " is too long: " + std::to_string(characters) + " characters, at most " +
            std::to_string(maxShownTextLength) + ".";
 }
@@ -153,8 +153,8 @@ protected:
         std::string refusal;
         withPath([&](const CodingPath& path) {
             const std::string where = path.text();
-            refusal = where == "name" ? tooLong("The configuration's name", characters)
-                                      : tooLong("The text at " + where, characters);
+            refusal = where == "name" ? tooLongText("The configuration's name", characters)
+                                      : tooLongText("The text at " + where, characters);
         });
         tooLong_ = true;
         return refuse(std::move(refusal));

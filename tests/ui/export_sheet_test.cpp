@@ -27,7 +27,7 @@ using namespace kq::test;
 
 namespace {
 
-QStringList labels(const SegmentedControl* picker) {
+QStringList segmentLabels(const SegmentedControl* picker) {
     QStringList out;
     for (int i = 0; i < picker->count(); ++i) out << picker->label(i);
     return out;
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(sheet->nameField()->text(), QStringLiteral("Main Layout"));
         QCOMPARE(sheet->nameField()->placeholderText(), QStringLiteral("ConfigurationName"));
         QCOMPARE(sheet->nameField()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-        QCOMPARE(labels(sheet->regionPicker()), (QStringList{"JIS", "ANSI", "ISO"}));
+        QCOMPARE(segmentLabels(sheet->regionPicker()), (QStringList{"JIS", "ANSI", "ISO"}));
         QCOMPARE(sheet->regionPicker()->currentTag(), static_cast<int>(KeycodeRegion::ISO));
         QCOMPARE(sheet->shareButton()->text(), QStringLiteral("Share"));
         QCOMPARE(sheet->exportButton()->text(), QStringLiteral("Export to Karabiner-Elements"));

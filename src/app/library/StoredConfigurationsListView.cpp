@@ -29,7 +29,7 @@ constexpr qreal kCornerRadius = 10.0;
 // The height of the empty frame that stands in for a missing picture.
 constexpr int kMissingPictureHeight = 170;
 
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), qsizetype(view.size())); }
+QString utf8Text(std::string_view view) { return QString::fromUtf8(view.data(), qsizetype(view.size())); }
 
 } // namespace
 
@@ -97,7 +97,7 @@ StoredConfigurationView::StoredConfigurationView(StoredConfiguration storedConfi
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
 
-    name_ = new QLabel(text(displayName(storedConfig_)), this);
+    name_ = new QLabel(utf8Text(displayName(storedConfig_)), this);
     name_->setTextFormat(Qt::PlainText);
     name_->setFont(largeTitleFont(font()));
     name_->setAlignment(Qt::AlignCenter);
@@ -108,7 +108,7 @@ StoredConfigurationView::StoredConfigurationView(StoredConfiguration storedConfi
     pictureView_ = new Picture(this);
     content->addWidget(pictureView_, 0, Qt::AlignVCenter);
 
-    const QString address = text(descriptionURL(storedConfig_));
+    const QString address = utf8Text(descriptionURL(storedConfig_));
     link_ = new QPushButton(this);
     link_->setObjectName(QStringLiteral("descriptionLink"));
     link_->setFlat(true);
@@ -160,7 +160,7 @@ StoredConfigurationsListView::StoredConfigurationsListView(SampleGroup group, Sa
     picker_->setObjectName(QStringLiteral("keyboardLayout"));
     picker_->setAccessibleName(tr("Keyboard layout"));
     for (KeycodeRegion region : kAllKeycodeRegions)
-        picker_->addSegment(text(sampleRegionSuffix(region)), static_cast<int>(region));
+        picker_->addSegment(utf8Text(sampleRegionSuffix(region)), static_cast<int>(region));
     picker_->setFixedWidth(kPickerWidth);
     picker_->setCurrentTag(static_cast<int>(region_));
     connect(picker_, &SegmentedControl::activated, this, &StoredConfigurationsListView::chooseRegion);
@@ -195,7 +195,7 @@ StoredConfigurationsListView::StoredConfigurationsListView(SampleGroup group, Sa
     for (StoredConfiguration sample : group_.samples) {
         auto* item = new QListWidgetItem(list_);
         item->setData(Qt::UserRole, static_cast<int>(sample));
-        item->setData(Qt::AccessibleTextRole, text(displayName(sample)));
+        item->setData(Qt::AccessibleTextRole, utf8Text(displayName(sample)));
         auto* row = new StoredConfigurationView(sample, region_, resourceFolder, list_);
         connect(row, &StoredConfigurationView::linkActivated, this,
                 [this](const QString& address) { openLink(address); });

@@ -25,7 +25,7 @@
 namespace kq {
 namespace {
 
-QRectF toQt(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+QRectF toQtRect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
 
 PaletteCellGeometry moved(PaletteCellGeometry g, double dx, double dy) {
@@ -142,7 +142,7 @@ void PaletteSurface::setLongPressAction(CellAction action, int holdMs) {
     longPressTimer_->setInterval(holdMs);
 }
 
-QRectF PaletteSurface::cellFrame(std::size_t index) const { return toQt(cellGeometry(index).cell); }
+QRectF PaletteSurface::cellFrame(std::size_t index) const { return toQtRect(cellGeometry(index).cell); }
 
 qreal PaletteSurface::cellScale(std::size_t index) const {
     const auto it = scales_.find(index);
@@ -194,7 +194,7 @@ void PaletteSurface::paintCells(QPainter& painter, const QRectF& exposed) {
     for (std::size_t i = first; i < last && i < cellCount(); ++i) {
         const qreal scale = cellScale(i);
         const PaletteCellGeometry g = cellGeometry(i);
-        const QRectF frame = toQt(g.cell);
+        const QRectF frame = toQtRect(g.cell);
         const QRectF reach = scale > 1.0 ? frame.adjusted(-frame.width() * 0.05, -frame.height() * 0.05,
                                                            frame.width() * 0.05, frame.height() * 0.05)
                                          : frame;
@@ -211,7 +211,7 @@ void PaletteSurface::paintCells(QPainter& painter, const QRectF& exposed) {
     });
     for (std::size_t i : grown) paintPaletteCell(painter, cellGeometry(i), cell(i), cellScale(i));
     if (hasFocus() && focused_ && *focused_ < cellCount()) {
-        const QRectF ring = toQt(cellGeometry(*focused_).cell).adjusted(1, 1, -1, -1);
+        const QRectF ring = toQtRect(cellGeometry(*focused_).cell).adjusted(1, 1, -1, -1);
         if (ring.intersects(exposed)) {
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing);
@@ -488,7 +488,7 @@ void SectionedPaletteSurface::layOutCells() {
     geometries_.clear();
     headers_.clear();
     for (std::size_t s = 0; s < sections_.size(); ++s) {
-        headers_.push_back(toQt(layout.headers[s]));
+        headers_.push_back(toQtRect(layout.headers[s]));
         for (std::size_t r = 0; r < sections_[s].rows.size(); ++r)
             for (std::size_t c = 0; c < sections_[s].rows[r].size(); ++c) {
                 const PaletteCell& cell = sections_[s].rows[r][c];

@@ -45,7 +45,7 @@ void withConditions(Inputs& in) {
 // Which reference manipulator of shapes-all-kinds.json a generated one must match in shape.
 enum class Kind { plain, duration, chord, multiTapLast, multiTapFirst, other };
 
-struct Golden {
+struct KeyGolden {
     const char* name;
     std::vector<Kind> kinds;
     std::function<void(Inputs&)> build;
@@ -62,8 +62,8 @@ std::shared_ptr<Macro> userMacro() {
     return macro("user", {{TK(TK::LetterKeys::h), {true, true}}, {TK(TK::LetterKeys::i), {false}}}, 90);
 }
 
-const std::vector<Golden>& goldens() {
-    static const std::vector<Golden> cases{
+const std::vector<KeyGolden>& keyGoldens() {
+    static const std::vector<KeyGolden> cases{
         {"plain", {Kind::plain}, [](Inputs& in) { setTap(*in.to, TK(TK::LetterKeys::a)); }},
         {"plain_conditions_modifiers", {Kind::plain},
          [](Inputs& in) {
@@ -299,7 +299,7 @@ void checkShapes(const std::string& name, const nlohmann::json& manipulators, co
 }
 
 TEST(KeyManipulatorGolden, EveryForm) {
-    for (const auto& golden : goldens()) {
+    for (const auto& golden : keyGoldens()) {
         SCOPED_TRACE(golden.name);
         Inputs in;
         golden.build(in);

@@ -35,7 +35,7 @@ bool carriesJsonObject(Type type) {
 // Golden table: one line per key and region, so that every keytop and event can be read and
 // checked against the catalogue's tables. Run with KEYQUILT_REGENERATE_GOLDEN=1 to rewrite it.
 
-std::vector<std::string> goldenLines() {
+std::vector<std::string> faceGoldenLines() {
     std::vector<std::string> lines{
         "# category\tmember\tregion\tdisplay\tkind\tevent type\tvalue\timplied modifiers"};
     for (const auto& key : everyTargetKey()) {
@@ -58,7 +58,7 @@ std::vector<std::string> goldenLines() {
 }
 
 TEST(ToKeycodeFaces, MatchGoldenTable) {
-    const auto actual = goldenLines();
+    const auto actual = faceGoldenLines();
     ASSERT_EQ(actual.size(), 1u + 364u * 3u);
     EXPECT_TRUE(test::matchesGoldenFile(test::joinedLines(actual), KEYQUILT_TEST_DATA "/keycodes/to_keycodes_golden.tsv"));
 }

@@ -29,7 +29,7 @@ std::shared_ptr<Keymap> smallKeymap() {
 
 std::shared_ptr<Configuration> newConfiguration() { return std::make_shared<Configuration>("test", smallKeymap()); }
 
-std::shared_ptr<Combo> newCombo() { return std::make_shared<Combo>(std::make_shared<ToDetail>()); }
+std::shared_ptr<Combo> newBareCombo() { return std::make_shared<Combo>(std::make_shared<ToDetail>()); }
 
 std::shared_ptr<Macro> newMacro(std::string name, ToDetail_macroCollection::Steps steps = {}) {
     return std::make_shared<Macro>(std::move(name), std::nullopt, ToDetail_macroCollection::make(std::move(steps)));
@@ -117,13 +117,13 @@ TEST(Configuration, SelectionTests) {
 
 TEST(Configuration, CurrentComboListFollowsTheSelection) {
     auto configuration = newConfiguration();
-    auto combo = newCombo();
+    auto combo = newBareCombo();
     configuration->currentComboArrayBinding().set({combo});
     EXPECT_EQ(configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0)->array(),
               ComboArray::Combos{combo});
     configuration->selections()->setLayer(Layer::layer3);
     EXPECT_TRUE(configuration->currentComboArrayBinding().get().empty());
-    configuration->currentComboArrayBinding().set({newCombo(), newCombo()});
+    configuration->currentComboArrayBinding().set({newBareCombo(), newBareCombo()});
     EXPECT_EQ(configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer3)->array().size(),
               2u);
 }
@@ -318,7 +318,7 @@ TEST(Configuration, UnmatchedSelectionsBecomePlaceholders) {
     auto& selections = *configuration->selections();
     selections.setKeyboardKey(std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::z), 1.0, KeyShape::square, false,
                                                             KeycodeRegion::ANSI));
-    selections.setCombo(newCombo());
+    selections.setCombo(newBareCombo());
     selections.setMacro(newMacro("detached"));
     selections.setToDetail_macro(std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::b));
     auto read = reread(*configuration);
@@ -364,7 +364,7 @@ TEST(Configuration, TwoMacrosWithOneIdAreRead) {
 
 TEST(Configuration, DeletingASelectedComboClearsTheSelectionFirst) {
     auto configuration = newConfiguration();
-    auto keep = newCombo(), gone = newCombo();
+    auto keep = newBareCombo(), gone = newBareCombo();
     configuration->currentComboArrayBinding().set({keep, gone});
     configuration->selections()->setCombo(gone);
     StepRecorder steps;

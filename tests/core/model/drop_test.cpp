@@ -26,7 +26,7 @@ std::shared_ptr<CustomizeKey_to> paletteKey(ToKeycode output, std::string displa
 std::shared_ptr<CustomizeKey_to> keyQ() { return paletteKey(ToKeycode::LetterKeys::q, "Q"); }
 std::shared_ptr<CustomizeKey_to> momentaryLayer2() { return paletteKey(ToKeycode::LayerKeys::layer2, "L2"); }
 
-std::shared_ptr<Macro> userMacroNamed(std::string name) {
+std::shared_ptr<Macro> storedMacroNamed(std::string name) {
     return std::make_shared<Macro>(std::move(name), std::nullopt, ToDetail_macroCollection::make());
 }
 
@@ -110,7 +110,7 @@ TEST(DropOnTarget, PaletteKeyOnAHalf) {
 
 TEST(DropOnTarget, MacroOnAHalf) {
     auto library = storedMacros().find("か");
-    auto mine = userMacroNamed("mine");
+    auto mine = storedMacroNamed("mine");
     auto collection = MacroCollection::make({mine});
     auto emptyKey = std::make_shared<Macro>("odd", std::string(), ToDetail_macroCollection::make());
 
@@ -371,7 +371,7 @@ TEST(DropPlaces, OneDropIsOneUndoStep) {
 
 TEST(DropOnConfiguration, MacrosBecomeTheUsersOwnWithUniqueIds) {
     auto library = storedMacros().find("か");
-    auto mine = userMacroNamed("mine");
+    auto mine = storedMacroNamed("mine");
     auto collection = MacroCollection::make({mine});
 
     // A built-in macro becomes a user macro; the library keeps its own.
@@ -419,7 +419,7 @@ TEST(DropOnConfiguration, MacrosBecomeTheUsersOwnWithUniqueIds) {
     auto ids = collection->idsInOrderCollection();
     ids.push_back(CustomUUID{orphan});
     collection->setIdsInOrderCollection(ids);
-    auto stranger = userMacroNamed("stranger");
+    auto stranger = storedMacroNamed("stranger");
     stranger->setId(orphan);
     ASSERT_TRUE(dropOnMacroCollection(*collection, DragClass{.macro = stranger}));
     EXPECT_NE(collection->collection().back()->id(), orphan);
@@ -429,7 +429,7 @@ TEST(DropOnConfiguration, MacrosBecomeTheUsersOwnWithUniqueIds) {
 }
 
 TEST(DropOnConfiguration, AppendIsOneUndoStep) {
-    auto collection = MacroCollection::make({userMacroNamed("mine")});
+    auto collection = MacroCollection::make({storedMacroNamed("mine")});
     StepRecorder steps;
     ASSERT_TRUE(dropOnMacroCollection(*collection, DragClass{.macro = storedMacros().find("+=")}));
     ASSERT_EQ(steps.count(), 1u);

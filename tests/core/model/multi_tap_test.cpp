@@ -9,7 +9,7 @@ using kq::test::NoticeRecorder;
 using kq::test::StepRecorder;
 using Kind = DecodingError::Kind;
 using Fields = std::vector<std::string>;
-using Steps = MultiTapHoldCollection::Steps;
+using TapSteps = MultiTapHoldCollection::Steps;
 
 namespace {
 
@@ -182,7 +182,7 @@ TEST(MultiTapList, AddRemoveAndReorder) {
     EXPECT_EQ(notices.count(), 6u);
     EXPECT_EQ(notices.fields()[0], "_collection");
     EXPECT_EQ(notices.fields()[1], "idsInOrderCollection");
-    EXPECT_EQ(list->collection(), (Steps{a, b, c}));
+    EXPECT_EQ(list->collection(), (TapSteps{a, b, c}));
     EXPECT_EQ(b->array(), list);
 
     // A second object with B's id is refused.
@@ -197,7 +197,7 @@ TEST(MultiTapList, AddRemoveAndReorder) {
 
     EXPECT_EQ(stdoutOf([&] { list->remove(b->id()); }), "");
     EXPECT_EQ(notices.fields(), (Fields{"_collection", "idsInOrderCollection"}));
-    EXPECT_EQ(list->collection(), (Steps{a, c}));
+    EXPECT_EQ(list->collection(), (TapSteps{a, c}));
     EXPECT_EQ(list->idsInOrderCollection(), idsOf({a, c}));
     EXPECT_EQ(b->array(), nullptr) << "unlinked, still alive";
 
@@ -205,7 +205,7 @@ TEST(MultiTapList, AddRemoveAndReorder) {
     list->add(b);
     list->setCollection({c, a, b});
     EXPECT_EQ(notices.fields(), (Fields{"_collection", "idsInOrderCollection", "idsInOrderCollection", "_collection"}));
-    EXPECT_EQ(list->collection(), (Steps{c, a, b}));
+    EXPECT_EQ(list->collection(), (TapSteps{c, a, b}));
     EXPECT_EQ(list->idsInOrderCollection(), idsOf({c, a, b}));
     EXPECT_EQ(list->_collection().size(), 3u);
 }
@@ -215,9 +215,9 @@ TEST(MultiTapList, RemoveDropsEveryOrderEntryButOnlyTheFirstStep) {
     auto a = std::make_shared<ToDetail_multi>(), twin = stepWithId(a->id());
     list->set_collection({a, twin});
     list->setIdsInOrderCollection(idsOf({a, a}));
-    EXPECT_EQ(list->collection(), (Steps{a, twin}));
+    EXPECT_EQ(list->collection(), (TapSteps{a, twin}));
     list->remove(a->id());
-    EXPECT_EQ(list->_collection(), (Steps{twin}));
+    EXPECT_EQ(list->_collection(), (TapSteps{twin}));
     EXPECT_TRUE(list->idsInOrderCollection().empty());
     EXPECT_TRUE(list->collection().empty());
 }

@@ -20,7 +20,7 @@ namespace {
 // Every field of a target except its id.
 Json allFields(const ToDetail& target) { return target.toJson(JsonForm::lossless); }
 
-const OutputAndDisplay& keyQ() {
+const OutputAndDisplay& qOutput() {
     static auto record =
         std::make_shared<OutputAndDisplay>(ToKeycode(ToKeycode::LetterKeys::q), "Q", false, Layer::layer0);
     return *record;
@@ -42,8 +42,8 @@ std::shared_ptr<ToDetail> everythingSet() {
     t->setTo_if_alone_timeout_milliseconds(800);
     t->setIs_lazy(true);
     t->setIs_repeat(true);
-    t->applyTap(keyQ(), shift());
-    t->applyHold(keyQ(), shift());
+    t->applyTap(qOutput(), shift());
+    t->applyHold(qOutput(), shift());
     t->setIsMacro_hold(true);
     t->setMacro_id_hold("か");
     t->setIsMultiTapHoldEnabled(true);
@@ -138,7 +138,7 @@ TEST(ToDetail, ApplyPutsTheRecordedKeyIntoTheHalf) {
     t->setMacro_id_tap("か");
     t->setError(true);
     auto recorded = std::make_shared<OutputAndDisplay>();
-    recorded->copy(keyQ());
+    recorded->copy(qOutput());
     const WithModifier& flags = shift(); // built before the recorder listens
 
     NoticeRecorder notices;
@@ -154,7 +154,7 @@ TEST(ToDetail, ApplyPutsTheRecordedKeyIntoTheHalf) {
     EXPECT_EQ(t->outputAndDisplay_tap()->display(), "Q");
 
     t->setError(true);
-    t->applyHold(keyQ(), shift());
+    t->applyHold(qOutput(), shift());
     EXPECT_TRUE(t->isCustomized_hold());
     EXPECT_FALSE(t->isMacro_hold());
     EXPECT_FALSE(t->isTapHoldEnabled());
@@ -352,7 +352,7 @@ TEST(ToDetailUndo, AGroupedActionUndoesAndRedoesExactly) {
     {
         ActionScope action("Reset Key");
         t->reset();
-        t->applyTap(keyQ(), shift());
+        t->applyTap(qOutput(), shift());
         t->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
     }
     ASSERT_EQ(recorder.count(), 1u);
@@ -376,7 +376,7 @@ TEST(ToDetailUndo, ChangesOfOneEditRecordOnlyTheChangedFields) {
     StepRecorder recorder;
     {
         ActionScope action("Apply");
-        t->applyTap(keyQ(), shift());
+        t->applyTap(qOutput(), shift());
     }
     // error and isMacro_tap were already false; six of the ten record fields change.
     ASSERT_EQ(recorder.count(), 1u);

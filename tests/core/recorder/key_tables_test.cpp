@@ -84,10 +84,11 @@ TEST(KeyCodeTables, BothTablesHoldTheSame88CodesOnce) {
     for (std::uint16_t code : codes) {
         const std::string source = rawOf(*keyCodeTable(code));
         const std::string target = rawOf(outputAndDisplay(code)->output());
-        if (source != target)
+        if (source != target) {
             EXPECT_TRUE(source == "equal_sign_or_caret" || source == "backslash_or_yen" ||
                         source == "single_quotation_or_colon")
                 << source;
+        }
     }
 }
 

@@ -35,7 +35,7 @@ namespace {
 
 const std::string kRepository = std::string(KEYQUILT_TEST_DATA) + "/../..";
 
-std::string readFile(const std::string& path) {
+std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -61,7 +61,7 @@ using Keyboard = std::map<std::string, std::pair<std::string, std::string>>;
 const std::map<std::string, Keyboard>& keyboards() {
     static const std::map<std::string, Keyboard> all = [] {
         std::map<std::string, Keyboard> out;
-        const json data = json::parse(readFile(std::string(KEYQUILT_TEST_DATA) + "/samples/keyboards.json"));
+        const json data = json::parse(readWholeFile(std::string(KEYQUILT_TEST_DATA) + "/samples/keyboards.json"));
         for (const char* region : {"JIS", "ANSI", "ISO"})
             for (const auto& [key, typed] : data.at(region).items())
                 out[region][key] = {typed.at(0).get<std::string>(), typed.at(1).get<std::string>()};
@@ -164,7 +164,7 @@ std::vector<std::string> cellsOf(const std::string& line) {
 // suffix (JIS, US, UK) -> characters.
 std::map<std::string, std::map<std::string, Characters>> readmeLosses() {
     std::map<std::string, std::map<std::string, Characters>> out;
-    std::istringstream readme(readFile(kRepository + "/README.md"));
+    std::istringstream readme(readWholeFile(kRepository + "/README.md"));
     std::vector<std::string> columns;
     for (std::string line; std::getline(readme, line);) {
         if (columns.empty()) {
@@ -233,7 +233,7 @@ TEST(SampleReach, SamplesTakeAwayOnlyWhatTheReadmeSays) {
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
         const auto read =
-            readConfigurationFileBytes(readFile(kRepository + "/resources/samples/" + file.name + ".json"));
+            readConfigurationFileBytes(readWholeFile(kRepository + "/resources/samples/" + file.name + ".json"));
         ASSERT_TRUE(read) << read.error;
         ASSERT_EQ(read.configuration->keymap()->keycodeRegion(), file.region);
 

@@ -136,7 +136,7 @@ TEST(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
 
         ConfigurationStore store(path); // throws if the file is refused or damaged
         // A session that was killed after it opened the store left it marked open.
-        if (round % 4 != 1) EXPECT_EQ(store.openCheck(), ConfigurationStore::OpenCheck::full);
+        if (round % 4 != 1) { EXPECT_EQ(store.openCheck(), ConfigurationStore::OpenCheck::full); }
         const auto coding = store.loadCoding(crash_test::rowId());
         if (floor == 0 && !coding) continue;
         ASSERT_TRUE(coding) << "the row vanished after counter " << floor;

@@ -45,7 +45,7 @@ TEST(LayoutEditing, ClickInsertsAtTheStripsPlace) {
         addKey(*block, stripOf(*block, c.kind, c.row, c.position));
         EXPECT_EQ(letters(block->orderedKeys(c.changed)), c.result);
         for (const auto& k : block->orderedKeys(c.changed))
-            if (letters({k}) == "a") EXPECT_TRUE(isAddedKey(k));
+            if (letters({k}) == "a") { EXPECT_TRUE(isAddedKey(k)); }
     }
 }
 

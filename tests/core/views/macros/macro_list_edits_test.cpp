@@ -42,10 +42,10 @@ TEST(MovedElements, FollowsTheStandardMoveOfOffsets) {
 
 namespace {
 
-struct Fixture {
+struct ListEditsFixture {
     std::shared_ptr<Configuration> configuration = std::make_shared<Configuration>("macros", test::keymap(test::device(Devices::other, test::emptyRows()), test::device(Devices::main, test::emptyRows()), test::device(Devices::mouse, test::emptyRows()), {Devices::main}));
     std::vector<std::shared_ptr<Macro>> macros;
-    Fixture() {
+    ListEditsFixture() {
         for (const char* name : {"one", "two", "three"}) {
             ToDetail_macroCollection::Steps steps{std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a)),
                                                   std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::b))};
@@ -60,7 +60,7 @@ struct Fixture {
 } // namespace
 
 TEST(UserMacroList, AddPutsAnEmptyUserMacroAtTheTopWithoutSelectingIt) {
-    Fixture f;
+    ListEditsFixture f;
     f.selections().setMacro(f.macros[1]);
     StepRecorder steps;
     const auto added = addUserMacro(*f.configuration);
@@ -87,7 +87,7 @@ TEST(UserMacroList, DeleteRemovesByIdentityAndResetsTheSelections) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ListEditsFixture f;
         f.selections().setMacro(f.macros[c.selectedMacro]);
         const auto step = f.macros[c.selectedStepOf]->toDetailCollection()->collection()[1];
         f.selections().setToDetail_macro(step);
@@ -101,7 +101,7 @@ TEST(UserMacroList, DeleteRemovesByIdentityAndResetsTheSelections) {
         EXPECT_EQ(f.selections().toDetail_macro() == ToDetail_macro::placeholder(), c.stepCleared);
     }
     // A macro of no list, or already gone, changes nothing.
-    Fixture f;
+    ListEditsFixture f;
     f.selections().setMacro(f.macros[0]);
     auto stranger = std::make_shared<Macro>("x", std::nullopt, ToDetail_macroCollection::make({}));
     EXPECT_FALSE(deleteUserMacro(*f.configuration, stranger));
@@ -111,7 +111,7 @@ TEST(UserMacroList, DeleteRemovesByIdentityAndResetsTheSelections) {
 }
 
 TEST(UserMacroList, MovesReorderTheStoredListAndStepsKeepTheirSelection) {
-    Fixture f;
+    ListEditsFixture f;
     moveUserMacros(*f.configuration, {2}, 0);
     EXPECT_EQ(f.stored(), (std::vector<std::shared_ptr<Macro>>{f.macros[2], f.macros[0], f.macros[1]}));
 

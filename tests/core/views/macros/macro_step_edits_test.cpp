@@ -23,13 +23,13 @@ namespace {
 
 // A selected user macro whose steps type b, c, d, … (`count` of them), labelled B, C, D, ….
 // A letter step made by a click is labelled "a"; other new steps take their key code's label.
-struct Fixture {
+struct StepEditsFixture {
     std::shared_ptr<Configuration> configuration = std::make_shared<Configuration>(
         "steps", test::keymap(test::device(Devices::other, test::emptyRows()), test::device(Devices::main, test::emptyRows()),
                               test::device(Devices::mouse, test::emptyRows()), {Devices::main}));
     std::shared_ptr<Macro> macro;
 
-    explicit Fixture(std::size_t count) {
+    explicit StepEditsFixture(std::size_t count) {
         MacroSteps steps;
         for (std::size_t i = 0; i < count; ++i)
             steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys(int(ToKeycode::LetterKeys::b) + int(i % 20)))));
@@ -52,32 +52,32 @@ DragClass targetKey(ToKeycode code) { return DragClass{.customizeKey = makeTarge
 
 TEST(MacroSteps, RowsOfTen) {
     for (auto [count, rows, last] : {std::tuple{0u, 0u, 0u}, {6u, 1u, 6u}, {10u, 1u, 10u}, {11u, 2u, 1u}, {25u, 3u, 5u}}) {
-        Fixture f(count);
+        StepEditsFixture f(count);
         const auto cut = cutIntoRows(f.steps());
         ASSERT_EQ(cut.size(), rows) << count;
-        if (rows) EXPECT_EQ(cut.back().size(), last) << count;
-        if (rows > 1) EXPECT_EQ(cut[1].front(), f.steps()[10]);
+        if (rows) { EXPECT_EQ(cut.back().size(), last) << count; }
+        if (rows > 1) { EXPECT_EQ(cut[1].front(), f.steps()[10]); }
     }
 }
 
 TEST(MacroSteps, ClicksInsertLetterStepsAtTheirPlaces) {
     struct Case {
         const char* name;
-        std::function<bool(Fixture&)> click;
+        std::function<bool(StepEditsFixture&)> click;
         std::string labels;
         std::string line;
     } cases[] = {
-        {"arrow after the third step", [](Fixture& f) { return insertStepAfter(*f.configuration, f.idAt(2)); }, "BCDaEF",
+        {"arrow after the third step", [](StepEditsFixture& f) { return insertStepAfter(*f.configuration, f.idAt(2)); }, "BCDaEF",
          "elementIndex: 2\n"},
-        {"leading plus", [](Fixture& f) { return insertStepAtRowStart(*f.configuration, f.idAt(0)); }, "aBCDEF",
+        {"leading plus", [](StepEditsFixture& f) { return insertStepAtRowStart(*f.configuration, f.idAt(0)); }, "aBCDEF",
          "sectionStartIndex: 0\n"},
-        {"last plus", [](Fixture& f) { return appendStep(*f.configuration); }, "BCDEFa", ""},
-        {"trash on the fourth", [](Fixture& f) { return deleteStep(*f.configuration, f.idAt(3)); }, "BCDF",
+        {"last plus", [](StepEditsFixture& f) { return appendStep(*f.configuration); }, "BCDEFa", ""},
+        {"trash on the fourth", [](StepEditsFixture& f) { return deleteStep(*f.configuration, f.idAt(3)); }, "BCDF",
          "elementIndex: 3\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f(5);
+        StepEditsFixture f(5);
         CapturedDiagnostics lines;
         StepRecorder undo;
         EXPECT_TRUE(c.click(f));
@@ -86,13 +86,13 @@ TEST(MacroSteps, ClicksInsertLetterStepsAtTheirPlaces) {
         EXPECT_EQ(undo.count(), 1u);
     }
     // An empty macro's single plus gives the sample.
-    Fixture empty(0);
+    StepEditsFixture empty(0);
     EXPECT_TRUE(appendSampleSteps(*empty.configuration));
     EXPECT_EQ(empty.labels(), "HELLO!");
 }
 
 TEST(MacroSteps, DeleteActsOnTheIdAtClickTimeAndClearsASelectedStep) {
-    Fixture f(11);
+    StepEditsFixture f(11);
     const auto eleventh = f.steps()[10];
     const auto ninth = f.steps()[8];
     f.configuration->selections()->setToDetail_macro(ninth);
@@ -133,7 +133,7 @@ TEST(MacroSteps, DropAcceptanceAndPlaces) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f(5);
+        StepEditsFixture f(5);
         EXPECT_EQ(dropOnInsertion(*f.configuration, c.place, f.idAt(c.at), c.items), c.accepted);
         EXPECT_EQ(f.steps().size(), c.accepted ? 6u : 5u);
         if (c.accepted) {
@@ -143,7 +143,7 @@ TEST(MacroSteps, DropAcceptanceAndPlaces) {
             EXPECT_EQ(added->display(), ToDetail_macro(ToKeycode(ToKeycode::ShiftSymbols::question)).outputAndDisplay()->display());
         }
     }
-    Fixture empty(0);
+    StepEditsFixture empty(0);
     EXPECT_FALSE(dropOnInsertion(*empty.configuration, StepDropPlace::emptyMacro, Uuid{}, std::vector{macro}));
     EXPECT_TRUE(dropOnInsertion(*empty.configuration, StepDropPlace::emptyMacro, Uuid{}, std::vector{key}));
     EXPECT_EQ(empty.steps().size(), 1u);
@@ -151,7 +151,7 @@ TEST(MacroSteps, DropAcceptanceAndPlaces) {
 
 TEST(MacroSteps, DropOnAStepReplacesItsOutputOnlyForATargetKey) {
     const DragClass key = targetKey(ToKeycode::ShiftSymbols::question);
-    Fixture f(3);
+    StepEditsFixture f(3);
     auto step = f.steps()[1];
     step->setError(true);
     const Json modifiers = step->withModifier()->toJson();

@@ -12,29 +12,29 @@ using namespace kq;
 
 namespace {
 
-constexpr double kTol = 1e-3;
+constexpr double kGeometryTol = 1e-3;
 
 TEST(PaletteGeometry, SquareCellAt65) {
     const PaletteCellGeometry g = paletteCellGeometry(KeyShape::square, 1.0);
-    EXPECT_NEAR(g.cell.width, 65.0, kTol);
-    EXPECT_NEAR(g.cell.height, 63.289, kTol);
-    EXPECT_NEAR(g.keytop.width, 57.816, kTol);
-    EXPECT_NEAR(g.keytop.height, 56.105, kTol);
-    EXPECT_NEAR(g.label.width, 60.553, kTol);
-    EXPECT_NEAR(g.label.height, 58.842, kTol);
-    EXPECT_NEAR(g.cornerRadius, 5.132, kTol);
-    EXPECT_NEAR(g.glyphSize, 17.105, kTol);
+    EXPECT_NEAR(g.cell.width, 65.0, kGeometryTol);
+    EXPECT_NEAR(g.cell.height, 63.289, kGeometryTol);
+    EXPECT_NEAR(g.keytop.width, 57.816, kGeometryTol);
+    EXPECT_NEAR(g.keytop.height, 56.105, kGeometryTol);
+    EXPECT_NEAR(g.label.width, 60.553, kGeometryTol);
+    EXPECT_NEAR(g.label.height, 58.842, kGeometryTol);
+    EXPECT_NEAR(g.cornerRadius, 5.132, kGeometryTol);
+    EXPECT_NEAR(g.glyphSize, 17.105, kGeometryTol);
     // Keytop centred in the label frame, label frame centred in the cell.
-    EXPECT_NEAR(g.label.center().x, g.cell.center().x, kTol);
-    EXPECT_NEAR(g.label.center().y, g.cell.center().y, kTol);
-    EXPECT_NEAR(g.keytop.center().y, g.label.center().y, kTol);
+    EXPECT_NEAR(g.label.center().x, g.cell.center().x, kGeometryTol);
+    EXPECT_NEAR(g.label.center().y, g.cell.center().y, kGeometryTol);
+    EXPECT_NEAR(g.keytop.center().y, g.label.center().y, kGeometryTol);
 }
 
 TEST(PaletteGeometry, ArrowsSitAtTheirEdge) {
     const PaletteCellGeometry up = paletteCellGeometry(KeyShape::arrow_Up, 1.0);
     const PaletteCellGeometry down = paletteCellGeometry(KeyShape::arrow_Down, 1.0);
-    EXPECT_NEAR(up.label.bottom(), up.cell.bottom(), kTol);
-    EXPECT_NEAR(down.label.top(), down.cell.top(), kTol);
+    EXPECT_NEAR(up.label.bottom(), up.cell.bottom(), kGeometryTol);
+    EXPECT_NEAR(down.label.top(), down.cell.top(), kGeometryTol);
 }
 
 TEST(PaletteGeometry, DragPreviewFollowsTheStoredKeySizeWithinTheSliderRange) {
@@ -48,9 +48,9 @@ TEST(PaletteGeometry, DragPreviewFollowsTheStoredKeySizeWithinTheSliderRange) {
     for (const Case& c : cases) {
         const DragPreviewGeometry g = dragPreviewGeometry(KeyShape::square, 1.0, c.stored);
         EXPECT_EQ(g.keySize, c.drawnAt) << c.stored;
-        EXPECT_NEAR(g.keytop.width, c.drawnAt * 169.0 / 190.0, kTol) << c.stored;
-        EXPECT_NEAR(g.keytop.height, c.drawnAt * 164.0 / 190.0, kTol) << c.stored;
-        EXPECT_NEAR(g.glyphSize, c.drawnAt * 50.0 / 190.0, kTol) << c.stored;
+        EXPECT_NEAR(g.keytop.width, c.drawnAt * 169.0 / 190.0, kGeometryTol) << c.stored;
+        EXPECT_NEAR(g.keytop.height, c.drawnAt * 164.0 / 190.0, kGeometryTol) << c.stored;
+        EXPECT_NEAR(g.glyphSize, c.drawnAt * 50.0 / 190.0, kGeometryTol) << c.stored;
     }
 }
 
@@ -61,17 +61,17 @@ TEST(PaletteGeometry, SectionListRowsTouchAndSectionsStack) {
     ASSERT_EQ(layout.headers.size(), 2u);
     ASSERT_EQ(layout.cells[1].size(), 2u);
     const auto& row = layout.cells[0][0];
-    EXPECT_NEAR(row[1].left(), row[0].right(), kTol); // no gap between cells
-    EXPECT_NEAR(row[2].left(), row[1].right(), kTol);
-    EXPECT_NEAR(row[0].top(), layout.headers[0].bottom(), kTol);
-    EXPECT_NEAR(layout.headers[1].top(), row[0].bottom() + m.sectionGap, kTol);
-    EXPECT_NEAR(layout.cells[1][1][0].top(), layout.cells[1][0][0].bottom() + m.rowGap, kTol);
-    EXPECT_NEAR(layout.content.width, 3 * 65.0 + 2 * m.inset, kTol);
-    EXPECT_NEAR(layout.content.height, layout.cells[1][1][0].bottom() + m.inset, kTol);
+    EXPECT_NEAR(row[1].left(), row[0].right(), kGeometryTol); // no gap between cells
+    EXPECT_NEAR(row[2].left(), row[1].right(), kGeometryTol);
+    EXPECT_NEAR(row[0].top(), layout.headers[0].bottom(), kGeometryTol);
+    EXPECT_NEAR(layout.headers[1].top(), row[0].bottom() + m.sectionGap, kGeometryTol);
+    EXPECT_NEAR(layout.cells[1][1][0].top(), layout.cells[1][0][0].bottom() + m.rowGap, kGeometryTol);
+    EXPECT_NEAR(layout.content.width, 3 * 65.0 + 2 * m.inset, kGeometryTol);
+    EXPECT_NEAR(layout.content.height, layout.cells[1][1][0].bottom() + m.inset, kGeometryTol);
 
     // A shorter cell is centred on its row.
     const SectionListLayout mixed = layoutSectionList({{{cell, Size{65.0, 20.0}}}}, m);
-    EXPECT_NEAR(mixed.cells[0][0][1].center().y, mixed.cells[0][0][0].center().y, kTol);
+    EXPECT_NEAR(mixed.cells[0][0][1].center().y, mixed.cells[0][0][0].center().y, kGeometryTol);
 }
 
 // A row wider than the list wraps into as few lines as fit, with even counts; rows that fit and
@@ -143,12 +143,12 @@ TEST(PaletteGeometry, AdaptiveGrid) {
     for (const Case& c : cases) EXPECT_EQ(AdaptiveGrid(c.width, cell).columns(), c.columns) << c.width;
 
     const AdaptiveGrid grid(700.0, cell, 65.0, 8.0); // 10 columns of 70
-    EXPECT_NEAR(grid.columnWidth(), 70.0, kTol);
+    EXPECT_NEAR(grid.columnWidth(), 70.0, kGeometryTol);
     EXPECT_EQ(grid.rowCount(333), 34u);
-    EXPECT_NEAR(grid.height(333), 34 * 63.289 + 33 * 8.0, kTol);
+    EXPECT_NEAR(grid.height(333), 34 * 63.289 + 33 * 8.0, kGeometryTol);
     const Rect eleventh = grid.cellFrame(10); // second row, first column, centred in its slot
-    EXPECT_NEAR(eleventh.x, 2.5, kTol);
-    EXPECT_NEAR(eleventh.y, 63.289 + 8.0, kTol);
+    EXPECT_NEAR(eleventh.x, 2.5, kGeometryTol);
+    EXPECT_NEAR(eleventh.y, 63.289 + 8.0, kGeometryTol);
     EXPECT_EQ(grid.indexAt(eleventh.center(), 333), std::optional<std::size_t>(10));
     EXPECT_EQ(grid.indexAt({1.0, eleventh.center().y}, 333), std::nullopt);  // the gap beside a cell
     EXPECT_EQ(grid.indexAt({35.0, 63.289 + 4.0}, 333), std::nullopt);         // between rows

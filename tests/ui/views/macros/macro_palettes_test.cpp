@@ -32,7 +32,7 @@ using namespace kq;
 
 namespace {
 
-struct Fixture {
+struct PalettesFixture {
     ViewModel viewModel;
     ModelWatcher watcher;
     test::FakeFileDialogs dialogs;
@@ -40,7 +40,7 @@ struct Fixture {
     std::vector<std::shared_ptr<KeyboardKey>> keys;
     std::shared_ptr<Configuration> configuration;
 
-    Fixture() {
+    PalettesFixture() {
         for (char c = 'a'; c <= 'e'; ++c) keys.push_back(test::key(test::letter(c)));
         auto keymap = test::keymap(test::device(Devices::other, test::emptyRows()),
                                    test::device(Devices::main, test::rows({keys})),
@@ -114,7 +114,7 @@ private slots:
     void initTestCase() { Animations::setEnabled(false); }
 
     void clickAssignsTheTapHalfAndWalksOn() {
-        Fixture f;
+        PalettesFixture f;
         auto macro = f.addMacro("greet");
         Grid g(f.context);
         f.selections().setKeyboardKey(f.keys[3]);
@@ -131,7 +131,7 @@ private slots:
     // A press held 0.5 s is a long press (hold half only, no click after it); one that moves
     // further than the drag distance is a drag of the macro and assigns nothing.
     void longPressAndMovedPress() {
-        Fixture f;
+        PalettesFixture f;
         auto macro = f.addMacro("hold me");
         Grid g(f.context);
         CapturedDrags drags;
@@ -163,7 +163,7 @@ private slots:
     }
 
     void aCellWithoutAMacroDoesNothing() {
-        Fixture f;
+        PalettesFixture f;
         CapturedDrags drags;
         test::CapturedDiagnostics lines;
         PaletteGridSurface surface;
@@ -182,7 +182,7 @@ private slots:
     }
 
     void storedPageCellsBlanksAndPicture() {
-        Fixture f;
+        PalettesFixture f;
         std::unique_ptr<QWidget> page(makeStoredMacroPage(f.context));
         QCOMPARE(page->objectName(), PaletteFactories::paletteName(MacroTab::storedMacro));
         auto* surface = page->findChild<StoredMacroPageSurface*>();
@@ -216,7 +216,7 @@ private slots:
     }
 
     void userGridFollowsTheStoredList() {
-        Fixture f;
+        PalettesFixture f;
         auto first = f.addMacro("first");
         Grid g(f.context);
         QCOMPARE(g.surface().cellCount(), std::size_t(1));

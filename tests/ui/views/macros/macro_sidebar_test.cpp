@@ -25,7 +25,7 @@ using namespace kq;
 
 namespace {
 
-struct Fixture {
+struct SidebarFixture {
     ViewModel viewModel;
     ModelWatcher watcher;
     test::FakeFileDialogs dialogs;
@@ -34,7 +34,7 @@ struct Fixture {
     std::shared_ptr<Macro> macro;
     std::shared_ptr<Macro> other;
 
-    Fixture() {
+    SidebarFixture() {
         auto keymap = test::keymap(test::device(Devices::other, test::emptyRows()),
                                    test::device(Devices::main, test::emptyRows()),
                                    test::device(Devices::mouse, test::emptyRows()), {Devices::main});
@@ -64,7 +64,7 @@ private slots:
     void initTestCase() { Animations::setEnabled(false); }
 
     void placeholderUntilAMacroIsSelected() {
-        Fixture f;
+        SidebarFixture f;
         SidebarView_Macro inspector(f.context);
         QVERIFY(inspector.showsPlaceholder());
         f.selections().setMacro(f.other);
@@ -79,7 +79,7 @@ private slots:
     }
 
     void rowsSelectionAndOrder() {
-        Fixture f;
+        SidebarFixture f;
         f.selections().setMacro(f.macro);
         // A step of another macro highlights nothing.
         f.selections().setToDetail_macro(f.other->toDetailCollection()->collection()[0]);
@@ -114,7 +114,7 @@ private slots:
     // Pressing a row that is not selected selects its step and leaves the rows as they are, so
     // the same press goes on to drag the row (a list refilled under the pointer loses the press).
     void pressingAnUnselectedRowKeepsTheRowsForTheDrag() {
-        Fixture f;
+        SidebarFixture f;
         f.selections().setMacro(f.macro);
         f.selections().setToDetail_macro(f.macro->toDetailCollection()->collection()[3]);
         SidebarView_Macro inspector(f.context);
@@ -137,7 +137,7 @@ private slots:
     }
 
     void renameIsSharedWithTheList() {
-        Fixture f;
+        SidebarFixture f;
         f.selections().setMacro(f.macro);
         SidebarView_Macro inspector(f.context);
         UserMacrosListView list(f.context);

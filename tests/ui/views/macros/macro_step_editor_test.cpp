@@ -35,7 +35,7 @@ using namespace kq;
 
 namespace {
 
-struct Fixture {
+struct StepEditorFixture {
     ViewModel viewModel;
     ModelWatcher watcher;
     test::FakeFileDialogs dialogs;
@@ -43,7 +43,7 @@ struct Fixture {
     std::shared_ptr<Configuration> configuration;
     std::shared_ptr<Macro> macro;
 
-    explicit Fixture(std::size_t count) {
+    explicit StepEditorFixture(std::size_t count) {
         auto keymap = test::keymap(test::device(Devices::other, test::emptyRows()),
                                    test::device(Devices::main, test::emptyRows()),
                                    test::device(Devices::mouse, test::emptyRows()), {Devices::main});
@@ -102,7 +102,7 @@ private slots:
         QFETCH(int, steps);
         QFETCH(int, rows);
         QFETCH(int, arrows);
-        Fixture f{std::size_t(steps)};
+        StepEditorFixture f{std::size_t(steps)};
         SelectedMacro_ToDetail_macrosView view(f.context);
         QCOMPARE(view.rowCount(), rows);
         QCOMPARE(view.cells().size(), steps);
@@ -123,7 +123,7 @@ private slots:
     // centred on the edge between its step's cell and the next one. A click close to a cell's
     // edge, off the control's button, still lands on the cell.
     void controlsStandOverTheColumnEdges() {
-        Fixture f(10);
+        StepEditorFixture f(10);
         SelectedMacro_ToDetail_macrosView view(f.context);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -152,7 +152,7 @@ private slots:
     // A hundred steps in the macro tab: the tab stays within its height, the steps scroll, and
     // every cell keeps its size.
     void longMacroScrollsInTheTab() {
-        Fixture f(100);
+        StepEditorFixture f(100);
         MacroView tab(f.context);
         tab.resize(1000, 400);
         tab.show();
@@ -179,7 +179,7 @@ private slots:
     }
 
     void emptyMacroGetsTheSampleThenClicksInsert() {
-        Fixture f(0);
+        StepEditorFixture f(0);
         SelectedMacro_ToDetail_macrosView view(f.context);
         QCOMPARE(view.cells().size(), 0);
         auto* sample = view.findChild<HoverSymbolButton*>(QStringLiteral("sampleStepsButton"));
@@ -201,7 +201,7 @@ private slots:
     }
 
     void cellClickDoubleClickAndDrops() {
-        Fixture f(3);
+        StepEditorFixture f(3);
         SelectedMacro_ToDetail_macrosView view(f.context);
         view.show();
         auto cells = view.cells();
@@ -240,7 +240,7 @@ private slots:
     }
 
     void popoverOnlyForTheSelectedStep() {
-        Fixture f(3);
+        StepEditorFixture f(3);
         SelectedMacro_ToDetail_macrosView view(f.context);
         view.show();
         auto cells = view.cells();
@@ -264,7 +264,7 @@ private slots:
     }
 
     void twelveStepPicture() {
-        Fixture f(12);
+        StepEditorFixture f(12);
         f.configuration->selections()->setToDetail_macro(f.steps()[4]);
         auto modified = f.steps()[4]->withModifier();
         modified->setIsWithModifier(true);

@@ -46,14 +46,14 @@ using TK = ToKeycode;
 
 namespace {
 
-void save(QWidget& widget, const QString& name) {
+void saveShot(QWidget& widget, const QString& name) {
     QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/inspectors"));
     QTest::qWait(30); // pending layouts
     QVERIFY(widget.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/inspectors/%1.png").arg(name)));
 }
 
 // Whether a widget would show if its window were shown (visibility up to `root`).
-bool shown(const QWidget* widget, const QWidget* root) {
+bool shownIn(const QWidget* widget, const QWidget* root) {
     for (const QWidget* w = widget; w && w != root; w = w->parentWidget())
         if (w->isHidden()) return false;
     return true;
@@ -154,12 +154,12 @@ private slots:
         }
         TapHoldOptionsView view(context(), t);
         view.show();
-        QCOMPARE(shown(view.notice(), &view), !on);
+        QCOMPARE(shownIn(view.notice(), &view), !on);
         QCOMPARE(view.notice()->text(), QStringLiteral("Tap Hold is not Enabled"));
-        QCOMPARE(shown(view.typePicker(), &view), on);
-        QCOMPARE(shown(view.lazySwitch(), &view), on);
-        QCOMPARE(shown(view.thresholdSwitch(), &view), on);
-        QCOMPARE(shown(view.slider(), &view), on && thresholdOn);
+        QCOMPARE(shownIn(view.typePicker(), &view), on);
+        QCOMPARE(shownIn(view.lazySwitch(), &view), on);
+        QCOMPARE(shownIn(view.thresholdSwitch(), &view), on);
+        QCOMPARE(shownIn(view.slider(), &view), on && thresholdOn);
         if (!on) return;
         QCOMPARE(view.typePicker()->label(0), QStringLiteral("Chord"));
         QCOMPARE(view.typePicker()->label(1), QStringLiteral("Duration"));
@@ -226,22 +226,22 @@ private slots:
         t->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
         MultiActionsView view(context(), t, KeyShape::square);
         view.show();
-        QCOMPARE(shown(view.notice(), &view), !multi);
+        QCOMPARE(shownIn(view.notice(), &view), !multi);
         QCOMPARE(view.notice()->text(), QStringLiteral("Multi Action is not Enabled"));
-        QCOMPARE(shown(view.chordNotice(), &view), repeat);
-        QCOMPARE(shown(view.holdTapNotice(), &view), repeat);
+        QCOMPARE(shownIn(view.chordNotice(), &view), repeat);
+        QCOMPARE(shownIn(view.holdTapNotice(), &view), repeat);
         QCOMPARE(view.holdTapNotice()->text(), QString::fromUtf8("You Can type \uFF65- as Hold Tap-Keycode."));
-        QCOMPARE(shown(view.repeatSwitch(), &view), repeat);
-        QCOMPARE(shown(view.thresholdSwitch(), &view), multi);
-        QCOMPARE(shown(view.stepsBox(), &view), steps);
-        QCOMPARE(shown(view.addButton(), &view), steps);
+        QCOMPARE(shownIn(view.repeatSwitch(), &view), repeat);
+        QCOMPARE(shownIn(view.thresholdSwitch(), &view), multi);
+        QCOMPARE(shownIn(view.stepsBox(), &view), steps);
+        QCOMPARE(shownIn(view.addButton(), &view), steps);
         if (!multi) return;
         QCOMPARE(view.thresholdLabel()->text(), QStringLiteral("500ms"));
         QCOMPARE(view.slider()->slider()->value(), view.slider()->slider()->maximum());
         QCOMPARE(t->multiTapHoldCollection()->collection().size(), std::size_t(1)); // kept while hidden
         if (steps) {
             QCOMPARE(view.rows().size(), std::size_t(1));
-            QCOMPARE(shown(view.rows()[0]->holdColumn(), &view), tapHold);
+            QCOMPARE(shownIn(view.rows()[0]->holdColumn(), &view), tapHold);
         }
         if (repeat) {
             view.repeatSwitch()->click();
@@ -250,7 +250,7 @@ private slots:
         view.thresholdSwitch()->click();
         QVERIFY(!t->isMultiTapThresholdEnabled());
         watcher.flush();
-        QVERIFY(!shown(view.slider(), &view));
+        QVERIFY(!shownIn(view.slider(), &view));
         QCOMPARE(t->multiTapThreshold(), 500.0);
     }
 
@@ -303,7 +303,7 @@ private slots:
         t->multiTapHoldCollection()->add(step);
         ToDetail_multiView row(context(), step, true, KeyShape::square);
         row.show();
-        QVERIFY(shown(row.holdColumn(), &row));
+        QVERIFY(shownIn(row.holdColumn(), &row));
         QCOMPARE(row.tapKeycap()->plan().legends[0].parts[0].text, std::string("Drop here"));
         const QPoint middle = row.holdKeycap()->rect().center();
 
@@ -387,7 +387,7 @@ private slots:
         QVERIFY(inspector.minimumSizeHint().width() <= 164);
         int switches = 0;
         for (SwitchButton* button : inspector.findChildren<SwitchButton*>()) {
-            if (!shown(button, &inspector)) continue;
+            if (!shownIn(button, &inspector)) continue;
             ++switches;
             const QPointF trackEnd = button->mapTo(&inspector, button->trackRect().topRight().toPoint());
             QVERIFY2(trackEnd.x() <= inspector.width(), qPrintable(button->text()));
@@ -407,25 +407,25 @@ private slots:
         select(a);
         QVERIFY(inspector.showsKey());
         QCOMPARE(inspector.target(), targetOf(a));
-        QVERIFY(!shown(inspector.holdColumn(), &inspector));
-        QVERIFY(!shown(inspector.labelHoldGroup(), &inspector));
+        QVERIFY(!shownIn(inspector.holdColumn(), &inspector));
+        QVERIFY(!shownIn(inspector.labelHoldGroup(), &inspector));
         QVERIFY(!inspector.tapHoldGroup()->isExpanded());
         inspector.labelGroup()->setExpanded(true);
         inspector.labelTapGroup()->setExpanded(true);
-        save(inspector, QStringLiteral("remap_plain_key"));
+        saveShot(inspector, QStringLiteral("remap_plain_key"));
 
         inspector.tapHoldGroup()->headerSwitch()->click();
         QVERIFY(targetOf(a)->isTapHoldEnabled());
         watcher.flush();
-        QVERIFY(shown(inspector.holdColumn(), &inspector));
-        QVERIFY(shown(inspector.labelHoldGroup(), &inspector));
+        QVERIFY(shownIn(inspector.holdColumn(), &inspector));
+        QVERIFY(shownIn(inspector.labelHoldGroup(), &inspector));
         QVERIFY(inspector.tapHoldGroup()->isExpanded());
 
         // Another layer shows its own target at once.
         config->selections()->setLayer(Layer::layer2);
         watcher.flush();
         QCOMPARE(inspector.target(), a->toDetail(SpecificCondition::condition0, Layer::layer2));
-        QVERIFY(!shown(inspector.holdColumn(), &inspector));
+        QVERIFY(!shownIn(inspector.holdColumn(), &inspector));
         QVERIFY(!inspector.tapHoldGroup()->isExpanded());
         config->selections()->setLayer(Layer::layer0);
         watcher.flush();
@@ -458,13 +458,13 @@ private slots:
         Animations::setEnabled(true);
         inspector.tapHoldGroup()->headerSwitch()->click();
         watcher.flush();
-        QVERIFY(shown(inspector.holdColumn(), &inspector));
+        QVERIFY(shownIn(inspector.holdColumn(), &inspector));
         QVERIFY(inspector.holdColumn()->graphicsEffect() != nullptr);
         QTRY_VERIFY(inspector.holdColumn()->graphicsEffect() == nullptr);
         QVERIFY(!isSliding(&inspector));
         inspector.tapHoldGroup()->headerSwitch()->click();
         watcher.flush();
-        QVERIFY(!shown(inspector.holdColumn(), &inspector));
+        QVERIFY(!shownIn(inspector.holdColumn(), &inspector));
         QVERIFY(isSliding(&inspector)); // its picture on the way out
         QTRY_VERIFY(!isSliding(&inspector));
         QVERIFY(inspector.holdColumn()->graphicsEffect() == nullptr);
@@ -493,7 +493,7 @@ private slots:
         QCOMPARE(inspector.jsonEditor()->toPlainText(), QString::fromStdString(*expected));
         QVERIFY(inspector.customJSONGroup()->isExpanded());
         QVERIFY(inspector.jsonEditor()->isEnabled());
-        save(inspector, QStringLiteral("remap_user_json"));
+        saveShot(inspector, QStringLiteral("remap_user_json"));
 
         // Typed text is stored; switching off keeps it and greys the editor.
         inspector.jsonEditor()->setPlainText(QStringLiteral("[{\"typed\": 1}]"));
@@ -551,7 +551,7 @@ private slots:
         tb->setIsTapHoldEnabled(true);
         tb->setIs_alone_timeout_enabled(true);
         select(b);
-        save(inspector, QStringLiteral("remap_tap_hold_key"));
+        saveShot(inspector, QStringLiteral("remap_tap_hold_key"));
 
         auto tw = targetOf(wide);
         tw->setIsMultiTapHoldEnabled(true);
@@ -564,7 +564,7 @@ private slots:
         select(wide);
         QVERIFY(inspector.multiActionGroup()->isExpanded());
         QCOMPARE(inspector.multiActions()->rows().size(), std::size_t(3));
-        save(inspector, QStringLiteral("remap_multi_tap_key"));
+        saveShot(inspector, QStringLiteral("remap_multi_tap_key"));
     }
 };
 
