@@ -99,20 +99,21 @@ TEST(PaletteGeometry, SectionListWrapsRowsWiderThanTheList) {
         ASSERT_EQ(frames.size(), c.cells);
         std::vector<std::size_t> lines;
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            if (i == 0 || frames[i].top() > frames[i - 1].top() + kTol) {
+            if (i == 0 || frames[i].top() > frames[i - 1].top() + kGeometryTol) {
                 lines.push_back(0);
-                EXPECT_NEAR(frames[i].left(), base.inset, kTol) << c.wrapWidth;
-                if (i > 0) EXPECT_NEAR(frames[i].top(), frames[i - 1].bottom() + base.rowGap, kTol);
+                EXPECT_NEAR(frames[i].left(), base.inset, kGeometryTol) << c.wrapWidth;
+                if (i > 0) { EXPECT_NEAR(frames[i].top(), frames[i - 1].bottom() + base.rowGap, kGeometryTol); }
             } else {
-                EXPECT_NEAR(frames[i].left(), frames[i - 1].right(), kTol);
+                EXPECT_NEAR(frames[i].left(), frames[i - 1].right(), kGeometryTol);
             }
             ++lines.back();
         }
         EXPECT_EQ(lines, c.lines) << c.cells << " in " << c.wrapWidth;
         // The next row starts a line of its own.
-        EXPECT_NEAR(layout.cells[0][1][0].top(), frames.back().bottom() + base.rowGap, kTol);
-        if (c.lines.size() > 0 && c.wrapWidth >= 45.0 + 24)
-            EXPECT_LE(layout.content.width, c.wrapWidth + kTol);
+        EXPECT_NEAR(layout.cells[0][1][0].top(), frames.back().bottom() + base.rowGap, kGeometryTol);
+        if (c.lines.size() > 0 && c.wrapWidth >= 45.0 + 24) {
+            EXPECT_LE(layout.content.width, c.wrapWidth + kGeometryTol);
+        }
     }
 }
 
@@ -129,8 +130,8 @@ TEST(PaletteGeometry, FittingKeySizeNarrowsKeysDownToTheLeast) {
         {910.0, -5.0, 40.0},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(fittingKeySize(c.naturalWidth, c.available), c.keySize, kTol) << c.naturalWidth << " in " << c.available;
-    EXPECT_NEAR(fittingKeySize(900.0, 450.0, 45.0, 20.0), 22.5, kTol);
+        EXPECT_NEAR(fittingKeySize(c.naturalWidth, c.available), c.keySize, kGeometryTol) << c.naturalWidth << " in " << c.available;
+    EXPECT_NEAR(fittingKeySize(900.0, 450.0, 45.0, 20.0), 22.5, kGeometryTol);
 }
 
 TEST(PaletteGeometry, AdaptiveGrid) {

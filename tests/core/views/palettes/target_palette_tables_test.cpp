@@ -310,15 +310,17 @@ TEST(TargetPalettes, FitTheWidthGiven) {
         for (const auto& section : *c.palette) {
             for (const auto& row : section.rows) {
                 const Point first = fitted.cells[i];
-                if (i > 0 && section.arrangement == TargetSectionArrangement::rows)
+                if (i > 0 && section.arrangement == TargetSectionArrangement::rows) {
                     EXPECT_GT(first.y, fitted.cells[i - 1].y); // a row starts a line of its own
+                }
                 for (std::size_t k = 0; k < row.size(); ++k, ++i) {
                     EXPECT_GE(fitted.cells[i].x, G::kMargin - 1e-9);
                     EXPECT_LE(fitted.cells[i].x + c.keySize, c.width - G::kMargin + 1e-9) << i;
                     // Within a line, cells touch left to right.
                     if (k > 0 && section.arrangement == TargetSectionArrangement::rows &&
-                        std::abs(fitted.cells[i].y - fitted.cells[i - 1].y) < 1e-9)
+                        std::abs(fitted.cells[i].y - fitted.cells[i - 1].y) < 1e-9) {
                         EXPECT_NEAR(fitted.cells[i].x, fitted.cells[i - 1].x + c.keySize, 1e-9);
+                    }
                 }
             }
         }
