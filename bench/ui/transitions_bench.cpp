@@ -49,14 +49,24 @@ public:
 double msSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 // Runs `change` (which starts a transition) and steps the clock to its end, `root` painted after
-// each step; reports the worst frame and the start over all iterations.
-void measureFrames(benchmark::State& state, QWidget& root, const std::function<void(int iteration)>& change) {
+// each step; reports the worst frame and the start over all iterations. `prepare`, when given, sets
+// the scene up before each change, without animation and outside the count.
+void measureFrames(benchmark::State& state, QWidget& root, const std::function<void(int iteration)>& change,
+                   const std::function<void()>& prepare = {}) {
     double worst = 0.0;
     double worstBetween = 0.0;
     double worstStart = 0.0;
     int frames = 0;
     int iteration = 0;
     for (auto _ : state) {
+        if (prepare) {
+            state.PauseTiming();
+            Animations::setEnabled(false);
+            prepare();
+            QCoreApplication::processEvents();
+            Animations::setEnabled(true);
+            state.ResumeTiming();
+        }
         ManualAnimationClock clock;
         QElapsedTimer timer;
         timer.start();
@@ -158,7 +168,8 @@ static void BM_Transition_HoldColumn(benchmark::State& state) {
 BENCHMARK(BM_Transition_HoldColumn)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
 
 // On the drawn keyboard of the largest configuration in the device-edit tab.
-static void canvasTransition(benchmark::State& state, const std::function<void(Configuration&, int)>& change) {
+static void canvasTransition(benchmark::State& state, const std::function<void(Configuration&, int)>& change,
+                             const std::function<void(Configuration&)>& prepare = {}) {
     Animations::setEnabled(false);
     Editor editor(SelectedTab::deviceEdit);
     {
@@ -167,10 +178,19 @@ static void canvasTransition(benchmark::State& state, const std::function<void(C
         view.show();
         QCoreApplication::processEvents();
         Animations::setEnabled(true);
-        measureFrames(state, view, [&](int iteration) {
-            change(*editor.configuration, iteration);
-            editor.watcher.flush();
-        });
+        std::function<void()> setUp;
+        if (prepare)
+            setUp = [&] {
+                prepare(*editor.configuration);
+                editor.watcher.flush();
+            };
+        measureFrames(
+            state, view,
+            [&](int iteration) {
+                change(*editor.configuration, iteration);
+                editor.watcher.flush();
+            },
+            setUp);
         Animations::setEnabled(false);
     }
 }
@@ -192,11 +212,19 @@ static void BM_Transition_KeyAdded(benchmark::State& state) {
 }
 BENCHMARK(BM_Transition_KeyAdded)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
 
-// The main plate removed, then added again.
+// The main plate removed (it is put back before each run, without animation).
 static void BM_Transition_PlateRemoved(benchmark::State& state) {
-    canvasTransition(state, [](Configuration& c, int iteration) {
-        if (iteration % 2 == 0) removeDevice(*c.keymap(), Devices::main);
-        else addDevice(*c.keymap(), Devices::main);
-    });
+    canvasTransition(
+        state, [](Configuration& c, int) { removeDevice(*c.keymap(), Devices::main); },
+        [](Configuration& c) { addDevice(*c.keymap(), Devices::main); });
 }
 BENCHMARK(BM_Transition_PlateRemoved)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+// The main plate added: it comes in from above, the plates beside it move aside (it is taken out
+// before each run, without animation).
+static void BM_Transition_PlateAdded(benchmark::State& state) {
+    canvasTransition(
+        state, [](Configuration& c, int) { addDevice(*c.keymap(), Devices::main); },
+        [](Configuration& c) { removeDevice(*c.keymap(), Devices::main); });
+}
+BENCHMARK(BM_Transition_PlateAdded)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms

@@ -16,6 +16,7 @@
 #include "model/actions/ToDetail_multi.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/CanvasFixture.h"
+#include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/PopoverView.h"
@@ -134,6 +135,31 @@ SceneMaker canvasChange(std::function<void(Configuration&)> change, bool clickTh
     };
 }
 
+// A device that the start template leaves out comes in: its plate takes the place of its plus
+// button, which leaves. Half-way, a click at the plate's final place reaches the plate.
+SceneMaker plateAdded() {
+    return [] {
+        auto scene = canvasChange([](Configuration&) {}, false)();
+        auto* view = static_cast<AllDeviceView*>(scene->root.get());
+        Scene* s = scene.get();
+        Keymap& keymap = *s->fixture.configuration().keymap();
+        const auto left = std::find_if(kAllDevices.begin(), kAllDevices.end(),
+                                       [&](Devices d) { return !keymap.validSections()->contains(d); });
+        if (left == kAllDevices.end()) return scene;
+        const Devices device = *left;
+        scene->change = [s, device] {
+            addDevice(*s->fixture.configuration().keymap(), device);
+            s->fixture.watcher.flush();
+        };
+        scene->clickTarget = [view, device]() -> std::pair<QPoint, QWidget*> {
+            DeviceView* plate = view->deviceView(device);
+            if (!plate) return {{}, nullptr};
+            return {plate->mapTo(view, plate->plateRect().center().toPoint()), plate};
+        };
+        return scene;
+    };
+}
+
 // The remap popover's editor, whose tap/hold switch turns.
 SceneMaker popoverHoldHalf(bool on) {
     return [on] {
@@ -188,6 +214,7 @@ private slots:
         });
         QTest::newRow("plate removed") << canvasChange(
             [](Configuration& c) { removeDevice(*c.keymap(), Devices::main); }, false);
+        QTest::newRow("plate added") << plateAdded();
     }
 
     void endsAsTheChangeWithoutAnimation() {
