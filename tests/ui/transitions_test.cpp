@@ -20,6 +20,7 @@
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/PopoverView.h"
+#include "views/widgets/PopoverFrame.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "model/document/Keymap.h"
 #include "views/sidebar/MultiTapStepView.h"
@@ -35,6 +36,7 @@ namespace {
 // One view on screen over its own configuration, and the change under test.
 struct Scene {
     CanvasFixture fixture;
+    std::unique_ptr<QWidget> anchor; // what a popover points at
     std::unique_ptr<QWidget> root;
     std::function<void()> change;
     // A point (in root's coordinates) that the change's final layout gives to `target`.
@@ -183,6 +185,36 @@ SceneMaker popoverHoldHalf(bool on) {
     };
 }
 
+// The whole remap popover, open under a wide key, whose tap/hold switch turns: the frame takes
+// its new size.
+SceneMaker popoverFrame(bool on) {
+    return [on] {
+        auto scene = std::make_unique<Scene>();
+        scene->fixture.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        const auto key = firstKey(scene->fixture.configuration());
+        key->setUnitSize(1.75);
+        auto target = key->toDetail(SpecificCondition::condition0, Layer::layer0);
+        target->setIsTapHoldEnabled(!on);
+        scene->anchor = std::make_unique<QWidget>();
+        scene->anchor->setGeometry(200, 100, 500, 200);
+        scene->anchor->show();
+        auto* frame = new PopoverFrame();
+        scene->root.reset(frame);
+        frame->setContent(new PopoverView(scene->fixture.context, key, {key->unitSize(), 65}));
+        frame->popup(scene->anchor.get(), QRect(190, 20, 114, 60), Qt::BottomEdge);
+        Scene* s = scene.get();
+        scene->change = [s, target, on] {
+            target->setIsTapHoldEnabled(on);
+            s->fixture.watcher.flush();
+        };
+        scene->clickTarget = [frame]() -> std::pair<QPoint, QWidget*> {
+            QWidget* tap = static_cast<PopoverView*>(frame->content())->toDetailEditor()->tapKeycap();
+            return {tap->mapTo(frame, tap->rect().center()), tap};
+        };
+        return scene;
+    };
+}
+
 bool within(QWidget* widget, QWidget* ancestor) { return widget == ancestor || ancestor->isAncestorOf(widget); }
 
 } // namespace
@@ -207,6 +239,8 @@ private slots:
         QTest::newRow("hold column out") << holdColumn(false);
         QTest::newRow("popover hold half in") << popoverHoldHalf(true);
         QTest::newRow("popover hold half out") << popoverHoldHalf(false);
+        QTest::newRow("popover grows") << popoverFrame(true);
+        QTest::newRow("popover shrinks") << popoverFrame(false);
         QTest::newRow("key wider") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(firstKey(c)->unitSize() + 0.25); });
         QTest::newRow("key narrower") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(0.5); });
         QTest::newRow("key added") << canvasChange([](Configuration& c) {
@@ -259,6 +293,31 @@ private slots:
         QVERIFY(!isSliding(moving->root.get()));
         QCOMPARE(endState(moving->root.get()), expected);
         QVERIFY(moving->root->grab().toImage() == expectedPicture);
+    }
+
+    // The remap popover growing on its spring: from the first frame its content stands where it
+    // ends, but only the panel drawn so far shows and takes clicks, and its arrow stays on the key.
+    void aGrowingPopoverShowsOnlyItsDrawnPanel() {
+        ManualAnimationClock clock;
+        auto scene = popoverFrame(true)();
+        auto* frame = static_cast<PopoverFrame*>(scene->root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        scene->fixture.settle();
+        const QPoint tip = frame->mapToGlobal(frame->arrowTip());
+        Animations::setEnabled(true);
+        scene->change();
+        clock.advance(16);
+        const QRect drawn = frame->drawnPanelRect();
+        const QRect final = frame->panelRect();
+        QVERIFY(final.left() + 10 < drawn.left() && drawn.right() + 10 < final.right());
+        QCOMPARE(frame->mapToGlobal(frame->arrowTip()), tip);
+        QVERIFY(!frame->mask().isEmpty());
+        QVERIFY(frame->mask().contains(drawn.center()));
+        for (const QPoint& notYet : {QPoint(final.right() - 2, final.center().y()), QPoint(final.left() + 2, final.center().y())})
+            QVERIFY(!frame->mask().contains(notYet));
+        clock.runToEnd();
+        QCOMPARE(frame->drawnPanelRect(), frame->panelRect());
+        QCOMPARE(frame->mapToGlobal(frame->arrowTip()), tip);
     }
 
     // A second change while the first still moves: the first ends at once, the second starts from

@@ -28,7 +28,7 @@ CellMotion::CellMotion(QWidget* host) : QWidget(host) {
     setGeometry(host->rect());
 }
 
-void CellMotion::start(QWidget* host, const std::vector<CellMove>& moves) {
+void CellMotion::start(QWidget* host, const std::vector<CellMove>& moves, const SlideTiming& timing) {
     // A move still running ends first: the cells are at their places already. Other slides over
     // the host (a picture leaving) go on.
     for (CellMotion* running : host->findChildren<CellMotion*>(Qt::FindDirectChildrenOnly)) finishSlides(running);
@@ -53,7 +53,8 @@ void CellMotion::start(QWidget* host, const std::vector<CellMove>& moves) {
         },
         [guard] {
             if (guard) guard->end();
-        });
+        },
+        timing);
 }
 
 QRect CellMotion::placeAt(const Moving& moving, qreal t) const {

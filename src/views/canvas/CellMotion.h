@@ -15,6 +15,8 @@
 
 #include <vector>
 
+#include "views/widgets/SlideTransition.h"
+
 namespace kq {
 
 struct CellMove {
@@ -30,7 +32,7 @@ public:
     // Starts the moves over `host` (the cells' parent, or an ancestor when the rectangles are in
     // its coordinates). The cells must already be at `to`. A move still running over `host` ends
     // first.
-    static void start(QWidget* host, const std::vector<CellMove>& moves);
+    static void start(QWidget* host, const std::vector<CellMove>& moves, const SlideTiming& timing = {});
 
 private:
     struct Moving {

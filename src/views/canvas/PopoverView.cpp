@@ -14,11 +14,13 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
 #include "platform/SegmentedControl.h"
+#include "views/canvas/CellMotion.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/ModifierToggleView.h"
 #include "views/canvas/core/KeyPopoverRules.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SlideTransition.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
@@ -158,7 +160,7 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
         halves->addWidget(box, 0, Qt::AlignTop);
         return box;
     };
-    half(TapOrHold::tap, tr("Tap"), tap_, tapModifiers_);
+    tapColumn_ = half(TapOrHold::tap, tr("Tap"), tap_, tapModifiers_);
     holdColumn_ = half(TapOrHold::hold, tr("Hold"), hold_, holdModifiers_);
     halves->addStretch();
     column->addLayout(halves);
@@ -200,7 +202,8 @@ bool PopoverToDetail::showsHold() const { return !holdColumn_->isHidden(); }
 
 void PopoverToDetail::refresh() {
     const bool enabled = toDetail_->isTapHoldEnabled();
-    if (enabled != lastEnabled_) {
+    const bool toggled = enabled != lastEnabled_;
+    if (toggled) {
         lastEnabled_ = enabled;
         // Switching on opens the row, switching off closes it; opening by hand changes nothing.
         if (enabled && !group_->isExpanded())
@@ -209,14 +212,26 @@ void PopoverToDetail::refresh() {
             group_->setExpanded(false);
     }
     if (holdColumn_->isHidden() == enabled) {
-        // The hold half comes in from and goes out to the leading edge with the popover's spring.
+        // The whole popover moves on its spring: the hold half comes in from and goes out to the
+        // leading edge, the tap half moves aside and the frame takes its new size. Each widget
+        // stands at its new place at once; only pictures move.
         const SlideTiming spring{Animations::kSpringDurationMs, Animations::springCurve()};
+        const QRect tapWas(tapColumn_->mapToGlobal(QPoint(0, 0)), tapColumn_->size());
         if (enabled) {
             holdColumn_->setVisible(true);
             slideIn(holdColumn_, SlideEdge::leading, spring);
         } else {
-            slideOut(holdColumn_, SlideEdge::leading, nullptr, spring);
+            // Over the window, which stays put while it shrinks.
+            slideOut(holdColumn_, SlideEdge::leading, window(), spring);
             holdColumn_->setVisible(false);
+        }
+        typePicker_->setVisible(enabled);
+        notEnabled_->setVisible(!enabled);
+        if (toggled && isVisible()) {
+            if (auto* frame = qobject_cast<PopoverFrame*>(window())) frame->refit(spring);
+            else layout()->activate();
+            CellMotion::start(this, {{tapColumn_, QRect(mapFromGlobal(tapWas.topLeft()), tapWas.size()), tapColumn_->geometry()}},
+                              spring);
         }
     }
     typePicker_->setVisible(enabled);
