@@ -185,34 +185,52 @@ SceneMaker popoverHoldHalf(bool on) {
     };
 }
 
-// The whole remap popover, open under a wide key, whose tap/hold switch turns: the frame takes
-// its new size.
-SceneMaker popoverFrame(bool on) {
-    return [on] {
+// The whole key popover, open under a wide key (made ready by `setUp`) in `tab`, and a change of
+// that key that gives it another size: the frame takes its new size.
+SceneMaker popoverFrame(SelectedTab tab, std::function<void(KeyboardKey&)> setUp,
+                        std::function<void(KeyboardKey&)> change, std::function<QWidget*(PopoverView&)> clickee) {
+    return [tab, setUp, change, clickee] {
         auto scene = std::make_unique<Scene>();
-        scene->fixture.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        scene->fixture.use(CanvasFixture::startTemplate(), tab);
         const auto key = firstKey(scene->fixture.configuration());
         key->setUnitSize(1.75);
-        auto target = key->toDetail(SpecificCondition::condition0, Layer::layer0);
-        target->setIsTapHoldEnabled(!on);
+        setUp(*key);
         scene->anchor = std::make_unique<QWidget>();
         scene->anchor->setGeometry(200, 100, 500, 200);
         scene->anchor->show();
         auto* frame = new PopoverFrame();
         scene->root.reset(frame);
-        frame->setContent(new PopoverView(scene->fixture.context, key, {key->unitSize(), 65}));
+        auto* content = new PopoverView(scene->fixture.context, key, {key->unitSize(), 65});
+        frame->setContent(content);
         frame->popup(scene->anchor.get(), QRect(190, 20, 114, 60), Qt::BottomEdge);
         Scene* s = scene.get();
-        scene->change = [s, target, on] {
-            target->setIsTapHoldEnabled(on);
+        scene->change = [s, key, change] {
+            change(*key);
             s->fixture.watcher.flush();
         };
-        scene->clickTarget = [frame]() -> std::pair<QPoint, QWidget*> {
-            QWidget* tap = static_cast<PopoverView*>(frame->content())->toDetailEditor()->tapKeycap();
-            return {tap->mapTo(frame, tap->rect().center()), tap};
+        scene->clickTarget = [frame, content, clickee]() -> std::pair<QPoint, QWidget*> {
+            QWidget* target = clickee(*content);
+            return {target->mapTo(frame, target->rect().center()), target};
         };
         return scene;
     };
+}
+
+// The remap popover whose tap/hold switch turns.
+SceneMaker popoverTapHold(bool on) {
+    const auto turn = [](bool to) {
+        return [to](KeyboardKey& key) { key.toDetail(SpecificCondition::condition0, Layer::layer0)->setIsTapHoldEnabled(to); };
+    };
+    return popoverFrame(
+        SelectedTab::remap, turn(!on), turn(on),
+        [](PopoverView& view) -> QWidget* { return view.toDetailEditor()->tapKeycap(); });
+}
+
+// The layout popover whose key gets another width.
+SceneMaker popoverKeyWidth(double width) {
+    return popoverFrame(
+        SelectedTab::deviceEdit, [](KeyboardKey&) {}, [width](KeyboardKey& key) { key.setUnitSize(width); },
+        [](PopoverView& view) -> QWidget* { return view.fromDetailEditor()->widthUp(); });
 }
 
 bool within(QWidget* widget, QWidget* ancestor) { return widget == ancestor || ancestor->isAncestorOf(widget); }
@@ -239,8 +257,10 @@ private slots:
         QTest::newRow("hold column out") << holdColumn(false);
         QTest::newRow("popover hold half in") << popoverHoldHalf(true);
         QTest::newRow("popover hold half out") << popoverHoldHalf(false);
-        QTest::newRow("popover grows") << popoverFrame(true);
-        QTest::newRow("popover shrinks") << popoverFrame(false);
+        QTest::newRow("popover grows") << popoverTapHold(true);
+        QTest::newRow("popover shrinks") << popoverTapHold(false);
+        QTest::newRow("popover key wider") << popoverKeyWidth(2.5);
+        QTest::newRow("popover key narrower") << popoverKeyWidth(1.0);
         QTest::newRow("key wider") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(firstKey(c)->unitSize() + 0.25); });
         QTest::newRow("key narrower") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(0.5); });
         QTest::newRow("key added") << canvasChange([](Configuration& c) {
@@ -299,7 +319,7 @@ private slots:
     // ends, but only the panel drawn so far shows and takes clicks, and its arrow stays on the key.
     void aGrowingPopoverShowsOnlyItsDrawnPanel() {
         ManualAnimationClock clock;
-        auto scene = popoverFrame(true)();
+        auto scene = popoverTapHold(true)();
         auto* frame = static_cast<PopoverFrame*>(scene->root.get());
         QVERIFY(QTest::qWaitForWindowExposed(frame));
         scene->fixture.settle();

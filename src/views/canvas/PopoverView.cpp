@@ -116,8 +116,17 @@ void PopoverFromDetail::pickShape(KeyShape shape) {
 
 void PopoverFromDetail::refresh() {
     const KeyMetrics metrics{key_->unitSize(), context_.viewModel.configuration()->displayKeySize()};
+    const QRect keycapWas(keycap_->mapToGlobal(QPoint(0, 0)), keycap_->size());
     keycap_->setFromDetail(key_->fromDetail());
     keycap_->setKeyShape(key_->keyShape(), metrics);
+    if (keycap_->size() != keycapWas.size() && isVisible()) {
+        // A new width or shape: the popover takes its new size and the keycap resizes smoothly,
+        // both with the default animation. The keycap stands at its new place and size at once;
+        // only its picture moves.
+        if (auto* frame = qobject_cast<PopoverFrame*>(window())) frame->refit();
+        else layout()->activate();
+        CellMotion::start(this, {{keycap_, QRect(mapFromGlobal(keycapWas.topLeft()), keycapWas.size()), keycap_->geometry()}});
+    }
     widthLabel_->setText(QString::fromStdString(unitSizeLabel(key_->unitSize())));
     const bool steppable = canStepWidth(key_->keyShape());
     down_->setEnabled(steppable);
