@@ -24,12 +24,15 @@
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
 #include "platform/FileDialogs.h"
+#include "model/actions/ToDetail.h"
 #include "views/canvas/AllDeviceView.h"
+#include "views/canvas/PopoverView.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/sidebar/MultiTapStepView.h"
 #include "model/document/Keymap.h"
 #include "views/widgets/AnimationClock.h"
 #include "views/widgets/Animations.h"
+#include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SlideTransition.h"
 
 using namespace kq;
@@ -166,6 +169,33 @@ static void BM_Transition_HoldColumn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Transition_HoldColumn)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+// The remap popover of the first key, tap/hold on and off: the hold half, the tap half and the
+// frame move on the popover's spring.
+static void BM_Transition_PopoverTapHold(benchmark::State& state) {
+    Animations::setEnabled(false);
+    Editor editor(SelectedTab::remap);
+    {
+        const auto key = editor.configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front();
+        const auto target = key->toDetail(SpecificCondition::condition0, Layer::layer0);
+        target->setIsTapHoldEnabled(false);
+        editor.watcher.flush();
+        QWidget anchor;
+        anchor.setGeometry(200, 100, 500, 200);
+        anchor.show();
+        PopoverFrame frame;
+        frame.setContent(new PopoverView(editor.context, key, {key->unitSize(), editor.configuration->displayKeySize()}));
+        frame.popup(&anchor, QRect(190, 20, 100, 60), Qt::BottomEdge);
+        QCoreApplication::processEvents();
+        Animations::setEnabled(true);
+        measureFrames(state, frame, [&](int iteration) {
+            target->setIsTapHoldEnabled(iteration % 2 == 0);
+            editor.watcher.flush();
+        });
+        Animations::setEnabled(false);
+    }
+}
+BENCHMARK(BM_Transition_PopoverTapHold)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
 
 // On the drawn keyboard of the largest configuration in the device-edit tab.
 static void canvasTransition(benchmark::State& state, const std::function<void(Configuration&, int)>& change,

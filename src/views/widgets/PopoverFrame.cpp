@@ -313,9 +313,18 @@ void PopoverFrame::refit(const SlideTiming& timing) {
         this,
         [guard](qreal t) {
             if (!guard) return;
+            const QRect before = guard->drawnPanelRect();
             guard->panelProgress_ = t;
+            const QRect after = guard->drawnPanelRect();
             guard->updateMask();
-            guard->update();
+            // Only the band the panel's edge crosses, and its arrow, changes: the rest of it and
+            // the content stand still.
+            QRegion band = QRegion(before.united(after).adjusted(-kShadow - 1, -kShadow - 1, kShadow + 1, kShadow + 1));
+            band -= QRegion(before.intersected(after).adjusted(kCornerRadius + 2, kCornerRadius + 2, -kCornerRadius - 2,
+                                                               -kCornerRadius - 2));
+            const int arrowReach = kArrowLength + kArrowHalfWidth + kCornerRadius + 2;
+            band += QRect(guard->tip_ - QPoint(arrowReach, arrowReach), QSize(2 * arrowReach, 2 * arrowReach));
+            guard->update(band);
         },
         [guard] {
             if (!guard) return;
@@ -406,6 +415,22 @@ void PopoverFrame::updateMask() {
             setMask(QRegion(outline().boundingRect().toAlignedRect().adjusted(-kShadow, -kShadow, kShadow, kShadow)));
         else if (!mask().isEmpty())
             clearMask();
+        return;
+    }
+    if (refitting_) {
+        // Each frame of a refit: the panel and its arrow grown by a pixel, made of rectangles and
+        // ellipses, which is far quicker than the outline's stroke below.
+        const QRect panel = drawnPanelRect().adjusted(-1, -1, 1, 1);
+        const int r = kCornerRadius + 1;
+        QRegion region(panel.adjusted(r, 0, -r, 0));
+        region += panel.adjusted(0, r, 0, -r);
+        for (const QPoint& corner : {panel.topLeft(), QPoint(panel.right() - 2 * r + 1, panel.top()),
+                                     QPoint(panel.left(), panel.bottom() - 2 * r + 1),
+                                     QPoint(panel.right() - 2 * r + 1, panel.bottom() - 2 * r + 1)})
+            region += QRegion(QRect(corner, QSize(2 * r, 2 * r)), QRegion::Ellipse);
+        const QPoint away = vertical(edge_) ? QPoint(kArrowHalfWidth + 1, 0) : QPoint(0, kArrowHalfWidth + 1);
+        region += QRegion(QPolygon({tip_ - away, tip_, tip_ + away, panel.center()}));
+        setMask(region);
         return;
     }
     // The outline grown by a pixel, so its antialiased border is not cut off.
