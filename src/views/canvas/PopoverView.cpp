@@ -124,7 +124,7 @@ void PopoverFromDetail::refresh() {
         // both with the default animation. The keycap stands at its new place and size at once;
         // only its picture moves.
         if (auto* frame = qobject_cast<PopoverFrame*>(window())) frame->refit();
-        else layout()->activate();
+        else settleLayouts(this);
         CellMotion::start(this, {{keycap_, QRect(mapFromGlobal(keycapWas.topLeft()), keycapWas.size()), keycap_->geometry()}});
     }
     widthLabel_->setText(QString::fromStdString(unitSizeLabel(key_->unitSize())));
@@ -174,8 +174,15 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
     halves->addStretch();
     column->addLayout(halves);
 
-    group_ = new DisclosureGroup(tr("Tap Hold"), DisclosureGroup::Header::titledSwitch, this);
-    group_->setMinimumSize(kToListMinimum);
+    // The list holds its row at its top: opening or closing the row never moves the switch that
+    // turns it.
+    auto* list = new QWidget(this);
+    list->setMinimumSize(kToListMinimum);
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    group_ = new DisclosureGroup(tr("Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
+    listLayout->addWidget(group_);
+    listLayout->addStretch();
     const std::shared_ptr<ToDetail> target = toDetail_;
     group_->bindSwitch({[target] { return target->isTapHoldEnabled(); },
                         [target](bool on) {
@@ -197,7 +204,9 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
     contentLayout->addWidget(typePicker_);
     contentLayout->addWidget(notEnabled_);
     group_->setContent(content);
-    column->addWidget(group_);
+    column->addWidget(list);
+    // Height to spare goes below: the halves and the row stay where they are in any height.
+    column->addStretch();
 
     // The row opens for a target with tap/hold on, and stays closed otherwise.
     group_->setExpanded(toDetail_->isTapHoldEnabled());
@@ -238,7 +247,7 @@ void PopoverToDetail::refresh() {
         notEnabled_->setVisible(!enabled);
         if (toggled && isVisible()) {
             if (auto* frame = qobject_cast<PopoverFrame*>(window())) frame->refit(spring);
-            else layout()->activate();
+            else settleLayouts(this);
             CellMotion::start(this, {{tapColumn_, QRect(mapFromGlobal(tapWas.topLeft()), tapWas.size()), tapColumn_->geometry()}},
                               spring);
         }

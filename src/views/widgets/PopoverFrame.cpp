@@ -276,15 +276,8 @@ void PopoverFrame::refit(const SlideTiming& timing) {
     const QRect oldWindow = placed_.isValid() ? placed_ : geometry();
     const QRect oldPanel = panelOf(oldWindow);
     const QPoint tipGlobal = geometry().topLeft() + tip_;
-    // The content has just changed: its layouts are settled first, the innermost first, so that
-    // the size it asks for is the new one.
-    const QList<QWidget*> inside = findChildren<QWidget*>();
-    for (QWidget* widget : inside)
-        if (widget->layout() != nullptr) widget->layout()->invalidate();
-    layout_->invalidate();
-    for (auto it = inside.rbegin(); it != inside.rend(); ++it)
-        if ((*it)->layout() != nullptr && (*it)->isVisibleTo(this)) (*it)->layout()->activate();
-    layout_->activate();
+    // The content has just changed: the size it asks for is the new one once its layouts settle.
+    settleLayouts(this);
 
     const QSize size = sizeHint().expandedTo(minimumSizeHint());
     const QRect window(placeFor(tipGlobal, size), size);
