@@ -24,12 +24,15 @@
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
 #include "platform/FileDialogs.h"
+#include "model/actions/ToDetail.h"
 #include "views/canvas/AllDeviceView.h"
+#include "views/canvas/PopoverView.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/sidebar/MultiTapStepView.h"
 #include "model/document/Keymap.h"
 #include "views/widgets/AnimationClock.h"
 #include "views/widgets/Animations.h"
+#include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SlideTransition.h"
 
 using namespace kq;
@@ -49,14 +52,24 @@ public:
 double msSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 // Runs `change` (which starts a transition) and steps the clock to its end, `root` painted after
-// each step; reports the worst frame and the start over all iterations.
-void measureFrames(benchmark::State& state, QWidget& root, const std::function<void(int iteration)>& change) {
+// each step; reports the worst frame and the start over all iterations. `prepare`, when given, sets
+// the scene up before each change, without animation and outside the count.
+void measureFrames(benchmark::State& state, QWidget& root, const std::function<void(int iteration)>& change,
+                   const std::function<void()>& prepare = {}) {
     double worst = 0.0;
     double worstBetween = 0.0;
     double worstStart = 0.0;
     int frames = 0;
     int iteration = 0;
     for (auto _ : state) {
+        if (prepare) {
+            state.PauseTiming();
+            Animations::setEnabled(false);
+            prepare();
+            QCoreApplication::processEvents();
+            Animations::setEnabled(true);
+            state.ResumeTiming();
+        }
         ManualAnimationClock clock;
         QElapsedTimer timer;
         timer.start();
@@ -157,8 +170,36 @@ static void BM_Transition_HoldColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_Transition_HoldColumn)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
 
+// The remap popover of the first key, tap/hold on and off: the hold half, the tap half and the
+// frame move on the popover's spring.
+static void BM_Transition_PopoverTapHold(benchmark::State& state) {
+    Animations::setEnabled(false);
+    Editor editor(SelectedTab::remap);
+    {
+        const auto key = editor.configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front();
+        const auto target = key->toDetail(SpecificCondition::condition0, Layer::layer0);
+        target->setIsTapHoldEnabled(false);
+        editor.watcher.flush();
+        QWidget anchor;
+        anchor.setGeometry(200, 100, 500, 200);
+        anchor.show();
+        PopoverFrame frame;
+        frame.setContent(new PopoverView(editor.context, key, {key->unitSize(), editor.configuration->displayKeySize()}));
+        frame.popup(&anchor, QRect(190, 20, 100, 60), Qt::BottomEdge);
+        QCoreApplication::processEvents();
+        Animations::setEnabled(true);
+        measureFrames(state, frame, [&](int iteration) {
+            target->setIsTapHoldEnabled(iteration % 2 == 0);
+            editor.watcher.flush();
+        });
+        Animations::setEnabled(false);
+    }
+}
+BENCHMARK(BM_Transition_PopoverTapHold)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
 // On the drawn keyboard of the largest configuration in the device-edit tab.
-static void canvasTransition(benchmark::State& state, const std::function<void(Configuration&, int)>& change) {
+static void canvasTransition(benchmark::State& state, const std::function<void(Configuration&, int)>& change,
+                             const std::function<void(Configuration&)>& prepare = {}) {
     Animations::setEnabled(false);
     Editor editor(SelectedTab::deviceEdit);
     {
@@ -167,10 +208,19 @@ static void canvasTransition(benchmark::State& state, const std::function<void(C
         view.show();
         QCoreApplication::processEvents();
         Animations::setEnabled(true);
-        measureFrames(state, view, [&](int iteration) {
-            change(*editor.configuration, iteration);
-            editor.watcher.flush();
-        });
+        std::function<void()> setUp;
+        if (prepare)
+            setUp = [&] {
+                prepare(*editor.configuration);
+                editor.watcher.flush();
+            };
+        measureFrames(
+            state, view,
+            [&](int iteration) {
+                change(*editor.configuration, iteration);
+                editor.watcher.flush();
+            },
+            setUp);
         Animations::setEnabled(false);
     }
 }
@@ -192,11 +242,19 @@ static void BM_Transition_KeyAdded(benchmark::State& state) {
 }
 BENCHMARK(BM_Transition_KeyAdded)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
 
-// The main plate removed, then added again.
+// The main plate removed (it is put back before each run, without animation).
 static void BM_Transition_PlateRemoved(benchmark::State& state) {
-    canvasTransition(state, [](Configuration& c, int iteration) {
-        if (iteration % 2 == 0) removeDevice(*c.keymap(), Devices::main);
-        else addDevice(*c.keymap(), Devices::main);
-    });
+    canvasTransition(
+        state, [](Configuration& c, int) { removeDevice(*c.keymap(), Devices::main); },
+        [](Configuration& c) { addDevice(*c.keymap(), Devices::main); });
 }
 BENCHMARK(BM_Transition_PlateRemoved)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms
+
+// The main plate added: it comes in from above, the plates beside it move aside (it is taken out
+// before each run, without animation).
+static void BM_Transition_PlateAdded(benchmark::State& state) {
+    canvasTransition(
+        state, [](Configuration& c, int) { addDevice(*c.keymap(), Devices::main); },
+        [](Configuration& c) { removeDevice(*c.keymap(), Devices::main); });
+}
+BENCHMARK(BM_Transition_PlateAdded)->Unit(benchmark::kMillisecond)->Iterations(6); // budget: frame <= 16 ms

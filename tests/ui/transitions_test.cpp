@@ -16,9 +16,11 @@
 #include "model/actions/ToDetail_multi.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/CanvasFixture.h"
+#include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/PopoverView.h"
+#include "views/widgets/PopoverFrame.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "model/document/Keymap.h"
 #include "views/sidebar/MultiTapStepView.h"
@@ -34,6 +36,7 @@ namespace {
 // One view on screen over its own configuration, and the change under test.
 struct Scene {
     CanvasFixture fixture;
+    std::unique_ptr<QWidget> anchor; // what a popover points at
     std::unique_ptr<QWidget> root;
     std::function<void()> change;
     // A point (in root's coordinates) that the change's final layout gives to `target`.
@@ -134,6 +137,31 @@ SceneMaker canvasChange(std::function<void(Configuration&)> change, bool clickTh
     };
 }
 
+// A device that the start template leaves out comes in: its plate takes the place of its plus
+// button, which leaves. Half-way, a click at the plate's final place reaches the plate.
+SceneMaker plateAdded() {
+    return [] {
+        auto scene = canvasChange([](Configuration&) {}, false)();
+        auto* view = static_cast<AllDeviceView*>(scene->root.get());
+        Scene* s = scene.get();
+        Keymap& keymap = *s->fixture.configuration().keymap();
+        const auto left = std::find_if(kAllDevices.begin(), kAllDevices.end(),
+                                       [&](Devices d) { return !keymap.validSections()->contains(d); });
+        if (left == kAllDevices.end()) return scene;
+        const Devices device = *left;
+        scene->change = [s, device] {
+            addDevice(*s->fixture.configuration().keymap(), device);
+            s->fixture.watcher.flush();
+        };
+        scene->clickTarget = [view, device]() -> std::pair<QPoint, QWidget*> {
+            DeviceView* plate = view->deviceView(device);
+            if (!plate) return {{}, nullptr};
+            return {plate->mapTo(view, plate->plateRect().center().toPoint()), plate};
+        };
+        return scene;
+    };
+}
+
 // The remap popover's editor, whose tap/hold switch turns.
 SceneMaker popoverHoldHalf(bool on) {
     return [on] {
@@ -155,6 +183,54 @@ SceneMaker popoverHoldHalf(bool on) {
         };
         return scene;
     };
+}
+
+// The whole key popover, open under a wide key (made ready by `setUp`) in `tab`, and a change of
+// that key that gives it another size: the frame takes its new size.
+SceneMaker popoverFrame(SelectedTab tab, std::function<void(KeyboardKey&)> setUp,
+                        std::function<void(KeyboardKey&)> change, std::function<QWidget*(PopoverView&)> clickee) {
+    return [tab, setUp, change, clickee] {
+        auto scene = std::make_unique<Scene>();
+        scene->fixture.use(CanvasFixture::startTemplate(), tab);
+        const auto key = firstKey(scene->fixture.configuration());
+        key->setUnitSize(1.75);
+        setUp(*key);
+        scene->anchor = std::make_unique<QWidget>();
+        scene->anchor->setGeometry(200, 100, 500, 200);
+        scene->anchor->show();
+        auto* frame = new PopoverFrame();
+        scene->root.reset(frame);
+        auto* content = new PopoverView(scene->fixture.context, key, {key->unitSize(), 65});
+        frame->setContent(content);
+        frame->popup(scene->anchor.get(), QRect(190, 20, 114, 60), Qt::BottomEdge);
+        Scene* s = scene.get();
+        scene->change = [s, key, change] {
+            change(*key);
+            s->fixture.watcher.flush();
+        };
+        scene->clickTarget = [frame, content, clickee]() -> std::pair<QPoint, QWidget*> {
+            QWidget* target = clickee(*content);
+            return {target->mapTo(frame, target->rect().center()), target};
+        };
+        return scene;
+    };
+}
+
+// The remap popover whose tap/hold switch turns.
+SceneMaker popoverTapHold(bool on) {
+    const auto turn = [](bool to) {
+        return [to](KeyboardKey& key) { key.toDetail(SpecificCondition::condition0, Layer::layer0)->setIsTapHoldEnabled(to); };
+    };
+    return popoverFrame(
+        SelectedTab::remap, turn(!on), turn(on),
+        [](PopoverView& view) -> QWidget* { return view.toDetailEditor()->tapKeycap(); });
+}
+
+// The layout popover whose key gets another width.
+SceneMaker popoverKeyWidth(double width) {
+    return popoverFrame(
+        SelectedTab::deviceEdit, [](KeyboardKey&) {}, [width](KeyboardKey& key) { key.setUnitSize(width); },
+        [](PopoverView& view) -> QWidget* { return view.fromDetailEditor()->widthUp(); });
 }
 
 bool within(QWidget* widget, QWidget* ancestor) { return widget == ancestor || ancestor->isAncestorOf(widget); }
@@ -181,6 +257,10 @@ private slots:
         QTest::newRow("hold column out") << holdColumn(false);
         QTest::newRow("popover hold half in") << popoverHoldHalf(true);
         QTest::newRow("popover hold half out") << popoverHoldHalf(false);
+        QTest::newRow("popover grows") << popoverTapHold(true);
+        QTest::newRow("popover shrinks") << popoverTapHold(false);
+        QTest::newRow("popover key wider") << popoverKeyWidth(2.5);
+        QTest::newRow("popover key narrower") << popoverKeyWidth(1.0);
         QTest::newRow("key wider") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(firstKey(c)->unitSize() + 0.25); });
         QTest::newRow("key narrower") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(0.5); });
         QTest::newRow("key added") << canvasChange([](Configuration& c) {
@@ -188,6 +268,7 @@ private slots:
         });
         QTest::newRow("plate removed") << canvasChange(
             [](Configuration& c) { removeDevice(*c.keymap(), Devices::main); }, false);
+        QTest::newRow("plate added") << plateAdded();
     }
 
     void endsAsTheChangeWithoutAnimation() {
@@ -232,6 +313,31 @@ private slots:
         QVERIFY(!isSliding(moving->root.get()));
         QCOMPARE(endState(moving->root.get()), expected);
         QVERIFY(moving->root->grab().toImage() == expectedPicture);
+    }
+
+    // The remap popover growing on its spring: from the first frame its content stands where it
+    // ends, but only the panel drawn so far shows and takes clicks, and its arrow stays on the key.
+    void aGrowingPopoverShowsOnlyItsDrawnPanel() {
+        ManualAnimationClock clock;
+        auto scene = popoverTapHold(true)();
+        auto* frame = static_cast<PopoverFrame*>(scene->root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        scene->fixture.settle();
+        const QPoint tip = frame->mapToGlobal(frame->arrowTip());
+        Animations::setEnabled(true);
+        scene->change();
+        clock.advance(16);
+        const QRect drawn = frame->drawnPanelRect();
+        const QRect final = frame->panelRect();
+        QVERIFY(final.left() + 10 < drawn.left() && drawn.right() + 10 < final.right());
+        QCOMPARE(frame->mapToGlobal(frame->arrowTip()), tip);
+        QVERIFY(!frame->mask().isEmpty());
+        QVERIFY(frame->mask().contains(drawn.center()));
+        for (const QPoint& notYet : {QPoint(final.right() - 2, final.center().y()), QPoint(final.left() + 2, final.center().y())})
+            QVERIFY(!frame->mask().contains(notYet));
+        clock.runToEnd();
+        QCOMPARE(frame->drawnPanelRect(), frame->panelRect());
+        QCOMPARE(frame->mapToGlobal(frame->arrowTip()), tip);
     }
 
     // A second change while the first still moves: the first ends at once, the second starts from

@@ -1,10 +1,7 @@
 #include "views/canvas/AllDeviceView.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <cmath>
 #include <set>
@@ -14,6 +11,7 @@
 #include "model/document/DeviceRows.h"
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
+#include "views/canvas/CellMotion.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/core/LayoutEditing.h"
@@ -26,33 +24,14 @@ namespace kq {
 
 namespace {
 
-// Moves a slot's content to its place; when the devices in use change, with the default
-// animation: one already shown slides there, a new one comes in from above (a plate) or from
-// below (a plus button) while it fades in.
-void place(QWidget* widget, QPoint target, bool animate, bool wasShown, int enterFrom) {
-    if (!animate) {
-        widget->move(target);
-        return;
-    }
-    auto* slide = new QPropertyAnimation(widget, "pos", widget);
-    slide->setDuration(Animations::kDefaultDurationMs);
-    slide->setEasingCurve(Animations::defaultCurve());
-    slide->setStartValue(wasShown ? widget->pos() : target + QPoint(0, enterFrom));
-    slide->setEndValue(target);
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
-    if (wasShown) return;
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0.0);
-    widget->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", widget);
-    fade->setDuration(Animations::kDefaultDurationMs);
-    fade->setEasingCurve(Animations::defaultCurve());
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget] {
-        QTimer::singleShot(0, widget, [widget] { widget->setGraphicsEffect(nullptr); });
-    });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+// The move of a slot's content when the devices in use change, with the default animation: one
+// already shown moves from where it was, a new one comes in from above (a plate) or from below (a
+// plus button) while it fades in. The widget itself is at its place at once; only its picture
+// moves, in the view's coordinates.
+CellMove slotMove(QWidget* widget, QRect was, bool wasShown, int enterFrom, QWidget* view) {
+    const QRect now(widget->mapTo(view, QPoint(0, 0)), widget->size());
+    if (wasShown) return {widget, was, now};
+    return {widget, now.translated(0, enterFrom), now, true};
 }
 
 } // namespace
@@ -142,11 +121,18 @@ void AllDeviceView::relayout() {
     const DeviceSet sections = keymap.validSections()->sections();
     const bool animate = Animations::enabled() && shownSections_ && *shownSections_ != sections && isVisible();
     shownSections_ = sections;
+    // Moves still running end first: the widgets are at their places already, and their pictures
+    // are taken again below.
+    if (animate) finishSlides(viewport());
     std::array<bool, 3> plateShown{};
     std::array<bool, 3> plusShown{};
+    std::array<QRect, 3> plateWas;
+    std::array<QRect, 3> plusWas;
     for (std::size_t i = 0; i < 3; ++i) {
         plateShown[i] = plates_[i] && !plates_[i]->isHidden();
         plusShown[i] = plusButtons_[i] && !plusButtons_[i]->isHidden();
+        if (plateShown[i]) plateWas[i] = QRect(plates_[i]->mapTo(viewport(), QPoint(0, 0)), plates_[i]->size());
+        if (plusShown[i]) plusWas[i] = QRect(plusButtons_[i]->mapTo(viewport(), QPoint(0, 0)), plusButtons_[i]->size());
     }
 
     std::array<std::optional<Size>, 3> contents;
@@ -181,18 +167,17 @@ void AllDeviceView::relayout() {
 
     strip_ = kq::stripLayout(contents, kSlotInset);
     const double room = stripRoom(configuration.displayKeySize());
+    std::array<int, 3> enter{};
     for (const SlotPlace& slot : strip_.places) {
         const auto i = static_cast<std::size_t>(slotIndex(slot.device));
         const double x = room + slot.frame.x;
         const double y = room + slot.frame.y;
-        const int enter = static_cast<int>(std::lround(slot.frame.height / 2));
+        enter[i] = static_cast<int>(std::lround(slot.frame.height / 2));
         if (plates_[i] && keymap.validSections()->contains(slot.device)) {
             const QRectF plate = plates_[i]->plateRect();
-            place(plates_[i], QPoint(static_cast<int>(std::lround(x - plate.x())), static_cast<int>(std::lround(y - plate.y()))),
-                  animate, plateShown[i], -enter);
+            plates_[i]->move(static_cast<int>(std::lround(x - plate.x())), static_cast<int>(std::lround(y - plate.y())));
         } else if (plusButtons_[i]) {
-            place(plusButtons_[i], QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), animate,
-                  plusShown[i], enter);
+            plusButtons_[i]->move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
         }
     }
     // Nothing shown: the strip takes no space.
@@ -202,6 +187,16 @@ void AllDeviceView::relayout() {
                                    static_cast<int>(std::ceil(strip_.size.height + 2 * room)));
     stripWidget_->update();
     placeStrip();
+
+    if (!animate) return;
+    std::vector<CellMove> moves;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (plates_[i] && !plates_[i]->isHidden())
+            moves.push_back(slotMove(plates_[i], plateWas[i], plateShown[i], -enter[i], viewport()));
+        else if (plusButtons_[i] && !plusButtons_[i]->isHidden())
+            moves.push_back(slotMove(plusButtons_[i], plusWas[i], plusShown[i], enter[i], viewport()));
+    }
+    CellMotion::start(viewport(), moves);
 }
 
 void AllDeviceView::setRowLeft(int x, int sideRoom) {

@@ -28,14 +28,16 @@ CellMotion::CellMotion(QWidget* host) : QWidget(host) {
     setGeometry(host->rect());
 }
 
-void CellMotion::start(QWidget* host, const std::vector<CellMove>& moves) {
-    // A move still running ends first: the cells are at their places already.
-    finishSlides(host);
+void CellMotion::start(QWidget* host, const std::vector<CellMove>& moves, const SlideTiming& timing) {
+    // A move still running ends first: the cells are at their places already. Other slides over
+    // the host (a picture leaving) go on.
+    for (CellMotion* running : host->findChildren<CellMotion*>(Qt::FindDirectChildrenOnly)) finishSlides(running);
     if (!Animations::enabled() || !host->isVisible()) return;
     std::vector<Moving> moving;
     for (const CellMove& move : moves) {
         if (!move.cell || move.from == move.to || move.to.isEmpty() || move.cell->graphicsEffect()) continue;
-        moving.push_back({move.cell, move.from, move.to, move.from.isNull(), move.cell->grab()});
+        const QRect from = move.from.isNull() ? QRect(move.to.topLeft(), QSize(0, move.to.height())) : move.from;
+        moving.push_back({move.cell, from, move.to, move.from.isNull() || move.fadesIn, move.cell->grab()});
     }
     if (moving.empty()) return;
     auto* motion = new CellMotion(host);
@@ -51,11 +53,12 @@ void CellMotion::start(QWidget* host, const std::vector<CellMove>& moves) {
         },
         [guard] {
             if (guard) guard->end();
-        });
+        },
+        timing);
 }
 
 QRect CellMotion::placeAt(const Moving& moving, qreal t) const {
-    const QRect from = moving.entering ? QRect(moving.to.topLeft(), QSize(0, moving.to.height())) : moving.from;
+    const QRect& from = moving.from;
     const auto lerp = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
     return QRect(QPoint(lerp(from.left(), moving.to.left()), lerp(from.top(), moving.to.top())),
                  QSize(lerp(from.width(), moving.to.width()), lerp(from.height(), moving.to.height())));

@@ -14,11 +14,13 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
 #include "platform/SegmentedControl.h"
+#include "views/canvas/CellMotion.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/ModifierToggleView.h"
 #include "views/canvas/core/KeyPopoverRules.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SlideTransition.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
@@ -114,8 +116,17 @@ void PopoverFromDetail::pickShape(KeyShape shape) {
 
 void PopoverFromDetail::refresh() {
     const KeyMetrics metrics{key_->unitSize(), context_.viewModel.configuration()->displayKeySize()};
+    const QRect keycapWas(keycap_->mapToGlobal(QPoint(0, 0)), keycap_->size());
     keycap_->setFromDetail(key_->fromDetail());
     keycap_->setKeyShape(key_->keyShape(), metrics);
+    if (keycap_->size() != keycapWas.size() && isVisible()) {
+        // A new width or shape: the popover takes its new size and the keycap resizes smoothly,
+        // both with the default animation. The keycap stands at its new place and size at once;
+        // only its picture moves.
+        if (auto* frame = qobject_cast<PopoverFrame*>(window())) frame->refit();
+        else settleLayouts(this);
+        CellMotion::start(this, {{keycap_, QRect(mapFromGlobal(keycapWas.topLeft()), keycapWas.size()), keycap_->geometry()}});
+    }
     widthLabel_->setText(QString::fromStdString(unitSizeLabel(key_->unitSize())));
     const bool steppable = canStepWidth(key_->keyShape());
     down_->setEnabled(steppable);
@@ -158,13 +169,20 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
         halves->addWidget(box, 0, Qt::AlignTop);
         return box;
     };
-    half(TapOrHold::tap, tr("Tap"), tap_, tapModifiers_);
+    tapColumn_ = half(TapOrHold::tap, tr("Tap"), tap_, tapModifiers_);
     holdColumn_ = half(TapOrHold::hold, tr("Hold"), hold_, holdModifiers_);
     halves->addStretch();
     column->addLayout(halves);
 
-    group_ = new DisclosureGroup(tr("Tap Hold"), DisclosureGroup::Header::titledSwitch, this);
-    group_->setMinimumSize(kToListMinimum);
+    // The list holds its row at its top: opening or closing the row never moves the switch that
+    // turns it.
+    auto* list = new QWidget(this);
+    list->setMinimumSize(kToListMinimum);
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    group_ = new DisclosureGroup(tr("Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
+    listLayout->addWidget(group_);
+    listLayout->addStretch();
     const std::shared_ptr<ToDetail> target = toDetail_;
     group_->bindSwitch({[target] { return target->isTapHoldEnabled(); },
                         [target](bool on) {
@@ -186,7 +204,9 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
     contentLayout->addWidget(typePicker_);
     contentLayout->addWidget(notEnabled_);
     group_->setContent(content);
-    column->addWidget(group_);
+    column->addWidget(list);
+    // Height to spare goes below: the halves and the row stay where they are in any height.
+    column->addStretch();
 
     // The row opens for a target with tap/hold on, and stays closed otherwise.
     group_->setExpanded(toDetail_->isTapHoldEnabled());
@@ -200,7 +220,8 @@ bool PopoverToDetail::showsHold() const { return !holdColumn_->isHidden(); }
 
 void PopoverToDetail::refresh() {
     const bool enabled = toDetail_->isTapHoldEnabled();
-    if (enabled != lastEnabled_) {
+    const bool toggled = enabled != lastEnabled_;
+    if (toggled) {
         lastEnabled_ = enabled;
         // Switching on opens the row, switching off closes it; opening by hand changes nothing.
         if (enabled && !group_->isExpanded())
@@ -209,14 +230,26 @@ void PopoverToDetail::refresh() {
             group_->setExpanded(false);
     }
     if (holdColumn_->isHidden() == enabled) {
-        // The hold half comes in from and goes out to the leading edge with the popover's spring.
+        // The whole popover moves on its spring: the hold half comes in from and goes out to the
+        // leading edge, the tap half moves aside and the frame takes its new size. Each widget
+        // stands at its new place at once; only pictures move.
         const SlideTiming spring{Animations::kSpringDurationMs, Animations::springCurve()};
+        const QRect tapWas(tapColumn_->mapToGlobal(QPoint(0, 0)), tapColumn_->size());
         if (enabled) {
             holdColumn_->setVisible(true);
             slideIn(holdColumn_, SlideEdge::leading, spring);
         } else {
-            slideOut(holdColumn_, SlideEdge::leading, nullptr, spring);
+            // Over the window, which stays put while it shrinks.
+            slideOut(holdColumn_, SlideEdge::leading, window(), spring);
             holdColumn_->setVisible(false);
+        }
+        typePicker_->setVisible(enabled);
+        notEnabled_->setVisible(!enabled);
+        if (toggled && isVisible()) {
+            if (auto* frame = qobject_cast<PopoverFrame*>(window())) frame->refit(spring);
+            else settleLayouts(this);
+            CellMotion::start(this, {{tapColumn_, QRect(mapFromGlobal(tapWas.topLeft()), tapWas.size()), tapColumn_->geometry()}},
+                              spring);
         }
     }
     typePicker_->setVisible(enabled);

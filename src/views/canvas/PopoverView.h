@@ -83,6 +83,7 @@ private:
     KeyTopView_ToDetail* hold_;
     ModifierToggleView* tapModifiers_;
     ModifierToggleView* holdModifiers_;
+    QWidget* tapColumn_;
     QWidget* holdColumn_;
     DisclosureGroup* group_;
     SegmentedControl* typePicker_;

@@ -12,9 +12,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/WindowCompositing.h"
+#include "views/widgets/Animations.h"
 
 namespace kq {
 namespace {
@@ -171,11 +173,13 @@ void PopoverFrame::applyMargins() {
     case Qt::RightEdge: left += kArrowLength; break;
     case Qt::LeftEdge: right += kArrowLength; break;
     }
-    layout_->setContentsMargins(left, top, right, bottom);
+    layout_->setContentsMargins(QMargins(left, top, right, bottom) + beyond_);
 }
 
-QRect PopoverFrame::panelRect() const {
-    QRect panel = rect().adjusted(kShadow, kShadow, -kShadow, -kShadow);
+QRect PopoverFrame::panelRect() const { return panelOf(rect().marginsRemoved(beyond_)); }
+
+QRect PopoverFrame::panelOf(const QRect& window) const {
+    QRect panel = window.adjusted(kShadow, kShadow, -kShadow, -kShadow);
     switch (edge_) {
     case Qt::BottomEdge: panel.setTop(panel.top() + kArrowLength); break;
     case Qt::TopEdge: panel.setBottom(panel.bottom() - kArrowLength); break;
@@ -188,6 +192,7 @@ QRect PopoverFrame::panelRect() const {
 void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
     if (anchorWidget == nullptr)
         return;
+    endRefit();
     anchor_ = anchorWidget;
     if (anchor.isEmpty())
         anchor = anchorWidget->rect();
@@ -222,34 +227,18 @@ void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
     }
     const QSize size = sizeFor(chosen);
 
-    // The arrow's tip touches the middle of the anchor's edge; the panel slides along that edge to
-    // stay on the screen, the arrow staying on the anchor.
+    // The arrow's tip touches the middle of the anchor's edge.
     QPoint tipGlobal;
-    QPoint topLeft;
     switch (edge_) {
-    case Qt::BottomEdge:
-        tipGlobal = QPoint(global.center().x(), global.bottom() + 1);
-        topLeft = QPoint(tipGlobal.x() - size.width() / 2, tipGlobal.y() - kShadow);
-        break;
-    case Qt::TopEdge:
-        tipGlobal = QPoint(global.center().x(), global.top());
-        topLeft = QPoint(tipGlobal.x() - size.width() / 2, tipGlobal.y() - size.height() + kShadow);
-        break;
-    case Qt::RightEdge:
-        tipGlobal = QPoint(global.right() + 1, global.center().y());
-        topLeft = QPoint(tipGlobal.x() - kShadow, tipGlobal.y() - size.height() / 2);
-        break;
-    case Qt::LeftEdge:
-        tipGlobal = QPoint(global.left(), global.center().y());
-        topLeft = QPoint(tipGlobal.x() - size.width() + kShadow, tipGlobal.y() - size.height() / 2);
-        break;
+    case Qt::BottomEdge: tipGlobal = QPoint(global.center().x(), global.bottom() + 1); break;
+    case Qt::TopEdge: tipGlobal = QPoint(global.center().x(), global.top()); break;
+    case Qt::RightEdge: tipGlobal = QPoint(global.right() + 1, global.center().y()); break;
+    case Qt::LeftEdge: tipGlobal = QPoint(global.left(), global.center().y()); break;
     }
-    if (vertical(edge_))
-        topLeft.setX(std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() - size.width() + 1)));
-    else
-        topLeft.setY(std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() - size.height() + 1)));
+    const QPoint topLeft = placeFor(tipGlobal, size);
     tip_ = tipGlobal - topLeft;
-    setGeometry(QRect(topLeft, size));
+    placed_ = QRect(topLeft, size);
+    setGeometry(placed_);
     updateMask();
     show();
     raise();
@@ -261,8 +250,115 @@ void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
     update();
 }
 
-QPainterPath PopoverFrame::outline() const {
-    const QRectF panel = QRectF(panelRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+QPoint PopoverFrame::placeFor(QPoint tipGlobal, QSize size) const {
+    const QWidget* on = anchor_ ? anchor_.data() : this;
+    QScreen* screen = on->screen() != nullptr ? on->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+    // The panel slides along the anchor's edge to stay on the screen, the arrow staying on the
+    // anchor.
+    QPoint topLeft;
+    switch (edge_) {
+    case Qt::BottomEdge: topLeft = QPoint(tipGlobal.x() - size.width() / 2, tipGlobal.y() - kShadow); break;
+    case Qt::TopEdge: topLeft = QPoint(tipGlobal.x() - size.width() / 2, tipGlobal.y() - size.height() + kShadow); break;
+    case Qt::RightEdge: topLeft = QPoint(tipGlobal.x() - kShadow, tipGlobal.y() - size.height() / 2); break;
+    case Qt::LeftEdge: topLeft = QPoint(tipGlobal.x() - size.width() + kShadow, tipGlobal.y() - size.height() / 2); break;
+    }
+    if (vertical(edge_))
+        topLeft.setX(std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() - size.width() + 1)));
+    else
+        topLeft.setY(std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() - size.height() + 1)));
+    return topLeft;
+}
+
+void PopoverFrame::refit(const SlideTiming& timing) {
+    endRefit();
+    // Where it was placed last: a content that grew may have stretched the window already.
+    const QRect oldWindow = placed_.isValid() ? placed_ : geometry();
+    const QRect oldPanel = panelOf(oldWindow);
+    const QPoint tipGlobal = geometry().topLeft() + tip_;
+    // The content has just changed: the size it asks for is the new one once its layouts settle.
+    settleLayouts(this);
+
+    const QSize size = sizeHint().expandedTo(minimumSizeHint());
+    const QRect window(placeFor(tipGlobal, size), size);
+    placed_ = window;
+    if (!Animations::enabled() || !isVisible() || window == oldWindow) {
+        tip_ = tipGlobal - window.topLeft();
+        setGeometry(window);
+        updateMask();
+        update();
+        return;
+    }
+    // While the panel moves, the window spans its old and its new rectangle; the content stands
+    // where it ends, and the mask keeps everything outside the drawn panel unseen and clickless.
+    const QRect span = window.united(oldWindow).united(geometry());
+    beyond_ = QMargins(window.left() - span.left(), window.top() - span.top(), span.right() - window.right(),
+                       span.bottom() - window.bottom());
+    tip_ = tipGlobal - span.topLeft();
+    applyMargins();
+    layout_->activate();
+    setGeometry(span);
+    panelFrom_ = oldPanel.translated(-span.topLeft());
+    panelProgress_ = 0.0;
+    refitting_ = true;
+    QPointer<PopoverFrame> guard(this);
+    refitMotion_ = startSlide(
+        this,
+        [guard](qreal t) {
+            if (!guard) return;
+            const QRect before = guard->drawnPanelRect();
+            guard->panelProgress_ = t;
+            const QRect after = guard->drawnPanelRect();
+            guard->updateMask();
+            // Only the band the panel's edge crosses, and its arrow, changes: the rest of it and
+            // the content stand still.
+            QRegion band = QRegion(before.united(after).adjusted(-kShadow - 1, -kShadow - 1, kShadow + 1, kShadow + 1));
+            band -= QRegion(before.intersected(after).adjusted(kCornerRadius + 2, kCornerRadius + 2, -kCornerRadius - 2,
+                                                               -kCornerRadius - 2));
+            const int arrowReach = kArrowLength + kArrowHalfWidth + kCornerRadius + 2;
+            band += QRect(guard->tip_ - QPoint(arrowReach, arrowReach), QSize(2 * arrowReach, 2 * arrowReach));
+            guard->update(band);
+        },
+        [guard] {
+            if (!guard) return;
+            guard->refitMotion_ = nullptr;
+            guard->refitting_ = false;
+            const QRect final = guard->geometry().marginsRemoved(guard->beyond_);
+            guard->tip_ -= QPoint(guard->beyond_.left(), guard->beyond_.top());
+            guard->beyond_ = {};
+            guard->panelProgress_ = 1.0;
+            guard->applyMargins();
+            guard->layout_->activate();
+            guard->setGeometry(final);
+            guard->updateMask();
+            guard->update();
+        },
+        timing);
+}
+
+void PopoverFrame::endRefit() {
+    if (Transition* motion = refitMotion_) {
+        refitMotion_ = nullptr;
+        motion->jumpTo(1.0);
+        emit motion->finished();
+    }
+}
+
+QRect PopoverFrame::drawnPanelRect() const {
+    const QRect to = panelRect();
+    if (!refitting_) return to;
+    const qreal t = panelProgress_;
+    const auto lerp = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+    const QRect drawn(QPoint(lerp(panelFrom_.left(), to.left()), lerp(panelFrom_.top(), to.top())),
+                      QPoint(lerp(panelFrom_.right(), to.right()), lerp(panelFrom_.bottom(), to.bottom())));
+    // The spring passes its end a little: never past the window.
+    return drawn.intersected(rect().adjusted(1, 1, -1, -1));
+}
+
+QPainterPath PopoverFrame::outline() const { return outlineOf(drawnPanelRect()); }
+
+QPainterPath PopoverFrame::outlineOf(const QRect& panelRectangle) const {
+    const QRectF panel = QRectF(panelRectangle).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(panel, kCornerRadius, kCornerRadius);
     QPainterPath arrow;
@@ -306,7 +402,30 @@ QPainterPath PopoverFrame::outline() const {
 }
 
 void PopoverFrame::updateMask() {
-    if (translucent_) return;
+    if (translucent_) {
+        // Only while a refit moves the panel: the panel with its shadow.
+        if (refitting_)
+            setMask(QRegion(outline().boundingRect().toAlignedRect().adjusted(-kShadow, -kShadow, kShadow, kShadow)));
+        else if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    if (refitting_) {
+        // Each frame of a refit: the panel and its arrow grown by a pixel, made of rectangles and
+        // ellipses, which is far quicker than the outline's stroke below.
+        const QRect panel = drawnPanelRect().adjusted(-1, -1, 1, 1);
+        const int r = kCornerRadius + 1;
+        QRegion region(panel.adjusted(r, 0, -r, 0));
+        region += panel.adjusted(0, r, 0, -r);
+        for (const QPoint& corner : {panel.topLeft(), QPoint(panel.right() - 2 * r + 1, panel.top()),
+                                     QPoint(panel.left(), panel.bottom() - 2 * r + 1),
+                                     QPoint(panel.right() - 2 * r + 1, panel.bottom() - 2 * r + 1)})
+            region += QRegion(QRect(corner, QSize(2 * r, 2 * r)), QRegion::Ellipse);
+        const QPoint away = vertical(edge_) ? QPoint(kArrowHalfWidth + 1, 0) : QPoint(0, kArrowHalfWidth + 1);
+        region += QRegion(QPolygon({tip_ - away, tip_, tip_ + away, panel.center()}));
+        setMask(region);
+        return;
+    }
     // The outline grown by a pixel, so its antialiased border is not cut off.
     QPainterPathStroker stroker;
     stroker.setWidth(2.0);
@@ -356,6 +475,7 @@ void PopoverFrame::keyPressEvent(QKeyEvent* event) {
 
 void PopoverFrame::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    endRefit();
     PopoverDismisser::instance().remove(this);
     emit closed();
 }

@@ -12,8 +12,11 @@
 // Where the window system composites, the rounded frame is drawn on a see-through window with a
 // soft shadow; elsewhere the window is opaque and cut to the frame's outline by a mask.
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
+
+#include "views/widgets/SlideTransition.h"
 
 class QPainterPath;
 class QVBoxLayout;
@@ -45,6 +48,12 @@ public:
     // side, else on one of the two other sides; it is kept on the screen, beside its anchor.
     void popup(QWidget* anchorWidget, QRect anchor = {}, Qt::Edge edge = Qt::BottomEdge);
 
+    // Takes the size its content asks for now, on the side it opened at, its arrow staying on the
+    // anchor. The content stands at its new place at once; the drawn panel follows from its old
+    // outline over `timing`, and the window shows (and takes clicks) only where the panel is
+    // drawn. At once while animations are off or the popover is hidden.
+    void refit(const SlideTiming& timing = {});
+
     // The edge of the anchor the popover opened at (after any flip).
     Qt::Edge attachedEdge() const { return edge_; }
     // Where the arrow's tip is, in the popover's coordinates.
@@ -52,6 +61,8 @@ public:
 
     // The panel without its arrow, in the popover's coordinates.
     QRect panelRect() const;
+    // The panel as it is drawn now: panelRect(), except while a refit moves it.
+    QRect drawnPanelRect() const;
     // The panel and its arrow as one outline, in the popover's coordinates.
     QPainterPath outline() const;
     // The widget the popover was opened from.
@@ -71,6 +82,11 @@ protected:
 private:
     void applyMargins();
     void updateMask();
+    QPainterPath outlineOf(const QRect& panel) const;
+    // The panel of a window placed at `window`.
+    QRect panelOf(const QRect& window) const;
+    QPoint placeFor(QPoint tipGlobal, QSize size) const;
+    void endRefit();
 
     QVBoxLayout* layout_;
     QPointer<QWidget> content_;
@@ -79,6 +95,14 @@ private:
     bool translucent_;
     Qt::Edge edge_ = Qt::BottomEdge;
     QPoint tip_;
+    QRect placed_; // the window's rectangle as last placed, on the screen
+    // While a refit moves the panel: how far the window reaches beyond its final rectangle (it
+    // spans the old and the new one), the panel's old rectangle and how far it has come.
+    QMargins beyond_;
+    QRect panelFrom_;
+    qreal panelProgress_ = 1.0;
+    bool refitting_ = false;
+    QPointer<Transition> refitMotion_;
 };
 
 } // namespace kq

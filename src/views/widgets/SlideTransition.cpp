@@ -1,5 +1,6 @@
 #include "views/widgets/SlideTransition.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -167,6 +168,17 @@ void slideOut(QWidget* widget, SlideEdge edge, QWidget* over, const SlideTiming&
             guard->deleteLater();
         },
         timing);
+}
+
+void settleLayouts(QWidget* root) {
+    // A layout asked at once answers from the size hints it cached: every one is dropped first.
+    const QList<QWidget*> inside = root->findChildren<QWidget*>();
+    for (QWidget* widget : inside)
+        if (widget->layout() != nullptr) widget->layout()->invalidate();
+    if (root->layout() != nullptr) root->layout()->invalidate();
+    for (auto it = inside.rbegin(); it != inside.rend(); ++it)
+        if ((*it)->layout() != nullptr && (*it)->isVisibleTo(root)) (*it)->layout()->activate();
+    if (root->layout() != nullptr) root->layout()->activate();
 }
 
 void finishSlides(QWidget* root) {

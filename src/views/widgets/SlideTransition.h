@@ -61,6 +61,10 @@ class Transition;
 Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done,
                        const SlideTiming& timing = {});
 
+// Lays out `root` and everything in it now, the innermost first, after a change of what it shows:
+// a transition needs the rectangles where things end before the next event loop pass.
+void settleLayouts(QWidget* root);
+
 // Ends every slide in or over `root` at once, in its final state.
 void finishSlides(QWidget* root);
 // Whether a slide runs in or over `root`.
