@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "model/actions/CustomizeKey.h"
-#include "platform/PixelPlacement.h"
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/palettes/core/PaletteText.h"
@@ -26,15 +25,14 @@ void paintKeytop(QPainter& painter, const QRectF& keytop, KeyShape shape, double
                  const PaletteCell& cell, double glyphSize) {
     const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
     const QPainterPath path = keytopPath(shape, metrics, keytop);
-    QBrush brush(cell.fill.top);
-    if (cell.fill.top != cell.fill.bottom) {
+    if (cell.fill.top == cell.fill.bottom) {
+        painter.fillPath(path, cell.fill.top);
+    } else {
         QLinearGradient gradient(keytop.topLeft(), keytop.bottomLeft());
         gradient.setColorAt(0, cell.fill.top);
         gradient.setColorAt(1, cell.fill.bottom);
-        brush = QBrush(gradient);
+        painter.fillPath(path, gradient);
     }
-    // In bands: a fill of this many spans would otherwise be handed to Qt's thread pool.
-    paintInBands(painter, path.boundingRect(), [&] { painter.fillPath(path, brush); });
     const SFSymbolOrTextView glyph{cell.display, cell.isSFSymbol, glyphSize, cell.glyphColor};
     glyph.paint(painter, keytop, cell.glyphColor);
 }
