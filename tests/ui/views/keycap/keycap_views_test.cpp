@@ -279,6 +279,26 @@ private slots:
         QCOMPARE(MacroTextView({Layer::layer0, "きゃ", std::nullopt}).view(configuration).size, 50 * 130 / 190.0);
     }
 
+    // A keycap grown by hover (painted straight onto the painter, a few rows at a time) looks
+    // the same in a child widget placed anywhere in its window as in a window of its own.
+    void grownKeycapInAChildWidget() {
+        KeycapPlan plan = labelled(KeyShape::square, 1.5, 65.0, "Q");
+        plan.isSelected = true;
+        KeycapWidget alone(plan);
+        alone.scale = 1.05;
+        const QImage expected = grabbed(alone);
+
+        QWidget window;
+        window.resize(alone.width() + 80, alone.height() + 60);
+        window.setAutoFillBackground(true);
+        auto* child = new KeycapWidget(plan);
+        child->setParent(&window);
+        child->scale = 1.05;
+        child->move(37, 23);
+        const QImage inWindow = grabbed(window).copy(child->geometry());
+        QCOMPARE(inWindow, expected);
+    }
+
     // The keycap frame and the popover on hover of the selected key.
     void shapeFrameAndSelectedOnHover() {
         const KeyTopShapeFrame frame{KeyShape::enter_JIS, {1.5, 65}};
