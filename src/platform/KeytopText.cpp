@@ -3,11 +3,15 @@
 #include <QCache>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/PlatformFonts.h"
 #include "platform/SymbolImage.h"
@@ -73,12 +77,25 @@ size_t qHash(const SetTextKey& key, size_t seed = 0) {
     return qHashMulti(seed, key.text, key.width, key.height, key.pixelSize);
 }
 
+// A text as laid out for one painter font and direction, with the place of its lines: what
+// QPainter::drawText(rect, flags, text) works out on every call, kept so that a label is laid out
+// and shaped once.
+struct LaidOutText {
+    QFont font;           // as the painter resolved it for its device
+    int dpi = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QTextLayout layout;
+    qreal width = 0;
+    qreal height = 0;
+};
+
 // A text as it is set in a box of one size: its fitted font, the text shown (elided when even
-// the smallest size is too wide) and how it breaks. Worked out once; Qt draws the glyphs.
+// the smallest size is too wide) and how it breaks. Worked out once.
 struct SetText {
     QFont font;
     QString shown;
     int flags = Qt::AlignCenter;
+    std::unique_ptr<LaidOutText> laidOut;
 };
 
 SetText layOut(const QString& text, const QSizeF& size, qreal pixelSize) {
@@ -90,14 +107,84 @@ SetText layOut(const QString& text, const QSizeF& size, qreal pixelSize) {
     return set;
 }
 
-const SetText& setText(const QString& text, const QSizeF& size, qreal pixelSize) {
+SetText& setText(const QString& text, const QSizeF& size, qreal pixelSize) {
     static QCache<SetTextKey, SetText> cache(4096);
     const SetTextKey key{text, size.width(), size.height(), pixelSize};
-    if (const SetText* set = cache.object(key))
+    if (SetText* set = cache.object(key))
         return *set;
     auto* set = new SetText(layOut(text, size, pixelSize));
     cache.insert(key, set);
     return *set;
+}
+
+bool layoutCacheEnabled = true;
+
+// Lays the text out as QPainter::drawText does for a centred text in a rect of `size`: the same
+// text clean-up, options, line width and line positions, so the lines land on the same pixels.
+std::unique_ptr<LaidOutText> layOutLines(const QString& shown, int flags, const QSizeF& size, const QFont& font,
+                                         int dpi, Qt::LayoutDirection direction) {
+    QString text = shown;
+    for (QChar& c : text) {
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    auto laid = std::make_unique<LaidOutText>();
+    laid->font = font;
+    laid->dpi = dpi;
+    laid->direction = direction;
+    QTextLayout& layout = laid->layout;
+    layout.setText(text);
+    layout.setFont(font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+
+    const bool wrapped = flags & Qt::TextWordWrap;
+    const qreal lineWidth = wrapped ? std::max<qreal>(0, size.width()) : qreal(0x01000000);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        height += leading;
+        // Lines sit on whole pixels.
+        height = std::ceil(height);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        if (height >= size.height())
+            break;
+    }
+    layout.endLayout();
+    laid->width = width;
+    laid->height = height;
+    return laid;
+}
+
+// Draws what drawText(rect, Qt::AlignCenter [| Qt::TextWordWrap], text) draws, from the kept layout.
+void drawLaidOut(QPainter& painter, const QRectF& r, const LaidOutText& laid) {
+    const qreal yoff = (r.height() - laid.height) / 2;
+    const QRectF bounds(r.x() + (r.width() - laid.width) / 2, r.y() + yoff, laid.width, laid.height);
+    const bool clip = !r.contains(bounds);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+    }
+    for (int i = 0; i < laid.layout.lineCount(); ++i) {
+        const QTextLine line = laid.layout.lineAt(i);
+        const qreal xoff = (r.width() - line.horizontalAdvance()) / 2;
+        line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
+    }
+    if (clip)
+        painter.restore();
 }
 
 } // namespace
@@ -154,14 +241,27 @@ void KeytopText::draw(QPainter& painter, const QRectF& rect, const QString& text
                       qreal pixelSize) {
     if (text.isEmpty() || rect.isEmpty() || pixelSize <= 0)
         return;
-    const SetText& set = setText(text, rect.size(), pixelSize);
+    SetText& set = setText(text, rect.size(), pixelSize);
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color);
     painter.setFont(set.font);
-    painter.drawText(rect, set.flags, set.shown);
+    // A text of several length variants is left to drawText, which picks one.
+    if (!layoutCacheEnabled || set.shown.isEmpty() || set.shown.contains(QChar(0x9c))) {
+        painter.drawText(rect, set.flags, set.shown);
+        painter.restore();
+        return;
+    }
+    const QFont& font = painter.font();
+    const int dpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 0;
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (!set.laidOut || set.laidOut->dpi != dpi || set.laidOut->direction != direction || !(set.laidOut->font == font))
+        set.laidOut = layOutLines(set.shown, set.flags, rect.size(), font, dpi, direction);
+    drawLaidOut(painter, rect, *set.laidOut);
     painter.restore();
 }
+
+void KeytopText::setLayoutCacheEnabled(bool enabled) { layoutCacheEnabled = enabled; }
 
 void drawKeytop(QPainter& painter, const QRectF& rect, const QString& display, bool isSymbol, const QColor& color,
                 qreal pixelSize) {

@@ -33,6 +33,10 @@ public:
     // Draws the text centred in rect in the fitted size.
     static void draw(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color,
                      qreal pixelSize);
+
+    // A label is laid out once and its lines drawn again from then on; off, every draw lays the
+    // text out afresh (to compare the pictures).
+    static void setLayoutCacheEnabled(bool enabled);
 };
 
 // Draws a keytop label centred in rect: the symbol image named by display when isSymbol is set,

@@ -61,19 +61,17 @@ void fillInBands(QImage& image, const QPainterPath& path, const QBrush& brush) {
 
 void paintInBands(QPainter& painter, const QRectF& bounds, const std::function<void()>& paint) {
     constexpr int kBandRows = 4;
-    const QRect device = painter.deviceTransform().mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
-    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
     const QTransform world = painter.worldTransform();
+    // What lies under the world transform: the device pixel ratio, and for a child widget the
+    // offset of its place in the window's backing store. Both only move and scale, so a band of
+    // device rows is an upright rectangle in the coordinates they leave.
+    const QTransform fromDevice = (world.inverted() * painter.deviceTransform()).inverted();
+    const QRect device = painter.deviceTransform().mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
     for (int y = device.top(); y <= device.bottom(); y += kBandRows) {
         painter.save();
-        // The band in device rows: set while the world transform is the identity, so the clip
-        // stays an upright rectangle.
+        // The band is set while the world transform is the identity, so the clip stays upright.
         painter.resetTransform();
-        if (dpr == 1.0)
-            painter.setClipRect(QRect(device.left(), y, device.width(), kBandRows), Qt::IntersectClip);
-        else
-            painter.setClipRect(QRectF(device.left() / dpr, y / dpr, device.width() / dpr, kBandRows / dpr),
-                                Qt::IntersectClip);
+        painter.setClipRect(fromDevice.mapRect(QRectF(device.left(), y, device.width(), kBandRows)), Qt::IntersectClip);
         painter.setWorldTransform(world);
         paint();
         painter.restore();

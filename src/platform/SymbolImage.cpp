@@ -287,7 +287,72 @@ const CachedSymbol& cachedSymbol(const SymbolKey& key, const QPainterPath& path)
     return *symbol;
 }
 
-// The neutral stand-in for a name without an image: a thin rounded square.
+// Where a picture of `color` centred on `centre` can be blitted. A translucent painter (a dimmed
+// legend) counts too: its opacity is folded into the colour, and blit() then draws opaquely.
+std::optional<DevicePlacement> placement(QPainter& painter, QPointF centre, QColor& color) {
+    const qreal opacity = painter.opacity();
+    if (opacity >= 1.0)
+        return devicePlacement(painter, centre);
+    if (opacity <= 0.0)
+        return std::nullopt;
+    painter.setOpacity(1.0);
+    const std::optional<DevicePlacement> placed = devicePlacement(painter, centre);
+    painter.setOpacity(opacity);
+    if (placed)
+        color.setAlphaF(color.alphaF() * float(opacity));
+    return placed;
+}
+
+void blit(QPainter& painter, QPoint pixel, const QPixmap& pixmap) {
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(1.0);
+    drawAtDevicePixel(painter, pixel, pixmap);
+    painter.setOpacity(opacity);
+}
+
+// The neutral stand-in for a name without an image: a thin rounded square, drawn once per size,
+// colour and sub-pixel offset of its centre, like the images.
+struct PlaceholderKey {
+    double side;
+    double penWidth;
+    qreal pixelRatio;
+    int fractionX, fractionY;
+    QRgb color;
+    friend bool operator==(const PlaceholderKey&, const PlaceholderKey&) = default;
+};
+
+size_t qHash(const PlaceholderKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.side, k.penWidth, k.pixelRatio, k.fractionX, k.fractionY, k.color);
+}
+
+// The square centred on `centre` in the painter's coordinates.
+void strokePlaceholder(QPainter& painter, QPointF centre, double side, double penWidth, const QColor& stroke) {
+    QRectF box(0, 0, side - penWidth, side - penWidth);
+    box.moveCenter(centre);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(stroke, penWidth));
+    painter.setBrush(Qt::NoBrush);
+    // In bands: a stroke of many spans would otherwise be handed to Qt's thread pool.
+    paintInBands(painter, box.adjusted(-penWidth, -penWidth, penWidth, penWidth),
+                 [&] { painter.drawRoundedRect(box, side * 0.2, side * 0.2); });
+    painter.restore();
+}
+
+CachedSymbol renderPlaceholder(const PlaceholderKey& key) {
+    const int margin = static_cast<int>(std::ceil((key.side / 2 + key.penWidth) * key.pixelRatio)) + 2;
+    QImage image(2 * margin + 1, 2 * margin + 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.translate(margin + key.fractionX / 256.0, margin + key.fractionY / 256.0);
+        painter.scale(key.pixelRatio, key.pixelRatio);
+        strokePlaceholder(painter, QPointF(0, 0), key.side, key.penWidth, QColor::fromRgba(key.color));
+    }
+    image.setDevicePixelRatio(key.pixelRatio);
+    return {QPixmap::fromImage(std::move(image)), QPoint(-margin, -margin)};
+}
+
 void paintPlaceholder(QPainter& painter, const QRectF& rect, const QColor& color, qreal pixelSize) {
     const qreal side = std::min(pixelSize * 0.6, std::min(rect.width(), rect.height()) * 0.9);
     if (side <= 0)
@@ -295,16 +360,19 @@ void paintPlaceholder(QPainter& painter, const QRectF& rect, const QColor& color
     QColor stroke = color;
     stroke.setAlphaF(color.alphaF() * 0.6F);
     const qreal width = std::max(1.0, side / 10.0);
-    QRectF box(0, 0, side - width, side - width);
-    box.moveCenter(rect.center());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(stroke, width));
-    painter.setBrush(Qt::NoBrush);
-    // In bands: a stroke of many spans would otherwise be handed to Qt's thread pool.
-    paintInBands(painter, box.adjusted(-width, -width, width, width),
-                 [&] { painter.drawRoundedRect(box, side * 0.2, side * 0.2); });
-    painter.restore();
+    QColor folded = stroke;
+    if (const auto placed = placement(painter, rect.center(), folded)) {
+        static QCache<PlaceholderKey, CachedSymbol> cache(256);
+        const PlaceholderKey key{side, width, placed->scale, placed->fractionX, placed->fractionY, folded.rgba()};
+        CachedSymbol* symbol = cache.object(key);
+        if (symbol == nullptr) {
+            symbol = new CachedSymbol(renderPlaceholder(key));
+            cache.insert(key, symbol);
+        }
+        blit(painter, placed->pixel + symbol->offset, symbol->pixmap);
+        return;
+    }
+    strokePlaceholder(painter, rect.center(), side, width, stroke);
 }
 
 class SymbolIconEngine : public QIconEngine {
@@ -384,10 +452,11 @@ void SymbolImage::paint(QPainter& painter, const QRectF& rect, const QString& na
     qreal scale = pixelSize / kReferenceSize;
     if (ink.width() * scale > rect.width() || ink.height() * scale > rect.height())
         scale = std::min(rect.width() / ink.width(), rect.height() / ink.height());
-    if (const auto placed = devicePlacement(painter, rect.center())) {
-        const SymbolKey key{name, scale * placed->scale, placed->scale, placed->fractionX, placed->fractionY, color.rgba()};
+    QColor folded = color;
+    if (const auto placed = placement(painter, rect.center(), folded)) {
+        const SymbolKey key{name, scale * placed->scale, placed->scale, placed->fractionX, placed->fractionY, folded.rgba()};
         const CachedSymbol& symbol = cachedSymbol(key, *path);
-        drawAtDevicePixel(painter, placed->pixel + symbol.offset, symbol.pixmap);
+        blit(painter, placed->pixel + symbol.offset, symbol.pixmap);
         return;
     }
     painter.save();

@@ -33,6 +33,20 @@ QImage drawn(const QSize& canvas, const QRectF& rect, const QString& display, bo
     return image;
 }
 
+// Text drawn into a ground-filled image at a device pixel ratio, with or without the kept layouts.
+QImage drawnText(const QRectF& rect, const QString& text, qreal pixelSize, qreal dpr, bool cached) {
+    kq::KeytopText::setLayoutCacheEnabled(cached);
+    const QSize logical(int(std::ceil(rect.right())) + 4, int(std::ceil(rect.bottom())) + 4);
+    QImage image(logical * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(QColor(64, 64, 70));
+    QPainter painter(&image);
+    kq::KeytopText::draw(painter, rect, text, QColor(250, 250, 250), pixelSize);
+    painter.end();
+    kq::KeytopText::setLayoutCacheEnabled(true);
+    return image;
+}
+
 } // namespace
 
 class KeytopTextTest : public QObject {
@@ -128,6 +142,53 @@ private slots:
         kq::drawKeytop(painter, rect, kq::DisplayInfo{"command", true}, Qt::black, 20);
         painter.end();
         QCOMPARE(viaInfo, asSymbol);
+    }
+
+    // A label is laid out once and drawn from then on from the kept layout, wherever its box
+    // stands: the pixels are those a fresh layout gives, at every sub-pixel position of the box
+    // (half-pixel baselines included) and at one and two device pixels per point.
+    void keptLayoutDrawsTheSamePixels_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("dpr");
+        const QList<QPair<const char*, QString>> texts{
+            {"latin", QStringLiteral("A")},
+            {"word", QStringLiteral("Fn")},
+            {"kana", QStringLiteral("かな")},
+            {"kanji", QStringLiteral("無変換")},
+            {"mixed", QStringLiteral("pcカナ")},
+            {"symbols", QStringLiteral("⌘⌥␣¥")},
+            {"two lines", QStringLiteral("num lock")},
+            {"many lines", QStringLiteral("al remote networking or isp connect")},
+            {"line break", QStringLiteral("page\ndown")},
+            {"elided", QStringLiteral("averyveryveryverylongsingleword")},
+            {"tab", QStringLiteral("a\tb")},
+        };
+        for (qreal dpr : {1.0, 2.0, 1.5})
+            for (const auto& [name, text] : texts)
+                QTest::addRow("%s @%gx", name, dpr) << text << dpr;
+    }
+
+    void keptLayoutDrawsTheSamePixels() {
+        QFETCH(QString, text);
+        QFETCH(qreal, dpr);
+        const QList<QPair<QSizeF, qreal>> boxes{{QSizeF(55, 52), 17}, {QSizeF(30.5, 21), 12}, {QSizeF(123, 40.25), 20}};
+        const QList<QPointF> offsets{{0, 0}, {0.5, 0.5}, {0.25, 0.75}, {0.3, 0.1}, {0.75, 0.25}};
+        for (const auto& [size, pixelSize] : boxes) {
+            // Laid out once, in another place.
+            drawnText(QRectF(QPointF(7.5, 3.25), size), text, pixelSize, dpr, true);
+            for (const QPointF& offset : offsets) {
+                const QRectF rect(QPointF(10, 8) + offset, size);
+                const QImage fresh = drawnText(rect, text, pixelSize, dpr, false);
+                const QImage kept = drawnText(rect, text, pixelSize, dpr, true);
+                const QString where = QStringLiteral("%1 in %2x%3 at +%4,+%5")
+                                          .arg(QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")))
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(offset.x())
+                                          .arg(offset.y());
+                QVERIFY2(fresh == kept, qPrintable(where));
+            }
+        }
     }
 
     void emptyTextDrawsNothing() {

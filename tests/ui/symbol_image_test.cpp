@@ -129,6 +129,62 @@ private slots:
         QVERIFY(!kq::SymbolImage::isKnown(QStringLiteral("Command")));
     }
 
+    // The placeholder is drawn once and blitted: it stands where a stroke straight onto the ground
+    // would, at every sub-pixel position, at one and two device pixels per point, and in a dimmed
+    // legend (a translucent painter) too. Blending a picture differs from stroking in place only
+    // by rounding on the anti-aliased edge.
+    void placeholderBlitMatchesAStrokeInPlace() {
+        const QColor ground(40, 40, 46);
+        const QColor ink(250, 250, 250);
+        for (qreal dpr : {1.0, 2.0}) {
+            for (qreal opacity : {1.0, 0.5}) {
+                for (const QPointF offset : {QPointF(0, 0), QPointF(0.5, 0.5), QPointF(0.25, 0.7)}) {
+                    const QRectF rect(QPointF(6, 5) + offset, QSizeF(40, 36));
+                    const qreal pixelSize = 30;
+                    auto canvas = [&] {
+                        QImage image(QSize(56, 50) * dpr, QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(dpr);
+                        image.fill(ground);
+                        return image;
+                    };
+                    QImage blitted = canvas();
+                    {
+                        QPainter painter(&blitted);
+                        painter.setOpacity(opacity);
+                        kq::SymbolImage::paint(painter, rect, QStringLiteral("no.such.symbol"), ink, pixelSize);
+                    }
+                    QImage stroked = canvas();
+                    {
+                        const qreal side = std::min(pixelSize * 0.6, std::min(rect.width(), rect.height()) * 0.9);
+                        const qreal width = std::max(1.0, side / 10.0);
+                        QRectF box(0, 0, side - width, side - width);
+                        box.moveCenter(rect.center());
+                        QColor stroke = ink;
+                        stroke.setAlphaF(0.6F);
+                        QPainter painter(&stroked);
+                        painter.setOpacity(opacity);
+                        painter.setRenderHint(QPainter::Antialiasing);
+                        painter.setPen(QPen(stroke, width));
+                        painter.drawRoundedRect(box, side * 0.2, side * 0.2);
+                    }
+                    int worst = 0;
+                    for (int y = 0; y < blitted.height(); ++y)
+                        for (int x = 0; x < blitted.width(); ++x) {
+                            const QRgb a = blitted.pixel(x, y), b = stroked.pixel(x, y);
+                            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                              std::abs(qBlue(a) - qBlue(b))});
+                        }
+                    QVERIFY2(worst <= 3, qPrintable(QStringLiteral("%1 at %2x, opacity %3, +%4,+%5")
+                                                        .arg(worst)
+                                                        .arg(dpr)
+                                                        .arg(opacity)
+                                                        .arg(offset.x())
+                                                        .arg(offset.y())));
+                }
+            }
+        }
+    }
+
     void drawsAtTheRequestedSize_data() {
         QTest::addColumn<QString>("name");
         for (const char* name : {"command", "globe", "speaker.wave.3", "3.square", "arrowtriangle.up.fill", "escape",

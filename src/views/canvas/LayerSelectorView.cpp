@@ -8,6 +8,7 @@
 
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
+#include "platform/PixelPlacement.h"
 #include "views/canvas/core/SelectorTexts.h"
 #include "views/widgets/SystemColors.h"
 
@@ -64,16 +65,20 @@ void LayerSelectButton::paintEvent(QPaintEvent*) {
     const qreal offset = pressed ? 1.0 : 2.0;
     const qreal opacity = pressed ? 0.1 : 0.3;
     const int radius = pressed ? 2 : 4;
-    for (int i = radius; i >= 1; --i) {
-        QColor shadow(0, 0, 0);
-        shadow.setAlphaF(opacity / radius);
-        painter.fillPath(shape.translated(offset + i * 0.25, offset + i * 0.25), shadow);
-    }
-    painter.fillPath(shape, fill());
-    if (hasFocus()) {
-        painter.setPen(QPen(accentColor(), 1.5));
-        painter.drawPath(shape);
-    }
+    // In bands: fills of this many spans would otherwise be handed to Qt's thread pool.
+    const qreal reach = offset + radius * 0.25 + 1.5;
+    paintInBands(painter, shape.boundingRect().adjusted(-reach, -reach, reach, reach), [&] {
+        for (int i = radius; i >= 1; --i) {
+            QColor shadow(0, 0, 0);
+            shadow.setAlphaF(opacity / radius);
+            painter.fillPath(shape.translated(offset + i * 0.25, offset + i * 0.25), shadow);
+        }
+        painter.fillPath(shape, fill());
+        if (hasFocus()) {
+            painter.setPen(QPen(accentColor(), 1.5));
+            painter.drawPath(shape);
+        }
+    });
     painter.setPen(Qt::black);
     painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, text());
 }

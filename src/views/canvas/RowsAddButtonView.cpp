@@ -23,9 +23,24 @@ double RowsAddButtonView::originOffset() const {
     return CanvasScale(context_.viewModel.configuration()->displayKeySize()).margin() / 2;
 }
 
+namespace {
+
+bool sameStrips(const std::vector<AddStrip>& a, const std::vector<AddStrip>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const AddStrip& x, const AddStrip& y) {
+        return x.kind == y.kind && x.row == y.row && x.position == y.position && x.rect.x == y.rect.x &&
+               x.rect.y == y.rect.y && x.rect.width == y.rect.width && x.rect.height == y.rect.height;
+    });
+}
+
+} // namespace
+
 void RowsAddButtonView::relayout() {
     const double b = context_.viewModel.configuration()->displayKeySize();
-    strips_ = addStrips(*rows_, b);
+    std::vector<AddStrip> wanted = addStrips(*rows_, b);
+    // Unchanged (the tab came back, say): the buttons there are the right ones.
+    if (builtOffset_ == originOffset() && sameStrips(wanted, strips_)) return;
+    strips_ = std::move(wanted);
+    builtOffset_ = originOffset();
     // A button may be running the click that led here: the old ones go after this event.
     for (HoverSymbolButton* button : buttons_) {
         button->hide();

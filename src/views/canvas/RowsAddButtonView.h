@@ -41,6 +41,7 @@ private:
     ViewContext context_;
     std::shared_ptr<Rows> rows_;
     std::vector<AddStrip> strips_;
+    double builtOffset_ = -1.0; // originOffset() when the buttons were made
     std::vector<HoverSymbolButton*> buttons_;
 };
 

@@ -193,6 +193,17 @@ private slots:
         AllDeviceView view(f.context);
         RowsAddButtonView* adds = view.deviceView(Devices::main)->addButtons(Block::main);
         QVERIFY(adds);
+        // Another tab and back: the strips are the same, and so are their buttons.
+        const QPointer<HoverSymbolButton> kept = adds->button(0);
+        const std::size_t stripCount = adds->strips().size();
+        f.selections().setTab(SelectedTab::remap);
+        f.settle();
+        f.selections().setTab(SelectedTab::deviceEdit);
+        f.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(view.deviceView(Devices::main)->addButtons(Block::main), adds);
+        QVERIFY(kept && kept == adds->button(0));
+        f.steps.clear();
         const auto before = rows->orderedKeys(RowIndex::row2);
         std::size_t strip = 0;
         while (!(adds->strips()[strip].row == RowIndex::row2 && adds->strips()[strip].position == 2)) ++strip;
@@ -204,8 +215,11 @@ private slots:
         QVERIFY(after[2]->fromDetail()->output() == FromKeycode(LetterKeys::a));
         QCOMPARE(after[2]->unitSize(), 1.0);
         QCOMPARE(f.steps.size(), std::size_t(1));
-        // The new key has its cell.
+        // The new key has its cell, and the strips their new buttons.
         QVERIFY(view.deviceView(Devices::main)->rowsView(Block::main)->cellOf(after[2].get()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(view.deviceView(Devices::main)->addButtons(Block::main)->strips().size(), stripCount + 1);
+        QVERIFY(!kept);
 
         adds = view.deviceView(Devices::main)->addButtons(Block::main);
         for (const AddStrip& s : adds->strips()) {

@@ -13,6 +13,7 @@
 #include "views/keycap/core/KeycapGeometry.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/SystemColors.h"
+#include "platform/KeytopText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -278,6 +279,26 @@ private slots:
         QCOMPARE(MacroTextView({Layer::layer0, "きゃ", std::nullopt}).view(configuration).size, 50 * 130 / 190.0);
     }
 
+    // A keycap grown by hover (painted straight onto the painter, a few rows at a time) looks
+    // the same in a child widget placed anywhere in its window as in a window of its own.
+    void grownKeycapInAChildWidget() {
+        KeycapPlan plan = labelled(KeyShape::square, 1.5, 65.0, "Q");
+        plan.isSelected = true;
+        KeycapWidget alone(plan);
+        alone.scale = 1.05;
+        const QImage expected = grabbed(alone);
+
+        QWidget window;
+        window.resize(alone.width() + 80, alone.height() + 60);
+        window.setAutoFillBackground(true);
+        auto* child = new KeycapWidget(plan);
+        child->setParent(&window);
+        child->scale = 1.05;
+        child->move(37, 23);
+        const QImage inWindow = grabbed(window).copy(child->geometry());
+        QCOMPARE(inWindow, expected);
+    }
+
     // The keycap frame and the popover on hover of the selected key.
     void shapeFrameAndSelectedOnHover() {
         const KeyTopShapeFrame frame{KeyShape::enter_JIS, {1.5, 65}};
@@ -320,6 +341,65 @@ private slots:
 
     // Keycaps of every shape, selected or not, with modifier blocks, a macro name in kana, a
     // caution badge and a marker, on one sheet.
+    // Keycaps whose legends come from kept text layouts give the pixels of legends laid out
+    // afresh: Latin, CJK, symbol and wrapped labels, at one and two device pixels per point, on
+    // keycaps standing at whole and half points. The two sheets are kept for a look by eye.
+    void legendsFromKeptLayoutsLookTheSame() {
+        const double b = 65.0;
+        const KeycapScale scale(b);
+        auto label = [&](std::string text, bool symbol = false) {
+            return LegendItem{{LegendPart::label(std::move(text), symbol, scale.mainLegendSize(), KeycapColor::white)}};
+        };
+        auto small = [&](std::string text, Alignment alignment, KeycapColor color) {
+            return LegendItem::of(LegendPart::label(std::move(text), false, scale.smallLegendSize(), color), alignment,
+                                  scale.overviewPadding());
+        };
+        const std::vector<std::vector<LegendItem>> legends = {
+            {label("A"), small("q", Alignment::bottomTrailing, KeycapColor::gray)},
+            {label("英数"), small("F1", Alignment::topLeading, KeycapColor::orange)},
+            {label("かな"), small("⌫", Alignment::trailing, KeycapColor::cyan)},
+            {label("shift", true), small("無変換", Alignment::bottomTrailing, KeycapColor::gray)},
+            {label("no.such.symbol", true)},
+            {label("num lock")},
+            {label("bass decrement")},
+            {label("scroll lock")},
+            {label("⌘⌥␣¥")},
+            {LegendItem{{LegendPart::label("pcカナ", false, scale.holdLegendSize(), KeycapColor::purple)},
+                        Alignment::center, 0, 0.5}},
+        };
+        auto sheet = [&](qreal dpr, bool cached) {
+            KeytopText::setLayoutCacheEnabled(cached);
+            const int columns = int(legends.size());
+            QImage image(QSize(int(columns * 1.2 * b + 20), int(2.4 * b + 20)) * dpr, QImage::Format_ARGB32);
+            image.setDevicePixelRatio(dpr);
+            image.fill(QColor(118, 118, 124));
+            QPainter painter(&image);
+            for (int row = 0; row < 2; ++row) {
+                for (int i = 0; i < columns; ++i) {
+                    KeycapPlan plan;
+                    plan.metrics = {1.0, b};
+                    plan.legends = legends[std::size_t(i)];
+                    // The second row stands half a point off, so baselines fall on half pixels.
+                    const QPointF origin(8 + i * 1.2 * b + row * 0.5, 8 + row * 1.2 * b + row * 0.5);
+                    const KeyCellLayout layout = keyCellLayout(plan.shape, plan.metrics, {origin.x(), origin.y()});
+                    KeycapPainter::paint(painter,
+                                         QRectF(layout.keytop.x, layout.keytop.y, layout.keytop.width, layout.keytop.height),
+                                         plan);
+                }
+            }
+            painter.end();
+            KeytopText::setLayoutCacheEnabled(true);
+            return image;
+        };
+        for (qreal dpr : {1.0, 2.0}) {
+            sheet(dpr, true); // lays the legends out
+            const QImage fresh = sheet(dpr, false);
+            const QImage kept = sheet(dpr, true);
+            QVERIFY(kept.save(QStringLiteral(KEYQUILT_BUILD_DIR "/keycaps/kept_legends_%1x.png").arg(dpr)));
+            QVERIFY2(fresh == kept, qPrintable(QStringLiteral("at %1x").arg(dpr)));
+        }
+    }
+
     void contactSheet() {
         constexpr double b = 65.0;
         const KeycapScale scale(b);
