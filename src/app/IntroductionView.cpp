@@ -1,6 +1,8 @@
 #include "app/IntroductionView.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -9,6 +11,48 @@
 #include "app/support/AppResources.h"
 
 namespace kq {
+
+namespace {
+
+// A word-wrapped label that keeps the heights it measured. QLabel lays its text out again for
+// every height it is asked for, and the introduction's nested layouts ask some dozen times per
+// width while the window comes up.
+class IntroductionTextLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override {
+        if (text() != measuredText_) {
+            measuredText_ = text();
+            heights_.clear();
+        }
+        for (const auto& [known, height] : heights_)
+            if (known == width) return height;
+        const int height = QLabel::heightForWidth(width);
+        if (heights_.size() >= 8) heights_.removeFirst();
+        heights_.append({width, height});
+        return height;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ContentsRectChange:
+        case QEvent::PolishRequest:
+        case QEvent::Polish: heights_.clear(); break;
+        default: break;
+        }
+        return QLabel::event(event);
+    }
+
+private:
+    mutable QString measuredText_;
+    mutable QList<std::pair<int, int>> heights_;
+};
+
+} // namespace
 
 const QStringList& introductionMessages() {
     static const QStringList messages{
@@ -47,7 +91,7 @@ IntroductionView::IntroductionView(QStringList messages, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
 
-    auto* hint = new QLabel(tr("Select configuration or Add one from + Button."), column);
+    auto* hint = new IntroductionTextLabel(tr("Select configuration or Add one from + Button."), column);
     hint->setObjectName(QStringLiteral("introductionHint"));
     QFont headline = hint->font();
     headline.setPointSizeF(headline.pointSizeF() * 1.15);
@@ -57,7 +101,7 @@ IntroductionView::IntroductionView(QStringList messages, QWidget* parent)
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
-    message_ = new QLabel(column);
+    message_ = new IntroductionTextLabel(column);
     message_->setObjectName(QStringLiteral("introductionMessage"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
@@ -111,7 +155,30 @@ void IntroductionView::pickMessage() {
     message_->setText(messages_.at(index));
 }
 
+void IntroductionView::setVisible(bool visible) {
+    // Made current in a stack before its window is up, the view would lay out its wrapped
+    // paragraphs at a size it never has; the window's own showing lays it out at its real size.
+    QLayout* own = layout();
+    const bool early = visible && !isWindow() && !window()->isVisible() && own && own->isEnabled();
+    if (early) {
+        layoutWaits_ = true;
+        own->setEnabled(false);
+    }
+    QWidget::setVisible(visible);
+    if (early) own->setEnabled(true);
+}
+
+bool IntroductionView::event(QEvent* event) {
+    // A resize while the layout waits (the window showing, or a grab of a view never shown).
+    if (event->type() == QEvent::Resize && layoutWaits_ && layout()) {
+        layoutWaits_ = false;
+        layout()->activate();
+    }
+    return QWidget::event(event);
+}
+
 void IntroductionView::showEvent(QShowEvent* event) {
+    layoutWaits_ = false;
     pickMessage();
     QWidget::showEvent(event);
 }

@@ -27,10 +27,15 @@ public:
     // Picks the paragraph anew; done each time the view is shown.
     void pickMessage();
 
+    void setVisible(bool visible) override;
+
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Shown in a window that is not up yet: laid out once the window gives it its size.
+    bool layoutWaits_ = false;
     QStringList messages_;
     QLabel* message_ = nullptr;
     QPushButton* help_ = nullptr;
