@@ -147,6 +147,7 @@ IntroductionView::IntroductionView(QStringList messages, QWidget* parent)
 QString IntroductionView::currentMessage() const { return message_->text(); }
 
 void IntroductionView::pickMessage() {
+    pickedWhileHidden_ = !isVisible();
     if (messages_.isEmpty()) {
         message_->clear();
         return;
@@ -160,26 +161,14 @@ void IntroductionView::setVisible(bool visible) {
     // paragraphs at a size it never has; the window's own showing lays it out at its real size.
     QLayout* own = layout();
     const bool early = visible && !isWindow() && !window()->isVisible() && own && own->isEnabled();
-    if (early) {
-        layoutWaits_ = true;
-        own->setEnabled(false);
-    }
+    if (early) own->setEnabled(false);
     QWidget::setVisible(visible);
     if (early) own->setEnabled(true);
 }
 
-bool IntroductionView::event(QEvent* event) {
-    // A resize while the layout waits (the window showing, or a grab of a view never shown).
-    if (event->type() == QEvent::Resize && layoutWaits_ && layout()) {
-        layoutWaits_ = false;
-        layout()->activate();
-    }
-    return QWidget::event(event);
-}
-
 void IntroductionView::showEvent(QShowEvent* event) {
-    layoutWaits_ = false;
-    pickMessage();
+    if (!pickedWhileHidden_) pickMessage();
+    pickedWhileHidden_ = false;
     QWidget::showEvent(event);
 }
 

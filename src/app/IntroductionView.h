@@ -24,18 +24,18 @@ public:
     QString currentMessage() const;
     QPushButton* helpButton() const { return help_; }
 
-    // Picks the paragraph anew; done each time the view is shown.
+    // Picks the paragraph anew. Each showing shows a new pick: the one made while the view was
+    // hidden (so the paragraph is measured once before the first showing), or one made then.
     void pickMessage();
 
     void setVisible(bool visible) override;
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Shown in a window that is not up yet: laid out once the window gives it its size.
-    bool layoutWaits_ = false;
+    // A paragraph was picked while hidden and not shown yet.
+    bool pickedWhileHidden_ = false;
     QStringList messages_;
     QLabel* message_ = nullptr;
     QPushButton* help_ = nullptr;

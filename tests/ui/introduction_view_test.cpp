@@ -1,11 +1,28 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QtTest>
+
+#include <functional>
 
 #include "app/IntroductionView.h"
 
 using kq::IntroductionView;
+
+// Runs `seen` on each paint of the widget it watches.
+class PaintProbe : public QObject {
+public:
+    explicit PaintProbe(std::function<void()> seen) : seen_(std::move(seen)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) seen_();
+        return false;
+    }
+
+private:
+    std::function<void()> seen_;
+};
 
 class IntroductionViewTest : public QObject {
     Q_OBJECT
@@ -51,6 +68,48 @@ private slots:
         view.helpButton()->click();
         QCOMPARE(view.currentMessage(), long_);
         QVERIFY(view.isVisible());
+    }
+
+    // Made current in a stack before its window is up (as the editor does at start), the view is
+    // laid out at its real size by the time the window first paints, or when a view never shown
+    // is grabbed; the paragraph picked before the first showing is the one shown.
+    void laidOutWhenItsWindowComesUp() {
+        const QString long_ = QString(QStringLiteral("word ")).repeated(120).trimmed();
+        for (const bool shown : {true, false}) {
+            QWidget window;
+            auto* layout = new QVBoxLayout(&window);
+            auto* stack = new QStackedWidget(&window);
+            layout->addWidget(stack);
+            auto* view = new IntroductionView(QStringList(kq::introductionMessages()) << long_, stack);
+            stack->addWidget(view);
+            stack->addWidget(new QWidget(stack));
+            stack->setCurrentWidget(view);
+            while (view->currentMessage() != long_) view->pickMessage();
+            window.resize(900, 700);
+
+            auto* paragraph = view->findChild<QLabel*>(QStringLiteral("introductionMessage"));
+            QVERIFY(paragraph);
+            QRect atFirstPaint;
+            QString messageAtFirstPaint;
+            PaintProbe probe([&] {
+                if (atFirstPaint.isNull()) atFirstPaint = paragraph->geometry();
+                if (messageAtFirstPaint.isEmpty()) messageAtFirstPaint = view->currentMessage();
+            });
+            if (shown) {
+                window.installEventFilter(&probe);
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                QTRY_VERIFY(!atFirstPaint.isNull());
+                QCOMPARE(messageAtFirstPaint, long_);
+            } else {
+                (void)window.grab();
+                atFirstPaint = paragraph->geometry();
+            }
+            QCOMPARE(view->size(), stack->size());
+            QVERIFY2(atFirstPaint.width() > 300 && atFirstPaint.right() < view->width(), shown ? "shown" : "grabbed");
+            QVERIFY(atFirstPaint.height() >= paragraph->heightForWidth(atFirstPaint.width()));
+            QVERIFY(atFirstPaint.height() > 3 * paragraph->fontMetrics().height());
+        }
     }
 
     // The hint, the paragraph, the icon and the link lie one below the other, whole, at any
