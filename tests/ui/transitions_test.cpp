@@ -27,6 +27,9 @@
 #include "views/widgets/AnimationClock.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/SlideTransition.h"
+#include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/SwitchButton.h"
+#include "ui/UserPointer.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -338,6 +341,48 @@ private slots:
         clock.runToEnd();
         QCOMPARE(frame->drawnPanelRect(), frame->panelRect());
         QCOMPARE(frame->mapToGlobal(frame->arrowTip()), tip);
+    }
+
+    // Tap/hold turned by its switch in the remap popover, as a user clicks it: the popover and the
+    // row beneath open or close around it, but the switch never moves under the pointer, on any
+    // frame of the spring or after it, with animations on or off.
+    void theTapHoldSwitchStaysUnderThePointer_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("animated");
+        for (const bool animated : {true, false})
+            for (const bool on : {true, false})
+                QTest::addRow("%s %s", on ? "on" : "off", animated ? "animated" : "still") << on << animated;
+    }
+
+    void theTapHoldSwitchStaysUnderThePointer() {
+        QFETCH(bool, on);
+        QFETCH(bool, animated);
+        ManualAnimationClock clock;
+        auto scene = popoverTapHold(on)();
+        auto* frame = static_cast<PopoverFrame*>(scene->root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        scene->fixture.settle();
+        auto* view = frame->findChild<PopoverView*>();
+        QVERIFY(view && view->toDetailEditor());
+        SwitchButton* toggle = view->toDetailEditor()->tapHoldGroup()->headerSwitch();
+        QVERIFY(toggle && toggle->isChecked() != on);
+        const auto place = [toggle] { return QRect(toggle->mapToGlobal(QPoint(0, 0)), toggle->size()); };
+        const QRect was = place();
+
+        Animations::setEnabled(animated);
+        pointerClick(was.center());
+        scene->fixture.watcher.flush();
+        QCOMPARE(toggle->isChecked(), on);
+        QCOMPARE(view->toDetailEditor()->showsHold(), on);
+        if (animated) QVERIFY(isSliding(frame));
+        for (int elapsed = 0; elapsed <= Animations::kSpringDurationMs; elapsed += 16) {
+            QCOMPARE(place(), was);
+            clock.advance(16);
+        }
+        clock.runToEnd();
+        scene->fixture.settle();
+        QVERIFY(!isSliding(frame));
+        QCOMPARE(place(), was);
     }
 
     // A second change while the first still moves: the first ends at once, the second starts from
