@@ -24,6 +24,7 @@
 #include "views/canvas/core/LayoutEditing.h"
 #include "model/document/Keymap.h"
 #include "views/sidebar/MultiTapStepView.h"
+#include "views/sidebar/SidebarStyle.h"
 #include "views/widgets/AnimationClock.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/SlideTransition.h"
@@ -383,6 +384,47 @@ private slots:
         scene->fixture.settle();
         QVERIFY(!isSliding(frame));
         QCOMPARE(place(), was);
+    }
+
+    // A sidebar group that fills its list while open, opened and closed by its chevron: its header
+    // row keeps its place and height on every frame, while the rows around it give way.
+    void aSidebarGroupsHeaderStaysPut() {
+        ManualAnimationClock clock;
+        QWidget list;
+        auto* layout = new QVBoxLayout(&list);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* group = new DisclosureGroup(QStringLiteral("Label"), DisclosureGroup::Header::title, &list);
+        auto* content = new QWidget;
+        content->setFixedHeight(120);
+        group->setContent(content);
+        layout->addWidget(group);
+        layout->addStretch();
+        fillWhenOpen(layout, group);
+        list.resize(300, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QToolButton* chevron = group->disclosureButton();
+        auto* title = group->findChild<QLabel*>();
+        QVERIFY(title);
+        const auto header = [&] {
+            return QStringLiteral("%1 %2").arg(QString::number(chevron->mapToGlobal(QPoint(0, 0)).y()),
+                                               QString::number(title->mapToGlobal(QPoint(0, 0)).y()));
+        };
+        const QString was = header();
+        const int titleHeight = title->height();
+        Animations::setEnabled(true);
+        for (const bool open : {true, false}) {
+            pointerClick(chevron->mapToGlobal(chevron->rect().center()));
+            QCOMPARE(group->isExpanded(), open);
+            for (int elapsed = 0; elapsed <= Animations::kDefaultDurationMs; elapsed += 16) {
+                QCOMPARE(header(), was);
+                QCOMPARE(title->height(), titleHeight);
+                clock.advance(16);
+            }
+            clock.runToEnd();
+            QCOMPARE(header(), was);
+            QCOMPARE(content->isVisible(), open);
+        }
     }
 
     // A second change while the first still moves: the first ends at once, the second starts from
