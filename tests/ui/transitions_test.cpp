@@ -24,9 +24,13 @@
 #include "views/canvas/core/LayoutEditing.h"
 #include "model/document/Keymap.h"
 #include "views/sidebar/MultiTapStepView.h"
+#include "views/sidebar/SidebarStyle.h"
 #include "views/widgets/AnimationClock.h"
 #include "views/widgets/Animations.h"
 #include "views/widgets/SlideTransition.h"
+#include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/SwitchButton.h"
+#include "ui/UserPointer.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -338,6 +342,89 @@ private slots:
         clock.runToEnd();
         QCOMPARE(frame->drawnPanelRect(), frame->panelRect());
         QCOMPARE(frame->mapToGlobal(frame->arrowTip()), tip);
+    }
+
+    // Tap/hold turned by its switch in the remap popover, as a user clicks it: the popover and the
+    // row beneath open or close around it, but the switch never moves under the pointer, on any
+    // frame of the spring or after it, with animations on or off.
+    void theTapHoldSwitchStaysUnderThePointer_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("animated");
+        for (const bool animated : {true, false})
+            for (const bool on : {true, false})
+                QTest::addRow("%s %s", on ? "on" : "off", animated ? "animated" : "still") << on << animated;
+    }
+
+    void theTapHoldSwitchStaysUnderThePointer() {
+        QFETCH(bool, on);
+        QFETCH(bool, animated);
+        ManualAnimationClock clock;
+        auto scene = popoverTapHold(on)();
+        auto* frame = static_cast<PopoverFrame*>(scene->root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        scene->fixture.settle();
+        auto* view = frame->findChild<PopoverView*>();
+        QVERIFY(view && view->toDetailEditor());
+        SwitchButton* toggle = view->toDetailEditor()->tapHoldGroup()->headerSwitch();
+        QVERIFY(toggle && toggle->isChecked() != on);
+        const auto place = [toggle] { return QRect(toggle->mapToGlobal(QPoint(0, 0)), toggle->size()); };
+        const QRect was = place();
+
+        Animations::setEnabled(animated);
+        pointerClick(was.center());
+        scene->fixture.watcher.flush();
+        QCOMPARE(toggle->isChecked(), on);
+        QCOMPARE(view->toDetailEditor()->showsHold(), on);
+        if (animated) QVERIFY(isSliding(frame));
+        for (int elapsed = 0; elapsed <= Animations::kSpringDurationMs; elapsed += 16) {
+            QCOMPARE(place(), was);
+            clock.advance(16);
+        }
+        clock.runToEnd();
+        scene->fixture.settle();
+        QVERIFY(!isSliding(frame));
+        QCOMPARE(place(), was);
+    }
+
+    // A sidebar group that fills its list while open, opened and closed by its chevron: its header
+    // row keeps its place and height on every frame, while the rows around it give way.
+    void aSidebarGroupsHeaderStaysPut() {
+        ManualAnimationClock clock;
+        QWidget list;
+        auto* layout = new QVBoxLayout(&list);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* group = new DisclosureGroup(QStringLiteral("Label"), DisclosureGroup::Header::title, &list);
+        auto* content = new QWidget;
+        content->setFixedHeight(120);
+        group->setContent(content);
+        layout->addWidget(group);
+        layout->addStretch();
+        fillWhenOpen(layout, group);
+        list.resize(300, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QToolButton* chevron = group->disclosureButton();
+        auto* title = group->findChild<QLabel*>();
+        QVERIFY(title);
+        const auto header = [&] {
+            return QStringLiteral("%1 %2").arg(QString::number(chevron->mapToGlobal(QPoint(0, 0)).y()),
+                                               QString::number(title->mapToGlobal(QPoint(0, 0)).y()));
+        };
+        const QString was = header();
+        const int titleHeight = title->height();
+        Animations::setEnabled(true);
+        for (const bool open : {true, false}) {
+            pointerClick(chevron->mapToGlobal(chevron->rect().center()));
+            QCOMPARE(group->isExpanded(), open);
+            for (int elapsed = 0; elapsed <= Animations::kDefaultDurationMs; elapsed += 16) {
+                QCOMPARE(header(), was);
+                QCOMPARE(title->height(), titleHeight);
+                clock.advance(16);
+            }
+            clock.runToEnd();
+            QCOMPARE(header(), was);
+            QCOMPARE(content->isVisible(), open);
+        }
     }
 
     // A second change while the first still moves: the first ends at once, the second starts from

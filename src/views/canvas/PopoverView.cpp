@@ -174,14 +174,15 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
     halves->addStretch();
     column->addLayout(halves);
 
-    // The list holds its row at its top: opening or closing the row never moves the switch that
-    // turns it.
+    // The list holds its row at its top, centred at the list's least width: opening or closing
+    // the row, or the popover growing around it, never moves the switch that turns it.
     auto* list = new QWidget(this);
     list->setMinimumSize(kToListMinimum);
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     group_ = new DisclosureGroup(tr("Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
-    listLayout->addWidget(group_);
+    group_->setFixedWidth(kToListMinimum.width());
+    listLayout->addWidget(group_, 0, Qt::AlignHCenter);
     listLayout->addStretch();
     const std::shared_ptr<ToDetail> target = toDetail_;
     group_->bindSwitch({[target] { return target->isTapHoldEnabled(); },

@@ -84,6 +84,10 @@ DisclosureGroup::DisclosureGroup(const QString& title, Header header, QWidget* p
     holder_->setVisible(false);
     holder_->setMaximumHeight(0);
     layout->addWidget(holder_);
+    // Height the group gets beyond what its row and content take goes below them, never above
+    // or between: the header row stays where it is and as high as it is, open or closed.
+    below_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Preferred);
+    layout->addSpacerItem(below_);
 
     connect(chevron_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
     connect(openness_, &Transition::valueChanged, this, [this](qreal value) {
@@ -132,18 +136,24 @@ void DisclosureGroup::refresh() {
 
 void DisclosureGroup::updateContentHeight() {
     const qreal openness = openness_->value();
+    const bool open = openness >= 1.0 && expanded_;
+    // Fully open, the content takes the height to spare; else the space below does.
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->setStretchFactor(holder_, open ? 1 : 0);
+    layout->setStretch(layout->indexOf(below_), open ? 0 : 1);
     if (openness <= 0.0 && !expanded_) {
         holder_->setVisible(false);
         holder_->setMaximumHeight(0);
-        return;
+    } else {
+        holder_->setVisible(true);
+        holder_->setMaximumHeight(open ? QWIDGETSIZE_MAX
+                                       : static_cast<int>(std::lround(holder_->sizeHint().height() * openness)));
     }
-    holder_->setVisible(true);
-    if (openness >= 1.0 && expanded_) {
-        holder_->setMaximumHeight(QWIDGETSIZE_MAX);
-        return;
-    }
-    const int full = holder_->sizeHint().height();
-    holder_->setMaximumHeight(static_cast<int>(std::lround(full * openness)));
+    // The holder around the group takes the new height now, not at the next pass of the event
+    // loop: until then the group would squeeze its header row into the height it had.
+    updateGeometry();
+    if (QWidget* outer = parentWidget(); outer != nullptr && outer->layout() != nullptr)
+        outer->layout()->activate();
 }
 
 } // namespace kq

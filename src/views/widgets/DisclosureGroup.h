@@ -11,6 +11,7 @@
 #include "model/Binding.h"
 
 class QLabel;
+class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 
@@ -62,6 +63,7 @@ private:
     SwitchButton* switch_ = nullptr;
     QWidget* holder_;
     QVBoxLayout* holderLayout_;
+    QSpacerItem* below_;
     QWidget* content_ = nullptr;
     Transition* openness_;
     Binding<bool> switchBinding_;
