@@ -433,6 +433,12 @@ void PopoverFrame::updateMask() {
     setMask(QRegion(grown.toFillPolygon().toPolygon()));
 }
 
+// A popover deleted while shown is hidden by QWidget's destructor, after this one: the dismisser
+// must not meet it in its list then, when it is no longer a PopoverFrame.
+PopoverFrame::~PopoverFrame() {
+    if (QCoreApplication::instance()) PopoverDismisser::instance().remove(this);
+}
+
 void PopoverFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateMask();

@@ -33,6 +33,7 @@ public:
     enum class Opening { hover, click };
 
     explicit PopoverFrame(QWidget* parent = nullptr, Opening opening = Opening::hover);
+    ~PopoverFrame() override;
 
     Opening opening() const { return opening_; }
     // Whether the frame is drawn on a see-through window (decided when it is made).
