@@ -48,30 +48,33 @@ void drawAtDevicePixel(QPainter& painter, QPoint pixel, const QPixmap& pixmap) {
     painter.drawPixmap(t.inverted().map(QPointF(pixel)), pixmap);
 }
 
+// Each band fills the whole path again under its clip, so taller bands cost less; a band must
+// still give the raster engine fewer spans than it hands to its thread pool (under a hundred: a
+// few per row of a keycap's outline).
+constexpr int kPlacementBandRows = 12;
+
 void fillInBands(QImage& image, const QPainterPath& path, const QBrush& brush) {
-    constexpr int kBandRows = 4;
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect bounds = path.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(image.rect());
-    for (int y = bounds.top(); y <= bounds.bottom(); y += kBandRows) {
-        p.setClipRect(QRect(0, y, image.width(), kBandRows));
+    for (int y = bounds.top(); y <= bounds.bottom(); y += kPlacementBandRows) {
+        p.setClipRect(QRect(0, y, image.width(), kPlacementBandRows));
         p.fillPath(path, brush);
     }
 }
 
 void paintInBands(QPainter& painter, const QRectF& bounds, const std::function<void()>& paint) {
-    constexpr int kBandRows = 4;
     const QTransform world = painter.worldTransform();
     // What lies under the world transform: the device pixel ratio, and for a child widget the
     // offset of its place in the window's backing store. Both only move and scale, so a band of
     // device rows is an upright rectangle in the coordinates they leave.
     const QTransform fromDevice = (world.inverted() * painter.deviceTransform()).inverted();
     const QRect device = painter.deviceTransform().mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
-    for (int y = device.top(); y <= device.bottom(); y += kBandRows) {
+    for (int y = device.top(); y <= device.bottom(); y += kPlacementBandRows) {
         painter.save();
         // The band is set while the world transform is the identity, so the clip stays upright.
         painter.resetTransform();
-        painter.setClipRect(fromDevice.mapRect(QRectF(device.left(), y, device.width(), kBandRows)), Qt::IntersectClip);
+        painter.setClipRect(fromDevice.mapRect(QRectF(device.left(), y, device.width(), kPlacementBandRows)), Qt::IntersectClip);
         painter.setWorldTransform(world);
         paint();
         painter.restore();

@@ -25,7 +25,12 @@ void ModelWatcher::flush() {
     scheduled_ = false;
     if (pending_.empty()) return;
     const Batch batch = std::exchange(pending_, {});
-    seen_.clear();
+    // Clearing keeps the buckets and zeroes them all: after one huge batch (a configuration
+    // opened) that would cost every later small flush. Drop them instead.
+    if (seen_.bucket_count() > 1024)
+        seen_ = {};
+    else
+        seen_.clear();
     emit changed(batch);
     deliver(batch);
 }

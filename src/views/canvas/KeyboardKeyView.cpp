@@ -144,7 +144,9 @@ void KeyboardKeyView::refresh() {
     if (gap != gap_ || !(plan == plan_)) {
         gap_ = gap;
         plan_ = std::move(plan);
-        setAccessibleName(QString::fromStdString(key_->fromDetail()->display()));
+        // Setting it sends an accessibility update even when it is the same name.
+        const QString name = QString::fromStdString(key_->fromDetail()->display());
+        if (name != accessibleName()) setAccessibleName(name);
         if (gap_ && hovered_) hoverAction(false);
         update();
     }

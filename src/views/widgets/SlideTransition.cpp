@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "views/widgets/Animations.h"
 
@@ -44,15 +45,42 @@ private:
     qreal progress_ = 0.0;
 };
 
+// Every slide still running, in the order they started. Finishing the slides under a view looks
+// here rather than searching the view's whole tree, which a tab switch would pay every time.
+std::vector<Transition*>& runningSlideTransitions() {
+    static std::vector<Transition*> running;
+    return running;
+}
+
+void forgetRunningSlide(Transition* transition) {
+    std::vector<Transition*>& running = runningSlideTransitions();
+    running.erase(std::remove(running.begin(), running.end(), transition), running.end());
+}
+
+QList<Transition*> runningSlidesUnder(const QObject* root) {
+    QList<Transition*> found;
+    for (Transition* transition : runningSlideTransitions())
+        for (const QObject* above = transition->parent(); above; above = above->parent())
+            if (above == root) {
+                found.append(transition);
+                break;
+            }
+    return found;
+}
+
 } // namespace
 
 Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done,
                        const SlideTiming& timing) {
     auto* transition = new Transition(0.0, owner);
     transition->setObjectName(QString::fromLatin1(kSlideName));
+    runningSlideTransitions().push_back(transition);
+    // Its owner may go first, taking it along.
+    QObject::connect(transition, &QObject::destroyed, [transition] { forgetRunningSlide(transition); });
     QObject::connect(transition, &Transition::valueChanged, transition, [step](qreal value) { step(value); });
     QObject::connect(transition, &Transition::finished, transition, [transition, done] {
         transition->setObjectName(QString());
+        forgetRunningSlide(transition);
         transition->disconnect();
         done();
         transition->deleteLater();
@@ -182,11 +210,12 @@ void settleLayouts(QWidget* root) {
 }
 
 void finishSlides(QWidget* root) {
-    finishRunning(root->findChildren<Transition*>(QString::fromLatin1(kSlideName)));
+    if (runningSlideTransitions().empty()) return;
+    finishRunning(runningSlidesUnder(root));
 }
 
 bool isSliding(const QWidget* root) {
-    return !root->findChildren<Transition*>(QString::fromLatin1(kSlideName)).isEmpty();
+    return !runningSlidesUnder(root).isEmpty();
 }
 
 } // namespace kq
