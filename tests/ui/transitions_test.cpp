@@ -30,7 +30,7 @@
 #include "views/widgets/SlideTransition.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
-#include "ui/UserPointer.h"
+#include "UserPointer.h"
 
 using namespace kq;
 using namespace kq::test;
