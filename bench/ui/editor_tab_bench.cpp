@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 #include "../LargestConfiguration.h"
@@ -42,14 +44,28 @@ static void BM_SwitchEditorTab(benchmark::State& state) {
         // Every tab in turn: each switch makes the views of a different set of frames.
         const std::array tabs{SelectedTab::combo, SelectedTab::macro, SelectedTab::deviceEdit, SelectedTab::remap};
         std::size_t next = 0;
+        // Where a switch spends its time: the views' rebuild on the notice, the posted events
+        // (layout and the window's own paint), and the render into the image.
+        double rebuildMs = 0, eventsMs = 0, renderMs = 0;
+        QElapsedTimer clock;
         for (auto _ : state) {
+            clock.start();
             configuration->selections()->setTab(tabs[next++ % tabs.size()]);
             watcher.flush();
+            rebuildMs += double(clock.nsecsElapsed()) / 1e6;
+            clock.start();
             QCoreApplication::processEvents();
+            eventsMs += double(clock.nsecsElapsed()) / 1e6;
+            clock.start();
             QPainter painter(&image);
             editor.render(&painter);
             benchmark::DoNotOptimize(image.bits());
+            renderMs += double(clock.nsecsElapsed()) / 1e6;
         }
+        const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["rebuildMs"] = rebuildMs / n;
+        state.counters["eventsMs"] = eventsMs / n;
+        state.counters["renderMs"] = renderMs / n;
     }
     viewModel.setConfiguration(nullptr);
 }

@@ -218,6 +218,27 @@ const Face& cachedFace(const FaceKey& key, KeyShape shape, const KeyMetrics& met
 
 } // namespace
 
+void paintKeytopFace(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics,
+                     const QColor& top, const QColor& bottom) {
+    if (keytop.isEmpty())
+        return;
+    if (const auto placed = devicePlacement(painter, keytop.topLeft())) {
+        const FaceKey key{static_cast<int>(shape), metrics.unitSize, metrics.baseSizeX, keytop.width(), keytop.height(),
+                          placed->scale, placed->fractionX, placed->fractionY, top.rgba(), bottom.rgba(), 0, 0.0};
+        const Face& face = cachedFace(key, shape, metrics, keytop.size());
+        drawAtDevicePixel(painter, placed->pixel + face.offset, face.pixmap);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = keytopPath(shape, metrics, keytop);
+    QLinearGradient gradient(keytop.topLeft(), keytop.bottomLeft());
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    paintInBands(painter, path.controlPointRect(), [&] { painter.fillPath(path, gradient); });
+    painter.restore();
+}
+
 void KeyTopView::paint(QPainter& painter, const QRectF& keytop, double keySize) const {
     if (keytop.isEmpty())
         return;

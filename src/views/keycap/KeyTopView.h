@@ -20,6 +20,12 @@ QPainterPath painterPath(const KeyOutline& outline, QPointF origin = {});
 // The outline of a keytop filling `rect` (its size gives the outline, its origin the place).
 QPainterPath keytopPath(KeyShape shape, const KeyMetrics& metrics, const QRectF& rect);
 
+// A keytop's face without glow: the outline filled with a vertical gradient from `top` to
+// `bottom`. Drawn from a kept picture where one blit gives the same pixels (see devicePlacement),
+// else filled in place.
+void paintKeytopFace(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics,
+                     const QColor& top, const QColor& bottom);
+
 struct KeyTopView {
     bool isSelected = false;
     QColor hilightColor = QColor(Qt::white);
