@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QStyleFactory>
 
 #include <iostream>
 #include <memory>
@@ -13,12 +12,13 @@
 #include "app/support/StoreLock.h"
 #include "app/support/WindowSettings.h"
 #include "store/ConfigurationStore.h"
+#include "views/widgets/AppStyle.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keyquilt"));
     QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    kq::installAppStyle();
     QApplication::setWindowIcon(kq::applicationIcon());
     // Asked to stop (a logout, `kill`, Ctrl+C in a terminal), Keyquilt quits as from its window,
     // saving what is unsaved.

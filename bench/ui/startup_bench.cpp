@@ -47,6 +47,7 @@
 #include "model/document/Selections.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
+#include "views/widgets/AppStyle.h"
 
 using namespace kq;
 
@@ -349,6 +350,7 @@ int startChild(const std::string& what, const std::string& folder, int argc, cha
     QElapsedTimer clock;
     clock.start();
     QApplication application(argc, argv);
+    if (what != "minimal") installAppStyle();
     PaintWatch watch;
     double ms = -1;
     if (what == "minimal") {
@@ -384,6 +386,7 @@ int main(int argc, char** argv) {
     }
     TwentyConfigurations::shared() = &fixture;
     QApplication app(argc, argv);
+    installAppStyle(); // as Keyquilt's main() does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
