@@ -10,8 +10,15 @@
 #include <cmath>
 
 namespace kq {
+namespace {
+bool keptPicturesEnabled = true;
+} // namespace
+
+void setKeptPicturesEnabled(bool enabled) { keptPicturesEnabled = enabled; }
 
 std::optional<DevicePlacement> devicePlacement(const QPainter& painter, QPointF point) {
+    if (!keptPicturesEnabled)
+        return std::nullopt;
     if (painter.opacity() < 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
     const QTransform t = painter.deviceTransform();

@@ -35,6 +35,10 @@ struct DevicePlacement {
 // the normal composition mode. Otherwise nothing.
 std::optional<DevicePlacement> devicePlacement(const QPainter& painter, QPointF point);
 
+// Off, devicePlacement gives nothing, so every picture that would be blitted is drawn in place
+// (to compare the two).
+void setKeptPicturesEnabled(bool enabled);
+
 // Draws a pixmap (with the placement's device pixel ratio) with its top-left corner on a device
 // pixel.
 void drawAtDevicePixel(QPainter& painter, QPoint pixel, const QPixmap& pixmap);

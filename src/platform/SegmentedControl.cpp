@@ -5,8 +5,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/PixelPlacement.h"
 
 namespace kq {
 namespace {
@@ -105,7 +110,41 @@ void SegmentedControl::choose(int index) {
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    QPainter painter(this);
+    // Every tab switch shows new controls in one of a few looks: each look is drawn once and
+    // blitted (the groove's outline is long enough for Qt to hand its fill to its thread pool).
+    const auto placed = devicePlacement(painter, QPointF(0, 0));
+    if (!placed || placed->fractionX != 0 || placed->fractionY != 0) {
+        paintFace(painter);
+        return;
+    }
+    QString key = QStringLiteral("kq-segments-%1x%2-%3-%4-%5-%6-%7-%8-%9-%10")
+                      .arg(width())
+                      .arg(height())
+                      .arg(placed->scale)
+                      .arg(current_)
+                      .arg(hovered_)
+                      .arg(pressed_)
+                      .arg(int(isEnabled()))
+                      .arg(int(hasFocus()))
+                      .arg(palette().cacheKey())
+                      .arg(font().key());
+    for (const Segment& segment : segments_) key += QLatin1Char('|') + segment.label;
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(QSize(int(std::ceil(width() * placed->scale)), int(std::ceil(height() * placed->scale))));
+        picture.setDevicePixelRatio(placed->scale);
+        picture.fill(Qt::transparent);
+        QPainter inPicture(&picture);
+        inPicture.setFont(font());
+        paintFace(inPicture);
+        inPicture.end();
+        QPixmapCache::insert(key, picture);
+    }
+    drawAtDevicePixel(painter, placed->pixel, picture);
+}
+
+void SegmentedControl::paintFace(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette pal = palette();
     const bool enabled = isEnabled();

@@ -46,6 +46,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void paintFace(QPainter& painter) const;
+
     struct Segment {
         QString label;
         int tag;

@@ -14,10 +14,6 @@
 namespace kq {
 namespace {
 
-// A palette is painted again on every tab switch: its faces are blitted from kept pictures, as
-// keycaps' are, instead of filled (Qt hands each large fill to its thread pool and waits).
-bool keptFaces = true;
-
 QRectF toQt(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 QString keyName(std::string_view category, std::string_view member) {
@@ -28,26 +24,12 @@ QString keyName(std::string_view category, std::string_view member) {
 void paintKeytop(QPainter& painter, const QRectF& keytop, KeyShape shape, double unitSize, double keySize,
                  const PaletteCell& cell, double glyphSize) {
     const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
-    if (keptFaces) {
-        paintKeytopFace(painter, keytop, shape, metrics, cell.fill.top, cell.fill.bottom);
-    } else {
-        const QPainterPath path = keytopPath(shape, metrics, keytop);
-        if (cell.fill.top == cell.fill.bottom) {
-            painter.fillPath(path, cell.fill.top);
-        } else {
-            QLinearGradient gradient(keytop.topLeft(), keytop.bottomLeft());
-            gradient.setColorAt(0, cell.fill.top);
-            gradient.setColorAt(1, cell.fill.bottom);
-            painter.fillPath(path, gradient);
-        }
-    }
+    paintKeytopFace(painter, keytop, shape, metrics, cell.fill.top, cell.fill.bottom);
     const SFSymbolOrTextView glyph{cell.display, cell.isSFSymbol, glyphSize, cell.glyphColor};
     glyph.paint(painter, keytop, cell.glyphColor);
 }
 
 } // namespace
-
-void setPaletteFacesKept(bool kept) { keptFaces = kept; }
 
 PaletteCell PaletteCell::source(const SourceKeyEntry& key) {
     SourceCellItems items = sourceCellItems(key);

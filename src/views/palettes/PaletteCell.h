@@ -74,10 +74,6 @@ struct PaletteCellSection {
 void paintPaletteCell(QPainter& painter, const PaletteCellGeometry& geometry, const PaletteCell& cell,
                       qreal scale = 1.0);
 
-// Keytop faces are drawn once and blitted from then on; off, every paint fills them afresh (to
-// compare the pictures).
-void setPaletteFacesKept(bool kept);
-
 // The image under the pointer while a cell is dragged: the keytop alone, at the configuration's
 // key size clamped to 30…65 (dragPreviewGeometry), one key unit wide for a target key. Its logical
 // size is the keytop's, rounded up.

@@ -1,5 +1,5 @@
-// Palette keytop faces drawn once and blitted look as faces filled in place: every palette of
-// both sides, at three device pixel ratios, its picture taken with fresh fills and kept faces.
+// Palettes drawn from kept pictures (keytop faces, symbols, the pickers) look as palettes painted
+// in place: every palette of both sides, at three device pixel ratios.
 
 #include <QImage>
 #include <QPainter>
@@ -11,7 +11,7 @@
 #include "PaletteFixture.h"
 #include "model/document/Selections.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
-#include "views/palettes/PaletteCell.h"
+#include "platform/PixelPlacement.h"
 #include "views/widgets/Animations.h"
 
 using namespace kq;
@@ -49,9 +49,9 @@ class PaletteFacesTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Animations::setEnabled(false); }
-    void cleanup() { setPaletteFacesKept(true); }
+    void cleanup() { setKeptPicturesEnabled(true); }
 
-    void keptFacesLookLikeFacesFilledInPlace_data() {
+    void keptPicturesLookLikePaintingInPlace_data() {
         QTest::addColumn<FromTab>("from");
         QTest::addColumn<ToTab>("to");
         QTest::newRow("keyboards") << FromTab::qwertyKeyboard << ToTab::qwertyKeyboard;
@@ -62,7 +62,7 @@ private slots:
         QTest::newRow("all") << FromTab::all << ToTab::all;
     }
 
-    void keptFacesLookLikeFacesFilledInPlace() {
+    void keptPicturesLookLikePaintingInPlace() {
         QFETCH(FromTab, from);
         QFETCH(ToTab, to);
         test::PaletteFixture f(KeycodeRegion::JIS);
@@ -72,15 +72,15 @@ private slots:
         panel.resize(1300, 340);
         f.settle();
         for (qreal dpr : {1.0, 1.5, 2.0}) {
-            setPaletteFacesKept(false);
+            setKeptPicturesEnabled(false);
             const QImage fresh = renderedPanel(panel, dpr);
-            setPaletteFacesKept(true);
-            renderedPanel(panel, dpr); // draws the faces to keep
+            setKeptPicturesEnabled(true);
+            renderedPanel(panel, dpr); // draws the pictures to keep
             const QImage kept = renderedPanel(panel, dpr);
             const auto [largest, pixels] = channelDifference(fresh, kept);
-            // The faces are translucent: a kept face is blended as premultiplied pixels, a fill
-            // blends its colour, and the two round apart by a step or two.
-            QVERIFY2(largest <= 2, qPrintable(QStringLiteral("@%1x: %2 pixels differ, by up to %3")
+            // The faces are translucent, and so are antialiased edges: a kept picture is blended as
+            // premultiplied pixels, a fill blends its colour, and the two round apart by a few steps.
+            QVERIFY2(largest <= 6, qPrintable(QStringLiteral("@%1x: %2 pixels differ, by up to %3")
                                                   .arg(dpr)
                                                   .arg(pixels)
                                                   .arg(largest)));
@@ -90,4 +90,5 @@ private slots:
 
 QTEST_MAIN(PaletteFacesTest)
 #include "palette_faces_test.moc"
+
 
