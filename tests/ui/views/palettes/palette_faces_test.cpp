@@ -5,9 +5,7 @@
 #include <QPainter>
 #include <QtTest>
 
-#include <algorithm>
-#include <cstdlib>
-
+#include "../../PictureDifference.h"
 #include "PaletteFixture.h"
 #include "model/document/Selections.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
@@ -25,22 +23,6 @@ QImage renderedPanel(QWidget& panel, qreal dpr) {
     QPainter painter(&image);
     panel.render(&painter);
     return image;
-}
-
-// The largest difference of one channel between two pictures of one size, and how many pixels differ.
-std::pair<int, int> channelDifference(const QImage& a, const QImage& b) {
-    int largest = 0, pixels = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (pa[x] == pb[x]) continue;
-            ++pixels;
-            largest = std::max({largest, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                                std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
-        }
-    }
-    return {largest, pixels};
 }
 
 } // namespace
@@ -77,13 +59,10 @@ private slots:
             setKeptPicturesEnabled(true);
             renderedPanel(panel, dpr); // draws the pictures to keep
             const QImage kept = renderedPanel(panel, dpr);
-            const auto [largest, pixels] = channelDifference(fresh, kept);
+            const test::PictureDifference difference = test::pictureDifference(fresh, kept);
             // The faces are translucent, and so are antialiased edges: a kept picture is blended as
             // premultiplied pixels, a fill blends its colour, and the two round apart by a few steps.
-            QVERIFY2(largest <= 6, qPrintable(QStringLiteral("@%1x: %2 pixels differ, by up to %3")
-                                                  .arg(dpr)
-                                                  .arg(pixels)
-                                                  .arg(largest)));
+            QVERIFY2(difference.largest <= 6, qPrintable(QStringLiteral("@%1x: ").arg(dpr) + difference.text()));
         }
     }
 };
