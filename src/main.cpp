@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QStyleFactory>
 
 #include <iostream>
 #include <memory>
@@ -10,16 +9,14 @@
 #include "app/QuitOnSignals.h"
 #include "app/support/Alert.h"
 #include "app/support/AppResources.h"
+#include "app/support/AppStyle.h"
 #include "app/support/StoreLock.h"
 #include "app/support/WindowSettings.h"
 #include "store/ConfigurationStore.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Keyquilt"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setWindowIcon(kq::applicationIcon());
+    kq::setUpApplication();
     // Asked to stop (a logout, `kill`, Ctrl+C in a terminal), Keyquilt quits as from its window,
     // saving what is unsaved.
     kq::QuitOnSignals quitOnSignals;

@@ -39,6 +39,7 @@
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"
 #include "app/ViewModel.h"
+#include "app/support/AppStyle.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
 #include "model/document/Configuration.h"
@@ -360,6 +361,7 @@ int startChild(const std::string& what, const std::string& folder, int argc, cha
         window.show();
         if (waitFor(watch.painted)) ms = double(clock.nsecsElapsed()) / 1e6;
     } else {
+        setUpApplication(); // as Keyquilt's main() does
         KeyquiltApp app(standardOptions(std::filesystem::path(folder) / "configurations.sqlite"));
         app.window().installEventFilter(&watch);
         app.show();
