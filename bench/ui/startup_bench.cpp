@@ -361,7 +361,9 @@ int startChild(const std::string& what, const std::string& folder, int argc, cha
         window.show();
         if (waitFor(watch.painted)) ms = double(clock.nsecsElapsed()) / 1e6;
     } else {
-        setUpApplication(); // as Keyquilt's main() does
+        // As Keyquilt's main() does.
+        const FontListReader fonts;
+        setUpApplication();
         KeyquiltApp app(standardOptions(std::filesystem::path(folder) / "configurations.sqlite"));
         app.window().installEventFilter(&watch);
         app.show();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -89,5 +90,11 @@ void setUpApplication() {
     QApplication::setStyle(makeApplicationStyle());
     QApplication::setWindowIcon(applicationIcon());
 }
+
+// Qt's font database is shared by all threads and guarded by its own lock: the first text the
+// window measures waits for this thread if it is still reading.
+FontListReader::FontListReader() : thread_([] { QFontDatabase::families(); }) {}
+
+FontListReader::~FontListReader() { thread_.join(); }
 
 } // namespace kq
