@@ -9,17 +9,15 @@
 #include "app/QuitOnSignals.h"
 #include "app/support/Alert.h"
 #include "app/support/AppResources.h"
+#include "app/support/ApplicationSetUp.h"
 #include "app/support/StoreLock.h"
 #include "app/support/WindowSettings.h"
 #include "store/ConfigurationStore.h"
-#include "views/widgets/AppStyle.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Keyquilt"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
-    kq::installAppStyle();
-    QApplication::setWindowIcon(kq::applicationIcon());
+    const kq::FontListReader fonts;
+    kq::setUpApplication();
     // Asked to stop (a logout, `kill`, Ctrl+C in a terminal), Keyquilt quits as from its window,
     // saving what is unsaved.
     kq::QuitOnSignals quitOnSignals;

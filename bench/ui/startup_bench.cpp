@@ -39,6 +39,7 @@
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"
 #include "app/ViewModel.h"
+#include "app/support/ApplicationSetUp.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
 #include "model/document/Configuration.h"
@@ -47,7 +48,6 @@
 #include "model/document/Selections.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
-#include "views/widgets/AppStyle.h"
 
 using namespace kq;
 
@@ -350,7 +350,6 @@ int startChild(const std::string& what, const std::string& folder, int argc, cha
     QElapsedTimer clock;
     clock.start();
     QApplication application(argc, argv);
-    if (what != "minimal") installAppStyle();
     PaintWatch watch;
     double ms = -1;
     if (what == "minimal") {
@@ -362,6 +361,9 @@ int startChild(const std::string& what, const std::string& folder, int argc, cha
         window.show();
         if (waitFor(watch.painted)) ms = double(clock.nsecsElapsed()) / 1e6;
     } else {
+        // As Keyquilt's main() does.
+        const FontListReader fonts;
+        setUpApplication();
         KeyquiltApp app(standardOptions(std::filesystem::path(folder) / "configurations.sqlite"));
         app.window().installEventFilter(&watch);
         app.show();
@@ -386,7 +388,7 @@ int main(int argc, char** argv) {
     }
     TwentyConfigurations::shared() = &fixture;
     QApplication app(argc, argv);
-    installAppStyle(); // as Keyquilt's main() does
+    setUpApplication(); // as Keyquilt's main() does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

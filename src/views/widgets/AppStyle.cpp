@@ -1,11 +1,14 @@
 #include "views/widgets/AppStyle.h"
 
-#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -32,6 +35,34 @@ QString scrollBarKey(const QStyleOptionSlider& o, qreal dpr) {
         .arg(int(o.direction))
         .arg(dpr)
         .arg(o.singleStep);
+}
+
+// The overflow buttons Qt makes inside a menu bar and a toolbar.
+constexpr auto kMenuBarOverflowButton = "qt_menubar_ext_button";
+constexpr auto kToolBarOverflowButton = "qt_toolbar_ext_button";
+// On a waiting button: the arrow it asked for and its direction, read when it shows.
+constexpr auto kWaitingArrow = "kq_waitingArrow";
+constexpr auto kWaitingDirection = "kq_waitingDirection";
+
+bool isOverflowArrow(QStyle::StandardPixmap which) {
+    return which == QStyle::SP_ToolBarHorizontalExtensionButton || which == QStyle::SP_ToolBarVerticalExtensionButton;
+}
+
+// A hidden overflow button without an arrow yet.
+bool isWaitingOverflowButton(const QObject* object) {
+    const auto* button = qobject_cast<const QToolButton*>(object);
+    if (!button || button->isVisible() || !button->icon().isNull()) return false;
+    const QString name = button->objectName();
+    return name == QLatin1String(kMenuBarOverflowButton) || name == QLatin1String(kToolBarOverflowButton);
+}
+
+// The overflow button that asks, if it is one that can wait.
+QToolButton* waitingOverflowButton(const QStyleOption* option, const QWidget* owner) {
+    if (option && isWaitingOverflowButton(option->styleObject)) return static_cast<QToolButton*>(option->styleObject);
+    if (owner)
+        for (QObject* child : owner->children())
+            if (isWaitingOverflowButton(child)) return static_cast<QToolButton*>(child);
+    return nullptr;
 }
 
 } // namespace
@@ -65,6 +96,36 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     drawAtDevicePixel(*painter, placed->pixel, picture);
 }
 
-void installAppStyle() { QApplication::setStyle(new AppStyle); }
+QIcon AppStyle::standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const {
+    if (isOverflowArrow(which)) {
+        // The button asks while it is made (a toolbar's with itself as the option's object, a
+        // menu bar's with the menu bar as `widget`) and stays hidden until there is no room:
+        // it gets its arrow when it shows, before it is painted.
+        if (QToolButton* button = waitingOverflowButton(option, widget)) {
+            // Without an option the arrow follows the application's direction at the time of asking.
+            const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
+            button->setProperty(kWaitingArrow, int(which));
+            button->setProperty(kWaitingDirection, int(direction));
+            button->installEventFilter(const_cast<AppStyle*>(this));
+            return {};
+        }
+    }
+    return QProxyStyle::standardIcon(which, option, widget);
+}
+
+bool AppStyle::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        if (auto* button = qobject_cast<QToolButton*>(watched); button && button->property(kWaitingArrow).isValid()) {
+            QStyleOption option;
+            option.direction = Qt::LayoutDirection(button->property(kWaitingDirection).toInt());
+            const auto which = StandardPixmap(button->property(kWaitingArrow).toInt());
+            button->setProperty(kWaitingArrow, QVariant());
+            button->setProperty(kWaitingDirection, QVariant());
+            button->removeEventFilter(this);
+            button->setIcon(QProxyStyle::standardIcon(which, &option, button->parentWidget()));
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
 
 } // namespace kq

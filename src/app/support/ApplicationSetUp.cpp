@@ -1,0 +1,24 @@
+#include "app/support/ApplicationSetUp.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+#include "app/support/AppResources.h"
+#include "views/widgets/AppStyle.h"
+
+namespace kq {
+
+void setUpApplication() {
+    QApplication::setApplicationName(QStringLiteral("Keyquilt"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
+    QApplication::setStyle(new AppStyle);
+    QApplication::setWindowIcon(applicationIcon());
+}
+
+// Qt's font database is shared by all threads and guarded by its own lock: the first text the
+// window measures waits for this thread if it is still reading.
+FontListReader::FontListReader() : thread_([] { QFontDatabase::families(); }) {}
+
+FontListReader::~FontListReader() { thread_.join(); }
+
+} // namespace kq
