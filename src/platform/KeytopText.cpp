@@ -94,6 +94,7 @@ struct LaidOutText {
 struct SetText {
     QFont font;
     QString shown;
+    bool rightToLeft = false; // the text's own direction, by its first strong letter
     int flags = Qt::AlignCenter;
     std::unique_ptr<LaidOutText> laidOut;
 };
@@ -104,6 +105,7 @@ SetText layOut(const QString& text, const QSizeF& size, qreal pixelSize) {
     set.font = KeytopText::font(text, fitted.pixelSize);
     set.shown = fitted.elided ? QFontMetricsF(set.font).elidedText(text, Qt::ElideRight, size.width()) : text;
     set.flags = Qt::AlignCenter | (fitted.wrapped ? Qt::TextWordWrap : 0);
+    set.rightToLeft = set.shown.isRightToLeft();
     return set;
 }
 
@@ -254,7 +256,11 @@ void KeytopText::draw(QPainter& painter, const QRectF& rect, const QString& text
     }
     const QFont& font = painter.font();
     const int dpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 0;
-    const Qt::LayoutDirection direction = painter.layoutDirection();
+    // A painter on a widget sets the widget's direction; one on an image or a pixmap (a grab, a
+    // picture kept to blit) leaves it to the text. Where the two agree, one layout serves both.
+    Qt::LayoutDirection direction = painter.layoutDirection();
+    if (direction == Qt::LayoutDirectionAuto)
+        direction = set.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     if (!set.laidOut || set.laidOut->dpi != dpi || set.laidOut->direction != direction || !(set.laidOut->font == font))
         set.laidOut = layOutLines(set.shown, set.flags, rect.size(), font, dpi, direction);
     drawLaidOut(painter, rect, *set.laidOut);

@@ -34,13 +34,15 @@ QImage drawn(const QSize& canvas, const QRectF& rect, const QString& display, bo
 }
 
 // Text drawn into a ground-filled image at a device pixel ratio, with or without the kept layouts.
-QImage drawnText(const QRectF& rect, const QString& text, qreal pixelSize, qreal dpr, bool cached) {
+QImage drawnText(const QRectF& rect, const QString& text, qreal pixelSize, qreal dpr, bool cached,
+                 Qt::LayoutDirection direction = Qt::LayoutDirectionAuto) {
     kq::KeytopText::setLayoutCacheEnabled(cached);
     const QSize logical(int(std::ceil(rect.right())) + 4, int(std::ceil(rect.bottom())) + 4);
     QImage image(logical * dpr, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(QColor(64, 64, 70));
     QPainter painter(&image);
+    painter.setLayoutDirection(direction);
     kq::KeytopText::draw(painter, rect, text, QColor(250, 250, 250), pixelSize);
     painter.end();
     kq::KeytopText::setLayoutCacheEnabled(true);
@@ -162,6 +164,7 @@ private slots:
             {"line break", QStringLiteral("page\ndown")},
             {"elided", QStringLiteral("averyveryveryverylongsingleword")},
             {"tab", QStringLiteral("a\tb")},
+            {"right to left", QStringLiteral("\u05e9\u05dc\u05d5\u05dd 1")},
         };
         for (qreal dpr : {1.0, 2.0, 1.5})
             for (const auto& [name, text] : texts)
@@ -174,8 +177,9 @@ private slots:
         const QList<QPair<QSizeF, qreal>> boxes{{QSizeF(55, 52), 17}, {QSizeF(30.5, 21), 12}, {QSizeF(123, 40.25), 20}};
         const QList<QPointF> offsets{{0, 0}, {0.5, 0.5}, {0.25, 0.75}, {0.3, 0.1}, {0.75, 0.25}};
         for (const auto& [size, pixelSize] : boxes) {
-            // Laid out once, in another place.
-            drawnText(QRectF(QPointF(7.5, 3.25), size), text, pixelSize, dpr, true);
+            // Laid out once, in another place, by a painter that sets the direction as a widget's
+            // does (an image's leaves it to the text).
+            drawnText(QRectF(QPointF(7.5, 3.25), size), text, pixelSize, dpr, true, Qt::LeftToRight);
             for (const QPointF& offset : offsets) {
                 const QRectF rect(QPointF(10, 8) + offset, size);
                 const QImage fresh = drawnText(rect, text, pixelSize, dpr, false);
