@@ -37,13 +37,14 @@ QString resolve(const QString& family, const QStringList& paths, bool preferFile
 
 } // namespace
 
+QString materialFile() {
+    return QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+}
+
 QString material() {
     // The icon font is loaded from its file so that it is found even where fontconfig does not
     // index it.
-    static const QString family = resolve(
-        QStringLiteral("Material Icons"),
-        {QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf")},
-        true);
+    static const QString family = resolve(QStringLiteral("Material Icons"), {materialFile()}, true);
     return family;
 }
 

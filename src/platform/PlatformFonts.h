@@ -9,6 +9,8 @@ namespace kq::PlatformFonts {
 
 // Material Icons, the source of most symbol images.
 QString material();
+// The file Material Icons is loaded from.
+QString materialFile();
 // DejaVu Sans: Latin text and the Unicode symbols of the keyboard (⌘ ⌥ ⇧ ⌫ …).
 QString sans();
 // DejaVu Sans Mono: a few symbols that only the monospaced cut carries (⎋).

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QRawFont>
 
 #include <algorithm>
 #include <array>
@@ -187,9 +188,41 @@ QString familyOf(GlyphFont font) {
     return {};
 }
 
+// The outline's ink centred on the layer's offset.
+QPainterPath centredOnLayer(QPainterPath path, const GlyphLayer& layer) {
+    const QRectF ink = path.boundingRect();
+    path.translate(QPointF(layer.dx * kReferenceSize, layer.dy * kReferenceSize) - ink.center());
+    return path;
+}
+
+// A Material Icons glyph read straight from the font's file: registering the file as an
+// application font and making a font engine for it cost about a millisecond before the window's
+// first frame (its toolbar shows two symbols). Nothing when the file is missing or lacks the glyph;
+// the font installed in the system is tried then.
+std::optional<std::optional<QPainterPath>> materialLayerPath(const GlyphLayer& layer) {
+    const int pixelSize = static_cast<int>(std::lround(kReferenceSize * layer.scale));
+    static QHash<int, QRawFont> fonts;
+    auto font = fonts.find(pixelSize);
+    if (font == fonts.end())
+        font = fonts.insert(pixelSize, QRawFont(PlatformFonts::materialFile(), pixelSize, QFont::PreferNoHinting));
+    if (!font->isValid())
+        return std::nullopt;
+    const QList<quint32> glyphs = font->glyphIndexesForString(QString::fromUcs4(&layer.codepoint, 1));
+    if (glyphs.size() != 1 || glyphs.front() == 0)
+        return std::optional<QPainterPath>();
+    QPainterPath path = font->pathForGlyph(glyphs.front());
+    if (path.isEmpty())
+        return std::optional<QPainterPath>();
+    return centredOnLayer(std::move(path), layer);
+}
+
 // The outline of one glyph with its ink centred on the layer's offset, or nothing when its font
 // is missing or lacks the glyph (no other font may stand in: that would draw a box or a stranger).
 std::optional<QPainterPath> layerPath(const GlyphLayer& layer) {
+    if (layer.font == GlyphFont::material) {
+        if (auto path = materialLayerPath(layer))
+            return *path;
+    }
     const QString family = familyOf(layer.font);
     if (family.isEmpty())
         return std::nullopt;
@@ -204,9 +237,7 @@ std::optional<QPainterPath> layerPath(const GlyphLayer& layer) {
     path.addText(QPointF(0, 0), font, QString::fromUcs4(&layer.codepoint, 1));
     if (path.isEmpty())
         return std::nullopt;
-    const QRectF ink = path.boundingRect();
-    path.translate(QPointF(layer.dx * kReferenceSize, layer.dy * kReferenceSize) - ink.center());
-    return path;
+    return centredOnLayer(std::move(path), layer);
 }
 
 std::optional<QPainterPath> buildPath(const SymbolEntry& entry) {
