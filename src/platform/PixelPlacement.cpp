@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QRect>
+#include <QString>
 #include <QTransform>
 
 #include <cmath>
@@ -53,6 +56,28 @@ void drawAtDevicePixel(QPainter& painter, QPoint pixel, const QPixmap& pixmap) {
         return;
     }
     painter.drawPixmap(t.inverted().map(QPointF(pixel)), pixmap);
+}
+
+bool drawKeptPicture(QPainter& painter, const QRect& rect, const QString& key,
+                     const std::function<void(QPainter&)>& paint) {
+    if (rect.isEmpty())
+        return false;
+    const auto placed = devicePlacement(painter, QPointF(rect.topLeft()));
+    if (!placed || placed->fractionX != 0 || placed->fractionY != 0)
+        return false;
+    const QString scaledKey = key + QStringLiteral("@%1").arg(placed->scale);
+    QPixmap picture;
+    if (!QPixmapCache::find(scaledKey, &picture)) {
+        picture = QPixmap(QSize(int(std::ceil(rect.width() * placed->scale)), int(std::ceil(rect.height() * placed->scale))));
+        picture.setDevicePixelRatio(placed->scale);
+        picture.fill(Qt::transparent);
+        QPainter inPicture(&picture);
+        paint(inPicture);
+        inPicture.end();
+        QPixmapCache::insert(scaledKey, picture);
+    }
+    drawAtDevicePixel(painter, placed->pixel, picture);
+    return true;
 }
 
 // Each band fills the whole path again under its clip, so taller bands cost less; a band must

@@ -15,7 +15,9 @@ class QImage;
 class QPainter;
 class QPainterPath;
 class QPixmap;
+class QRect;
 class QRectF;
+class QString;
 
 namespace kq {
 
@@ -42,6 +44,13 @@ void setKeptPicturesEnabled(bool enabled);
 // Draws a pixmap (with the placement's device pixel ratio) with its top-left corner on a device
 // pixel.
 void drawAtDevicePixel(QPainter& painter, QPoint pixel, const QPixmap& pixmap);
+
+// Draws the picture kept in QPixmapCache under `key` with its top-left corner on `rect`'s, first
+// painting it with `paint` if it is missing (onto a transparent picture of `rect`'s size, its origin
+// at that corner). Only where the corner falls on a whole device pixel; elsewhere nothing is drawn
+// and the answer is false. The key need not name the device pixel ratio: it is added.
+bool drawKeptPicture(QPainter& painter, const QRect& rect, const QString& key,
+                     const std::function<void(QPainter&)>& paint);
 
 // Fills a path given in the image's pixels a few rows at a time. Qt's raster engine hands a fill
 // of many spans to its thread pool and waits for it; a band of a keycap never has that many, so

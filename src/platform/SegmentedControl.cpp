@@ -5,11 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QPixmapCache>
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/PixelPlacement.h"
 
@@ -113,15 +110,9 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Every tab switch shows new controls in one of a few looks: each look is drawn once and
     // blitted (the groove's outline is long enough for Qt to hand its fill to its thread pool).
-    const auto placed = devicePlacement(painter, QPointF(0, 0));
-    if (!placed || placed->fractionX != 0 || placed->fractionY != 0) {
-        paintFace(painter);
-        return;
-    }
-    QString key = QStringLiteral("kq-segments-%1x%2-%3-%4-%5-%6-%7-%8-%9-%10")
+    QString key = QStringLiteral("kq-segments-%1x%2-%3-%4-%5-%6-%7-%8-%9")
                       .arg(width())
                       .arg(height())
-                      .arg(placed->scale)
                       .arg(current_)
                       .arg(hovered_)
                       .arg(pressed_)
@@ -130,18 +121,11 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
                       .arg(palette().cacheKey())
                       .arg(font().key());
     for (const Segment& segment : segments_) key += QLatin1Char('|') + segment.label;
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
-        picture = QPixmap(QSize(int(std::ceil(width() * placed->scale)), int(std::ceil(height() * placed->scale))));
-        picture.setDevicePixelRatio(placed->scale);
-        picture.fill(Qt::transparent);
-        QPainter inPicture(&picture);
+    const bool kept = drawKeptPicture(painter, rect(), key, [this](QPainter& inPicture) {
         inPicture.setFont(font());
         paintFace(inPicture);
-        inPicture.end();
-        QPixmapCache::insert(key, picture);
-    }
-    drawAtDevicePixel(painter, placed->pixel, picture);
+    });
+    if (!kept) paintFace(painter);
 }
 
 void SegmentedControl::paintFace(QPainter& p) const {

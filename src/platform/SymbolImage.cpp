@@ -195,24 +195,25 @@ QPainterPath centredOnLayer(QPainterPath path, const GlyphLayer& layer) {
     return path;
 }
 
-// A Material Icons glyph read straight from the font's file: registering the file as an
-// application font and making a font engine for it cost about a millisecond before the window's
-// first frame (its toolbar shows two symbols). Nothing when the file is missing or lacks the glyph;
-// the font installed in the system is tried then.
-std::optional<std::optional<QPainterPath>> materialLayerPath(const GlyphLayer& layer) {
-    const int pixelSize = static_cast<int>(std::lround(kReferenceSize * layer.scale));
+// Material Icons read straight from the font's file: registering the file as an application font
+// and making a font engine for it cost about a millisecond before the window's first frame (its
+// toolbar shows two symbols). Null when the file is missing or unreadable.
+const QRawFont* materialFont(int pixelSize) {
     static QHash<int, QRawFont> fonts;
     auto font = fonts.find(pixelSize);
     if (font == fonts.end())
         font = fonts.insert(pixelSize, QRawFont(PlatformFonts::materialFile(), pixelSize, QFont::PreferNoHinting));
-    if (!font->isValid())
-        return std::nullopt;
-    const QList<quint32> glyphs = font->glyphIndexesForString(QString::fromUcs4(&layer.codepoint, 1));
+    return font->isValid() ? &*font : nullptr;
+}
+
+// One glyph of a font read from its file, or nothing when the font lacks it.
+std::optional<QPainterPath> rawLayerPath(const QRawFont& font, const GlyphLayer& layer) {
+    const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&layer.codepoint, 1));
     if (glyphs.size() != 1 || glyphs.front() == 0)
-        return std::optional<QPainterPath>();
-    QPainterPath path = font->pathForGlyph(glyphs.front());
+        return std::nullopt;
+    QPainterPath path = font.pathForGlyph(glyphs.front());
     if (path.isEmpty())
-        return std::optional<QPainterPath>();
+        return std::nullopt;
     return centredOnLayer(std::move(path), layer);
 }
 
@@ -220,8 +221,9 @@ std::optional<std::optional<QPainterPath>> materialLayerPath(const GlyphLayer& l
 // is missing or lacks the glyph (no other font may stand in: that would draw a box or a stranger).
 std::optional<QPainterPath> layerPath(const GlyphLayer& layer) {
     if (layer.font == GlyphFont::material) {
-        if (auto path = materialLayerPath(layer))
-            return *path;
+        // Without the file, the font installed in the system.
+        if (const QRawFont* font = materialFont(static_cast<int>(std::lround(kReferenceSize * layer.scale))))
+            return rawLayerPath(*font, layer);
     }
     const QString family = familyOf(layer.font);
     if (family.isEmpty())

@@ -35,7 +35,7 @@ QIcon applicationIcon() {
     if (!application)
         return QIcon(QStringLiteral(":/keyquilt/icons/keyquilt.svg"));
     static QPointer<KeptApplicationIcon> kept;
-    if (!kept || kept->parent() != application)
+    if (!kept)
         kept = new KeptApplicationIcon(application);
     return kept->icon;
 }

@@ -216,40 +216,18 @@ const Face& cachedFace(const FaceKey& key, KeyShape shape, const KeyMetrics& met
     return *stored;
 }
 
-} // namespace
-
-void paintKeytopFace(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics,
-                     const QColor& top, const QColor& bottom) {
+// A face with its glow (none at a radius of 0): blitted from the kept picture where one blit gives
+// the same pixels, else painted in place.
+void paintFace(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics, const QColor& top,
+               const QColor& bottom, const QColor& glowColor, double glowRadius) {
     if (keytop.isEmpty())
         return;
+    const bool glows = glowRadius > 0 && glowColor.alpha() > 0;
     if (const auto placed = devicePlacement(painter, keytop.topLeft())) {
         const FaceKey key{static_cast<int>(shape), metrics.unitSize, metrics.baseSizeX, keytop.width(), keytop.height(),
-                          placed->scale, placed->fractionX, placed->fractionY, top.rgba(), bottom.rgba(), 0, 0.0};
+                          placed->scale, placed->fractionX, placed->fractionY, top.rgba(), bottom.rgba(),
+                          glows ? glowColor.rgba() : 0, glows ? glowRadius : 0.0};
         const Face& face = cachedFace(key, shape, metrics, keytop.size());
-        drawAtDevicePixel(painter, placed->pixel + face.offset, face.pixmap);
-        return;
-    }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath path = keytopPath(shape, metrics, keytop);
-    QLinearGradient gradient(keytop.topLeft(), keytop.bottomLeft());
-    gradient.setColorAt(0, top);
-    gradient.setColorAt(1, bottom);
-    paintInBands(painter, path.controlPointRect(), [&] { painter.fillPath(path, gradient); });
-    painter.restore();
-}
-
-void KeyTopView::paint(QPainter& painter, const QRectF& keytop, double keySize) const {
-    if (keytop.isEmpty())
-        return;
-    const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
-    const double radius = KeycapScale(metrics).glowRadius(isSelected);
-    const bool glows = radius > 0 && hilightColor.alpha() > 0;
-    if (const auto placed = devicePlacement(painter, keytop.topLeft())) {
-        const FaceKey key{static_cast<int>(keyShape), metrics.unitSize, metrics.baseSizeX, keytop.width(), keytop.height(),
-                          placed->scale, placed->fractionX, placed->fractionY, topColor(isSelected).rgba(),
-                          bottomColor(isSelected).rgba(), glows ? hilightColor.rgba() : 0, glows ? radius : 0.0};
-        const Face& face = cachedFace(key, keyShape, metrics, keytop.size());
         drawAtDevicePixel(painter, placed->pixel + face.offset, face.pixmap);
         return;
     }
@@ -258,9 +236,9 @@ void KeyTopView::paint(QPainter& painter, const QRectF& keytop, double keySize) 
     if (glows) {
         const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
         int spread = 0;
-        const QImage mask = glowMask(keyShape, metrics, keytop.size(), radius, dpr, spread);
+        const QImage mask = glowMask(shape, metrics, keytop.size(), glowRadius, dpr, spread);
         QImage glow(mask.size(), QImage::Format_ARGB32_Premultiplied);
-        glow.fill(hilightColor);
+        glow.fill(glowColor);
         {
             QPainter tint(&glow);
             tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -271,12 +249,25 @@ void KeyTopView::paint(QPainter& painter, const QRectF& keytop, double keySize) 
         paintInBands(painter, QRectF(at, QSizeF(glow.size()) / dpr), [&] { painter.drawImage(at, glow); });
     }
     QLinearGradient gradient(keytop.topLeft(), keytop.bottomLeft());
-    gradient.setColorAt(0, topColor(isSelected));
-    gradient.setColorAt(1, bottomColor(isSelected));
-    const QPainterPath path = keytopPath(keyShape, metrics, keytop);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    const QPainterPath path = keytopPath(shape, metrics, keytop);
     // Turned (the combo fan) or grown: painted in place, in bands so no fill leaves this thread.
     paintInBands(painter, path.controlPointRect(), [&] { painter.fillPath(path, gradient); });
     painter.restore();
+}
+
+} // namespace
+
+void paintKeytopFace(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics,
+                     const QColor& top, const QColor& bottom) {
+    paintFace(painter, keytop, shape, metrics, top, bottom, QColor(), 0.0);
+}
+
+void KeyTopView::paint(QPainter& painter, const QRectF& keytop, double keySize) const {
+    const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
+    paintFace(painter, keytop, keyShape, metrics, topColor(isSelected), bottomColor(isSelected), hilightColor,
+              KeycapScale(metrics).glowRadius(isSelected));
 }
 
 } // namespace kq

@@ -432,7 +432,7 @@ std::optional<std::size_t> PaletteSurface::cellHolding(const std::vector<Palette
 }
 
 SectionedPaletteSurface::SectionedPaletteSurface(Builder builder, QWidget* parent)
-    : PaletteSurface(parent), builder_(std::move(builder)) {
+    : WidthFittedPaletteSurface(parent), builder_(std::move(builder)) {
     // As high as its rows are at the width it is given.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -507,15 +507,6 @@ void SectionedPaletteSurface::layOutCells() {
     update();
 }
 
-void SectionedPaletteSurface::resizeEvent(QResizeEvent* event) {
-    PaletteSurface::resizeEvent(event);
-    if (isVisible() && width() != laidOutWidth_) layOutCells();
-}
-
-void SectionedPaletteSurface::showEvent(QShowEvent* event) {
-    PaletteSurface::showEvent(event);
-    if (width() != laidOutWidth_) layOutCells();
-}
 
 int SectionedPaletteSurface::heightForWidth(int width) const {
     return int(std::ceil(layoutFor(width).content.height));
@@ -547,6 +538,18 @@ void SectionedPaletteSurface::paintEvent(QPaintEvent* event) {
     paintSectionTitles(painter, event->rect(), headers_, sections_.size(),
                        [this](std::size_t s) { return sections_[s].title; });
     paintCells(painter, event->rect());
+}
+
+// --- WidthFittedPaletteSurface ----------------------------------------------------------------
+
+void WidthFittedPaletteSurface::resizeEvent(QResizeEvent* event) {
+    PaletteSurface::resizeEvent(event);
+    if (isVisible() && width() != laidOutWidth_) layOutCells();
+}
+
+void WidthFittedPaletteSurface::showEvent(QShowEvent* event) {
+    PaletteSurface::showEvent(event);
+    if (width() != laidOutWidth_) layOutCells();
 }
 
 // --- PaletteGridSurface -----------------------------------------------------------------------

@@ -143,7 +143,23 @@ private:
     std::map<std::size_t, unsigned> accessibleCells_; // index -> registered interface id
 };
 
-class SectionedPaletteSurface : public PaletteSurface {
+// A surface whose cells are laid out for its width: again whenever it is shown at a new width.
+class WidthFittedPaletteSurface : public PaletteSurface {
+    Q_OBJECT
+public:
+    using PaletteSurface::PaletteSurface;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Places the built cells for the surface's width (unbounded while it is not shown) and notes
+    // that width in laidOutWidth_.
+    virtual void layOutCells() = 0;
+
+    int laidOutWidth_ = -1;
+};
+
+class SectionedPaletteSurface : public WidthFittedPaletteSurface {
     Q_OBJECT
 public:
     using Builder = std::function<std::vector<PaletteCellSection>()>;
@@ -171,13 +187,11 @@ public:
 protected:
     void buildCells() override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void layOutCells() override;
 
 private:
     // Places the built cells for `width` (unbounded while the surface is not shown).
     SectionListLayout layoutFor(double width, double* keySize = nullptr) const;
-    void layOutCells();
 
     Builder builder_;
     std::vector<PaletteCellSection> sections_;
@@ -188,7 +202,6 @@ private:
     QSize content_;
     QSize natural_; // at 65 points a key, every row on one line
     double keySize_ = kPaletteKeySize;
-    int laidOutWidth_ = -1;
 };
 
 class PaletteGridSurface : public PaletteSurface {

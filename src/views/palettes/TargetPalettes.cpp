@@ -40,7 +40,7 @@ const TargetPalette* sectionTable(ToTab tab) {
 } // namespace
 
 TargetPaletteSurface::TargetPaletteSurface(const TargetPalette& palette, QWidget* parent)
-    : PaletteSurface(parent), palette_(palette) {
+    : WidthFittedPaletteSurface(parent), palette_(palette) {
     // As high as its rows are at the width it is given.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -76,16 +76,6 @@ void TargetPaletteSurface::layOutCells() {
         updateGeometry();
     }
     update();
-}
-
-void TargetPaletteSurface::resizeEvent(QResizeEvent* event) {
-    PaletteSurface::resizeEvent(event);
-    if (isVisible() && width() != laidOutWidth_) layOutCells();
-}
-
-void TargetPaletteSurface::showEvent(QShowEvent* event) {
-    PaletteSurface::showEvent(event);
-    if (width() != laidOutWidth_) layOutCells();
 }
 
 int TargetPaletteSurface::heightForWidth(int width) const {

@@ -24,7 +24,7 @@ class SearchablePaletteGrid;
 // Titled sections of touching rows, or of inverted-T speed groups (the mouse palette). Narrower
 // than its rows, it narrows its keys down to 40 points, then wraps the rows that still do not fit,
 // so it never scrolls sideways.
-class TargetPaletteSurface : public PaletteSurface {
+class TargetPaletteSurface : public WidthFittedPaletteSurface {
     Q_OBJECT
 public:
     explicit TargetPaletteSurface(const TargetPalette& palette, QWidget* parent = nullptr);
@@ -42,12 +42,9 @@ public:
 protected:
     void buildCells() override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void layOutCells() override;
 
 private:
-    // Places the built cells for the surface's width (unbounded while it is not shown).
-    void layOutCells();
 
     const TargetPalette& palette_;
     std::vector<PaletteCell> cells_;
@@ -55,7 +52,6 @@ private:
     std::vector<QRectF> headers_;
     QSize content_;
     QSize natural_; // at 65 points a key, every row on one line
-    int laidOutWidth_ = -1;
 };
 
 // The palette of a target tab in its scroll area (object name: the palette's name); nullptr for

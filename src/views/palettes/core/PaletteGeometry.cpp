@@ -29,19 +29,21 @@ double fittingKeySize(double naturalWidth, double available, double natural, dou
     return std::clamp(natural * std::max(0.0, available) / naturalWidth, std::min(least, natural), natural);
 }
 
+std::vector<std::size_t> evenLineLengths(std::size_t count, std::size_t lines) {
+    lines = std::max<std::size_t>(lines, 1);
+    std::vector<std::size_t> lengths(lines, count / lines);
+    for (std::size_t i = 0; i < count % lines; ++i) ++lengths[i];
+    return lengths;
+}
+
 namespace {
 
 // How many cells of `row` go in each line: the fewest lines that fit `room`, their counts as even
 // as they can be, longer lines first (at least one cell a line, however wide it is).
 std::vector<std::size_t> lineLengths(const std::vector<Size>& row, double room) {
     const std::size_t count = row.size();
-    const auto split = [count](std::size_t lines) {
-        std::vector<std::size_t> lengths(lines, count / lines);
-        for (std::size_t i = 0; i < count % lines; ++i) ++lengths[i];
-        return lengths;
-    };
     for (std::size_t lines = 1; lines < count; ++lines) {
-        const std::vector<std::size_t> lengths = split(lines);
+        const std::vector<std::size_t> lengths = evenLineLengths(count, lines);
         bool fits = true;
         std::size_t first = 0;
         for (std::size_t length : lengths) {
@@ -52,7 +54,7 @@ std::vector<std::size_t> lineLengths(const std::vector<Size>& row, double room) 
         }
         if (fits) return lengths;
     }
-    return split(std::max<std::size_t>(count, 1));
+    return evenLineLengths(count, count);
 }
 
 } // namespace

@@ -59,6 +59,9 @@ inline constexpr double kLeastPaletteKeySize = 40.0;
 double fittingKeySize(double naturalWidth, double available, double natural = kPaletteKeySize,
                       double least = kLeastPaletteKeySize);
 
+// `count` items in `lines` lines (at least one), as even as they can be, longer lines first.
+std::vector<std::size_t> evenLineLengths(std::size_t count, std::size_t lines);
+
 // A list of titled sections. Each section is a header line, then its rows one below the other;
 // a row is its cells side by side with no gap, vertically centred on the row's tallest cell. A row
 // wider than `wrapWidth` allows (inset on both sides) goes on in further lines, with as few lines

@@ -15,10 +15,7 @@ namespace {
 std::vector<std::size_t> lineLengths(std::size_t count, double itemWidth, double spacing, double room) {
     const double fit = std::floor((std::max(0.0, room) + spacing) / (itemWidth + spacing) + 1e-9);
     const std::size_t perLine = std::max<std::size_t>(1, fit >= double(count) ? count : std::size_t(fit));
-    const std::size_t lines = count == 0 ? 1 : (count + perLine - 1) / perLine;
-    std::vector<std::size_t> lengths(lines, count / lines);
-    for (std::size_t i = 0; i < count % lines; ++i) ++lengths[i];
-    return lengths;
+    return evenLineLengths(count, (count + perLine - 1) / perLine);
 }
 
 } // namespace

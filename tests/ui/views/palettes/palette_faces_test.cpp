@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QtTest>
 
-#include "../../PictureDifference.h"
+#include "../../WidgetPictures.h"
 #include "PaletteFixture.h"
 #include "model/document/Selections.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
@@ -13,19 +13,6 @@
 #include "views/widgets/Animations.h"
 
 using namespace kq;
-
-namespace {
-
-QImage renderedPanel(QWidget& panel, qreal dpr) {
-    QImage image((QSizeF(panel.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    panel.render(&painter);
-    return image;
-}
-
-} // namespace
 
 class PaletteFacesTest : public QObject {
     Q_OBJECT
@@ -55,10 +42,10 @@ private slots:
         f.settle();
         for (qreal dpr : {1.0, 1.5, 2.0}) {
             setKeptPicturesEnabled(false);
-            const QImage fresh = renderedPanel(panel, dpr);
+            const QImage fresh = test::renderedAt(panel, dpr, Qt::white);
             setKeptPicturesEnabled(true);
-            renderedPanel(panel, dpr); // draws the pictures to keep
-            const QImage kept = renderedPanel(panel, dpr);
+            test::renderedAt(panel, dpr, Qt::white); // draws the pictures to keep
+            const QImage kept = test::renderedAt(panel, dpr, Qt::white);
             const test::PictureDifference difference = test::pictureDifference(fresh, kept);
             // The faces are translucent, and so are antialiased edges: a kept picture is blended as
             // premultiplied pixels, a fill blends its colour, and the two round apart by a few steps.

@@ -12,19 +12,13 @@
 
 #include <memory>
 
+#include "../../WidgetPictures.h"
+
 using namespace kq;
 
 namespace {
-
-QImage rendered(QWidget& widget, qreal dpr) {
-    QImage image((QSizeF(widget.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(QColor(236, 236, 236));
-    QPainter painter(&image);
-    widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
+// Behind the bars.
+const QColor kGroove(236, 236, 236);
 } // namespace
 
 class AppStyleTest : public QObject {
@@ -63,14 +57,15 @@ private slots:
         };
         auto plain = make(fusion.get());
         auto fromPicture = make(&kept);
-        const QImage expected = rendered(*plain, dpr);
-        QCOMPARE(rendered(*fromPicture, dpr), expected); // drawn and kept
-        QCOMPARE(rendered(*fromPicture, dpr), expected); // from the kept picture
+        auto rendered = [&](QWidget& bar) { return test::renderedAt(bar, dpr, kGroove, QWidget::DrawChildren); };
+        const QImage expected = rendered(*plain);
+        QCOMPARE(rendered(*fromPicture), expected); // drawn and kept
+        QCOMPARE(rendered(*fromPicture), expected); // from the kept picture
 
         // Another position is another picture.
         plain->setValue(value == 0 ? 600 : 0);
         fromPicture->setValue(plain->value());
-        QCOMPARE(rendered(*fromPicture, dpr), rendered(*plain, dpr));
+        QCOMPARE(rendered(*fromPicture), rendered(*plain));
     }
 };
 

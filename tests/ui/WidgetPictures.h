@@ -1,16 +1,32 @@
 #pragma once
 
-// How far apart two pictures of one size are: the largest difference of one channel and how many
-// pixels differ at all.
+// Pictures of widgets for tests: a widget rendered at a device pixel ratio, and how far apart two
+// pictures are.
 
+#include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QString>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace kq::test {
 
+// The widget rendered onto `background` at `dpr`.
+inline QImage renderedAt(QWidget& widget, qreal dpr, const QColor& background,
+                         QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren) {
+    QImage image((QSizeF(widget.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(background);
+    QPainter painter(&image);
+    widget.render(&painter, QPoint(), QRegion(), flags);
+    return image;
+}
+
+// How far apart two pictures of one size are: the largest difference of one channel and how many
+// pixels differ at all.
 struct PictureDifference {
     int largest = 0;
     int pixels = 0;
