@@ -337,7 +337,11 @@ private slots:
         QVERIFY(!s.target(f5)->isCustomized_tap());
         s.redo();
         QCOMPARE(s.tapOf(f5), std::string("z"));
+        // The walk arms the next key a moment after a recording: ended there, so that it cannot
+        // take the next click however slow the machine is.
+        QTRY_VERIFY_WITH_TIMEOUT(s.f.app->viewModel().keyboardMonitor()->isMonitoring(), 5000);
         s.f.app->viewModel().keyboardMonitor()->stopMonitoring();
+        s.settle();
 
         // The key only this region's keyboard has: its rule names it the region's way.
         std::shared_ptr<KeyboardKey> regionKey;

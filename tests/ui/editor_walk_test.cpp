@@ -111,6 +111,14 @@ public:
         pointerDoubleClick(p);
         settle();
     }
+    // A recording made in a walk is followed, a moment later, by the walk arming the next key or
+    // step. Waits for that and ends it there, so that no restart lands in the middle of the next
+    // step however slow the machine is.
+    void endWalk() {
+        QTRY_VERIFY_WITH_TIMEOUT(monitor().isMonitoring(), 5000);
+        monitor().stopMonitoring();
+        settle();
+    }
     // Moves away and back onto the point, the way a pointer comes to rest on something.
     void hoverOnto(QPoint p) {
         pointerMove(p + QPoint(0, 200));
@@ -167,8 +175,7 @@ private slots:
         nativeKey(w.window(), Qt::Key_Z, kEvdevZ);
         w.settle();
         QCOMPARE(a->fromDetail()->display(), std::string("Z"));
-        if (w.monitor().isMonitoring()) w.monitor().stopMonitoring();
-        w.settle();
+        w.endWalk();
 
         // Drop a source key dragged from another cell: it lands on the key under the pointer.
         const std::string before = s->fromDetail()->display();
@@ -241,8 +248,7 @@ private slots:
         const SpecificCondition condition = w.selections().condition();
         QVERIFY(wKey->toDetail(condition, layer)->isCustomized_tap());
         QVERIFY(!q->toDetail(condition, layer)->isCustomized_tap());
-        if (w.monitor().isMonitoring()) w.monitor().stopMonitoring();
-        w.settle();
+        w.endWalk();
 
         // A palette key dropped on A lands on A.
         QVERIFY(pointerDrop(w.at(a), makeMimeData(paletteKey("P"))));
@@ -392,8 +398,7 @@ private slots:
         nativeKey(w.window(), Qt::Key_Z, kEvdevZ);
         w.settle();
         QCOMPARE(macro->toDetailCollection()->collection().at(10)->outputAndDisplay()->display(), std::string("Z"));
-        if (w.monitor().isMonitoring()) w.monitor().stopMonitoring();
-        w.settle();
+        w.endWalk();
 
         // A palette key dropped on the first step lands on it.
         ToDetail_macroView* firstStep = cellOf(0);
