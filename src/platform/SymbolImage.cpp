@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCache>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTransform>
@@ -195,6 +196,21 @@ QPainterPath centredOnLayer(QPainterPath path, const GlyphLayer& layer) {
     return path;
 }
 
+// The Material Icons file, mapped once for the whole run and shared by every size: reading its
+// 340 KB into memory cost more than the two glyphs the window's first frame draws from it. Read
+// the usual way where it cannot be mapped; empty when it cannot be read at all.
+QByteArray materialFileData() {
+    static const QByteArray data = [] {
+        // Never closed: the fonts made from the mapping may outlive any static here.
+        auto* file = new QFile(PlatformFonts::materialFile());
+        if (!file->open(QIODevice::ReadOnly)) return QByteArray();
+        if (uchar* mapped = file->map(0, file->size()))
+            return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file->size()));
+        return file->readAll();
+    }();
+    return data;
+}
+
 // Material Icons read straight from the font's file: registering the file as an application font
 // and making a font engine for it cost about a millisecond before the window's first frame (its
 // toolbar shows two symbols). Null when the file is missing or unreadable.
@@ -202,7 +218,7 @@ const QRawFont* materialFont(int pixelSize) {
     static QHash<int, QRawFont> fonts;
     auto font = fonts.find(pixelSize);
     if (font == fonts.end())
-        font = fonts.insert(pixelSize, QRawFont(PlatformFonts::materialFile(), pixelSize, QFont::PreferNoHinting));
+        font = fonts.insert(pixelSize, QRawFont(materialFileData(), pixelSize, QFont::PreferNoHinting));
     return font->isValid() ? &*font : nullptr;
 }
 

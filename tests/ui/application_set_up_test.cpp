@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QToolBar>
 #include <QToolButton>
@@ -11,6 +12,7 @@
 
 #include <memory>
 
+#include "app/support/AppResources.h"
 #include "app/support/ApplicationSetUp.h"
 #include "views/widgets/AppStyle.h"
 
@@ -27,12 +29,13 @@ std::unique_ptr<QMainWindow> crowdedWindow(int width) {
     return window;
 }
 
-// Whether this process has mapped an image format plugin.
-bool imagePluginLoaded() {
+// Whether this process has mapped a plugin of Qt's plugin folder `kind`.
+bool pluginLoaded(const char* kind) {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly)) return false;
-    return maps.readAll().contains("/imageformats/");
+    return maps.readAll().contains(QByteArray("/") + kind + "/");
 }
+bool imagePluginLoaded() { return pluginLoaded("imageformats"); }
 
 QToolButton* overflowButton(QWidget* owner, const char* name) {
     return owner->findChild<QToolButton*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
@@ -55,6 +58,44 @@ private slots:
         QToolButton* menuArrow = overflowButton(window->menuBar(), "qt_menubar_ext_button");
         QVERIFY(menuArrow);
         QVERIFY(menuArrow->icon().isNull());
+    }
+
+    // The application icon draws its picture without Qt's icon engine plugin, and to the pixel
+    // as that plugin draws it: every size (a wide one keeps the picture square), mode and device
+    // pixel ratio, painted too.
+    void applicationIconDrawsAsQtsSvgEngine() {
+        if (pluginLoaded("iconengines")) QSKIP("an icon engine plugin was loaded before this test");
+        const QIcon ours = kq::applicationIcon();
+        QVERIFY(!ours.isNull());
+        QVERIFY(!ours.pixmap(QSize(100, 100), 2.0).isNull());
+        QVERIFY(!pluginLoaded("iconengines"));
+
+        const QIcon qts(QStringLiteral(":/keyquilt/icons/keyquilt.svg"));
+        QVERIFY(pluginLoaded("iconengines"));
+        for (const QSize size : {QSize(16, 16), QSize(64, 64), QSize(100, 100), QSize(256, 256), QSize(100, 50)}) {
+            QCOMPARE(ours.actualSize(size), qts.actualSize(size));
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+                for (const qreal ratio : {1.0, 1.5, 2.0}) {
+                    const QString at = QStringLiteral("%1x%2 mode %3 at %4")
+                                           .arg(size.width()).arg(size.height()).arg(int(mode)).arg(ratio);
+                    const QPixmap mine = ours.pixmap(size, ratio, mode);
+                    const QPixmap theirs = qts.pixmap(size, ratio, mode);
+                    QVERIFY2(mine.devicePixelRatio() == theirs.devicePixelRatio(), qPrintable(at));
+                    QVERIFY2(mine.toImage() == theirs.toImage(), qPrintable(at));
+                }
+            }
+        }
+        for (const qreal ratio : {1.0, 2.0}) {
+            auto painted = [ratio](const QIcon& icon) {
+                QImage image(QSize(120, 90) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                icon.paint(&painter, QRect(10, 5, 100, 80));
+                return image;
+            };
+            QCOMPARE(painted(ours), painted(qts));
+        }
     }
 
     // The font list is read beside the caller, whether the caller measures text meanwhile or
