@@ -62,7 +62,7 @@ private slots:
 
     // The application icon draws its picture without Qt's icon engine plugin, and to the pixel
     // as that plugin draws it: every size (a wide one keeps the picture square), mode and device
-    // pixel ratio, painted too.
+    // pixel ratio, drawn ahead on the thread pool, painted too.
     void applicationIconDrawsAsQtsSvgEngine() {
         if (pluginLoaded("iconengines")) QSKIP("an icon engine plugin was loaded before this test");
         const QIcon ours = kq::applicationIcon();
@@ -85,6 +85,11 @@ private slots:
                 }
             }
         }
+        // A size drawn ahead on the thread pool, as the introduction's is at start.
+        kq::drawApplicationIconAhead(QSize(73, 73), 1.5);
+        kq::drawApplicationIconAhead(QSize(37, 37), 1.0);
+        QCOMPARE(ours.pixmap(QSize(73, 73), 1.5).toImage(), qts.pixmap(QSize(73, 73), 1.5).toImage());
+        QCOMPARE(ours.pixmap(QSize(37, 37), 1.0).toImage(), qts.pixmap(QSize(37, 37), 1.0).toImage());
         for (const qreal ratio : {1.0, 2.0}) {
             auto painted = [ratio](const QIcon& icon) {
                 QImage image(QSize(120, 90) * ratio, QImage::Format_ARGB32_Premultiplied);

@@ -10,9 +10,11 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <atomic>
+#include <future>
 #include <memory>
 
 // Resources of a static library must be registered by name, outside any namespace.
@@ -29,6 +31,26 @@ namespace {
 
 const QString kIconFile = QStringLiteral(":/keyquilt/icons/keyquilt.svg");
 
+// The picture at `size` (device pixels) within its own proportions, on a transparent image.
+QImage drawIcon(QSvgRenderer& renderer, QSize size) {
+    QSize actual = renderer.defaultSize();
+    if (!actual.isNull()) actual.scale(size, Qt::KeepAspectRatio);
+    if (actual.isEmpty()) return {};
+    QImage image(actual, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0x00000000);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return image;
+}
+
+// One size of the icon drawn ahead on Qt's thread pool. Drawn inside a pool thread, the raster
+// engine keeps its fills to that thread instead of handing them to the pool and waiting.
+struct DrawnAhead {
+    QSize size;
+    std::future<QImage> image;
+};
+
 // The icon's vector picture drawn by Qt's SVG renderer, parsed once. QIcon would find the same
 // renderer through Qt's icon engine plugin, whose search and loading cost about a millisecond
 // before the window's first frame. Draws as that plugin does: the picture's own proportions
@@ -38,6 +60,18 @@ class VectorIconEngine : public QIconEngine {
 public:
     explicit VectorIconEngine(std::shared_ptr<QSvgRenderer> renderer)
         : renderer_(std::move(renderer)), serial_(nextSerial_++) {}
+
+    // Draws `size` (device pixels) on Qt's thread pool, with a renderer of its own; the first
+    // pixmap of that size and the normal mode waits for it instead of drawing.
+    void drawAhead(QSize size) {
+        if (size.isEmpty() || ahead_) return;
+        auto task = std::make_shared<std::packaged_task<QImage()>>([size] {
+            QSvgRenderer renderer(kIconFile);
+            return drawIcon(renderer, size);
+        });
+        ahead_ = std::make_shared<DrawnAhead>(DrawnAhead{size, task->get_future()});
+        QThreadPool::globalInstance()->start([task] { (*task)(); });
+    }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
         QSize actual = renderer_->defaultSize();
@@ -54,13 +88,12 @@ public:
                                 .arg(int(state));
         QPixmap pixmap;
         if (QPixmapCache::find(key, &pixmap)) return pixmap;
-        const QSize actual = actualSize(size, mode, state);
-        if (actual.isEmpty()) return {};
-        QImage image(actual, QImage::Format_ARGB32_Premultiplied);
-        image.fill(0x00000000);
-        QPainter painter(&image);
-        renderer_->render(&painter);
-        painter.end();
+        QImage image;
+        if (ahead_ && ahead_->size == size && mode == QIcon::Normal)
+            image = std::exchange(ahead_, nullptr)->image.get();
+        else
+            image = drawIcon(*renderer_, size);
+        if (image.isNull()) return {};
         pixmap = QPixmap::fromImage(image);
         if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
             QStyleOption option(0);
@@ -84,21 +117,29 @@ public:
 
 private:
     std::shared_ptr<QSvgRenderer> renderer_;
+    std::shared_ptr<DrawnAhead> ahead_;
     int serial_;
     static inline std::atomic<int> nextSerial_{0};
 };
 
-QIcon makeApplicationIcon() {
-    auto renderer = std::make_shared<QSvgRenderer>(kIconFile);
-    return QIcon(new VectorIconEngine(std::move(renderer)));
-}
+VectorIconEngine* makeIconEngine() { return new VectorIconEngine(std::make_shared<QSvgRenderer>(kIconFile)); }
 
 // The icon, kept by the application and gone with it.
 class KeptApplicationIcon : public QObject {
 public:
-    explicit KeptApplicationIcon(QObject* application) : QObject(application), icon(makeApplicationIcon()) {}
+    explicit KeptApplicationIcon(QObject* application)
+        : QObject(application), engine(makeIconEngine()), icon(engine) {}
+    VectorIconEngine* const engine; // owned by the icon
     const QIcon icon;
 };
+
+KeptApplicationIcon* keptApplicationIcon() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return nullptr;
+    static QPointer<KeptApplicationIcon> kept;
+    if (!kept) kept = new KeptApplicationIcon(application);
+    return kept;
+}
 
 } // namespace
 
@@ -106,13 +147,14 @@ QIcon applicationIcon() {
     ensureAppResources();
     // One icon for the whole run: each new one parses the vector picture again and renders every
     // size afresh, and the configuration list draws it in each row it paints.
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return makeApplicationIcon();
-    static QPointer<KeptApplicationIcon> kept;
-    if (!kept)
-        kept = new KeptApplicationIcon(application);
-    return kept->icon;
+    if (KeptApplicationIcon* kept = keptApplicationIcon()) return kept->icon;
+    return QIcon(makeIconEngine());
+}
+
+void drawApplicationIconAhead(QSize size, qreal devicePixelRatio) {
+    ensureAppResources();
+    if (KeptApplicationIcon* kept = keptApplicationIcon())
+        kept->engine->drawAhead(devicePixelRatio > 1.0 ? size * devicePixelRatio : size);
 }
 
 } // namespace kq

@@ -12,4 +12,11 @@ void ensureAppResources();
 // The application icon, drawn from its vector picture at any size.
 QIcon applicationIcon();
 
+// The side of the icon on the introduction, the page the first frame shows.
+constexpr int kIntroductionIconSide = 100;
+
+// Starts drawing the application icon at `size` for `devicePixelRatio` beside the caller (on Qt's
+// thread pool): the first pixmap asked of that size waits for it instead of drawing it itself.
+void drawApplicationIconAhead(QSize size, qreal devicePixelRatio);
+
 } // namespace kq

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QScreen>
 
 #include "app/support/AppResources.h"
 #include "views/widgets/AppStyle.h"
@@ -13,6 +14,9 @@ void setUpApplication() {
     QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
     QApplication::setStyle(new AppStyle);
     QApplication::setWindowIcon(applicationIcon());
+    // The introduction's icon, drawn while the store opens and the window is built.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    drawApplicationIconAhead(QSize(kIntroductionIconSide, kIntroductionIconSide), screen ? screen->devicePixelRatio() : 1.0);
 }
 
 // Qt's font database is shared by all threads and guarded by its own lock: the first text the
