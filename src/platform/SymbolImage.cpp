@@ -15,10 +15,14 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QRawFont>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -211,16 +215,29 @@ QByteArray materialFileData() {
     return data;
 }
 
-// Material Icons read straight from the font's file: registering the file as an application font
-// and making a font engine for it cost about a millisecond before the window's first frame (its
-// toolbar shows two symbols). Null when the file is missing or unreadable.
-const QRawFont* materialFont(int pixelSize) {
-    static QHash<int, QRawFont> fonts;
-    auto font = fonts.find(pixelSize);
-    if (font == fonts.end())
-        font = fonts.insert(pixelSize, QRawFont(materialFileData(), pixelSize, QFont::PreferNoHinting));
-    return font->isValid() ? &*font : nullptr;
-}
+// Material Icons read straight from the font's file, one font per pixel size: registering the
+// file as an application font and making a font engine for it cost about a millisecond before the
+// window's first frame (its toolbar shows two symbols). A thread keeps its own: a font engine
+// belongs to the thread that made it.
+class MaterialFonts {
+public:
+    // Null when the file is missing or unreadable.
+    const QRawFont* at(int pixelSize) {
+        auto font = fonts_.find(pixelSize);
+        if (font == fonts_.end())
+            font = fonts_.insert(pixelSize, QRawFont(materialFileData(), pixelSize, QFont::PreferNoHinting));
+        return font->isValid() ? &*font : nullptr;
+    }
+
+    // The main thread's.
+    static MaterialFonts& shown() {
+        static MaterialFonts fonts;
+        return fonts;
+    }
+
+private:
+    QHash<int, QRawFont> fonts_;
+};
 
 // One glyph of a font read from its file, or nothing when the font lacks it.
 std::optional<QPainterPath> rawLayerPath(const QRawFont& font, const GlyphLayer& layer) {
@@ -233,12 +250,14 @@ std::optional<QPainterPath> rawLayerPath(const QRawFont& font, const GlyphLayer&
     return centredOnLayer(std::move(path), layer);
 }
 
+int layerPixelSize(const GlyphLayer& layer) { return static_cast<int>(std::lround(kReferenceSize * layer.scale)); }
+
 // The outline of one glyph with its ink centred on the layer's offset, or nothing when its font
 // is missing or lacks the glyph (no other font may stand in: that would draw a box or a stranger).
 std::optional<QPainterPath> layerPath(const GlyphLayer& layer) {
     if (layer.font == GlyphFont::material) {
         // Without the file, the font installed in the system.
-        if (const QRawFont* font = materialFont(static_cast<int>(std::lround(kReferenceSize * layer.scale))))
+        if (const QRawFont* font = MaterialFonts::shown().at(layerPixelSize(layer)))
             return rawLayerPath(*font, layer);
     }
     const QString family = familyOf(layer.font);
@@ -276,16 +295,66 @@ std::optional<QPainterPath> buildPath(const SymbolEntry& entry) {
     return std::nullopt;
 }
 
+// A symbol's outline made only of Material Icons glyphs, built with `fonts`; nothing when it has
+// other layers or a glyph is missing (then its alternate may be drawn, by the main thread).
+std::optional<QPainterPath> materialOnlyPath(const SymbolEntry& entry, MaterialFonts& fonts) {
+    QPainterPath combined;
+    for (int i = 0; i < entry.layerCount; ++i) {
+        const GlyphLayer& layer = entry.layers[static_cast<std::size_t>(i)];
+        if (layer.font != GlyphFont::material) return std::nullopt;
+        const QRawFont* font = fonts.at(layerPixelSize(layer));
+        if (!font) return std::nullopt;
+        const std::optional<QPainterPath> path = rawLayerPath(*font, layer);
+        if (!path) return std::nullopt;
+        combined.addPath(*path);
+    }
+    if (combined.isEmpty()) return std::nullopt;
+    return combined;
+}
+
+bool madeOfMaterial(const SymbolEntry& entry) {
+    for (int i = 0; i < entry.layerCount; ++i)
+        if (entry.layers[static_cast<std::size_t>(i)].font != GlyphFont::material) return false;
+    return true;
+}
+
+// Outlines being built on Qt's thread pool, by name (main thread only).
+QHash<QString, std::shared_ptr<std::future<std::optional<QPainterPath>>>>& pathsAhead() {
+    static QHash<QString, std::shared_ptr<std::future<std::optional<QPainterPath>>>> pending;
+    return pending;
+}
+
+QHash<QString, std::optional<QPainterPath>>& builtPaths() {
+    static QHash<QString, std::optional<QPainterPath>> cache;
+    return cache;
+}
+
 // The outline for a name, centred on the origin at the reference size; null for the placeholder.
 const QPainterPath* pathFor(const QString& name) {
-    static QHash<QString, std::optional<QPainterPath>> cache;
+    QHash<QString, std::optional<QPainterPath>>& cache = builtPaths();
     const SymbolEntry* entry = findEntry(name);
     if (entry == nullptr)
         return nullptr;
     auto it = cache.find(name);
-    if (it == cache.end())
-        it = cache.insert(name, buildPath(*entry));
+    if (it == cache.end()) {
+        std::optional<QPainterPath> path;
+        if (const auto ahead = pathsAhead().take(name)) path = ahead->get();
+        it = cache.insert(name, path ? std::move(path) : buildPath(*entry));
+    }
     return it->has_value() ? &it->value() : nullptr;
+}
+
+// Starts building a symbol's outline on Qt's thread pool, with fonts of that thread's own, so that
+// its first drawing finds it built. Only for symbols made of Material Icons glyphs.
+void buildPathAhead(const QString& name) {
+    const SymbolEntry* entry = findEntry(name);
+    if (!entry || !madeOfMaterial(*entry) || builtPaths().contains(name) || pathsAhead().contains(name)) return;
+    auto task = std::make_shared<std::packaged_task<std::optional<QPainterPath>()>>([entry] {
+        MaterialFonts fonts; // gone with the task, in the thread that made its engines
+        return materialOnlyPath(*entry, fonts);
+    });
+    pathsAhead().insert(name, std::make_shared<std::future<std::optional<QPainterPath>>>(task->get_future()));
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
 }
 
 // A symbol drawn once in one colour and size, placed as its centre falls into a device pixel.
@@ -321,9 +390,14 @@ CachedSymbol renderSymbol(const SymbolKey& key, const QPainterPath& path) {
     return {QPixmap::fromImage(std::move(image)), QPoint(-marginX, -marginY)};
 }
 
-const CachedSymbol& cachedSymbol(const SymbolKey& key, const QPainterPath& path) {
-    // Cost in kilobytes.
+// Cost in kilobytes.
+QCache<SymbolKey, CachedSymbol>& renderedSymbols() {
     static QCache<SymbolKey, CachedSymbol> cache(16 * 1024);
+    return cache;
+}
+
+const CachedSymbol& cachedSymbol(const SymbolKey& key, const QPainterPath& path) {
+    QCache<SymbolKey, CachedSymbol>& cache = renderedSymbols();
     if (const CachedSymbol* symbol = cache.object(key))
         return *symbol;
     auto* symbol = new CachedSymbol(renderSymbol(key, path));
@@ -426,7 +500,11 @@ void paintPlaceholder(QPainter& painter, const QRectF& rect, const QColor& color
 
 class SymbolIconEngine : public QIconEngine {
 public:
-    SymbolIconEngine(QString name, std::optional<QColor> color) : name_(std::move(name)), color_(color) {}
+    // An icon is made well before it is first drawn: its outline is built meanwhile.
+    SymbolIconEngine(QString name, std::optional<QColor> color) : name_(std::move(name)), color_(color) {
+        const QCoreApplication* application = QCoreApplication::instance();
+        if (application && QThread::currentThread() == application->thread()) buildPathAhead(name_);
+    }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         SymbolImage::paint(*painter, rect, name_, colorFor(mode));
@@ -479,6 +557,13 @@ private:
 bool SymbolImage::isKnown(const QString& name) { return findEntry(name) != nullptr; }
 
 bool SymbolImage::isAvailable(const QString& name) { return pathFor(name) != nullptr; }
+
+void SymbolImage::forgetOutlines() {
+    for (const auto& pending : std::as_const(pathsAhead())) pending->wait();
+    pathsAhead().clear();
+    builtPaths().clear();
+    renderedSymbols().clear();
+}
 
 QStringList SymbolImage::knownNames() {
     QStringList names;

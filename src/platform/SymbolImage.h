@@ -39,6 +39,10 @@ public:
     static QIcon icon(const QString& name);
     // An icon drawn in one colour in every mode.
     static QIcon icon(const QString& name, const QColor& color);
+
+    // Drops every outline and picture made so far, so that the next ones are made afresh (tests
+    // compare outlines built beside the main thread, as a new icon's are, with its own).
+    static void forgetOutlines();
 };
 
 } // namespace kq

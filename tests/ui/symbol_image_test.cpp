@@ -81,6 +81,29 @@ private slots:
         QVERIFY(sheet.save(QStringLiteral(KEYQUILT_BUILD_DIR "/symbol_images.png")));
     }
 
+    // A new icon's outline is built on the thread pool while the icon waits to be drawn: every
+    // symbol comes out the same to the pixel as one built on the main thread, at two sizes and
+    // device pixel ratios.
+    void outlinesBuiltAheadDrawTheSame() {
+        const QStringList names = kq::SymbolImage::knownNames();
+        auto drawAll = [&names] {
+            QList<QImage> images;
+            for (const QString& name : names)
+                for (const auto& [size, ratio] : {std::pair{17, 1.0}, std::pair{48, 2.0}})
+                    images.append(kq::SymbolImage::pixmap(name, size, Qt::black, ratio).toImage());
+            return images;
+        };
+        kq::SymbolImage::forgetOutlines();
+        const QList<QImage> onTheMainThread = drawAll();
+        kq::SymbolImage::forgetOutlines();
+        QList<QIcon> icons;
+        for (const QString& name : names) icons.append(kq::SymbolImage::icon(name));
+        const QList<QImage> builtAhead = drawAll();
+        QCOMPARE(builtAhead.size(), onTheMainThread.size());
+        for (qsizetype i = 0; i < builtAhead.size(); ++i)
+            QVERIFY2(builtAhead[i] == onTheMainThread[i], qPrintable(names[i / 2]));
+    }
+
     // Every symbol name the editor asks for by name: the buttons and toolbars of the window, the
     // keycaps' badge and modifier block, the hover buttons of the canvas and the macro editor, the
     // search fields, and the symbols that key displays and palettes carry. None may fall back.
