@@ -16,7 +16,6 @@
 #include <QPalette>
 #include <QRawFont>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +27,7 @@
 
 #include "platform/PixelPlacement.h"
 #include "platform/PlatformFonts.h"
+#include "platform/ThreadPoolWork.h"
 
 namespace kq {
 namespace {
@@ -349,12 +349,11 @@ const QPainterPath* pathFor(const QString& name) {
 void buildPathAhead(const QString& name) {
     const SymbolEntry* entry = findEntry(name);
     if (!entry || !madeOfMaterial(*entry) || builtPaths().contains(name) || pathsAhead().contains(name)) return;
-    auto task = std::make_shared<std::packaged_task<std::optional<QPainterPath>()>>([entry] {
+    std::future<std::optional<QPainterPath>> path = startOnThreadPool([entry] {
         MaterialFonts fonts; // gone with the task, in the thread that made its engines
         return materialOnlyPath(*entry, fonts);
     });
-    pathsAhead().insert(name, std::make_shared<std::future<std::optional<QPainterPath>>>(task->get_future()));
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    pathsAhead().insert(name, std::make_shared<std::future<std::optional<QPainterPath>>>(std::move(path)));
 }
 
 // A symbol drawn once in one colour and size, placed as its centre falls into a device pixel.

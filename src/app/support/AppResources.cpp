@@ -10,12 +10,13 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
-#include <QThreadPool>
 #include <QtGlobal>
 
 #include <atomic>
 #include <future>
 #include <memory>
+
+#include "platform/ThreadPoolWork.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void registerKeyquiltResources() { Q_INIT_RESOURCE(keyquilt); }
@@ -31,10 +32,16 @@ namespace {
 
 const QString kIconFile = QStringLiteral(":/keyquilt/icons/keyquilt.svg");
 
-// The picture at `size` (device pixels) within its own proportions, on a transparent image.
-QImage drawIcon(QSvgRenderer& renderer, QSize size) {
+// The picture's own proportions within `size`; empty when it cannot be drawn.
+QSize pictureSize(const QSvgRenderer& renderer, QSize size) {
     QSize actual = renderer.defaultSize();
     if (!actual.isNull()) actual.scale(size, Qt::KeepAspectRatio);
+    return actual.isEmpty() ? QSize() : actual;
+}
+
+// The picture at `size` (device pixels) within its own proportions, on a transparent image.
+QImage drawIcon(QSvgRenderer& renderer, QSize size) {
+    const QSize actual = pictureSize(renderer, size);
     if (actual.isEmpty()) return {};
     QImage image(actual, QImage::Format_ARGB32_Premultiplied);
     image.fill(0x00000000);
@@ -44,8 +51,8 @@ QImage drawIcon(QSvgRenderer& renderer, QSize size) {
     return image;
 }
 
-// One size of the icon drawn ahead on Qt's thread pool. Drawn inside a pool thread, the raster
-// engine keeps its fills to that thread instead of handing them to the pool and waiting.
+// One size of the icon drawn ahead on Qt's thread pool (where the raster engine keeps the
+// picture's fills to its own thread instead of handing them to the pool and waiting).
 struct DrawnAhead {
     QSize size;
     std::future<QImage> image;
@@ -65,19 +72,14 @@ public:
     // pixmap of that size and the normal mode waits for it instead of drawing.
     void drawAhead(QSize size) {
         if (size.isEmpty() || ahead_) return;
-        auto task = std::make_shared<std::packaged_task<QImage()>>([size] {
+        std::future<QImage> image = startOnThreadPool([size] {
             QSvgRenderer renderer(kIconFile);
             return drawIcon(renderer, size);
         });
-        ahead_ = std::make_shared<DrawnAhead>(DrawnAhead{size, task->get_future()});
-        QThreadPool::globalInstance()->start([task] { (*task)(); });
+        ahead_ = std::make_shared<DrawnAhead>(DrawnAhead{size, std::move(image)});
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-        QSize actual = renderer_->defaultSize();
-        if (!actual.isNull()) actual.scale(size, Qt::KeepAspectRatio);
-        return actual.isEmpty() ? QSize() : actual;
-    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return pictureSize(*renderer_, size); }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         const QString key = QStringLiteral("$kq_vector_icon_%1_%2x%3_%4_%5")
