@@ -228,6 +228,8 @@ public:
             font = fonts_.insert(pixelSize, QRawFont(materialFileData(), pixelSize, QFont::PreferNoHinting));
         return font->isValid() ? &*font : nullptr;
     }
+    bool has(int pixelSize) const { return fonts_.contains(pixelSize); }
+    void clear() { fonts_.clear(); }
 
     // The main thread's.
     static MaterialFonts& shown() {
@@ -318,6 +320,14 @@ bool madeOfMaterial(const SymbolEntry& entry) {
     return true;
 }
 
+// Whether the main thread has the fonts of every layer already; then it builds the outline in a
+// fraction of what a pool thread's first fonts would cost.
+bool fontsShown(const SymbolEntry& entry) {
+    for (int i = 0; i < entry.layerCount; ++i)
+        if (!MaterialFonts::shown().has(layerPixelSize(entry.layers[static_cast<std::size_t>(i)]))) return false;
+    return true;
+}
+
 // Outlines being built on Qt's thread pool, by name (main thread only).
 QHash<QString, std::shared_ptr<std::future<std::optional<QPainterPath>>>>& pathsAhead() {
     static QHash<QString, std::shared_ptr<std::future<std::optional<QPainterPath>>>> pending;
@@ -345,10 +355,13 @@ const QPainterPath* pathFor(const QString& name) {
 }
 
 // Starts building a symbol's outline on Qt's thread pool, with fonts of that thread's own, so that
-// its first drawing finds it built. Only for symbols made of Material Icons glyphs.
+// its first drawing finds it built: at start, before the main thread has fonts of its own. Only for
+// symbols made of Material Icons glyphs.
 void buildPathAhead(const QString& name) {
     const SymbolEntry* entry = findEntry(name);
-    if (!entry || !madeOfMaterial(*entry) || builtPaths().contains(name) || pathsAhead().contains(name)) return;
+    if (!entry || !madeOfMaterial(*entry) || fontsShown(*entry) || builtPaths().contains(name) ||
+        pathsAhead().contains(name))
+        return;
     std::future<std::optional<QPainterPath>> path = startOnThreadPool([entry] {
         MaterialFonts fonts; // gone with the task, in the thread that made its engines
         return materialOnlyPath(*entry, fonts);
@@ -562,6 +575,7 @@ void SymbolImage::forgetOutlines() {
     pathsAhead().clear();
     builtPaths().clear();
     renderedSymbols().clear();
+    MaterialFonts::shown().clear();
 }
 
 QStringList SymbolImage::knownNames() {

@@ -40,8 +40,9 @@ public:
     // An icon drawn in one colour in every mode.
     static QIcon icon(const QString& name, const QColor& color);
 
-    // Drops every outline and picture made so far, so that the next ones are made afresh (tests
-    // compare outlines built beside the main thread, as a new icon's are, with its own).
+    // Drops every outline, picture and font made so far, so that the next ones are made afresh
+    // (tests compare outlines built beside the main thread, as a new icon's are at start, with its
+    // own).
     static void forgetOutlines();
 };
 

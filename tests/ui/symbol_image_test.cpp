@@ -81,9 +81,9 @@ private slots:
         QVERIFY(sheet.save(QStringLiteral(KEYQUILT_BUILD_DIR "/symbol_images.png")));
     }
 
-    // A new icon's outline is built on the thread pool while the icon waits to be drawn: every
-    // symbol comes out the same to the pixel as one built on the main thread, at two sizes and
-    // device pixel ratios.
+    // At start a new icon's outline is built on the thread pool while the icon waits to be drawn:
+    // every symbol comes out the same to the pixel as one built on the main thread, at two sizes
+    // and device pixel ratios.
     void outlinesBuiltAheadDrawTheSame() {
         const QStringList names = kq::SymbolImage::knownNames();
         auto drawAll = [&names] {
