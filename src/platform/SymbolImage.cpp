@@ -21,7 +21,6 @@
 #include <array>
 #include <cmath>
 #include <future>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -279,18 +278,21 @@ std::optional<QPainterPath> layerPath(const GlyphLayer& layer) {
     return centredOnLayer(std::move(path), layer);
 }
 
-std::optional<QPainterPath> buildPath(const SymbolEntry& entry) {
+// Every layer of a symbol drawn by `layer`, one over the other; nothing when a layer is missing.
+template <typename LayerPath>
+std::optional<QPainterPath> combinedPath(const SymbolEntry& entry, LayerPath layer) {
     QPainterPath combined;
-    bool complete = true;
     for (int i = 0; i < entry.layerCount; ++i) {
-        const std::optional<QPainterPath> path = layerPath(entry.layers[static_cast<std::size_t>(i)]);
-        if (!path) {
-            complete = false;
-            break;
-        }
+        const std::optional<QPainterPath> path = layer(entry.layers[static_cast<std::size_t>(i)]);
+        if (!path) return std::nullopt;
         combined.addPath(*path);
     }
-    if (complete && !combined.isEmpty())
+    if (combined.isEmpty()) return std::nullopt;
+    return combined;
+}
+
+std::optional<QPainterPath> buildPath(const SymbolEntry& entry) {
+    if (auto combined = combinedPath(entry, [](const GlyphLayer& layer) { return layerPath(layer); }))
         return combined;
     if (entry.alternate != 0)
         return layerPath(GlyphLayer{GlyphFont::sans, entry.alternate, entry.alternateScale});
@@ -300,18 +302,10 @@ std::optional<QPainterPath> buildPath(const SymbolEntry& entry) {
 // A symbol's outline made only of Material Icons glyphs, built with `fonts`; nothing when it has
 // other layers or a glyph is missing (then its alternate may be drawn, by the main thread).
 std::optional<QPainterPath> materialOnlyPath(const SymbolEntry& entry, MaterialFonts& fonts) {
-    QPainterPath combined;
-    for (int i = 0; i < entry.layerCount; ++i) {
-        const GlyphLayer& layer = entry.layers[static_cast<std::size_t>(i)];
-        if (layer.font != GlyphFont::material) return std::nullopt;
-        const QRawFont* font = fonts.at(layerPixelSize(layer));
-        if (!font) return std::nullopt;
-        const std::optional<QPainterPath> path = rawLayerPath(*font, layer);
-        if (!path) return std::nullopt;
-        combined.addPath(*path);
-    }
-    if (combined.isEmpty()) return std::nullopt;
-    return combined;
+    return combinedPath(entry, [&fonts](const GlyphLayer& layer) -> std::optional<QPainterPath> {
+        const QRawFont* font = layer.font == GlyphFont::material ? fonts.at(layerPixelSize(layer)) : nullptr;
+        return font ? rawLayerPath(*font, layer) : std::nullopt;
+    });
 }
 
 bool madeOfMaterial(const SymbolEntry& entry) {
@@ -329,8 +323,8 @@ bool fontsShown(const SymbolEntry& entry) {
 }
 
 // Outlines being built on Qt's thread pool, by name (main thread only).
-QHash<QString, std::shared_ptr<std::future<std::optional<QPainterPath>>>>& pathsAhead() {
-    static QHash<QString, std::shared_ptr<std::future<std::optional<QPainterPath>>>> pending;
+QHash<QString, std::shared_future<std::optional<QPainterPath>>>& pathsAhead() {
+    static QHash<QString, std::shared_future<std::optional<QPainterPath>>> pending;
     return pending;
 }
 
@@ -348,7 +342,7 @@ const QPainterPath* pathFor(const QString& name) {
     auto it = cache.find(name);
     if (it == cache.end()) {
         std::optional<QPainterPath> path;
-        if (const auto ahead = pathsAhead().take(name)) path = ahead->get();
+        if (const auto ahead = pathsAhead().take(name); ahead.valid()) path = ahead.get();
         it = cache.insert(name, path ? std::move(path) : buildPath(*entry));
     }
     return it->has_value() ? &it->value() : nullptr;
@@ -362,11 +356,10 @@ void buildPathAhead(const QString& name) {
     if (!entry || !madeOfMaterial(*entry) || fontsShown(*entry) || builtPaths().contains(name) ||
         pathsAhead().contains(name))
         return;
-    std::future<std::optional<QPainterPath>> path = startOnThreadPool([entry] {
-        MaterialFonts fonts; // gone with the task, in the thread that made its engines
-        return materialOnlyPath(*entry, fonts);
-    });
-    pathsAhead().insert(name, std::make_shared<std::future<std::optional<QPainterPath>>>(std::move(path)));
+    pathsAhead().insert(name, startOnThreadPool([entry] {
+                                  MaterialFonts fonts; // gone with the task, in the thread that made its engines
+                                  return materialOnlyPath(*entry, fonts);
+                              }).share());
 }
 
 // A symbol drawn once in one colour and size, placed as its centre falls into a device pixel.
@@ -571,7 +564,7 @@ bool SymbolImage::isKnown(const QString& name) { return findEntry(name) != nullp
 bool SymbolImage::isAvailable(const QString& name) { return pathFor(name) != nullptr; }
 
 void SymbolImage::forgetOutlines() {
-    for (const auto& pending : std::as_const(pathsAhead())) pending->wait();
+    for (const auto& pending : std::as_const(pathsAhead())) pending.wait();
     pathsAhead().clear();
     builtPaths().clear();
     renderedSymbols().clear();

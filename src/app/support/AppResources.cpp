@@ -51,13 +51,6 @@ QImage drawIcon(QSvgRenderer& renderer, QSize size) {
     return image;
 }
 
-// One size of the icon drawn ahead on Qt's thread pool (where the raster engine keeps the
-// picture's fills to its own thread instead of handing them to the pool and waiting).
-struct DrawnAhead {
-    QSize size;
-    std::future<QImage> image;
-};
-
 // The icon's vector picture drawn by Qt's SVG renderer, parsed once. QIcon would find the same
 // renderer through Qt's icon engine plugin, whose search and loading cost about a millisecond
 // before the window's first frame. Draws as that plugin does: the picture's own proportions
@@ -71,12 +64,12 @@ public:
     // Draws `size` (device pixels) on Qt's thread pool, with a renderer of its own; the first
     // pixmap of that size and the normal mode waits for it instead of drawing.
     void drawAhead(QSize size) {
-        if (size.isEmpty() || ahead_) return;
-        std::future<QImage> image = startOnThreadPool([size] {
+        if (size.isEmpty() || ahead_.valid()) return;
+        aheadSize_ = size;
+        ahead_ = startOnThreadPool([size] {
             QSvgRenderer renderer(kIconFile);
             return drawIcon(renderer, size);
         });
-        ahead_ = std::make_shared<DrawnAhead>(DrawnAhead{size, std::move(image)});
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return pictureSize(*renderer_, size); }
@@ -91,8 +84,8 @@ public:
         QPixmap pixmap;
         if (QPixmapCache::find(key, &pixmap)) return pixmap;
         QImage image;
-        if (ahead_ && ahead_->size == size && mode == QIcon::Normal)
-            image = std::exchange(ahead_, nullptr)->image.get();
+        if (ahead_.valid() && aheadSize_ == size && mode == QIcon::Normal)
+            image = ahead_.get(); // leaves the future empty
         else
             image = drawIcon(*renderer_, size);
         if (image.isNull()) return {};
@@ -119,7 +112,10 @@ public:
 
 private:
     std::shared_ptr<QSvgRenderer> renderer_;
-    std::shared_ptr<DrawnAhead> ahead_;
+    // One size drawn ahead on Qt's thread pool, where the raster engine keeps the picture's fills
+    // to its own thread instead of handing them to the pool and waiting.
+    QSize aheadSize_;
+    std::future<QImage> ahead_;
     int serial_;
     static inline std::atomic<int> nextSerial_{0};
 };
