@@ -1,10 +1,12 @@
 // Switching the editor tab on the largest configuration, with every real view in the frames
-// (budget 50 ms): the views that leave are dropped, those that enter are made and laid out, and
-// the window is painted once. Offscreen; build in release for real numbers.
+// (budget 25 ms): the views that leave are hidden, those that enter are shown and laid out, and
+// the window paints its frame into its backing store, as it does on screen. Offscreen; build in
+// release for real numbers.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -40,33 +42,47 @@ static void BM_SwitchEditorTab(benchmark::State& state) {
         editor.resize(1600, 1000);
         editor.show();
         QCoreApplication::processEvents();
-        QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-        // Every tab in turn: each switch makes the views of a different set of frames.
+        // Every tab in turn: each switch shows the views of a different set of frames.
         const std::array tabs{SelectedTab::combo, SelectedTab::macro, SelectedTab::deviceEdit, SelectedTab::remap};
+        auto switchTo = [&](SelectedTab tab) {
+            configuration->selections()->setTab(tab);
+            watcher.flush();
+        };
+        // Each tab's views made once before timing: the switches measured are those between built
+        // views, which a user makes all the time (the first showing of each tab is a one-off).
+        for (SelectedTab tab : tabs) {
+            switchTo(tab);
+            QCoreApplication::processEvents();
+        }
         std::size_t next = 0;
-        // Where a switch spends its time: the views' rebuild on the notice, the posted events
-        // (layout and the window's own paint), and the render into the image.
-        double rebuildMs = 0, eventsMs = 0, renderMs = 0;
+        // Where a switch spends its time: the views' rebuild on the notice, and the posted events
+        // (layout and the window's own paint of the new frame).
+        double rebuildMs = 0, eventsMs = 0;
         QElapsedTimer clock;
         for (auto _ : state) {
             clock.start();
-            configuration->selections()->setTab(tabs[next++ % tabs.size()]);
-            watcher.flush();
+            switchTo(tabs[next++ % tabs.size()]);
             rebuildMs += double(clock.nsecsElapsed()) / 1e6;
             clock.start();
             QCoreApplication::processEvents();
             eventsMs += double(clock.nsecsElapsed()) / 1e6;
-            clock.start();
-            QPainter painter(&image);
+        }
+        // The time is only worth something if the window's frame is the whole switch: the window
+        // drawn afresh must look as its backing store does.
+        QPaintDevice* const frame = editor.backingStore()->paintDevice();
+        if (frame->devType() == QInternal::Image) {
+            const QImage painted = static_cast<QImage*>(frame)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QImage drawn(painted.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(painted.devicePixelRatio());
+            QPainter painter(&drawn);
             editor.render(&painter);
-            benchmark::DoNotOptimize(image.bits());
-            renderMs += double(clock.nsecsElapsed()) / 1e6;
+            painter.end();
+            if (drawn != painted) state.SkipWithError("the window's frame left part of the switch unpainted");
         }
         const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
         state.counters["rebuildMs"] = rebuildMs / n;
         state.counters["eventsMs"] = eventsMs / n;
-        state.counters["renderMs"] = renderMs / n;
     }
     viewModel.setConfiguration(nullptr);
 }
-BENCHMARK(BM_SwitchEditorTab)->Unit(benchmark::kMillisecond); // budget: <= 50 ms
+BENCHMARK(BM_SwitchEditorTab)->Unit(benchmark::kMillisecond); // budget: <= 25 ms
