@@ -20,6 +20,7 @@
 #include "views/canvas/AllDeviceView.h"
 #include "views/combos/ComboListView.h"
 #include "views/canvas/core/CanvasGeometry.h"
+#include "views/widgets/LayoutHold.h"
 #include "views/widgets/SlideTransition.h"
 
 #include <cmath>
@@ -117,6 +118,7 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
 
     editor_ = new QWidget(pages_);
     auto* column = new EditorColumn(editor_);
+    column_ = column;
     column->setContentsMargins(8, 12, 8, 12);
     column->setSpacing(10);
 
@@ -229,9 +231,14 @@ void ConfigurationView::modelChanged(const ModelWatcher::Batch& batch) {
     if (!shown_) return;
     if (ModelWatcher::touches(batch, shown_.get(), Configuration::nameField)) emit titleChanged();
     if (ModelWatcher::touches(batch, shown_.get(), Configuration::selectionsField) ||
-        ModelWatcher::touches(batch, shown_->selections().get(), Selections::tabField))
+        ModelWatcher::touches(batch, shown_->selections().get(), Selections::tabField)) {
+        // A tab change shows and hides a dozen views, here and in the views that follow the same
+        // batch: the editor's column is laid out once, with all of them in place.
+        holdLayout(column_);
         layoutForTab(true);
+    }
 }
+
 
 void ConfigurationView::chooseTab(int index) {
     if (!shown_) return;
@@ -334,6 +341,7 @@ std::vector<QWidget*> ConfigurationView::focusStops() const {
 }
 
 void ConfigurationView::clearSlots() {
+    releaseLayout(column_); // it must see the views go
     for (QWidget*& hosted : hosted_) delete std::exchange(hosted, nullptr);
     for (QWidget*& kept : kept_) delete std::exchange(kept, nullptr);
 }

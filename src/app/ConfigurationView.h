@@ -109,6 +109,7 @@ private:
     QWidget* editor_ = nullptr;
     SegmentedControl* tabPicker_ = nullptr;
     QToolButton* help_ = nullptr;
+    QBoxLayout* column_ = nullptr; // the editor's rows
     std::array<QBoxLayout*, 3> rows_{}; // condition, main, palette
     QWidget* conditionRoom_ = nullptr; // the selector's room while the deviceEdit tab is shown
     std::array<QWidget*, slotCount> hosted_{};

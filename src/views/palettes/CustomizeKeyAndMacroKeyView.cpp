@@ -11,6 +11,7 @@
 #include "model/document/Selections.h"
 #include "platform/SegmentedControl.h"
 #include "views/palettes/core/PaletteTabLabels.h"
+#include "views/widgets/LayoutHold.h"
 
 namespace kq {
 namespace {
@@ -119,6 +120,8 @@ void CustomizeKeyAndMacroKeyView::refresh() {
     const auto leading = std::pair<int, int>{kPickerPadding, 0};
     const auto trailing = std::pair<int, int>{0, kPickerPadding};
 
+    // The pickers and the palette change together: the panel is laid out once, with both.
+    holdLayout(column_);
     pickers_[fromPicker]->setCurrentTag(static_cast<int>(selections->fromTab()));
     pickers_[toPicker]->setCurrentTag(static_cast<int>(selections->toTab()));
     pickers_[customOrMacroPicker]->setCurrentTag(static_cast<int>(selections->customOrMacroTab()));
