@@ -3,6 +3,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string_view>
@@ -36,7 +37,9 @@ CellMove slotMove(QWidget* widget, QRect was, bool wasShown, int enterFrom, QWid
 
 } // namespace
 
-bool changesCanvasLayout(const ModelWatcher::Batch& batch) {
+namespace {
+
+const std::set<std::string_view>& canvasLayoutFields() {
     // Field names are enough: a layout field of an unrelated object only costs one more layout.
     static const std::set<std::string_view> layoutFields = [] {
         std::set<std::string_view> fields{
@@ -54,9 +57,26 @@ bool changesCanvasLayout(const ModelWatcher::Batch& batch) {
         }
         return fields;
     }();
-    for (const Notice& notice : batch)
-        if (layoutFields.contains(notice.field.name())) return true;
-    return false;
+    return layoutFields;
+}
+
+} // namespace
+
+bool changesCanvasLayout(const ModelWatcher::Batch& batch) {
+    const auto& fields = canvasLayoutFields();
+    return std::any_of(batch.begin(), batch.end(),
+                       [&](const Notice& notice) { return fields.contains(notice.field.name()); });
+}
+
+bool changesOnlyCanvasTab(const ModelWatcher::Batch& batch) {
+    const auto& fields = canvasLayoutFields();
+    bool tab = false;
+    for (const Notice& notice : batch) {
+        if (!fields.contains(notice.field.name())) continue;
+        if (notice.field != Selections::tabField) return false;
+        tab = true;
+    }
+    return tab;
 }
 
 AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCellFactory cells)
@@ -104,10 +124,11 @@ void AllDeviceView::follow() {
 
 void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
     // What a key shows (its targets, its label, the selection) each cell repaints by itself.
-    if (changesCanvasLayout(batch)) relayout();
+    if (changesOnlyCanvasTab(batch)) relayout(Keys::stay);
+    else if (changesCanvasLayout(batch)) relayout();
 }
 
-void AllDeviceView::relayout() {
+void AllDeviceView::relayout(Keys keys) {
     const Configuration& configuration = *context_.viewModel.configuration();
     const Keymap& keymap = *configuration.keymap();
     const bool editing = configuration.selections()->tab() == SelectedTab::deviceEdit;
@@ -141,6 +162,7 @@ void AllDeviceView::relayout() {
         const bool inUse = keymap.validSections()->contains(device);
         if (inUse) {
             if (!plates_[i]) plates_[i] = new DeviceView(context_, device, stripWidget_, factory_);
+            else if (keys == Keys::stay) plates_[i]->placeEditingControls();
             else plates_[i]->relayout();
             plates_[i]->show();
             contents[i] = plates_[i]->plateLayout().size;

@@ -52,7 +52,10 @@ public:
     // The plus button's action.
     void addDevice(Devices device);
 
-    void relayout();
+    // What a layout reads again: everything, or only the tab (the keys stay where they are; the
+    // deviceEdit tab's add controls come or go).
+    enum class Keys { laidOut, stay };
+    void relayout(Keys keys = Keys::laidOut);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -87,5 +90,7 @@ private:
 // Whether a batch changes what the canvas lays out (rows, blocks, devices in use, key widths and
 // shapes, the key size or the tab), rather than only what a key shows.
 bool changesCanvasLayout(const ModelWatcher::Batch& batch);
+// Whether, of all that, the batch changes only the tab.
+bool changesOnlyCanvasTab(const ModelWatcher::Batch& batch);
 
 } // namespace kq

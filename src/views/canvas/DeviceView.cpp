@@ -62,17 +62,13 @@ QRectF DeviceView::plateRect() const {
 
 void DeviceView::relayout() {
     const auto device = deviceRows();
-    const double b = context_.viewModel.configuration()->displayKeySize();
-    const bool editing = isDeviceEdit();
-    plate_ = kq::plateLayout(*device, b);
+    plate_ = kq::plateLayout(*device, context_.viewModel.configuration()->displayKeySize());
     const double pad = padding();
 
     for (Block block : kAllBlocks) {
         const std::size_t i = index(block);
         const auto rows = rowsOf(*device, block);
-        const BlockPlace* place = nullptr;
-        for (const BlockPlace& candidate : plate_.blocks)
-            if (candidate.block == block) place = &candidate;
+        const BlockPlace* place = blockPlace(block);
         // A block object replaced in the model gets new views; otherwise they are kept.
         if (rowsViews_[i] && rowsViews_[i]->rows() != rows) {
             rowsViews_[i]->deleteLater();
@@ -84,23 +80,43 @@ void DeviceView::relayout() {
         }
         if (!place) {
             if (rowsViews_[i]) rowsViews_[i]->hide();
-            if (addViews_[i]) addViews_[i]->hide();
             continue;
         }
         if (!rowsViews_[i]) rowsViews_[i] = new RowsView(context_, rows, this, factory_);
         else rowsViews_[i]->relayout();
         rowsViews_[i]->move(rounded(pad + place->frame.x, pad + place->frame.y));
         rowsViews_[i]->show();
+    }
+    placeEditingControls();
 
-        if (editing) {
-            if (!addViews_[i]) addViews_[i] = new RowsAddButtonView(context_, rows, this);
-            else addViews_[i]->relayout();
-            addViews_[i]->move(rounded(pad + place->frame.x - addViews_[i]->originOffset(), pad + place->frame.y));
-            addViews_[i]->show();
-            addViews_[i]->raise();
-        } else if (addViews_[i]) {
-            addViews_[i]->hide();
+    setFixedSize(static_cast<int>(std::ceil(plate_.size.width + 2 * pad)),
+                 static_cast<int>(std::ceil(plate_.size.height + 2 * pad)));
+    update();
+}
+
+const BlockPlace* DeviceView::blockPlace(Block block) const {
+    for (const BlockPlace& place : plate_.blocks)
+        if (place.block == block) return &place;
+    return nullptr;
+}
+
+void DeviceView::placeEditingControls() {
+    const double b = context_.viewModel.configuration()->displayKeySize();
+    const bool editing = isDeviceEdit();
+    const double pad = padding();
+    const auto device = deviceRows();
+    for (Block block : kAllBlocks) {
+        const std::size_t i = index(block);
+        const BlockPlace* place = blockPlace(block);
+        if (!place || !editing) {
+            if (addViews_[i]) addViews_[i]->hide();
+            continue;
         }
+        if (!addViews_[i]) addViews_[i] = new RowsAddButtonView(context_, rowsOf(*device, block), this);
+        else addViews_[i]->relayout();
+        addViews_[i]->move(rounded(pad + place->frame.x - addViews_[i]->originOffset(), pad + place->frame.y));
+        addViews_[i]->show();
+        addViews_[i]->raise();
     }
 
     // The corner buttons, sized from B: made again when B changes.
@@ -127,10 +143,6 @@ void DeviceView::relayout() {
         gear_->raise();
     }
     if (!editing && popover_) popover_->close();
-
-    setFixedSize(static_cast<int>(std::ceil(plate_.size.width + 2 * pad)),
-                 static_cast<int>(std::ceil(plate_.size.height + 2 * pad)));
-    update();
 }
 
 bool DeviceView::showingPopover() const { return popover_ && popover_->isVisible(); }

@@ -46,6 +46,9 @@ public:
 
     // Re-reads the device, the key size and the tab; keeps every cell whose key stays.
     void relayout();
+    // Re-reads the tab only: the add strips and corner buttons of the deviceEdit tab come or go,
+    // the keys stay where they are.
+    void placeEditingControls();
 
     // The minus button: takes the device named by the plate's own section out of use.
     void removeDevice();
@@ -58,6 +61,7 @@ protected:
 private:
     static std::size_t index(Block block) { return static_cast<std::size_t>(block); }
     bool isDeviceEdit() const;
+    const BlockPlace* blockPlace(Block block) const;
     double padding() const;
 
     ViewContext context_;

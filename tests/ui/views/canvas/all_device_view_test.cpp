@@ -267,6 +267,46 @@ private slots:
         QVERIFY(changesCanvasLayout({Notice{key.get(), KeyboardKey::unitSizeField, nullptr}}));
     }
 
+    // A change of tab alone brings the deviceEdit controls and takes them away, and leaves the
+    // keys where they are; a tab change in one batch with a change of size lays everything out.
+    void tabChangeAloneKeepsTheKeys() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        AllDeviceView view(f.context);
+        view.resize(1600, 600);
+        view.show();
+        DeviceView* plate = view.deviceView(Devices::main);
+        const auto key = firstKey(*f.configuration().keymap()->main()->mainRows(), RowIndex::row2);
+        QWidget* cell = plate->rowsView(Block::main)->cellOf(key.get());
+        const QRect place = cell->geometry();
+        const int plateWidth = plate->width();
+        QVERIFY(!plate->addButtons(Block::main) && !plate->gearButton());
+
+        f.selections().setTab(SelectedTab::deviceEdit);
+        f.settle();
+        QVERIFY(plate->addButtons(Block::main) && plate->addButtons(Block::main)->isVisible());
+        QVERIFY(plate->gearButton() && plate->gearButton()->isVisible());
+        QCOMPARE(plate->rowsView(Block::main)->cellOf(key.get()), cell);
+        QCOMPARE(cell->geometry(), place);
+
+        f.selections().setTab(SelectedTab::remap);
+        f.configuration().setDisplayKeySize(30);
+        f.settle();
+        QVERIFY(!plate->addButtons(Block::main)->isVisible());
+        QVERIFY(!plate->gearButton());
+        QCOMPARE(cell->width(), 30);
+        QVERIFY(plate->width() < plateWidth * 0.55);
+
+        const Notice tab{&f.selections(), Selections::tabField, nullptr};
+        const Notice width{key.get(), KeyboardKey::unitSizeField, nullptr};
+        const Notice display{key->fromDetail().get(), FromDetail::displayField, nullptr};
+        QVERIFY(changesOnlyCanvasTab({tab}));
+        QVERIFY(changesOnlyCanvasTab({display, tab}));
+        QVERIFY(!changesOnlyCanvasTab({tab, width}));
+        QVERIFY(!changesOnlyCanvasTab({display}));
+        QVERIFY(!changesOnlyCanvasTab({}));
+    }
+
     // Sizes read from a file are clamped where they are drawn and stay as stored.
     void storedSizesAreClampedForDrawing() {
         CanvasFixture f;
