@@ -20,6 +20,7 @@
 #include "views/canvas/AllDeviceView.h"
 #include "views/combos/ComboListView.h"
 #include "views/canvas/core/CanvasGeometry.h"
+#include "views/widgets/FreshOnReturn.h"
 #include "views/widgets/LayoutHold.h"
 #include "views/widgets/SlideTransition.h"
 
@@ -271,8 +272,8 @@ void ConfigurationView::layoutForTab(bool animate) {
 void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     const std::size_t index = static_cast<std::size_t>(slot);
     QWidget*& hosted = hosted_[index];
-    // A view that leaves is kept hidden and comes back as it was: switching tabs builds nothing
-    // twice for one configuration.
+    // A view that leaves is kept hidden and comes back as it was, but for its own view state,
+    // which starts afresh: switching tabs builds nothing twice for one configuration.
     QWidget*& kept = kept_[index];
     if (!wanted) {
         if (hosted) {
@@ -288,6 +289,7 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     if (kept) {
         hosted = std::exchange(kept, nullptr);
         context_.watcher.unpark(hosted);
+        startViewsAfresh(hosted);
         hosted->show();
         if (animate) slideIntoEditor(slot, hosted);
         return;

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolButton>
 #include <QToolBar>
 #include <QUndoStack>
 
@@ -16,7 +17,10 @@
 #include "app/support/UndoBridge.h"
 #include "model/actions/ToDetail.h"
 #include "platform/DragPayload.h"
+#include "views/combos/ComboListView.h"
+#include "views/macros/UserMacrosListView.h"
 #include "views/widgets/Animations.h"
+#include "views/widgets/SwitchButton.h"
 #include "model/actions/StoredMacros.h"
 #include "platform/SegmentedControl.h"
 
@@ -290,6 +294,36 @@ private slots:
                          qPrintable(QStringLiteral("tab %1, slot %2").arg(int(tab)).arg(i)));
             }
         }
+    }
+
+    // The views kept for a tab's return come back with their own state afresh, as new views: the
+    // combo list sorted, the macro list without search text. The selection, in the model, stays.
+    void keptViewsComeBackWithTheirStateAfresh() {
+        Animations::Disabled still;
+        AppFixture f;
+        f.views = HostedViews::standard();
+        const auto ids = f.seed({"afresh"}, SelectedTab::combo);
+        f.start();
+        f.clickRow(ids[0]);
+        ConfigurationView& editor = *f.content().editor();
+        auto* combos = editor.findChild<ComboListView*>();
+        QVERIFY(combos);
+        combos->sortSwitch()->click();
+        QVERIFY(!combos->isSorted());
+        clickTab(editor, SelectedTab::macro);
+        auto* macros = editor.findChild<UserMacrosListView*>();
+        QVERIFY(macros);
+        QTest::keyClicks(macros->searchField(), QStringLiteral("user"));
+        QCOMPARE(macros->searchText(), QStringLiteral("user"));
+
+        clickTab(editor, SelectedTab::combo);
+        QCOMPARE(editor.findChild<ComboListView*>(), combos); // kept, not made anew
+        QVERIFY(combos->isSorted());
+        QVERIFY(combos->sortSwitch()->isChecked());
+        clickTab(editor, SelectedTab::macro);
+        QCOMPARE(editor.findChild<UserMacrosListView*>(), macros);
+        QVERIFY(macros->searchText().isEmpty());
+        QVERIFY(macros->clearButton()->isHidden());
     }
 
     void sampleGroupsOpenTheirPaneInTheDetailColumn() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/ViewContext.h"
+#include "views/widgets/FreshOnReturn.h"
 #include "app/support/ModelWatcher.h"
 #include "model/actions/ComboCollection.h"
 
@@ -36,7 +37,7 @@ class CustomizeKey_to;
 class RecordingFlag;
 class SwitchButton;
 
-class ComboListView : public QWidget {
+class ComboListView : public QWidget, public FreshOnReturn {
     Q_OBJECT
 public:
     explicit ComboListView(const ViewContext& context, QWidget* parent = nullptr);
@@ -48,6 +49,8 @@ public:
 
     bool isSorted() const { return isSorted_; }
     void setSorted(bool sorted);
+    // Shown again after a tab change: sorted, as a new list is.
+    void startAfresh() override { setSorted(true); }
     // The combos the rows show, in order.
     ComboArray::Combos sortedCombos() const;
     // The row widgets, in the order shown.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/ViewContext.h"
+#include "views/widgets/FreshOnReturn.h"
 
 class QLineEdit;
 class QListView;
@@ -32,7 +33,7 @@ namespace kq {
 class Macro;
 class UserMacroListModel;
 
-class UserMacrosListView : public QWidget {
+class UserMacrosListView : public QWidget, public FreshOnReturn {
     Q_OBJECT
 public:
     explicit UserMacrosListView(const ViewContext& context, QWidget* parent = nullptr);
@@ -43,6 +44,8 @@ public:
 
     QString searchText() const;
     void setSearchText(const QString& text);
+    // Shown again after a tab change: no search text, as in a new list.
+    void startAfresh() override { setSearchText(QString()); }
     bool reorderEnabled() const;
 
     void addMacro();
