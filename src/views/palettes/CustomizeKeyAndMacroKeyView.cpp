@@ -1,6 +1,8 @@
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -11,6 +13,7 @@
 #include "model/document/Selections.h"
 #include "platform/SegmentedControl.h"
 #include "views/palettes/core/PaletteTabLabels.h"
+#include "views/widgets/FreshOnReturn.h"
 #include "views/widgets/LayoutHold.h"
 
 namespace kq {
@@ -97,6 +100,8 @@ CustomizeKeyAndMacroKeyView::~CustomizeKeyAndMacroKeyView() = default;
 
 void CustomizeKeyAndMacroKeyView::follow() {
     configuration_ = context_.viewModel.configuration();
+    // Palettes kept for another configuration's places.
+    dropKeptPalettes();
     context_.watcher.unwatch(this);
     const Configuration* watched = configuration_.get();
     context_.watcher.watchConfiguration(this, watched, [this, watched](const ModelWatcher::Batch& batch) {
@@ -201,12 +206,24 @@ QSize CustomizeKeyAndMacroKeyView::minimumSizeHint() const {
 void CustomizeKeyAndMacroKeyView::showPalette(const Choice& choice) {
     if (shown_ == choice && palette_) return;
     if (palette_) {
-        // Never from inside the palette's own handlers (the panel follows the model a turn
-        // later), but a palette may still hold a queued rebuild: let it go with the event loop.
         palette_->hide();
         areaLayout_->removeWidget(palette_);
-        palette_->deleteLater();
+        // The tab's place changes: the palette waits, hidden, for its place's return. Otherwise
+        // another palette takes over here and this one goes, never from inside its own handlers
+        // (the panel follows the model a turn later), but it may still hold a queued rebuild: it
+        // goes with the event loop.
+        if (shown_ && shown_->place != choice.place) keepPalette(*shown_, palette_);
+        else palette_->deleteLater();
         palette_ = nullptr;
+    }
+    shown_ = choice;
+    if (QWidget* kept = takeKeptPalette(choice)) {
+        palette_ = kept;
+        context_.watcher.unpark(palette_);
+        startPaletteAfresh(palette_);
+        areaLayout_->addWidget(palette_);
+        palette_->show();
+        return;
     }
     const PaletteFactories::Make* make = nullptr;
     switch (choice.side) {
@@ -214,12 +231,45 @@ void CustomizeKeyAndMacroKeyView::showPalette(const Choice& choice) {
     case Side::target: make = &factories_.target(static_cast<ToTab>(choice.tab)); break;
     case Side::macro: make = &factories_.macro(static_cast<MacroTab>(choice.tab)); break;
     }
-    shown_ = choice;
     if (!make || !*make) return;
     palette_ = (*make)(context_, area_);
     if (!palette_) return;
     areaLayout_->addWidget(palette_);
     palette_->show();
+}
+
+void CustomizeKeyAndMacroKeyView::keepPalette(const Choice& choice, QWidget* palette) {
+    KeptPalette& kept = kept_[static_cast<std::size_t>(choice.place)];
+    if (kept.palette) kept.palette->deleteLater();
+    kept = {choice, palette};
+    // Hidden, it follows no notice; it catches up once, when it shows again.
+    context_.watcher.park(palette);
+}
+
+QWidget* CustomizeKeyAndMacroKeyView::takeKeptPalette(const Choice& choice) {
+    KeptPalette& kept = kept_[static_cast<std::size_t>(choice.place)];
+    QWidget* palette = std::exchange(kept.palette, nullptr);
+    if (!palette || kept.choice == choice) return palette;
+    // Another palette is wanted there now (a palette tab changed by an undo, say).
+    palette->deleteLater();
+    return nullptr;
+}
+
+void CustomizeKeyAndMacroKeyView::dropKeptPalettes() {
+    for (KeptPalette& kept : kept_)
+        if (QWidget* palette = std::exchange(kept.palette, nullptr)) palette->deleteLater();
+}
+
+void CustomizeKeyAndMacroKeyView::startPaletteAfresh(QWidget* palette) {
+    // As a palette made now: its own state (search text, keyboard size) afresh, scrolled home.
+    startViewsAfresh(palette);
+    QList<QAbstractScrollArea*> areas = palette->findChildren<QAbstractScrollArea*>();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(palette)) areas.prepend(area);
+    for (QAbstractScrollArea* area : areas) {
+        for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+            bar->setValue(area->isRightToLeft() && bar->orientation() == Qt::Horizontal ? bar->maximum()
+                                                                                          : bar->minimum());
+    }
 }
 
 void CustomizeKeyAndMacroKeyView::choose(PickerIndex picker, int tag) {

@@ -11,9 +11,10 @@
 //
 // A picker writes only its own field (one undo step); the panel follows the selection on the next
 // event-loop turn. The palette stays while the same palette is wanted in the same place; the
-// device-edit tab, the macro tab and the remap and combo tabs (together) are three places, so a
-// palette's own state (search text, keyboard size) is dropped whenever another palette or
-// another place takes over. The palette gets at most 300 points of height; the panel asks for
+// device-edit tab, the macro tab and the remap and combo tabs (together) are three places, and a
+// palette's own state (search text, keyboard size) starts afresh whenever another palette or
+// another place takes over. (The palette a place shows when the tab leaves it is kept hidden and
+// comes back with its state afresh: a tab change makes no palette.) The palette gets at most 300 points of height; the panel asks for
 // that much whatever the palette, so that another palette never moves it, and gives way down to
 // its pickers and one row of keys (the palette scrolls below that). The pickers never make the
 // panel wider than the editor: their segments narrow and elide. With two pickers the first ends
@@ -79,6 +80,12 @@ private:
     void refresh();
     void showPickers(const std::vector<std::pair<PickerIndex, std::pair<int, int>>>& shown);
     void showPalette(const Choice& choice);
+    // The palette of a place the tab left, kept hidden for the place's return.
+    void keepPalette(const Choice& choice, QWidget* palette);
+    // The palette kept for the choice's place, if it is the one wanted; null otherwise.
+    QWidget* takeKeptPalette(const Choice& choice);
+    void dropKeptPalettes();
+    static void startPaletteAfresh(QWidget* palette);
     void choose(PickerIndex picker, int tag);
 
     ViewContext context_;
@@ -94,6 +101,12 @@ private:
     QVBoxLayout* areaLayout_;
     QWidget* palette_ = nullptr;
     std::optional<Choice> shown_;
+    struct KeptPalette {
+        Choice choice{};
+        QWidget* palette = nullptr;
+    };
+    std::array<KeptPalette, 3> kept_{}; // by place
+
 };
 
 } // namespace kq

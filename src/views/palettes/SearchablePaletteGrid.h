@@ -17,12 +17,14 @@
 
 #include "views/palettes/PaletteSurface.h"
 
+#include "views/widgets/FreshOnReturn.h"
+
 class QLineEdit;
 class QScrollArea;
 
 namespace kq {
 
-class SearchablePaletteGrid : public QWidget {
+class SearchablePaletteGrid : public QWidget, public FreshOnReturn {
     Q_OBJECT
 public:
     struct Content {
@@ -36,6 +38,8 @@ public:
     QString searchText() const;
     void setSearchText(const QString& text);
     void refilter();
+    // Shown again after a tab change: no search text, as in a new palette.
+    void startAfresh() override { setSearchText(QString()); }
 
     QLineEdit* searchField() const { return field_; }
     PaletteGridSurface* grid() const { return grid_; }

@@ -76,6 +76,11 @@ void SourceKeyboardView::chooseRegion(int index) {
     // The watcher lays the keyboard out on the next turn, as for any other change of the region.
 }
 
+void SourceKeyboardView::startAfresh() {
+    sizePicker_->setCurrentTag(static_cast<int>(BuiltInOrFullSize::builtIn));
+    chooseSize(sizePicker_->currentIndex());
+}
+
 void SourceKeyboardView::chooseSize(int index) {
     const auto size = static_cast<BuiltInOrFullSize>(sizePicker_->tag(index));
     if (size == size_)

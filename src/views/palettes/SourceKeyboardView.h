@@ -8,12 +8,13 @@
 
 #include "views/palettes/DrawnKeyboardPane.h"
 #include "views/palettes/core/SourceKeyboardLayouts.h"
+#include "views/widgets/FreshOnReturn.h"
 
 namespace kq {
 
 class SegmentedControl;
 
-class SourceKeyboardView : public DrawnKeyboardPane {
+class SourceKeyboardView : public DrawnKeyboardPane, public FreshOnReturn {
     Q_OBJECT
 public:
     SourceKeyboardView(const ViewContext& context, QWidget* parent = nullptr);
@@ -23,6 +24,8 @@ public:
     const SourceKeyboard& keyboard() const { return keyboard_; }
     SegmentedControl* typePicker() const { return type_; }
     SegmentedControl* sizePicker() const { return sizePicker_; }
+    // Shown again after a tab change: the built-in size, as a new view.
+    void startAfresh() override;
 
 protected:
     void regionFollowed() override;

@@ -227,6 +227,68 @@ private slots:
         QCOMPARE(panel.paletteName(), QStringLiteral("AllKeysView_To"));
     }
 
+    // The palette a place shows when the tab leaves it waits for the place's return, and comes
+    // back as a new one would: no search text, the built-in keyboard, scrolled to the top, and
+    // up to date with what changed meanwhile.
+    void paletteOfAPlaceComesBackAfresh() {
+        PaletteFixture f;
+        Selections& s = *f.configuration->selections();
+        applyTabs(s, Tabs{.tab = SelectedTab::remap, .to = ToTab::all});
+        CustomizeKeyAndMacroKeyView panel(f.context);
+        panel.resize(900, 320);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QWidget* all = panel.palette();
+        auto* search = all->findChild<QLineEdit*>(QStringLiteral("searchField"));
+        QVERIFY(search);
+        QTest::keyClicks(search, QStringLiteral("a"));
+        f.settle();
+        QScrollBar* bar = all->findChild<QScrollArea*>()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+
+        s.setTab(SelectedTab::deviceEdit);
+        f.settle();
+        QVERIFY(panel.palette() != all);
+        QVERIFY(all->isHidden());
+        s.setTab(SelectedTab::combo);
+        f.settle();
+        QCOMPARE(panel.palette(), all); // kept, not made anew
+        QVERIFY(search->text().isEmpty());
+        QCOMPARE(bar->value(), bar->minimum());
+
+        // The drawn source keyboard: full size, then away and back.
+        applyTabs(s, Tabs{.tab = SelectedTab::deviceEdit, .from = FromTab::qwertyKeyboard});
+        f.settle();
+        auto* keyboard = qobject_cast<SourceKeyboardView*>(panel.palette());
+        QVERIFY(keyboard);
+        clickSegment(keyboard->sizePicker(), keyboard->sizePicker()->label(1));
+        QCOMPARE(keyboard->keyboardSize(), BuiltInOrFullSize::fullSize);
+        s.setTab(SelectedTab::macro);
+        f.settle();
+        // Meanwhile the region changes: the keyboard follows it once it is back.
+        const KeycodeRegion region = keyboard->region() == KeycodeRegion::JIS ? KeycodeRegion::ANSI : KeycodeRegion::JIS;
+        f.configuration->keymap()->setKeycodeRegion(region);
+        f.settle();
+        s.setTab(SelectedTab::deviceEdit);
+        f.settle();
+        QCOMPARE(panel.palette(), keyboard);
+        QCOMPARE(keyboard->keyboardSize(), BuiltInOrFullSize::builtIn);
+        QCOMPARE(keyboard->sizePicker()->currentIndex(), 0);
+        QCOMPARE(keyboard->region(), region);
+
+        // Another palette chosen for a place while the tab is elsewhere (an undo, say): made anew.
+        const QPointer<QWidget> kept = panel.palette();
+        s.setTab(SelectedTab::remap);
+        s.setFromTab(FromTab::controls);
+        f.settle();
+        s.setTab(SelectedTab::deviceEdit);
+        f.settle();
+        QCOMPARE(panel.paletteName(), QStringLiteral("ControlKeys_from"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!kept);
+    }
+
     // At most 300 high whatever room there is, with the picker row directly on the palette.
     void paletteAtMost300High() {
         PaletteFixture f;
