@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -244,14 +245,22 @@ void KeytopText::draw(QPainter& painter, const QRectF& rect, const QString& text
     if (text.isEmpty() || rect.isEmpty() || pixelSize <= 0)
         return;
     SetText& set = setText(text, rect.size(), pixelSize);
-    painter.save();
+    // What this changes of the painter, put back after: cheaper than saving its whole state, for
+    // each of the hundreds of labels of a keyboard.
+    const QPen pen = painter.pen();
+    const QFont shownFont = painter.font();
+    const bool antialiased = painter.testRenderHint(QPainter::TextAntialiasing);
+    const auto putBack = qScopeGuard([&] {
+        painter.setPen(pen);
+        painter.setFont(shownFont);
+        painter.setRenderHint(QPainter::TextAntialiasing, antialiased);
+    });
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color);
     painter.setFont(set.font);
     // A text of several length variants is left to drawText, which picks one.
     if (!layoutCacheEnabled || set.shown.isEmpty() || set.shown.contains(QChar(0x9c))) {
         painter.drawText(rect, set.flags, set.shown);
-        painter.restore();
         return;
     }
     const QFont& font = painter.font();
@@ -264,7 +273,6 @@ void KeytopText::draw(QPainter& painter, const QRectF& rect, const QString& text
     if (!set.laidOut || set.laidOut->dpi != dpi || set.laidOut->direction != direction || !(set.laidOut->font == font))
         set.laidOut = layOutLines(set.shown, set.flags, rect.size(), font, dpi, direction);
     drawLaidOut(painter, rect, *set.laidOut);
-    painter.restore();
 }
 
 void KeytopText::setLayoutCacheEnabled(bool enabled) { layoutCacheEnabled = enabled; }

@@ -95,8 +95,10 @@ void KeycapPainter::paintLegend(QPainter& painter, const QRectF& keytop, KeyShap
         return;
     const QColor itemInk = colorOf(item.color, foreground);
     const std::vector<QRectF> rects = partRects(keytop, shape, metrics, item);
-    painter.save();
-    painter.setOpacity(painter.opacity() * std::min(item.opacity, 1.0));
+    // The parts leave the painter as they found it: only a faded item changes it, for itself.
+    const qreal opacity = painter.opacity();
+    const bool faded = item.opacity < 1.0;
+    if (faded) painter.setOpacity(opacity * item.opacity);
     for (std::size_t i = 0; i < item.parts.size(); ++i) {
         const LegendPart& part = item.parts[i];
         const QColor ink = colorOf(part.color, itemInk);
@@ -105,7 +107,7 @@ void KeycapPainter::paintLegend(QPainter& painter, const QRectF& keytop, KeyShap
         else
             labelView(part, ink).paint(painter, rects[i]);
     }
-    painter.restore();
+    if (faded) painter.setOpacity(opacity);
 }
 
 void KeycapPainter::paintLegends(QPainter& painter, const QRectF& keytop, const KeycapPlan& plan,
