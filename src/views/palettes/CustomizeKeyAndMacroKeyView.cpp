@@ -125,8 +125,6 @@ void CustomizeKeyAndMacroKeyView::refresh() {
     const auto leading = std::pair<int, int>{kPickerPadding, 0};
     const auto trailing = std::pair<int, int>{0, kPickerPadding};
 
-    // The pickers and the palette change together: the panel is laid out once, with both.
-    holdLayout(column_);
     pickers_[fromPicker]->setCurrentTag(static_cast<int>(selections->fromTab()));
     pickers_[toPicker]->setCurrentTag(static_cast<int>(selections->toTab()));
     pickers_[customOrMacroPicker]->setCurrentTag(static_cast<int>(selections->customOrMacroTab()));
@@ -158,6 +156,8 @@ void CustomizeKeyAndMacroKeyView::showPickers(const std::vector<std::pair<Picker
     std::vector<SegmentedControl*> wanted;
     for (const auto& entry : shown) wanted.push_back(pickers_[entry.first]);
     if (wanted == shownPickers_ && !shownPickers_.empty()) return;
+    // The pickers and the palette change together: the panel is laid out once, with both.
+    holdLayout(column_);
     for (QWidget* half : halves_) {
         QLayout* layout = half->layout();
         while (QLayoutItem* item = layout->takeAt(0)) delete item; // widgets stay: they belong to the panel
@@ -205,6 +205,7 @@ QSize CustomizeKeyAndMacroKeyView::minimumSizeHint() const {
 
 void CustomizeKeyAndMacroKeyView::showPalette(const Choice& choice) {
     if (shown_ == choice && palette_) return;
+    holdLayout(column_);
     if (palette_) {
         palette_->hide();
         areaLayout_->removeWidget(palette_);
