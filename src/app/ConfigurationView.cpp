@@ -240,7 +240,6 @@ void ConfigurationView::modelChanged(const ModelWatcher::Batch& batch) {
     }
 }
 
-
 void ConfigurationView::chooseTab(int index) {
     if (!shown_) return;
     const auto tab = static_cast<SelectedTab>(tabPicker_->tag(index));

@@ -266,11 +266,9 @@ void CustomizeKeyAndMacroKeyView::startPaletteAfresh(QWidget* palette) {
     startViewsAfresh(palette);
     QList<QAbstractScrollArea*> areas = palette->findChildren<QAbstractScrollArea*>();
     if (auto* area = qobject_cast<QAbstractScrollArea*>(palette)) areas.prepend(area);
-    for (QAbstractScrollArea* area : areas) {
-        for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
-            bar->setValue(area->isRightToLeft() && bar->orientation() == Qt::Horizontal ? bar->maximum()
-                                                                                          : bar->minimum());
-    }
+    // The start of a scroll bar's range is the leading edge in either direction.
+    for (QAbstractScrollArea* area : areas)
+        for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) bar->setValue(bar->minimum());
 }
 
 void CustomizeKeyAndMacroKeyView::choose(PickerIndex picker, int tag) {
