@@ -35,10 +35,6 @@ CellMove slotMove(QWidget* widget, QRect was, bool wasShown, int enterFrom, QWid
     return {widget, now.translated(0, enterFrom), now, true};
 }
 
-} // namespace
-
-namespace {
-
 const std::set<std::string_view>& canvasLayoutFields() {
     // Field names are enough: a layout field of an unrelated object only costs one more layout.
     static const std::set<std::string_view> layoutFields = [] {
@@ -62,22 +58,20 @@ const std::set<std::string_view>& canvasLayoutFields() {
 
 } // namespace
 
-bool changesCanvasLayout(const ModelWatcher::Batch& batch) {
+CanvasChange canvasChange(const ModelWatcher::Batch& batch) {
     const auto& fields = canvasLayoutFields();
-    return std::any_of(batch.begin(), batch.end(),
-                       [&](const Notice& notice) { return fields.contains(notice.field.name()); });
-}
-
-bool changesOnlyCanvasTab(const ModelWatcher::Batch& batch) {
-    const auto& fields = canvasLayoutFields();
-    bool tab = false;
+    CanvasChange change = CanvasChange::none;
     for (const Notice& notice : batch) {
         if (!fields.contains(notice.field.name())) continue;
-        if (notice.field != Selections::tabField) return false;
-        tab = true;
+        if (notice.field != Selections::tabField) return CanvasChange::layout;
+        change = CanvasChange::tab;
     }
-    return tab;
+    return change;
 }
+
+bool changesCanvasLayout(const ModelWatcher::Batch& batch) { return canvasChange(batch) != CanvasChange::none; }
+
+bool changesOnlyCanvasTab(const ModelWatcher::Batch& batch) { return canvasChange(batch) == CanvasChange::tab; }
 
 AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCellFactory cells)
     : QScrollArea(parent), context_(context), factory_(std::move(cells)) {
@@ -124,8 +118,11 @@ void AllDeviceView::follow() {
 
 void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
     // What a key shows (its targets, its label, the selection) each cell repaints by itself.
-    if (changesOnlyCanvasTab(batch)) relayout(Keys::stay);
-    else if (changesCanvasLayout(batch)) relayout();
+    switch (canvasChange(batch)) {
+    case CanvasChange::none: break;
+    case CanvasChange::tab: relayout(Keys::stay); break;
+    case CanvasChange::layout: relayout(); break;
+    }
 }
 
 void AllDeviceView::relayout(Keys keys) {

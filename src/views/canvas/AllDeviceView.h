@@ -87,10 +87,11 @@ private:
     std::optional<DeviceSet> shownSections_; // the devices in use at the last layout
 };
 
-// Whether a batch changes what the canvas lays out (rows, blocks, devices in use, key widths and
-// shapes, the key size or the tab), rather than only what a key shows.
+// What a batch changes of what the canvas lays out (rows, blocks, devices in use, key widths and
+// shapes, the key size or the tab): nothing (only what a key shows), the tab alone, or more.
+enum class CanvasChange { none, tab, layout };
+CanvasChange canvasChange(const ModelWatcher::Batch& batch);
 bool changesCanvasLayout(const ModelWatcher::Batch& batch);
-// Whether, of all that, the batch changes only the tab.
 bool changesOnlyCanvasTab(const ModelWatcher::Batch& batch);
 
 } // namespace kq
