@@ -158,7 +158,9 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     conditionRoom_->setObjectName(QStringLiteral("conditionRoom"));
     conditionRoom_->hide();
     rows_[static_cast<std::size_t>(Row::condition)]->addWidget(conditionRoom_);
-    pages_->addWidget(editor_);
+    // Joins the pages when a configuration is first shown: until then nothing measures it (its
+    // tab picker is measured in a font of its own, which the first frame would wait for).
+    editor_->hide();
     column->beforeLayout = [this, column, row1](const QRect& rect) {
         QWidget* panel = hosted_[static_cast<std::size_t>(Slot::palettes)];
         if (!panel || !shown_) return;
@@ -197,6 +199,12 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     configurationChanged();
 }
 
+void ConfigurationView::setVisible(bool visible) {
+    // Made the current page of the window's stack as the window is made: laid out with the window.
+    const LayoutWithWindow layout(*this, visible);
+    QWidget::setVisible(visible);
+}
+
 bool ConfigurationView::showsIntroduction() const { return pages_->currentWidget() == introduction_; }
 
 std::optional<QString> ConfigurationView::title() const {
@@ -222,6 +230,7 @@ void ConfigurationView::configurationChanged() {
         context_.watcher.watchConfiguration(this, shown_.get(),
                                             [this](const ModelWatcher::Batch& batch) { modelChanged(batch); });
     }
+    if (pages_->indexOf(editor_) < 0) pages_->addWidget(editor_);
     pages_->setCurrentWidget(editor_);
     exportAction_->setVisible(true);
     layoutForTab(false);

@@ -65,6 +65,8 @@ public:
 
     ConfigurationView(const ViewContext& context, const HostedViews& views, QWidget* parent = nullptr);
 
+    void setVisible(bool visible) override;
+
     // The hosted view in a slot; null while the tab has none there (or the introduction shows).
     QWidget* hostedView(Slot slot) const { return hosted_[static_cast<std::size_t>(slot)]; }
     bool showsIntroduction() const;

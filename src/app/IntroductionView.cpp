@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/support/AppResources.h"
+#include "views/widgets/LayoutHold.h"
 
 namespace kq {
 
@@ -157,13 +158,9 @@ void IntroductionView::pickMessage() {
 }
 
 void IntroductionView::setVisible(bool visible) {
-    // Made current in a stack before its window is up, the view would lay out its wrapped
-    // paragraphs at a size it never has; the window's own showing lays it out at its real size.
-    QLayout* own = layout();
-    const bool early = visible && !isWindow() && !window()->isVisible() && own && own->isEnabled();
-    if (early) own->setEnabled(false);
+    // Its wrapped paragraphs are measured at the width they are shown at.
+    const LayoutWithWindow layout(*this, visible);
     QWidget::setVisible(visible);
-    if (early) own->setEnabled(true);
 }
 
 void IntroductionView::showEvent(QShowEvent* event) {

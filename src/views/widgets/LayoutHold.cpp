@@ -32,4 +32,15 @@ void releaseLayout(QLayout* layout) {
 
 bool isLayoutHeld(const QLayout* layout) { return layout && layout->property(kHeld).toBool(); }
 
+LayoutWithWindow::LayoutWithWindow(QWidget& widget, bool visible) {
+    QLayout* own = widget.layout();
+    if (!visible || widget.isWindow() || widget.window()->isVisible() || !own || !own->isEnabled()) return;
+    waiting_ = own;
+    own->setEnabled(false);
+}
+
+LayoutWithWindow::~LayoutWithWindow() {
+    if (waiting_) waiting_->setEnabled(true);
+}
+
 } // namespace kq

@@ -9,6 +9,7 @@
 // release it before deleting one of its widgets.
 
 class QLayout;
+class QWidget;
 
 namespace kq {
 
@@ -18,5 +19,20 @@ void holdLayout(QLayout* layout);
 // Ends a hold now and lays the layout out; nothing for a layout that is not held.
 void releaseLayout(QLayout* layout);
 bool isLayoutHeld(const QLayout* layout);
+
+// Qt lays out a widget shown before its window is up (the current page of a stack, as the stack is
+// made) at the size it has then, which it never keeps. Made around the base class's setVisible, this
+// leaves the layout of such a showing to the window's own showing, which lays it out at its real
+// size: the text of a page is measured once, at the width it is shown at.
+class LayoutWithWindow {
+public:
+    LayoutWithWindow(QWidget& widget, bool visible);
+    ~LayoutWithWindow();
+    LayoutWithWindow(const LayoutWithWindow&) = delete;
+    LayoutWithWindow& operator=(const LayoutWithWindow&) = delete;
+
+private:
+    QLayout* waiting_ = nullptr;
+};
 
 } // namespace kq

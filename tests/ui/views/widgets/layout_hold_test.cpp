@@ -4,6 +4,7 @@
 #include "views/widgets/LayoutHold.h"
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -53,6 +54,21 @@ QRect settledPlace(Column& column, std::size_t label) {
     return column.labels[label]->geometry();
 }
 
+// A page whose layout waits for its window when shown early, as the application's pages do.
+class WaitingPage : public QWidget {
+public:
+    CountingColumn* layout = new CountingColumn(this);
+    QLabel* text = new QLabel(QStringLiteral("A paragraph long enough to wrap at a narrow width, and more."), this);
+    WaitingPage() {
+        text->setWordWrap(true);
+        layout->addWidget(text);
+    }
+    void setVisible(bool visible) override {
+        const LayoutWithWindow wait(*this, visible);
+        QWidget::setVisible(visible);
+    }
+};
+
 } // namespace
 
 class LayoutHoldTest : public QObject {
@@ -101,6 +117,46 @@ private slots:
         QCOMPARE(column.layout->count(), 3);
         QCoreApplication::processEvents(); // the queued release finds nothing held
         QVERIFY(column.layout->isEnabled());
+    }
+
+    // Made the current page of a stack before its window is up, a page is laid out with the
+    // window, where it lands as a plain page does; shown later, at once, as any widget.
+    void aPageShownBeforeItsWindowIsLaidOutWithIt() {
+        QWidget window;
+        auto* outer = new QVBoxLayout(&window);
+        auto* stack = new QStackedWidget(&window);
+        outer->addWidget(stack);
+        auto* page = new WaitingPage;
+        stack->addWidget(page);
+        QVERIFY(!page->isHidden());
+        QCOMPARE(page->layout->layouts, 0); // a plain page would be laid out here, at its first size
+        QVERIFY(page->layout->isEnabled());
+
+        QWidget plainWindow;
+        auto* plainOuter = new QVBoxLayout(&plainWindow);
+        auto* plainStack = new QStackedWidget(&plainWindow);
+        plainOuter->addWidget(plainStack);
+        auto* plain = new QWidget;
+        auto* plainColumn = new CountingColumn(plain);
+        auto* plainText = new QLabel(page->text->text(), plain);
+        plainText->setWordWrap(true);
+        plainColumn->addWidget(plainText);
+        plainStack->addWidget(plain);
+        QVERIFY(plainColumn->layouts >= 1);
+
+        for (QWidget* shown : {&window, &plainWindow}) {
+            shown->resize(320, 200);
+            shown->show();
+        }
+        QVERIFY(page->layout->layouts >= 1);
+        QCOMPARE(page->text->geometry(), plainText->geometry());
+
+        // Once the window is up, a page shown is laid out at once.
+        auto* later = new WaitingPage;
+        stack->addWidget(later);
+        stack->setCurrentWidget(later);
+        QVERIFY(later->layout->layouts >= 1);
+        QCOMPARE(later->text->geometry(), page->text->geometry());
     }
 
     void aHiddenWindowsLayoutIsNotHeld() {
