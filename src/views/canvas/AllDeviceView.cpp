@@ -71,8 +71,6 @@ CanvasChange canvasChange(const ModelWatcher::Batch& batch) {
 
 bool changesCanvasLayout(const ModelWatcher::Batch& batch) { return canvasChange(batch) != CanvasChange::none; }
 
-bool changesOnlyCanvasTab(const ModelWatcher::Batch& batch) { return canvasChange(batch) == CanvasChange::tab; }
-
 AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCellFactory cells)
     : QScrollArea(parent), context_(context), factory_(std::move(cells)) {
     setFrameShape(QFrame::NoFrame);

@@ -92,6 +92,5 @@ private:
 enum class CanvasChange { none, tab, layout };
 CanvasChange canvasChange(const ModelWatcher::Batch& batch);
 bool changesCanvasLayout(const ModelWatcher::Batch& batch);
-bool changesOnlyCanvasTab(const ModelWatcher::Batch& batch);
 
 } // namespace kq

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "app/ViewContext.h"
-#include "views/widgets/FreshOnReturn.h"
 #include "app/support/ModelWatcher.h"
 #include "model/actions/ComboCollection.h"
+#include "views/widgets/FreshOnReturn.h"
 
 class QAbstractButton;
 class QListView;

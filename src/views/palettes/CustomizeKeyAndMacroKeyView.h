@@ -14,11 +14,12 @@
 // device-edit tab, the macro tab and the remap and combo tabs (together) are three places, and a
 // palette's own state (search text, keyboard size) starts afresh whenever another palette or
 // another place takes over. (The palette a place shows when the tab leaves it is kept hidden and
-// comes back with its state afresh: a tab change makes no palette.) The palette gets at most 300 points of height; the panel asks for
-// that much whatever the palette, so that another palette never moves it, and gives way down to
-// its pickers and one row of keys (the palette scrolls below that). The pickers never make the
-// panel wider than the editor: their segments narrow and elide. With two pickers the first ends
-// at the panel's middle and the second starts there, so neither moves when the other changes.
+// comes back with its state afresh: a tab change makes no palette.) The palette gets at most 300
+// points of height; the panel asks for that much whatever the palette, so that another palette
+// never moves it, and gives way down to its pickers and one row of keys (the palette scrolls below
+// that). The pickers never make the panel wider than the editor: their segments narrow and elide.
+// With two pickers the first ends at the panel's middle and the second starts there, so neither
+// moves when the other changes.
 //
 // Palettes come from PaletteFactories (placeholders until a palette exists).
 
@@ -106,7 +107,6 @@ private:
         QWidget* palette = nullptr;
     };
     std::array<KeptPalette, 3> kept_{}; // by place
-
 };
 
 } // namespace kq

@@ -16,7 +16,6 @@
 #include <functional>
 
 #include "views/palettes/PaletteSurface.h"
-
 #include "views/widgets/FreshOnReturn.h"
 
 class QLineEdit;

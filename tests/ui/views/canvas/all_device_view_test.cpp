@@ -300,11 +300,11 @@ private slots:
         const Notice tab{&f.selections(), Selections::tabField, nullptr};
         const Notice width{key.get(), KeyboardKey::unitSizeField, nullptr};
         const Notice display{key->fromDetail().get(), FromDetail::displayField, nullptr};
-        QVERIFY(changesOnlyCanvasTab({tab}));
-        QVERIFY(changesOnlyCanvasTab({display, tab}));
-        QVERIFY(!changesOnlyCanvasTab({tab, width}));
-        QVERIFY(!changesOnlyCanvasTab({display}));
-        QVERIFY(!changesOnlyCanvasTab({}));
+        QVERIFY(canvasChange({tab}) == CanvasChange::tab);
+        QVERIFY(canvasChange({display, tab}) == CanvasChange::tab);
+        QVERIFY(canvasChange({tab, width}) != CanvasChange::tab);
+        QVERIFY(canvasChange({display}) != CanvasChange::tab);
+        QVERIFY(canvasChange({}) != CanvasChange::tab);
     }
 
     // Sizes read from a file are clamped where they are drawn and stay as stored.
