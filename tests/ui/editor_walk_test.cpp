@@ -139,6 +139,29 @@ void verifyPopoverDoesNotGrab(const PopoverFrame* popover) {
     QVERIFY(QWidget::mouseGrabber() == nullptr);
 }
 
+// Claims keys for the widget it watches, as a text field does for the keys it binds: the shortcut
+// override is accepted (no shortcut of the window runs) and the key press is the widget's.
+class ClaimedKeys : public QObject {
+public:
+    explicit ClaimedKeys(QList<QKeySequence> keys) : keys_(std::move(keys)) {}
+    int pressed = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+        if (!keys_.contains(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()))) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return false;
+        }
+        ++pressed;
+        return true;
+    }
+
+private:
+    QList<QKeySequence> keys_;
+};
+
 // A popover lies beside the control that opened it, never over it.
 void verifyBeside(const PopoverFrame* popover, const QWidget* anchor, QRectF anchorRect) {
     const QRect onScreen(anchor->mapToGlobal(anchorRect.topLeft().toPoint()), anchorRect.size().toSize());
@@ -410,20 +433,35 @@ private slots:
         QCOMPARE(macro->toDetailCollection()->collection().size(), std::size_t(12));
     }
 
-    // The File and Edit commands reach the window from the focused name field; the field keeps
-    // the editing keys it uses.
+    // The File and Edit commands reach the window from the focused name field, though the field
+    // claims their keys; the field keeps the editing keys it uses.
     void menuCommandsFromTheNameField() {
         Walk w(SelectedTab::remap);
         w.window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.window()));
         auto* field = qobject_cast<QLineEdit*>(w.f.list().nameField());
         QVERIFY(field);
+        // An X11 line edit moves to the end of the line on Ctrl+E, and every line edit undoes its
+        // own text on Ctrl+Z; offscreen line edits bind no Ctrl+E, so the field claims both here as
+        // it would there. Only the window's filters let the commands run.
+        ClaimedKeys claimed({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_Z)});
+        field->installEventFilter(&claimed);
         w.clickAt(screenPoint(field));
         QCOMPARE(QApplication::focusWidget(), field);
+
+        // The rename typed here is undone by the window's Undo.
+        field->end(false);
+        QTest::keyClicks(field, QStringLiteral("d"));
+        w.settle();
+        QCOMPARE(w.config().name(), std::string("Templated"));
+        QTest::keyClick(w.window().windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        w.settle();
+        QCOMPARE(w.config().name(), std::string("Template"));
 
         QSignalSpy exported(w.f.content().exportMenuAction(), &QAction::triggered);
         QTest::keyClick(w.window().windowHandle(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(exported.count(), 1);
+        QCOMPARE(claimed.pressed, 0);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != &w.window() && top->isVisible() && top->isWindow() && top->windowType() != Qt::ToolTip) top->close();
         w.settle();
