@@ -1,8 +1,8 @@
 #pragma once
 
 // The editor in a real window, driven the way a user drives it (every click at its point on the
-// screen, keys to the focused widget), for the tests of what the undo history keeps: the template
-// keyboard with a combo on layer 2, an enabled condition slot 1 and a user macro of three steps.
+// screen, keys to the focused widget). By default it shows the template keyboard with a combo on
+// layer 2, an enabled condition slot 1 and a user macro of three steps.
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -49,16 +49,21 @@ namespace kq::test {
 
 class EditorWindow {
 public:
-    explicit EditorWindow(SelectedTab tab) {
-        id = f.seedConfigurations({configuration(tab)}).front();
+    // The configuration above, showing `tab`, with the inspector shown.
+    explicit EditorWindow(SelectedTab tab) : EditorWindow(configuration(tab)) {
+        window().activateWindow();
+        if (!QTest::qWaitForWindowActive(&window())) qWarning("window not active");
+        if (!f.content().toggleInspectorAction()->isChecked()) f.content().toggleInspectorAction()->trigger();
+        settle();
+    }
+    // `shown` in a 1440 by 900 window at the top left of the screen.
+    explicit EditorWindow(const std::shared_ptr<Configuration>& shown) {
+        id = f.seedConfigurations({shown}).front();
         f.views = HostedViews::standard();
         f.start();
         window().move(0, 0);
         window().resize(1440, 900);
-        window().activateWindow();
-        if (!QTest::qWaitForWindowActive(&window())) qWarning("window not active");
         f.clickRow(id);
-        if (!f.content().toggleInspectorAction()->isChecked()) f.content().toggleInspectorAction()->trigger();
         settle();
     }
 
@@ -72,7 +77,7 @@ public:
 
     void settle() {
         AppFixture::settle();
-        QTest::qWait(20);
+        QTest::qWait(30);
         AppFixture::settle();
     }
 
@@ -182,10 +187,8 @@ public:
         auto* cell = qobject_cast<KeyboardKeyView*>(plate->rowsView(Block::main)->cellOf(key.get()));
         if (cell) click(screenPoint(cell, cell->keytopRect()));
     }
-    // Moves away and back onto the point, the way a pointer comes to rest on something.
     void hoverOnto(QPoint p) {
-        pointerMove(p + QPoint(0, 200));
-        pointerMove(p);
+        pointerRestOn(p);
         settle();
     }
 

@@ -12,8 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "AppFixture.h"
-#include "UserPointer.h"
+#include "EditorWindow.h"
 #include "app/ConfigurationView.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
@@ -64,31 +63,15 @@ DragClass paletteKey(const std::string& display) {
     return DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(TK(TK::LetterKeys::x), display, false)};
 }
 
-class Walk {
+class Walk : public EditorWindow {
 public:
-    explicit Walk(SelectedTab tab) {
-        id = f.seedConfigurations({walkConfiguration(tab)}).front();
-        f.views = HostedViews::standard();
-        f.start();
-        window().move(0, 0);
-        window().resize(1440, 900);
-        f.clickRow(id);
-        settle();
-    }
+    explicit Walk(SelectedTab tab) : EditorWindow(walkConfiguration(tab)) {}
     ~Walk() {
         if (monitor().isMonitoring()) monitor().stopMonitoring();
     }
 
-    QWidget& window() { return f.app->window(); }
-    Configuration& config() { return *f.app->viewModel().configuration(); }
-    Selections& selections() { return *config().selections(); }
+    Selections& selections() { return view(); }
     KeyboardMonitor& monitor() { return *f.app->viewModel().keyboardMonitor(); }
-
-    void settle() {
-        AppFixture::settle();
-        QTest::qWait(30);
-        AppFixture::settle();
-    }
 
     std::shared_ptr<KeyboardKey> key(RowIndex row, std::size_t i) {
         return config().keymap()->main()->mainRows()->orderedKeys(row).at(i);
@@ -119,16 +102,6 @@ public:
         monitor().stopMonitoring();
         settle();
     }
-    // Moves away and back onto the point, the way a pointer comes to rest on something.
-    void hoverOnto(QPoint p) {
-        pointerMove(p + QPoint(0, 200));
-        pointerMove(p);
-        settle();
-    }
-
-    AppFixture f;
-    Uuid id;
-    Animations::Disabled still;
 };
 
 // No popover of any kind grabs the pointer or the keyboard.
