@@ -1,9 +1,11 @@
 // Looking around is no edit: choosing a tab, a palette, a layer, a condition slot or a key, combo,
 // macro or step after an edit adds no undo step, is saved all the same, and the first Ctrl+Z
-// undoes the edit and goes back to where it was made. Search fields keep their own undo; an edit
-// session of a field ends when the focus leaves it, and one of a slider when the knob is let go.
+// undoes the edit and goes back to where it was made. Search fields keep their own undo, every
+// other field leaves the undo keys to the window; an edit session of a field ends when the focus
+// leaves it, and one of a slider when the knob is let go.
 
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include <functional>
@@ -12,6 +14,7 @@
 #include "EditorWindow.h"
 #include "app/library/ConfigurationListView.h"
 #include "app/support/FieldKeys.h"
+#include "model/document/DeviceDetail.h"
 #include "views/canvas/DeviceDetailView.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
@@ -228,6 +231,60 @@ private slots:
         QCOMPARE(e.macro()->name(), std::string("three!"));
         pressKeys(e, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(grid->searchText(), QStringLiteral("ab"));
+    }
+
+    // Every text field of the editor edits the model, and leaves the undo keys to the window,
+    // but the search fields, which keep their own.
+    void onlySearchFieldsKeepTheirOwnUndo() {
+        Editor e(SelectedTab::remap);
+        {
+            const RecordingPause quiet;
+            e.view().setKeyboardKey(e.keyQ());
+            e.view().setCondition(SpecificCondition::condition1);
+            e.view().setMacro(e.macro());
+            e.view().setToTab(ToTab::all);
+        }
+        e.settle();
+        // Every tab's views, and the popovers, made.
+        for (SelectedTab tab : {SelectedTab::combo, SelectedTab::macro, SelectedTab::deviceEdit}) e.chooseTab(tab);
+        e.click(e.shown<AllDeviceView>()->deviceView(Devices::main)->gearButton());
+        e.chooseTab(SelectedTab::remap);
+        e.hoverOnto(screenPoint(e.shown<AllDeviceView>(), {}));
+
+        QList<QWidget*> searches;
+        QList<QWidget*> fields;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (auto* grid : top->findChildren<SearchablePaletteGrid*>()) searches << grid->searchField();
+            for (auto* list : top->findChildren<UserMacrosListView*>()) searches << list->searchField();
+            for (auto* field : top->findChildren<QLineEdit*>()) fields << field;
+            for (auto* field : top->findChildren<QPlainTextEdit*>()) fields << field;
+        }
+        QVERIFY(searches.size() >= 2);
+        QVERIFY(fields.size() > 10);
+        for (QWidget* field : fields) {
+            const bool search = searches.contains(field);
+            const QString what = QStringLiteral("%1 \"%2\" in %3")
+                                     .arg(QString::fromLatin1(field->metaObject()->className()), field->objectName(),
+                                          QString::fromLatin1(field->parentWidget()->metaObject()->className()));
+            QVERIFY2((undoKeysTarget(field) == UndoKeysTarget::field) == search, qPrintable(what));
+        }
+    }
+
+    // Ctrl+Z in a field of a popover, a window of its own, undoes what was typed there.
+    void undoKeysInAPopoverField() {
+        Editor e(SelectedTab::deviceEdit);
+        auto* plate = e.shown<AllDeviceView>()->deviceView(Devices::main);
+        e.click(plate->gearButton());
+        auto* detail = plate->popover()->findChild<DeviceDetailView*>();
+        QVERIFY(detail);
+        const DeviceDetail& device = *e.config().keymap()->deviceRows(Devices::main)->sectionDetail()->deviceDetail();
+        const std::string before = device.device_name();
+        e.type(detail->nameField(), QStringLiteral("X"));
+        QCOMPARE(device.device_name(), before + "X");
+        QCOMPARE(QApplication::focusWidget(), detail->nameField());
+        pressKeys(e, Qt::ControlModifier);
+        QCOMPARE(device.device_name(), before);
+        QCOMPARE(detail->nameField()->text(), QString::fromStdString(before));
     }
 
     // Typing is one step per edit session: leaving the field and typing again is a second one.
