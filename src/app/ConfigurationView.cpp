@@ -252,9 +252,8 @@ void ConfigurationView::modelChanged(const ModelWatcher::Batch& batch) {
 void ConfigurationView::chooseTab(int index) {
     if (!shown_) return;
     const auto tab = static_cast<SelectedTab>(tabPicker_->tag(index));
-    if (shown_->selections()->tab() == tab) return;
-    ActionScope scope("Switch Tab");
-    shown_->selections()->setTab(tab);
+    // View state: saved with the configuration, never an undo step.
+    if (shown_->selections()->tab() != tab) shown_->selections()->setTab(tab);
 }
 
 void ConfigurationView::layoutForTab(bool animate) {

@@ -47,8 +47,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeWindow_, &QAction::triggered, this, &QWidget::close);
     rebuildFileMenu();
-    // The File and Edit commands work wherever the focus is (see eventFilter).
+    // The File and Edit commands work wherever the focus is (see eventFilter); the undo keys act
+    // on the window's history or on a search field's own text (see FieldKeys).
     QCoreApplication::instance()->installEventFilter(this);
+    routeUndoKeys();
 }
 
 void MainWindow::setUndoActions(QAction* undo, QAction* redo) {
@@ -149,12 +151,14 @@ bool MainWindow::event(QEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // A focused text field claims keys it only has a second binding for (Ctrl+E moves to the end
     // of a line on X11, End does the same): the window's File and Edit commands win over those.
-    // The field keeps the editing keys it really uses (copy, paste, cut, select all, delete).
+    // The field keeps the editing keys it really uses (copy, paste, cut, select all, delete), and
+    // the undo keys go where undoKeysTarget says (a search field keeps its own undo).
     if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != this)
         return QMainWindow::eventFilter(watched, event);
-    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    if (isTextEditingKey(pressed)) return false;
+    const QKeyCombination key = static_cast<QKeyEvent*>(event)->keyCombination();
+    const QKeySequence pressed(key);
+    if (isTextEditingKey(pressed) || isUndoOrRedoKey(key)) return false;
     for (const QMenu* menu : {fileMenu_, editMenu_}) {
         for (const QAction* action : menu->actions()) {
             if (action->isEnabled() && action->shortcuts().contains(pressed)) {

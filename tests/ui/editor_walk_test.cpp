@@ -12,8 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "AppFixture.h"
-#include "UserPointer.h"
+#include "EditorWindow.h"
 #include "app/ConfigurationView.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
@@ -64,31 +63,15 @@ DragClass paletteKey(const std::string& display) {
     return DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(TK(TK::LetterKeys::x), display, false)};
 }
 
-class Walk {
+class Walk : public EditorWindow {
 public:
-    explicit Walk(SelectedTab tab) {
-        id = f.seedConfigurations({walkConfiguration(tab)}).front();
-        f.views = HostedViews::standard();
-        f.start();
-        window().move(0, 0);
-        window().resize(1440, 900);
-        f.clickRow(id);
-        settle();
-    }
+    explicit Walk(SelectedTab tab) : EditorWindow(walkConfiguration(tab)) {}
     ~Walk() {
         if (monitor().isMonitoring()) monitor().stopMonitoring();
     }
 
-    QWidget& window() { return f.app->window(); }
-    Configuration& config() { return *f.app->viewModel().configuration(); }
-    Selections& selections() { return *config().selections(); }
+    Selections& selections() { return view(); }
     KeyboardMonitor& monitor() { return *f.app->viewModel().keyboardMonitor(); }
-
-    void settle() {
-        AppFixture::settle();
-        QTest::qWait(30);
-        AppFixture::settle();
-    }
 
     std::shared_ptr<KeyboardKey> key(RowIndex row, std::size_t i) {
         return config().keymap()->main()->mainRows()->orderedKeys(row).at(i);
@@ -119,16 +102,6 @@ public:
         monitor().stopMonitoring();
         settle();
     }
-    // Moves away and back onto the point, the way a pointer comes to rest on something.
-    void hoverOnto(QPoint p) {
-        pointerMove(p + QPoint(0, 200));
-        pointerMove(p);
-        settle();
-    }
-
-    AppFixture f;
-    Uuid id;
-    Animations::Disabled still;
 };
 
 // No popover of any kind grabs the pointer or the keyboard.
@@ -138,6 +111,29 @@ void verifyPopoverDoesNotGrab(const PopoverFrame* popover) {
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     QVERIFY(QWidget::mouseGrabber() == nullptr);
 }
+
+// Claims keys for the widget it watches, as a text field does for the keys it binds: the shortcut
+// override is accepted (no shortcut of the window runs) and the key press is the widget's.
+class ClaimedKeys : public QObject {
+public:
+    explicit ClaimedKeys(QList<QKeySequence> keys) : keys_(std::move(keys)) {}
+    int pressed = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+        if (!keys_.contains(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()))) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return false;
+        }
+        ++pressed;
+        return true;
+    }
+
+private:
+    QList<QKeySequence> keys_;
+};
 
 // A popover lies beside the control that opened it, never over it.
 void verifyBeside(const PopoverFrame* popover, const QWidget* anchor, QRectF anchorRect) {
@@ -410,20 +406,35 @@ private slots:
         QCOMPARE(macro->toDetailCollection()->collection().size(), std::size_t(12));
     }
 
-    // The File and Edit commands reach the window from the focused name field; the field keeps
-    // the editing keys it uses.
+    // The File and Edit commands reach the window from the focused name field, though the field
+    // claims their keys; the field keeps the editing keys it uses.
     void menuCommandsFromTheNameField() {
         Walk w(SelectedTab::remap);
         w.window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.window()));
         auto* field = qobject_cast<QLineEdit*>(w.f.list().nameField());
         QVERIFY(field);
+        // An X11 line edit moves to the end of the line on Ctrl+E, and every line edit undoes its
+        // own text on Ctrl+Z; offscreen line edits bind no Ctrl+E, so the field claims both here as
+        // it would there. Only the window's filters let the commands run.
+        ClaimedKeys claimed({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_Z)});
+        field->installEventFilter(&claimed);
         w.clickAt(screenPoint(field));
         QCOMPARE(QApplication::focusWidget(), field);
+
+        // The rename typed here is undone by the window's Undo.
+        field->end(false);
+        QTest::keyClicks(field, QStringLiteral("d"));
+        w.settle();
+        QCOMPARE(w.config().name(), std::string("Templated"));
+        QTest::keyClick(w.window().windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        w.settle();
+        QCOMPARE(w.config().name(), std::string("Template"));
 
         QSignalSpy exported(w.f.content().exportMenuAction(), &QAction::triggered);
         QTest::keyClick(w.window().windowHandle(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(exported.count(), 1);
+        QCOMPARE(claimed.pressed, 0);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != &w.window() && top->isVisible() && top->isWindow() && top->windowType() != Qt::ToolTip) top->close();
         w.settle();

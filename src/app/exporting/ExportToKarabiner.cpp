@@ -11,6 +11,7 @@
 #include "export/ExportError.h"
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
+#include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
 #include "platform/FileDialogs.h"
@@ -59,6 +60,9 @@ QString notHandedOverMessage(const QString& path) {
 ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, const ExportServices& services) {
     std::string document;
     try {
+        // The marks on the targets that stop the export, and the selection moved to the failing
+        // one, are no edits of the user's: they are saved, never undone.
+        const RecordingPause notAnEdit;
         document = keymapAndCombo_allApp(configuration, services.clock());
     } catch (const ExportError& error) {
         return {ExportResult::Status::failed, {}, QString::fromStdString(error.message())};

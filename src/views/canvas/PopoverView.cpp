@@ -186,10 +186,7 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
     listLayout->addStretch();
     const std::shared_ptr<ToDetail> target = toDetail_;
     group_->bindSwitch({[target] { return target->isTapHoldEnabled(); },
-                        [target](bool on) {
-                            ActionScope action("Tap Hold");
-                            target->setIsTapHoldEnabled(on);
-                        }});
+                        [target](bool on) { target->setIsTapHoldEnabled(on); }});
     auto* content = new QWidget(group_);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);

@@ -7,12 +7,14 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "model/document/ConditionDetail.h"
 #include "model/document/Selections.h"
 #include "platform/SegmentedControl.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/core/SelectorTexts.h"
+#include "views/widgets/ModelTextField.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {
@@ -81,18 +83,29 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
 
     // Each write looks the slot up when it is made: it goes to the slot selected at that moment.
     connect(enabledSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
-        if (auto slot = selectedSlot()) slot->setIsEnabled(on);
+        if (auto slot = selectedSlot()) {
+            ActionScope step(on ? "Enable Condition" : "Disable Condition");
+            slot->setIsEnabled(on);
+        }
         refresh();
     });
-    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bindTextField(nameField_, "Condition Name", [this](const QString& text) {
         if (auto slot = selectedSlot()) slot->setName(text.toStdString());
     });
     connect(typePicker_, &SegmentedControl::activated, this, [this](int index) {
-        if (auto slot = selectedSlot()) slot->setType(static_cast<ConditionType>(typePicker_->tag(index)));
+        if (auto slot = selectedSlot()) {
+            ActionScope step("Condition Type");
+            slot->setType(static_cast<ConditionType>(typePicker_->tag(index)));
+        }
         refresh();
     });
+    // Named after what the field holds for the slot's type: "Condition Identifier".
+    markEditsModel(valueField_);
     connect(valueField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (auto slot = selectedSlot()) slot->setValue(text.toStdString());
+        auto slot = selectedSlot();
+        if (!slot) return;
+        ActionScope step(conditionTypeTexts(slot->type()).valueStep, ActionScope::Merge::inSession);
+        slot->setValue(text.toStdString());
     });
 
     auto* layerRow = new QHBoxLayout();

@@ -374,8 +374,7 @@ void ComboListView::currentPicked(const QModelIndex& current) {
     const auto combo = model_->combo(current);
     const auto& configuration = context_.viewModel.configuration();
     if (!combo || !configuration || configuration->selections()->combo() == combo) return;
-    ActionScope action("Select Combo");
-    configuration->selections()->setCombo(combo);
+    configuration->selections()->setCombo(combo); // view state: no undo step
 }
 
 std::shared_ptr<Combo> ComboListView::append(std::shared_ptr<Combo> combo) {

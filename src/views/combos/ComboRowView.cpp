@@ -146,8 +146,7 @@ void ComboRowView::paintRow(QPainter& painter, const QRectF& row, const Combo& c
 void ComboRowView::select() {
     const auto& configuration = context_.viewModel.configuration();
     if (!configuration || isSelected()) return;
-    ActionScope action("Select Combo");
-    configuration->selections()->setCombo(combo_);
+    configuration->selections()->setCombo(combo_); // view state: no undo step
 }
 
 void ComboRowView::mousePressEvent(QMouseEvent* event) {

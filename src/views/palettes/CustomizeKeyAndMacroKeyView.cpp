@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
 #include "platform/SegmentedControl.h"
@@ -18,9 +17,6 @@
 
 namespace kq {
 namespace {
-
-// One undo step per choice of a palette tab.
-constexpr char kChoosePaletteStep[] = "Choose Palette";
 
 template <class E>
 SegmentedControl* makePicker(const QString& title, QWidget* parent) {
@@ -274,10 +270,9 @@ void CustomizeKeyAndMacroKeyView::startPaletteAfresh(QWidget* palette) {
 void CustomizeKeyAndMacroKeyView::choose(PickerIndex picker, int tag) {
     const auto& selections = configuration_ ? configuration_->selections() : nullptr;
     if (!selections || tag < 0) return;
+    // View state: saved with the configuration, never an undo step.
     auto write = [&](auto current, auto value, auto setter) {
-        if (current == value) return;
-        ActionScope action(kChoosePaletteStep);
-        (selections.get()->*setter)(value);
+        if (current != value) (selections.get()->*setter)(value);
     };
     switch (picker) {
     case fromPicker: write(selections->fromTab(), static_cast<FromTab>(tag), &Selections::setFromTab); break;

@@ -16,6 +16,7 @@
 #include "views/keycap/KeycapViews.h"
 #include "views/macros/core/MacroListEdits.h"
 #include "views/widgets/FocusMarkedListView.h"
+#include "views/widgets/ModelTextField.h"
 
 namespace kq {
 
@@ -40,7 +41,7 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
     stack_->addWidget(editor_);
 
     // Every edit is the new name at once.
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bindTextField(name_, kMacroNameStep, [this](const QString& text) {
         const auto& configuration = context_.viewModel.configuration();
         if (configuration && configuration->isMacroSelected())
             configuration->selections()->macro()->setName(text.toStdString());

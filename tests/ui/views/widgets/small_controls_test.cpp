@@ -64,7 +64,7 @@ private slots:
         StepSlider slider(500, 1500, 100);
         QCOMPARE(slider.stopCount(), 11);
         QSignalSpy edits(&slider, &StepSlider::valueEdited);
-        slider.setBinding(threshold.binding());
+        slider.setBinding(threshold.binding(), "Threshold");
         slider.show();
         QCOMPARE(slider.slider()->value(), 0); // knob at the nearest end
         QCOMPARE(slider.value(), 200.0);
@@ -111,7 +111,7 @@ private slots:
     void displayTextField() {
         Stored<std::string> text{"", {}};
         Stored<bool> isSymbol{false, {}};
-        DisplayTextFieldView field(text.binding(), isSymbol.binding());
+        DisplayTextFieldView field(text.binding(), isSymbol.binding(), "Label");
         field.resize(260, field.sizeHint().height());
         field.show();
         QCOMPARE(field.lineEdit()->placeholderText(), QStringLiteral("Display string"));
