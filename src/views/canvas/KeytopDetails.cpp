@@ -62,7 +62,7 @@ bool DetailKeycap::hitsKeytop(QPointF point) const {
 void DetailKeycap::refresh() {
     KeycapPlan plan = this->plan();
     pulse_->setIndicator(plan.indicator);
-    const QString tip = plan.caution ? cautionToolTip() : QString();
+    const QString tip = explanation();
     if (toolTip() != tip) setToolTip(tip);
     if (!(plan == plan_)) {
         plan_ = std::move(plan);
@@ -187,9 +187,9 @@ KeycapPlan KeyTopView_ToDetail::plan() const {
                           configuration->macroCollection().get(), indicator_->value(), ownKey_.get());
 }
 
-QString KeyTopView_ToDetail::cautionToolTip() const {
+QString KeyTopView_ToDetail::explanation() const {
     if (!toDetail_) return {};
-    return QString::fromStdString(targetHalfCautionText(*toDetail_, ownKey_.get()));
+    return QString::fromStdString(targetHalfToolTip(*toDetail_, half_, ownKey_.get()));
 }
 
 bool KeyTopView_ToDetail::acceptsPayload(const DragClass& payload) const {

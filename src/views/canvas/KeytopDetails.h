@@ -8,7 +8,7 @@
 //   KeyTopView_ToDetail    one half (tap or hold) of a target: "Drop here" while empty (a key's tap
 //                          half that a hold half alone leaves to the key shows the key's own legend,
 //                          dimmed), the yellow triangle while tap/hold has only one half that does
-//                          not explain itself, with its meaning as the tooltip; takes dropped
+//                          not explain itself, either with its meaning as the tooltip; takes dropped
 //                          target-palette keys and macros, records the half on double-click, and
 //                          offers "Reset Custom" for its half.
 // Both refresh from the model's change notices and accept a drag only when its payload holds
@@ -51,8 +51,8 @@ public:
     // Applies the payload; true only when something was applied.
     virtual bool drop(const DragClass& payload) = 0;
     virtual void doubleClickAction() = 0;
-    // The tooltip while the plan shows its triangle; none by default.
-    virtual QString cautionToolTip() const { return {}; }
+    // What the keycap's state means, as its tooltip; none by default.
+    virtual QString explanation() const { return {}; }
 
     void refresh();
     QSize sizeHint() const override;
@@ -117,7 +117,7 @@ public:
     bool acceptsPayload(const DragClass& payload) const override;
     bool drop(const DragClass& payload) override;
     void doubleClickAction() override;
-    QString cautionToolTip() const override;
+    QString explanation() const override;
 
     // "Reset Custom": the shown half back to a new target's value.
     void resetCustom();

@@ -272,6 +272,13 @@ std::string targetHalfCautionText(const ToDetail& target, const FromDetail* ownK
            "too. Drop a key on Tap to give it one.";
 }
 
+std::string targetHalfToolTip(const ToDetail& target, TapOrHold half, const FromDetail* ownKey) {
+    if (half == TapOrHold::tap && tapShowsOwnKey(target, ownKey))
+        return "Nothing is set for a tap, so a tap types this key itself; holding it sends the Hold key. Drop a "
+               "key here to send another one on a tap.";
+    return targetHalfCautionText(target, ownKey);
+}
+
 KeycapPlan targetHalfPlan(const ToDetail& target, TapOrHold half, KeyShape shape, const KeyMetrics& metrics,
                           Layer selectedLayer, const MacroCollection* macros, bool indicator,
                           const FromDetail* ownKey) {

@@ -72,6 +72,9 @@ bool tapShowsOwnKey(const ToDetail& target, const FromDetail* ownKey);
 bool targetHalfCaution(const ToDetail& target, const FromDetail* ownKey = nullptr);
 // What the triangle means, in plain words; empty while there is none.
 std::string targetHalfCautionText(const ToDetail& target, const FromDetail* ownKey = nullptr);
+// The tooltip of a half's keycap: what the triangle means, or what the key's own legend on an unset
+// tap half means; empty otherwise.
+std::string targetHalfToolTip(const ToDetail& target, TapOrHold half, const FromDetail* ownKey = nullptr);
 // The whole target keycap of one half (always drawn selected, glowing in the edited layer's colour).
 KeycapPlan targetHalfPlan(const ToDetail& target, TapOrHold half, KeyShape shape, const KeyMetrics& metrics,
                           Layer selectedLayer, const MacroCollection* macros, bool indicator,

@@ -307,6 +307,11 @@ TEST(KeyCellLegends, UnsetTapHalfOfAKeyShowsTheKeyItself) {
     EXPECT_EQ(plan(TapOrHold::tap, &ownKey), "C@0.45: 'R' white 17.11 | marker");
     EXPECT_EQ(plan(TapOrHold::hold, &ownKey), "C: 'shift' white 41.05 | marker");
     EXPECT_EQ(targetHalfCautionText(holdOnly, &ownKey), "");
+    EXPECT_EQ(targetHalfToolTip(holdOnly, TapOrHold::tap, &ownKey),
+              "Nothing is set for a tap, so a tap types this key itself; holding it sends the Hold key. Drop a key "
+              "here to send another one on a tap.");
+    EXPECT_EQ(targetHalfToolTip(holdOnly, TapOrHold::hold, &ownKey), "");
+    EXPECT_EQ(targetHalfToolTip(holdOnly, TapOrHold::hold, nullptr), targetHalfCautionText(holdOnly, nullptr));
     EXPECT_EQ(plan(TapOrHold::tap, nullptr), "C: 'Drop here' white 10.00 | marker | caution yellow");
     EXPECT_EQ(plan(TapOrHold::hold, nullptr), "C: 'shift' white 41.05 | marker | caution yellow");
     EXPECT_EQ(targetHalfCautionText(holdOnly, nullptr),
