@@ -207,8 +207,8 @@ private slots:
         QCOMPARE(tapPlan.legends[0].parts[0].text, std::string("R"));
         QVERIFY(tapPlan.legends[0].opacity < 1.0);
         QVERIFY(!tapPlan.caution);
-        QVERIFY(inspector->tapKeycap()->toolTip().startsWith(QStringLiteral("Nothing is set for a tap, so a tap types "
-                                                                            "this key itself")));
+        QVERIFY(inspector->tapKeycap()->toolTip().contains(QStringLiteral("Nothing is set for a tap, so a tap types "
+                                                                          "this key itself")));
         QVERIFY(inspector->holdKeycap()->toolTip().isEmpty());
         inspector->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/long_press_inspector.png"));
 
@@ -242,8 +242,8 @@ private slots:
         pointerMove(screenPoint(tapKeycap, tapKeycap->keytopRect()) + QPoint(0, 200));
         pointerMove(screenPoint(tapKeycap, tapKeycap->keytopRect()));
         QTRY_COMPARE(QToolTip::text(),
-                     QStringLiteral("Nothing is set for a hold, so this key sends its tap key whether it is tapped or "
-                                    "held. Drop a key on Hold, or switch Tap Hold off."));
+                     QStringLiteral("<p>Nothing is set for a hold, so this key sends its tap key whether it is tapped or "
+                                    "held. Drop a key on Hold, or switch Tap Hold off.</p>"));
         d.click(screenPoint(inspector->tapHoldGroup()->headerSwitch()));
         QVERIFY(!d.target(t).isTapHoldEnabled());
 

@@ -62,7 +62,10 @@ bool DetailKeycap::hitsKeytop(QPointF point) const {
 void DetailKeycap::refresh() {
     KeycapPlan plan = this->plan();
     pulse_->setIndicator(plan.indicator);
-    const QString tip = explanation();
+    // As a paragraph, so that a long explanation wraps instead of running off the screen.
+    const QString explained = explanation();
+    const QString tip =
+        explained.isEmpty() ? explained : QStringLiteral("<p>") + explained.toHtmlEscaped() + QStringLiteral("</p>");
     if (toolTip() != tip) setToolTip(tip);
     if (!(plan == plan_)) {
         plan_ = std::move(plan);
