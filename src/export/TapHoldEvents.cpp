@@ -110,6 +110,7 @@ TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroColl
     if (writesTapHold(toDetail, ownKey.has_value()))
         return tapHoldEventTexts(toDetail, macroCollection, keycodeRegion, stepNumber, ownKey);
 
+    // A plain remap has no parameters: they are neither written nor checked.
     const TapHoldKeycodeInfo info = getKeycodeInfo_TapHold(toDetail, keycodeRegion);
     TapHoldEventTexts texts;
     // A chord with only its hold half set and no key of its own sends that half as a plain key would
