@@ -174,7 +174,7 @@ void ExportSheetView::exportConfiguration() {
     Configuration* configuration = current();
     if (!configuration) return;
     const ExportResult result = exportToKarabiner(*configuration, this, services_);
-    if (result.showsAlert()) alert_.show(this, result.alertMessage);
+    if (result.showsAlert()) alert_.show(this, result.alertMessage, result.alertDetails);
 }
 
 } // namespace kq

@@ -299,6 +299,9 @@ void PopoverView::rebuild() {
     case SelectedTab::remap:
         editor_ = new PopoverToDetail(context_, key_->toDetail(selections.condition(), selections.layer()),
                                       key_->keyShape(), metrics_, this);
+        // A tap half left unset types the key itself.
+        for (KeyTopView_ToDetail* keycap : {toDetailEditor()->tapKeycap(), toDetailEditor()->holdKeycap()})
+            keycap->setOwnKey(key_->fromDetail());
         break;
     case SelectedTab::deviceEdit:
         editor_ = new PopoverFromDetail(context_, key_, this);

@@ -157,7 +157,7 @@ void SidebarView_Remap::refresh() {
         return;
     }
     const KeyMetrics metrics = context_.viewModel.keyMetrics();
-    halves_->show(target_, key_->keyShape(), metrics);
+    halves_->show(target_, key_->keyShape(), metrics, key_->fromDetail());
     if (tapHoldOptions_->target() != target_) tapHoldOptions_->setTarget(target_);
     if (multiActions_->target() != target_) multiActions_->setTarget(target_);
 

@@ -2,10 +2,7 @@
 
 namespace kq {
 
-std::string layerButtonText(Layer layer) {
-    const auto number = static_cast<int>(layer);
-    return number == 0 ? std::string("Base") : "Layer " + std::to_string(number);
-}
+std::string layerButtonText(Layer layer) { return layerName(layer); }
 
 KeycapColor layerButtonFill(Layer layer, Layer selected) {
     if (layer != selected) return KeycapColor::gray;
