@@ -4,15 +4,19 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyle>
+
+#include <cmath>
 
 #include "app/HostedViews.h"
 
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/AddConfigSheetView.h"
 #include "app/library/StoredConfigurationsListView.h"
+#include "model/document/Configuration.h"
+#include "model/document/Keymap.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/canvas/core/CanvasGeometry.h"
 #include "views/combos/ComboListView.h"
 #include "views/sidebar/SidebarView_Build.h"
 #include "views/sidebar/SidebarView_Combo.h"
@@ -47,6 +51,13 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     views.selectConditionAndLayerView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SelectConditionAndLayerView(context, parent);
     };
+    views.keyboardHeight = [](const Configuration& configuration) {
+        return static_cast<int>(std::ceil(
+            keyboardStripSize(*configuration.keymap(), configuration.displayKeySize(), kStripSlotInset).height));
+    };
+    views.placeKeyboard = [](QWidget* keyboard, int rowLeft, int sideRoom) {
+        if (auto* view = qobject_cast<AllDeviceView*>(keyboard)) view->setRowLeft(rowLeft, sideRoom);
+    };
     views.sidebarBuild = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Build(context, parent);
     };
@@ -80,6 +91,7 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         return scroll;
     };
+    views.comboListWidth = [](const QStyle& style) { return ComboListView::paneWidth(style); };
     views.sidebarCombo = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Combo(context, parent);
     };

@@ -20,7 +20,7 @@
 #include "app/ViewContext.h"
 #include "app/support/ModelWatcher.h"
 #include "model/actions/ComboCollection.h"
-#include "views/widgets/FreshOnReturn.h"
+#include "platform/FreshOnReturn.h"
 
 class QAbstractButton;
 class QListView;

@@ -11,10 +11,10 @@
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
+#include "platform/FreshOnReturn.h"
+#include "platform/LayoutHold.h"
 #include "platform/SegmentedControl.h"
 #include "views/palettes/core/PaletteTabLabels.h"
-#include "views/widgets/FreshOnReturn.h"
-#include "views/widgets/LayoutHold.h"
 
 namespace kq {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {

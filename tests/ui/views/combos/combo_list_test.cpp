@@ -23,6 +23,7 @@
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/document/DeviceRows.h"
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "recorder/core/RecordingFlag.h"
 #include "views/canvas/PopoverView.h"
@@ -30,7 +31,6 @@
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
 #include "views/combos/core/ComboListRules.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/SwitchButton.h"
 
 using namespace kq;

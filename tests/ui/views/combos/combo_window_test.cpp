@@ -11,6 +11,7 @@
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/KeymapTemplates.h"
+#include "platform/Animations.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
@@ -18,7 +19,6 @@
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
 #include "views/sidebar/SidebarView_Combo.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 using namespace kq::test;

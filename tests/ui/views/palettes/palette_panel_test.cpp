@@ -13,10 +13,10 @@
 #include "app/HostedViews.h"
 #include "model/ChangeHub.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/SegmentedControl.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/SourcePalettes.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 using namespace kq::test;
