@@ -5,11 +5,16 @@
 // size, and the window never asks for more than 1,024×700. Each case is saved as a picture in the
 // build folder's window_layout/ for a person to look at.
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStyleOptionFrame>
@@ -17,6 +22,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
+#include <QToolTip>
 #include <QWidgetItem>
 #include <QtTest>
 
@@ -27,6 +33,7 @@
 #include "app/ConfigurationView.h"
 #include "app/SidebarView.h"
 #include "model/actions/Combo.h"
+#include "model/document/ConditionDetail.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail_multi.h"
@@ -134,6 +141,66 @@ bool inSight(const QWidget* widget, QRect rect) {
         rect.translate(w->pos());
     }
     return true;
+}
+
+// The tooltip a person sees resting the pointer at `point` of `widget`; empty for none.
+QString toolTipAt(QWidget* widget, QPoint point) {
+    const auto ask = [&] {
+        QHelpEvent help(QEvent::ToolTip, point, widget->mapToGlobal(point));
+        QApplication::sendEvent(widget, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString before = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QString shown = ask();
+    if (!before.isEmpty() && shown == before) {
+        // Maybe the last widget's, still fading: asked again once it is gone.
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        shown = ask();
+    }
+    return shown;
+}
+
+// Every label of `window` shown cut short (a segment, a switch or button, a text) whose whole text
+// is not its tooltip either.
+QStringList cutLabels(QWidget* window) {
+    QStringList found;
+    const auto check = [&](QWidget* widget, const QString& text, bool cut, QPoint at, const QString& what) {
+        if (!cut || text.isEmpty()) return;
+        const QString tip = toolTipAt(widget, at);
+        if (!tip.contains(text))
+            found << QStringLiteral("%1: %2 \"%3\" cut short, tooltip \"%4\"").arg(pathOf(widget, window), what, text, tip);
+    };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->isWindow() || internal(widget)) continue;
+        if (!inSight(widget, widget->rect())) continue; // scrolled out, or clipped by a scrolling parent
+        if (auto* segments = qobject_cast<SegmentedControl*>(widget)) {
+            for (int i = 0; i < segments->count(); ++i)
+                check(widget, segments->label(i), segments->isElided(i), segments->segmentRect(i).center(),
+                      QStringLiteral("segment"));
+        } else if (auto* toggle = qobject_cast<SwitchButton*>(widget)) {
+            check(widget, toggle->text(), toggle->isElided(), widget->rect().center(), QStringLiteral("switch"));
+        } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+            auto* button = static_cast<QAbstractButton*>(widget);
+            check(widget, button->text(), widget->width() < widget->sizeHint().width(), widget->rect().center(),
+                  QStringLiteral("check box"));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            // A button may be wider than its text asks; its text is cut only where it is wider
+            // than the button's inside.
+            const int margin = qobject_cast<QPushButton*>(widget)
+                                   ? widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget)
+                                   : 2;
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+            check(widget, button->text(),
+                  button->fontMetrics().horizontalAdvance(button->text()) + icon + margin > button->width(),
+                  widget->rect().center(), QStringLiteral("button"));
+        } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+            const bool cut = label->wordWrap() ? label->height() < label->heightForWidth(label->width())
+                                               : label->width() < label->sizeHint().width();
+            check(widget, label->text(), cut, widget->rect().center(), QStringLiteral("label"));
+        }
+    }
+    return found;
 }
 
 // The first row of the palette shown (the cells level with the first one), in its surface.
@@ -280,6 +347,14 @@ std::vector<State> states() {
                             combo->optionsGroup()->setExpanded(true);
                         }
                     }});
+    list.push_back({QStringLiteral("condition1_macroPalette"),
+                    [](Configuration& configuration) {
+                        auto& slot = *configuration.conditionDetailCollection()->conditionDetail(SpecificCondition::condition1);
+                        slot.setIsEnabled(true);
+                        configuration.selections()->setCondition(SpecificCondition::condition1);
+                        configuration.selections()->setCustomOrMacroTab(CustomOrMacroTab::macro);
+                    },
+                    [](QWidget&) {}});
     return list;
 }
 
@@ -400,6 +475,36 @@ private slots:
                 w.save(name);
                 QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
             }
+        }
+    }
+
+    // At the smallest window every label of every tab reads whole, or shows its whole text as a
+    // tooltip where it cannot: palette pickers, the condition type, the inspector's switches.
+    void labelsReadWholeAtTheSmallestSize_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("inspector");
+        for (int state = 0; state < int(states().size()); ++state)
+            for (bool inspector : {true, false})
+                QTest::addRow("%s, inspector %s", qPrintable(states()[std::size_t(state)].name), inspector ? "shown" : "hidden")
+                    << state << inspector;
+    }
+    void labelsReadWholeAtTheSmallestSize() {
+        QFETCH(int, state);
+        QFETCH(bool, inspector);
+        const State chosen = states()[std::size_t(state)];
+        Window w;
+        w.f.clickRow(w.ids[0]);
+        chosen.prepare(w.configuration());
+        w.f.content().setInspectorPresented(inspector);
+        w.settle();
+        for (SelectedTab tab : kTabs) {
+            w.showTab(tab);
+            chosen.open(w.window());
+            w.resize(kSmallest);
+            const QString name = QStringLiteral("labels_%1_%2_%3").arg(chosen.name, tabName(tab), inspector ? "inspector" : "alone");
+            w.save(name);
+            const QStringList found = cutLabels(&w.window());
+            QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
         }
     }
 
