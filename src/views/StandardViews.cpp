@@ -69,7 +69,9 @@ HostedViews HostedViews::standard(const ExportServices& services) {
 
     // The combo tab's list and inspector.
     views.comboListView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
-        // The list is as tall as the main device; it scrolls when the editor is lower.
+        // The list is as tall as the main device, or as the row where that is lower (its rows then
+        // scroll inside it); the pane scrolls only a row lower than the list's header, one row
+        // and its footer.
         auto* scroll = new QScrollArea(parent);
         scroll->setObjectName(QStringLiteral("comboListScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
@@ -79,6 +81,7 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         auto* list = new ComboListView(context);
+        scroll->setWidgetResizable(true);
         scroll->setWidget(list);
         // Room for the scroll bar only while the list scrolls: the keyboard beside it shows that
         // much more. The keyboard is placed for the widest pane (maximumWidth), so it stays put.
