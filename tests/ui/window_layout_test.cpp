@@ -8,19 +8,19 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QStyleOptionFrame>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QToolTip>
 #include <QWidgetItem>
@@ -33,21 +33,23 @@
 #include "app/ConfigurationView.h"
 #include "app/SidebarView.h"
 #include "model/actions/Combo.h"
-#include "model/document/ConditionDetail.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
-#include "model/actions/ToDetail_multi.h"
 #include "model/actions/MultiTapHoldCollection.h"
+#include "model/actions/ToDetail_multi.h"
+#include "model/document/ConditionDetail.h"
+#include "platform/Animations.h"
 #include "platform/SegmentedControl.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
-#include "views/sidebar/SidebarView_Combo.h"
-#include "views/sidebar/SidebarView_Remap.h"
+#include "views/macros/MacroView.h"
+#include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/palettes/SourceKeyboardView.h"
-#include "platform/Animations.h"
+#include "views/sidebar/SidebarView_Combo.h"
+#include "views/sidebar/SidebarView_Remap.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
 
@@ -213,16 +215,6 @@ QRect firstPaletteRow(PaletteSurface* surface) {
         if (qAbs(frame.top() - top) < 0.5) row |= frame;
     }
     return row.toAlignedRect();
-}
-
-// Whether the macro tab's step editor sits in a scroll area of its own (or shows no steps).
-bool stepsScrollSideways(QWidget& window) {
-    QWidget* steps = window.findChild<QWidget*>(QStringLiteral("macroSteps"));
-    if (!steps || !steps->isVisible()) return true;
-    for (QWidget* w = steps->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
-            return area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-    return false;
 }
 
 // What makes the palette shown wider than the panel: a palette scroll area that scrolls (or
@@ -452,22 +444,14 @@ private slots:
             chosen.open(w.window());
             for (QSize size : {kSmallest, QSize(1280, 800), QSize(1440, 900), QSize(1920, 1080)}) {
                 const QString name = QStringLiteral("%1_%2_%3x%4").arg(base, tabName(tab)).arg(size.width()).arg(size.height());
-                // The macro step editor lays ten steps a row; until it scrolls sideways inside
-                // the macro tab, a long macro is wider than a small window, and only that case
-                // is let through here (its pictures are still saved).
-                if (tab == SelectedTab::macro && !stepsScrollSideways(w.window())) {
-                    qInfo("%s: the macro steps do not scroll sideways yet", qPrintable(name));
-                    w.window().resize(size);
-                    w.settle();
-                    w.save(name);
-                    continue;
-                }
                 w.resize(size);
+                // The macro tab is checked with its steps where a macro is selected (the step
+                // editor, ten steps a row, scrolls inside the tab).
+                if (tab == SelectedTab::macro && w.configuration().isMacroSelected()) {
+                    auto* macroTab = w.window().findChild<MacroView*>();
+                    QVERIFY(macroTab && macroTab->stepScrollArea()->isVisible() && macroTab->stepPane()->rowCount() > 0);
+                }
                 const QSize least = w.window().minimumSizeHint().expandedTo(w.window().minimumSize());
-                // The macro step editor lays ten steps a row; until it scrolls sideways inside the
-                // macro tab, a long macro is wider than the smallest window, and only that case
-                // is let through here.
-
                 if (qEnvironmentVariableIsSet("KQ_DUMP") && (least.width() > kSmallest.width() || least.height() > kSmallest.height())) dumpWide(&w.window(), 560);
                 QVERIFY2(least.width() <= kSmallest.width() && least.height() <= kSmallest.height(),
                          qPrintable(QStringLiteral("%1: least %2×%3").arg(name).arg(least.width()).arg(least.height())));

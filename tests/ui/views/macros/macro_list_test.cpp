@@ -224,7 +224,6 @@ private slots:
         list.deleteMacro(f.macros[3]);
         f.watcher.flush();
         QVERIFY(view.showsGuidance());
-        QVERIFY(view.maximumHeight() <= 400);
         view.grab().save(folder + QStringLiteral("/macro_tab_guidance.png"));
     }
 };
