@@ -42,6 +42,7 @@
 #include "platform/SegmentedControl.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
+#include "views/canvas/RowsView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
 #include "views/macros/MacroView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
@@ -451,7 +452,8 @@ private slots:
                     auto* macroTab = w.window().findChild<MacroView*>();
                     QVERIFY(macroTab && macroTab->stepScrollArea()->isVisible() && macroTab->stepPane()->rowCount() > 0);
                 }
-                const QSize least = w.window().minimumSizeHint().expandedTo(w.window().minimumSize());
+                // What the window's content asks for, beside the window's own fixed least size.
+                const QSize least = w.window().layout()->minimumSize();
                 if (qEnvironmentVariableIsSet("KQ_DUMP") && (least.width() > kSmallest.width() || least.height() > kSmallest.height())) dumpWide(&w.window(), 560);
                 QVERIFY2(least.width() <= kSmallest.width() && least.height() <= kSmallest.height(),
                          qPrintable(QStringLiteral("%1: least %2×%3").arg(name).arg(least.width()).arg(least.height())));
@@ -490,6 +492,55 @@ private slots:
             const QStringList found = cutLabels(&w.window());
             QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
         }
+    }
+
+    // The window's least size is fixed: opening a configuration, showing the inspector or
+    // changing the tab leaves it, and a window at it, as they are; there the drawn keyboard shows
+    // a whole row of keys.
+    void windowMinimumStaysAndShowsAWholeRow() {
+        Window w;
+        w.f.content().setInspectorPresented(false);
+        w.settle();
+        const QSize least = w.window().minimumSize();
+        w.window().resize(least);
+        w.settle();
+        QCOMPARE(w.window().size(), least);
+        const auto unchanged = [&](const QString& after) {
+            w.settle();
+            QVERIFY2(w.window().minimumSize() == least && w.window().size() == least,
+                     qPrintable(QStringLiteral("after %1: least %2×%3, size %4×%5 (was %6×%7)")
+                                    .arg(after)
+                                    .arg(w.window().minimumSize().width()).arg(w.window().minimumSize().height())
+                                    .arg(w.window().width()).arg(w.window().height())
+                                    .arg(least.width()).arg(least.height())));
+        };
+        const auto wholeRow = [&](const QString& where) {
+            AllDeviceView* canvas = w.canvas();
+            QVERIFY(canvas && canvas->isVisible());
+            RowsView* rows = canvas->deviceView(Devices::main)->rowsView(Block::main);
+            const auto firstRow = w.configuration().keymap()->main()->mainRows()->orderedKeys(RowIndex::row1);
+            QVERIFY(!firstRow.empty());
+            QWidget* cell = rows->cellOf(firstRow.front().get());
+            QVERIFY(cell);
+            const int top = cell->mapTo(canvas->viewport(), QPoint(0, 0)).y();
+            QVERIFY2(top >= 0 && top + cell->height() <= canvas->viewport()->height(),
+                     qPrintable(QStringLiteral("%1: the first row at %2–%3 in a keyboard %4 high")
+                                    .arg(where).arg(top).arg(top + cell->height()).arg(canvas->viewport()->height())));
+        };
+        w.f.clickRow(w.ids[1]); // the full-size JIS keyboard
+        unchanged(QStringLiteral("opening a configuration"));
+        w.f.content().setInspectorPresented(true);
+        unchanged(QStringLiteral("showing the inspector"));
+        for (SelectedTab tab : {SelectedTab::remap, SelectedTab::combo, SelectedTab::deviceEdit, SelectedTab::macro}) {
+            w.showTab(tab);
+            unchanged(tabName(tab));
+            if (tab != SelectedTab::macro) wholeRow(tabName(tab));
+        }
+        w.showTab(SelectedTab::remap);
+        w.save(QStringLiteral("least_window"));
+        w.f.clickRow(w.ids[0]);
+        unchanged(QStringLiteral("opening another configuration"));
+        wholeRow(QStringLiteral("another configuration"));
     }
 
     // Every palette of every editor tab fits the panel's width at every window width from 1,024
