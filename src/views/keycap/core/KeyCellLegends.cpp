@@ -37,9 +37,18 @@ LegendPart sourceLabel(const KeyboardKey& key, double size, KeycapColor color) {
     return LegendPart::label(from.display(), from.isSFSymbol(), size, color);
 }
 
-// The key's own name small and grey in the bottom-trailing corner, without padding.
-LegendItem sourceCornerLegend(const KeyboardKey& key, const Scale& s) {
-    return LegendItem::of(sourceLabel(key, s.small(), KeycapColor::gray), Alignment::bottomTrailing);
+// The key's own name small and grey in the bottom-trailing corner, without padding. Where the
+// layer overview's layer-4 label holds that corner already, the name stands right of it in the
+// same legend instead of over it.
+void addSourceCornerLegend(std::vector<LegendItem>& out, const KeyboardKey& key, const Scale& s) {
+    LegendPart name = sourceLabel(key, s.small(), KeycapColor::gray);
+    for (LegendItem& item : out) {
+        if (item.alignment != Alignment::bottomTrailing) continue;
+        item.parts.push_back(std::move(name));
+        item.spacing = s.scale.overviewPadding();
+        return;
+    }
+    out.push_back(LegendItem::of(std::move(name), Alignment::bottomTrailing));
 }
 
 KeycapColor tint(const OutputAndDisplay& output, Layer selected) { return outputTint(output.layerKey(), selected); }
@@ -99,8 +108,10 @@ void addUncustomizedLegend(std::vector<LegendItem>& out, const KeyboardKey& key,
     if (auto hold = holdLabel(fallback, c, s, true))
         out.push_back(LegendItem::of(std::move(*hold), Alignment::center, 0.0, 0.5));
     if (fallback.isCustomized()) {
-        out.push_back(itemOf(tapLabel(fallback, c, s, true), 0.5));
-        if (base) out.push_back(sourceCornerLegend(key, s));
+        // A tap half left untouched ("none") is not written over the hold label: as for the
+        // current target, the hold label stands alone then.
+        if (fallback.isCustomized_tap()) out.push_back(itemOf(tapLabel(fallback, c, s, true), 0.5));
+        if (base) addSourceCornerLegend(out, key, s);
     } else if (base) {
         out.push_back(LegendItem::of(sourceLabel(key, s.main(), tint(*fallback.outputAndDisplay_tap(), c.layer))));
     }
@@ -110,7 +121,7 @@ void addTapLegend(std::vector<LegendItem>& out, const KeyboardKey& key, const To
                   const KeyCellContext& c, const Scale& s) {
     if (current.isCustomized_tap()) {
         out.push_back(itemOf(tapLabel(current, c, s, false)));
-        if (c.layer == Layer::layer0) out.push_back(sourceCornerLegend(key, s));
+        if (c.layer == Layer::layer0) addSourceCornerLegend(out, key, s);
     } else if (!current.isCustomized_hold()) {
         addUncustomizedLegend(out, key, c, s);
     }

@@ -159,9 +159,17 @@ const LegendCase kCases[] = {
          d.setIsTapHoldEnabled(true);
      },
      "C@0.50: 'B' white 41.05 ; C@0.50: [shift] blue 17.11 'layer4' blue 17.11 ; BR: 'Q' gray 8.55 | marker"},
-    {"fallback with only the hold half: the untouched tap says none", T::remap, C::condition2, L::layer1, 65,
-     [](Fixture& f) { f.at(C::condition0, L::layer1).applyHold(*outputOf("B"), *modifiersOf()); },
-     "C@0.50: 'none' orange 17.11 | marker"},
+    {"fallback with only the hold half: the hold label alone, no untouched 'none' over it", T::remap,
+     C::condition2, L::layer1, 65,
+     [](Fixture& f) {
+         auto& d = f.at(C::condition0, L::layer1);
+         d.applyHold(*outputOf("B"), *modifiersOf());
+         d.setIsTapHoldEnabled(true);
+     },
+     "C@0.50: 'B' orange 41.05 | marker"},
+    {"fallback with only the hold half, tap/hold off: blank middle, corner on base", T::remap, C::condition2,
+     L::layer0, 65, [](Fixture& f) { f.at(C::condition0, L::layer0).applyHold(*outputOf("B"), *modifiersOf()); },
+     "BR: 'Q' gray 8.55 | marker"},
     {"fallback with nothing customized anywhere: own name on base", T::remap, C::condition2, L::layer0, 65,
      [](Fixture&) {}, "C: 'Q' white 17.11 | marker"},
     {"overview slots: layer 1 top leading orange, layer 4 from the default condition", T::remap, C::condition2,
@@ -173,6 +181,12 @@ const LegendCase kCases[] = {
          hold.applyHold(*outputOf("H"), *modifiersOf()); // hold half read even with tap/hold off
      },
      "TL+1.80: 'X' orange 8.55 ; BR+1.80: 'Y' blue 8.55 ; B+1.80: 'H' indigo 8.55 ; C: 'Q' white 17.11 | marker"},
+    {"own name and layer-4 label share the corner side by side", T::remap, C::condition0, L::layer0, 65,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer0);
+         f.at(C::condition0, L::layer4).applyTap(*outputOf("Y"), *modifiersOf());
+     },
+     "BR+1.80: 'Y' blue 8.55 'Q' gray 8.55 ; C: [command] white 17.11 'A' white 17.11 | marker"},
     {"overview: a missing tap macro in red at the small size", T::remap, C::condition0, L::layer0, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer6).setIsCustomized_tap(true), f.at(C::condition0, L::layer6).setIsMacro_tap(true); },
      "L+1.80: 'Missing Macro' red 8.55 ; C: 'Q' white 17.11 | marker"},
