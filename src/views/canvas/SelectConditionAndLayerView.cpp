@@ -56,8 +56,7 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     enabledSwitch_->setAccessibleName(QStringLiteral("Enabled"));
     nameField_ = new QLineEdit(editor_);
     nameField_->setPlaceholderText(QStringLiteral("Condition Name"));
-    // In a narrow editor the fields give way before the type's labels elide.
-    nameField_->setMinimumWidth(60);
+    nameField_->setMinimumWidth(90);
     typePicker_ = new SegmentedControl(editor_);
     typePicker_->setAccessibleName(QStringLiteral("Conditions"));
     // The segments narrow (their labels elide, whole in their tooltips) only when the editor is
