@@ -30,13 +30,17 @@ QString toolTipWith(const QAction* action, const QAction* menuItem) {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Keyquilt"));
-    // Open at a comfortable size that still fits small screens.
+    // Open at a comfortable size that still fits small screens; never smaller than the smallest
+    // window, unless the screen is.
     QSize size(1400, 860);
+    QSize least = kSmallestSize;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize avail = screen->availableSize();
         size = size.boundedTo(avail * 0.9);
+        least = least.boundedTo(avail);
     }
-    resize(size);
+    setMinimumSize(least);
+    resize(size.expandedTo(least));
 
     fileMenu_ = menuBar()->addMenu(tr("&File"));
     fileMenu_->setObjectName(QStringLiteral("fileMenu"));

@@ -41,7 +41,7 @@
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/RowsView.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
 

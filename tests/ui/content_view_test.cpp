@@ -19,7 +19,7 @@
 #include "platform/DragPayload.h"
 #include "views/combos/ComboListView.h"
 #include "views/macros/UserMacrosListView.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 #include "views/widgets/SwitchButton.h"
 #include "model/actions/StoredMacros.h"
 #include "platform/SegmentedControl.h"

@@ -495,8 +495,8 @@ private slots:
         {
             KeyquiltApp& app = f.start();
             f.content().toggleInspectorAction()->trigger();
-            app.window().setGeometry(60, 50, 820, 460);
-            QTRY_COMPARE(app.window().size(), QSize(820, 460));
+            app.window().setGeometry(60, 50, 1060, 720);
+            QTRY_COMPARE(app.window().size(), QSize(1060, 720));
             placed = app.window().geometry();
             app.settings().setFolder(QStringLiteral("Import Configuration"), f.dir.path());
             f.app.reset();

@@ -17,8 +17,8 @@
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/widgets/HoverButtons.h"
-#include "views/widgets/Animations.h"
-#include "views/widgets/SlideTransition.h"
+#include "platform/Animations.h"
+#include "platform/SlideTransition.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {

@@ -21,13 +21,13 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/canvas/PopoverView.h"
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapModifiers.h"
 #include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/PopoverFrame.h"
 
 namespace kq {

@@ -61,7 +61,8 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     nameField_->setMinimumWidth(90);
     typePicker_ = new SegmentedControl(editor_);
     typePicker_->setAccessibleName(QStringLiteral("Conditions"));
-    // The segments narrow (their labels elide) only when the editor is too narrow for them.
+    // The segments narrow (their labels elide, whole in their tooltips) only when the editor is
+    // too narrow for them.
     typePicker_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (ConditionType type : kAllConditionTypes)
         typePicker_->addSegment(qs(conditionTypeTexts(type).segment), static_cast<int>(type));
@@ -70,8 +71,9 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     valueLabel_->setFixedWidth(60);
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueField_ = new QLineEdit(editor_);
-    // Wide enough for a typical bundle identifier.
-    valueField_->setMinimumWidth(valueField_->fontMetrics().horizontalAdvance(QStringLiteral("com.apple.Terminal")) + 16);
+    // Wide enough for a typical bundle identifier where the row has room (it takes most of what
+    // is left); at the least, for its start.
+    valueField_->setMinimumWidth(valueField_->fontMetrics().horizontalAdvance(QStringLiteral("com.apple")) + 16);
     editorRow->addWidget(enabledSwitch_);
     editorRow->addWidget(nameField_, 1);
     editorRow->addWidget(typePicker_);

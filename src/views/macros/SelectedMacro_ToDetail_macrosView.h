@@ -7,6 +7,8 @@
 // target palette key dropped on a control inserts that key. Every action looks its step up by id
 // when it runs (see MacroStepEdits.h).
 //
+// The step the inspector's list selects is scrolled into sight in the area the view lies in.
+//
 // The step cell: a click selects the step; a double click selects it and records the next key
 // into it (the recorder then walks on through the macro); a target palette key dropped on it
 // replaces its output.
@@ -79,6 +81,8 @@ private:
     void refresh();
     void rebuild();
     void buildRows();
+    // Scrolls the selected step into sight in the area this view lies in, once per selection.
+    void revealSelectedStep();
 
     ViewContext context_;
     double keySize_;
@@ -94,6 +98,7 @@ private:
     };
     std::map<const ToDetail_macro*, Column> columns_;
     double builtKeySize_ = 0.0;
+    Uuid revealed_; // the step last brought into sight
 };
 
 } // namespace kq

@@ -16,10 +16,10 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {

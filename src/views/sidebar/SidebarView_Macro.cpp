@@ -31,7 +31,7 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
     auto* editorLayout = new QVBoxLayout(editor_);
     name_->setObjectName(QStringLiteral("macroName"));
     name_->setPlaceholderText(QStringLiteral("Macro Name"));
-    steps_->setObjectName(QStringLiteral("macroSteps"));
+    steps_->setObjectName(QStringLiteral("macroStepList"));
     steps_->setSelectionMode(QAbstractItemView::SingleSelection);
     steps_->setDragDropMode(QAbstractItemView::InternalMove);
     steps_->setDefaultDropAction(Qt::MoveAction);
@@ -110,6 +110,7 @@ void SidebarView_Macro::rebuildRows() {
             if (steps_->item(row)->isSelected() != selected) steps_->item(row)->setSelected(selected);
         }
         rebuilding_ = false;
+        revealSelectedRow(selectedStep);
         return;
     }
     shown_ = std::move(steps);
@@ -130,6 +131,15 @@ void SidebarView_Macro::rebuildRows() {
         if (step->id() == selectedStep) item->setSelected(true);
     }
     rebuilding_ = false;
+    revealSelectedRow(selectedStep);
+}
+
+void SidebarView_Macro::revealSelectedRow(const Uuid& selectedStep) {
+    // Once per selection, wherever it was made (the step editor, a recording's walk).
+    if (selectedStep == revealed_) return;
+    revealed_ = selectedStep;
+    for (int row = 0; row < steps_->count(); ++row)
+        if (shown_[std::size_t(row)]->id() == selectedStep) steps_->scrollToItem(steps_->item(row));
 }
 
 } // namespace kq

@@ -2,7 +2,8 @@
 
 // The macro inspector: the selected macro's name ("Macro Name") and its steps, one row each,
 // where a click selects the step (Selections.toDetail_macro) and dragging a row reorders the
-// steps. While no macro is selected it shows InitialMacroView instead.
+// steps. While no macro is selected it shows InitialMacroView instead. The selected step's row is
+// scrolled into sight when the selection changes, also when the step editor selects it.
 
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/ViewContext.h"
+#include "model/Uuid.h"
 
 class QLineEdit;
 class QListWidget;
@@ -38,6 +40,7 @@ private:
     void follow();
     void refresh();
     void rebuildRows();
+    void revealSelectedRow(const Uuid& selectedStep);
 
     ViewContext context_;
     QStackedWidget* stack_;
@@ -48,6 +51,7 @@ private:
     std::vector<std::shared_ptr<ToDetail_macro>> shown_;
     std::vector<std::pair<std::string, bool>> shownFaces_; // each row's label and symbol flag
     bool rebuilding_ = false;
+    Uuid revealed_; // the step whose row was last scrolled into sight
 };
 
 } // namespace kq

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "model/ChangeHub.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {

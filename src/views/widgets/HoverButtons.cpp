@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Animations.h"
 #include "platform/SymbolImage.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/FloatingOverlay.h"
 #include "views/widgets/SystemColors.h"
 

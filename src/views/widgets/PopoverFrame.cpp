@@ -15,8 +15,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Animations.h"
 #include "platform/WindowCompositing.h"
-#include "views/widgets/Animations.h"
 
 namespace kq {
 namespace {

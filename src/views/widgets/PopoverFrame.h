@@ -16,7 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "views/widgets/SlideTransition.h"
+#include "platform/SlideTransition.h"
 
 class QPainterPath;
 class QVBoxLayout;

@@ -40,9 +40,18 @@ LegendPart sourceLabel(const KeyboardKey& key, double size, KeycapColor color) {
     return LegendPart::label(from.display(), from.isSFSymbol(), size, color);
 }
 
-// The key's own name small and grey in the bottom-trailing corner, without padding.
-LegendItem sourceCornerLegend(const KeyboardKey& key, const Scale& s) {
-    return LegendItem::of(sourceLabel(key, s.small(), KeycapColor::gray), Alignment::bottomTrailing);
+// The key's own name small and grey in the bottom-trailing corner, without padding. Where the
+// layer overview's layer-4 label holds that corner already, the name stands right of it in the
+// same legend instead of over it.
+void addSourceCornerLegend(std::vector<LegendItem>& out, const KeyboardKey& key, const Scale& s) {
+    LegendPart name = sourceLabel(key, s.small(), KeycapColor::gray);
+    for (LegendItem& item : out) {
+        if (item.alignment != Alignment::bottomTrailing) continue;
+        item.parts.push_back(std::move(name));
+        item.spacing = s.scale.overviewPadding();
+        return;
+    }
+    out.push_back(LegendItem::of(std::move(name), Alignment::bottomTrailing));
 }
 
 KeycapColor tint(const OutputAndDisplay& output, Layer selected) { return outputTint(output.layerKey(), selected); }
@@ -103,7 +112,7 @@ void addUncustomizedLegend(std::vector<LegendItem>& out, const KeyboardKey& key,
         out.push_back(LegendItem::of(std::move(*hold), Alignment::center, 0.0, 0.5));
     if (fallback.isCustomized_tap()) {
         out.push_back(itemOf(tapLabel(fallback, c, s, true), 0.5));
-        if (base) out.push_back(sourceCornerLegend(key, s));
+        if (base) addSourceCornerLegend(out, key, s);
     } else if (fallback.hasEffect()) {
         // Only its hold half: a tap types the key itself.
         out.push_back(LegendItem::of(sourceLabel(key, s.main(), KeycapColor::white), Alignment::center, 0.0, 0.5));
@@ -116,7 +125,7 @@ void addTapLegend(std::vector<LegendItem>& out, const KeyboardKey& key, const To
                   const KeyCellContext& c, const Scale& s) {
     if (current.isCustomized_tap()) {
         out.push_back(itemOf(tapLabel(current, c, s, false)));
-        if (c.layer == Layer::layer0) out.push_back(sourceCornerLegend(key, s));
+        if (c.layer == Layer::layer0) addSourceCornerLegend(out, key, s);
     } else if (current.hasEffect()) {
         // Only its hold half, with tap/hold on: a tap types the key itself.
         out.push_back(LegendItem::of(sourceLabel(key, s.main(), KeycapColor::white)));

@@ -7,6 +7,8 @@
 //               faded behind it, the default condition's target faded when the selected condition
 //               leaves the key alone, the eight other layers around the edges (base layer only),
 //               the recording marker and the red error badge
+// Two legends never share a place: an untouched tap half ("none") is not written over a hold
+// label, and the key's own name in the bottom-trailing corner stands beside the layer-4 label.
 //   combo       the tap and hold legends as in remap, nothing else
 //   macro       the bare face
 // Every length is a fraction of the configuration's key size, clamped for drawing.

@@ -193,6 +193,12 @@ const LegendCase kCases[] = {
          f.at(C::condition2, L::layer5).applyHold(*outputOf("D"), *modifiersOf()); // dormant: not shown
      },
      "TL+1.80: 'X' orange 8.55 ; BR+1.80: 'Y' blue 8.55 ; B+1.80: 'H' indigo 8.55 ; C: 'Q' white 17.11 | marker"},
+    {"own name and layer-4 label share the corner side by side", T::remap, C::condition0, L::layer0, 65,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer0);
+         f.at(C::condition0, L::layer4).applyTap(*outputOf("Y"), *modifiersOf());
+     },
+     "BR+1.80: 'Y' blue 8.55 'Q' gray 8.55 ; C: [command] white 17.11 'A' white 17.11 | marker"},
     {"overview: a missing tap macro in red at the small size", T::remap, C::condition0, L::layer0, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer6).setIsCustomized_tap(true), f.at(C::condition0, L::layer6).setIsMacro_tap(true); },
      "L+1.80: 'Missing Macro' red 8.55 ; C: 'Q' white 17.11 | marker"},

@@ -23,6 +23,7 @@
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/document/DeviceRows.h"
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "recorder/core/RecordingFlag.h"
 #include "views/canvas/PopoverView.h"
@@ -30,7 +31,6 @@
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
 #include "views/combos/core/ComboListRules.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/SwitchButton.h"
 
 using namespace kq;
@@ -297,14 +297,17 @@ private slots:
         const auto heightAt = [&] {
             return qRound(desk->config->keymap()->main()->layoutSize(viewModel->keyMetrics()).height);
         };
-        QCOMPARE(list.height(), heightAt());
-        const int before = list.height();
+        // As tall as the device where the editor has the room, never taller.
+        QCOMPARE(list.sizeHint().height(), heightAt());
+        QCOMPARE(list.maximumHeight(), heightAt());
+        const int before = list.sizeHint().height();
         const int addButtonWidth = list.addButton()->width();
         const QRectF labelBefore = list.countLabelRect(0);
         desk->config->setDisplayKeySize(90.0);
         watcher.flush();
-        QCOMPARE(list.height(), heightAt());
-        QVERIFY(list.height() > before);
+        QCOMPARE(list.sizeHint().height(), heightAt());
+        QCOMPARE(list.maximumHeight(), heightAt());
+        QVERIFY(list.sizeHint().height() > before);
         QCOMPARE(list.width(), qRound(kComboListWidth));
         QCOMPARE(list.addButton()->width(), addButtonWidth);
         QVERIFY(list.countLabelRect(0) != labelBefore);

@@ -14,10 +14,10 @@
 #include "model/ChangeHub.h"
 #include "model/document/SelectionSnapshot.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/SegmentedControl.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/SourcePalettes.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 using namespace kq::test;

@@ -1,8 +1,8 @@
 // The shared small controls: step slider, display label field, disclosure group with its header
 // switch, popover frame, and the animation switch.
 
+#include "platform/Animations.h"
 #include "platform/WindowCompositing.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/PopoverFrame.h"
