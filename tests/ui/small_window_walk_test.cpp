@@ -1,0 +1,116 @@
+// A user's walk through the editor in the smallest window (1,024×700), where the keyboard and the
+// palettes scroll: every event goes to the window on top at the screen point. A scrolled palette's
+// first click lands on the cell under the pointer; focus given by the keyboard, and only that,
+// scrolls to the palette's ring.
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "EditorWalk.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
+#include "views/palettes/PaletteSurface.h"
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+constexpr QSize kSmallWindow{1024, 700};
+
+// The palette surface shown in the window, and the scroll area it scrolls in.
+PaletteSurface* shownPalette(QWidget& window) {
+    for (auto* surface : window.findChildren<PaletteSurface*>())
+        if (surface->isVisible()) return surface;
+    return nullptr;
+}
+
+QScrollArea* scrollAreaOf(QWidget* widget) {
+    for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
+    return nullptr;
+}
+
+// A cell of the surface that lies wholly below the area's viewport while it is scrolled to the top.
+std::optional<std::size_t> cellBelowTheFold(PaletteSurface* surface, QScrollArea* area) {
+    const int shown = area->viewport()->height();
+    for (std::size_t i = 0; i < surface->cellCount(); ++i) {
+        const QRectF frame = surface->cellFrame(i);
+        if (frame.top() > shown + 10 && frame.bottom() < surface->height() - 10) return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class SmallWindowWalkTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Scrolled down, a palette's first click lands on the cell under the pointer: the key gets it
+    // and the palette stays where it was scrolled, also when the focus comes back to it after a
+    // click on the keyboard. Tab into the palette brings its ring into view.
+    void scrolledPaletteTakesTheFirstClick() {
+        Walk w(SelectedTab::remap, kSmallWindow);
+        w.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window()));
+        const auto q = w.key(RowIndex::row3, 1);
+        const auto wKey = w.key(RowIndex::row3, 2);
+        w.clickAt(w.at(q));
+        QCOMPARE(w.selections().keyboardKey(), q);
+
+        PaletteSurface* surface = shownPalette(w.window());
+        QScrollArea* area = scrollAreaOf(surface);
+        QVERIFY(surface && area);
+        QVERIFY2(!surface->hasFocus(), "the palette has the focus before it is clicked");
+        const auto below = cellBelowTheFold(surface, area);
+        QVERIFY2(below, "the palette does not scroll at this size");
+        // Scrolled as the wheel scrolls it, the cell in sight.
+        const QRect frame = surface->cellFrame(*below).toAlignedRect();
+        area->ensureVisible(frame.center().x(), frame.center().y(), frame.width() / 2 + 8, frame.height() / 2 + 8);
+        w.settle();
+        const int scrolled = area->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        const QString expected = surface->cell(*below).targetItem
+                                     ? QString::fromStdString(surface->cell(*below).targetItem->display)
+                                     : QString();
+        QVERIFY(!expected.isEmpty());
+
+        w.clickAt(screenPoint(surface, surface->cellFrame(*below)));
+        const Selections& s = w.selections();
+        const auto target = q->toDetail(s.condition(), s.layer());
+        QVERIFY2(target->isCustomized_tap(), "the first click into the scrolled palette was lost");
+        QCOMPARE(QString::fromStdString(target->outputAndDisplay_tap()->display()), expected);
+        QCOMPARE(area->verticalScrollBar()->value(), scrolled);
+        QVERIFY(surface->hasFocus());
+        // The tap walked the selection on to W.
+        QCOMPARE(w.selections().keyboardKey(), wKey);
+
+        // The focus goes to the keyboard by a click and comes back by a click: no jump either way.
+        w.clickAt(w.at(q));
+        QCOMPARE(area->verticalScrollBar()->value(), scrolled);
+        const auto next = *below + 1 < surface->cellCount() && surface->cellFrame(*below + 1).top() == surface->cellFrame(*below).top()
+                              ? *below + 1
+                              : *below;
+        w.clickAt(screenPoint(surface, surface->cellFrame(next)));
+        QCOMPARE(area->verticalScrollBar()->value(), scrolled);
+        QVERIFY(q->toDetail(s.condition(), s.layer())->isCustomized_tap());
+
+        // Scrolled back to the top, Tab from the keyboard into the palette: the ring, on the
+        // cell last pressed, comes into view.
+        area->verticalScrollBar()->setValue(0);
+        w.settle();
+        surface->clearFocus();
+        w.settle();
+        QTest::qWait(1);
+        surface->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        w.settle();
+        QCOMPARE(surface->focusedCell(), std::optional<std::size_t>(next));
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+    }
+};
+
+QTEST_MAIN(SmallWindowWalkTest)
+#include "small_window_walk_test.moc"
