@@ -1,15 +1,19 @@
 // A user's walk through the editor in the smallest window (1,024×700), where the keyboard and the
 // palettes scroll: every event goes to the window on top at the screen point. A scrolled palette's
 // first click lands on the cell under the pointer; focus given by the keyboard, and only that,
-// scrolls to the palette's ring.
+// scrolls to the palette's ring. Hover popovers close once the pointer has left the key and the
+// popover, keep clear of the palette, and do not open by themselves after a drop.
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
 
 #include "EditorWalk.h"
+#include "views/combos/ComboListView.h"
+#include "views/combos/ComboRowView.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
+#include "platform/DragPayload.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
 
@@ -42,6 +46,13 @@ std::optional<std::size_t> cellBelowTheFold(PaletteSurface* surface, QScrollArea
     }
     return std::nullopt;
 }
+
+// The popover's panel on the screen.
+QRect panelOnScreen(const PopoverFrame* popover) {
+    return {popover->mapToGlobal(popover->panelRect().topLeft()), popover->panelRect().size()};
+}
+
+QRect onScreen(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
 
 } // namespace
 
@@ -109,6 +120,81 @@ private slots:
         w.settle();
         QCOMPARE(surface->focusedCell(), std::optional<std::size_t>(next));
         QVERIFY(area->verticalScrollBar()->value() > 0);
+    }
+
+    // A key's popover opened by hovering stays while the pointer goes from the key into it, and
+    // closes a moment after the pointer has left both; it lies clear of the palette, so the next
+    // click on a palette key lands there.
+    void keyPopoverClosesOnLeavingAndKeepsClearOfThePalette() {
+        Walk w(SelectedTab::remap, kSmallWindow);
+        auto* palette = w.window().findChild<CustomizeKeyAndMacroKeyView*>();
+        QVERIFY(palette && palette->isVisible());
+        // A key of the top row, a key of the middle.
+        for (const auto& key : {w.key(RowIndex::row1, 1), w.key(RowIndex::row3, 1)}) {
+            w.clickAt(w.at(key));
+            w.hoverOnto(w.at(key));
+            KeyboardKeyView* cell = w.cell(key);
+            PopoverFrame* popover = cell->popover();
+            QVERIFY(popover && popover->isVisible());
+            verifyPopoverDoesNotGrab(popover);
+            verifyBeside(popover, cell, cell->keytopRect());
+            QVERIFY2(!panelOnScreen(popover).intersects(onScreen(palette)), "the popover covers the palette");
+
+            // Into the popover by its arrow, and about in it: it stays.
+            const QPoint tip = popover->mapToGlobal(popover->arrowTip());
+            pointerMove(tip + (tip - w.at(key)) / 4);
+            pointerMove(popover->mapToGlobal(popover->panelRect().center()));
+            QTest::qWait(PopoverFrame::kHoverLeaveMs * 2);
+            QVERIFY(popover->isVisible());
+            // Back onto the key: it stays.
+            pointerMove(w.at(key));
+            QTest::qWait(PopoverFrame::kHoverLeaveMs * 2);
+            QVERIFY(popover->isVisible());
+            // Off both, onto the palette: it closes, a moment later.
+            pointerMove(screenPoint(palette));
+            QVERIFY(popover->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!popover->isVisible(), 1000);
+        }
+    }
+
+    // A palette key dropped on a key selects it, and the pointer that let go rests there: no
+    // popover opens until the pointer has left the key and come back.
+    void noPopoverAfterADrop() {
+        Walk w(SelectedTab::remap, kSmallWindow);
+        const auto a = w.key(RowIndex::row4, 1);
+        pointerMove(w.at(w.key(RowIndex::row1, 5)));
+        QVERIFY(pointerDrop(w.at(a), makeMimeData(paletteKey("P"))));
+        QCOMPARE(w.selections().keyboardKey(), a);
+        // The pointer comes to rest on the key after the drop.
+        pointerMove(w.at(a));
+        pointerMove(w.at(a) + QPoint(2, 1));
+        w.settle();
+        KeyboardKeyView* cell = w.cell(a);
+        QVERIFY2(!cell->showPopover(), "the popover opened by itself after the drop");
+        // Away and back: now it opens.
+        w.hoverOnto(w.at(a));
+        QVERIFY(cell->showPopover());
+    }
+
+    // The combo row's popover closes, as a key's does, once the pointer has left the row and the
+    // popover; it does not stay over the keyboard until a click.
+    void comboPopoverClosesOnLeaving() {
+        Walk w(SelectedTab::combo);
+        auto* list = w.window().findChild<ComboListView*>();
+        QVERIFY(list);
+        w.clickAt(screenPoint(list->addButton()));
+        QCOMPARE(list->rows().size(), std::size_t(1));
+        ComboRowView* row = list->rows()[0];
+        w.hoverOnto(screenPoint(row, row->keytopRect()));
+        QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1500);
+        QPointer<PopoverFrame> popover = row->popover();
+        // Into the popover: it stays.
+        pointerMove(popover->mapToGlobal(popover->panelRect().center()));
+        QTest::qWait(PopoverFrame::kHoverLeaveMs * 2);
+        QVERIFY(row->showsPopover());
+        // Onto a key of the keyboard, no click: it closes.
+        pointerMove(w.at(w.key(RowIndex::row3, 5)));
+        QTRY_VERIFY_WITH_TIMEOUT(!row->showsPopover(), 1000);
     }
 };
 

@@ -116,6 +116,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -139,6 +140,7 @@ private:
     QPointer<PopoverFrame> popover_;
     QPoint pressPos_;
     bool pressed_ = false;
+    bool quietUntilLeave_ = false; // a drag came over the key: no popover until the pointer leaves
 };
 
 } // namespace kq

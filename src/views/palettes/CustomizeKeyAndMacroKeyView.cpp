@@ -15,6 +15,7 @@
 #include "views/palettes/core/PaletteTabLabels.h"
 #include "views/widgets/FreshOnReturn.h"
 #include "views/widgets/LayoutHold.h"
+#include "views/widgets/PopoverFrame.h"
 
 namespace kq {
 namespace {
@@ -45,6 +46,8 @@ CustomizeKeyAndMacroKeyView::CustomizeKeyAndMacroKeyView(const ViewContext& cont
                                                          QWidget* parent)
     : QWidget(parent), context_(context), factories_(std::move(factories)) {
     setObjectName(QStringLiteral("CustomizeKeyAndMacroKeyView"));
+    // The palettes are what a person clicks after a key: popovers stay off them where they can.
+    PopoverFrame::keepClear(this);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0); // the pickers sit directly on the palette
