@@ -11,8 +11,11 @@
 #include "EditorWalk.h"
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
+#include "views/macros/SelectedMacro_ToDetail_macrosView.h"
+#include "model/ChangeHub.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
+#include "model/document/FromDetail.h"
 #include "platform/DragPayload.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
@@ -122,37 +125,62 @@ private slots:
         QVERIFY(area->verticalScrollBar()->value() > 0);
     }
 
-    // A key's popover opened by hovering stays while the pointer goes from the key into it, and
-    // closes a moment after the pointer has left both; it lies clear of the palette, so the next
-    // click on a palette key lands there.
-    void keyPopoverClosesOnLeavingAndKeepsClearOfThePalette() {
+    // A key's popover opened by hovering stays while the pointer goes from the key into it and
+    // back, and closes a moment after the pointer has left both.
+    void keyPopoverClosesOnceThePointerHasLeftKeyAndPopover() {
+        Walk w(SelectedTab::remap, kSmallWindow);
+        const auto key = w.key(RowIndex::row3, 1);
+        const auto far = w.key(RowIndex::row3, 9);
+        w.clickAt(w.at(key));
+        w.hoverOnto(w.at(key));
+        KeyboardKeyView* cell = w.cell(key);
+        QPointer<PopoverFrame> popover = cell->popover();
+        QVERIFY(popover && popover->isVisible());
+        verifyPopoverDoesNotGrab(popover);
+
+        // Into the popover by its arrow, and about in it: it stays.
+        const QPoint tip = popover->mapToGlobal(popover->arrowTip());
+        pointerMove(tip + (tip - w.at(key)) / 4);
+        pointerMove(popover->mapToGlobal(popover->panelRect().center()));
+        QTest::qWait(PopoverFrame::kHoverLeaveMs * 2);
+        QVERIFY(popover->isVisible());
+        // Back onto the key: it stays.
+        pointerMove(w.at(key));
+        QTest::qWait(PopoverFrame::kHoverLeaveMs * 2);
+        QVERIFY(popover->isVisible());
+        // Off both, onto another key: it closes, a moment later.
+        QVERIFY(!popover->geometry().contains(w.at(far)));
+        pointerMove(w.at(far));
+        QVERIFY(popover->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!popover->isVisible(), 1000);
+
+        // Again, and straight off the key without entering the popover: it closes too.
+        w.hoverOnto(w.at(key));
+        QVERIFY(cell->showPopover());
+        pointerMove(w.at(far));
+        QTRY_VERIFY_WITH_TIMEOUT(!cell->showPopover(), 1000);
+    }
+
+    // Key popovers lie clear of the palette where the screen has room elsewhere (beside the key,
+    // or above it), so the click on a palette key that follows lands on the palette.
+    void keyPopoversKeepClearOfThePalette() {
         Walk w(SelectedTab::remap, kSmallWindow);
         auto* palette = w.window().findChild<CustomizeKeyAndMacroKeyView*>();
         QVERIFY(palette && palette->isVisible());
-        // A key of the top row, a key of the middle.
-        for (const auto& key : {w.key(RowIndex::row1, 1), w.key(RowIndex::row3, 1)}) {
+        // A key of the top row, keys of the middle and the bottom row.
+        for (const auto& key : {w.key(RowIndex::row1, 1), w.key(RowIndex::row3, 1), w.key(RowIndex::row5, 3)}) {
+            KeyboardKeyView* cell = w.cell(key);
+            if (!cell->visibleRegion().boundingRect().contains(cell->keytopRect().center().toPoint())) continue;
             w.clickAt(w.at(key));
             w.hoverOnto(w.at(key));
-            KeyboardKeyView* cell = w.cell(key);
             PopoverFrame* popover = cell->popover();
             QVERIFY(popover && popover->isVisible());
-            verifyPopoverDoesNotGrab(popover);
             verifyBeside(popover, cell, cell->keytopRect());
-            QVERIFY2(!panelOnScreen(popover).intersects(onScreen(palette)), "the popover covers the palette");
-
-            // Into the popover by its arrow, and about in it: it stays.
-            const QPoint tip = popover->mapToGlobal(popover->arrowTip());
-            pointerMove(tip + (tip - w.at(key)) / 4);
-            pointerMove(popover->mapToGlobal(popover->panelRect().center()));
-            QTest::qWait(PopoverFrame::kHoverLeaveMs * 2);
-            QVERIFY(popover->isVisible());
-            // Back onto the key: it stays.
-            pointerMove(w.at(key));
-            QTest::qWait(PopoverFrame::kHoverLeaveMs * 2);
-            QVERIFY(popover->isVisible());
-            // Off both, onto the palette: it closes, a moment later.
+            QVERIFY(w.window().screen()->availableGeometry().contains(popover->geometry()));
+            QVERIFY2(!panelOnScreen(popover).intersects(onScreen(palette)),
+                     qPrintable(QStringLiteral("the popover of %1 covers the palette")
+                                    .arg(QString::fromStdString(key->fromDetail()->display()))));
             pointerMove(screenPoint(palette));
-            QVERIFY(popover->isVisible());
             QTRY_VERIFY_WITH_TIMEOUT(!popover->isVisible(), 1000);
         }
     }
@@ -176,6 +204,40 @@ private slots:
         QVERIFY(cell->showPopover());
     }
 
+    // A macro step's popover behaves as a key's: clear of the palette, closed once the pointer
+    // has left the step and the popover, and not opened by a drop on the selected step.
+    void macroStepPopoverAsAKeys() {
+        Walk w(SelectedTab::macro, kSmallWindow);
+        const auto macro = w.config().macroCollection()->collection().front();
+        {
+            RecordingPause pause;
+            w.selections().setMacro(macro);
+        }
+        w.settle();
+        auto* editor = w.window().findChild<SelectedMacro_ToDetail_macrosView*>();
+        auto* palette = w.window().findChild<CustomizeKeyAndMacroKeyView*>();
+        QVERIFY(editor && palette);
+        QTRY_COMPARE(editor->cells().size(), qsizetype(12));
+        ToDetail_macroView* step = editor->cells().at(1);
+        w.clickAt(screenPoint(step));
+        QCOMPARE(w.selections().toDetail_macro(), step->step());
+        w.hoverOnto(screenPoint(step));
+        QPointer<PopoverFrame> popover = qobject_cast<PopoverFrame*>(step->popover());
+        QVERIFY(popover && popover->isVisible());
+        verifyPopoverDoesNotGrab(popover);
+        verifyBeside(popover, step, step->rect().adjusted(6, 6, -6, -6));
+        QVERIFY2(!panelOnScreen(popover).intersects(onScreen(palette)), "the step's popover covers the palette");
+        pointerMove(screenPoint(editor->cells().at(6)));
+        QTRY_VERIFY_WITH_TIMEOUT(!popover, 1000);
+
+        // A palette key dropped on the selected step: the pointer rests there, nothing opens.
+        QVERIFY(pointerDrop(screenPoint(step), makeMimeData(paletteKey("P"))));
+        pointerMove(screenPoint(step));
+        pointerMove(screenPoint(step) + QPoint(1, 1));
+        w.settle();
+        QVERIFY2(!step->popover(), "the step's popover opened by itself after the drop");
+    }
+
     // The combo row's popover closes, as a key's does, once the pointer has left the row and the
     // popover; it does not stay over the keyboard until a click.
     void comboPopoverClosesOnLeaving() {
@@ -187,12 +249,16 @@ private slots:
         ComboRowView* row = list->rows()[0];
         w.hoverOnto(screenPoint(row, row->keytopRect()));
         QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1500);
+        // Off the row onto a key of the keyboard, no click: it closes.
+        pointerMove(w.at(w.key(RowIndex::row3, 5)));
+        QTRY_VERIFY_WITH_TIMEOUT(!row->showsPopover(), 1000);
+        // Again, through the popover: it stays while the pointer is in it, and closes after.
+        w.hoverOnto(screenPoint(row, row->keytopRect()));
+        QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1500);
         QPointer<PopoverFrame> popover = row->popover();
-        // Into the popover: it stays.
         pointerMove(popover->mapToGlobal(popover->panelRect().center()));
         QTest::qWait(PopoverFrame::kHoverLeaveMs * 2);
         QVERIFY(row->showsPopover());
-        // Onto a key of the keyboard, no click: it closes.
         pointerMove(w.at(w.key(RowIndex::row3, 5)));
         QTRY_VERIFY_WITH_TIMEOUT(!row->showsPopover(), 1000);
     }
