@@ -5,10 +5,12 @@
 // popover, keep clear of the palette, and do not open by themselves after a drop.
 
 #include <QScrollArea>
+#include <QSlider>
 #include <QScrollBar>
 #include <QtTest>
 
 #include "EditorWalk.h"
+#include "views/canvas/DeviceDetailView.h"
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
@@ -19,6 +21,7 @@
 #include "platform/DragPayload.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
+#include "views/widgets/StepSlider.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -236,6 +239,29 @@ private slots:
         pointerMove(screenPoint(step) + QPoint(1, 1));
         w.settle();
         QVERIFY2(!step->popover(), "the step's popover opened by itself after the drop");
+    }
+
+    // The device popover goes with its gear when the key-size slider shrinks the plate under it:
+    // its arrow keeps pointing at the gear.
+    void gearPopoverFollowsItsPlate() {
+        Walk w(SelectedTab::deviceEdit);
+        w.clickAt(screenPoint(w.plate()->gearButton()));
+        QPointer<PopoverFrame> popover = w.plate()->popover();
+        QVERIFY(popover && popover->isVisible());
+        auto* details = popover->findChild<DeviceDetailView*>();
+        QVERIFY(details && details->keySizeSlider());
+        const QPoint gearBefore = screenPoint(w.plate()->gearButton());
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Right, Qt::Key_End}) {
+            QTest::keyClick(details->keySizeSlider()->slider(), key);
+            w.settle();
+            QVERIFY(popover && popover->isVisible());
+            const QPoint gear = screenPoint(w.plate()->gearButton());
+            const QPoint tip = popover->mapToGlobal(popover->arrowTip());
+            QVERIFY2((tip - gear).manhattanLength() <= w.plate()->gearButton()->width(),
+                     qPrintable(QStringLiteral("the arrow points at %1,%2, the gear is at %3,%4")
+                                    .arg(tip.x()).arg(tip.y()).arg(gear.x()).arg(gear.y())));
+            if (key == Qt::Key_Home) QVERIFY(gear != gearBefore);
+        }
     }
 
     // The combo row's popover closes, as a key's does, once the pointer has left the row and the
