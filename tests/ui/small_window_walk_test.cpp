@@ -6,11 +6,22 @@
 
 #include <QScrollArea>
 #include <QSlider>
+#include <QMenu>
+#include <QTimer>
+
+#include <set>
 #include <QScrollBar>
 #include <QtTest>
 
 #include "EditorWalk.h"
+#include "app/ConfigurationView.h"
+#include "model/document/Keymap.h"
+#include "model/document/Rows.h"
+#include "platform/SegmentedControl.h"
+#include "views/widgets/HoverButtons.h"
 #include "views/canvas/DeviceDetailView.h"
+#include "views/canvas/KeyboardFocus.h"
+#include "views/canvas/RowsAddButtonView.h"
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
@@ -51,6 +62,44 @@ std::optional<std::size_t> cellBelowTheFold(PaletteSurface* surface, QScrollArea
         if (frame.top() > shown + 10 && frame.bottom() < surface->height() - 10) return i;
     }
     return std::nullopt;
+}
+
+// Right-clicks at the point and chooses the menu's item `text`; returns whether it was there.
+bool pointerMenuChoose(QPoint global, const QString& text) {
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen) return;
+        for (QAction* action : menu->actions())
+            if (action->text() == text) {
+                chosen = true;
+                menu->close();
+                action->trigger();
+                return;
+            }
+        menu->close();
+    });
+    poll.start();
+    pointerClick(global, Qt::RightButton);
+    QTest::qWait(60);
+    return chosen;
+}
+
+// Whether a key cell's keytop lies wholly in sight in the keyboard's scroll area.
+bool keytopInSight(const AllDeviceView* canvas, const KeyboardKeyView* cell) {
+    const QRect keytop = cell->keytopRect().toAlignedRect();
+    const QRect inViewport(cell->mapTo(canvas->viewport(), keytop.topLeft()), keytop.size());
+    return canvas->viewport()->rect().contains(inViewport);
+}
+
+// Clicks the segment of the editor's tab picker with `label`.
+void clickTab(QWidget& window, const QString& label) {
+    SegmentedControl* picker = window.findChild<ConfigurationView*>()->tabPicker();
+    for (int i = 0; i < picker->count(); ++i)
+        if (picker->label(i) == label) pointerClick(screenPoint(picker, picker->segmentRect(i)));
+    AppFixture::settle();
 }
 
 // The popover's panel on the screen.
@@ -261,6 +310,141 @@ private slots:
                      qPrintable(QStringLiteral("the arrow points at %1,%2, the gear is at %3,%4")
                                     .arg(tip.x()).arg(tip.y()).arg(gear.x()).arg(gear.y())));
             if (key == Qt::Key_Home) QVERIFY(gear != gearBefore);
+        }
+    }
+
+    // Palette taps walk the selection on through the keyboard: each key they reach is scrolled
+    // into sight, sideways along a row and down to the next.
+    void theSelectionWalksInSight() {
+        Walk w(SelectedTab::remap, kSmallWindow);
+        auto* canvas = w.window().findChild<AllDeviceView*>();
+        QVERIFY(canvas);
+        // The last key of the top row wholly in sight; those after it are not.
+        const auto row = w.config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row1);
+        std::size_t last = 0;
+        while (last + 1 < row.size() && keytopInSight(canvas, w.cell(row[last + 1]))) ++last;
+        QVERIFY2(last + 1 < row.size(), "the whole top row is in sight at this size");
+        w.clickAt(w.at(row[last]));
+        QCOMPARE(w.selections().keyboardKey(), row[last]);
+        PaletteSurface* surface = shownPalette(w.window());
+        QVERIFY(surface);
+        std::set<const KeyboardKey*> reached;
+        for (int tap = 0; tap < int(row.size() - last) + 3; ++tap) {
+            w.clickAt(screenPoint(surface, surface->cellFrame(0)));
+            const auto selected = w.selections().keyboardKey();
+            QVERIFY(selected && selected != KeyboardKey::placeholder());
+            reached.insert(selected.get());
+            KeyboardKeyView* cell = nullptr;
+            for (auto* c : canvas->findChildren<KeyboardKeyView*>())
+                if (c->keyboardKey() == selected && c->isVisible()) cell = c;
+            QVERIFY(cell);
+            QVERIFY2(keytopInSight(canvas, cell),
+                     qPrintable(QStringLiteral("%1 is selected out of sight")
+                                    .arg(QString::fromStdString(selected->fromDetail()->display()))));
+        }
+        QVERIFY(reached.size() > row.size() - last); // it went on into the next row
+    }
+
+    // Click A, right-click D, close the menu: no ring comes up on A. With a ring on the keyboard
+    // (focus by Tab), a click on another key takes the ring away; it never marks one key while
+    // another is selected.
+    void noStaleRingAfterAMenuOrAClick() {
+        Walk w(SelectedTab::remap, kSmallWindow);
+        w.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window()));
+        auto* focus = w.window().findChild<KeyboardFocus*>();
+        auto* canvas = w.window().findChild<AllDeviceView*>();
+        QVERIFY(focus && canvas);
+        const auto a = w.key(RowIndex::row4, 1), d = w.key(RowIndex::row4, 3), g = w.key(RowIndex::row4, 5);
+        const auto ringOnlyOnSelected = [&] {
+            return !focus->showsRing() || focus->focusedCell()->keyboardKey() == w.selections().keyboardKey();
+        };
+
+        w.clickAt(w.at(a));
+        QCOMPARE(w.selections().keyboardKey(), a);
+        QVERIFY(canvas->hasFocus());
+        QCOMPARE(pointerMenu(w.at(d)).size(), 2);
+        w.settle();
+        QVERIFY(canvas->hasFocus());
+        QVERIFY2(!focus->showsRing(), "a ring came up on the keyboard after the menu");
+        w.clickAt(w.at(g));
+        QCOMPARE(w.selections().keyboardKey(), g);
+        QVERIFY(ringOnlyOnSelected());
+
+        // By the keyboard: Tab puts the ring on the selected key; a click on another key takes
+        // the ring away; Tab again brings it back on that key.
+        canvas->clearFocus();
+        canvas->setFocus(Qt::TabFocusReason);
+        w.settle();
+        QVERIFY(focus->showsRing());
+        QCOMPARE(focus->focusedCell()->keyboardKey(), g);
+        w.clickAt(w.at(a));
+        QCOMPARE(w.selections().keyboardKey(), a);
+        QVERIFY(ringOnlyOnSelected());
+        QVERIFY(!focus->showsRing());
+        canvas->clearFocus();
+        canvas->setFocus(Qt::TabFocusReason);
+        w.settle();
+        QVERIFY(focus->showsRing());
+        QCOMPARE(focus->focusedCell()->keyboardKey(), a);
+        // A palette tap walks the selection on: the ring goes with it.
+        PaletteSurface* surface = shownPalette(w.window());
+        pointerClick(screenPoint(surface, surface->cellFrame(0)));
+        w.settle();
+        QVERIFY(w.selections().keyboardKey() != a);
+        QVERIFY(ringOnlyOnSelected());
+    }
+
+    // In DeviceEdit, deleting a key that is not selected keeps the selection.
+    void deletingAnotherKeyKeepsTheSelection() {
+        Walk w(SelectedTab::deviceEdit);
+        const auto a = w.key(RowIndex::row4, 1), d = w.key(RowIndex::row4, 3);
+        const std::size_t before = w.config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row4).size();
+        w.clickAt(w.at(a));
+        QCOMPARE(w.selections().keyboardKey(), a);
+        QVERIFY(pointerMenuChoose(w.at(d), QStringLiteral("delete")));
+        w.settle();
+        QCOMPARE(w.config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row4).size(), before - 1);
+        QCOMPARE(w.selections().keyboardKey(), a);
+        // The selected key itself: the selection goes with it.
+        QVERIFY(pointerMenuChoose(w.at(a), QStringLiteral("delete")));
+        w.settle();
+        QCOMPARE(w.config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row4).size(), before - 2);
+        QVERIFY(!w.config().isKeyboardKeySelected());
+    }
+
+    // Each tab opens at its own start: the keyboard scrolled down and sideways in Remap shows
+    // DeviceEdit from its top-left, "Add Device" whole, also after a key is added.
+    void eachTabOpensAtItsStart() {
+        Walk w(SelectedTab::remap, kSmallWindow);
+        auto* canvas = w.window().findChild<AllDeviceView*>();
+        QVERIFY(canvas);
+        QVERIFY(canvas->verticalScrollBar()->maximum() > 0);
+        QVERIFY(canvas->horizontalScrollBar()->maximum() > 0);
+        canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->maximum());
+        canvas->horizontalScrollBar()->setValue(canvas->horizontalScrollBar()->maximum());
+        w.settle();
+        const auto addDeviceInSight = [&] {
+            HoverSymbolButton* plus = canvas->plusButton(Devices::other);
+            if (!plus) return false;
+            const QRect inViewport(plus->mapTo(canvas->viewport(), QPoint(0, 0)), plus->size());
+            return canvas->viewport()->rect().contains(inViewport);
+        };
+
+        clickTab(w.window(), QStringLiteral("DeviceEdit"));
+        w.settle();
+        QCOMPARE(w.selections().tab(), SelectedTab::deviceEdit);
+        QCOMPARE(canvas->verticalScrollBar()->value(), 0);
+        QVERIFY2(addDeviceInSight(), "\"Add Device\" is cut");
+        // Adding a key keeps the view where the tab opened it.
+        RowsAddButtonView* strips = w.plate()->addButtons(Block::main);
+        QVERIFY(strips);
+        HoverSymbolButton* strip = strips->button(0);
+        const QRect stripInViewport(strip->mapTo(canvas->viewport(), QPoint(0, 0)), strip->size());
+        if (canvas->viewport()->rect().contains(stripInViewport.center())) {
+            w.clickAt(screenPoint(strip));
+            QCOMPARE(canvas->verticalScrollBar()->value(), 0);
+            QVERIFY(addDeviceInSight());
         }
     }
 

@@ -84,7 +84,7 @@ AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCel
     setWidget(canvas_);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AllDeviceView::scrolledSideways);
     // One focus stop; the arrow keys move a ring over the key cells.
-    new KeyboardFocus(this, stripWidget_);
+    focus_ = new KeyboardFocus(this, stripWidget_);
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &AllDeviceView::follow);
     follow();
 }
@@ -115,12 +115,18 @@ void AllDeviceView::follow() {
 }
 
 void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
+    const Selections* selections = context_.viewModel.configuration()->selections().get();
+    // Each tab opens at the start of the canvas, not where another tab left it scrolled.
+    const bool tabChanged = ModelWatcher::touches(batch, selections, Selections::tabField);
+    if (tabChanged) centreRow_ = -1;
     // What a key shows (its targets, its label, the selection) each cell repaints by itself.
     switch (canvasChange(batch)) {
     case CanvasChange::none: break;
     case CanvasChange::tab: relayout(Keys::stay); break;
     case CanvasChange::layout: relayout(); break;
     }
+    if (tabChanged) verticalScrollBar()->setValue(0);
+    if (ModelWatcher::touches(batch, selections, Selections::keyboardKeyField)) focus_->selectionMoved();
 }
 
 void AllDeviceView::relayout(Keys keys) {

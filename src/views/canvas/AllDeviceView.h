@@ -21,6 +21,7 @@ namespace kq {
 
 class DeviceView;
 class HoverSymbolButton;
+class KeyboardFocus;
 class OnHoverButtonView;
 
 class AllDeviceView : public QScrollArea {
@@ -71,6 +72,7 @@ private:
     ViewContext context_;
     KeyCellFactory factory_;
     QWidget* canvas_;      // what scrolls: the strip with room on its sides
+    KeyboardFocus* focus_ = nullptr;
     QWidget* stripWidget_;
     std::optional<int> rowLeft_; // none: the view takes its whole row
     int sideRoom_ = 0;
