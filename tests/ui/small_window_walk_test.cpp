@@ -413,9 +413,10 @@ private slots:
         QVERIFY(!w.config().isKeyboardKeySelected());
     }
 
-    // Each tab opens at its own start: the keyboard scrolled down and sideways in Remap shows
-    // DeviceEdit from its top-left, "Add Device" whole, also after a key is added.
-    void eachTabOpensAtItsStart() {
+    // DeviceEdit, whose strip has the add controls, opens at the start of its scroll: the
+    // keyboard scrolled down and sideways in Remap shows DeviceEdit from its top-left, "Add
+    // Device" whole, also after a key is added.
+    void deviceEditOpensAtItsStart() {
         Walk w(SelectedTab::remap, kSmallWindow);
         auto* canvas = w.window().findChild<AllDeviceView*>();
         QVERIFY(canvas);
