@@ -387,6 +387,17 @@ private slots:
         w.settle();
         QVERIFY(focus->showsRing());
         QCOMPARE(focus->focusedCell()->keyboardKey(), a);
+        // Right and Space select the next key, also where the pointer happens to rest on it:
+        // the ring stays.
+        QTest::keyClick(canvas, Qt::Key_Right);
+        const auto next = focus->focusedCell()->keyboardKey();
+        QVERIFY(next != a);
+        pointerMove(w.at(next));
+        QTest::keyClick(canvas, Qt::Key_Space);
+        w.settle();
+        QCOMPARE(w.selections().keyboardKey(), next);
+        QVERIFY(focus->showsRing());
+        QVERIFY(ringOnlyOnSelected());
         // A palette tap walks the selection on: the ring goes with it.
         PaletteSurface* surface = shownPalette(w.window());
         pointerClick(screenPoint(surface, surface->cellFrame(0)));

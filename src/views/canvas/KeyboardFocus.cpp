@@ -157,9 +157,12 @@ void KeyboardFocus::selectionMoved() {
         if (cell->isSelectedKey()) selected = cell;
     if (!selected) return;
     // A click selected the key under the pointer: it is in sight, and moving it now would put
-    // another key under a double click's second press.
-    const bool clicked =
-        selected->underMouse() || selected->rect().contains(selected->mapFromGlobal(QCursor::pos()));
+    // another key under a double click's second press. (Space on the ring may select the key the
+    // pointer happens to rest on.)
+    const bool byKey = tappedByKey_ == selected;
+    tappedByKey_ = nullptr;
+    const bool clicked = !byKey && (selected->underMouse() ||
+                                    selected->rect().contains(selected->mapFromGlobal(QCursor::pos())));
     if (clicked) ringWanted_ = false;
     if (focused_ && focused_ != selected) {
         focused_->removeEventFilter(this);
@@ -279,7 +282,10 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (focused_ && ringWanted_ && !key->isAutoRepeat()) focused_->tapAction();
+            if (focused_ && ringWanted_ && !key->isAutoRepeat()) {
+                tappedByKey_ = focused_;
+                focused_->tapAction();
+            }
             return true;
         default: return false;
         }

@@ -54,6 +54,7 @@ private:
     QPointer<QWidget> strip_;   // both go before this object when the canvas is destroyed
     QPointer<QWidget> overlay_;
     QPointer<KeyboardKeyView> focused_;
+    QPointer<KeyboardKeyView> tappedByKey_; // selected by Space or Return, not by the pointer
     // The ring shows for focus that came by the keyboard, not for a click on a key.
     bool ringWanted_ = false;
 };
