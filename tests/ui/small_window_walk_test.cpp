@@ -95,7 +95,7 @@ bool keytopInSight(const AllDeviceView* canvas, const KeyboardKeyView* cell) {
 }
 
 // Clicks the segment of the editor's tab picker with `label`.
-void clickTab(QWidget& window, const QString& label) {
+void clickEditorTab(QWidget& window, const QString& label) {
     SegmentedControl* picker = window.findChild<ConfigurationView*>()->tabPicker();
     for (int i = 0; i < picker->count(); ++i)
         if (picker->label(i) == label) pointerClick(screenPoint(picker, picker->segmentRect(i)));
@@ -107,7 +107,7 @@ QRect panelOnScreen(const PopoverFrame* popover) {
     return {popover->mapToGlobal(popover->panelRect().topLeft()), popover->panelRect().size()};
 }
 
-QRect onScreen(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
+QRect rectOnScreen(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
 
 } // namespace
 
@@ -229,7 +229,7 @@ private slots:
             QVERIFY(popover && popover->isVisible());
             verifyBeside(popover, cell, cell->keytopRect());
             QVERIFY(w.window().screen()->availableGeometry().contains(popover->geometry()));
-            QVERIFY2(!panelOnScreen(popover).intersects(onScreen(palette)),
+            QVERIFY2(!panelOnScreen(popover).intersects(rectOnScreen(palette)),
                      qPrintable(QStringLiteral("the popover of %1 covers the palette")
                                     .arg(QString::fromStdString(key->fromDetail()->display()))));
             pointerMove(screenPoint(palette));
@@ -278,7 +278,7 @@ private slots:
         QVERIFY(popover && popover->isVisible());
         verifyPopoverDoesNotGrab(popover);
         verifyBeside(popover, step, step->rect().adjusted(6, 6, -6, -6));
-        QVERIFY2(!panelOnScreen(popover).intersects(onScreen(palette)), "the step's popover covers the palette");
+        QVERIFY2(!panelOnScreen(popover).intersects(rectOnScreen(palette)), "the step's popover covers the palette");
         pointerMove(screenPoint(editor->cells().at(6)));
         QTRY_VERIFY_WITH_TIMEOUT(!popover, 1000);
 
@@ -443,7 +443,7 @@ private slots:
             return canvas->viewport()->rect().contains(inViewport);
         };
 
-        clickTab(w.window(), QStringLiteral("DeviceEdit"));
+        clickEditorTab(w.window(), QStringLiteral("DeviceEdit"));
         w.settle();
         QCOMPARE(w.selections().tab(), SelectedTab::deviceEdit);
         QCOMPARE(canvas->verticalScrollBar()->value(), 0);
