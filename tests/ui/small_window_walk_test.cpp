@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
 
 #include <set>
@@ -229,9 +230,16 @@ private slots:
             QVERIFY(popover && popover->isVisible());
             verifyBeside(popover, cell, cell->keytopRect());
             QVERIFY(w.window().screen()->availableGeometry().contains(popover->geometry()));
+            const QString name = QString::fromStdString(key->fromDetail()->display());
             QVERIFY2(!panelOnScreen(popover).intersects(rectOnScreen(palette)),
-                     qPrintable(QStringLiteral("the popover of %1 covers the palette")
-                                    .arg(QString::fromStdString(key->fromDetail()->display()))));
+                     qPrintable(QStringLiteral("the popover of %1 covers the palette").arg(name)));
+            // The window with the popover where it lies, for a person to look at.
+            QPixmap picture = w.window().grab();
+            {
+                QPainter painter(&picture);
+                painter.drawPixmap(popover->mapToGlobal(QPoint(0, 0)) - w.window().mapToGlobal(QPoint(0, 0)), popover->grab());
+            }
+            QVERIFY(picture.save(QStringLiteral(KEYQUILT_BUILD_DIR "/small_window_popover_%1.png").arg(name)));
             pointerMove(screenPoint(palette));
             QTRY_VERIFY_WITH_TIMEOUT(!popover->isVisible(), 1000);
         }
