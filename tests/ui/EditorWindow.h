@@ -56,13 +56,13 @@ public:
         if (!f.content().toggleInspectorAction()->isChecked()) f.content().toggleInspectorAction()->trigger();
         settle();
     }
-    // `shown` in a 1440 by 900 window at the top left of the screen.
-    explicit EditorWindow(const std::shared_ptr<Configuration>& shown) {
+    // `shown` in a window of `size` (1440 by 900 unless given) at the top left of the screen.
+    explicit EditorWindow(const std::shared_ptr<Configuration>& shown, QSize size = {1440, 900}) {
         id = f.seedConfigurations({shown}).front();
         f.views = HostedViews::standard();
         f.start();
         window().move(0, 0);
-        window().resize(1440, 900);
+        window().resize(size);
         f.clickRow(id);
         settle();
     }

@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "EditorWindow.h"
+#include "EditorWalk.h"
 #include "app/ConfigurationView.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
@@ -47,71 +47,6 @@ using TK = ToKeycode;
 
 namespace {
 
-constexpr quint32 kEvdevZ = 44;
-
-// The template keyboard with a twelve-step macro, showing `tab`.
-std::shared_ptr<Configuration> walkConfiguration(SelectedTab tab) {
-    auto configuration = AppFixture::templateConfiguration(tab);
-    ToDetail_macroCollection::Steps steps;
-    for (int i = 0; i < 12; ++i) steps.push_back(std::make_shared<ToDetail_macro>(TK(TK::LetterKeys::a)));
-    auto macro = std::make_shared<Macro>("twelve", std::nullopt, ToDetail_macroCollection::make(std::move(steps)));
-    configuration->macroCollection()->setCollection({macro});
-    return configuration;
-}
-
-DragClass paletteKey(const std::string& display) {
-    return DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(TK(TK::LetterKeys::x), display, false)};
-}
-
-class Walk : public EditorWindow {
-public:
-    explicit Walk(SelectedTab tab) : EditorWindow(walkConfiguration(tab)) {}
-    ~Walk() {
-        if (monitor().isMonitoring()) monitor().stopMonitoring();
-    }
-
-    Selections& selections() { return view(); }
-    KeyboardMonitor& monitor() { return *f.app->viewModel().keyboardMonitor(); }
-
-    std::shared_ptr<KeyboardKey> key(RowIndex row, std::size_t i) {
-        return config().keymap()->main()->mainRows()->orderedKeys(row).at(i);
-    }
-    DeviceView* plate() { return window().findChild<AllDeviceView*>()->deviceView(Devices::main); }
-    KeyboardKeyView* cell(const std::shared_ptr<KeyboardKey>& key) {
-        return qobject_cast<KeyboardKeyView*>(plate()->rowsView(Block::main)->cellOf(key.get()));
-    }
-    // The middle of a key's keytop on the screen.
-    QPoint at(const std::shared_ptr<KeyboardKey>& key) {
-        KeyboardKeyView* c = cell(key);
-        return c ? screenPoint(c, c->keytopRect()) : QPoint();
-    }
-
-    void clickAt(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
-        pointerClick(p, button);
-        settle();
-    }
-    void doubleClickAt(QPoint p) {
-        pointerDoubleClick(p);
-        settle();
-    }
-    // A recording made in a walk is followed, a moment later, by the walk arming the next key or
-    // step. Waits for that and ends it there, so that no restart lands in the middle of the next
-    // step however slow the machine is.
-    void endWalk() {
-        QTRY_VERIFY_WITH_TIMEOUT(monitor().isMonitoring(), 5000);
-        monitor().stopMonitoring();
-        settle();
-    }
-};
-
-// No popover of any kind grabs the pointer or the keyboard.
-void verifyPopoverDoesNotGrab(const PopoverFrame* popover) {
-    QVERIFY(popover && popover->isVisible());
-    QVERIFY(popover->windowType() != Qt::Popup);
-    QCOMPARE(QApplication::activePopupWidget(), nullptr);
-    QVERIFY(QWidget::mouseGrabber() == nullptr);
-}
-
 // Claims keys for the widget it watches, as a text field does for the keys it binds: the shortcut
 // override is accepted (no shortcut of the window runs) and the key press is the widget's.
 class ClaimedKeys : public QObject {
@@ -134,13 +69,6 @@ protected:
 private:
     QList<QKeySequence> keys_;
 };
-
-// A popover lies beside the control that opened it, never over it.
-void verifyBeside(const PopoverFrame* popover, const QWidget* anchor, QRectF anchorRect) {
-    const QRect onScreen(anchor->mapToGlobal(anchorRect.topLeft().toPoint()), anchorRect.size().toSize());
-    const QRect panel(popover->mapToGlobal(popover->panelRect().topLeft()), popover->panelRect().size());
-    QVERIFY2(!panel.intersects(onScreen.adjusted(2, 2, -2, -2)), "the popover covers its anchor");
-}
 
 } // namespace
 

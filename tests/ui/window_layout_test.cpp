@@ -733,7 +733,9 @@ private slots:
 
     // Switching tabs moves neither the drawn keyboard nor the palette's pickers, also where the
     // combo list takes the row's left part: there the keyboard's left part is scrolled out, and
-    // scrolling brings it into sight. A keyboard the person scrolled stays where they put it.
+    // scrolling brings it into sight. A keyboard the person scrolled stays where they put it. The
+    // deviceEdit tab's strip, with its add controls, opens at its start (its left end in sight),
+    // and the keyboard is back in its place after it.
     void keyboardAndPickersStayAcrossTabs_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("inspector");
@@ -767,9 +769,12 @@ private slots:
                                 SelectedTab::macro, SelectedTab::combo, SelectedTab::remap}) {
             w.showTab(tab);
             const QString where = tabName(tab);
-            if (tab != SelectedTab::macro) QVERIFY2(plateAt() == plate, qPrintable(where + QStringLiteral(": %1,%2 then %3,%4")
-                                                                                          .arg(plate.x()).arg(plate.y())
-                                                                                          .arg(plateAt().x()).arg(plateAt().y())));
+            if (tab == SelectedTab::deviceEdit)
+                QVERIFY2(inSight(w.canvas()->strip(), QRect(0, 0, 1, 1)), qPrintable(where));
+            else if (tab != SelectedTab::macro)
+                QVERIFY2(plateAt() == plate, qPrintable(where + QStringLiteral(": %1,%2 then %3,%4")
+                                                                    .arg(plate.x()).arg(plate.y())
+                                                                    .arg(plateAt().x()).arg(plateAt().y())));
             // The deviceEdit and macro tabs have pickers of their own, level with the others.
             if (tab == SelectedTab::deviceEdit || tab == SelectedTab::macro) {
                 for (const QRect& box : pickersAt()) {

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "model/document/KeyboardKey.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/keycap/core/FocusMoves.h"
+#include "views/widgets/FocusReasons.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -133,17 +135,47 @@ void KeyboardFocus::setFocusedCell(KeyboardKeyView* cell) {
     if (focused_) {
         // A cell that moves (a new layout, another key size) takes the ring along.
         focused_->installEventFilter(this);
-        // The area scrolls what holds the strip.
-        const QRectF ring = ringRect().translated(strip_->pos());
-        area_->ensureVisible(qRound(ring.center().x()), qRound(ring.center().y()), qRound(ring.width() / 2) + 4,
-                             qRound(ring.height() / 2) + 4);
+        reveal(focused_);
     }
+    showRing();
+}
+
+void KeyboardFocus::reveal(const KeyboardKeyView* cell) {
+    if (!strip_ || !cell || !cell->isVisibleTo(strip_)) return;
+    // The area scrolls what holds the strip.
+    const QRectF ring = keytopInStrip(cell).adjusted(-2, -2, 2, 2).translated(strip_->pos());
+    area_->ensureVisible(qRound(ring.center().x()), qRound(ring.center().y()), qRound(ring.width() / 2) + 4,
+                         qRound(ring.height() / 2) + 4);
+}
+
+bool KeyboardFocus::showsRing() const { return area_->hasFocus() && focused_ && ringWanted_; }
+
+void KeyboardFocus::selectionMoved() {
+    if (!strip_) return;
+    KeyboardKeyView* selected = nullptr;
+    for (auto* cell : cells())
+        if (cell->isSelectedKey()) selected = cell;
+    if (!selected) return;
+    // A click selected the key under the pointer: it is in sight, and moving it now would put
+    // another key under a double click's second press. (Space on the ring may select the key the
+    // pointer happens to rest on.)
+    const bool byKey = tappedByKey_ == selected;
+    tappedByKey_ = nullptr;
+    const bool clicked = !byKey && (selected->underMouse() ||
+                                    selected->rect().contains(selected->mapFromGlobal(QCursor::pos())));
+    if (clicked) ringWanted_ = false;
+    if (focused_ && focused_ != selected) {
+        focused_->removeEventFilter(this);
+        focused_ = selected;
+        focused_->installEventFilter(this);
+    }
+    if (!clicked) reveal(selected);
     showRing();
 }
 
 void KeyboardFocus::showRing() {
     if (!strip_ || !overlay_) return;
-    const bool show = area_->hasFocus() && focused_ && ringWanted_;
+    const bool show = showsRing();
     overlay_->setGeometry(strip_->rect());
     overlay_->setVisible(show);
     if (show) overlay_->raise();
@@ -197,13 +229,21 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
     if (watched != area_) return false;
     switch (event->type()) {
     case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // A click gives the focus without a ring; the first arrow key then starts at the key
         // the click selected.
-        ringWanted_ = static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
-        if (!ringWanted_) {
+        if (reason == Qt::MouseFocusReason) {
+            ringWanted_ = false;
             setFocusedCell(nullptr);
             return false;
         }
+        // Given back by a closing menu or popover, or by the window coming back: the ring as
+        // it was, and nothing scrolls.
+        if (!isKeyboardFocus(reason)) {
+            showRing();
+            return false;
+        }
+        ringWanted_ = true;
         if (!focused_ || !focused_->isVisibleTo(strip_) || focused_->isGap()) {
             // The selected key first, else the first key.
             KeyboardKeyView* start = nullptr;
@@ -242,7 +282,10 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (focused_ && ringWanted_ && !key->isAutoRepeat()) focused_->tapAction();
+            if (focused_ && ringWanted_ && !key->isAutoRepeat()) {
+                tappedByKey_ = focused_;
+                focused_->tapAction();
+            }
             return true;
         default: return false;
         }

@@ -3,7 +3,9 @@
 // The drawn keyboard by keyboard. The canvas is one focus stop; inside it a ring marks one key
 // cell, the arrow keys move the ring to the nearest cell in that direction, Space or Return does
 // what a click on the cell does, and the menu key opens the cell's menu where a right-click would.
-// The ring is painted by an overlay over the cells, so the cells' painting is untouched.
+// The ring is painted by an overlay over the cells, so the cells' painting is untouched. It shows
+// for focus that came by the keyboard, not after a click; focus given back by a closing menu or
+// popover leaves it as it was. It never stays on a key while another one gets selected.
 //
 // Each key cell also reports itself to screen readers: its source legend and what it sends in the
 // selected condition and layer ("Caps Lock, sends Layer 1"), and whether it is selected or a
@@ -26,6 +28,12 @@ public:
 
     KeyboardKeyView* focusedCell() const { return focused_; }
     void setFocusedCell(KeyboardKeyView* cell);
+    // Whether the ring shows now (the area has the focus, and it came by the keyboard).
+    bool showsRing() const;
+    // The selected key changed. A ring on another key goes to it (a click on a key puts the ring
+    // away), and a key selected by anything but a click on it (a palette tap, a recording walking
+    // on, the keyboard) is scrolled into sight.
+    void selectionMoved();
     // The cells that take the ring: shown key cells that are not gaps.
     std::vector<KeyboardKeyView*> cells() const;
     // Where the ring is drawn, in the strip's coordinates (empty without a ringed cell).
@@ -36,6 +44,8 @@ protected:
 
 private:
     QRectF keytopInStrip(const KeyboardKeyView* cell) const;
+    // Scrolls the area so that the cell's keytop, with the ring around it, is in sight.
+    void reveal(const KeyboardKeyView* cell);
     void move(int key);
     void openMenu();
     void showRing();
@@ -44,6 +54,7 @@ private:
     QPointer<QWidget> strip_;   // both go before this object when the canvas is destroyed
     QPointer<QWidget> overlay_;
     QPointer<KeyboardKeyView> focused_;
+    QPointer<KeyboardKeyView> tappedByKey_; // selected by Space or Return, not by the pointer
     // The ring shows for focus that came by the keyboard, not for a click on a key.
     bool ringWanted_ = false;
 };

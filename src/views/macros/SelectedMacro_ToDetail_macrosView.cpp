@@ -165,8 +165,10 @@ void ToDetail_macroView::paintEvent(QPaintEvent*) {
 
 void ToDetail_macroView::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
-    // Only the selected step opens its modifier switches; leaving does not close them.
-    if (!isSelectedStep() || popover_) return;
+    // Only the selected step opens its modifier switches; they close by themselves once the
+    // pointer has left the step and the popover. A pointer resting where it dropped something
+    // opens nothing until it has left the step.
+    if (!isSelectedStep() || popover_ || quietUntilLeave_) return;
     const auto step = step_;
     auto* popover = new PopoverFrame(this);
     popover->setAttribute(Qt::WA_DeleteOnClose);
@@ -196,8 +198,19 @@ void ToDetail_macroView::stepDoubleClicked() {
     context_.keyboardMonitor().startMonitoring_ToDetail_macro(step_, nextIndicator_);
 }
 
+void ToDetail_macroView::leaveEvent(QEvent* event) {
+    quietUntilLeave_ = false;
+    QWidget::leaveEvent(event);
+}
+
 void ToDetail_macroView::dragEnterEvent(QDragEnterEvent* event) {
+    quietUntilLeave_ = true;
     if (decodeDrag(event->mimeData())) event->acceptProposedAction();
+}
+
+void ToDetail_macroView::dragLeaveEvent(QDragLeaveEvent* event) {
+    quietUntilLeave_ = false;
+    QWidget::dragLeaveEvent(event);
 }
 
 void ToDetail_macroView::dropEvent(QDropEvent* event) {

@@ -51,9 +51,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -63,6 +65,7 @@ private:
     std::shared_ptr<ToDetail_macro> step_;
     std::shared_ptr<RecordingFlag> nextIndicator_;
     QPointer<QWidget> popover_;
+    bool quietUntilLeave_ = false; // a drag came over the step: no popover until the pointer leaves
 };
 
 class SelectedMacro_ToDetail_macrosView : public QWidget {

@@ -17,6 +17,7 @@
 #include "platform/LayoutHold.h"
 #include "platform/SegmentedControl.h"
 #include "views/palettes/core/PaletteTabLabels.h"
+#include "views/widgets/PopoverFrame.h"
 
 namespace kq {
 namespace {
@@ -69,6 +70,8 @@ CustomizeKeyAndMacroKeyView::CustomizeKeyAndMacroKeyView(const ViewContext& cont
                                                          QWidget* parent)
     : QWidget(parent), context_(context), factories_(std::move(factories)) {
     setObjectName(QStringLiteral("CustomizeKeyAndMacroKeyView"));
+    // The palettes are what a person clicks after a key: popovers stay off them where they can.
+    PopoverFrame::keepClear(this);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0); // the pickers sit directly on the palette

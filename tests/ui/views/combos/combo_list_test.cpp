@@ -372,23 +372,30 @@ private slots:
         QTest::qWait(ComboRowView::kHoverDelayMs / 2);
         QVERIFY(!row->showsPopover());
         QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1000);
-        QVERIFY(row->isHovered());
         // It edits the combo's own target, at once.
         auto* editor = row->popover()->content()->findChild<PopoverToDetail*>();
         QVERIFY(editor);
         QCOMPARE(editor->toDetail(), c[0]->toDetail());
-        // Leaving the cap (not into the popover) keeps it open.
+        // From the cap into the popover, out of it and back within the delay, back onto the cap:
+        // it stays open.
+        PopoverFrame* popover = row->popover();
+        QWidget* content = popover->content();
         leave(row);
+        enter(content);
         QTest::qWait(ComboRowView::kLeaveCheckMs * 2);
         QVERIFY(row->showsPopover());
-        // Leaving the popover closes it 0.1 s later, even when the pointer comes back.
-        QWidget* content = row->popover()->content();
+        leave(popover);
         enter(content);
-        leave(content);
-        enter(content);
+        QTest::qWait(ComboRowView::kLeaveCheckMs * 2);
+        QVERIFY(row->showsPopover());
+        leave(popover);
+        enter(row);
+        QTest::qWait(ComboRowView::kLeaveCheckMs * 2);
+        QVERIFY(row->showsPopover());
+        // Off both the cap and the popover: it closes after the delay, not at once.
+        leave(row);
         QVERIFY(row->showsPopover());
         QTRY_VERIFY_WITH_TIMEOUT(!row->showsPopover(), 1000);
-        QVERIFY(!row->isHovered());
 
         // Leaving early: nothing opens.
         enter(row);

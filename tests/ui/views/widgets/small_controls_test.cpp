@@ -336,6 +336,60 @@ private slots:
         }
     }
 
+    // Clear of a kept widget (the palette below the keyboard) wherever the screen has room: on
+    // another side, or slid along a side as far as the arrow stays on the anchor; over it only
+    // where nothing else fits.
+    void popoverFrameKeepsClearOfKeptWidgets() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        struct Case {
+            const char* name;
+            int anchorY;   // the anchor's top, from the screen's top
+            int keptY;     // the kept widget's top
+            Qt::Edge expected;
+            bool clear;
+        };
+        // A 220×160 popover asked below a 50×30 anchor, with a kept widget 300 high across the
+        // screen's width, 150 points to the right of the anchor's left edge and beyond.
+        const Case cases[] = {
+            {"room above", 260, 300, Qt::TopEdge, true},
+            {"none above: beside, slid up", 100, 190, Qt::RightEdge, true},
+            {"kept widget far below", 40, 500, Qt::BottomEdge, true},
+            {"no room anywhere", 100, 110, Qt::BottomEdge, false},
+        };
+        for (const Case& c : cases) {
+            QWidget window(nullptr, Qt::FramelessWindowHint);
+            window.setGeometry(screen);
+            auto* anchor = new QWidget(&window);
+            anchor->setGeometry(100, c.anchorY, 50, 30);
+            auto* kept = new QWidget(&window);
+            kept->setGeometry(0, c.keptY, screen.width(), 300);
+            PopoverFrame::keepClear(kept);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            PopoverFrame popover(anchor);
+            auto* content = new QWidget;
+            content->setFixedSize(220, 160);
+            popover.setContent(content);
+            popover.popup(anchor, {}, Qt::BottomEdge);
+            QVERIFY2(popover.attachedEdge() == c.expected, c.name);
+            const QRect panel(popover.mapToGlobal(popover.panelRect().topLeft()), popover.panelRect().size());
+            const QRect keptOnScreen(kept->mapToGlobal(QPoint(0, 0)), kept->size());
+            QVERIFY2(panel.intersects(keptOnScreen) != c.clear, c.name);
+            QVERIFY2(screen.contains(popover.geometry()), c.name);
+            QVERIFY2(!panel.intersects(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size())), c.name);
+            const QPoint tip = popover.mapToGlobal(popover.arrowTip());
+            QVERIFY2(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()).adjusted(-1, -1, 1, 1).contains(tip), c.name);
+            // The arrow meets the panel along its straight edge, clear of the rounded corners.
+            const QRect straight = popover.panelRect().adjusted(PopoverFrame::kCornerRadius, PopoverFrame::kCornerRadius,
+                                                                -PopoverFrame::kCornerRadius, -PopoverFrame::kCornerRadius);
+            const QPoint tipIn = popover.arrowTip();
+            QVERIFY2(c.expected == Qt::RightEdge ? (tipIn.y() >= straight.top() && tipIn.y() <= straight.bottom())
+                                                 : (tipIn.x() >= straight.left() && tipIn.x() <= straight.right()),
+                     c.name);
+            popover.close();
+        }
+    }
+
     // The animation switch: off, a transition lands at once; on, it takes its time.
     void animationSwitch() {
         Transition value(0.0);
