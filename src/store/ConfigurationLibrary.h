@@ -40,6 +40,10 @@ public:
     struct LoadResult {
         std::shared_ptr<Configuration> configuration; // set on success
         std::string error;                            // set on failure
+        // Set on the load that decoded a row whose shown texts were shortened (it was written
+        // before their limit): what to tell the user once. Its coding then differs from the row,
+        // so the next save writes the texts shortened.
+        std::string notice = {};
     };
 
     // A row that changed place, as indexes into entries() before and after.
