@@ -13,6 +13,7 @@
 #include "platform/SegmentedControl.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/core/SelectorTexts.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {
@@ -55,6 +56,7 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     enabledSwitch_ = new SwitchButton(QString(), editor_);
     enabledSwitch_->setAccessibleName(QStringLiteral("Enabled"));
     nameField_ = new QLineEdit(editor_);
+    limitToShownText(nameField_);
     nameField_->setPlaceholderText(QStringLiteral("Condition Name"));
     nameField_->setMinimumWidth(90);
     typePicker_ = new SegmentedControl(editor_);

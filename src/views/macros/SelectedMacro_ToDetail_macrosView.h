@@ -51,7 +51,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // A drag's payload comes from the drag cache: decoded once for all the cells it passes.
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -79,6 +81,9 @@ private:
     void refresh();
     void rebuild();
     void buildRows();
+    // Whether the configuration has room for another step, and the inserts offered accordingly.
+    bool hasRoom() const;
+    void showRoom();
 
     ViewContext context_;
     double keySize_;

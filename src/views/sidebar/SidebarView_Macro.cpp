@@ -16,6 +16,7 @@
 #include "views/keycap/KeycapViews.h"
 #include "views/macros/core/MacroListEdits.h"
 #include "views/widgets/FocusMarkedListView.h"
+#include "views/widgets/ShownTextLimit.h"
 
 namespace kq {
 
@@ -40,6 +41,7 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
     stack_->addWidget(editor_);
 
     // Every edit is the new name at once.
+    limitToShownText(name_);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         const auto& configuration = context_.viewModel.configuration();
         if (configuration && configuration->isMacroSelected())
