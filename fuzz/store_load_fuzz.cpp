@@ -38,8 +38,8 @@ void removeFolder() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietDiagnostics();
     // Memory-backed where there is such a folder: every save is synced.
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    namespace fs = std::filesystem;
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     folder = base / ("keyquilt-store-load-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     store = std::make_unique<ConfigurationStore>(folder / "configurations.sqlite");

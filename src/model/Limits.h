@@ -21,8 +21,8 @@ inline constexpr std::uintmax_t maxConfigurationFileSize = 64u * 1024u * 1024u;
 inline constexpr std::size_t maxConfigurationDepth = 100;
 
 // More keys than any keyboard setup has (the largest real one has a few hundred). Each key holds
-// 90 targets, so thousands of keys with their targets set take gigabytes once read: this limit
-// protects memory, and a stored row over it is refused too.
+// 90 targets, so tens of thousands of keys with their targets set take gigabytes once read: this
+// limit protects memory, and a stored row over it is refused too.
 inline constexpr std::size_t maxConfigurationKeys = 3000;
 
 // More combos and more macro steps than any configuration uses (all combo lists together; all

@@ -55,9 +55,10 @@ CheckedConfigurationFile checkConfigurationFile(const std::filesystem::path& pat
 ConfigurationFileResult buildConfigurationFile(CheckedConfigurationFile checked);
 
 // Decodes a configuration from the bytes of a JSON configuration file. Before anything is built
-// the file must parse (a syntax error is reported with its reason and byte offset), nest at most
-// maxConfigurationDepth deep, hold at most maxConfigurationKeys keys and no shown text longer
-// than maxShownTextLength. Running out of memory is reported as a file too large.
+// the file must parse, nest at most maxConfigurationDepth deep, hold at most maxConfigurationKeys
+// keys, maxConfigurationCombos combos and maxConfigurationMacroSteps steps and no shown text
+// longer than maxShownTextLength. A refusal gives its reason and where it is (byte offset, line
+// and column). Running out of memory is reported as a file too large.
 ConfigurationFileResult decodeConfigurationFile(std::string_view bytes);
 
 // Whether the bytes start like a ZIP archive (a local file header, or the end record of an empty

@@ -82,8 +82,8 @@ std::string storedProblem(const ConfigurationRead& read) {
         return "it is larger than " + std::to_string(maxConfigurationFileSize / (1024 * 1024)) + " MiB.";
     case Problem::notJson: return "the stored text is not JSON (" + read.reason + " " + where + ")";
     case Problem::tooDeep:
-        return placedSentence("its values are nested more than " + std::to_string(maxConfigurationDepth) + " levels deep.",
-                              where);
+        return placedSentence(
+            "its values are nested more than " + std::to_string(maxConfigurationDepth) + " levels deep.", where);
     default: return placedSentence(read.reason, where);
     }
 }
@@ -91,10 +91,11 @@ std::string storedProblem(const ConfigurationRead& read) {
 // What the window says once about a row whose shown texts were shortened as it was read.
 std::string shortenedNotice(std::size_t count) {
     const std::string limit = std::to_string(maxShownTextLength);
-    return (count == 1 ? std::string("A name or legend") : std::to_string(count) + " names or legends") +
-           " of this configuration " + (count == 1 ? "was" : "were") + " longer than " + limit +
-           " characters, the most the window shows, and " + (count == 1 ? "was" : "were") + " shortened to " +
-           limit + ". The configuration is saved with " + (count == 1 ? "it" : "them") + " shortened.";
+    const bool one = count == 1;
+    return (one ? std::string("A name or legend") : std::to_string(count) + " names or legends") +
+           " of this configuration " + (one ? "was" : "were") + " longer than the " + limit + " characters " +
+           (one ? "it" : "they") + " may hold: " + (one ? "it was" : "they were") + " shortened to " + limit +
+           ", and the configuration is saved with " + (one ? "it" : "them") + " shortened.";
 }
 
 } // namespace
@@ -142,7 +143,8 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         entry.coding = std::move(cache);
         entry.storedCoding = std::move(text);
         ++decodeCount_;
-        return {entry.configuration, {}, read.shortenedTexts > 0 ? shortenedNotice(read.shortenedTexts) : std::string()};
+        std::string notice = read.shortenedTexts > 0 ? shortenedNotice(read.shortenedTexts) : std::string();
+        return {entry.configuration, {}, std::move(notice)};
     } catch (const std::bad_alloc&) {
         return {nullptr, "The stored configuration is too large to read: there is not enough memory for it."};
     } catch (const std::exception& e) {

@@ -98,7 +98,9 @@ bool RowsAddButtonView::hasRoomFor(std::size_t keys) {
     return false;
 }
 
-QString RowsAddButtonView::keyLimitText() { return QString::fromStdString(countLimitText(maxConfigurationKeys, "keys")); }
+QString RowsAddButtonView::keyLimitText() {
+    return QString::fromStdString(countLimitText(maxConfigurationKeys, "keys"));
+}
 
 void RowsAddButtonView::showRoom() {
     // A configuration at its key limit offers no add: the strips stay dark, and say why.
@@ -119,7 +121,8 @@ QMenu* RowsAddButtonView::buildMenu(const AddStrip& strip, QWidget* parent) {
         QAction* action = menu->addAction(QString::fromUtf8(text.data(), qsizetype(text.size())), this,
                                           [rows = rows_, strip, item] { runAddMenuItem(*rows, strip, item); });
         const auto& configuration = context_.viewModel.configuration();
-        if (const std::size_t added = keysAdded(item); added > 0 && configuration && !configuration->canAddKeys(added)) {
+        const std::size_t added = keysAdded(item);
+        if (added > 0 && configuration && !configuration->canAddKeys(added)) {
             action->setEnabled(false);
             action->setToolTip(keyLimitText());
         }

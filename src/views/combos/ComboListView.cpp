@@ -63,7 +63,9 @@ protected:
         QPainterPath path;
         path.addRoundedRect(face, radius, radius);
         // Dimmed while the configuration holds all the combos it may.
-        const QColor cap = !isEnabled() ? QColor(142, 142, 147, 90) : isDown() ? QColor(120, 120, 124) : QColor(142, 142, 147);
+        const QColor cap = !isEnabled() ? QColor(142, 142, 147, 90)
+                           : isDown()   ? QColor(120, 120, 124)
+                                        : QColor(142, 142, 147);
         painter.fillPath(path, cap);
         const RecordingIndicatorView marker{KeyMetrics{1.0, kComboKeySize}, KeyShape::square};
         if (marker_->value()) marker.paint(painter, face, 1.0);

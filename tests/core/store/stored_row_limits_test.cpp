@@ -81,8 +81,8 @@ TEST(StoredRowLimits, RowsFromBeforeTheLimitsOpenShortenedAndAreSavedSo) {
         EXPECT_FALSE(c.canAddMacroSteps());
         // Said once, on the load that read it.
         EXPECT_EQ(opened.notice,
-                  "6 names or legends of this configuration were longer than 1000 characters, the most the window "
-                  "shows, and were shortened to 1000. The configuration is saved with them shortened.");
+                  "6 names or legends of this configuration were longer than the 1000 characters they may hold: "
+                  "they were shortened to 1000, and the configuration is saved with them shortened.");
         EXPECT_TRUE(library.load(rich->id()).notice.empty());
         // The next save writes what the window shows.
         EXPECT_TRUE(library.save(rich->id()));

@@ -66,7 +66,8 @@ bool tapCombo(Configuration& configuration, const CustomizeKey_to& item) {
 
     const auto& list = configuration.comboCollection()->comboArray(selections.condition(), selections.layer());
     // A combo of another condition slot or layer: no walk.
-    if (auto next = comboAfterFilling(*list, found.combo->id(), configuration.canAddCombos())) selections.setCombo(std::move(next));
+    if (auto next = comboAfterFilling(*list, found.combo->id(), configuration.canAddCombos()))
+        selections.setCombo(std::move(next));
     return true;
 }
 
