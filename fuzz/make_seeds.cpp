@@ -29,6 +29,7 @@
 #include "model/document/ToDetailForEachCondition.h"
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationLibrary.h"
+#include "StoreLoadLimits.h"
 
 namespace fs = std::filesystem;
 using namespace kq;
@@ -108,9 +109,11 @@ std::vector<std::string> dragPayloads(const std::vector<std::shared_ptr<Keyboard
     return out;
 }
 
-// `coding` (a small configuration's) with each count at its cap and one past it, a name at its
-// length and one past it, and a row that names a member twice, the second time escaped.
+// `coding` (a small configuration's) with each count at the store fuzz target's limit and one past
+// it, a name at its length and one past it, and a row that names a row of keys twice, the second
+// (kept) time escaped.
 std::vector<std::pair<std::string, std::string>> atTheLimits(const std::string& coding) {
+    const ReadLimits& limits = fuzz::kStoreLoadLimits;
     const Json base = Json::parse(coding);
     std::vector<std::pair<std::string, std::string>> out;
     auto list = [](const Json& element, std::size_t count) {
@@ -124,33 +127,33 @@ std::vector<std::pair<std::string, std::string>> atTheLimits(const std::string& 
                        {"withModifier", Json::object()},
                        {"error", false},
                        {"indicator", false}};
-    Json key = base["keymap"]["main"]["mainRows"]["row1"][0];
+    const Json key = base["keymap"]["main"]["mainRows"]["row1"][0];
     const std::size_t keys = Configuration::fromJson(base)->keyCount();
     for (const std::size_t over : {0u, 1u}) {
         const std::string suffix = over ? "_over" : "_at";
         Json combos = base;
-        combos["comboCollection"]["condition0"]["layer0"]["_collection"] = list(combo, maxConfigurationCombos + over);
+        combos["comboCollection"]["condition0"]["layer0"]["_collection"] = list(combo, limits.combos + over);
         out.emplace_back("combos" + suffix, combos.dump());
         Json steps = base;
         steps["macroCollection"]["_collection"] =
             Json::array({{{"id", Uuid::random().text()},
                           {"name", "m"},
                           {"toDetailCollection",
-                           {{"_collection", list(step, maxConfigurationMacroSteps + over)},
+                           {{"_collection", list(step, limits.macroSteps + over)},
                             {"idsInOrderCollection", Json::array()}}}}});
         out.emplace_back("steps" + suffix, steps.dump());
         Json manyKeys = base;
         Json& row = manyKeys["keymap"]["main"]["mainRows"]["row1"];
-        for (std::size_t i = keys; i < maxConfigurationKeys + over; ++i) row.push_back(key);
+        for (std::size_t i = keys; i < limits.keys + over; ++i) row.push_back(key);
         out.emplace_back("keys" + suffix, manyKeys.dump());
         Json named = base;
-        named["name"] = std::string(maxShownTextLength + over, 'n');
+        named["name"] = std::string(limits.shownTextLength + over, 'n');
         out.emplace_back("name" + suffix, named.dump());
     }
     std::string twice = coding;
-    const std::string rows = "\"mainRows\":{";
-    const auto at = twice.find(rows) + rows.size();
-    twice.insert(at, "\"row1\":[],\"\\u0072ow1\":[" + key.dump() + "],");
+    Json other = key;
+    other["id"] = Uuid::random().text();
+    twice.insert(twice.find("\"row2\":"), "\"\\u0072ow1\":[" + other.dump() + "],");
     out.emplace_back("escaped_duplicate", twice);
     return out;
 }
@@ -200,12 +203,10 @@ int main(int argc, char** argv) {
         for (const auto& [name, entries] : archives)
             writeFile(out / "zip_reader" / (name + ".zip"), zipArchive(entries));
 
-        // Files and rows at the limits and one past them, in their smallest forms, so that fuzzing
-        // starts where the counts and lengths run out.
-        for (const auto& [name, bytes] : atTheLimits(ConfigurationLibrary::encode(*small))) {
+        // Rows at the store target's limits and one past them, so that fuzzing starts where the
+        // counts and lengths run out.
+        for (const auto& [name, bytes] : atTheLimits(ConfigurationLibrary::encode(*small)))
             writeFile(out / "store_load" / (name + ".json"), bytes);
-            writeFile(out / "configuration_file" / (name + ".json"), bytes);
-        }
 
         int n = 0;
         for (const std::string& payload : dragPayloads(keys))

@@ -1,8 +1,9 @@
 // One stored row, opened as the window opens it (read from the store, its coding cache seeded from
-// the row's text) and saved again. It opens or is refused with a message that leaves the row as it
-// was; what opens keeps to the limits that protect memory, a save writes exactly the coding of what
-// opened (so a cache seeded from the row keeps no key the reader did not keep), and that opens
-// again as the same configuration, with nothing left to shorten.
+// the row's text) and saved again, within small limits (StoreLoadLimits.h). It opens or is refused
+// with a message that leaves the row as it was; what opens keeps to the limits, and a save writes
+// what opens again as the same configuration, with nothing left to shorten (so a cache seeded from
+// the row keeps no key the reader did not keep, and texts shortened as it opened are saved so).
+// A key the save did not touch keeps its text as the row had it, members no reader uses included.
 
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "StoreLoadLimits.h"
 #include "model/Limits.h"
 #include "model/document/Configuration.h"
 #include "store/ConfigurationLibrary.h"
@@ -53,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store->remove(id);
     fuzz::check(store->insert(id, "Fuzz", row), "a row is stored");
 
-    ConfigurationLibrary library(*store);
+    using fuzz::kStoreLoadLimits;
+    ConfigurationLibrary library(*store, {}, kStoreLoadLimits);
     library.reload();
     const ConfigurationLibrary::LoadResult loaded = library.load(id);
     if (!loaded.configuration) {
@@ -63,15 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Configuration& configuration = *loaded.configuration;
     fuzz::check(configuration.id() == id, "an opened row keeps its id");
-    fuzz::check(configuration.keyCount() <= maxConfigurationKeys, "an opened row keeps to the key limit");
-    fuzz::check(configuration.comboCount() <= maxStoredCombos, "an opened row keeps to the combo ceiling");
-    fuzz::check(configuration.macroStepCount() <= maxStoredMacroSteps, "an opened row keeps to the step ceiling");
+    fuzz::check(configuration.keyCount() <= kStoreLoadLimits.keys, "an opened row keeps to the key limit");
+    fuzz::check(configuration.comboCount() <= kStoreLoadLimits.combos, "an opened row keeps to the combo limit");
+    fuzz::check(configuration.macroStepCount() <= kStoreLoadLimits.macroSteps, "an opened row keeps to the step limit");
+    fuzz::check(characterCount(configuration.name()) <= kStoreLoadLimits.shownTextLength,
+                "an opened row's name keeps to the length limit");
 
     const std::string fresh = ConfigurationLibrary::encode(configuration);
     library.save(id);
-    fuzz::check(store->loadCoding(id) == fresh, "a save writes the coding of what opened");
 
-    ConfigurationLibrary again(*store);
+    ConfigurationLibrary again(*store, {}, kStoreLoadLimits);
     again.reload();
     const ConfigurationLibrary::LoadResult reopened = again.load(id);
     if (!reopened.configuration) fuzz::broken("a saved row opens again: " + reopened.error);

@@ -14,8 +14,8 @@
 
 namespace kq {
 
-ConfigurationLibrary::ConfigurationLibrary(ConfigurationStore& store, NameLess less)
-    : store_(store), less_(std::move(less)) {
+ConfigurationLibrary::ConfigurationLibrary(ConfigurationStore& store, NameLess less, ReadLimits rowLimits)
+    : store_(store), less_(std::move(less)), rowLimits_(rowLimits) {
     if (!less_) less_ = namesNaturallyLess;
 }
 
@@ -89,8 +89,8 @@ std::string storedProblem(const ConfigurationRead& read) {
 }
 
 // What the window says once about a row whose shown texts were shortened as it was read.
-std::string shortenedNotice(std::size_t count) {
-    const std::string limit = std::to_string(maxShownTextLength);
+std::string shortenedNotice(std::size_t count, std::size_t characters) {
+    const std::string limit = std::to_string(characters);
     const bool one = count == 1;
     return (one ? std::string("A name or legend") : std::to_string(count) + " names or legends") +
            " of this configuration " + (one ? "was" : "were") + " longer than the " + limit + " characters " +
@@ -124,7 +124,7 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         if (!coding) return {nullptr, "The configuration is no longer stored."};
         // A row over a limit that protects memory is refused as damaged, and left as it is; one
         // written before the count and text limits opens.
-        ConfigurationRead read = readConfiguration(*coding, ConfigurationSource::storedRow);
+        ConfigurationRead read = readConfiguration(*coding, rowLimits_);
         if (read.problem == ConfigurationRead::Problem::outOfMemory) throw std::bad_alloc();
         if (!read) return {nullptr, "The stored configuration could not be read: " + storedProblem(read)};
         auto configuration = std::move(read.configuration);
@@ -143,7 +143,7 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         entry.coding = std::move(cache);
         entry.storedCoding = std::move(text);
         ++decodeCount_;
-        std::string notice = read.shortenedTexts > 0 ? shortenedNotice(read.shortenedTexts) : std::string();
+        std::string notice = read.shortenedTexts > 0 ? shortenedNotice(read.shortenedTexts, rowLimits_.shownTextLength) : std::string();
         return {entry.configuration, {}, std::move(notice)};
     } catch (const std::bad_alloc&) {
         return {nullptr, "The stored configuration is too large to read: there is not enough memory for it."};

@@ -139,28 +139,14 @@ constexpr std::array<std::string_view, 7> kComboScalars{
 constexpr std::array<std::string_view, 2> kMacroScalars{"id", "dictionary_key"};
 constexpr std::array<std::string_view, 3> kStepScalars{"id", "error", "indicator"};
 
-std::string tooLongText(std::string_view what, std::size_t characters) {
+std::string tooLongText(std::string_view what, std::size_t characters, std::size_t limit) {
     return std::string(what) + " is too long: " + std::to_string(characters) + " characters, at most " +
-           std::to_string(maxShownTextLength) + ".";
-}
-
-// How far a source may go.
-struct Rules {
-    std::size_t keys;
-    std::size_t combos;
-    std::size_t macroSteps;
-    bool shortenTexts; // else a text over its limit is refused
-};
-
-Rules rulesOf(ConfigurationSource source) {
-    if (source == ConfigurationSource::storedRow)
-        return {maxConfigurationKeys, maxStoredCombos, maxStoredMacroSteps, true};
-    return {maxConfigurationKeys, maxConfigurationCombos, maxConfigurationMacroSteps, false};
+           std::to_string(limit) + ".";
 }
 
 class Reader final : public JsonReader {
 public:
-    explicit Reader(Rules rules) : JsonReader(maxConfigurationDepth), rules_(rules) {}
+    explicit Reader(const ReadLimits& limits) : JsonReader(maxConfigurationDepth), rules_(limits) {}
 
     bool tooLongRefusal() const { return tooLong_; }
     bool decodingRefusal() const { return decoding_; }
@@ -320,19 +306,20 @@ protected:
     }
 
     bool readString(int node, std::string& value) override {
-        if (node != shownText || value.size() <= maxShownTextLength) return true;
+        const std::size_t limit = rules_.shownTextLength;
+        if (node != shownText || value.size() <= limit) return true;
         const std::size_t characters = characterCount(value);
-        if (characters <= maxShownTextLength) return true;
+        if (characters <= limit) return true;
         if (rules_.shortenTexts) {
-            shortenShownText(value);
+            value.resize(firstCharacters(value, limit).size());
             ++shortened_;
             return true;
         }
         std::string refusal;
         withPath([&](const CodingPath& path) {
             const std::string where = path.text();
-            refusal = where == "name" ? tooLongText("The configuration's name", characters)
-                                      : tooLongText("The text at " + where, characters);
+            refusal = where == "name" ? tooLongText("The configuration's name", characters, limit)
+                                      : tooLongText("The text at " + where, characters, limit);
         });
         tooLong_ = true;
         return refuseHere(std::move(refusal));
@@ -387,7 +374,7 @@ private:
         }
     }
 
-    Rules rules_;
+    ReadLimits rules_;
     PrebuiltKeys prebuilt_;
     std::size_t keys_ = 0;
     std::size_t combos_ = 0;
@@ -401,6 +388,12 @@ private:
 };
 
 } // namespace
+
+ReadLimits ReadLimits::of(ConfigurationSource source) {
+    if (source == ConfigurationSource::storedRow)
+        return {maxConfigurationKeys, maxStoredCombos, maxStoredMacroSteps, maxShownTextLength, true};
+    return {maxConfigurationKeys, maxConfigurationCombos, maxConfigurationMacroSteps, maxShownTextLength, false};
+}
 
 std::string placeInText(std::string_view bytes, std::size_t offset) {
     offset = std::min(offset, bytes.size());
@@ -418,7 +411,7 @@ std::string placedSentence(std::string sentence, std::string_view place) {
     return sentence + " (" + std::string(place) + ").";
 }
 
-ConfigurationRead readConfiguration(std::string_view bytes, ConfigurationSource source) {
+ConfigurationRead readConfiguration(std::string_view bytes, const ReadLimits& limits) {
     ConfigurationRead result;
     using Problem = ConfigurationRead::Problem;
     if (bytes.size() > maxConfigurationFileSize) {
@@ -431,7 +424,7 @@ ConfigurationRead readConfiguration(std::string_view bytes, ConfigurationSource 
         BuildScope building;
         // The document outlives the reader, so the keys already built are freed before it is.
         Json document;
-        Reader reader(rulesOf(source));
+        Reader reader(limits);
         if (!reader.read(bytes, document, configuration)) {
             result.offset = reader.offset();
             switch (reader.failure()) {

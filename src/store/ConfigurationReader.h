@@ -22,6 +22,19 @@ class Configuration;
 
 enum class ConfigurationSource { file, storedRow };
 
+// How far what is read may go: the limits of model/Limits.h that a source keeps to (of(source)),
+// or smaller ones, which let a fuzzer reach them with small inputs. Size and nesting are always
+// those of model/Limits.h.
+struct ReadLimits {
+    std::size_t keys;
+    std::size_t combos;
+    std::size_t macroSteps;
+    std::size_t shownTextLength; // in characters
+    bool shortenTexts;           // else a longer text refuses the input
+
+    static ReadLimits of(ConfigurationSource source);
+};
+
 struct ConfigurationRead {
     enum class Problem {
         none,
@@ -40,16 +53,19 @@ struct ConfigurationRead {
     // Where the problem is: the byte offset of the syntax error, or of the value a refusal
     // concerns (unless the problem is size or memory).
     std::size_t offset = 0;
-    // For a stored row: how many shown texts were longer than maxShownTextLength and were
-    // shortened to it.
+    // For a stored row: how many shown texts were longer than their limit and were shortened to it.
     std::size_t shortenedTexts = 0;
 
     explicit operator bool() const { return configuration != nullptr; }
 };
 
-// Reads a configuration (file or stored form) from `bytes` under the rules of `source`. Throws
+// Reads a configuration (file or stored form) from `bytes` under the limits of `source`. Throws
 // nothing. The configuration has a fresh id and was built without notices.
-ConfigurationRead readConfiguration(std::string_view bytes, ConfigurationSource source = ConfigurationSource::file);
+ConfigurationRead readConfiguration(std::string_view bytes, const ReadLimits& limits);
+inline ConfigurationRead readConfiguration(std::string_view bytes,
+                                           ConfigurationSource source = ConfigurationSource::file) {
+    return readConfiguration(bytes, ReadLimits::of(source));
+}
 
 // "at byte offset N, line L, column C" for a place in `bytes` (lines and columns counted from 1,
 // columns in bytes).
