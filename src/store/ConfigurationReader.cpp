@@ -27,8 +27,8 @@ enum Node : int {
     condition,
     selections,
     keymap,
-    deviceList,
-    deviceCases,
+    deviceSet,
+    deviceSetSections,
     device,
     sectionDetail,
     deviceDetail,
@@ -185,9 +185,9 @@ protected:
             return ifAmong(kSelectionScalars, key, kScalar);
         case keymap:
             if (among(kDevices, key)) return device;
-            if (key == "validSections") return deviceList;
+            if (key == "validSections") return deviceSet;
             return key == "keycodeRegion" ? kScalar : kSkip;
-        case deviceList: return key == "sections" ? deviceCases : kSkip;
+        case deviceSet: return key == "sections" ? deviceSetSections : kSkip;
         case device:
             if (among(kBlocks, key)) return rows;
             if (key == "sectionDetail") return sectionDetail;
@@ -278,7 +278,7 @@ protected:
 
     int elementNode(int node) override {
         switch (node) {
-        case deviceCases: return devicesCase;
+        case deviceSetSections: return devicesCase;
         case keyRow: return rowKey;
         case idList: return idRecord;
         case multiTapArray: return multiTapStep;
