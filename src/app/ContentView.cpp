@@ -34,6 +34,7 @@
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
+#include "model/actions/ToDetail_macroCollection.h"
 #include "model/actions/Drop.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
@@ -222,6 +223,11 @@ void ContentView::chooseConfiguration(const Uuid& id) {
         return;
     }
     viewModel_.setConfiguration(loaded.configuration);
+    tellShortened(loaded);
+}
+
+void ContentView::tellShortened(const ConfigurationLibrary::LoadResult& loaded) {
+    if (!loaded.notice.empty()) alert_.showTitled(this, tr("Texts Shortened"), QString::fromStdString(loaded.notice));
 }
 
 void ContentView::chooseSampleGroup(int group) {
@@ -260,7 +266,12 @@ bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
         showAlert(failText(QString::fromStdString(loaded.error)));
         return false;
     }
+    tellShortened(loaded);
     MacroCollection& macros = *loaded.configuration->macroCollection();
+    if (!loaded.configuration->canAddMacroSteps(drag->macro->toDetailCollection()->_collection().size())) {
+        showAlert(QString::fromStdString(countLimitText(maxConfigurationMacroSteps, "macro steps")));
+        return false;
+    }
     if (loaded.configuration == viewModel_.configuration()) {
         // The configuration being edited: an undoable step, saved with its other edits.
         return dropOnMacroCollection(macros, *drag);

@@ -20,6 +20,7 @@
 #include "app/ViewContext.h"
 #include "model/Uuid.h"
 #include "store/ConfigurationFile.h"
+#include "store/ConfigurationLibrary.h"
 
 class QAction;
 class QThread;
@@ -120,6 +121,8 @@ private:
     void configurationChanged();
     void orderFocusChain();
     void chooseConfiguration(const Uuid& id);
+    // Says once that a configuration just opened had its shown texts shortened.
+    void tellShortened(const ConfigurationLibrary::LoadResult& loaded);
     void chooseSampleGroup(int group);
     void chooseNothing();
     void runImport();

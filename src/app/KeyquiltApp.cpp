@@ -85,6 +85,8 @@ KeyquiltApp::KeyquiltApp(Options options) : options_(std::move(options)) {
         // Saving works again: the next failure is news.
         if (!autosave_->anySaveProblem()) saveAlertShown_ = false;
     });
+    // A row written before the limits on shown texts is saved with them shortened, once opened.
+    connect(listModel_.get(), &ConfigurationListModel::saveDue, autosave_.get(), &Autosave::markDirty);
     libraryEditor_ = std::make_unique<LibraryEditor>(*listModel_, *viewModel_, *undo_, *autosave_);
     connect(libraryEditor_.get(), &LibraryEditor::failed, this, [this](const QString& message) {
         printDiagnostic(message.toStdString());

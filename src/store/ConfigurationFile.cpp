@@ -112,12 +112,6 @@ std::string tooLong(std::string_view what, std::size_t characters) {
 
 } // namespace
 
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-}
-
 std::optional<std::string> nameProblem(std::string_view name) {
     if (name.size() <= maxShownTextLength) return std::nullopt;
     const std::size_t characters = characterCount(name);
@@ -233,29 +227,25 @@ std::optional<std::string> findNonFiniteNumber(const Json& document) {
 }
 
 ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
-    if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
     ConfigurationRead read = readConfiguration(bytes);
     using Problem = ConfigurationRead::Problem;
+    // Every refusal says where in the file.
+    const auto placed = [&](std::string sentence) {
+        return placedSentence(std::move(sentence), placeInText(bytes, read.offset));
+    };
     switch (read.problem) {
     case Problem::none: return {std::move(read.configuration), {}};
-    case Problem::notJson: {
-        const std::size_t offset = std::min(read.offset, bytes.size());
-        const std::string_view before = bytes.substr(0, offset);
-        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-        const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-        return {nullptr, "The file is not a JSON document: " + read.reason + " (at byte offset " +
-                             std::to_string(offset) + ", line " + std::to_string(line) + ", column " +
-                             std::to_string(offset - lineStart + 1) + ")."};
-    }
+    case Problem::tooLarge: return {nullptr, std::string(kTooLarge)};
+    case Problem::notJson: return {nullptr, placed("The file is not a JSON document: " + read.reason)};
     case Problem::tooDeep:
-        return {nullptr, "The file is not a Keyquilt configuration: its values are nested more than " +
-                             std::to_string(maxConfigurationDepth) + " levels deep."};
-    case Problem::tooLong: return {nullptr, std::move(read.reason)};
+        return {nullptr, placed("The file is not a Keyquilt configuration: its values are nested more than " +
+                                std::to_string(maxConfigurationDepth) + " levels deep.")};
+    case Problem::tooLong: return {nullptr, placed(std::move(read.reason))};
     case Problem::outOfMemory: return {nullptr, std::string(kOutOfMemory)};
     case Problem::tooMany:
     case Problem::notConfiguration: break;
     }
-    return {nullptr, "The file is not a Keyquilt configuration: " + read.reason};
+    return {nullptr, placed("The file is not a Keyquilt configuration: " + read.reason)};
 }
 
 namespace {

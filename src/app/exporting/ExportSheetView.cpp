@@ -21,6 +21,7 @@
 #include "platform/SegmentedControl.h"
 #include "platform/SymbolImage.h"
 #include "store/ConfigurationFile.h"
+#include "views/widgets/ShownTextLimit.h"
 
 namespace kq {
 
@@ -48,6 +49,7 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
     outer->addLayout(header);
 
     name_ = new QLineEdit(this);
+    limitToShownText(name_);
     name_->setObjectName(QStringLiteral("configurationName"));
     name_->setPlaceholderText(tr("ConfigurationName"));
     name_->setFont(largeTitleFont(font()));

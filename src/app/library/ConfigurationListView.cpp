@@ -17,6 +17,7 @@
 #include "app/support/DisplayText.h"
 #include "views/widgets/ModelTextField.h"
 #include "platform/SymbolImage.h"
+#include "views/widgets/ShownTextLimit.h"
 
 namespace kq {
 namespace {
@@ -133,6 +134,7 @@ public:
         if (kindOf(index) != RowKind::configuration) return nullptr;
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("configurationName"));
+        limitToShownText(field);
         field->setFrame(false);
         field->setPlaceholderText(QObject::tr("Configuration name"));
         field->setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,12 @@ public:
     QMenu* buildMenu(const AddStrip& strip, QWidget* parent);
 
 private:
+    // Whether the configuration may take `keys` more keys; if not, says so under the strips.
+    bool hasRoomFor(std::size_t keys);
+    // The strips offer adds only while the configuration has room for a key.
+    void showRoom();
+    static QString keyLimitText();
+
     ViewContext context_;
     std::shared_ptr<Rows> rows_;
     std::vector<AddStrip> strips_;

@@ -33,6 +33,7 @@
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/widgets/FocusMarkedListView.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
 
@@ -61,7 +62,11 @@ protected:
         const double radius = kComboKeySize * 15.0 / 190.0;
         QPainterPath path;
         path.addRoundedRect(face, radius, radius);
-        painter.fillPath(path, isDown() ? QColor(120, 120, 124) : QColor(142, 142, 147));
+        // Dimmed while the configuration holds all the combos it may.
+        const QColor cap = !isEnabled() ? QColor(142, 142, 147, 90)
+                           : isDown()   ? QColor(120, 120, 124)
+                                        : QColor(142, 142, 147);
+        painter.fillPath(path, cap);
         const RecordingIndicatorView marker{KeyMetrics{1.0, kComboKeySize}, KeyShape::square};
         if (marker_->value()) marker.paint(painter, face, 1.0);
         // plus.circle.fill, white, at 65 × 50 / 190.
@@ -70,7 +75,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
         painter.drawEllipse(circle);
-        painter.setPen(QPen(QColor(142, 142, 147), d / 8, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(cap, d / 8, Qt::SolidLine, Qt::RoundCap));
         const double arm = d * 0.28;
         painter.drawLine(QPointF(circle.center().x() - arm, circle.center().y()),
                          QPointF(circle.center().x() + arm, circle.center().y()));
@@ -357,6 +362,25 @@ void ComboListView::rebuild() {
     model_->setCombos(sortedCombos());
     showingSelection_ = false;
     showSelection();
+    showRoom();
+}
+
+void ComboListView::showRoom() {
+    const auto& configuration = context_.viewModel.configuration();
+    const bool room = !configuration || configuration->canAddCombos();
+    addButton_->setEnabled(room);
+    addButton_->setToolTip(room ? QStringLiteral("Add Combo") : comboLimitText());
+}
+
+QString ComboListView::comboLimitText() {
+    return QString::fromStdString(countLimitText(maxConfigurationCombos, "combos"));
+}
+
+bool ComboListView::hasRoom() {
+    const auto& configuration = context_.viewModel.configuration();
+    if (!configuration || configuration->canAddCombos()) return true;
+    showLimitNotice(addButton_, comboLimitText());
+    return false;
 }
 
 void ComboListView::makeRowWidgets(int first, int last) {
@@ -411,11 +435,13 @@ std::shared_ptr<Combo> ComboListView::append(std::shared_ptr<Combo> combo) {
 }
 
 void ComboListView::addCombo() {
+    if (!hasRoom()) return;
     ActionScope action("Add Combo");
     append(std::make_shared<Combo>(std::make_shared<ToDetail>()));
 }
 
 void ComboListView::addCombo(const CustomizeKey_to& customizeKey) {
+    if (!hasRoom()) return;
     ActionScope action("Add Combo");
     auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
     combo->toDetail()->applyTap(customizeKey);
@@ -473,7 +499,9 @@ bool ComboListView::dropOnFooter(const QMimeData* data) {
     const auto drag = decodeDrag(data);
     if (!drag) return false;
     // Only a target-palette key makes a combo; anything else is taken and does nothing.
-    if (drag->customizeKey) addCombo(*drag->customizeKey);
+    if (!drag->customizeKey) return true;
+    if (!hasRoom()) return false;
+    addCombo(*drag->customizeKey);
     return true;
 }
 

@@ -31,24 +31,24 @@
 #include "views/widgets/PopoverFrame.h"
 #include "views/macros/core/MacroStepEdits.h"
 #include "views/widgets/HoverButtons.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
 
 namespace {
 
-std::vector<DragClass> droppedItems(const QMimeData* data) {
-    if (auto drag = decodeDrag(data)) return {*drag};
-    return {};
-}
+QString stepLimitText() { return QString::fromStdString(countLimitText(maxConfigurationMacroSteps, "macro steps")); }
 
 // A drop target around an insertion button: a target palette key dropped on it is inserted. It
 // stands over the edge between two step columns and takes the pointer only on its button and on
 // the gap between the two cells (`gap` wide), so the cells keep their clicks up to their edges.
+// A drop while the configuration has no room for another step is refused, and the slot says why.
 class InsertionSlot : public QWidget {
 public:
-    InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, QWidget* button, QSize size, double gap)
-        : drop_(std::move(drop)), button_(button), gap_(std::max(0.0, gap)) {
+    InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, std::function<bool()> hasRoom,
+                  QWidget* button, QSize size, double gap)
+        : drop_(std::move(drop)), hasRoom_(std::move(hasRoom)), button_(button), gap_(std::max(0.0, gap)) {
         setAcceptDrops(true);
         button->setParent(this);
         setFixedSize(size);
@@ -60,18 +60,26 @@ public:
     }
 
 protected:
+    // The payload is decoded once per drag (the drag cache), not at every slot it enters.
     void dragEnterEvent(QDragEnterEvent* event) override {
-        if (decodeDrag(event->mimeData())) event->acceptProposedAction();
+        acceptDragIfUsed(event, [](const DragClass&) { return true; });
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        acceptDragIfUsed(event, [](const DragClass&) { return true; });
     }
     void dropEvent(QDropEvent* event) override {
-        if (drop_(droppedItems(event->mimeData())))
-            event->acceptProposedAction();
-        else
-            event->ignore();
+        acceptDropIfApplied(event, [this](const DragClass& payload) {
+            if (payload.customizeKey && !hasRoom_()) {
+                showLimitNotice(this, stepLimitText());
+                return false;
+            }
+            return drop_(std::span(&payload, 1));
+        });
     }
 
 private:
     std::function<bool(std::span<const DragClass>)> drop_;
+    std::function<bool()> hasRoom_;
     QWidget* button_;
     double gap_;
 };
@@ -205,7 +213,11 @@ void ToDetail_macroView::leaveEvent(QEvent* event) {
 
 void ToDetail_macroView::dragEnterEvent(QDragEnterEvent* event) {
     quietUntilLeave_ = true;
-    if (decodeDrag(event->mimeData())) event->acceptProposedAction();
+    acceptDragIfUsed(event, [](const DragClass&) { return true; });
+}
+
+void ToDetail_macroView::dragMoveEvent(QDragMoveEvent* event) {
+    acceptDragIfUsed(event, [](const DragClass&) { return true; });
 }
 
 void ToDetail_macroView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -214,11 +226,10 @@ void ToDetail_macroView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void ToDetail_macroView::dropEvent(QDropEvent* event) {
-    if (!context_.viewModel.isPlaceholder() &&
-        dropOnStep(*context_.viewModel.configuration(), step_->id(), droppedItems(event->mimeData())))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    acceptDropIfApplied(event, [this](const DragClass& payload) {
+        return !context_.viewModel.isPlaceholder() &&
+               dropOnStep(*context_.viewModel.configuration(), step_->id(), std::span(&payload, 1));
+    });
 }
 
 // --- the step editor ----------------------------------------------------------------------------
@@ -255,6 +266,7 @@ void SelectedMacro_ToDetail_macrosView::refresh() {
     if (steps == builtSteps_ && keySize == builtKeySize_) {
         for (auto* cell : cells()) cell->update();
         revealSelectedStep();
+        showRoom();
         return;
     }
     rebuild();
@@ -281,8 +293,25 @@ void SelectedMacro_ToDetail_macrosView::revealSelectedStep() {
     });
 }
 
+bool SelectedMacro_ToDetail_macrosView::hasRoom() const {
+    const auto& configuration = context_.viewModel.configuration();
+    return !configuration || context_.viewModel.isPlaceholder() || configuration->canAddMacroSteps();
+}
+
+void SelectedMacro_ToDetail_macrosView::showRoom() {
+    // The inserts are offered while the configuration has room for a step; dimmed, they say why.
+    if (!content_) return;
+    const bool room = hasRoom();
+    for (auto* button : content_->findChildren<HoverSymbolButton*>()) {
+        if (button->objectName() == QLatin1String("trashButton")) continue;
+        button->setEnabled(room);
+        button->setToolTip(room ? QString() : stepLimitText());
+    }
+}
+
 void SelectedMacro_ToDetail_macrosView::rebuild() {
     buildRows();
+    showRoom();
     content_->show(); // rows made while the view is on screen are shown with it
     revealSelectedStep();
 }
@@ -336,7 +365,7 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                                       auto* c = config();
                                       return c && dropOnInsertion(*c, StepDropPlace::emptyMacro, Uuid{}, items);
                                   },
-                                  plus, controlSize, controlWidth),
+                                  [this] { return hasRoom(); }, plus, controlSize, controlWidth),
                               0, Qt::AlignCenter);
         return;
     }
@@ -399,7 +428,7 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                                  auto* c = config();
                                  return c && dropOnInsertion(*c, StepDropPlace::rowStart, firstID, items);
                              },
-                             plus, controlSize, gap),
+                             [this] { return hasRoom(); }, plus, controlSize, gap),
                          0);
         }
         for (int i = 0; i < count; ++i) {
@@ -431,7 +460,7 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                     auto* c = config();
                     return c && dropOnInsertion(*c, place, id, items);
                 },
-                button, controlSize, gap);
+                [this] { return hasRoom(); }, button, controlSize, gap);
             placeControl(slot, i + 1);
             if (id == lastID) {
                 // The marker is the row's: the slot is cut to its button and would clip it.

@@ -54,8 +54,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // A drag's payload comes from the drag cache: decoded once for all the cells it passes.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -86,6 +88,9 @@ private:
     void buildRows();
     // Scrolls the selected step into sight in the area this view lies in, once per selection.
     void revealSelectedStep();
+    // Whether the configuration has room for another step, and the inserts offered accordingly.
+    bool hasRoom() const;
+    void showRoom();
 
     ViewContext context_;
     double keySize_;

@@ -21,6 +21,7 @@
 #include "views/macros/core/MacroListEdits.h"
 #include "views/widgets/FocusMarkedListView.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -38,6 +39,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("macroName"));
+        limitToShownText(field);
         field->setPlaceholderText(QStringLiteral("macro name"));
         field->setFrame(false);
         // The selected row stays marked while its name is edited in place.

@@ -17,6 +17,7 @@
 #include "views/macros/core/MacroListEdits.h"
 #include "views/widgets/FocusMarkedListView.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/ShownTextLimit.h"
 
 namespace kq {
 
@@ -41,6 +42,7 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
     stack_->addWidget(editor_);
 
     // Every edit is the new name at once.
+    limitToShownText(name_);
     bindTextField(name_, kMacroNameStep, [this](const QString& text) {
         const auto& configuration = context_.viewModel.configuration();
         if (configuration && configuration->isMacroSelected())
