@@ -2,7 +2,8 @@
 
 // The macro inspector: the selected macro's name ("Macro Name") and its steps, one row each,
 // where a click selects the step (Selections.toDetail_macro) and dragging a row reorders the
-// steps. While no macro is selected it shows InitialMacroView instead.
+// steps; from the keyboard, the arrows select and Delete removes the current step. While no macro
+// is selected it shows InitialMacroView instead.
 
 #include <QWidget>
 
@@ -38,6 +39,7 @@ private:
     void follow();
     void refresh();
     void rebuildRows();
+    void placeCurrentRow(int before);
 
     ViewContext context_;
     QStackedWidget* stack_;

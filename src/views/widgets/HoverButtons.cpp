@@ -89,7 +89,8 @@ QColor HoverSymbolButton::discAt(qreal progress) const { return mix(style_.resti
 
 void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
     // A button the keyboard focused shows as a hovered one (an appearing button appears).
-    if (focusRing_ && hasFocus()) progress = 1.0;
+    const bool ringed = marked_ || (focusRing_ && hasFocus());
+    if (ringed) progress = 1.0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
@@ -106,7 +107,7 @@ void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
         painter.setBrush(disc);
         painter.drawEllipse(discRect());
     }
-    if (focusRing_ && hasFocus()) {
+    if (ringed) {
         painter.setPen(QPen(accentColor(), 2.0));
         painter.setBrush(Qt::NoBrush);
         const QRectF disc = discRect();
@@ -167,7 +168,16 @@ void HoverSymbolButton::setHovered(bool hovered) {
         return;
     hovered_ = hovered;
     setAccessibleName(shownSymbol());
-    hover_->setTarget(hovered ? 1.0 : 0.0);
+    hover_->setTarget(hovered || marked_ ? 1.0 : 0.0);
+    update();
+}
+
+void HoverSymbolButton::setKeyboardMark(bool marked) {
+    if (marked == marked_)
+        return;
+    marked_ = marked;
+    // Grown as when hovered, over the neighbours.
+    hover_->setTarget(hovered_ || marked_ ? 1.0 : 0.0);
     update();
 }
 
