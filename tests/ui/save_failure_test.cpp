@@ -2,6 +2,7 @@
 // ones only mark the configuration in the list, leaving asks what to do with the edits, a stop
 // names what it could not save, and once the fault is gone the edits are saved.
 
+#include "../core/CapturedDiagnostics.h"
 #include "AppFixture.h"
 #include "StoreFaults.h"
 #include "app/QuitOnSignals.h"
@@ -124,6 +125,8 @@ private slots:
         f.clickRow(id);
         QSignalSpy failures(&app.autosave(), &Autosave::saveFailed);
         const QModelIndex row = f.model().indexOf(id);
+        test::CapturedDiagnostics printed;
+        auto countPrinted = [&printed](const QString& line) { return QString::fromStdString(printed.text()).count(line); };
 
         // The first failure: one alert saying what failed, where the store is, and that the edits
         // are kept and saving goes on; the row is marked.
@@ -132,7 +135,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(saveAlert(app), 10000);
         QMessageBox* alert = saveAlert(app);
         QVERIFY2(alert->informativeText().contains(QStringLiteral("full")), qPrintable(alert->informativeText()));
-        QVERIFY(alert->informativeText().contains(storePathText(f)));
+        // The store's path, once.
+        QCOMPARE(alert->informativeText().count(storePathText(f)), 1);
         QVERIFY(alert->informativeText().contains(QStringLiteral("keeps your edits in memory")));
         QVERIFY(!row.data(ConfigurationListModel::SaveProblemRole).toString().isEmpty());
         QVERIFY(row.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Not saved")));
@@ -144,6 +148,8 @@ private slots:
         app.viewModel().configuration()->setDisplayKeySize(95);
         QTRY_VERIFY_WITH_TIMEOUT(failures.size() >= before + 2, 10000);
         QVERIFY(!saveAlert(app));
+        // The log says so when saving starts to fail, not at every retry.
+        QCOMPARE(countPrinted(QStringLiteral("Failed to save configuration \"Kept\": ")), 1);
         QVERIFY(!row.data(ConfigurationListModel::SaveProblemRole).toString().isEmpty());
         QCOMPARE(storedKeySize(app, id), 65.0);
         QVERIFY(app.autosave().hasPendingSaves());
@@ -157,8 +163,10 @@ private slots:
         answers.buttons.sort(); // their order is the platform's
         QCOMPARE(answers.buttons, (QStringList{"Export a Copy\u2026", "Quit Without Saving", "Retry"}));
         QVERIFY(answers.text.contains(QStringLiteral("\u201CKept\u201D")));
-        QVERIFY(answers.text.contains(storePathText(f)));
+        QCOMPARE(answers.text.count(storePathText(f)), 1);
         QVERIFY(!app.autosave().hasPendingSaves());
+        QCOMPARE(countPrinted(QStringLiteral("Saved configuration \"Kept\" again")), 1);
+        QCOMPARE(countPrinted(QStringLiteral("Failed to save configuration")), 1);
         QCOMPARE(storedKeySize(app, id), 95.0);
         QVERIFY(row.data(ConfigurationListModel::SaveProblemRole).toString().isEmpty());
         f.app.reset();

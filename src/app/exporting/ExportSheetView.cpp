@@ -167,7 +167,7 @@ void ExportSheetView::share() {
     printDiagnostic("share configuration file");
     const SavePresetResult result = savePresetWithPanel(*configuration, this, *services_.fileDialogs, *services_.desktop);
     if (result.status == SavePresetResult::Status::failed)
-        alert_.showTitled(this, tr("Share"), tr("The configuration file could not be saved.") + QStringLiteral("\n") + result.message);
+        alert_.showTitled(this, tr("Share"), result.failureText());
 }
 
 void ExportSheetView::exportConfiguration() {
