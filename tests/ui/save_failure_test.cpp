@@ -8,6 +8,8 @@
 #include "app/QuitOnSignals.h"
 #include "store/ConfigurationFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -43,10 +45,16 @@ public:
     int asked = 0;
     QStringList buttons; // the visible buttons of the last question, left to right
     QString text;        // its informative text
+    QString copyFailure; // the text of the alert that a copy could not be written, which is closed
 
 private:
     void look() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->objectName() == QLatin1String("copyFailedAlert") && box->isVisible()) {
+            copyFailure = box->text() + QLatin1Char('\n') + box->informativeText();
+            box->buttons().front()->click();
+            return;
+        }
         if (!box || box->objectName() != QLatin1String("unsavedQuestion") || !box->isVisible()) return;
         ++asked;
         buttons.clear();
@@ -216,6 +224,46 @@ private slots:
             QVERIFY2(read, read.error.c_str());
             QCOMPARE(read.configuration->displayKeySize(), 90.0);
         }
+        f.app.reset();
+    }
+
+    // A copy that cannot be written says so with its path and the reason, and the question comes
+    // back; the old file there is left as it was.
+    void aCopyThatCannotBeWrittenNamesItsFile() {
+        FailingWrites writes;
+        AppFixture f;
+        SmallFileSystem disk(f.dir.filePath(QStringLiteral("full")).toStdString(), 64u << 10);
+        if (!disk.mounted()) QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + disk.whyNot()));
+        struct CloseFirst {
+            AppFixture& f;
+            ~CloseFirst() { f.app.reset(); }
+        } closeFirst{f};
+        const QString copy = f.dir.filePath(QStringLiteral("full/copy.json"));
+        {
+            QFile earlier(copy);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an older copy");
+        }
+        disk.fill();
+        const Uuid id = f.seed({"Kept"}).front();
+        KeyquiltApp& app = f.start();
+        f.clickRow(id);
+        writes.setFailing(true);
+        app.viewModel().configuration()->setDisplayKeySize(90);
+        QTRY_VERIFY_WITH_TIMEOUT(saveAlert(app), 10000);
+        saveAlert(app)->buttons().front()->click();
+        f.dialogs.saveAnswers = {copy};
+
+        Answers answers({{QStringLiteral("Export a Copy\u2026")}, {QStringLiteral("Quit Without Saving")}});
+        QVERIFY(app.window().close());
+        QCOMPARE(answers.asked, 2);
+        QVERIFY2(answers.copyFailure.startsWith(QStringLiteral("The copy could not be written.\n")), qPrintable(answers.copyFailure));
+        QVERIFY2(answers.copyFailure.contains(QDir::toNativeSeparators(copy)), qPrintable(answers.copyFailure));
+        QVERIFY2(answers.copyFailure.contains(QStringLiteral("No space left on device")), qPrintable(answers.copyFailure));
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an older copy"));
+        writes.setFailing(false);
         f.app.reset();
     }
 

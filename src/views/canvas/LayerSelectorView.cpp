@@ -84,7 +84,8 @@ void LayerSelectButton::paintEvent(QPaintEvent*) {
         }
         painter.fillPath(shape, fill());
         if (showsFocus()) {
-            painter.setPen(QPen(accentColor(), 1.5));
+            // Wide enough to read on any layer's colour.
+            painter.setPen(QPen(accentColor(), 2.5));
             painter.drawPath(shape);
         }
     });
