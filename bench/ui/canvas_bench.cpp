@@ -15,9 +15,9 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/FileDialogs.h"
 #include "views/canvas/AllDeviceView.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 

@@ -16,10 +16,10 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "platform/FileDialogs.h"
 #include "views/canvas/KeyboardKeyView.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 

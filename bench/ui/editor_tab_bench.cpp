@@ -22,8 +22,8 @@
 #include "app/support/ModelWatcher.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/FileDialogs.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 

@@ -15,9 +15,9 @@
 #include "app/support/ModelWatcher.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
+#include "platform/Animations.h"
 #include "platform/FileDialogs.h"
 #include "views/sidebar/SidebarView_Remap.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
 

@@ -30,10 +30,10 @@
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/sidebar/MultiTapStepView.h"
 #include "model/document/Keymap.h"
-#include "views/widgets/AnimationClock.h"
-#include "views/widgets/Animations.h"
+#include "platform/AnimationClock.h"
+#include "platform/Animations.h"
 #include "views/widgets/PopoverFrame.h"
-#include "views/widgets/SlideTransition.h"
+#include "platform/SlideTransition.h"
 
 using namespace kq;
 

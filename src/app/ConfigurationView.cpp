@@ -9,22 +9,17 @@
 #include <QVBoxLayout>
 
 #include "app/IntroductionView.h"
+#include "app/ViewModel.h"
 #include "app/support/ModelWatcher.h"
 #include "app/support/SheetParts.h"
-#include "app/ViewModel.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
+#include "platform/FreshOnReturn.h"
+#include "platform/LayoutHold.h"
 #include "platform/SegmentedControl.h"
+#include "platform/SlideTransition.h"
 #include "platform/SymbolImage.h"
-#include "model/document/Keymap.h"
-#include "views/canvas/AllDeviceView.h"
-#include "views/combos/ComboListView.h"
-#include "views/canvas/core/CanvasGeometry.h"
-#include "views/widgets/FreshOnReturn.h"
-#include "views/widgets/LayoutHold.h"
-#include "views/widgets/SlideTransition.h"
 
-#include <cmath>
 #include <functional>
 
 namespace kq {
@@ -167,8 +162,7 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         const QMargins margins = column->contentsMargins();
         const int left = rect.height() - margins.top() - margins.bottom() - row1->sizeHint().height() -
                          kConditionRowRoom - 3 * column->spacing();
-        const int keyboard = static_cast<int>(
-            std::ceil(keyboardStripSize(*shown_->keymap(), shown_->displayKeySize(), kStripSlotInset).height));
+        const int keyboard = views_.keyboardHeight ? views_.keyboardHeight(*shown_) : 0;
         const int least = panel->minimumSizeHint().height();
         panel->setMaximumHeight(std::max(least, std::min(panel->sizeHint().height(), left - keyboard)));
     };
@@ -176,8 +170,8 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     // The drawn keyboard is placed in the whole main row, also while the combo list takes the
     // row's left part, so switching tabs does not move it.
     column->afterLayout = [this] {
-        auto* keyboard = qobject_cast<AllDeviceView*>(hosted_[static_cast<std::size_t>(Slot::allDevice)]);
-        if (!keyboard) return;
+        QWidget* keyboard = hosted_[static_cast<std::size_t>(Slot::allDevice)];
+        if (!keyboard || !views_.placeKeyboard) return;
         QBoxLayout* row = rows_[static_cast<std::size_t>(Row::main)];
         // Measured without building the list: it is the combo tab's, and may never be shown.
         const std::size_t slot = static_cast<std::size_t>(Slot::comboList);
@@ -185,8 +179,8 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         // A list whose pane narrows while it does not scroll counts at its widest, so the keyboard
         // does not move when its scroll bar comes or goes.
         const int side = list ? (list->maximumWidth() < QWIDGETSIZE_MAX ? list->maximumWidth() : list->width())
-                              : views_.comboListView ? ComboListView::paneWidth(*style()) : -1;
-        keyboard->setRowLeft(row->geometry().left(), side < 0 ? 0 : side + row->spacing());
+                              : views_.comboListView && views_.comboListWidth ? views_.comboListWidth(*style()) : -1;
+        views_.placeKeyboard(keyboard, row->geometry().left(), side < 0 ? 0 : side + row->spacing());
     };
 
     exportAction_ = new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
@@ -252,9 +246,8 @@ void ConfigurationView::modelChanged(const ModelWatcher::Batch& batch) {
 void ConfigurationView::chooseTab(int index) {
     if (!shown_) return;
     const auto tab = static_cast<SelectedTab>(tabPicker_->tag(index));
-    if (shown_->selections()->tab() == tab) return;
-    ActionScope scope("Switch Tab");
-    shown_->selections()->setTab(tab);
+    // View state: saved with the configuration, never an undo step.
+    if (shown_->selections()->tab() != tab) shown_->selections()->setTab(tab);
 }
 
 void ConfigurationView::layoutForTab(bool animate) {

@@ -27,6 +27,7 @@
 #include "store/StoredConfiguration.h"
 
 class QDialog;
+class QStyle;
 class QWidget;
 
 namespace kq {
@@ -81,6 +82,17 @@ struct HostedViews {
 
     // The detail column while a sample group is chosen.
     std::function<QWidget*(const ViewContext&, const SampleGroup&, SampleListHooks, QWidget* parent)> sampleList;
+
+    // What the editor frame asks of its views to lay them out, also of views not made yet; each
+    // may be missing (the placeholders have none).
+    //   keyboardHeight  the drawn keyboard's height for a configuration: the palette panel gives
+    //                   way to it
+    //   comboListWidth  the combo list's pane at its widest: the drawn keyboard keeps clear of it
+    //   placeKeyboard   tells the drawn keyboard where its row starts and what the combo list
+    //                   takes of it, so the keyboard stays put when the list comes or goes
+    std::function<int(const Configuration&)> keyboardHeight;
+    std::function<int(const QStyle&)> comboListWidth;
+    std::function<void(QWidget* keyboard, int rowLeft, int sideRoom)> placeKeyboard;
 
     // Titled placeholders for every view.
     static HostedViews placeholders();

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/support/AppResources.h"
-#include "views/widgets/LayoutHold.h"
+#include "platform/LayoutHold.h"
 
 namespace kq {
 

@@ -177,6 +177,8 @@ MainWindow* KeyquiltApp::newWindow() {
         const QScreen* screen = from->screen() ? from->screen() : QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), from->frameGeometry().size());
         const QSize frame = from->frameGeometry().size() - from->size(); // title bar and borders
+        // On a screen smaller than the smallest window, the window fits the screen instead.
+        window->setMinimumSize(window->minimumSize().boundedTo(available.size() - frame));
         const QSize size = from->size().boundedTo(available.size() - frame).expandedTo(window->minimumSize());
         window->resize(size);
         QPoint at = from->pos() + QPoint(kCascade, kCascade);

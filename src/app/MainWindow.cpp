@@ -41,13 +41,17 @@ void requestKeyboardMenu(QWidget* focus) {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Keyquilt"));
-    // Open at a comfortable size that still fits small screens.
+    // Open at a comfortable size that still fits small screens; never smaller than the smallest
+    // window, unless the screen is.
     QSize size(1400, 860);
+    QSize least = kSmallestSize;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize avail = screen->availableSize();
         size = size.boundedTo(avail * 0.9);
+        least = least.boundedTo(avail);
     }
-    resize(size);
+    setMinimumSize(least);
+    resize(size.expandedTo(least));
 
     fileMenu_ = menuBar()->addMenu(tr("&File"));
     fileMenu_->setObjectName(QStringLiteral("fileMenu"));
@@ -65,8 +69,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
     connect(menuKey, &QAction::triggered, this, [] { requestKeyboardMenu(QApplication::focusWidget()); });
     addAction(menuKey);
-    // The File and Edit commands work wherever the focus is (see eventFilter).
+    // The File and Edit commands work wherever the focus is (see eventFilter); the undo keys act
+    // on the window's history or on a search field's own text (see FieldKeys).
     QCoreApplication::instance()->installEventFilter(this);
+    routeUndoKeys();
 }
 
 void MainWindow::setUndoActions(QAction* undo, QAction* redo) {
@@ -167,12 +173,14 @@ bool MainWindow::event(QEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // A focused text field claims keys it only has a second binding for (Ctrl+E moves to the end
     // of a line on X11, End does the same): the window's File and Edit commands win over those.
-    // The field keeps the editing keys it really uses (copy, paste, cut, select all, delete).
+    // The field keeps the editing keys it really uses (copy, paste, cut, select all, delete), and
+    // the undo keys go where undoKeysTarget says (a search field keeps its own undo).
     if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != this)
         return QMainWindow::eventFilter(watched, event);
-    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    if (isTextEditingKey(pressed)) return false;
+    const QKeyCombination key = static_cast<QKeyEvent*>(event)->keyCombination();
+    const QKeySequence pressed(key);
+    if (isTextEditingKey(pressed) || isUndoOrRedoKey(key)) return false;
     for (const QMenu* menu : {fileMenu_, editMenu_}) {
         for (const QAction* action : menu->actions()) {
             if (action->isEnabled() && action->shortcuts().contains(pressed)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
 
 class QAction;
 class QMenu;
@@ -14,6 +15,11 @@ class ContentView;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // The smallest window, whatever it shows (on a screen that holds it): the editor's views ask
+    // for no more than this, so opening a configuration or showing the inspector never grows the
+    // window.
+    static constexpr QSize kSmallestSize{1024, 700};
+
     explicit MainWindow(QWidget* parent = nullptr);
 
     // Puts Undo and Redo into the Edit menu (their shortcuts then work anywhere in the window, and

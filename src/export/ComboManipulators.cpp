@@ -139,7 +139,8 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
                                              const DeviceSections& /*validSections*/, bool ignoreUserJSON) {
     ToDetail& target = targetOf(combo);
     if (!ignoreUserJSON && target.isUserCustomJSONEnabled()) return checkedUserJSON(target);
-    if (!target.isCustomized_tap() && !target.isCustomized_hold()) return std::nullopt;
+    // A hold half with tap/hold off is dormant.
+    if (!target.hasEffect()) return std::nullopt;
     if (!conditionDetail.isEnabled()) return std::nullopt;
 
     SimultaneousFrom from;
@@ -159,18 +160,19 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
     fill.tap = texts.tapEvents;
     fill.hold = texts.holdEvents;
 
-    if (target.isTapHoldEnabled() && target.tapHoldType() == TapHoldType::duration) {
-        if (target.isMultiTapHoldEnabled()) {
-            if (auto text = comboMultiTapHoldManipulators(from.keys, combo, fill.conditions, keycodeRegion,
-                                                          macroCollection))
-                return text;
-            printDiagnostic("multi Action is enabled but there is no valid Modification");
-        }
-        return durationManipulator(fill);
+    const bool duration = target.tapHoldType() == TapHoldType::duration;
+    if (target.isTapHoldEnabled() && duration && target.isMultiTapHoldEnabled()) {
+        if (auto text =
+                comboMultiTapHoldManipulators(from.keys, combo, fill.conditions, keycodeRegion, macroCollection))
+            return text;
+        printDiagnostic("multi Action is enabled but there is no valid Modification");
     }
-    if (writesTapHold(target))
+    // A combo has no key of its own to tap: with only its hold half set it sends that half for both.
+    if (writesTapHold(target, false)) {
+        if (duration) return durationManipulator(fill);
         return target.is_repeat() ? repeatManipulators(fill, target.id().text(), true) : chordManipulator(fill);
-    // A chord with one half set: that half alone, and the chord style has no multi-tap steps.
+    }
+    // Tap/hold on with nothing else to write: the one half that is set, alone.
     if (target.isTapHoldEnabled()) return plainManipulator(from, fill);
     if (target.isMultiTapHoldEnabled()) {
         if (auto text = comboMultiTapManipulators(from.keys, combo, fill.conditions, keycodeRegion, macroCollection))
@@ -211,7 +213,7 @@ std::optional<std::string> comboMultiTapHoldManipulators(const std::string& keys
     std::vector<std::string> manipulators =
         multiTapStepManipulators({from.member(" "), from.member("   ")}, conditions, target, steps, macroCollection,
                                  keycodeRegion, thresholdOf(combo), true);
-    const TapHoldEventTexts first = toString_TapHoldParameters(target, macroCollection, keycodeRegion, 1);
+    const TapHoldEventTexts first = tapHoldEventTexts(target, macroCollection, keycodeRegion, 1, std::nullopt);
     manipulators.push_back(multiTapHoldFirstPress(from.member("   "), MemberOrder::conditionsFirst, conditions,
                                                   comboParameters(combo, target, first.parameters), first.tapEvents,
                                                   first.holdEvents, auxiliaryVariableName(target.id(), 1)));

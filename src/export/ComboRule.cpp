@@ -5,6 +5,7 @@
 
 #include "export/ComboManipulators.h"
 #include "export/ExportError.h"
+#include "export/ExportPlaces.h"
 #include "export/JSONExporter.h"
 #include "export/JsonText.h"
 #include "model/Diagnostics.h"
@@ -23,7 +24,7 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
                                      const ConditionDetail& conditionDetail, SpecificCondition condition,
                                      const Keymap& keymap, const MacroCollection& macroCollection,
                                      KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                     Selections& selections) {
+                                     Selections& selections, ExportFailures& failures) {
     std::vector<std::string> manipulators;
     for (Layer layer : kExportLayerOrder) {
         const auto& list = comboCollection.comboArray(condition, layer);
@@ -32,11 +33,15 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
         sortCombos(combos);
         for (const auto& combo : combos) {
             if (!combo) continue;
-            auto mark = [&] {
+            // Every failing combo is marked and named; the first failure of the export selects it.
+            auto fail = [&](ExportError error) {
                 if (combo->toDetail()) combo->toDetail()->setError(true);
-                selections.setCombo(combo);
-                selections.setLayer(layer);
-                selections.setCondition(condition);
+                if (failures.empty()) {
+                    selections.setCombo(combo);
+                    selections.setLayer(layer);
+                    selections.setCondition(condition);
+                }
+                failures.add(std::move(error), comboPlace(*combo, keymap, conditionDetail, condition, layer));
             };
             try {
                 auto text = comboManipulators(*combo, layer, condition, conditionDetail, keycodeRegion,
@@ -44,16 +49,14 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
                 if (!text) continue;
                 printDiagnostic(*text);
                 manipulators.push_back(std::move(*text));
-            } catch (const ExportError&) {
-                mark();
-                throw;
+            } catch (ExportError& error) {
+                fail(std::move(error));
             } catch (const std::exception& unexpected) {
-                mark();
-                throw ExportError::internalError(unexpected.what());
+                fail(ExportError::internalError(unexpected.what()));
             }
         }
     }
-    if (manipulators.empty()) return std::nullopt;
+    if (manipulators.empty() || !failures.empty()) return std::nullopt;
 
     std::string description = "Combo Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
@@ -61,6 +64,18 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
                                         "\",\n            \"manipulators\": [\n                ",
                                     manipulators, ",\n                ", "\n            ]\n        }");
     printDiagnostic(rule);
+    return rule;
+}
+
+std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
+                                     const ConditionDetail& conditionDetail, SpecificCondition condition,
+                                     const Keymap& keymap, const MacroCollection& macroCollection,
+                                     KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                     Selections& selections) {
+    ExportFailures failures;
+    auto rule = comboRule(comboCollection, conditionDetail, condition, keymap, macroCollection, keycodeRegion,
+                          validSections, selections, failures);
+    failures.throwIfAny();
     return rule;
 }
 

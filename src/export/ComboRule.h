@@ -13,6 +13,7 @@ namespace kq {
 
 class ConditionDetail;
 class DeviceSections;
+class ExportFailures;
 class Keymap;
 class MacroCollection;
 class Selections;
@@ -22,8 +23,15 @@ void sortCombos(ComboArray::Combos& combos);
 
 // The combo rule of one slot: layer1 … layer8 then layer0, and within a layer the combos in the
 // order of sortCombos (the stored order is left as it is). None when no combo yields a
-// manipulator. When a combo fails, its target is marked and the editor's selection moved to it
-// (combo, layer, slot) before the error goes on.
+// manipulator. A combo that fails has its target marked and is kept in `failures` with its place,
+// and the walk goes on; the first failure of the export moves the editor's selection to it (combo,
+// layer, slot). No rule comes back once anything failed.
+std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
+                                     const ConditionDetail& conditionDetail, SpecificCondition condition,
+                                     const Keymap& keymap, const MacroCollection& macroCollection,
+                                     KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                     Selections& selections, ExportFailures& failures);
+// The same alone: throws the failures of this slot.
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
                                      const ConditionDetail& conditionDetail, SpecificCondition condition,
                                      const Keymap& keymap, const MacroCollection& macroCollection,

@@ -10,31 +10,54 @@ namespace kq {
 
 namespace {
 
-// "letter_keys(a)": the category, then the key within it.
-template <class Keycode>
-std::string describe(const Keycode& keycode) {
-    std::string text(keycode.categoryKey());
-    text += '(';
-    text += keycode.rawValue();
-    text += ')';
-    return text;
+std::string inQuotes(const std::string& text) { return "\u201C" + text + "\u201D"; }
+
+// " (“Q”)": what an output's keycap shows, in words; nothing where no key is set.
+std::string quotedLabel(const OutputAndDisplay* record) {
+    if (!record || record->output().isNotCustomized()) return {};
+    return " (" + inQuotes(labelInWords(record->display(), record->isSFSymbol(), record->output().rawValue())) + ")";
 }
 
-std::string keyText(const OutputAndDisplay* record) {
-    if (!record) return "Output: , Display: ";
-    return "Output: " + describe(record->output()) + ", Display: " + record->display();
+// The setting that holds a timing value, as the inspectors label it.
+std::string timingSetting(const std::string& field) {
+    if (field == "multiTapThreshold") return "Multi Tap Hold threshold";
+    if (field == "comboThreshold") return "Threshold of its Simultaneous Options";
+    return "Tap Hold threshold";
 }
 
-std::string keyText(const FromDetail* detail) {
-    if (!detail) return "Output: , Display: ";
-    return "Output: " + describe(detail->output()) + ", Display: " + detail->display();
+// The inspector section that holds a target's own JSON: it is titled differently for keys and combos.
+std::string userJSONSection(const std::optional<ExportPlace>& place) {
+    return place && place->kind == ExportPlace::Kind::combo ? "Custom JSON" : "UserCustomJSON";
 }
 
-std::string conditionName(const std::optional<SpecificCondition>& condition) {
-    return condition ? std::string(displayName(*condition)) : std::string();
+bool isSharedPlace(ExportError::Case errorCase) {
+    using C = ExportError::Case;
+    return errorCase == C::invalidDeviceIdentifier || errorCase == C::invalidFingerCount ||
+           errorCase == C::invalidConditionPattern;
 }
 
 } // namespace
+
+std::string labelInWords(std::string_view display, bool isSymbol, std::string_view keyName) {
+    if (!isSymbol && !display.empty()) return std::string(display);
+    std::string words(keyName);
+    for (char& c : words)
+        if (c == '_') c = ' ';
+    return words;
+}
+
+std::string ExportPlace::text() const {
+    switch (kind) {
+    case Kind::key:
+        return "Key " + inQuotes(name) + " on " + device + " (condition " + inQuotes(slot) + ", " + layer + ")";
+    case Kind::combo:
+        return (name.empty() ? std::string("Combo without keys") : "Combo " + name) + " (condition " + inQuotes(slot) +
+               ", " + layer + ")";
+    case Kind::device: return "Device " + inQuotes(name);
+    case Kind::condition: return "Condition " + inQuotes(name);
+    }
+    return name;
+}
 
 ExportError ExportError::invalidKeycodeList_from(std::shared_ptr<const FromDetail> fromDetail) {
     ExportError error(Case::invalidKeycodeList_from);
@@ -98,6 +121,12 @@ ExportError ExportError::invalidUserJSON(std::shared_ptr<const ToDetail> toDetai
     return error;
 }
 
+ExportError ExportError::userJSONPlaceholder(std::shared_ptr<const ToDetail> toDetail) {
+    ExportError error(Case::userJSONPlaceholder);
+    error.toDetail_ = std::move(toDetail);
+    return error;
+}
+
 ExportError ExportError::invalidTimingValue(std::shared_ptr<const ToDetail> toDetail, std::string field) {
     ExportError error(Case::invalidTimingValue);
     error.toDetail_ = std::move(toDetail);
@@ -111,21 +140,25 @@ ExportError ExportError::internalError(std::string where) {
     return error;
 }
 
-std::string ExportError::message() const {
+std::string ExportError::problem() const {
+    constexpr std::string_view cannotBeWritten = " cannot be written into a rule file.";
     switch (case_) {
     case Case::invalidKeycodeList_from:
-        return "The 'from' key does not exist in the key code list. " + keyText(fromDetail_.get());
+        return "Its own key" + std::string(cannotBeWritten) + " Choose its key again in the DeviceEdit tab.";
     case Case::invalidKeycodeList_tap:
-        return "A key used in the 'tap' action does not exist in the key code list. " +
-               keyText(toDetail_ ? toDetail_->outputAndDisplay_tap().get() : nullptr);
+        return "The key it sends when tapped" + quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_tap().get() : nullptr) +
+               std::string(cannotBeWritten) + " Set its tap half again, or reset it.";
     case Case::invalidKeycodeList_hold:
-        return "A key used in the 'hold' action does not exist in the key code list. " +
-               keyText(toDetail_ ? toDetail_->outputAndDisplay_hold().get() : nullptr);
+        return "The key it sends when held" +
+               quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_hold().get() : nullptr) +
+               std::string(cannotBeWritten) + " Set its hold half again, or reset it.";
     case Case::invalidKeycodeList_multiAction:
-        return "A key used in the multi-action does not exist in the key code list. " + keyText(oad_.get());
+        return "A key of its multi-tap steps" + quotedLabel(oad_.get()) + std::string(cannotBeWritten) +
+               " Set that step again, or delete it.";
     case Case::invalidMicroAction:
-        return "A key used in the micro action does not exist in the key code list. " +
-               keyText(step_ ? step_->outputAndDisplay().get() : nullptr);
+        return "A step of its macro" + quotedLabel(step_ ? step_->outputAndDisplay().get() : nullptr) +
+               " sends a key that cannot be written into a rule file. Set that step again in the Macro tab, or "
+               "delete it.";
     case Case::invalidMacroInMacroCollection:
         return "The assigned macro could not be found. It may have been deleted.";
     case Case::emptyMacroAction:
@@ -137,25 +170,45 @@ std::string ExportError::message() const {
     case Case::emptyPreset:
         return "This preset does not contain any customizations.";
     case Case::invalidDeviceIdentifier:
-        return "A device identifier must be a whole number. Device: " + (device_ ? device_->device_name() : "") +
-               ", Field: " + field_;
+        return "Its " + field_ + " must be a whole number.";
     case Case::invalidFingerCount:
-        return "The finger count of a condition must be a whole number. Condition: " + conditionName(condition_);
+        return "Its finger count must be a whole number.";
     case Case::invalidConditionPattern:
-        return std::string(field_ == "input_sources" ? "The input source language"
-                                                     : "The bundle identifier") +
-               " of a condition is not a valid regular expression. Condition: " + conditionName(condition_);
+        return std::string(field_ == "input_sources" ? "Its input source language" : "Its bundle identifier") +
+               " is not a valid regular expression.";
     case Case::invalidUserJSON:
-        return "The custom JSON of this key or combo is not valid JSON.";
-    case Case::invalidTimingValue: {
-        std::string text = "A timing value must be a whole number of milliseconds from 0 to 2147483647. ";
-        if (key_) text += keyText(key_.get()) + ", ";
-        return text + "Field: " + field_;
-    }
+        return "The text in its " + userJSONSection(place_) +
+               " section is not JSON that Karabiner-Elements can read (one or more JSON objects). Correct it, or "
+               "switch the section off.";
+    case Case::userJSONPlaceholder:
+        return "Its " + userJSONSection(place_) +
+               " section holds a note from Keyquilt instead of a rule. When exporting to Karabiner-Elements, please "
+               "switch this section off, or write a rule into it.";
+    case Case::invalidTimingValue:
+        return "Its " + timingSetting(field_) + " must be a whole number of milliseconds from 0 to 2147483647.";
     case Case::internalError:
         return "The export stopped on an internal error. " + field_;
     }
     return {};
+}
+
+std::vector<std::string> ExportError::failureLines() const {
+    std::vector<std::string> lines;
+    lines.reserve(1 + others_.size());
+    auto line = [](const ExportError& error) {
+        return error.place_ ? error.place_->text() + ": " + error.problem() : error.problem();
+    };
+    lines.push_back(line(*this));
+    for (const ExportError& other : others_) lines.push_back(line(other));
+    return lines;
+}
+
+std::string ExportError::message() const {
+    const std::vector<std::string> lines = failureLines();
+    if (lines.size() == 1) return lines.front();
+    std::string text = std::to_string(lines.size()) + " problems stop the export:";
+    for (const std::string& line : lines) text += "\n\u2022 " + line;
+    return text;
 }
 
 const char* ExportError::what() const noexcept {
@@ -165,6 +218,32 @@ const char* ExportError::what() const noexcept {
         return "ExportError";
     }
     return what_.c_str();
+}
+
+bool ExportFailures::add(ExportError error, ExportPlace place) {
+    if (isSharedPlace(error.errorCase())) {
+        // Every key of the device or slot meets the same failure: it is named once, by its owner.
+        if (error.errorCase() == ExportError::Case::invalidDeviceIdentifier) {
+            const std::string name = error.deviceDetail() ? error.deviceDetail()->device_name() : place.device;
+            place = {ExportPlace::Kind::device, name, {}, {}, {}};
+        } else {
+            place = {ExportPlace::Kind::condition, place.slot, {}, {}, {}};
+        }
+        for (const ExportError& kept : failures_)
+            if (kept.errorCase() == error.errorCase() && kept.place() == place && kept.field() == error.field())
+                return false;
+    }
+    error.setPlace(std::move(place));
+    failures_.push_back(std::move(error));
+    return failures_.size() == 1;
+}
+
+void ExportFailures::throwIfAny() {
+    if (failures_.empty()) return;
+    ExportError first = std::move(failures_.front());
+    for (std::size_t i = 1; i < failures_.size(); ++i) first.addOther(std::move(failures_[i]));
+    failures_.clear();
+    throw first;
 }
 
 } // namespace kq

@@ -2,13 +2,18 @@
 
 // The one error of rule generation. It stops the whole export; its message is what the user
 // sees. Cases that point at a model object hold a shared reference to it (not a copy), so the
-// message shows the object's values at the time it is built.
+// message shows the object's values at the time it is built. The rule walkers add where it
+// happened (the key or combo, its condition slot and layer) in the words the editor shows, and go
+// on walking: the error that leaves the export carries every further failure as well, so all of
+// them are named at once.
 
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "keycodes/MemberEnum.h"
 #include "model/document/ConditionSlot.h"
@@ -20,6 +25,8 @@
 //   invalidConditionPattern  a bundle identifier or input-source language does not compile as a
 //                            regular expression
 //   invalidUserJSON          the user JSON of a target is not a list of JSON objects
+//   userJSONPlaceholder      the user JSON of a target is one of the texts the editor stores when it
+//                            has no rule to offer (kNoValidCustomization, kPreviewErrorPrefix …)
 //   invalidTimingValue       a timing value has no whole number of milliseconds in 0 … 2147483647
 //   internalError            a state the generator never expects; reported instead of crashing
 // clang-format off
@@ -28,7 +35,7 @@
     X(invalidKeycodeList_multiAction) X(invalidMicroAction) X(invalidMacroInMacroCollection) \
     X(emptyMacroAction) X(invalidIDinKeymap) X(shortageOfSimultaneous) X(emptyPreset) \
     X(invalidDeviceIdentifier) X(invalidFingerCount) X(invalidConditionPattern) X(invalidUserJSON) \
-    X(invalidTimingValue) X(internalError)
+    X(userJSONPlaceholder) X(invalidTimingValue) X(internalError)
 // clang-format on
 
 namespace kq {
@@ -38,6 +45,27 @@ class FromDetail;
 class OutputAndDisplay;
 class ToDetail;
 class ToDetail_macro;
+
+// A keycap's label as a message names it: its text, or for a label drawn as a symbol (or an empty
+// one) the key's name in words ("left command" for left_command).
+std::string labelInWords(std::string_view display, bool isSymbol, std::string_view keyName);
+
+// Where an error happened, in the words the editor shows: a key (its legend and the name of the
+// device that holds it) or a combo (its keys' legends), with the condition slot's name and the
+// layer; or a device or a condition slot alone, for an error that every key of it meets.
+struct ExportPlace {
+    enum class Kind : std::uint8_t { key, combo, device, condition };
+    Kind kind = Kind::key;
+    std::string name;   // a key's legend, a combo's keys ("“J” + “K”"), a device's or a slot's name
+    std::string device; // a key's device
+    std::string slot;   // a key's or a combo's condition slot
+    std::string layer;  // a key's or a combo's layer: "Base", "Layer 1" …
+
+    // "Key “R” on mainKeyboard (condition “Default”, Base)", "Combo “J” + “K” (…)",
+    // "Device “mainKeyboard”", "Condition “Safari”".
+    std::string text() const;
+    friend bool operator==(const ExportPlace&, const ExportPlace&) = default;
+};
 
 class ExportError : public std::exception {
 public:
@@ -59,15 +87,21 @@ public:
     // `field` is "bundle_identifiers" or "input_sources".
     static ExportError invalidConditionPattern(SpecificCondition condition, std::string field);
     static ExportError invalidUserJSON(std::shared_ptr<const ToDetail> toDetail);
+    static ExportError userJSONPlaceholder(std::shared_ptr<const ToDetail> toDetail);
     // `field` is the name of the target's setting that holds the value.
     static ExportError invalidTimingValue(std::shared_ptr<const ToDetail> toDetail, std::string field);
     static ExportError internalError(std::string where);
 
     Case errorCase() const { return case_; }
 
-    // The English text shown to the user.
+    // The English text shown to the user: each failure as its place, then what is wrong. No
+    // internal names (key code cases, setting names) appear in it.
     std::string message() const;
     const char* what() const noexcept override;
+    // What is wrong, without the place.
+    std::string problem() const;
+    // The failures in walking order, this one first: each as its place and its problem.
+    std::vector<std::string> failureLines() const;
 
     // The objects at fault; null where the case carries none.
     const std::shared_ptr<const FromDetail>& fromDetail() const { return fromDetail_; }
@@ -78,10 +112,12 @@ public:
     const std::optional<SpecificCondition>& condition() const { return condition_; }
     const std::string& field() const { return field_; }
 
-    // The key whose target failed, added on the way up by the key manipulator where the case's
-    // own payload cannot name it (timing values); named in the message.
-    void setKey(std::shared_ptr<const FromDetail> key) { key_ = std::move(key); }
-    const std::shared_ptr<const FromDetail>& key() const { return key_; }
+    // Where it happened; none until a rule walker sets it.
+    void setPlace(ExportPlace place) { place_ = std::move(place); }
+    const std::optional<ExportPlace>& place() const { return place_; }
+    // The failures met after this one in the same export, in walking order.
+    const std::vector<ExportError>& others() const { return others_; }
+    void addOther(ExportError other) { others_.push_back(std::move(other)); }
 
 private:
     explicit ExportError(Case errorCase) : case_(errorCase) {}
@@ -92,12 +128,27 @@ private:
     std::shared_ptr<const OutputAndDisplay> oad_;
     std::shared_ptr<const ToDetail_macro> step_;
     std::shared_ptr<const DeviceDetail> device_;
-    std::shared_ptr<const FromDetail> key_;
     std::optional<SpecificCondition> condition_;
+    std::optional<ExportPlace> place_;
+    std::vector<ExportError> others_;
     std::string field_;
     mutable std::string what_;
 };
 
 KQ_DEFINE_MEMBER_TRAITS(ExportError::Case, "ExportError.Case", KQ_EXPORT_ERROR_CASES)
+
+// The failures of one export, collected as the rule walkers meet them. A failure of a device or a
+// condition slot (identifiers, finger count, patterns) is kept once, however many keys meet it.
+class ExportFailures {
+public:
+    // Keeps `error` at `place` (the key or combo being written); true when it is the first.
+    bool add(ExportError error, ExportPlace place);
+    bool empty() const { return failures_.empty(); }
+    // Throws the first failure, carrying the others; nothing when there is none.
+    void throwIfAny();
+
+private:
+    std::vector<ExportError> failures_;
+};
 
 } // namespace kq

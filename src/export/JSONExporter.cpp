@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "export/ExportPlaces.h"
 #include "export/ManipulatorTemplates.h"
-#include "export/Retain.h"
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail.h"
@@ -71,7 +71,8 @@ KeyText renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyCondition
                   const MacroCollection& macros) {
     const std::optional<std::string>& conditions = keyConditions.text();
     const KarabinerEvent from = fromDetail.output().karabinerKey(region);
-    TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt);
+    const std::optional<KeycodeInfo> ownKey = ownKeyEvent(from.type, from.value);
+    TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt, ownKey);
 
     const ManipulatorTexts fill{"{" + fromKeyText(from.type, from.value) + "},", conditions.value_or(""),
                                 texts.parameters.value_or(""), std::move(texts.tapEvents),
@@ -79,20 +80,20 @@ KeyText renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyCondition
 
     // Every multi-tap, duration and repeat manipulator set has a delayed action; plain and chord
     // manipulators have none.
-    if (toDetail.isTapHoldEnabled() && toDetail.tapHoldType() == TapHoldType::duration) {
-        if (toDetail.isMultiTapHoldEnabled()) {
-            if (auto text = keyMultiTapHoldManipulators(from.type, from.value, toDetail, conditions, region, macros))
-                return {std::move(*text), true};
-            printDiagnostic("multi Action is enabled but there is no valid Modification");
-        }
-        return {durationManipulator(fill), true};
+    const bool tapHold = toDetail.isTapHoldEnabled();
+    const bool duration = toDetail.tapHoldType() == TapHoldType::duration;
+    if (tapHold && duration && toDetail.isMultiTapHoldEnabled()) {
+        if (auto text = keyMultiTapHoldManipulators(from.type, from.value, toDetail, conditions, region, macros))
+            return {std::move(*text), true};
+        printDiagnostic("multi Action is enabled but there is no valid Modification");
     }
-    if (writesTapHold(toDetail)) {
+    if (writesTapHold(toDetail, ownKey.has_value())) {
+        if (duration) return {durationManipulator(fill), true};
         if (toDetail.is_repeat()) return {repeatManipulators(fill, toDetail.id().text(), false), true};
         return {exportChordManipulator(fill), false};
     }
-    // A chord with one half set: that half alone, and the chord style has no multi-tap steps.
-    if (toDetail.isTapHoldEnabled()) return {plainManipulator(fill), false};
+    // Tap/hold on with nothing else to write: the one half that is set, alone.
+    if (tapHold) return {plainManipulator(fill), false};
     if (toDetail.isMultiTapHoldEnabled()) {
         if (auto text = keyMultiTapManipulators(from.type, from.value, toDetail, conditions, region, macros))
             return {std::move(*text), true};
@@ -120,6 +121,7 @@ std::string_view caseName(ExportError::Case errorCase) {
     case C::invalidFingerCount: return "invalidFingerCount";
     case C::invalidConditionPattern: return "invalidConditionPattern";
     case C::invalidUserJSON: return "invalidUserJSON";
+    case C::userJSONPlaceholder: return "userJSONPlaceholder";
     case C::invalidTimingValue: return "invalidTimingValue";
     case C::internalError: return "internalError";
     }
@@ -136,7 +138,8 @@ std::optional<KeyText> keyManipulators(const FromDetail& fromDetail, ToDetail& t
         const bool delayed = anyListedObjectHas(text, "to_delayed_action");
         return KeyText{std::move(text), delayed};
     }
-    if (!toDetail.isCustomized_tap() && !toDetail.isCustomized_hold()) {
+    // A hold half with tap/hold off is dormant: the key types as it always did.
+    if (!toDetail.hasEffect()) {
         printDiagnostic("タップホールド両方カスタマイズされていない");
         return std::nullopt;
     }
@@ -144,12 +147,7 @@ std::optional<KeyText> keyManipulators(const FromDetail& fromDetail, ToDetail& t
         printDiagnostic("アプリが有効化されていない");
         return std::nullopt;
     }
-    try {
-        return renderKey(fromDetail, toDetail, keyConditions, keycodeRegion, macroCollection);
-    } catch (ExportError& error) {
-        if (error.errorCase() == ExportError::Case::invalidTimingValue && !error.key()) error.setKey(retain(fromDetail));
-        throw;
-    }
+    return renderKey(fromDetail, toDetail, keyConditions, keycodeRegion, macroCollection);
 }
 
 // The "from" key of a key's manipulators: its event type and name.
@@ -204,7 +202,7 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
                                                        SpecificCondition condition, const Keymap& keymap,
                                                        const MacroCollection& macroCollection,
                                                        KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                                       Selections& selections) {
+                                                       Selections& selections, ExportFailures& failures) {
     if (!conditionDetail.isEnabled()) return std::nullopt;
     printDiagnostic("now starting appAndItsLayers_keyboardKey");
     std::vector<RuleEntry> entries;
@@ -223,10 +221,17 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
             KeyConditions conditions(*section->deviceDetail(), layer, condition, conditionDetail);
             for (const auto& key : rows->enabledKeysWithoutSpacers()) {
                 if (!key) continue;
-                auto select = [&] {
-                    selections.setKeyboardKey(key);
-                    selections.setLayer(layer);
-                    selections.setCondition(condition);
+                // The first failure of the export selects its key; every one is named.
+                auto fail = [&](ExportError error) {
+                    const ExportPlace place =
+                        key->fromDetail() ? keyPlace(*key->fromDetail(), *section, conditionDetail, condition, layer)
+                                          : ExportPlace{ExportPlace::Kind::key, "?", {}, {}, layerName(layer)};
+                    if (failures.empty()) {
+                        selections.setKeyboardKey(key);
+                        selections.setLayer(layer);
+                        selections.setCondition(condition);
+                    }
+                    failures.add(std::move(error), place);
                 };
                 try {
                     const auto& collection = key->toDetailCollection();
@@ -242,18 +247,16 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
                         const KarabinerEvent from = key->fromDetail()->output().karabinerKey(keycodeRegion);
                         entries.push_back({std::move(*text), {from.type, from.value}});
                     }
-                } catch (const ExportError&) {
-                    select();
-                    throw;
+                } catch (ExportError& error) {
+                    fail(std::move(error));
                 } catch (const std::exception& unexpected) {
-                    select();
-                    throw ExportError::internalError(unexpected.what());
+                    fail(ExportError::internalError(unexpected.what()));
                 }
             }
         }
     }
-    if (entries.empty()) {
-        printDiagnostic("return nil");
+    if (entries.empty() || !failures.empty()) {
+        if (entries.empty()) printDiagnostic("return nil");
         return std::nullopt;
     }
     const std::vector<std::string> manipulators = delayedKeysFirst(entries);
@@ -261,6 +264,18 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
     return enclosedJoin("    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            ",
                         manipulators, ",\n                ", "\n        ]\n    }");
+}
+
+std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
+                                                       SpecificCondition condition, const Keymap& keymap,
+                                                       const MacroCollection& macroCollection,
+                                                       KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                                       Selections& selections) {
+    ExportFailures failures;
+    auto rule = appAndItsLayers_keyboardKey(conditionDetail, condition, keymap, macroCollection, keycodeRegion,
+                                            validSections, selections, failures);
+    failures.throwIfAny();
+    return rule;
 }
 
 std::optional<std::string> userJSONPreview(const Configuration& configuration, const KeyboardKey& key,

@@ -65,10 +65,12 @@ inline constexpr std::array<Layer, kLayerCount> kExportLayerOrder{
 std::string_view caseName(ExportError::Case errorCase);
 
 // One key's manipulators in one slot and layer: one manipulator object, or several joined by
-// commas (repeat and multi-tap forms). None when neither half is customized or the slot is off.
-// A chord with only one half customized is written as the plain manipulator of that half. With
+// commas (repeat and multi-tap forms). None when the target has no effect (neither half set, or
+// only the hold half with tap/hold off) or the slot is off. With tap/hold on, a target with only
+// its tap half is the plain manipulator of that half, and one with only its hold half taps as the
+// key itself (see writesTapHold). With
 // `ignoreUserJSON` false an enabled user JSON is returned as stored, after checking that it is a
-// list of JSON objects (invalidUserJSON otherwise). A timing error comes back naming the key.
+// list of JSON objects (invalidUserJSON otherwise).
 std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
                                            SpecificCondition condition, const ConditionDetail& conditionDetail,
                                            const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
@@ -78,8 +80,15 @@ std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetai
 // layer1 … layer8 then layer0, devices other, main, mouse, except that all manipulators of a
 // source key with a delayed action (duration, repeat, multi-tap, or a user JSON that has one) come
 // before those of other source keys, each group keeping that order. None for a switched-off slot or
-// when no key yields a manipulator. When a key fails, the editor's selection is moved to it (key, layer,
-// slot) and the error goes on unchanged.
+// when no key yields a manipulator. A key that fails is kept in `failures` with its place, and the
+// walk goes on; the first failure of the export moves the editor's selection to its key (key, layer,
+// slot). No rule comes back once anything failed.
+std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
+                                                       SpecificCondition condition, const Keymap& keymap,
+                                                       const MacroCollection& macroCollection,
+                                                       KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                                       Selections& selections, ExportFailures& failures);
+// The same alone: throws the failures of this slot.
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
                                                        SpecificCondition condition, const Keymap& keymap,
                                                        const MacroCollection& macroCollection,
@@ -91,6 +100,10 @@ inline constexpr std::string_view kNoValidCustomization = "there is no Valid Cus
 inline constexpr std::string_view kPreviewErrorPrefix =
     "Error: Unable to generate JSON. When Export setting to Karabiner-Elements, please toggle off this section or "
     "Fail to Import settings. Error: ";
+// Whether a user JSON text is one of those notes rather than a rule of the user's.
+inline bool isUserJSONNote(std::string_view text) {
+    return text == kNoValidCustomization || text.starts_with(kPreviewErrorPrefix);
+}
 
 // The remap inspector's rendering of `target` (a target of `key`) for a slot and layer, with the
 // target's own user JSON ignored: the manipulators, kNoValidCustomization when there are none, or

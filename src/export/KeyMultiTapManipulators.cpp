@@ -81,7 +81,9 @@ std::optional<std::string> keyMultiTapHoldManipulators(KarabinerEventType eventT
 
     std::vector<std::string> manipulators = multiTapStepManipulators(
         {from, from}, conditionsText, toDetail, steps, macroCollection, keycodeRegion, std::nullopt, true);
-    const TapHoldEventTexts first = toString_TapHoldParameters(toDetail, macroCollection, keycodeRegion, 1);
+    // The first press taps as the key itself where the target's tap half is not set.
+    const TapHoldEventTexts first =
+        tapHoldEventTexts(toDetail, macroCollection, keycodeRegion, 1, ownKeyEvent(eventType, keyName));
     manipulators.push_back(multiTapHoldFirstPress(from, MemberOrder::parametersFirst, conditionsText,
                                                   first.parameters.value_or(""), first.tapEvents, first.holdEvents,
                                                   auxiliaryVariableName(toDetail.id(), 1)));

@@ -1,6 +1,7 @@
 #include "export/ManipulatorTemplates.h"
 
 #include "export/ExportError.h"
+#include "export/JSONExporter.h"
 #include "export/JsonText.h"
 #include "export/MacroEvents.h"
 #include "export/MultiTapStepEvents.h"
@@ -94,7 +95,10 @@ std::string delayedActionAndClose(const std::string& events, const std::string& 
 } // namespace
 
 std::string checkedUserJSON(const ToDetail& target) {
-    if (!isListOfJSONObjects(target.userJSONEContent())) throw ExportError::invalidUserJSON(retain(target));
+    const std::string& text = target.userJSONEContent();
+    // The notes the inspector stores when it has no rule to offer are no rule either.
+    if (isUserJSONNote(text)) throw ExportError::userJSONPlaceholder(retain(target));
+    if (!isListOfJSONObjects(text)) throw ExportError::invalidUserJSON(retain(target));
     return target.userJSONEContent();
 }
 

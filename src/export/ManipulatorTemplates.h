@@ -29,7 +29,8 @@ struct ManipulatorTexts {
 };
 
 // A user JSON that is switched on, returned as stored. It is pasted into the file as it is, so it
-// has to be a list of JSON objects or the whole file is lost: invalidUserJSON otherwise.
+// has to be a list of JSON objects or the whole file is lost: invalidUserJSON otherwise, and
+// userJSONPlaceholder for one of the notes the inspector stores when it has no rule to offer.
 std::string checkedUserJSON(const ToDetail& target);
 
 // The duration-style manipulator.

@@ -34,20 +34,23 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
         throw ExportError::internalError("The configuration is incomplete.");
 
     std::vector<std::string> rules;
+    // Every key and combo that fails is named at the end, not only the first.
+    ExportFailures failures;
     for (SpecificCondition condition : kExportConditionOrder) {
         printDiagnostic("now " + std::string(rawValue(condition)) + " in SpecificCondition.allCases");
         const auto& detail = conditions->conditionDetail(condition);
         if (!detail || !detail->isEnabled()) continue;
         if (auto rule = comboRule(*combos, *detail, condition, *keymap, *macros, keymap->keycodeRegion(),
-                                  *keymap->validSections(), *selections)) {
+                                  *keymap->validSections(), *selections, failures)) {
             printDiagnostic("appMod_combo is succseed");
             rules.push_back(std::move(*rule));
             printDiagnostic("appMod_combo is Appended");
         }
         if (auto rule = appAndItsLayers_keyboardKey(*detail, condition, *keymap, *macros, keymap->keycodeRegion(),
-                                                    *keymap->validSections(), *selections))
+                                                    *keymap->validSections(), *selections, failures))
             rules.push_back(std::move(*rule));
     }
+    failures.throwIfAny();
     if (rules.empty()) throw ExportError::emptyPreset();
 
     // The name is escaped: a quote or a line break in it must not break the file.

@@ -46,41 +46,43 @@ std::string keyObject(const KeycodeInfo& info, const WithModifier& flags, bool l
 
 } // namespace
 
-bool writesTapHold(const ToDetail& toDetail) {
-    if (!toDetail.isTapHoldEnabled()) return false;
-    return toDetail.tapHoldType() == TapHoldType::duration ||
-           (toDetail.isCustomized_tap() && toDetail.isCustomized_hold());
+std::optional<KeycodeInfo> ownKeyEvent(KarabinerEventType eventType, std::string_view keyName) {
+    switch (eventType) {
+    case KarabinerEventType::key_code:
+    case KarabinerEventType::consumer_key_code:
+    case KarabinerEventType::apple_vendor_keyboard_key_code:
+    case KarabinerEventType::apple_vendor_top_case_key_code:
+    case KarabinerEventType::pointing_button:
+    case KarabinerEventType::generic_desktop:
+        if (keyName.empty()) return std::nullopt;
+        return KeycodeInfo{eventType, keyName, ImpliedModifiers{}, false};
+    case KarabinerEventType::set_variable:
+    case KarabinerEventType::mouse_key:
+    case KarabinerEventType::software_function:
+        break;
+    }
+    return std::nullopt;
 }
 
-TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroCollection& macroCollection,
-                                             KeycodeRegion keycodeRegion, std::optional<int> stepNumber) {
+bool writesTapHold(const ToDetail& toDetail, bool hasOwnKey) {
+    if (!toDetail.isTapHoldEnabled() || !toDetail.isCustomized_hold()) return false;
+    if (toDetail.isCustomized_tap()) return true;
+    return hasOwnKey || toDetail.tapHoldType() == TapHoldType::duration;
+}
+
+TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& macroCollection,
+                                    KeycodeRegion keycodeRegion, std::optional<int> stepNumber,
+                                    const std::optional<KeycodeInfo>& ownKey) {
     const TapHoldKeycodeInfo info = getKeycodeInfo_TapHold(toDetail, keycodeRegion);
     TapHoldEventTexts texts;
-
-    if (!writesTapHold(toDetail)) {
-        // A chord with only its hold half set sends that half as a plain key would send it (the
-        // lookup above put the hold half in `info.tap`).
-        const bool fromHold =
-            toDetail.isTapHoldEnabled() && !toDetail.isCustomized_tap() && toDetail.isCustomized_hold();
-        // A tap half that was never set has nothing to send; its old output must not leak out.
-        if (!toDetail.isCustomized_tap() && !fromHold) throw ExportError::invalidKeycodeList_tap(retain(toDetail));
-        if (fromHold ? toDetail.isMacro_hold() : toDetail.isMacro_tap())
-            texts.tapEvents = macroText(toDetail, fromHold ? toDetail.macro_id_hold() : toDetail.macro_id_tap(),
-                                        macroCollection, keycodeRegion, stepNumber, false);
-        else
-            texts.tapEvents =
-                keyObject(info.tap, flagsOf(fromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()),
-                          false, false, toDetail.id(), stepNumber);
-        texts.holdEvents = std::string(kTapHoldPlaceholder);
-        return texts;
-    }
-
-    // Parameters are written only with tap/hold on, so only then are they computed (and checked).
     texts.parameters = parametersJSON(toDetail, std::nullopt);
     const bool duration = toDetail.tapHoldType() == TapHoldType::duration;
 
     const bool tapFromTap = toDetail.isCustomized_tap();
-    if (tapFromTap ? toDetail.isMacro_tap() : toDetail.isMacro_hold()) {
+    if (!tapFromTap && ownKey) {
+        // The key itself, as it types without Keyquilt: no modifiers of its own.
+        texts.tapEvents = keyObject(*ownKey, flagsOf(nullptr), false, duration, toDetail.id(), stepNumber);
+    } else if (tapFromTap ? toDetail.isMacro_tap() : toDetail.isMacro_hold()) {
         texts.tapEvents = macroText(toDetail, tapFromTap ? toDetail.macro_id_tap() : toDetail.macro_id_hold(),
                                     macroCollection, keycodeRegion, stepNumber, false);
     } else {
@@ -99,6 +101,31 @@ TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroColl
                       flagsOf(holdFromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()),
                       toDetail.is_lazy(), duration, toDetail.id(), stepNumber);
     }
+    return texts;
+}
+
+TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroCollection& macroCollection,
+                                             KeycodeRegion keycodeRegion, std::optional<int> stepNumber,
+                                             const std::optional<KeycodeInfo>& ownKey) {
+    if (writesTapHold(toDetail, ownKey.has_value()))
+        return tapHoldEventTexts(toDetail, macroCollection, keycodeRegion, stepNumber, ownKey);
+
+    // A plain remap has no parameters: they are neither written nor checked.
+    const TapHoldKeycodeInfo info = getKeycodeInfo_TapHold(toDetail, keycodeRegion);
+    TapHoldEventTexts texts;
+    // A chord with only its hold half set and no key of its own sends that half as a plain key would
+    // send it (the lookup above put the hold half in `info.tap`).
+    const bool fromHold = toDetail.isTapHoldEnabled() && !toDetail.isCustomized_tap() && toDetail.isCustomized_hold();
+    // A tap half that was never set has nothing to send; its old output must not leak out.
+    if (!toDetail.isCustomized_tap() && !fromHold) throw ExportError::invalidKeycodeList_tap(retain(toDetail));
+    if (fromHold ? toDetail.isMacro_hold() : toDetail.isMacro_tap())
+        texts.tapEvents = macroText(toDetail, fromHold ? toDetail.macro_id_hold() : toDetail.macro_id_tap(),
+                                    macroCollection, keycodeRegion, stepNumber, false);
+    else
+        texts.tapEvents =
+            keyObject(info.tap, flagsOf(fromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()), false,
+                      false, toDetail.id(), stepNumber);
+    texts.holdEvents = std::string(kTapHoldPlaceholder);
     return texts;
 }
 

@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "export/EventTexts.h"
 #include "keycodes/KeycodeRegion.h"
 
 namespace kq {
@@ -21,17 +23,34 @@ struct TapHoldEventTexts {
     std::optional<std::string> parameters;
 };
 
-// Whether the target is written with its tap/hold. A chord with only one half set would send that
-// half on the press and again on a lone release, so it is written as if tap/hold were off and that
-// half were its tap.
-bool writesTapHold(const ToDetail& toDetail);
+// What a key sends on a tap while its tap half is not set: its own source key (the type and name
+// of its "from" event), without modifiers. None where that key has no "to" form.
+std::optional<KeycodeInfo> ownKeyEvent(KarabinerEventType eventType, std::string_view keyName);
 
-// Without a step number no event carries a condition and macros are written step by step; with
-// step number n every event carries the condition on the target's id and n. Throws the errors of
-// the event lookups, invalidKeycodeList_tap for a target written without tap/hold whose tap half
-// is not customized, and, after marking the target, invalidMacroInMacroCollection and the errors
-// of the macro's events. Callers call it only for a target with a customized half.
+// Whether the target is written with its tap/hold rather than as a plain remap. A target with only
+// its tap half set is a plain remap of that half, in either style. A key with only its hold half
+// set taps as itself (`hasOwnKey`); a combo, which has no key of its own, or a key whose own key
+// cannot be sent, keeps its hold half for both in the duration style and is a plain remap of the
+// hold half in the chord style (which would otherwise send it on the press and again on a lone
+// release).
+bool writesTapHold(const ToDetail& toDetail, bool hasOwnKey);
+
+// The fragments of the target as it is written (see writesTapHold). Without a step number no event
+// carries a condition and macros are written step by step; with step number n every event carries
+// the condition on the target's id and n. `ownKey` is the key's own event (ownKeyEvent), none for a
+// combo. Throws the errors of the event lookups, invalidKeycodeList_tap for a target written
+// without tap/hold whose tap half is not customized, and, after marking the target,
+// invalidMacroInMacroCollection and the errors of the macro's events. Callers call it only for a
+// target that has an effect (ToDetail::hasEffect).
 TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroCollection& macroCollection,
-                                             KeycodeRegion keycodeRegion, std::optional<int> stepNumber);
+                                             KeycodeRegion keycodeRegion, std::optional<int> stepNumber,
+                                             const std::optional<KeycodeInfo>& ownKey = std::nullopt);
+
+// The tap/hold fragments of a target with tap/hold on, whatever it has set: the first press of the
+// multi-tap duration form. The tap slot takes the tap half, else `ownKey`, else the hold half; the
+// hold slot the hold half, else the tap half.
+TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& macroCollection,
+                                    KeycodeRegion keycodeRegion, std::optional<int> stepNumber,
+                                    const std::optional<KeycodeInfo>& ownKey);
 
 } // namespace kq

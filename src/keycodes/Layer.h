@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "keycodes/MemberEnum.h"
@@ -27,6 +28,12 @@ enum class NamedColor : std::uint8_t { orange, green, purple, blue, yellow, red,
 
 // In case order, layer0 first.
 constexpr std::array<Layer, kLayerCount> allLayers() { return allMembers<Layer>(); }
+
+// What the editor calls a layer: "Base", "Layer 1" … "Layer 8".
+inline std::string layerName(Layer layer) {
+    const auto number = static_cast<int>(layer);
+    return number == 0 ? std::string("Base") : "Layer " + std::to_string(number);
+}
 
 // The tint of a layer; none for layer0 (callers fall back to a colour of their own).
 constexpr std::optional<NamedColor> layerColor(Layer layer) {

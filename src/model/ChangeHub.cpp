@@ -34,6 +34,7 @@ void UndoStep::redo() const {
 }
 
 bool UndoStep::mergeWith(UndoStep&& later) {
+    if (session == 0 || later.session != session || later.name != name) return false;
     if (changes.size() != 1 || later.changes.size() != 1) return false;
     Change& mine = changes.front();
     Change& theirs = later.changes.front();
@@ -125,8 +126,8 @@ void ChangeHub::record(Change change) {
     sink_(std::move(step));
 }
 
-void ChangeHub::beginAction(std::string_view name) {
-    if (actionDepth_++ == 0) pending_ = UndoStep{std::string(name), {}};
+void ChangeHub::beginAction(std::string_view name, bool inSession) {
+    if (actionDepth_++ == 0) pending_ = UndoStep{std::string(name), {}, inSession ? session_ : 0};
 }
 
 void ChangeHub::endAction() {

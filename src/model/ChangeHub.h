@@ -13,8 +13,15 @@
 //
 // Recording model:
 //   - Writes inside an ActionScope are grouped into one UndoStep, handed out when the outermost
-//     scope ends (nested scopes join the outer one; an empty step is not handed out).
-//   - A write outside any scope becomes a step of its own, handed out at once.
+//     scope ends (nested scopes join the outer one; an empty step is not handed out). The scope
+//     names the step: the Edit menu's "Undo <name>".
+//   - A write outside any scope becomes a step of its own, handed out at once and named after its
+//     field, which is no name for people: every write the user makes is made inside a scope.
+//   - An edit session is what the user does in one control until they leave it: the keystrokes
+//     typed into a field from focusing it to leaving it, the moves of one slider drag. Steps of a
+//     scope opened with Merge::inSession carry the session they were made in, and consecutive
+//     steps of one session that write the same field make one undo step (UndoStep::mergeWith).
+//     endEditSession() starts the next session (the window does when the focus moves).
 //   - Steps go to the step sink (a Qt layer pushes them onto its undo stack). Without a sink,
 //     nothing is recorded at all, so batch work pays only for the notices.
 //   - While a step is undone or redone, and inside a RecordingPause, nothing is recorded; notices
@@ -87,6 +94,8 @@ struct Change {
 struct UndoStep {
     std::string name;
     std::vector<Change> changes;
+    // The edit session the step was made in; 0 for a step that stands alone.
+    std::uint64_t session = 0;
 
     void undo() const;
     void redo() const;
@@ -96,9 +105,10 @@ struct UndoStep {
         return changes.empty() ? nullptr : changes.front().configuration.get();
     }
 
-    // Collapses `later` into this step when both are single writes of the same object and field
-    // (keystrokes into one text field): this step keeps its undo and takes the later redo.
-    // Returns false and leaves both alone otherwise.
+    // Collapses `later` into this step when both belong to one edit session, have one name and
+    // are single writes of the same object and field (keystrokes into one text field, the moves
+    // of one drag): this step keeps its undo and takes the later redo. Returns false and leaves
+    // both alone otherwise.
     bool mergeWith(UndoStep&& later);
 };
 
@@ -151,6 +161,9 @@ public:
     // The configuration a write to `object` made now belongs to.
     const Configuration* configurationOf(const ModelObject& object) const;
 
+    // Ends the user's current edit session: steps made from now on merge with none made before.
+    void endEditSession() { ++session_; }
+
     // How many observed writes the process has made, on every thread; only ever grows.
     std::uint64_t writeCount() const noexcept { return writeCount_.load(std::memory_order_relaxed); }
     void record(Change change);
@@ -163,7 +176,7 @@ private:
     friend struct UndoStep;
 
     ChangeHub() = default;
-    void beginAction(std::string_view name);
+    void beginAction(std::string_view name, bool inSession);
     void endAction();
     void removeListener(std::uint64_t id);
     // The configuration of writes to objects that are not a configuration's root.
@@ -191,6 +204,7 @@ private:
     static inline thread_local constinit Scopes scopes_{};
     int actionDepth_ = 0;
     UndoStep pending_;
+    std::uint64_t session_ = 1;
 
     std::shared_ptr<const Configuration> edited_;
     const std::shared_ptr<const Configuration>* scoped_ = nullptr; // the innermost scope's
@@ -199,7 +213,12 @@ private:
 // Groups every write made during its lifetime into one undo step named `name`.
 class ActionScope {
 public:
-    explicit ActionScope(std::string_view name) { ChangeHub::instance().beginAction(name); }
+    // Whether the step may merge with the steps of the same edit session (see ChangeHub).
+    enum class Merge { never, inSession };
+
+    explicit ActionScope(std::string_view name, Merge merge = Merge::never) {
+        ChangeHub::instance().beginAction(name, merge == Merge::inSession);
+    }
     ~ActionScope() { ChangeHub::instance().endAction(); }
     ActionScope(const ActionScope&) = delete;
     ActionScope& operator=(const ActionScope&) = delete;

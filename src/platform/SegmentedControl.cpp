@@ -1,10 +1,12 @@
 #include "platform/SegmentedControl.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -18,6 +20,13 @@ constexpr int kPadding = 14;   // beside each label
 constexpr int kMinPadding = 5; // beside each label, at the smallest
 constexpr int kInset = 2;    // between the frame and the raised segment
 constexpr qreal kRadius = 7.0;
+constexpr int kTextMargin = 3; // between a label and its segment's edge, at the least
+
+// The bold font the chosen segment is drawn in; every segment is measured in it.
+QFont boldFont(QFont font) {
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
 
 } // namespace
 
@@ -70,25 +79,87 @@ QSize SegmentedControl::sizeHint() const {
     return {std::max(1, count()) * widest + 2 * kInset, std::max(kHeight, fontMetrics().height() + 10)};
 }
 
-// In a narrow column the segments give up most of their padding before their labels elide.
+// In a narrow column the segments give up most of their padding, and the short ones their share
+// of the room, before a label elides: the least width shows every label whole.
 QSize SegmentedControl::minimumSizeHint() const {
-    // Measured in bold, as the selected segment is drawn.
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    int widest = 0;
-    for (int i = 0; i < count(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(segments_[i].label) + 2 * kMinPadding);
-    return {std::max(1, count()) * widest + 2 * kInset, sizeHint().height()};
+    const QFontMetrics metrics(boldFont(font()));
+    int sum = 0;
+    for (int i = 0; i < count(); ++i) sum += metrics.horizontalAdvance(segments_[i].label) + 2 * kMinPadding;
+    return {std::max(1, sum) + 2 * kInset, sizeHint().height()};
+}
+
+// The segments are as wide as each other while the room allows; below that a segment whose label
+// needs more keeps what it needs and the others share the rest evenly; below the sum of what the
+// labels need, the short labels stay whole and the long ones share the rest and elide.
+std::vector<int> SegmentedControl::segmentWidths(int room) const {
+    const int n = count();
+    std::vector<int> needs(std::size_t(n), 0);
+    const QFontMetrics metrics(boldFont(font()));
+    int sum = 0;
+    for (int i = 0; i < n; ++i) sum += needs[std::size_t(i)] = metrics.horizontalAdvance(segments_[i].label) + 2 * kMinPadding;
+    // The level the widths are filled up to (room ≥ sum) or cut down to (room < sum): the segments
+    // furthest from it keep their own need, the others share what is left evenly.
+    const bool fill = room >= sum;
+    std::vector<int> order = needs;
+    std::sort(order.begin(), order.end(), [fill](int a, int b) { return fill ? a > b : a < b; });
+    double level = 0.0;
+    int kept = 0;
+    for (int k = 0; k < n; ++k) {
+        level = double(room - kept) / (n - k);
+        const int next = order[std::size_t(k)];
+        if (fill ? level >= next : level <= next) break;
+        kept += next;
+    }
+    std::vector<double> widths(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double need = needs[std::size_t(i)];
+        widths[std::size_t(i)] = fill ? std::max(need, level) : std::min(need, level);
+    }
+    // Whole pixels that add up to the room.
+    std::vector<int> out(static_cast<std::size_t>(n));
+    double edge = 0.0;
+    int left = 0;
+    for (int i = 0; i < n; ++i) {
+        edge += widths[std::size_t(i)];
+        const int right = i == n - 1 ? room : int(std::lround(edge));
+        out[std::size_t(i)] = std::max(0, right - left);
+        left = right;
+    }
+    return out;
 }
 
 QRect SegmentedControl::segmentRect(int index) const {
     if (index < 0 || index >= count()) return {};
     const QRect inner = rect().adjusted(kInset, kInset, -kInset, -kInset);
-    const int n = count();
-    const int left = inner.left() + inner.width() * index / n;
-    const int right = inner.left() + inner.width() * (index + 1) / n;
-    return {left, inner.top(), right - left, inner.height()};
+    const std::vector<int> widths = segmentWidths(inner.width());
+    int left = inner.left();
+    for (int i = 0; i < index; ++i) left += widths[std::size_t(i)];
+    return {left, inner.top(), widths[std::size_t(index)], inner.height()};
+}
+
+QFont SegmentedControl::segmentFont(int index) const { return index == current_ ? boldFont(font()) : font(); }
+
+QString SegmentedControl::shownLabel(int index) const {
+    const QRect r = segmentRect(index);
+    return QFontMetrics(segmentFont(index)).elidedText(segments_[index].label, Qt::ElideRight, r.width() - 2 * kTextMargin);
+}
+
+bool SegmentedControl::isElided(int index) const {
+    return index >= 0 && index < count() && shownLabel(index) != segments_[index].label;
+}
+
+bool SegmentedControl::event(QEvent* event) {
+    // A label cut short shows its whole text when the pointer rests on it.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int at = segmentAt(help->pos());
+        if (at >= 0 && isElided(at))
+            QToolTip::showText(help->globalPos(), segments_[at].label, this, segmentRect(at));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 int SegmentedControl::segmentAt(const QPoint& pos) const {
@@ -166,14 +237,11 @@ void SegmentedControl::paintFace(QPainter& p) const {
             p.setBrush(QColor(0, 0, 0, i == pressed_ ? 26 : 12));
             p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), kRadius - 2, kRadius - 2);
         }
-        QFont f = font();
-        if (chosen) f.setWeight(QFont::DemiBold);
-        p.setFont(f);
+        p.setFont(segmentFont(i));
         QColor text = pal.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
         if (!chosen && enabled) text.setAlphaF(0.78F);
         p.setPen(text);
-        p.drawText(r, Qt::AlignCenter,
-                   QFontMetrics(f).elidedText(segments_[i].label, Qt::ElideRight, r.width() - 6));
+        p.drawText(r, Qt::AlignCenter, shownLabel(i));
     }
 
     if (hasFocus()) {

@@ -9,6 +9,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <vector>
+
 namespace kq {
 
 class SegmentedControl : public QWidget {
@@ -30,6 +32,8 @@ public:
 
     // Where a segment is drawn, in widget coordinates.
     QRect segmentRect(int index) const;
+    // Whether a segment's label is cut short (its whole text is then its tooltip).
+    bool isElided(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,6 +43,7 @@ signals:
     void activated(int index);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -56,6 +61,9 @@ private:
     int segmentAt(const QPoint& pos) const;
     void choose(int index);
     int segmentWidth(int index) const;
+    QFont segmentFont(int index) const;
+    QString shownLabel(int index) const;
+    std::vector<int> segmentWidths(int room) const;
 
     QVector<Segment> segments_;
     int current_ = -1;

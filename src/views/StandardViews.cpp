@@ -4,15 +4,19 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyle>
+
+#include <cmath>
 
 #include "app/HostedViews.h"
 
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/AddConfigSheetView.h"
 #include "app/library/StoredConfigurationsListView.h"
+#include "model/document/Configuration.h"
+#include "model/document/Keymap.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/canvas/core/CanvasGeometry.h"
 #include "views/combos/ComboListView.h"
 #include "views/sidebar/SidebarView_Build.h"
 #include "views/sidebar/SidebarView_Combo.h"
@@ -47,6 +51,13 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     views.selectConditionAndLayerView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SelectConditionAndLayerView(context, parent);
     };
+    views.keyboardHeight = [](const Configuration& configuration) {
+        return static_cast<int>(std::ceil(
+            keyboardStripSize(*configuration.keymap(), configuration.displayKeySize(), kStripSlotInset).height));
+    };
+    views.placeKeyboard = [](QWidget* keyboard, int rowLeft, int sideRoom) {
+        if (auto* view = qobject_cast<AllDeviceView*>(keyboard)) view->setRowLeft(rowLeft, sideRoom);
+    };
     views.sidebarBuild = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Build(context, parent);
     };
@@ -58,7 +69,9 @@ HostedViews HostedViews::standard(const ExportServices& services) {
 
     // The combo tab's list and inspector.
     views.comboListView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
-        // The list is as tall as the main device; it scrolls when the editor is lower.
+        // The list is as tall as the main device, or as the row where that is lower (its rows then
+        // scroll inside it); the pane scrolls only a row lower than the list's header, one row
+        // and its footer.
         auto* scroll = new QScrollArea(parent);
         scroll->setObjectName(QStringLiteral("comboListScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
@@ -68,6 +81,7 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         auto* list = new ComboListView(context);
+        scroll->setWidgetResizable(true);
         scroll->setWidget(list);
         // Room for the scroll bar only while the list scrolls: the keyboard beside it shows that
         // much more. The keyboard is placed for the widest pane (maximumWidth), so it stays put.
@@ -80,6 +94,7 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         return scroll;
     };
+    views.comboListWidth = [](const QStyle& style) { return ComboListView::paneWidth(style); };
     views.sidebarCombo = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Combo(context, parent);
     };

@@ -59,6 +59,12 @@ inline void pointerMove(QPoint global) {
     QTest::mouseMove(window, window->mapFromGlobal(global));
 }
 
+// Moves away and back onto the point, the way a pointer comes to rest on something.
+inline void pointerRestOn(QPoint global) {
+    pointerMove(global + QPoint(0, 200));
+    pointerMove(global);
+}
+
 // Right-clicks at the point and returns the texts of the menu that opens (empty for none); the
 // menu is closed again.
 inline QStringList pointerMenu(QPoint global) {

@@ -14,7 +14,7 @@
 
 #include "app/support/AppResources.h"
 #include "app/support/ApplicationSetUp.h"
-#include "views/widgets/AppStyle.h"
+#include "platform/AppStyle.h"
 
 namespace {
 

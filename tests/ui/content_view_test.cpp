@@ -19,7 +19,7 @@
 #include "platform/DragPayload.h"
 #include "views/combos/ComboListView.h"
 #include "views/macros/UserMacrosListView.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 #include "views/widgets/SwitchButton.h"
 #include "model/actions/StoredMacros.h"
 #include "platform/SegmentedControl.h"
@@ -241,13 +241,10 @@ private slots:
         clickTab(editor, SelectedTab::combo);
         QVERIFY(editor.hostedView(Slot::comboList)->x() < editor.hostedView(Slot::allDevice)->x());
 
-        // Each switch is its own step of undo.
-        QAction* undo = f.windowAction(QKeySequence::Undo);
-        undo->trigger();
-        AppFixture::settle();
-        QCOMPARE(configuration->selections()->tab(), SelectedTab::deviceEdit);
-        QVERIFY(editor.hostedView(Slot::comboList) == nullptr);
-        QCOMPARE(editor.tabPicker()->currentTag(), int(SelectedTab::deviceEdit));
+        // A switch is no step of undo, and it is saved.
+        QVERIFY(!f.windowAction(QKeySequence::Undo)->isEnabled());
+        QVERIFY(app.autosave().isDirty(ids[0]));
+        clickTab(editor, SelectedTab::deviceEdit);
         QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Device Inspector"));
 
         // Another configuration in a different tab: the inspector follows; with the same tab it

@@ -41,7 +41,7 @@
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteCell.h"
 #include "views/palettes/PaletteSurface.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 using namespace kq;
 using namespace kq::test;

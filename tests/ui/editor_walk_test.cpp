@@ -12,8 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "AppFixture.h"
-#include "UserPointer.h"
+#include "EditorWalk.h"
 #include "app/ConfigurationView.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
@@ -38,7 +37,7 @@
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/macros/MacroView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/PopoverFrame.h"
 
@@ -48,103 +47,28 @@ using TK = ToKeycode;
 
 namespace {
 
-constexpr quint32 kEvdevZ = 44;
-
-// The template keyboard with a twelve-step macro, showing `tab`.
-std::shared_ptr<Configuration> walkConfiguration(SelectedTab tab) {
-    auto configuration = AppFixture::templateConfiguration(tab);
-    ToDetail_macroCollection::Steps steps;
-    for (int i = 0; i < 12; ++i) steps.push_back(std::make_shared<ToDetail_macro>(TK(TK::LetterKeys::a)));
-    auto macro = std::make_shared<Macro>("twelve", std::nullopt, ToDetail_macroCollection::make(std::move(steps)));
-    configuration->macroCollection()->setCollection({macro});
-    return configuration;
-}
-
-DragClass paletteKey(const std::string& display) {
-    return DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(TK(TK::LetterKeys::x), display, false)};
-}
-
-class Walk {
+// Claims keys for the widget it watches, as a text field does for the keys it binds: the shortcut
+// override is accepted (no shortcut of the window runs) and the key press is the widget's.
+class ClaimedKeys : public QObject {
 public:
-    explicit Walk(SelectedTab tab) {
-        id = f.seedConfigurations({walkConfiguration(tab)}).front();
-        f.views = HostedViews::standard();
-        f.start();
-        window().move(0, 0);
-        window().resize(1440, 900);
-        f.clickRow(id);
-        settle();
-    }
-    ~Walk() {
-        if (monitor().isMonitoring()) monitor().stopMonitoring();
+    explicit ClaimedKeys(QList<QKeySequence> keys) : keys_(std::move(keys)) {}
+    int pressed = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+        if (!keys_.contains(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()))) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return false;
+        }
+        ++pressed;
+        return true;
     }
 
-    QWidget& window() { return f.app->window(); }
-    Configuration& config() { return *f.app->viewModel().configuration(); }
-    Selections& selections() { return *config().selections(); }
-    KeyboardMonitor& monitor() { return *f.app->viewModel().keyboardMonitor(); }
-
-    void settle() {
-        AppFixture::settle();
-        QTest::qWait(30);
-        AppFixture::settle();
-    }
-
-    std::shared_ptr<KeyboardKey> key(RowIndex row, std::size_t i) {
-        return config().keymap()->main()->mainRows()->orderedKeys(row).at(i);
-    }
-    DeviceView* plate() { return window().findChild<AllDeviceView*>()->deviceView(Devices::main); }
-    KeyboardKeyView* cell(const std::shared_ptr<KeyboardKey>& key) {
-        return qobject_cast<KeyboardKeyView*>(plate()->rowsView(Block::main)->cellOf(key.get()));
-    }
-    // The middle of a key's keytop on the screen.
-    QPoint at(const std::shared_ptr<KeyboardKey>& key) {
-        KeyboardKeyView* c = cell(key);
-        return c ? screenPoint(c, c->keytopRect()) : QPoint();
-    }
-
-    void clickAt(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
-        pointerClick(p, button);
-        settle();
-    }
-    void doubleClickAt(QPoint p) {
-        pointerDoubleClick(p);
-        settle();
-    }
-    // A recording made in a walk is followed, a moment later, by the walk arming the next key or
-    // step. Waits for that and ends it there, so that no restart lands in the middle of the next
-    // step however slow the machine is.
-    void endWalk() {
-        QTRY_VERIFY_WITH_TIMEOUT(monitor().isMonitoring(), 5000);
-        monitor().stopMonitoring();
-        settle();
-    }
-    // Moves away and back onto the point, the way a pointer comes to rest on something.
-    void hoverOnto(QPoint p) {
-        pointerMove(p + QPoint(0, 200));
-        pointerMove(p);
-        settle();
-    }
-
-    AppFixture f;
-    Uuid id;
-    Animations::Disabled still;
+private:
+    QList<QKeySequence> keys_;
 };
-
-// No popover of any kind grabs the pointer or the keyboard.
-void verifyPopoverDoesNotGrab(const PopoverFrame* popover) {
-    QVERIFY(popover && popover->isVisible());
-    QVERIFY(popover->windowType() != Qt::Popup);
-    QCOMPARE(QApplication::activePopupWidget(), nullptr);
-    QVERIFY(QWidget::mouseGrabber() == nullptr);
-}
-
-// A popover lies beside the control that opened it, never over it.
-void verifyBeside(const PopoverFrame* popover, const QWidget* anchor, QRectF anchorRect) {
-    const QRect onScreen(anchor->mapToGlobal(anchorRect.topLeft().toPoint()), anchorRect.size().toSize());
-    const QRect panel(popover->mapToGlobal(popover->panelRect().topLeft()), popover->panelRect().size());
-    QVERIFY2(!panel.intersects(onScreen.adjusted(2, 2, -2, -2)), "the popover covers its anchor");
-}
 
 } // namespace
 
@@ -410,20 +334,35 @@ private slots:
         QCOMPARE(macro->toDetailCollection()->collection().size(), std::size_t(12));
     }
 
-    // The File and Edit commands reach the window from the focused name field; the field keeps
-    // the editing keys it uses.
+    // The File and Edit commands reach the window from the focused name field, though the field
+    // claims their keys; the field keeps the editing keys it uses.
     void menuCommandsFromTheNameField() {
         Walk w(SelectedTab::remap);
         w.window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.window()));
         auto* field = qobject_cast<QLineEdit*>(w.f.list().nameField());
         QVERIFY(field);
+        // An X11 line edit moves to the end of the line on Ctrl+E, and every line edit undoes its
+        // own text on Ctrl+Z; offscreen line edits bind no Ctrl+E, so the field claims both here as
+        // it would there. Only the window's filters let the commands run.
+        ClaimedKeys claimed({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_Z)});
+        field->installEventFilter(&claimed);
         w.clickAt(screenPoint(field));
         QCOMPARE(QApplication::focusWidget(), field);
+
+        // The rename typed here is undone by the window's Undo.
+        field->end(false);
+        QTest::keyClicks(field, QStringLiteral("d"));
+        w.settle();
+        QCOMPARE(w.config().name(), std::string("Templated"));
+        QTest::keyClick(w.window().windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        w.settle();
+        QCOMPARE(w.config().name(), std::string("Template"));
 
         QSignalSpy exported(w.f.content().exportMenuAction(), &QAction::triggered);
         QTest::keyClick(w.window().windowHandle(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(exported.count(), 1);
+        QCOMPARE(claimed.pressed, 0);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != &w.window() && top->isVisible() && top->isWindow() && top->windowType() != Qt::ToolTip) top->close();
         w.settle();

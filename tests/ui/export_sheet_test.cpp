@@ -175,9 +175,20 @@ private slots:
         sheet->exportButton()->click();
         QVERIFY(sheet->showingAlert());
         QCOMPARE(sheet->alert()->informativeText(),
-                 QStringLiteral("A combo must include at least two simultaneous key presses."));
+                 QStringLiteral("Combo \u201CJ\u201D (condition \u201CDefault\u201D, Layer 1): A combo must include at "
+                                "least two simultaneous key presses."));
+        QVERIFY(sheet->alert()->detailedText().isEmpty());
         QCOMPARE(dialogs.saves, 0);
         QVERIFY(QDir(dir.path()).isEmpty());
+        dismissAlert(*sheet);
+
+        // More failures than the message names: all of them behind "Show Details...".
+        for (const auto& key : {broken.a, broken.s, broken.d, broken.f, broken.g, broken.h, broken.k, broken.caps})
+            setTapMacro(*key->toDetail(SpecificCondition::condition0, Layer::layer2), "deleted");
+        sheet->exportButton()->click();
+        QVERIFY(sheet->showingAlert());
+        QCOMPARE(sheet->alert()->detailedText().count(QLatin1Char('\n')), 8);
+        QVERIFY(sheet->alert()->informativeText().endsWith(QStringLiteral("\u2026 and 1 more. Show Details lists them all.")));
         dismissAlert(*sheet);
     }
 

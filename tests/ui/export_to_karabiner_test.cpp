@@ -57,7 +57,9 @@ private slots:
 
         const ExportResult result = exportToKarabiner(*desk.config, nullptr, services);
         QCOMPARE(result.status, ExportResult::Status::failed);
-        QCOMPARE(result.alertMessage, QStringLiteral("A combo must include at least two simultaneous key presses."));
+        QCOMPARE(result.alertMessage, QStringLiteral("Combo \u201CJ\u201D (condition \u201CDefault\u201D, Layer 2): "
+                                                     "A combo must include at least two simultaneous key presses."));
+        QVERIFY(result.alertDetails.isEmpty());
         QCOMPARE(dialog.saves, 0);
         QVERIFY(writtenFiles().isEmpty());
         QCOMPARE(desk.selections().combo(), lone);
@@ -66,6 +68,31 @@ private slots:
         Desk empty;
         const ExportResult nothing = exportToKarabiner(*empty.config, nullptr, services);
         QCOMPARE(nothing.alertMessage, QStringLiteral("This preset does not contain any customizations."));
+        QCOMPARE(dialog.saves, 0);
+    }
+
+    // Many failures: the alert names the first few and how many more; its details name them all.
+    void manyFailuresShowTheFirstAndListAllInTheDetails() {
+        Exportable exportable;
+        auto& desk = exportable.desk;
+        const std::vector<std::shared_ptr<KeyboardKey>> keys{desk.a, desk.s, desk.d, desk.f, desk.g,
+                                                             desk.h, desk.j, desk.k, desk.caps, desk.space};
+        for (const auto& key : keys) {
+            auto& t = *key->toDetail(SpecificCondition::condition0, Layer::layer3);
+            setTapMacro(t, "deleted");
+        }
+        const ExportResult result = exportToKarabiner(*desk.config, nullptr, services);
+        QCOMPARE(result.status, ExportResult::Status::failed);
+        const QStringList lines = result.alertMessage.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), kExportFailuresShown + 2);
+        QCOMPARE(lines.front(), QStringLiteral("10 problems stop the export:"));
+        QCOMPARE(lines[1], QStringLiteral("\u2022 Key \u201CA\u201D on mainKeyboard (condition \u201CDefault\u201D, "
+                                          "Layer 3): The assigned macro could not be found. It may have been deleted."));
+        QCOMPARE(lines.back(), QStringLiteral("\u2026 and 2 more. Show Details lists them all."));
+        const QStringList details = result.alertDetails.split(QLatin1Char('\n'));
+        QCOMPARE(details.size(), 10);
+        QVERIFY(details.back().startsWith(QStringLiteral("Key \u201C\u2423\u201D on mainKeyboard")));
+        QCOMPARE(desk.selections().keyboardKey(), desk.a);
         QCOMPARE(dialog.saves, 0);
     }
 

@@ -18,7 +18,7 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 using namespace kq;
 using kq::test::AppFixture;

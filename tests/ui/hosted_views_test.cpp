@@ -15,7 +15,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 using namespace kq;
 

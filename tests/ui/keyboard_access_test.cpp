@@ -46,7 +46,7 @@
 #include "views/macros/UserMacroListModel.h"
 #include "views/macros/UserMacrosListView.h"
 #include "views/palettes/PaletteSurface.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 using namespace kq;
 using namespace kq::test;

@@ -3,8 +3,12 @@
 #include "app/support/UndoBridge.h"
 #include "model/ModelObject.h"
 #include "model/document/Configuration.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Keymap.h"
+#include "model/document/Selections.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QUndoStack>
 #include <QtTest>
@@ -84,9 +88,10 @@ private slots:
         QCOMPARE(bridge.stack(first)->index(), 1);
     }
 
-    // Keystrokes into one field make one step, until another step comes between; a write made
-    // inside an ActionScope never merges.
-    void keystrokesMerge() {
+    // The steps of one edit session make one step, until another step comes between, the focus
+    // moves, or a step is undone; a step outside every session never merges, and a write outside
+    // every scope keeps no name.
+    void editSessionsMerge() {
         Editing editing;
         const kq::Uuid first = editing.first;
         kq::UndoBridge bridge;
@@ -94,22 +99,52 @@ private slots:
         QUndoStack* stack = bridge.stack(first);
         auto note = std::make_shared<Note>();
         auto other = std::make_shared<Note>();
+        const auto type = [](const std::shared_ptr<Note>& into, const char* text) {
+            kq::ActionScope scope("Title", kq::ActionScope::Merge::inSession);
+            into->setTitle(text);
+        };
 
-        for (const char* text : {"K", "Ke", "Key", "Keyq"}) note->setTitle(text);
+        for (const char* text : {"K", "Ke", "Key", "Keyq"}) type(note, text);
         QCOMPARE(stack->count(), 1);
-        QCOMPARE(stack->undoText(), QString()); // a lone write has no name for people
-        for (const char* text : {"K", "Ke"}) other->setTitle(text); // another object
+        QCOMPARE(stack->undoText(), QStringLiteral("Title"));
+        for (const char* text : {"K", "Ke"}) type(other, text); // another object
         QCOMPARE(stack->count(), 2);
-        note->setSize(2); // another field
+        {
+            kq::ActionScope scope("Size");
+            note->setSize(2);
+        }
         QCOMPARE(stack->count(), 3);
-        note->setTitle("Keyquilt");
+        type(note, "Keyquilt");
         QCOMPARE(stack->count(), 4);
         {
-            kq::ActionScope scope("Paste");
-            note->setTitle("Keyquilt!");
+            kq::ActionScope scope("Title");
+            note->setTitle("Keyquilt!"); // not in a session: a paste
         }
         QCOMPARE(stack->count(), 5);
-
+        // The focus leaves and comes back: a second session.
+        QWidget window;
+        auto* one = new QLineEdit(&window);
+        auto* two = new QLineEdit(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        one->setFocus();
+        type(note, "a");
+        type(note, "ab");
+        QCOMPARE(stack->count(), 6);
+        two->setFocus();
+        one->setFocus();
+        type(note, "abc");
+        QCOMPARE(stack->count(), 7);
+        // Undone, then typed on: a new step.
+        stack->undo();
+        type(note, "abd");
+        QCOMPARE(stack->count(), 7);
+        QCOMPARE(note->title(), std::string("abd"));
+        stack->undo();
+        QCOMPARE(note->title(), std::string("ab"));
+        stack->undo();
+        QCOMPARE(note->title(), std::string("Keyquilt!"));
         stack->undo();
         QCOMPARE(note->title(), std::string("Keyquilt"));
         stack->undo();
@@ -122,6 +157,56 @@ private slots:
         QVERIFY(!stack->canUndo());
         stack->redo();
         QCOMPARE(note->title(), std::string("Keyq"));
+
+        // A lone write: kept, without a name.
+        stack->clear();
+        note->setSize(8);
+        QCOMPARE(stack->count(), 1);
+        QCOMPARE(stack->undoText(), QString());
+    }
+
+    // Looking around is no step: a step that only changes the view state is not kept; undoing
+    // and redoing an edit bring back the tab, layer, condition slot and selection it was made in.
+    void viewStateIsNoStep() {
+        Editing editing;
+        kq::UndoBridge bridge;
+        QAction* undo = bridge.createUndoAction(this);
+        QAction* redo = bridge.createRedoAction(this);
+        bridge.setActiveConfiguration(editing.first);
+        kq::Selections& view = *editing.a->selections();
+        const auto key = editing.a->keymap()->enabledKeysWithoutSpacers().front();
+        view.setKeyboardKey(key);
+        view.setLayer(kq::Layer::layer2);
+        view.setCondition(kq::SpecificCondition::condition3);
+        view.setTab(kq::SelectedTab::combo);
+        QCOMPARE(bridge.stack(editing.first)->count(), 0);
+        {
+            kq::ActionScope scope("Key Size");
+            editing.a->setDisplayKeySize(40);
+        }
+        {
+            kq::ActionScope scope("Look Around");
+            view.setTab(kq::SelectedTab::macro);
+            view.setLayer(kq::Layer::layer5);
+            view.setToTab(kq::ToTab::controls);
+        }
+        view.setCondition(kq::SpecificCondition::condition0);
+        view.setKeyboardKey(kq::KeyboardKey::placeholder());
+        QCOMPARE(bridge.stack(editing.first)->count(), 1);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Key Size"));
+
+        undo->trigger();
+        QCOMPARE(editing.a->displayKeySize(), 65.0);
+        QCOMPARE(view.tab(), kq::SelectedTab::combo);
+        QCOMPARE(view.layer(), kq::Layer::layer2);
+        QCOMPARE(view.condition(), kq::SpecificCondition::condition3);
+        QCOMPARE(view.keyboardKey(), key);
+        QCOMPARE(view.toTab(), kq::ToTab::controls); // the palette stays as it is
+        view.setTab(kq::SelectedTab::remap);
+        redo->trigger();
+        QCOMPARE(editing.a->displayKeySize(), 40.0);
+        QCOMPARE(view.tab(), kq::SelectedTab::combo);
+        QCOMPARE(bridge.stack(editing.first)->count(), 1);
     }
 
     // Each configuration keeps its own history; the actions follow the active one, and while the
@@ -144,6 +229,7 @@ private slots:
         b->setSize(2);
         b->setSize(3);
         QVERIFY(undo->isEnabled());
+        undo->trigger();
         undo->trigger();
         QCOMPARE(b->size(), 0);
         QCOMPARE(a->size(), 1);

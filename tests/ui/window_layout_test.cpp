@@ -5,18 +5,24 @@
 // size, and the window never asks for more than 1,024×700. Each case is saved as a picture in the
 // build folder's window_layout/ for a person to look at.
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
-#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QStyleOptionFrame>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyleOptionFrame>
 #include <QTabBar>
+#include <QToolTip>
 #include <QWidgetItem>
 #include <QtTest>
 
@@ -29,18 +35,22 @@
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
-#include "model/actions/ToDetail_multi.h"
 #include "model/actions/MultiTapHoldCollection.h"
+#include "model/actions/ToDetail_multi.h"
+#include "model/document/ConditionDetail.h"
+#include "platform/Animations.h"
 #include "platform/SegmentedControl.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
+#include "views/canvas/RowsView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
-#include "views/sidebar/SidebarView_Combo.h"
-#include "views/sidebar/SidebarView_Remap.h"
+#include "views/macros/MacroView.h"
+#include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/palettes/SourceKeyboardView.h"
-#include "views/widgets/Animations.h"
+#include "views/sidebar/SidebarView_Combo.h"
+#include "views/sidebar/SidebarView_Remap.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
 
@@ -136,6 +146,66 @@ bool inSight(const QWidget* widget, QRect rect) {
     return true;
 }
 
+// The tooltip a person sees resting the pointer at `point` of `widget`; empty for none.
+QString toolTipAt(QWidget* widget, QPoint point) {
+    const auto ask = [&] {
+        QHelpEvent help(QEvent::ToolTip, point, widget->mapToGlobal(point));
+        QApplication::sendEvent(widget, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString before = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QString shown = ask();
+    if (!before.isEmpty() && shown == before) {
+        // Maybe the last widget's, still fading: asked again once it is gone.
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        shown = ask();
+    }
+    return shown;
+}
+
+// Every label of `window` shown cut short (a segment, a switch or button, a text) whose whole text
+// is not its tooltip either.
+QStringList cutLabels(QWidget* window) {
+    QStringList found;
+    const auto check = [&](QWidget* widget, const QString& text, bool cut, QPoint at, const QString& what) {
+        if (!cut || text.isEmpty()) return;
+        const QString tip = toolTipAt(widget, at);
+        if (!tip.contains(text))
+            found << QStringLiteral("%1: %2 \"%3\" cut short, tooltip \"%4\"").arg(pathOf(widget, window), what, text, tip);
+    };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->isWindow() || internal(widget)) continue;
+        if (!inSight(widget, widget->rect())) continue; // scrolled out, or clipped by a scrolling parent
+        if (auto* segments = qobject_cast<SegmentedControl*>(widget)) {
+            for (int i = 0; i < segments->count(); ++i)
+                check(widget, segments->label(i), segments->isElided(i), segments->segmentRect(i).center(),
+                      QStringLiteral("segment"));
+        } else if (auto* toggle = qobject_cast<SwitchButton*>(widget)) {
+            check(widget, toggle->text(), toggle->isElided(), widget->rect().center(), QStringLiteral("switch"));
+        } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+            auto* button = static_cast<QAbstractButton*>(widget);
+            check(widget, button->text(), widget->width() < widget->sizeHint().width(), widget->rect().center(),
+                  QStringLiteral("check box"));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            // A button may be wider than its text asks; its text is cut only where it is wider
+            // than the button's inside.
+            const int margin = qobject_cast<QPushButton*>(widget)
+                                   ? widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget)
+                                   : 2;
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+            check(widget, button->text(),
+                  button->fontMetrics().horizontalAdvance(button->text()) + icon + margin > button->width(),
+                  widget->rect().center(), QStringLiteral("button"));
+        } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+            const bool cut = label->wordWrap() ? label->height() < label->heightForWidth(label->width())
+                                               : label->width() < label->sizeHint().width();
+            check(widget, label->text(), cut, widget->rect().center(), QStringLiteral("label"));
+        }
+    }
+    return found;
+}
+
 // The first row of the palette shown (the cells level with the first one), in its surface.
 QRect firstPaletteRow(PaletteSurface* surface) {
     QRectF row;
@@ -146,16 +216,6 @@ QRect firstPaletteRow(PaletteSurface* surface) {
         if (qAbs(frame.top() - top) < 0.5) row |= frame;
     }
     return row.toAlignedRect();
-}
-
-// Whether the macro tab's step editor sits in a scroll area of its own (or shows no steps).
-bool stepsScrollSideways(QWidget& window) {
-    QWidget* steps = window.findChild<QWidget*>(QStringLiteral("macroSteps"));
-    if (!steps || !steps->isVisible()) return true;
-    for (QWidget* w = steps->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
-            return area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-    return false;
 }
 
 // What makes the palette shown wider than the panel: a palette scroll area that scrolls (or
@@ -280,6 +340,14 @@ std::vector<State> states() {
                             combo->optionsGroup()->setExpanded(true);
                         }
                     }});
+    list.push_back({QStringLiteral("condition1_macroPalette"),
+                    [](Configuration& configuration) {
+                        auto& slot = *configuration.conditionDetailCollection()->conditionDetail(SpecificCondition::condition1);
+                        slot.setIsEnabled(true);
+                        configuration.selections()->setCondition(SpecificCondition::condition1);
+                        configuration.selections()->setCustomOrMacroTab(CustomOrMacroTab::macro);
+                    },
+                    [](QWidget&) {}});
     return list;
 }
 
@@ -377,22 +445,15 @@ private slots:
             chosen.open(w.window());
             for (QSize size : {kSmallest, QSize(1280, 800), QSize(1440, 900), QSize(1920, 1080)}) {
                 const QString name = QStringLiteral("%1_%2_%3x%4").arg(base, tabName(tab)).arg(size.width()).arg(size.height());
-                // The macro step editor lays ten steps a row; until it scrolls sideways inside
-                // the macro tab, a long macro is wider than a small window, and only that case
-                // is let through here (its pictures are still saved).
-                if (tab == SelectedTab::macro && !stepsScrollSideways(w.window())) {
-                    qInfo("%s: the macro steps do not scroll sideways yet", qPrintable(name));
-                    w.window().resize(size);
-                    w.settle();
-                    w.save(name);
-                    continue;
-                }
                 w.resize(size);
-                const QSize least = w.window().minimumSizeHint().expandedTo(w.window().minimumSize());
-                // The macro step editor lays ten steps a row; until it scrolls sideways inside the
-                // macro tab, a long macro is wider than the smallest window, and only that case
-                // is let through here.
-
+                // The macro tab is checked with its steps where a macro is selected (the step
+                // editor, ten steps a row, scrolls inside the tab).
+                if (tab == SelectedTab::macro && w.configuration().isMacroSelected()) {
+                    auto* macroTab = w.window().findChild<MacroView*>();
+                    QVERIFY(macroTab && macroTab->stepScrollArea()->isVisible() && macroTab->stepPane()->rowCount() > 0);
+                }
+                // What the window's content asks for, beside the window's own fixed least size.
+                const QSize least = w.window().layout()->minimumSize();
                 if (qEnvironmentVariableIsSet("KQ_DUMP") && (least.width() > kSmallest.width() || least.height() > kSmallest.height())) dumpWide(&w.window(), 560);
                 QVERIFY2(least.width() <= kSmallest.width() && least.height() <= kSmallest.height(),
                          qPrintable(QStringLiteral("%1: least %2×%3").arg(name).arg(least.width()).arg(least.height())));
@@ -401,6 +462,85 @@ private slots:
                 QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
             }
         }
+    }
+
+    // At the smallest window every label of every tab reads whole, or shows its whole text as a
+    // tooltip where it cannot: palette pickers, the condition type, the inspector's switches.
+    void labelsReadWholeAtTheSmallestSize_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("inspector");
+        for (int state = 0; state < int(states().size()); ++state)
+            for (bool inspector : {true, false})
+                QTest::addRow("%s, inspector %s", qPrintable(states()[std::size_t(state)].name), inspector ? "shown" : "hidden")
+                    << state << inspector;
+    }
+    void labelsReadWholeAtTheSmallestSize() {
+        QFETCH(int, state);
+        QFETCH(bool, inspector);
+        const State chosen = states()[std::size_t(state)];
+        Window w;
+        w.f.clickRow(w.ids[0]);
+        chosen.prepare(w.configuration());
+        w.f.content().setInspectorPresented(inspector);
+        w.settle();
+        for (SelectedTab tab : kTabs) {
+            w.showTab(tab);
+            chosen.open(w.window());
+            w.resize(kSmallest);
+            const QString name = QStringLiteral("labels_%1_%2_%3").arg(chosen.name, tabName(tab), inspector ? "inspector" : "alone");
+            w.save(name);
+            const QStringList found = cutLabels(&w.window());
+            QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
+        }
+    }
+
+    // The window's least size is fixed: opening a configuration, showing the inspector or
+    // changing the tab leaves it, and a window at it, as they are; there the drawn keyboard shows
+    // a whole row of keys.
+    void windowMinimumStaysAndShowsAWholeRow() {
+        Window w;
+        w.f.content().setInspectorPresented(false);
+        w.settle();
+        const QSize least = w.window().minimumSize();
+        w.window().resize(least);
+        w.settle();
+        QCOMPARE(w.window().size(), least);
+        const auto unchanged = [&](const QString& after) {
+            w.settle();
+            QVERIFY2(w.window().minimumSize() == least && w.window().size() == least,
+                     qPrintable(QStringLiteral("after %1: least %2×%3, size %4×%5 (was %6×%7)")
+                                    .arg(after)
+                                    .arg(w.window().minimumSize().width()).arg(w.window().minimumSize().height())
+                                    .arg(w.window().width()).arg(w.window().height())
+                                    .arg(least.width()).arg(least.height())));
+        };
+        const auto wholeRow = [&](const QString& where) {
+            AllDeviceView* canvas = w.canvas();
+            QVERIFY(canvas && canvas->isVisible());
+            RowsView* rows = canvas->deviceView(Devices::main)->rowsView(Block::main);
+            const auto firstRow = w.configuration().keymap()->main()->mainRows()->orderedKeys(RowIndex::row1);
+            QVERIFY(!firstRow.empty());
+            QWidget* cell = rows->cellOf(firstRow.front().get());
+            QVERIFY(cell);
+            const int top = cell->mapTo(canvas->viewport(), QPoint(0, 0)).y();
+            QVERIFY2(top >= 0 && top + cell->height() <= canvas->viewport()->height(),
+                     qPrintable(QStringLiteral("%1: the first row at %2–%3 in a keyboard %4 high")
+                                    .arg(where).arg(top).arg(top + cell->height()).arg(canvas->viewport()->height())));
+        };
+        w.f.clickRow(w.ids[1]); // the full-size JIS keyboard
+        unchanged(QStringLiteral("opening a configuration"));
+        w.f.content().setInspectorPresented(true);
+        unchanged(QStringLiteral("showing the inspector"));
+        for (SelectedTab tab : {SelectedTab::remap, SelectedTab::combo, SelectedTab::deviceEdit, SelectedTab::macro}) {
+            w.showTab(tab);
+            unchanged(tabName(tab));
+            if (tab != SelectedTab::macro) wholeRow(tabName(tab));
+        }
+        w.showTab(SelectedTab::remap);
+        w.save(QStringLiteral("least_window"));
+        w.f.clickRow(w.ids[0]);
+        unchanged(QStringLiteral("opening another configuration"));
+        wholeRow(QStringLiteral("another configuration"));
     }
 
     // Every palette of every editor tab fits the panel's width at every window width from 1,024
@@ -593,7 +733,9 @@ private slots:
 
     // Switching tabs moves neither the drawn keyboard nor the palette's pickers, also where the
     // combo list takes the row's left part: there the keyboard's left part is scrolled out, and
-    // scrolling brings it into sight. A keyboard the person scrolled stays where they put it.
+    // scrolling brings it into sight. A keyboard the person scrolled stays where they put it. The
+    // deviceEdit tab's strip, with its add controls, opens at its start (its left end in sight),
+    // and the keyboard is back in its place after it.
     void keyboardAndPickersStayAcrossTabs_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("inspector");
@@ -627,9 +769,12 @@ private slots:
                                 SelectedTab::macro, SelectedTab::combo, SelectedTab::remap}) {
             w.showTab(tab);
             const QString where = tabName(tab);
-            if (tab != SelectedTab::macro) QVERIFY2(plateAt() == plate, qPrintable(where + QStringLiteral(": %1,%2 then %3,%4")
-                                                                                          .arg(plate.x()).arg(plate.y())
-                                                                                          .arg(plateAt().x()).arg(plateAt().y())));
+            if (tab == SelectedTab::deviceEdit)
+                QVERIFY2(inSight(w.canvas()->strip(), QRect(0, 0, 1, 1)), qPrintable(where));
+            else if (tab != SelectedTab::macro)
+                QVERIFY2(plateAt() == plate, qPrintable(where + QStringLiteral(": %1,%2 then %3,%4")
+                                                                    .arg(plate.x()).arg(plate.y())
+                                                                    .arg(plateAt().x()).arg(plateAt().y())));
             // The deviceEdit and macro tabs have pickers of their own, level with the others.
             if (tab == SelectedTab::deviceEdit || tab == SelectedTab::macro) {
                 for (const QRect& box : pickersAt()) {

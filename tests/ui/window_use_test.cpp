@@ -51,6 +51,12 @@ void chooseTab(ConfigurationView& editor, SelectedTab tab) {
     AppFixture::settle();
 }
 
+// An edit of the configuration on show, as the key size slider makes it.
+void resizeKeys(KeyquiltApp& app, double size) {
+    ActionScope scope("Key Size");
+    app.viewModel().configuration()->setDisplayKeySize(size);
+}
+
 QStringList texts(const QList<QAction*>& actions) {
     QStringList out;
     for (const QAction* action : actions) out << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -70,7 +76,9 @@ private slots:
         KeyquiltApp& app = f.start();
         f.clickRow(ids[1]);
         const auto b = app.viewModel().configuration();
-        chooseTab(*f.content().editor(), SelectedTab::macro); // an edit, not saved yet
+        chooseTab(*f.content().editor(), SelectedTab::macro);
+        const double size = b->displayKeySize();
+        resizeKeys(app, 40); // an edit, not saved yet
         QVERIFY(app.autosave().hasPendingSaves());
 
         std::unique_ptr<QMenu> menu(f.list().contextMenuFor(f.model().indexOf(ids[1]), nullptr));
@@ -92,14 +100,17 @@ private slots:
         QVERIFY(f.list().selectionModel()->isSelected(f.model().indexOf(ids[1])));
         const auto stored = ConfigurationLibrary::decode(*app.store().loadCoding(ids[1]), ids[1]);
         QCOMPARE(stored->selections()->tab(), SelectedTab::macro);
+        QCOMPARE(stored->displayKeySize(), 40.0);
         QCOMPARE(ConfigurationLibrary::encode(*stored), ConfigurationLibrary::encode(*b));
 
         // Its own history came back with it.
-        QCOMPARE(undo->text(), QStringLiteral("Undo Switch Tab"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo Key Size"));
+        chooseTab(*f.content().editor(), SelectedTab::remap);
         undo->trigger();
-        QCOMPARE(b->selections()->tab(), SelectedTab::remap);
+        QCOMPARE(b->displayKeySize(), size);
+        QCOMPARE(b->selections()->tab(), SelectedTab::macro); // where it was made
         redo->trigger();
-        QCOMPARE(b->selections()->tab(), SelectedTab::macro);
+        QCOMPARE(b->displayKeySize(), 40.0);
 
         QCOMPARE(redo->text(), QStringLiteral("Redo Delete \"B\""));
         redo->trigger();
@@ -127,6 +138,8 @@ private slots:
         KeyquiltApp& app = f.start();
         f.clickRow(ids[0]);
         chooseTab(*f.content().editor(), SelectedTab::combo);
+        const double size = app.viewModel().configuration()->displayKeySize();
+        resizeKeys(app, 40);
 
         auto added = kq::test::smallConfiguration("Added");
         QVERIFY(f.content().insertConfiguration(added, QStringLiteral("Add")));
@@ -151,13 +164,13 @@ private slots:
         undo->trigger();
         QCOMPARE(f.rowNames(), QStringList{"edited"});
         QVERIFY(!app.store().contains(added->id()));
-        QCOMPARE(undo->text(), QStringLiteral("Undo Switch Tab"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo Key Size"));
         undo->trigger();
-        QCOMPARE(app.viewModel().configuration()->selections()->tab(), SelectedTab::remap);
+        QCOMPARE(app.viewModel().configuration()->displayKeySize(), size);
         QVERIFY(!undo->isEnabled());
 
         // Redo in the order of the steps.
-        QCOMPARE(redo->text(), QStringLiteral("Redo Switch Tab"));
+        QCOMPARE(redo->text(), QStringLiteral("Redo Key Size"));
         redo->trigger();
         redo->trigger();
         QCOMPARE(f.rowNames(), (QStringList{"Added", "edited"}));
@@ -482,8 +495,8 @@ private slots:
         {
             KeyquiltApp& app = f.start();
             f.content().toggleInspectorAction()->trigger();
-            app.window().setGeometry(60, 50, 820, 460);
-            QTRY_COMPARE(app.window().size(), QSize(820, 460));
+            app.window().setGeometry(60, 50, 1060, 720);
+            QTRY_COMPARE(app.window().size(), QSize(1060, 720));
             placed = app.window().geometry();
             app.settings().setFolder(QStringLiteral("Import Configuration"), f.dir.path());
             f.app.reset();

@@ -23,8 +23,8 @@
 #include "app/library/ConfigurationListView.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "store/ConfigurationLibrary.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 

@@ -10,8 +10,8 @@
 #include "app/ViewModel.h"
 #include "app/support/ModelWatcher.h"
 #include "model/document/Configuration.h"
+#include "platform/Animations.h"
 #include "platform/FileDialogs.h"
-#include "views/widgets/Animations.h"
 
 namespace kq {
 namespace {

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/exporting/ConfigurationFiles.h"
-#include "app/support/FieldKeys.h"
+#include "views/widgets/ModelTextField.h"
 #include "app/support/SheetParts.h"
 #include "app/support/UndoBridge.h"
 #include "app/ViewModel.h"
@@ -63,7 +63,7 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
                                       colours.color(QPalette::Highlight).name()));
     }
     connect(name_, &QLineEdit::textEdited, this, &ExportSheetView::rename);
-    leaveUndoToWindow(name_);
+    markEditsModel(name_);
     outer->addWidget(name_);
 
     // The keymap's region.
@@ -146,9 +146,9 @@ void ExportSheetView::rename(const QString& text) {
         QToolTip::showText(name_->mapToGlobal(QPoint(0, name_->height())), QString::fromStdString(*problem), name_);
         return;
     }
-    // Each keystroke is one write; the undo history merges a run of them into one step.
+    // Each keystroke is one write; the undo history merges those of one edit session into one step.
     if (configuration->name() == name) return;
-    ActionScope scope(kRenameStep);
+    ActionScope scope(kRenameStep, ActionScope::Merge::inSession);
     configuration->setName(name);
 }
 
@@ -174,7 +174,7 @@ void ExportSheetView::exportConfiguration() {
     Configuration* configuration = current();
     if (!configuration) return;
     const ExportResult result = exportToKarabiner(*configuration, this, services_);
-    if (result.showsAlert()) alert_.show(this, result.alertMessage);
+    if (result.showsAlert()) alert_.show(this, result.alertMessage, result.alertDetails);
 }
 
 } // namespace kq

@@ -12,6 +12,7 @@
 #include "export/ExportError.h"
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
+#include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
 #include "platform/FileDialogs.h"
@@ -57,15 +58,32 @@ QString notHandedOverMessage(const QString& path) {
         .arg(QDir::toNativeSeparators(path));
 }
 
+std::pair<QString, QString> exportErrorAlert(const ExportError& error) {
+    const std::vector<std::string> lines = error.failureLines();
+    if (lines.size() <= std::size_t(kExportFailuresShown)) return {QString::fromStdString(error.message()), {}};
+    QString message = QObject::tr("%1 problems stop the export:").arg(lines.size());
+    for (std::size_t i = 0; i < std::size_t(kExportFailuresShown); ++i)
+        message += QStringLiteral("\n\u2022 ") + QString::fromStdString(lines[i]);
+    message += QStringLiteral("\n") +
+               QObject::tr("\u2026 and %1 more. Show Details lists them all.").arg(lines.size() - kExportFailuresShown);
+    QString details;
+    for (const std::string& line : lines) details += QString::fromStdString(line) + QLatin1Char('\n');
+    return {message, details.trimmed()};
+}
+
 ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, const ExportServices& services) {
     std::string document;
     try {
+        // The marks on the targets that stop the export, and the selection moved to the failing
+        // one, are no edits of the user's: they are saved, never undone.
+        const RecordingPause notAnEdit;
         document = keymapAndCombo_allApp(configuration, services.clock());
     } catch (const ExportError& error) {
-        return {ExportResult::Status::failed, {}, QString::fromStdString(error.message())};
+        auto [message, details] = exportErrorAlert(error);
+        return {ExportResult::Status::failed, {}, std::move(message), std::move(details)};
     } catch (const std::exception& error) {
         return {ExportResult::Status::failed, {},
-                QStringLiteral("JSONのエクスポート中に不明なエラーが発生しました: ") + QString::fromUtf8(error.what())};
+                QStringLiteral("JSONのエクスポート中に不明なエラーが発生しました: ") + QString::fromUtf8(error.what()), {}};
     }
     return writeExportedJSON(document, QString::fromStdString(exportFileName(configuration.name())), parent, services);
 }
@@ -75,25 +93,25 @@ ExportResult writeExportedJSON(const std::string& document, const QString& propo
     // The generator writes text from pieces; whatever slipped through must not reach a file.
     if (!nlohmann::json::accept(document))
         return {ExportResult::Status::failed, {},
-                QString::fromStdString(ExportError::internalError("The rule file is not valid JSON.").message())};
+                QString::fromStdString(ExportError::internalError("The rule file is not valid JSON.").message()), {}};
 
     const auto chosen =
         services.fileDialogs->saveFile(parent, QStringLiteral("Export to Karabiner-Elements"), proposedName,
                                       {QStringLiteral("JSON (*.json)")});
-    if (!chosen) return {ExportResult::Status::cancelled, {}, {}};
-    if (chosen->isEmpty()) return {ExportResult::Status::failed, {}, QStringLiteral("保存先URLの取得に失敗しました。")};
+    if (!chosen) return {ExportResult::Status::cancelled, {}, {}, {}};
+    if (chosen->isEmpty()) return {ExportResult::Status::failed, {}, QStringLiteral("保存先URLの取得に失敗しました。"), {}};
     const QString path = QFileInfo(*chosen).absoluteFilePath();
 
     if (const auto failed = writeWholeFile(path, document))
         return {ExportResult::Status::failed, {},
-                fileMessage(QStringLiteral("JSONのエクスポート中にエラーが発生しました: ") + *failed, path, {})};
+                fileMessage(QStringLiteral("JSONのエクスポート中にエラーが発生しました: ") + *failed, path, {}), {}};
     printDiagnostic("JSONファイルが正常にエクスポートされました。");
 
     services.desktop->revealFile(path);
     const std::string address = karabinerImportURL(path.toStdString());
     const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(address), QUrl::StrictMode);
-    if (!services.desktop->openUrl(url)) return {ExportResult::Status::savedOnly, path, notHandedOverMessage(path)};
-    return {ExportResult::Status::handedOver, path, {}};
+    if (!services.desktop->openUrl(url)) return {ExportResult::Status::savedOnly, path, notHandedOverMessage(path), {}};
+    return {ExportResult::Status::handedOver, path, {}, {}};
 }
 
 } // namespace kq

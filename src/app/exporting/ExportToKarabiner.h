@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/FileDialogs.h"
 
@@ -21,6 +22,7 @@ class QWidget;
 namespace kq {
 
 class Configuration;
+class ExportError;
 
 // The desktop services the hand-over uses.
 class ExportDesktop {
@@ -52,12 +54,14 @@ struct ExportResult {
     Status status = Status::failed;
     QString path;         // the written file (handedOver, savedOnly)
     QString alertMessage; // empty when there is nothing to show
+    QString alertDetails; // behind "Show Details...": every failure, when the message shows only the first
 
     bool showsAlert() const { return !alertMessage.isEmpty(); }
 };
 
 // The whole export. The document is built before any dialog: an ExportError reports its message
-// (the generator has then selected the failing key or combo) and no panel opens.
+// (the generator has then selected the first failing key or combo) and no panel opens. A long list
+// of failures shows its first ones, with the whole list as the alert's details.
 ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent = nullptr,
                                const ExportServices& services = {});
 
@@ -65,6 +69,11 @@ ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent = n
 // `proposedName`), the atomic UTF-8 write, the reveal and the hand-over.
 ExportResult writeExportedJSON(const std::string& document, const QString& proposedName, QWidget* parent,
                                const ExportServices& services);
+
+// The alert's message and details for an export error: all its failures in the message while they
+// are few, else the first kExportFailuresShown and how many more, with all of them as details.
+inline constexpr int kExportFailuresShown = 8;
+std::pair<QString, QString> exportErrorAlert(const ExportError& error);
 
 // The alert text when the file was written but no program took the import address.
 QString notHandedOverMessage(const QString& path);

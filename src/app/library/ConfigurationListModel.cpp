@@ -197,9 +197,9 @@ bool ConfigurationListModel::setData(const QModelIndex& index, const QVariant& v
         emit nameRefused(index, QString::fromStdString(*problem));
         return false;
     }
-    // Each keystroke is one write; the undo history merges a run of them into one step, and the
-    // row moves to its place once the notice arrives.
-    ActionScope scope(kRenameStep);
+    // Each keystroke is one write; the undo history merges those of one edit session into one
+    // step, and the row moves to its place once the notice arrives.
+    ActionScope scope(kRenameStep, ActionScope::Merge::inSession);
     entry.configuration->setName(name);
     return true;
 }

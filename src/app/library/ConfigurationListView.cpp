@@ -15,8 +15,8 @@
 #include "app/support/AppResources.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/support/DisplayText.h"
-#include "app/support/FieldKeys.h"
 #include "platform/FieldFocusStyle.h"
+#include "views/widgets/ModelTextField.h"
 #include "platform/SymbolImage.h"
 
 namespace kq {
@@ -157,7 +157,7 @@ public:
         QObject::connect(field, &QLineEdit::textEdited, this, [this, field] {
             emit const_cast<RowDelegate*>(this)->commitData(field);
         });
-        leaveUndoToWindow(field);
+        markEditsModel(field);
         // The field stands for the row: its menu is the row's menu.
         field->setContextMenuPolicy(Qt::CustomContextMenu);
         QPersistentModelIndex row(index);

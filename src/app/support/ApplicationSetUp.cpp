@@ -5,7 +5,7 @@
 #include <QScreen>
 
 #include "app/support/AppResources.h"
-#include "views/widgets/AppStyle.h"
+#include "platform/AppStyle.h"
 
 namespace kq {
 

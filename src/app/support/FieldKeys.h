@@ -1,15 +1,24 @@
 #pragma once
 
+// How the window's keys meet the text fields in it.
+
 #include <QKeySequence>
 
 class QWidget;
 
 namespace kq {
 
-// Leaves Ctrl+Z and Ctrl+Shift+Z (and the platform's other undo and redo keys) in a text field to
-// the window's Undo and Redo. Every edit of such a field is written to the model at once, so the
-// configuration's history holds it; the field's own history would only fall out of step with it.
-void leaveUndoToWindow(QWidget* field);
+// Where Ctrl+Z and Ctrl+Shift+Z (and the platform's other undo and redo keys) act while `focus`
+// has the keyboard focus: on the text of a field that edits nothing of the model (a search field),
+// else on the window's Undo and Redo (a field marked by markEditsModel, whose every edit is in the
+// configuration's history, and every control that is no text field).
+enum class UndoKeysTarget { window, field };
+UndoKeysTarget undoKeysTarget(const QWidget* focus);
+
+// Routes the undo and redo keys of every text field of the application by undoKeysTarget, whatever
+// the field and the platform's key bindings would do: a field's own history takes Ctrl+Shift+Z for
+// redo too. Installed once, by the window.
+void routeUndoKeys();
 
 // Whether the key press is one of the undo or redo keys.
 bool isUndoOrRedoKey(const QKeyCombination& key);

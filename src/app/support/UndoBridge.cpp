@@ -1,11 +1,12 @@
 #include "app/support/UndoBridge.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QUndoStack>
 
 #include <optional>
-#include <string_view>
+#include <string>
 #include <utility>
 
 #include "model/ChangeHub.h"
@@ -19,37 +20,46 @@ namespace {
 
 std::uint64_t nextOrder = 0;
 
+// A single write made outside any ActionScope: the hub names such a step after its field, which
+// is no text for people.
+bool isUnnamed(const UndoStep& step) {
+    return step.changes.size() == 1 && step.name == step.changes.front().field.name();
+}
+
 // One recorded step on a QUndoStack.
 class StepCommand : public OrderedUndoCommand {
 public:
     explicit StepCommand(UndoStep step) : step_(std::move(step)) {
-        // A step made outside any scope is named after its field, which is no text for people.
-        if (!isLoneWrite()) setText(QString::fromStdString(step_.name));
-        // What was selected right after the edit; undo and redo show the edit there.
+        // Every edit of the user's is made in a named ActionScope; a write outside any (a test's,
+        // a tool's) is kept all the same, without a name.
+        if (!isUnnamed(step_)) setText(QString::fromStdString(step_.name));
+        // Where the user was right after the edit; undo and redo show the edit there.
         if (const auto& configuration = owner(); configuration && configuration->selections())
-            selected_ = SelectionSnapshot::of(*configuration->selections());
+            shown_ = SelectionSnapshot::of(*configuration->selections());
     }
 
     void undo() override {
-        reselect();
+        // What the user does next is a new edit, not more of the one undone.
+        ChangeHub::instance().endEditSession();
+        show();
         step_.undo(); // takes back any selection the edit itself made
     }
 
     void redo() override {
         // The step was applied when it was recorded.
         if (std::exchange(alreadyApplied_, false)) return;
+        ChangeHub::instance().endEditSession();
         step_.redo();
-        reselect();
+        show();
     }
 
-    int id() const override { return isTyped() ? mergeableId : -1; }
+    int id() const override { return step_.session != 0 ? mergeableId : -1; }
 
     bool mergeWith(const QUndoCommand* other) override {
         if (other->id() != mergeableId) return false;
         auto* later = const_cast<StepCommand*>(static_cast<const StepCommand*>(other));
-        if (later->step_.name != step_.name) return false;
         if (!step_.mergeWith(std::move(later->step_))) return false;
-        selected_ = later->selected_;
+        shown_ = later->shown_;
         takeOrderOf(*later);
         return true;
     }
@@ -61,26 +71,17 @@ private:
         static const std::shared_ptr<const Configuration> none;
         return step_.changes.empty() ? none : step_.changes.front().configuration;
     }
-    // Puts the selection back as it was after the edit, as a replayed write: not recorded.
-    void reselect() const {
+    // Puts the view state back as it was after the edit, as a replayed write: not recorded.
+    void show() const {
         const auto& configuration = owner();
-        if (!selected_ || !configuration || !configuration->selections()) return;
+        if (!shown_ || !configuration || !configuration->selections()) return;
         RecordingPause pause;
         ConfigurationScope scope(configuration);
-        selected_->restore(*configuration->selections());
-    }
-
-    // A single write outside any ActionScope: the hub names such a step after its field.
-    bool isLoneWrite() const {
-        return step_.changes.size() == 1 && step_.name == step_.changes.front().field.name();
-    }
-    // Keystrokes: lone writes, or single writes of a typed step.
-    bool isTyped() const {
-        return isLoneWrite() || (step_.changes.size() == 1 && step_.name == std::string_view(kRenameStep));
+        shown_->restore(*configuration->selections());
     }
 
     UndoStep step_;
-    std::optional<SelectionSnapshot> selected_;
+    std::optional<SelectionSnapshot> shown_;
     bool alreadyApplied_ = true;
 };
 
@@ -100,6 +101,10 @@ OrderedUndoCommand::OrderedUndoCommand() : order_(++nextOrder) {}
 UndoBridge::UndoBridge(QObject* parent) : QObject(parent), library_(new QUndoStack(this)) {
     watch(library_);
     previousSink_ = ChangeHub::instance().setStepSink([this](UndoStep&& step) { record(std::move(step)); });
+    // An edit session ends when the focus leaves the control it is made in: typing into a field
+    // again after leaving it is an edit of its own.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this, [] { ChangeHub::instance().endEditSession(); });
 }
 
 UndoBridge::~UndoBridge() {
@@ -168,8 +173,9 @@ void UndoBridge::record(UndoStep&& step) {
     const Configuration* configuration = step.configuration();
     // The placeholder's edits are not kept.
     if (!configuration || configuration == Configuration::placeholder().get()) return;
-    // Selecting is no edit: Undo goes straight to the last edit, which brings its selection back.
-    if (onlySelects(step)) return;
+    // Looking around is no edit: Undo goes straight to the last edit, which brings back the view
+    // it was made in.
+    if (onlyChangesViewState(step)) return;
     stack(configuration->id())->push(new StepCommand(std::move(step)));
 }
 

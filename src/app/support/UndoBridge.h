@@ -8,9 +8,13 @@
 // on another configuration's row); a step that belongs to none (or to the placeholder) is not kept.
 //
 // Steps arrive already applied, so a command skips the redo that QUndoStack::push performs.
-// Consecutive single writes of one field made outside any ActionScope (the keystrokes typed into
-// one text field) merge into one step; so do those made in a scope with a typed step's name
-// ("Rename"). Any other write that must stay a step of its own is made inside an ActionScope.
+// Each is named by its ActionScope: the Edit menu says "Undo Tap Hold". Steps of one edit session
+// (ActionScope::Merge::inSession: the keystrokes typed into one field, one drag of a slider) merge
+// into one; the session ends when the focus moves, and when a step is undone or redone.
+//
+// View state is not history: a step that only changes a configuration's Selections (tab, layer,
+// condition slot, selection, palette tabs) is not kept, and undoing or redoing a kept step brings
+// back the tab, layer, condition slot and selection it was made in.
 
 #include <QObject>
 #include <QPointer>
@@ -30,7 +34,7 @@ class QUndoStack;
 
 namespace kq {
 
-// The step name of typing a configuration's name; its keystrokes merge into one step.
+// The step name of typing a configuration's name; each edit session of it is one step.
 inline constexpr char kRenameStep[] = "Rename";
 
 // A step that knows when it was made, so the latest of two histories can be told.

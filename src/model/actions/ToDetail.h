@@ -60,6 +60,9 @@ public:
 public:
     // The tap or the hold half is customized.
     bool isCustomized() const { return isCustomized_tap_ || isCustomized_hold_; }
+    // Whether the target changes what its key sends: its tap half is set, or its hold half while
+    // tap/hold is on. With tap/hold off the hold half is dormant and the key types as it always did.
+    bool hasEffect() const { return isCustomized_tap_ || (isTapHoldEnabled_ && isCustomized_hold_); }
     // Every property but `id` holds a new target's value (sub-objects compared by content), so an
     // absent coding would read back the same. Lets the sparse codings skip the target.
     bool isAtDefaults() const;

@@ -1,11 +1,16 @@
 #pragma once
 
-// What the user has selected in a configuration (key, combo, macro, macro step), as the undo
-// history sees it. Selecting something is no edit of its own: a step that only changes these
-// four is not kept in the history, and every kept step remembers what was selected when it was
-// made, so that undoing or redoing it shows the edit where it was made.
+// The view state of a configuration as the undo history sees it. Every member of its Selections
+// (tab, layer, condition slot, the selected key, combo, macro and step, the palette tabs) is where
+// the user looks, not what they made: a step that only changes these is not kept in the history,
+// and every kept step remembers where the user was when it was made (tab, layer, condition slot
+// and selection), so that undoing or redoing it shows the edit where it was made.
 
 #include <memory>
+
+#include "keycodes/Layer.h"
+#include "model/document/ConditionSlot.h"
+#include "model/document/SelectedTab.h"
 
 namespace kq {
 
@@ -17,6 +22,9 @@ class ToDetail_macro;
 struct UndoStep;
 
 struct SelectionSnapshot {
+    SelectedTab tab = SelectedTab::remap;
+    Layer layer = Layer::layer0;
+    SpecificCondition condition = SpecificCondition::condition0;
     std::shared_ptr<KeyboardKey> keyboardKey;
     std::shared_ptr<Combo> combo;
     std::shared_ptr<Macro> macro;
@@ -30,7 +38,7 @@ struct SelectionSnapshot {
     friend bool operator==(const SelectionSnapshot&, const SelectionSnapshot&) = default;
 };
 
-// Whether every write of the step is to one of the four selected objects of a Selections.
-bool onlySelects(const UndoStep& step);
+// Whether every write of the step is to a Selections: the step only changes where the user looks.
+bool onlyChangesViewState(const UndoStep& step);
 
 } // namespace kq

@@ -17,8 +17,8 @@
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/widgets/HoverButtons.h"
-#include "views/widgets/Animations.h"
-#include "views/widgets/SlideTransition.h"
+#include "platform/Animations.h"
+#include "platform/SlideTransition.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -84,7 +84,7 @@ AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCel
     setWidget(canvas_);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AllDeviceView::scrolledSideways);
     // One focus stop; the arrow keys move a ring over the key cells.
-    new KeyboardFocus(this, stripWidget_);
+    focus_ = new KeyboardFocus(this, stripWidget_);
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &AllDeviceView::follow);
     follow();
 }
@@ -107,6 +107,7 @@ void AllDeviceView::follow() {
     // Another configuration: its own plates, shown without animation, at their natural place.
     shownSections_.reset();
     centreRow_ = -1;
+    shownEditing_ = context_.viewModel.configuration()->selections()->tab() == SelectedTab::deviceEdit;
     for (DeviceView*& plate : plates_) delete std::exchange(plate, nullptr);
     context_.watcher.unwatch(this);
     context_.watcher.watchConfiguration(this, context_.viewModel.configuration().get(),
@@ -115,12 +116,22 @@ void AllDeviceView::follow() {
 }
 
 void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
+    const Selections* selections = context_.viewModel.configuration()->selections().get();
+    // The deviceEdit tab draws another strip (the add controls): entering or leaving it opens the
+    // canvas at its start, not where the other strip was scrolled. The other tabs draw the same
+    // keyboard, which stays where it is between them.
+    const bool editing = selections->tab() == SelectedTab::deviceEdit;
+    const bool tabChanged = editing != shownEditing_;
+    shownEditing_ = editing;
+    if (tabChanged) centreRow_ = -1;
     // What a key shows (its targets, its label, the selection) each cell repaints by itself.
     switch (canvasChange(batch)) {
     case CanvasChange::none: break;
     case CanvasChange::tab: relayout(Keys::stay); break;
     case CanvasChange::layout: relayout(); break;
     }
+    if (tabChanged) verticalScrollBar()->setValue(0);
+    if (ModelWatcher::touches(batch, selections, Selections::keyboardKeyField)) focus_->selectionMoved();
 }
 
 void AllDeviceView::relayout(Keys keys) {

@@ -4,7 +4,10 @@
 // device in use shows its plate; in the deviceEdit tab a device not in use shows a "plus" button
 // of one key size that puts it back in use; otherwise its slot takes no space. The view follows
 // the configuration in place: an edit repaints, a change of layout, key size or tab moves the
-// plates and cells without making them again.
+// plates and cells without making them again. Between the tabs that draw the same keyboard it
+// stays where it is; entering or leaving the deviceEdit tab, whose strip has its add controls,
+// shows the strip from the start of its scroll. The selected key is kept in sight as the
+// selection walks.
 
 #include <QScrollArea>
 
@@ -21,6 +24,7 @@ namespace kq {
 
 class DeviceView;
 class HoverSymbolButton;
+class KeyboardFocus;
 class OnHoverButtonView;
 
 class AllDeviceView : public QScrollArea {
@@ -71,6 +75,8 @@ private:
     ViewContext context_;
     KeyCellFactory factory_;
     QWidget* canvas_;      // what scrolls: the strip with room on its sides
+    KeyboardFocus* focus_ = nullptr;
+    bool shownEditing_ = false; // the strip shown is the deviceEdit tab's
     QWidget* stripWidget_;
     std::optional<int> rowLeft_; // none: the view takes its whole row
     int sideRoom_ = 0;

@@ -3,8 +3,8 @@
 #include <QGraphicsEffect>
 #include <QPainter>
 
-#include "views/widgets/Animations.h"
-#include "views/widgets/SlideTransition.h"
+#include "platform/Animations.h"
+#include "platform/SlideTransition.h"
 
 namespace kq {
 

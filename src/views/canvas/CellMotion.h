@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "views/widgets/SlideTransition.h"
+#include "platform/SlideTransition.h"
 
 namespace kq {
 

@@ -6,11 +6,13 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "model/document/DeviceDetail.h"
 #include "model/document/DeviceRows.h"
 #include "model/document/Keymap.h"
 #include "views/canvas/DeviceFormParts.h"
+#include "views/widgets/ModelTextField.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
 
@@ -29,7 +31,7 @@ DeviceDetailView::DeviceDetailView(const ViewContext& context, Devices which, QW
     large.setPointSizeF(large.pointSizeF() * 1.8);
     nameField_->setFont(large);
     column->addWidget(nameField_);
-    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bindTextField(nameField_, kDeviceNameStep, [this](const QString& text) {
         if (auto d = device()) d->sectionDetail()->deviceDetail()->setDevice_name(text.toStdString());
     });
 
@@ -51,7 +53,10 @@ DeviceDetailView::DeviceDetailView(const ViewContext& context, Devices which, QW
     builtinSwitch_ = new SwitchButton(QStringLiteral("Builtin Keyboard"), this);
     column->addWidget(builtinSwitch_);
     connect(builtinSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
-        if (auto d = device()) d->sectionDetail()->deviceDetail()->setIs_builtin_keyboard(on);
+        if (auto d = device()) {
+            ActionScope step(kBuiltinKeyboardStep);
+            d->sectionDetail()->deviceDetail()->setIs_builtin_keyboard(on);
+        }
     });
 
     const std::array identifiers{DeviceIdentifier::vendor, DeviceIdentifier::product, DeviceIdentifier::location};
@@ -69,7 +74,8 @@ DeviceDetailView::DeviceDetailView(const ViewContext& context, Devices which, QW
     slider_ = new StepSlider(30, 65, 5, this);
     slider_->setAccessibleName(QStringLiteral("Key Size"));
     slider_->setBinding({[this] { return context_.viewModel.configuration()->displayKeySize(); },
-                         [this](double size) { context_.viewModel.configuration()->setDisplayKeySize(size); }});
+                         [this](double size) { context_.viewModel.configuration()->setDisplayKeySize(size); }},
+                        "Key Size");
     column->addWidget(slider_);
     column->addStretch(1);
 

@@ -4,9 +4,11 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "model/ChangeHub.h"
 #include "model/document/DeviceDetail.h"
 #include "model/document/DeviceRows.h"
 #include "views/canvas/core/DeviceEditRules.h"
+#include "views/widgets/ModelTextField.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {
@@ -52,6 +54,29 @@ QString identifierKeyName(DeviceIdentifier identifier) {
     return QStringLiteral("location_id");
 }
 
+namespace {
+
+// The undo step of an identifier's switch and field.
+std::string identifierStep(DeviceIdentifier identifier) {
+    switch (identifier) {
+    case DeviceIdentifier::vendor: return "Vendor ID";
+    case DeviceIdentifier::product: return "Product ID";
+    case DeviceIdentifier::location: break;
+    }
+    return "Location ID";
+}
+
+const char* blockStep(Block block) {
+    switch (block) {
+    case Block::main: return "Main Section";
+    case Block::sub: return "Sub Section";
+    case Block::tenkey: break;
+    }
+    return "Tenkey Section";
+}
+
+} // namespace
+
 IdentifierGroup::IdentifierGroup(DeviceIdentifier identifier, std::function<std::shared_ptr<DeviceDetail>()> detail,
                                  QWidget* parent)
     : DisclosureGroup(identifierKeyName(identifier), Header::titledSwitch, parent),
@@ -62,7 +87,7 @@ IdentifierGroup::IdentifierGroup(DeviceIdentifier identifier, std::function<std:
     field_->setPlaceholderText(identifierKeyName(identifier));
     field_->setAccessibleName(identifierKeyName(identifier));
     setContent(field_);
-    connect(field_, &QLineEdit::textEdited, this, [this, a](const QString& text) {
+    bindTextField(field_, identifierStep(identifier), [this, a](const QString& text) {
         if (auto d = detail_()) a.setText(*d, text.toStdString());
     });
     bindSwitch({[this, a] {
@@ -71,7 +96,8 @@ IdentifierGroup::IdentifierGroup(DeviceIdentifier identifier, std::function<std:
                 },
                 [this, a](bool on) {
                     if (auto d = detail_()) a.setEnabled(*d, on);
-                }});
+                }},
+               identifierStep(identifier));
     // Switching the identifier on opens its group; off closes it.
     connect(this, &DisclosureGroup::switchToggled, this, [this](bool on) { setExpanded(on); });
     refreshValues();
@@ -96,6 +122,7 @@ Binding<bool> blockBinding(std::function<std::shared_ptr<DeviceRows>()> device, 
             [device, block](bool on) {
                 auto d = device();
                 if (!d) return;
+                ActionScope step(blockStep(block));
                 switch (block) {
                 case Block::main: d->setIsEnableMain(on); break;
                 case Block::sub: d->setIsEnableSub(on); break;

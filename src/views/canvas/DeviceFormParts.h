@@ -47,10 +47,15 @@ private:
     QLineEdit* field_;
 };
 
-// The flag of one block of a device, read and written on the device given at each call.
+// The flag of one block of a device, read and written on the device given at each call; a write is
+// an undo step named after the block ("Main Section").
 Binding<bool> blockBinding(std::function<std::shared_ptr<DeviceRows>()> device, Block block);
 
 // Shows a block switch's value and whether it can be used, without writing.
 void showBlockSwitch(QAbstractButton* button, const DeviceRows& device, Block block);
+
+// Undo step names of the controls both share.
+inline constexpr char kDeviceNameStep[] = "Device Name";
+inline constexpr char kBuiltinKeyboardStep[] = "Builtin Keyboard";
 
 } // namespace kq

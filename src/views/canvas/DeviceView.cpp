@@ -141,6 +141,8 @@ void DeviceView::placeEditingControls() {
         gear_->show();
         minus_->raise();
         gear_->raise();
+        // A gear made anew (another key size) takes the open popover's arrow along.
+        if (popover_ && popover_->isVisible() && popover_->anchorWidget() != gear_) popover_->reanchor(gear_);
     }
     if (!editing && popover_) popover_->close();
 }

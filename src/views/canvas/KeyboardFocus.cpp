@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/widgets/HoverButtons.h"
+#include "views/widgets/FocusReasons.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -152,20 +154,52 @@ void KeyboardFocus::setFocusedCell(KeyboardKeyView* cell) { setFocusedTarget(cel
 void KeyboardFocus::setFocusedTarget(QWidget* target) {
     if (focused_) focused_->removeEventFilter(this);
     focused_ = target;
-    if (focused_ && strip_) {
+    if (focused_) {
         // A target that moves (a new layout, another key size) or hides takes the ring along.
         focused_->installEventFilter(this);
-        // The area scrolls what holds the strip.
-        const QRectF ring = rectInStrip(focused_).adjusted(-2, -2, 2, 2).translated(strip_->pos());
-        area_->ensureVisible(qRound(ring.center().x()), qRound(ring.center().y()), qRound(ring.width() / 2) + 4,
-                             qRound(ring.height() / 2) + 4);
+        reveal(focused_);
     }
+    showRing();
+}
+
+void KeyboardFocus::reveal(const QWidget* target) {
+    if (!strip_ || !target || !target->isVisibleTo(strip_)) return;
+    // The area scrolls what holds the strip.
+    const QRectF ring = rectInStrip(target).adjusted(-2, -2, 2, 2).translated(strip_->pos());
+    area_->ensureVisible(qRound(ring.center().x()), qRound(ring.center().y()), qRound(ring.width() / 2) + 4,
+                         qRound(ring.height() / 2) + 4);
+}
+
+bool KeyboardFocus::showsRing() const {
+    return area_->hasFocus() && focused_ && ringWanted_ && strip_ && focused_->isVisibleTo(strip_);
+}
+
+void KeyboardFocus::selectionMoved() {
+    if (!strip_) return;
+    KeyboardKeyView* selected = nullptr;
+    for (auto* cell : cells())
+        if (cell->isSelectedKey()) selected = cell;
+    if (!selected) return;
+    // A click selected the key under the pointer: it is in sight, and moving it now would put
+    // another key under a double click's second press. (Space on the ring may select the key the
+    // pointer happens to rest on.)
+    const bool byKey = tappedByKey_ == selected;
+    tappedByKey_ = nullptr;
+    const bool clicked = !byKey && (selected->underMouse() ||
+                                    selected->rect().contains(selected->mapFromGlobal(QCursor::pos())));
+    if (clicked) ringWanted_ = false;
+    if (focused_ && focused_ != selected) {
+        focused_->removeEventFilter(this);
+        focused_ = selected;
+        focused_->installEventFilter(this);
+    }
+    if (!clicked) reveal(selected);
     showRing();
 }
 
 void KeyboardFocus::showRing() {
     if (!strip_ || !overlay_) return;
-    const bool show = area_->hasFocus() && focused_ && ringWanted_ && focused_->isVisibleTo(strip_);
+    const bool show = showsRing();
     overlay_->setGeometry(strip_->rect());
     overlay_->setVisible(show && focusedCell());
     if (show) overlay_->raise();
@@ -204,7 +238,8 @@ void KeyboardFocus::move(int key) {
 }
 
 void KeyboardFocus::activate() {
-    if (auto* cell = focusedCell()) {
+    if (KeyboardKeyView* cell = focusedCell()) {
+        tappedByKey_ = cell;
         cell->tapAction();
         return;
     }
@@ -255,25 +290,33 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched == strip_) {
-        if (type == QEvent::Resize) showRing();
+        if (event->type() == QEvent::Resize) showRing();
         return false;
     }
     if (watched != area_) return false;
-    switch (type) {
+    switch (event->type()) {
     case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // A click gives the focus without a ring; the first arrow key then starts at the key
         // the click selected.
-        ringWanted_ = static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
-        if (!ringWanted_) {
-            setFocusedTarget(nullptr);
+        if (reason == Qt::MouseFocusReason) {
+            ringWanted_ = false;
+            setFocusedCell(nullptr);
             return false;
         }
+        // Given back by a closing menu or popover, or by the window coming back: the ring as
+        // it was, and nothing scrolls.
+        if (!isKeyboardFocus(reason)) {
+            showRing();
+            return false;
+        }
+        ringWanted_ = true;
         const KeyboardKeyView* cell = focusedCell();
         if (!focused_ || !focused_->isVisibleTo(strip_) || (cell && cell->isGap())) {
             // The selected key first, else the first key.
             KeyboardKeyView* start = nullptr;
-            for (auto* each : cells())
-                if (each->isSelectedKey()) start = each;
+            for (auto* cell : cells())
+                if (cell->isSelectedKey()) start = cell;
             if (start) setFocusedTarget(start);
             else {
                 focused_ = nullptr;

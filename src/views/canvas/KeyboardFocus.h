@@ -3,7 +3,9 @@
 // The drawn keyboard by keyboard. The canvas is one focus stop; inside it a ring marks one key
 // cell, the arrow keys move the ring to the nearest cell in that direction, Space or Return does
 // what a click on the cell does, and the menu key opens the cell's menu where a right-click would.
-// The ring is painted by an overlay over the cells, so the cells' painting is untouched.
+// The ring is painted by an overlay over the cells, so the cells' painting is untouched. It shows
+// for focus that came by the keyboard, not after a click; focus given back by a closing menu or
+// popover leaves it as it was. It never stays on a key while another one gets selected.
 //
 // In the deviceEdit tab the ring reaches the add strips between the keys as well: such a strip
 // shows its "plus" while the ring is on it, Space or Return adds a key there (the ring then goes
@@ -40,6 +42,12 @@ public:
     // The cell or add strip the ring is on.
     QWidget* focusedTarget() const { return focused_; }
     void setFocusedTarget(QWidget* target);
+    // Whether the ring shows now (the area has the focus, and it came by the keyboard).
+    bool showsRing() const;
+    // The selected key changed. A ring on another key goes to it (a click on a key puts the ring
+    // away), and a key selected by anything but a click on it (a palette tap, a recording walking
+    // on, the keyboard) is scrolled into sight.
+    void selectionMoved();
     // The cells that take the ring: shown key cells that are not gaps.
     std::vector<KeyboardKeyView*> cells() const;
     // Everything that takes the ring: the cells, and the shown add strips.
@@ -52,7 +60,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A cell's keytop, or an add strip's whole rectangle.
     QRectF rectInStrip(const QWidget* target) const;
+    // Scrolls the area so that the target, with the ring around it, is in sight.
+    void reveal(const QWidget* target);
     void move(int key);
     void activate();
     void openMenu();
@@ -64,8 +75,9 @@ private:
     QPointer<QWidget> strip_;   // both go before this object when the canvas is destroyed
     QPointer<QWidget> overlay_;
     QPointer<QWidget> focused_;
-    QPointer<HoverSymbolButton> marked_; // the add strip showing the ring
+    QPointer<HoverSymbolButton> marked_;     // the add strip showing the ring
     std::optional<Uuid> addedKey_;
+    QPointer<KeyboardKeyView> tappedByKey_; // selected by Space or Return, not by the pointer
     // The ring shows for focus that came by the keyboard, not for a click on a key.
     bool ringWanted_ = false;
 };

@@ -21,13 +21,13 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/canvas/PopoverView.h"
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapModifiers.h"
 #include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/PopoverFrame.h"
 
 namespace kq {
@@ -171,13 +171,15 @@ void KeyboardKeyView::hoverAction(bool hovering) {
     hovered_ = hovering;
     if (hovering) raise(); // the grown keycap is drawn over its neighbours
     scale_->setTarget(hovering ? kHoverScale : 1.0, kHoverMs, QEasingCurve::InOutQuad);
-    if (tab() != SelectedTab::combo) {
-        // Only the selected key's keycap opens the popover; leaving it does not close it.
+    if (tab() != SelectedTab::combo && !quietUntilLeave_) {
+        // Only the selected key's keycap opens the popover; the popover closes by itself once the
+        // pointer has left both the keycap and the popover.
         SelectedOnHover{isSelectedKey(), {[this] { return showPopover(); }, [this](bool show) {
                                               if (show) openPopover();
                                           }}}
             .hoverAction(hovering);
     }
+    if (!hovering) quietUntilLeave_ = false;
 }
 
 void KeyboardKeyView::openPopover() {
@@ -390,7 +392,15 @@ void KeyboardKeyView::startDrag() {
 }
 
 void KeyboardKeyView::dragEnterEvent(QDragEnterEvent* event) {
+    // The pointer that drops here rests on the key, which the drop may select: that opens no
+    // popover until the pointer has left the key.
+    quietUntilLeave_ = true;
     acceptDragIfUsed(event, [this](const DragClass& payload) { return acceptsPayload(payload); });
+}
+
+void KeyboardKeyView::dragLeaveEvent(QDragLeaveEvent* event) {
+    quietUntilLeave_ = false;
+    QWidget::dragLeaveEvent(event);
 }
 
 void KeyboardKeyView::dragMoveEvent(QDragMoveEvent* event) {

@@ -6,8 +6,9 @@
 //
 // How a canvas uses it:
 //   - Create one cell per key: KeyboardKeyView(context, key, isArrowKeys, deleteAction, parent).
-//     The rows pass isArrowKeys false and a delete action that resets the selected key to the
-//     placeholder and removes the key from its row; the arrow cluster passes true and no action.
+//     The rows pass isArrowKeys false and a delete action that removes the key from its row
+//     (and clears the key selection if it named that key); the arrow cluster passes true and no
+//     action.
 //     setKeyboardKey() points an existing cell at another key.
 //   - The cell reads the tab, condition, layer, selected key or combo and the key size from the
 //     view model's configuration; the canvas passes nothing else. It sizes itself (fixed size =
@@ -116,6 +117,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -139,6 +141,7 @@ private:
     QPointer<PopoverFrame> popover_;
     QPoint pressPos_;
     bool pressed_ = false;
+    bool quietUntilLeave_ = false; // a drag came over the key: no popover until the pointer leaves
 };
 
 } // namespace kq

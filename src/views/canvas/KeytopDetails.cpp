@@ -62,6 +62,11 @@ bool DetailKeycap::hitsKeytop(QPointF point) const {
 void DetailKeycap::refresh() {
     KeycapPlan plan = this->plan();
     pulse_->setIndicator(plan.indicator);
+    // As a paragraph, so that a long explanation wraps instead of running off the screen.
+    const QString explained = explanation();
+    const QString tip =
+        explained.isEmpty() ? explained : QStringLiteral("<p>") + explained.toHtmlEscaped() + QStringLiteral("</p>");
+    if (toolTip() != tip) setToolTip(tip);
     if (!(plan == plan_)) {
         plan_ = std::move(plan);
         update();
@@ -172,11 +177,22 @@ void KeyTopView_ToDetail::setToDetail(std::shared_ptr<ToDetail> toDetail) {
     refresh();
 }
 
+void KeyTopView_ToDetail::setOwnKey(std::shared_ptr<const FromDetail> ownKey) {
+    if (ownKey_ == ownKey) return;
+    ownKey_ = std::move(ownKey);
+    refresh();
+}
+
 KeycapPlan KeyTopView_ToDetail::plan() const {
     const auto configuration = context_.viewModel.configuration();
     if (!toDetail_) return {};
     return targetHalfPlan(*toDetail_, half_, keyShape(), keyMetrics(), configuration->selections()->layer(),
-                          configuration->macroCollection().get(), indicator_->value());
+                          configuration->macroCollection().get(), indicator_->value(), ownKey_.get());
+}
+
+QString KeyTopView_ToDetail::explanation() const {
+    if (!toDetail_) return {};
+    return QString::fromStdString(targetHalfToolTip(*toDetail_, half_, ownKey_.get()));
 }
 
 bool KeyTopView_ToDetail::acceptsPayload(const DragClass& payload) const {

@@ -5,10 +5,12 @@
 //                          double-click records the physical key into the selected key's source.
 //                          Its marker is the selected key's own recording flag, which the
 //                          recorder lowers when the recording ends.
-//   KeyTopView_ToDetail    one half (tap or hold) of a target: "Drop here" while empty, the yellow
-//                          triangle while tap/hold has only one half; takes dropped target-palette
-//                          keys and macros, records the half on double-click, and offers
-//                          "Reset Custom" for its half.
+//   KeyTopView_ToDetail    one half (tap or hold) of a target: "Drop here" while empty (a key's tap
+//                          half that a hold half alone leaves to the key shows the key's own legend,
+//                          dimmed), the yellow triangle while tap/hold has only one half that does
+//                          not explain itself, either with its meaning as the tooltip; takes dropped
+//                          target-palette keys and macros, records the half on double-click, and
+//                          offers "Reset Custom" for its half.
 // Both refresh from the model's change notices and accept a drag only when its payload holds
 // something they use.
 
@@ -49,6 +51,8 @@ public:
     // Applies the payload; true only when something was applied.
     virtual bool drop(const DragClass& payload) = 0;
     virtual void doubleClickAction() = 0;
+    // What the keycap's state means, as its tooltip; none by default.
+    virtual QString explanation() const { return {}; }
 
     void refresh();
     QSize sizeHint() const override;
@@ -101,6 +105,10 @@ public:
 
     const std::shared_ptr<ToDetail>& toDetail() const { return toDetail_; }
     void setToDetail(std::shared_ptr<ToDetail> toDetail);
+    // The source of the key whose target this is, which a tap sends where the tap half is not set;
+    // none for a combo's target.
+    void setOwnKey(std::shared_ptr<const FromDetail> ownKey);
+    const std::shared_ptr<const FromDetail>& ownKey() const { return ownKey_; }
     TapOrHold tapOrHold() const { return half_; }
     // The marker this keycap hands to the recorder.
     const std::shared_ptr<RecordingFlag>& indicator() const { return indicator_; }
@@ -109,6 +117,7 @@ public:
     bool acceptsPayload(const DragClass& payload) const override;
     bool drop(const DragClass& payload) override;
     void doubleClickAction() override;
+    QString explanation() const override;
 
     // "Reset Custom": the shown half back to a new target's value.
     void resetCustom();
@@ -119,6 +128,7 @@ protected:
 
 private:
     std::shared_ptr<ToDetail> toDetail_;
+    std::shared_ptr<const FromDetail> ownKey_;
     TapOrHold half_;
     std::shared_ptr<RecordingFlag> indicator_;
     struct FlagWatch;

@@ -13,15 +13,15 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/SegmentedControl.h"
+#include "platform/SlideTransition.h"
 #include "views/canvas/CellMotion.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/ModifierToggleView.h"
 #include "views/canvas/core/KeyPopoverRules.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/PopoverFrame.h"
-#include "views/widgets/SlideTransition.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
 
@@ -186,10 +186,7 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
     listLayout->addStretch();
     const std::shared_ptr<ToDetail> target = toDetail_;
     group_->bindSwitch({[target] { return target->isTapHoldEnabled(); },
-                        [target](bool on) {
-                            ActionScope action("Tap Hold");
-                            target->setIsTapHoldEnabled(on);
-                        }});
+                        [target](bool on) { target->setIsTapHoldEnabled(on); }});
     auto* content = new QWidget(group_);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -302,6 +299,9 @@ void PopoverView::rebuild() {
     case SelectedTab::remap:
         editor_ = new PopoverToDetail(context_, key_->toDetail(selections.condition(), selections.layer()),
                                       key_->keyShape(), metrics_, this);
+        // A tap half left unset types the key itself.
+        for (KeyTopView_ToDetail* keycap : {toDetailEditor()->tapKeycap(), toDetailEditor()->holdKeycap()})
+            keycap->setOwnKey(key_->fromDetail());
         break;
     case SelectedTab::deviceEdit:
         editor_ = new PopoverFromDetail(context_, key_, this);

@@ -8,10 +8,10 @@
 
 #include "model/document/Configuration.h"
 #include "model/document/Rows.h"
+#include "platform/Animations.h"
 #include "views/canvas/CellMotion.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/core/LayoutEditing.h"
-#include "views/widgets/Animations.h"
 
 namespace kq {
 

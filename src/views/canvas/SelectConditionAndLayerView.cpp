@@ -7,12 +7,14 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "model/document/ConditionDetail.h"
 #include "model/document/Selections.h"
 #include "platform/SegmentedControl.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/core/SelectorTexts.h"
+#include "views/widgets/ModelTextField.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {
@@ -59,7 +61,8 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     nameField_->setMinimumWidth(90);
     typePicker_ = new SegmentedControl(editor_);
     typePicker_->setAccessibleName(QStringLiteral("Conditions"));
-    // The segments narrow (their labels elide) only when the editor is too narrow for them.
+    // The segments narrow (their labels elide, whole in their tooltips) only when the editor is
+    // too narrow for them.
     typePicker_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (ConditionType type : kAllConditionTypes)
         typePicker_->addSegment(qs(conditionTypeTexts(type).segment), static_cast<int>(type));
@@ -68,8 +71,9 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     valueLabel_->setFixedWidth(60);
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueField_ = new QLineEdit(editor_);
-    // Wide enough for a typical bundle identifier.
-    valueField_->setMinimumWidth(valueField_->fontMetrics().horizontalAdvance(QStringLiteral("com.apple.Terminal")) + 16);
+    // Wide enough for a typical bundle identifier where the row has room (it takes most of what
+    // is left); at the least, for its start.
+    valueField_->setMinimumWidth(valueField_->fontMetrics().horizontalAdvance(QStringLiteral("com.apple")) + 16);
     editorRow->addWidget(enabledSwitch_);
     editorRow->addWidget(nameField_, 1);
     editorRow->addWidget(typePicker_);
@@ -81,18 +85,29 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
 
     // Each write looks the slot up when it is made: it goes to the slot selected at that moment.
     connect(enabledSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
-        if (auto slot = selectedSlot()) slot->setIsEnabled(on);
+        if (auto slot = selectedSlot()) {
+            ActionScope step(on ? "Enable Condition" : "Disable Condition");
+            slot->setIsEnabled(on);
+        }
         refresh();
     });
-    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bindTextField(nameField_, "Condition Name", [this](const QString& text) {
         if (auto slot = selectedSlot()) slot->setName(text.toStdString());
     });
     connect(typePicker_, &SegmentedControl::activated, this, [this](int index) {
-        if (auto slot = selectedSlot()) slot->setType(static_cast<ConditionType>(typePicker_->tag(index)));
+        if (auto slot = selectedSlot()) {
+            ActionScope step("Condition Type");
+            slot->setType(static_cast<ConditionType>(typePicker_->tag(index)));
+        }
         refresh();
     });
+    // Named after what the field holds for the slot's type: "Condition Identifier".
+    markEditsModel(valueField_);
     connect(valueField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (auto slot = selectedSlot()) slot->setValue(text.toStdString());
+        auto slot = selectedSlot();
+        if (!slot) return;
+        ActionScope step(conditionTypeTexts(slot->type()).valueStep, ActionScope::Merge::inSession);
+        slot->setValue(text.toStdString());
     });
 
     auto* layerRow = new QHBoxLayout();

@@ -88,11 +88,17 @@ private:
     RecordingFlag::Subscription subscription_;
 };
 
-// Where a row's key count is painted: towards the lower right of its cap, by the key size.
-QRectF countLabelIn(const QRectF& row, const QString& text, QFont font, double keySize) {
+// The key count's font: the caption size.
+QFont countFont(QFont font) {
     font.setPointSizeF(font.pointSizeF() * 0.85);
-    const QFontMetricsF metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(text) + 2, metrics.height());
+    return font;
+}
+
+// Where a row's key count is painted: on the lower right corner of its cap, by the key size, in a
+// small badge of its own that keeps it readable over the cap's edge and the fan behind it.
+QRectF countLabelIn(const QRectF& row, const QString& text, const QFont& font, double keySize) {
+    const QFontMetricsF metrics(countFont(font));
+    const QSizeF size(std::max(metrics.horizontalAdvance(text) + 8, metrics.height()), metrics.height());
     const LabelOffset offset = comboCountLabelOffset(keySize);
     const QPointF centre = ComboRowView::keytopRectIn(row).center() + QPointF(offset.x, offset.y);
     return {centre - QPointF(size.width() / 2, size.height() / 2), size};
@@ -111,11 +117,14 @@ public:
         const QRectF row(option.rect);
         ComboRowView::paintRow(*painter, row, *combo, configuration.get());
         const QString count = index.data(ComboListModel::KeyCountRole).toString();
-        QFont caption = option.font;
-        const QRectF label = countLabelIn(row, count, caption, configuration ? configuration->displayKeySize() : 65.0);
-        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        const QRectF label = countLabelIn(row, count, option.font, configuration ? configuration->displayKeySize() : 65.0);
         painter->save();
-        painter->setFont(caption);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(option.palette.color(QPalette::Mid), 0.8));
+        painter->setBrush(option.palette.color(QPalette::Base));
+        const qreal round = label.height() / 2;
+        painter->drawRoundedRect(label.adjusted(0.4, 0.4, -0.4, -0.4), round, round);
+        painter->setFont(countFont(option.font));
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
         painter->drawText(label, Qt::AlignCenter, count);
         if (option.state & QStyle::State_HasFocus) {
@@ -235,6 +244,16 @@ int ComboListView::paneWidth(const QStyle& style) {
 
 QSize ComboListView::sizeHint() const { return {qRound(kComboListWidth), qRound(height_)}; }
 
+QSize ComboListView::minimumSizeHint() const {
+    // The header, one row and the footer.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int header = layout()->itemAt(0)->sizeHint().height();
+    const int least = margins.top() + header + spacing + ComboRowView::kRowHeight + spacing +
+                      footer_->sizeHint().height() + margins.bottom();
+    return {qRound(kComboListWidth), std::min(least, qRound(height_))};
+}
+
 void ComboListView::setSorted(bool sorted) {
     if (sorted == isSorted_) return;
     isSorted_ = sorted;
@@ -303,7 +322,10 @@ void ComboListView::rebuild() {
     const auto& configuration = context_.viewModel.configuration();
     if (configuration && configuration->keymap() && configuration->keymap()->main()) {
         height_ = configuration->keymap()->main()->layoutSize(context_.viewModel.keyMetrics()).height;
-        setFixedHeight(qRound(height_));
+        // As tall as the main device where the editor has the room; lower, its rows scroll
+        // between the header and the footer, which stay in sight.
+        setMaximumHeight(qRound(height_));
+        updateGeometry();
     }
     setFixedWidth(qRound(kComboListWidth));
     // The view moves its current row off a removed row by itself; that is not a pick.
@@ -350,8 +372,7 @@ void ComboListView::currentPicked(const QModelIndex& current) {
     const auto combo = model_->combo(current);
     const auto& configuration = context_.viewModel.configuration();
     if (!combo || !configuration || configuration->selections()->combo() == combo) return;
-    ActionScope action("Select Combo");
-    configuration->selections()->setCombo(combo);
+    configuration->selections()->setCombo(combo); // view state: no undo step
 }
 
 std::shared_ptr<Combo> ComboListView::append(std::shared_ptr<Combo> combo) {

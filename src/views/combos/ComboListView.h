@@ -4,7 +4,8 @@
 // rows show the combos sorted by key count (the store keeps its order) or, with the header's
 // switch off, in stored order, where they can be dragged to a new place. "Add Combo" appends an
 // empty combo; a target-palette key dropped on the footer appends a combo sending it; a row's
-// "delete" takes its combo out of the list. The list is as tall as the drawn main device.
+// "delete" takes its combo out of the list. The list is as tall as the drawn main device where the
+// editor has the room; lower, its rows scroll and the header and "Add Combo" stay in sight.
 //
 // The rows are an item view over ComboListModel: a delegate paints each row and its key count,
 // the arrow keys, Home/End and Page Up/Down select, Delete does what the row's "delete" does and
@@ -20,7 +21,7 @@
 #include "app/ViewContext.h"
 #include "app/support/ModelWatcher.h"
 #include "model/actions/ComboCollection.h"
-#include "views/widgets/FreshOnReturn.h"
+#include "platform/FreshOnReturn.h"
 
 class QAbstractButton;
 class QListView;
@@ -80,6 +81,7 @@ public:
     std::shared_ptr<Configuration> configuration() const { return context_.viewModel.configuration(); }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -37,27 +37,13 @@ namespace {
 
 constexpr double kCellHeight = kComboKeySize * 185.0 / 190.0;
 
-// The popover's content: the target editor, tracking the pointer for the row.
-class ComboPopoverContent : public QWidget {
-public:
-    ComboPopoverContent(const ViewContext& context, ComboRowView* row, const std::shared_ptr<ToDetail>& target)
-        : row_(row) {
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new PopoverToDetail(context, target, KeyShape::square, KeyMetrics{1.0, kComboKeySize}, this));
-        setAttribute(Qt::WA_Hover);
-    }
-
-protected:
-    void enterEvent(QEnterEvent*) override {
-        if (row_) row_->popoverEntered();
-    }
-    void leaveEvent(QEvent*) override {
-        if (row_) row_->popoverLeft();
-    }
-
-private:
-    QPointer<ComboRowView> row_;
-};
+// The popover's content: the target editor.
+QWidget* comboPopoverContent(const ViewContext& context, const std::shared_ptr<ToDetail>& target) {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(new PopoverToDetail(context, target, KeyShape::square, KeyMetrics{1.0, kComboKeySize}, content));
+    return content;
+}
 
 } // namespace
 
@@ -146,8 +132,7 @@ void ComboRowView::paintRow(QPainter& painter, const QRectF& row, const Combo& c
 void ComboRowView::select() {
     const auto& configuration = context_.viewModel.configuration();
     if (!configuration || isSelected()) return;
-    ActionScope action("Select Combo");
-    configuration->selections()->setCombo(combo_);
+    configuration->selections()->setCombo(combo_); // view state: no undo step
 }
 
 void ComboRowView::mousePressEvent(QMouseEvent* event) {
@@ -191,14 +176,17 @@ void ComboRowView::enterEvent(QEnterEvent*) {
     pointerInside_ = true;
     // The delay starts when the pointer moves over the cap, not when a row is laid out under a
     // resting pointer (as a new row is after "Add Combo"). Only an enter on the selected combo
-    // counts, so a click that selects the row under the pointer opens nothing.
-    awaitingMotion_ = isSelected();
+    // counts, so a click that selects the row under the pointer opens nothing; nor does a drop
+    // (the pointer rests where it let go) until the pointer has left the row.
+    awaitingMotion_ = isSelected() && !quietUntilLeave_;
 }
 
 void ComboRowView::leaveEvent(QEvent*) {
     pointerInside_ = false;
     awaitingMotion_ = false;
-    hoverLeft();
+    quietUntilLeave_ = false;
+    // The popover, once open, closes by itself when the pointer has left the cap and the popover.
+    hoverTimer_.stop();
 }
 
 void ComboRowView::hoverEntered() {
@@ -206,29 +194,10 @@ void ComboRowView::hoverEntered() {
     hoverTimer_.start();
 }
 
-void ComboRowView::hoverLeft() {
-    if (!isSelected()) return;
-    hoverTimer_.stop();
-    QTimer::singleShot(kLeaveCheckMs, this, [this] {
-        if (!isHovered_) setShowPopover(false);
-    });
-}
-
 void ComboRowView::openPopover() {
     // Only for a pointer still resting here, and never over an open menu.
     if (!pointerInside_ || QApplication::activePopupWidget() != nullptr) return;
-    isHovered_ = true;
     setShowPopover(true);
-}
-
-void ComboRowView::popoverEntered() { isHovered_ = true; }
-
-void ComboRowView::popoverLeft() {
-    // Never withdrawn: a pointer that comes back within 0.1 s still sees the popover close.
-    QTimer::singleShot(kLeaveCheckMs, this, [this] {
-        isHovered_ = false;
-        setShowPopover(false);
-    });
 }
 
 void ComboRowView::setShowPopover(bool show) {
@@ -240,11 +209,14 @@ void ComboRowView::setShowPopover(bool show) {
     if (popover_) popover_->deleteLater();
     popover_ = new PopoverFrame;
     popover_->setAttribute(Qt::WA_DeleteOnClose);
-    popover_->setContent(new ComboPopoverContent(context_, this, combo_->toDetail()));
+    popover_->setContent(comboPopoverContent(context_, combo_->toDetail()));
     popover_->popup(this, keytopRect().toAlignedRect(), Qt::RightEdge);
 }
 
 void ComboRowView::dragEnterEvent(QDragEnterEvent* event) {
+    quietUntilLeave_ = true;
+    hoverTimer_.stop();
+    awaitingMotion_ = false;
     if (hasDragPayload(event->mimeData())) event->acceptProposedAction();
     else event->ignore();
 }

@@ -5,7 +5,7 @@
 // (paintRow); the row widget lies over it in the list view and takes the pointer. A click selects the combo; a double-click
 // selects it and records its target from the keyboard; a target-palette key or a macro dropped on
 // the cap becomes the tap output. Resting 0.5 s on the cap of the selected combo opens a popover
-// that edits the target; it closes 0.1 s after the pointer leaves the popover.
+// that edits the target; it closes 0.1 s after the pointer has left both the cap and the popover.
 
 #include <QPointer>
 #include <QTimer>
@@ -33,7 +33,7 @@ public:
     ~ComboRowView() override;
 
     static constexpr int kHoverDelayMs = 500;
-    static constexpr int kLeaveCheckMs = 100;
+    static constexpr int kLeaveCheckMs = PopoverFrame::kHoverLeaveMs;
     static constexpr int kRowHeight = 76; // the cell and room for the fan's turned corners
 
     // The cap's keytop frame in a row's rectangle, and the row as the list paints it there.
@@ -45,14 +45,9 @@ public:
     // The cap's keytop frame in the row's coordinates: the area that takes clicks, drops and hover.
     QRectF keytopRect() const;
 
-    bool isHovered() const { return isHovered_; }
     bool showsPopover() const { return popover_ != nullptr && popover_->isVisible(); }
     PopoverFrame* popover() const { return popover_; }
     bool hoverTimerPending() const { return hoverTimer_.isActive(); }
-
-    // The pointer over the popover's content (the popover's own hover tracking calls these).
-    void popoverEntered();
-    void popoverLeft();
 
     QSize sizeHint() const override;
 
@@ -74,7 +69,6 @@ signals:
 private:
     void select();
     void hoverEntered();
-    void hoverLeft();
     void openPopover();
     void setShowPopover(bool show);
     void follow();
@@ -82,9 +76,9 @@ private:
     ViewContext context_;
     std::shared_ptr<Combo> combo_;
     std::shared_ptr<RecordingFlag> nextIndicator_;
-    bool isHovered_ = false;
     bool pointerInside_ = false;
     bool awaitingMotion_ = false; // entered while selected; the first move over the cap arms the timer
+    bool quietUntilLeave_ = false; // a drag came over the row: no popover until the pointer leaves
     QTimer hoverTimer_;
     QPointer<PopoverFrame> popover_;
     QPoint pressPos_;

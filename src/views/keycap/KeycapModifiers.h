@@ -37,7 +37,8 @@ struct KeyTopShapeFrame {
 };
 
 // Applied to the keycap of a key: while the key is the selected one, the pointer coming onto the
-// keycap sets showPopover to true; leaving it changes nothing. A key that is not selected has no
+// keycap sets showPopover to true; leaving it changes nothing here (the popover closes by itself
+// once the pointer has left the keycap and the popover). A key that is not selected has no
 // hover handler at all.
 struct SelectedOnHover {
     bool isSelected = false;

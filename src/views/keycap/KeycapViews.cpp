@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "model/document/Configuration.h"
+#include "platform/Animations.h"
 #include "platform/KeytopText.h"
 #include "platform/SymbolImage.h"
 #include "views/keycap/core/KeycapGeometry.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {

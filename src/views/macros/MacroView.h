@@ -1,7 +1,10 @@
 #pragma once
 
 // The macro tab: the user macro list on the left and, on the right, the selected macro's steps
-// or three lines of guidance while no macro is selected. At most 400 points high.
+// or three lines of guidance while no macro is selected. The blanks beside the steps give way
+// first, down to a margin each: the steps take the width and the height the tab has before they
+// scroll, in either direction, inside an area of their own. The step the inspector selects is
+// scrolled into sight.
 
 #include <QWidget>
 
@@ -9,10 +12,10 @@
 
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
 
 namespace kq {
 
+class SelectedMacro_ToDetail_macrosView;
 class UserMacrosListView;
 
 class MacroView : public QWidget {
@@ -24,7 +27,7 @@ public:
     // Whether the guidance shows (no macro selected).
     bool showsGuidance() const;
     QWidget* guidance() const { return guidance_; }
-    QWidget* stepPane() const { return steps_; }
+    SelectedMacro_ToDetail_macrosView* stepPane() const { return steps_; }
     // The scroll area the step editor lies in.
     QScrollArea* stepScrollArea() const { return stepsScroll_; }
 
@@ -34,9 +37,8 @@ private:
 
     ViewContext context_;
     UserMacrosListView* list_;
-    QStackedWidget* right_;
     QWidget* guidance_;
-    QWidget* steps_;
+    SelectedMacro_ToDetail_macrosView* steps_;
     QScrollArea* stepsScroll_ = nullptr;
 };
 

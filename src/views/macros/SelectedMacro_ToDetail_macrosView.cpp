@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,11 +82,16 @@ private:
 };
 
 // The recording marker after the last step: shown while the recorder waits for the key of a new
-// step (the step editor's next-step flag). Takes no pointer events.
+// step (the step editor's next-step flag). Centred on `centre` (in its parent), it draws a key's
+// marker moved right and down by three margins: its dot lies left of the centre, so the widget
+// may end at its parent's right edge. Takes no pointer events.
 class NextStepMarker : public QWidget {
 public:
-    NextStepMarker(std::shared_ptr<RecordingFlag> flag, double keySize, QWidget* parent)
+    NextStepMarker(std::shared_ptr<RecordingFlag> flag, double keySize, QPoint centre, QWidget* parent)
         : QWidget(parent), flag_(std::move(flag)), keySize_(keySize) {
+        const int across = std::min(int(std::ceil(keySize * 0.75)), parent->width() - 1 - centre.x());
+        const int down = int(std::ceil(keySize * 185.0 / 190.0 * 0.75));
+        setGeometry(centre.x() - across, centre.y() - down, 2 * across + 1, 2 * down + 1);
         setObjectName(QStringLiteral("nextStepMarker"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         subscription_ = flag_->subscribe([this](bool) { update(); });
@@ -176,8 +182,10 @@ void ToDetail_macroView::setFocusMarked(bool marked) {
 
 void ToDetail_macroView::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
-    // Only the selected step opens its modifier switches; leaving does not close them.
-    if (isSelectedStep()) openModifierSwitches(false);
+    // Only the selected step opens its modifier switches; they close by themselves once the
+    // pointer has left the step and the popover. A pointer resting where it dropped something
+    // opens nothing until it has left the step.
+    if (isSelectedStep() && !quietUntilLeave_) openModifierSwitches(false);
 }
 
 void ToDetail_macroView::openModifierSwitches(bool byKeyboard) {
@@ -214,8 +222,19 @@ void ToDetail_macroView::stepDoubleClicked() {
     context_.keyboardMonitor().startMonitoring_ToDetail_macro(step_, nextIndicator_);
 }
 
+void ToDetail_macroView::leaveEvent(QEvent* event) {
+    quietUntilLeave_ = false;
+    QWidget::leaveEvent(event);
+}
+
 void ToDetail_macroView::dragEnterEvent(QDragEnterEvent* event) {
+    quietUntilLeave_ = true;
     if (decodeDrag(event->mimeData())) event->acceptProposedAction();
+}
+
+void ToDetail_macroView::dragLeaveEvent(QDragLeaveEvent* event) {
+    quietUntilLeave_ = false;
+    QWidget::dragLeaveEvent(event);
 }
 
 void ToDetail_macroView::dropEvent(QDropEvent* event) {
@@ -262,9 +281,31 @@ void SelectedMacro_ToDetail_macrosView::refresh() {
     // stays open while its switches write the step.
     if (steps == builtSteps_ && keySize == builtKeySize_) {
         for (auto* cell : cells()) cell->update();
+        revealSelectedStep();
         return;
     }
     rebuild();
+}
+
+void SelectedMacro_ToDetail_macrosView::revealSelectedStep() {
+    const auto& configuration = context_.viewModel.configuration();
+    const Uuid selected = configuration ? configuration->selections()->toDetail_macro()->id() : Uuid{};
+    if (selected == revealed_) return;
+    revealed_ = selected;
+    // Once the rows are laid out: the area this view scrolls in brings the step's column into
+    // sight, with the controls on its edges.
+    QTimer::singleShot(0, this, [this, selected] {
+        const auto all = cells();
+        const auto cell = std::ranges::find_if(all, [&](auto* c) { return c->step()->id() == selected; });
+        if (cell == all.end()) return;
+        for (QWidget* holder = parentWidget(); holder; holder = holder->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(holder)) {
+                const int controls = int(std::round(1.5 * keySize_ / 3));
+                area->ensureWidgetVisible(*cell, controls, 10);
+                return;
+            }
+        }
+    });
 }
 
 void SelectedMacro_ToDetail_macrosView::rebuild() {
@@ -273,6 +314,7 @@ void SelectedMacro_ToDetail_macrosView::rebuild() {
     placeCursor();
     showCursor();
     if (std::exchange(revealAfterBuild_, false)) revealCursor();
+    revealSelectedStep();
 }
 
 void SelectedMacro_ToDetail_macrosView::buildRows() {
@@ -450,10 +492,7 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
             placeControl(slot, i + 1);
             if (id == lastID) {
                 // The marker is the row's: the slot is cut to its button and would clip it.
-                auto* marker = new NextStepMarker(nextIndicator_, k, row);
-                marker->resize(int(std::ceil(k * 1.5)), int(std::ceil(h * 1.5)));
-                const QPoint centre = slot->geometry().center();
-                marker->move(centre.x() - marker->width() / 2, centre.y() - marker->height() / 2);
+                auto* marker = new NextStepMarker(nextIndicator_, k, slot->geometry().center(), row);
                 marker->show();
                 marker->raise();
             } else {

@@ -7,6 +7,8 @@
 // target palette key dropped on a control inserts that key. Every action looks its step up by id
 // when it runs (see MacroStepEdits.h).
 //
+// The step the inspector's list selects is scrolled into sight in the area the view lies in.
+//
 // The step cell: a click selects the step; a double click selects it and records the next key
 // into it (the recorder then walks on through the macro); a target palette key dropped on it
 // replaces its output.
@@ -62,9 +64,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -75,6 +79,7 @@ private:
     std::shared_ptr<RecordingFlag> nextIndicator_;
     QPointer<QWidget> popover_;
     bool focusMarked_ = false;
+    bool quietUntilLeave_ = false; // a drag came over the step: no popover until the pointer leaves
 };
 
 class SelectedMacro_ToDetail_macrosView : public QWidget {
@@ -119,6 +124,8 @@ private:
     void deleteAtCursor();
     // Watches presses on a cell or control, so a click takes the ring there.
     void followPresses(QWidget* item);
+    // Scrolls the selected step into sight in the area this view lies in, once per selection.
+    void revealSelectedStep();
 
     ViewContext context_;
     double keySize_;
@@ -143,6 +150,7 @@ private:
     std::optional<Uuid> cursorStep_;
     const void* cursorMacro_ = nullptr;
     bool revealAfterBuild_ = false;
+    Uuid revealed_; // the step last brought into sight
 };
 
 } // namespace kq

@@ -21,6 +21,7 @@
 #include "views/macros/UserMacroListModel.h"
 #include "views/macros/core/MacroListEdits.h"
 #include "views/widgets/FocusMarkedListView.h"
+#include "views/widgets/ModelTextField.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -250,7 +251,7 @@ void UserMacrosListView::placeRenameField() {
     if (!rename_) return;
     std::weak_ptr<Macro> weak = shownSelection_;
     // Every edit is the new name at once; names are neither trimmed nor checked.
-    connect(rename_, &QLineEdit::textEdited, this, [weak](const QString& text) {
+    bindTextField(rename_, kMacroNameStep, [weak](const QString& text) {
         if (auto macro = weak.lock()) macro->setName(text.toStdString());
     });
     if (hadFocus) rename_->setFocus();

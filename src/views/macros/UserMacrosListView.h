@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/ViewContext.h"
-#include "views/widgets/FreshOnReturn.h"
+#include "platform/FreshOnReturn.h"
 
 class QLineEdit;
 class QListView;

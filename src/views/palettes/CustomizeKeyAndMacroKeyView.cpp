@@ -7,20 +7,20 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
 
-#include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
+#include "platform/FreshOnReturn.h"
+#include "platform/LayoutHold.h"
 #include "platform/SegmentedControl.h"
 #include "views/palettes/core/PaletteTabLabels.h"
-#include "views/widgets/FreshOnReturn.h"
-#include "views/widgets/LayoutHold.h"
+#include "views/widgets/PopoverFrame.h"
 
 namespace kq {
 namespace {
-
-// One undo step per choice of a palette tab.
-constexpr char kChoosePaletteStep[] = "Choose Palette";
 
 template <class E>
 SegmentedControl* makePicker(const QString& title, QWidget* parent) {
@@ -39,17 +39,45 @@ SegmentedControl* makePicker(const QString& title, QWidget* parent) {
     return picker;
 }
 
+// The picker row's two halves meet in the middle while each picker reads whole in its half. When
+// one of them does not, the meeting point moves just as far as that picker needs, and where the
+// row cannot hold both whole, they share it by what they need. `needs` gives what the leading
+// picker and the widest trailing one need (nothing while one picker shows), so the leading
+// picker stays where it is whichever trailing picker shows.
+class PickerRow : public QHBoxLayout {
+public:
+    std::function<std::optional<std::pair<int, int>>()> needs;
+
+    void setGeometry(const QRect& rect) override {
+        QHBoxLayout::setGeometry(rect);
+        const auto need = needs ? needs() : std::nullopt;
+        if (!need || count() < 2) return;
+        const int width = rect.width();
+        const auto [first, second] = *need;
+        int split = width / 2;
+        if (first + second <= width)
+            split = std::clamp(split, first, width - second);
+        else if (first + second > 0)
+            split = int(std::lround(double(width) * first / (first + second)));
+        itemAt(0)->setGeometry(QRect(rect.left(), rect.top(), split, rect.height()));
+        itemAt(1)->setGeometry(QRect(rect.left() + split, rect.top(), width - split, rect.height()));
+    }
+};
+
 } // namespace
 
 CustomizeKeyAndMacroKeyView::CustomizeKeyAndMacroKeyView(const ViewContext& context, PaletteFactories factories,
                                                          QWidget* parent)
     : QWidget(parent), context_(context), factories_(std::move(factories)) {
     setObjectName(QStringLiteral("CustomizeKeyAndMacroKeyView"));
+    // The palettes are what a person clicks after a key: popovers stay off them where they can.
+    PopoverFrame::keepClear(this);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0); // the pickers sit directly on the palette
 
-    pickerRow_ = new QHBoxLayout;
+    auto* pickerRow = new PickerRow;
+    pickerRow_ = pickerRow;
     pickerRow_->setContentsMargins(0, 0, 0, 0);
     pickerRow_->setSpacing(0);
     for (QWidget*& half : halves_) {
@@ -73,6 +101,15 @@ CustomizeKeyAndMacroKeyView::CustomizeKeyAndMacroKeyView(const ViewContext& cont
         connect(picker, &SegmentedControl::activated, this,
                 [this, index, picker](int segment) { choose(index, picker->tag(segment)); });
     }
+
+    pickerRow->needs = [this]() -> std::optional<std::pair<int, int>> {
+        if (shownPickers_.size() < 2) return std::nullopt;
+        // Half the spacing between the two pickers lies in each half.
+        const int spacing = std::max(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+        const auto need = [](const SegmentedControl* picker) { return picker->minimumSizeHint().width(); };
+        return std::pair{need(shownPickers_[0]) + spacing - spacing / 2,
+                         std::max(need(pickers_[toPicker]), need(pickers_[macroPicker])) + spacing / 2};
+    };
 
     // The row is as high whichever pickers it shows, so the palette below never moves.
     int pickerHeight = 0;
@@ -274,10 +311,9 @@ void CustomizeKeyAndMacroKeyView::startPaletteAfresh(QWidget* palette) {
 void CustomizeKeyAndMacroKeyView::choose(PickerIndex picker, int tag) {
     const auto& selections = configuration_ ? configuration_->selections() : nullptr;
     if (!selections || tag < 0) return;
+    // View state: saved with the configuration, never an undo step.
     auto write = [&](auto current, auto value, auto setter) {
-        if (current == value) return;
-        ActionScope action(kChoosePaletteStep);
-        (selections.get()->*setter)(value);
+        if (current != value) (selections.get()->*setter)(value);
     };
     switch (picker) {
     case fromPicker: write(selections->fromTab(), static_cast<FromTab>(tag), &Selections::setFromTab); break;

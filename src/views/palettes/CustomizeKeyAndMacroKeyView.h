@@ -17,9 +17,10 @@
 // comes back with its state afresh: a tab change makes no palette.) The palette gets at most 300
 // points of height; the panel asks for that much whatever the palette, so that another palette
 // never moves it, and gives way down to its pickers and one row of keys (the palette scrolls below
-// that). The pickers never make the panel wider than the editor: their segments narrow and elide.
-// With two pickers the first ends at the panel's middle and the second starts there, so neither
-// moves when the other changes.
+// that). The pickers never make the panel wider than the editor: their paddings give way, then
+// their segments narrow and elide (a cut label shows whole as its tooltip). With two pickers the
+// first ends at the panel's middle and the second starts there, or, where the second would not
+// read whole in its half, as far left as it needs; neither moves when the other changes.
 //
 // Palettes come from PaletteFactories (placeholders until a palette exists).
 

@@ -16,10 +16,11 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
-#include "views/widgets/Animations.h"
+#include "views/widgets/FocusReasons.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -226,10 +227,18 @@ void PaletteSurface::paintCells(QPainter& painter, const QRectF& exposed) {
 void PaletteSurface::setFocusedCell(std::optional<std::size_t> index) {
     if (index && *index >= cellCount()) index.reset();
     if (index == focused_) return;
+    placeRing(index);
+    if (focused_) revealFocusedCell();
+}
+
+void PaletteSurface::placeRing(std::optional<std::size_t> index) {
     if (focused_) updateCell(*focused_);
     focused_ = index;
+    if (focused_) updateCell(*focused_);
+}
+
+void PaletteSurface::revealFocusedCell() {
     if (!focused_) return;
-    updateCell(*focused_);
     // Keep the ringed cell in sight inside the palette's scroll area.
     for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(up);
@@ -267,20 +276,23 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
 
 void PaletteSurface::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    // Only focus that came by the keyboard scrolls. A click rings the cell it presses where it is
+    // (the release must land on that same cell), and focus given back by a closing menu or window
+    // leaves the palette where the person scrolled it.
+    if (!isKeyboardFocus(event->reason())) {
+        if (focused_) updateCell(*focused_);
+        return;
+    }
     if (!focused_ && cellCount() > 0) {
         std::vector<Rect> frames;
         for (std::size_t i = 0; i < cellCount(); ++i) frames.push_back(cellGeometry(i).cell);
-        setFocusedCell(firstKey(frames));
+        placeRing(firstKey(frames));
     }
-    if (focused_) updateCell(*focused_);
+    revealFocusedCell();
     // A scroll area scrolls a widget that takes the focus by Tab into view after this; the ringed
     // cell is what must be seen.
     QTimer::singleShot(0, this, [this] {
-        if (hasFocus() && focused_) {
-            const auto at = focused_;
-            focused_.reset();
-            setFocusedCell(at);
-        }
+        if (hasFocus()) revealFocusedCell();
     });
 }
 
@@ -344,6 +356,8 @@ void PaletteSurface::mousePressEvent(QMouseEvent* event) {
     pressed_ = cellAt(event->position());
     pressPos_ = event->position();
     pressConsumed_ = false;
+    // The keyboard goes on from the pressed cell; it is in sight, so nothing scrolls.
+    if (pressed_) placeRing(pressed_);
     if (pressed_ && longPress_ && longPressTimer_) longPressTimer_->start();
     event->accept();
 }

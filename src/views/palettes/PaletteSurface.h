@@ -13,7 +13,9 @@
 //   tooltip      the cell's toolTip
 //   accessible   the surface's accessible children are its cells, buttons named by accessibleName
 //   keyboard     the surface is one focus stop: the arrow keys move a focus ring to the nearest
-//                cell that way, Space or Return taps the ringed cell
+//                cell that way, Space or Return taps the ringed cell. Focus that comes by the
+//                keyboard scrolls the ring into sight; a click rings the pressed cell and scrolls
+//                nothing, and neither does focus given back by a closing menu or window
 //
 // After a tap, a long press or a drag the surface builds its cells again (new items, new ids),
 // always on a later event-loop turn: nothing rebuilds the cells while one of their handlers runs.
@@ -121,6 +123,9 @@ protected:
 
 private:
     void setHovered(std::optional<std::size_t> index);
+    // Moves the ring without scrolling; revealFocusedCell() scrolls the ringed cell into sight.
+    void placeRing(std::optional<std::size_t> index);
+    void revealFocusedCell();
     void runGesture(const CellAction& action, std::size_t index);
     void startDrag(std::size_t index);
     void longPressed();

@@ -15,8 +15,8 @@
 
 #include <functional>
 
+#include "platform/FreshOnReturn.h"
 #include "views/palettes/PaletteSurface.h"
-#include "views/widgets/FreshOnReturn.h"
 
 class QLineEdit;
 class QScrollArea;

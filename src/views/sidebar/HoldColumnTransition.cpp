@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "views/widgets/SlideTransition.h"
+#include "platform/SlideTransition.h"
 
 namespace kq {
 

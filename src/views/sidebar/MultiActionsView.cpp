@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "model/ChangeHub.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/ToDetail.h"
 #include "platform/DragPayload.h"
@@ -42,13 +43,17 @@ MultiActionsView::MultiActionsView(const ViewContext& context, std::shared_ptr<T
     layout->addWidget(holdTapNotice_);
     repeat_ = new SwitchButton(QStringLiteral("Repeat"), this);
     connect(repeat_, &SwitchButton::toggled, this, [this](bool on) {
-        if (target_) target_->setIs_repeat(on);
+        if (!target_) return;
+        ActionScope step("Repeat");
+        target_->setIs_repeat(on);
     });
     layout->addWidget(repeat_);
 
     threshold_ = new SwitchButton(QStringLiteral("Threshold"), this);
     connect(threshold_, &SwitchButton::toggled, this, [this](bool on) {
-        if (target_) target_->setIsMultiTapThresholdEnabled(on);
+        if (!target_) return;
+        ActionScope step("Threshold");
+        target_->setIsMultiTapThresholdEnabled(on);
     });
     layout->addWidget(threshold_);
     thresholdLabel_ = new QLabel(this);
@@ -57,7 +62,8 @@ MultiActionsView::MultiActionsView(const ViewContext& context, std::shared_ptr<T
     slider_->setBinding({[this] { return target_ ? target_->multiTapThreshold() : 0.0; },
                          [this](double value) {
                              if (target_) target_->setMultiTapThreshold(value);
-                         }});
+                         }},
+                        "Threshold");
     layout->addWidget(slider_);
 
     steps_ = new QWidget(this);

@@ -23,7 +23,7 @@
 #include "views/sidebar/core/StepKeycapPlan.h"
 #include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 namespace kq {
 

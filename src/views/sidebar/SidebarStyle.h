@@ -32,4 +32,9 @@ void fillWhenOpen(QVBoxLayout* list, DisclosureGroup* group);
 // A symbol image as a list row's icon (18 pt, drawn at twice the pixels for sharp scaling).
 QIcon symbolIcon(const QString& name, const QColor& color);
 
+// Undo step names of the controls the remap and combo inspectors share.
+inline constexpr char kTapLabelStep[] = "Tap Label";
+inline constexpr char kHoldLabelStep[] = "Hold Label";
+inline constexpr char kJSONTextStep[] = "JSON Text";
+
 } // namespace kq

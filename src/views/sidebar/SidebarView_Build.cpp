@@ -19,6 +19,7 @@
 #include "views/canvas/KeytopDetails.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
+#include "views/widgets/ModelTextField.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
 
@@ -100,7 +101,10 @@ QWidget* SidebarView_Build::buildEditor() {
     spacer_ = new SwitchButton(QStringLiteral("is Spacer"), editor);
     column->addWidget(spacer_);
     connect(spacer_, &QAbstractButton::toggled, this, [this](bool on) {
-        if (auto key = currentKey()) key->setIsSpacer(on);
+        if (auto key = currentKey()) {
+            ActionScope step("Spacer");
+            key->setIsSpacer(on);
+        }
     });
 
     shapePicker_ = new QComboBox(editor);
@@ -128,7 +132,8 @@ QWidget* SidebarView_Build::buildEditor() {
          },
          [this](bool on) {
              if (auto key = currentKey()) key->fromDetail()->setIsSFSymbol(on);
-         }});
+         }},
+        "Label");
     labelGroup_->setContent(labelField_);
     column->addWidget(labelGroup_);
     column->addStretch(1);
@@ -143,7 +148,7 @@ QWidget* SidebarView_Build::buildEditor() {
     deviceName_->setAccessibleName(QStringLiteral("Device Name"));
     form->addRow(QStringLiteral("Device Name"), deviceName_);
     deviceColumn->addLayout(form);
-    connect(deviceName_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bindTextField(deviceName_, kDeviceNameStep, [this](const QString& text) {
         if (auto detail = currentDetail()) detail->setDevice_name(text.toStdString());
     });
     const std::array<QString, 3> blockNames{QStringLiteral("Main Section"), QStringLiteral("Sub Section"),
@@ -165,7 +170,10 @@ QWidget* SidebarView_Build::buildEditor() {
     builtin_ = new SwitchButton(QStringLiteral("Builtin Keyboard"), condition);
     conditionColumn->addWidget(builtin_);
     connect(builtin_, &QAbstractButton::toggled, this, [this](bool on) {
-        if (auto detail = currentDetail()) detail->setIs_builtin_keyboard(on);
+        if (auto detail = currentDetail()) {
+            ActionScope step(kBuiltinKeyboardStep);
+            detail->setIs_builtin_keyboard(on);
+        }
     });
     const std::array identifiers{DeviceIdentifier::vendor, DeviceIdentifier::product, DeviceIdentifier::location};
     for (std::size_t i = 0; i < identifiers.size(); ++i) {

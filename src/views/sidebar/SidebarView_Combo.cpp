@@ -35,6 +35,7 @@
 #include "views/sidebar/core/ThresholdText.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
+#include "views/widgets/ModelTextField.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
 
@@ -93,13 +94,15 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     auto* labelsLayout = new QVBoxLayout(labels);
     labelsLayout->setContentsMargins(12, 0, 0, 0);
     labelsLayout->addWidget(grayCaption(QStringLiteral("Tap"), labels));
-    tapLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::tap), symbolFlagOf(&target_, TapOrHold::tap));
+    tapLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::tap), symbolFlagOf(&target_, TapOrHold::tap),
+                                         kTapLabelStep);
     labelsLayout->addWidget(tapLabel_);
     labelHold_ = new QWidget(labels);
     auto* holdLayout = new QVBoxLayout(labelHold_);
     holdLayout->setContentsMargins(0, 0, 0, 0);
     holdLayout->addWidget(grayCaption(QStringLiteral("Hold"), labelHold_));
-    holdLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::hold), symbolFlagOf(&target_, TapOrHold::hold));
+    holdLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::hold), symbolFlagOf(&target_, TapOrHold::hold),
+                                          kHoldLabelStep);
     holdLayout->addWidget(holdLabel_);
     labelsLayout->addWidget(labelHold_);
     labelGroup_->setContent(labels);
@@ -141,15 +144,21 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     auto* optionsLayout = new QVBoxLayout(options);
     optionsLayout->setContentsMargins(12, 0, 0, 0);
     threshold_ = optionSwitch(QStringLiteral("Threshold"), options, optionsLayout);
-    connect(threshold_, &QAbstractButton::clicked, this, [this](bool on) { combo_->setIsThresholdEnabled(on); });
+    connect(threshold_, &QAbstractButton::clicked, this, [this](bool on) {
+        ActionScope step("Threshold");
+        combo_->setIsThresholdEnabled(on);
+    });
     thresholdText_ = new QLabel(options);
     optionsLayout->addWidget(thresholdText_);
     slider_ = new StepSlider(10, 500, 10, options);
-    slider_->setBinding({[this] { return combo_->comboThreshold(); }, [this](double v) { combo_->setComboThreshold(v); }});
+    slider_->setBinding({[this] { return combo_->comboThreshold(); }, [this](double v) { combo_->setComboThreshold(v); }},
+                        "Threshold");
     optionsLayout->addWidget(slider_);
     uninterrupt_ = optionSwitch(QStringLiteral("uninterrupt"), options, optionsLayout);
-    connect(uninterrupt_, &QAbstractButton::clicked, this,
-            [this](bool on) { combo_->setDetect_key_down_uninterruptedly(on); });
+    connect(uninterrupt_, &QAbstractButton::clicked, this, [this](bool on) {
+        ActionScope step("Uninterrupt");
+        combo_->setDetect_key_down_uninterruptedly(on);
+    });
     const auto picker = [&](const QString& title, QComboBox*& box, auto setter) {
         // The title above its menu: side by side they are wider than the narrowest column.
         auto* row = new QVBoxLayout;
@@ -161,14 +170,19 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
         box->setMinimumContentsLength(6);
         row->addWidget(box);
         optionsLayout->addLayout(row);
-        connect(box, &QComboBox::activated, this, [this, setter](int index) {
-            if (index >= 0 && index < int(allOrderTypes().size())) ((*combo_).*setter)(allOrderTypes()[std::size_t(index)]);
+        connect(box, &QComboBox::activated, this, [this, setter, step = title.toStdString()](int index) {
+            if (index < 0 || index >= int(allOrderTypes().size())) return;
+            ActionScope action(step);
+            ((*combo_).*setter)(allOrderTypes()[std::size_t(index)]);
         });
     };
     picker(QStringLiteral("Down Order"), downOrder_, &Combo::setKey_down_order);
     picker(QStringLiteral("Up Order"), upOrder_, &Combo::setKey_up_order);
     upWhenAll_ = optionSwitch(QStringLiteral("Up When All Keys Up"), options, optionsLayout);
-    connect(upWhenAll_, &QAbstractButton::clicked, this, [this](bool on) { combo_->setKey_up_when_all_keys_up(on); });
+    connect(upWhenAll_, &QAbstractButton::clicked, this, [this](bool on) {
+        ActionScope step("Up When All Keys Up");
+        combo_->setKey_up_when_all_keys_up(on);
+    });
     optionsGroup_->setContent(options);
     listLayout->addWidget(optionsGroup_);
 
@@ -182,8 +196,8 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSizeF(jsonEditor_->font().pointSizeF() * 0.9);
     jsonEditor_->setFont(mono);
-    connect(jsonEditor_, &QPlainTextEdit::textChanged, this, [this] {
-        const std::string text = jsonEditor_->toPlainText().toStdString();
+    bindTextField(jsonEditor_, kJSONTextStep, [this](const QString& typed) {
+        const std::string text = typed.toStdString();
         if (target_->userJSONEContent() != text) target_->setUserJSONEContent(text);
     });
     customJSONGroup_->setContent(jsonEditor_);

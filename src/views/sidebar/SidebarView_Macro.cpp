@@ -17,6 +17,7 @@
 #include "views/macros/core/MacroListEdits.h"
 #include "views/macros/core/MacroStepEdits.h"
 #include "views/widgets/FocusMarkedListView.h"
+#include "views/widgets/ModelTextField.h"
 
 namespace kq {
 
@@ -31,7 +32,7 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
     auto* editorLayout = new QVBoxLayout(editor_);
     name_->setObjectName(QStringLiteral("macroName"));
     name_->setPlaceholderText(QStringLiteral("Macro Name"));
-    steps_->setObjectName(QStringLiteral("macroSteps"));
+    steps_->setObjectName(QStringLiteral("macroStepList"));
     steps_->setSelectionMode(QAbstractItemView::SingleSelection);
     steps_->setDragDropMode(QAbstractItemView::InternalMove);
     steps_->setDefaultDropAction(Qt::MoveAction);
@@ -41,7 +42,7 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
     stack_->addWidget(editor_);
 
     // Every edit is the new name at once.
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bindTextField(name_, kMacroNameStep, [this](const QString& text) {
         const auto& configuration = context_.viewModel.configuration();
         if (configuration && configuration->isMacroSelected())
             configuration->selections()->macro()->setName(text.toStdString());
@@ -117,6 +118,7 @@ void SidebarView_Macro::rebuildRows() {
         }
         placeCurrentRow(steps_->currentRow());
         rebuilding_ = false;
+        revealSelectedRow(selectedStep);
         return;
     }
     const int current = steps_->currentRow();
@@ -139,6 +141,15 @@ void SidebarView_Macro::rebuildRows() {
     }
     placeCurrentRow(current);
     rebuilding_ = false;
+    revealSelectedRow(selectedStep);
+}
+
+void SidebarView_Macro::revealSelectedRow(const Uuid& selectedStep) {
+    // Once per selection, wherever it was made (the step editor, a recording's walk).
+    if (selectedStep == revealed_) return;
+    revealed_ = selectedStep;
+    for (int row = 0; row < steps_->count(); ++row)
+        if (shown_[std::size_t(row)]->id() == selectedStep) steps_->scrollToItem(steps_->item(row));
 }
 
 // The keys go on from the selected step; without one, from the row they were at.

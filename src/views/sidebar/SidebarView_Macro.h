@@ -3,7 +3,8 @@
 // The macro inspector: the selected macro's name ("Macro Name") and its steps, one row each,
 // where a click selects the step (Selections.toDetail_macro) and dragging a row reorders the
 // steps; from the keyboard, the arrows select and Delete removes the current step. While no macro
-// is selected it shows InitialMacroView instead.
+// is selected it shows InitialMacroView instead. The selected step's row is scrolled into sight
+// when the selection changes, also when the step editor selects it.
 
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/ViewContext.h"
+#include "model/Uuid.h"
 
 class QLineEdit;
 class QListWidget;
@@ -40,6 +42,7 @@ private:
     void refresh();
     void rebuildRows();
     void placeCurrentRow(int before);
+    void revealSelectedRow(const Uuid& selectedStep);
 
     ViewContext context_;
     QStackedWidget* stack_;
@@ -50,6 +53,7 @@ private:
     std::vector<std::shared_ptr<ToDetail_macro>> shown_;
     std::vector<std::pair<std::string, bool>> shownFaces_; // each row's label and symbol flag
     bool rebuilding_ = false;
+    Uuid revealed_; // the step whose row was last scrolled into sight
 };
 
 } // namespace kq

@@ -20,6 +20,7 @@
 #include "views/sidebar/core/UserJSONSwitch.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
+#include "views/widgets/ModelTextField.h"
 
 namespace kq {
 
@@ -64,11 +65,13 @@ SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent
     auto* labelsLayout = new QVBoxLayout(labels);
     labelsLayout->setContentsMargins(12, 0, 0, 0);
     labelTapGroup_ = new DisclosureGroup(QStringLiteral("Tap"), DisclosureGroup::Header::title, labels);
-    tapLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::tap), symbolFlagOf(&target_, TapOrHold::tap));
+    tapLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::tap), symbolFlagOf(&target_, TapOrHold::tap),
+                                         kTapLabelStep);
     labelTapGroup_->setContent(tapLabel_);
     labelsLayout->addWidget(labelTapGroup_);
     labelHoldGroup_ = new DisclosureGroup(QStringLiteral("Hold"), DisclosureGroup::Header::title, labels);
-    holdLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::hold), symbolFlagOf(&target_, TapOrHold::hold));
+    holdLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::hold), symbolFlagOf(&target_, TapOrHold::hold),
+                                          kHoldLabelStep);
     labelHoldGroup_->setContent(holdLabel_);
     labelsLayout->addWidget(labelHoldGroup_);
     labelGroup_->setContent(labels);
@@ -98,8 +101,8 @@ SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSizeF(jsonEditor_->font().pointSizeF() * 0.9);
     jsonEditor_->setFont(mono);
-    connect(jsonEditor_, &QPlainTextEdit::textChanged, this, [this] {
-        const std::string text = jsonEditor_->toPlainText().toStdString();
+    bindTextField(jsonEditor_, kJSONTextStep, [this](const QString& typed) {
+        const std::string text = typed.toStdString();
         if (target_->userJSONEContent() != text) target_->setUserJSONEContent(text);
     });
     customJSONGroup_->setContent(jsonEditor_);
@@ -154,7 +157,7 @@ void SidebarView_Remap::refresh() {
         return;
     }
     const KeyMetrics metrics = context_.viewModel.keyMetrics();
-    halves_->show(target_, key_->keyShape(), metrics);
+    halves_->show(target_, key_->keyShape(), metrics, key_->fromDetail());
     if (tapHoldOptions_->target() != target_) tapHoldOptions_->setTarget(target_);
     if (multiActions_->target() != target_) multiActions_->setTarget(target_);
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "model/ChangeHub.h"
 #include "model/actions/ToDetail.h"
 #include "platform/SegmentedControl.h"
 #include "views/sidebar/SidebarStyle.h"
@@ -28,19 +29,24 @@ TapHoldOptionsView::TapHoldOptionsView(const ViewContext& context, std::shared_p
         typePicker_->addSegment(name, static_cast<int>(type));
     }
     connect(typePicker_, &SegmentedControl::activated, this, [this](int index) {
-        if (target_) target_->setTapHoldType(static_cast<TapHoldType>(typePicker_->tag(index)));
+        if (!target_) return;
+        ActionScope step("Tap Hold Type");
+        target_->setTapHoldType(static_cast<TapHoldType>(typePicker_->tag(index)));
     });
     layout->addWidget(typePicker_);
 
     lazy_ = new SwitchButton(QStringLiteral("lazy"), this);
     connect(lazy_, &SwitchButton::toggled, this, [this](bool on) {
-        if (target_) target_->setIs_lazy(on);
+        if (!target_) return;
+        ActionScope step("Lazy");
+        target_->setIs_lazy(on);
     });
     layout->addWidget(lazy_);
 
     threshold_ = new SwitchButton(QStringLiteral("Threshold"), this);
     connect(threshold_, &SwitchButton::toggled, this, [this](bool on) {
         if (!target_) return;
+        ActionScope step("Threshold");
         if (target_->tapHoldType() == TapHoldType::chord)
             target_->setIs_alone_timeout_enabled(on);
         else
@@ -64,7 +70,8 @@ TapHoldOptionsView::TapHoldOptionsView(const ViewContext& context, std::shared_p
                                  target_->setTo_if_alone_timeout_milliseconds(value);
                              else
                                  target_->setTo_if_held_down_threshold_milliseconds(value);
-                         }});
+                         }},
+                        "Threshold");
     layout->addWidget(slider_);
     setTarget(std::move(target));
 }

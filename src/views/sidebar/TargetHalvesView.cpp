@@ -42,10 +42,12 @@ QWidget* TargetHalvesView::column(TapOrHold half, KeyTopView_ToDetail*& keycap, 
     return box;
 }
 
-void TargetHalvesView::show(std::shared_ptr<ToDetail> target, KeyShape shape, const KeyMetrics& metrics) {
+void TargetHalvesView::show(std::shared_ptr<ToDetail> target, KeyShape shape, const KeyMetrics& metrics,
+                            std::shared_ptr<const FromDetail> ownKey) {
     target_ = std::move(target);
     for (KeyTopView_ToDetail* keycap : {tapKeycap_, holdKeycap_}) {
         if (keycap->toDetail() != target_) keycap->setToDetail(target_);
+        keycap->setOwnKey(ownKey);
         keycap->setKeyShape(shape, metrics);
     }
     tapModifiers_->refresh();

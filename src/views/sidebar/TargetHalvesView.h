@@ -17,6 +17,7 @@
 
 namespace kq {
 
+class FromDetail;
 class KeyTopView_ToDetail;
 class ModifierToggleView;
 class ToDetail;
@@ -28,7 +29,9 @@ public:
                      QWidget* parent = nullptr);
 
     // Points both halves at `target`, drawn in `shape`, and shows the hold column as its switch says.
-    void show(std::shared_ptr<ToDetail> target, KeyShape shape, const KeyMetrics& metrics);
+    // `ownKey` is the source of the key whose target it is (none for a combo's).
+    void show(std::shared_ptr<ToDetail> target, KeyShape shape, const KeyMetrics& metrics,
+              std::shared_ptr<const FromDetail> ownKey = nullptr);
 
     KeyTopView_ToDetail* tapKeycap() const { return tapKeycap_; }
     KeyTopView_ToDetail* holdKeycap() const { return holdKeycap_; }

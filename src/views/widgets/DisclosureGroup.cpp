@@ -10,7 +10,8 @@
 
 #include <cmath>
 
-#include "views/widgets/Animations.h"
+#include "model/ChangeHub.h"
+#include "platform/Animations.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {
@@ -70,8 +71,10 @@ DisclosureGroup::DisclosureGroup(const QString& title, Header header, QWidget* p
         switch_ = new SwitchButton(title, this);
         row->addWidget(switch_, 1);
         connect(switch_, &QAbstractButton::clicked, this, [this](bool on) {
-            if (switchBinding_.set)
+            if (switchBinding_.set) {
+                ActionScope step(switchStep_);
                 switchBinding_.set(on);
+            }
             emit switchToggled(on);
         });
     } else {
@@ -119,8 +122,9 @@ void DisclosureGroup::setExpanded(bool expanded) {
     emit expandedChanged(expanded);
 }
 
-void DisclosureGroup::bindSwitch(Binding<bool> binding) {
+void DisclosureGroup::bindSwitch(Binding<bool> binding, std::string step) {
     switchBinding_ = std::move(binding);
+    switchStep_ = step.empty() ? title().toStdString() : std::move(step);
     refresh();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 #include "model/Binding.h"
 
 class QLabel;
@@ -41,9 +43,10 @@ public:
 
     // The header switch (Header::titledSwitch), else nullptr.
     SwitchButton* headerSwitch() const { return switch_; }
-    // Binds the header switch: the user's toggles are written through `binding`, and refresh()
-    // shows the bound value without writing it.
-    void bindSwitch(Binding<bool> binding);
+    // Binds the header switch: the user's toggles are written through `binding`, each as an undo
+    // step named `step` (the title when empty), and refresh() shows the bound value without
+    // writing it.
+    void bindSwitch(Binding<bool> binding, std::string step = {});
     void refresh();
 
     // The chevron button that opens and closes the group.
@@ -67,6 +70,7 @@ private:
     QWidget* content_ = nullptr;
     Transition* openness_;
     Binding<bool> switchBinding_;
+    std::string switchStep_;
 };
 
 } // namespace kq

@@ -7,9 +7,13 @@
 
 #include <algorithm>
 
+#include "model/ChangeHub.h"
+#include "views/widgets/ModelTextField.h"
+
 namespace kq {
 
-DisplayTextFieldView::DisplayTextFieldView(Binding<std::string> string, Binding<bool> isSFSymbol, QWidget* parent)
+DisplayTextFieldView::DisplayTextFieldView(Binding<std::string> string, Binding<bool> isSFSymbol, std::string step,
+                                           QWidget* parent)
     : QWidget(parent),
       string_(std::move(string)),
       isSFSymbol_(std::move(isSFSymbol)),
@@ -26,13 +30,15 @@ DisplayTextFieldView::DisplayTextFieldView(Binding<std::string> string, Binding<
     lineEdit_->setClearButtonEnabled(false);
 
     // Only the user's edits are written: textEdited and clicked are not sent by refresh().
-    connect(lineEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bindTextField(lineEdit_, std::move(step), [this](const QString& text) {
         if (string_.set)
             string_.set(text.toStdString());
     });
     connect(checkBox_, &QCheckBox::clicked, this, [this](bool checked) {
-        if (isSFSymbol_.set)
+        if (isSFSymbol_.set) {
+            ActionScope step("SF Symbol");
             isSFSymbol_.set(checked);
+        }
         showPlaceholder(checked);
     });
     refresh();

@@ -2,7 +2,8 @@
 
 // The one-line editor of a keycap label: a checkbox that says whether the text names a symbol
 // image, and the text field. It edits a pair of bound values and knows nothing of the model
-// object behind them; every keystroke and every tick is written through the bindings at once.
+// object behind them; every keystroke and every tick is written through the bindings at once, the
+// keystrokes of one edit session as one undo step named `step`, a tick as a "SF Symbol" step.
 
 #include <QWidget>
 
@@ -18,7 +19,8 @@ namespace kq {
 class DisplayTextFieldView : public QWidget {
     Q_OBJECT
 public:
-    DisplayTextFieldView(Binding<std::string> string, Binding<bool> isSFSymbol, QWidget* parent = nullptr);
+    DisplayTextFieldView(Binding<std::string> string, Binding<bool> isSFSymbol, std::string step,
+                         QWidget* parent = nullptr);
 
     // Shows the bound values again (after the model changed elsewhere) without writing them; a
     // text that did not change is left alone, so typing is not disturbed.

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Animations.h"
 #include "platform/SymbolImage.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/FloatingOverlay.h"
+#include "views/widgets/FocusReasons.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -208,8 +209,7 @@ bool HoverSymbolButton::hitButton(const QPoint& pos) const { return rect().conta
 
 void HoverSymbolButton::focusInEvent(QFocusEvent* event) {
     // The ring shows where the keyboard put the focus, not where a window's opening left it.
-    const Qt::FocusReason reason = event->reason();
-    focusRing_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    focusRing_ = isKeyboardFocus(event->reason());
     QAbstractButton::focusInEvent(event);
 }
 

@@ -2,21 +2,25 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "platform/Animations.h"
 #include "platform/WindowCompositing.h"
-#include "views/widgets/Animations.h"
 
 namespace kq {
 namespace {
@@ -52,8 +56,17 @@ bool inside(const QWidget* widget, const QWidget* popover) {
     return false;
 }
 
+// The widgets popovers keep clear of.
+std::vector<QPointer<QWidget>>& keptClear() {
+    static std::vector<QPointer<QWidget>> widgets;
+    return widgets;
+}
+
+} // namespace
+
 // Watches the whole application while popovers are open and closes them when the user acts
-// elsewhere. It only looks: every event goes on to its receiver.
+// elsewhere; tells the popovers opened by hovering where the pointer goes, and every popover when
+// its anchor moves. It only looks: every event goes on to its receiver.
 class PopoverDismisser : public QObject {
 public:
     static PopoverDismisser& instance() {
@@ -67,8 +80,12 @@ public:
         if (!installed_) {
             QCoreApplication::instance()->installEventFilter(this);
             installed_ = true;
+            buttons_ = Qt::NoButton;
         }
     }
+    // Whether a mouse button is held down, as the mouse events seen since a popover opened tell.
+    bool buttonsHeld() const { return buttons_ != Qt::NoButton; }
+
     void remove(PopoverFrame* popover) {
         std::erase_if(open_, [popover](const QPointer<PopoverFrame>& p) { return p.isNull() || p == popover; });
         if (open_.empty() && installed_) {
@@ -82,6 +99,10 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            buttons_ = static_cast<QMouseEvent*>(event)->buttons();
+            if (event->type() == QEvent::MouseButtonRelease) break;
+            [[fallthrough]];
         case QEvent::ContextMenu:
         case QEvent::Wheel:
         case QEvent::TabletPress:
@@ -97,7 +118,22 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowStateChange:
-            if (watched->isWidgetType()) closeAnchoredTo(static_cast<QWidget*>(watched), event->type());
+            if (watched->isWidgetType()) {
+                closeAnchoredTo(static_cast<QWidget*>(watched), event->type());
+                if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+                    followAnchorsIn(static_cast<QWidget*>(watched));
+            }
+            break;
+        // Mouse moves reach the application's filters also where no widget tracks them.
+        case QEvent::MouseMove:
+            buttons_ = static_cast<QMouseEvent*>(event)->buttons();
+            pointerAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            break;
+        case QEvent::Enter:
+            if (const auto* enter = dynamic_cast<QEnterEvent*>(event)) pointerAt(enter->globalPosition().toPoint());
+            break;
+        case QEvent::Leave:
+            if (watched->isWidgetType()) pointerLeft(static_cast<QWidget*>(watched));
             break;
         default: break;
         }
@@ -131,11 +167,36 @@ private:
         }
     }
 
+    void pointerAt(QPoint global) {
+        const auto open = open_;
+        for (const QPointer<PopoverFrame>& popover : open)
+            if (popover && popover->isVisible()) popover->pointerAt(global);
+    }
+    // The pointer left a popover or its anchor (or a widget holding either) for a place no event
+    // names yet: another application's window, the desktop.
+    void pointerLeft(const QWidget* widget) {
+        const auto open = open_;
+        for (const QPointer<PopoverFrame>& popover : open) {
+            if (!popover || !popover->isVisible()) continue;
+            const QWidget* anchor = popover->anchorWidget();
+            if (inside(popover, widget) || (anchor && inside(anchor, widget))) popover->pointerAt(std::nullopt);
+        }
+    }
+    // A widget moved or changed size: the popovers whose anchor it holds go along. The window
+    // itself moving closes them instead (closeAnchoredTo).
+    void followAnchorsIn(const QWidget* widget) {
+        if (widget->isWindow()) return;
+        const auto open = open_;
+        for (const QPointer<PopoverFrame>& popover : open) {
+            if (!popover || !popover->isVisible() || !popover->anchorWidget()) continue;
+            if (inside(popover->anchorWidget(), widget)) popover->follow();
+        }
+    }
+
     std::vector<QPointer<PopoverFrame>> open_;
     bool installed_ = false;
+    Qt::MouseButtons buttons_ = Qt::NoButton; // as the last mouse event left them
 };
-
-} // namespace
 
 PopoverFrame::PopoverFrame(QWidget* parent, Opening opening)
     : QWidget(parent, flagsFor(opening)), layout_(new QVBoxLayout(this)), opening_(opening),
@@ -150,6 +211,10 @@ PopoverFrame::PopoverFrame(QWidget* parent, Opening opening)
     if (opening == Opening::hover) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFocusPolicy(Qt::NoFocus);
+        leaveTimer_ = new QTimer(this);
+        leaveTimer_->setSingleShot(true);
+        leaveTimer_->setInterval(kHoverLeaveMs);
+        connect(leaveTimer_, &QTimer::timeout, this, &PopoverFrame::pointerLeftLongEnough);
     }
     layout_->setSpacing(0);
     applyMargins();
@@ -194,11 +259,63 @@ void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
         return;
     endRefit();
     anchor_ = anchorWidget;
-    if (anchor.isEmpty())
-        anchor = anchorWidget->rect();
-    const QRect global(anchorWidget->mapToGlobal(anchor.topLeft()), anchor.size());
-    QScreen* screen = anchorWidget->screen() != nullptr ? anchorWidget->screen() : QGuiApplication::primaryScreen();
+    anchorRect_ = anchor.isEmpty() ? anchorWidget->rect() : anchor;
+    preferred_ = edge;
+    pointerHeld_ = true; // opened where the pointer rests
+    if (leaveTimer_ != nullptr)
+        leaveTimer_->stop();
+    place(anchorOnScreen(), edge);
+    show();
+    raise();
+    if (opening_ == Opening::click) {
+        activateWindow();
+        if (content_ != nullptr)
+            content_->setFocus(Qt::PopupFocusReason);
+    }
+    update();
+}
+
+void PopoverFrame::reanchor(QWidget* anchorWidget, QRect anchor) {
+    if (anchorWidget == nullptr)
+        return;
+    anchor_ = anchorWidget;
+    anchorRect_ = anchor.isEmpty() ? anchorWidget->rect() : anchor;
+    if (isVisible())
+        follow();
+}
+
+QRect PopoverFrame::anchorOnScreen() const {
+    if (!anchor_)
+        return {};
+    return {anchor_->mapToGlobal(anchorRect_.topLeft()), anchorRect_.size()};
+}
+
+void PopoverFrame::follow() {
+    if (!anchor_ || following_)
+        return;
+    const QRect anchor = anchorOnScreen();
+    const QScopedValueRollback<bool> guard(following_, true);
+    endRefit();
+    place(anchor, preferred_);
+    update();
+}
+
+void PopoverFrame::keepClear(QWidget* widget) {
+    auto& widgets = keptClear();
+    std::erase_if(widgets, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    widgets.emplace_back(widget);
+}
+
+void PopoverFrame::place(QRect global, Qt::Edge edge) {
+    QScreen* screen = anchor_ && anchor_->screen() != nullptr ? anchor_->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+    // The widgets to keep clear of, on the screen, in the anchor's window.
+    std::vector<QRect> clearOf;
+    for (const QPointer<QWidget>& kept : keptClear()) {
+        if (!kept || !kept->isVisible() || !anchor_ || kept->window() != anchor_->window() || kept->isAncestorOf(anchor_))
+            continue;
+        clearOf.emplace_back(kept->mapToGlobal(QPoint(0, 0)), kept->size());
+    }
 
     auto sizeFor = [this](Qt::Edge e) {
         edge_ = e;
@@ -215,39 +332,98 @@ void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
         }
         return true;
     };
+    // The arrow's tip touches the middle of the anchor's edge.
+    auto tipFor = [&](Qt::Edge e) {
+        switch (e) {
+        case Qt::BottomEdge: return QPoint(global.center().x(), global.bottom() + 1);
+        case Qt::TopEdge: return QPoint(global.center().x(), global.top());
+        case Qt::RightEdge: return QPoint(global.right() + 1, global.center().y());
+        case Qt::LeftEdge: return QPoint(global.left(), global.center().y());
+        }
+        return global.center();
+    };
+    auto isClear = [&](const QRect& window) {
+        const QRect panel = window.marginsRemoved(QMargins(kShadow, kShadow, kShadow, kShadow));
+        return std::none_of(clearOf.begin(), clearOf.end(), [&](const QRect& r) { return r.intersects(panel); });
+    };
+    // Slides the window along the anchor's edge, as far as the arrow stays on the panel's straight
+    // part and the window on the screen, to clear the kept widgets; the nearest clear place wins.
+    auto slidClear = [&](QPoint tip, QSize size, QPoint topLeft) {
+        if (isClear(QRect(topLeft, size)))
+            return topLeft;
+        const bool across = vertical(edge_); // slides left and right
+        const int reach = kShadow + kCornerRadius + kArrowHalfWidth;
+        const int at = across ? tip.x() : tip.y();
+        const int length = across ? size.width() : size.height();
+        const int low = std::max(at - length + reach, across ? available.left() : available.top());
+        const int high = std::min(at - reach, (across ? available.right() : available.bottom()) - length + 1);
+        std::optional<QPoint> best;
+        for (const QRect& r : clearOf) {
+            const int before = (across ? r.left() : r.top()) - length + kShadow;
+            const int after = (across ? r.right() : r.bottom()) + 1 - kShadow;
+            for (const int start : {before, after}) {
+                if (start < low || start > high)
+                    continue;
+                const QPoint moved = across ? QPoint(start, topLeft.y()) : QPoint(topLeft.x(), start);
+                if (!isClear(QRect(moved, size)))
+                    continue;
+                if (!best || (moved - topLeft).manhattanLength() < (*best - topLeft).manhattanLength())
+                    best = moved;
+            }
+        }
+        return best.value_or(topLeft);
+    };
+
     // The preferred side, else the opposite one, else one of the other two: never over the anchor
-    // while some side has room.
+    // while some side has room, and clear of the kept widgets where a side allows it.
     const Qt::Edge turned = vertical(edge) ? Qt::RightEdge : Qt::BottomEdge;
-    Qt::Edge chosen = edge;
+    std::optional<Qt::Edge> fitting;
+    std::optional<std::pair<Qt::Edge, QPoint>> clear;
     for (Qt::Edge candidate : {edge, opposite(edge), turned, opposite(turned)}) {
-        if (fits(candidate, sizeFor(candidate))) {
-            chosen = candidate;
+        const QSize size = sizeFor(candidate);
+        if (!fits(candidate, size))
+            continue;
+        if (!fitting)
+            fitting = candidate;
+        const QPoint tip = tipFor(candidate);
+        const QPoint topLeft = slidClear(tip, size, placeFor(tip, size));
+        if (isClear(QRect(topLeft, size))) {
+            clear.emplace(candidate, topLeft);
             break;
         }
     }
+    const Qt::Edge chosen = clear ? clear->first : fitting.value_or(edge);
     const QSize size = sizeFor(chosen);
-
-    // The arrow's tip touches the middle of the anchor's edge.
-    QPoint tipGlobal;
-    switch (edge_) {
-    case Qt::BottomEdge: tipGlobal = QPoint(global.center().x(), global.bottom() + 1); break;
-    case Qt::TopEdge: tipGlobal = QPoint(global.center().x(), global.top()); break;
-    case Qt::RightEdge: tipGlobal = QPoint(global.right() + 1, global.center().y()); break;
-    case Qt::LeftEdge: tipGlobal = QPoint(global.left(), global.center().y()); break;
-    }
-    const QPoint topLeft = placeFor(tipGlobal, size);
+    const QPoint tipGlobal = tipFor(chosen);
+    const QPoint topLeft = clear ? clear->second : placeFor(tipGlobal, size);
     tip_ = tipGlobal - topLeft;
     placed_ = QRect(topLeft, size);
     setGeometry(placed_);
     updateMask();
-    show();
-    raise();
-    if (opening_ == Opening::click) {
-        activateWindow();
-        if (content_ != nullptr)
-            content_->setFocus(Qt::PopupFocusReason);
+}
+
+void PopoverFrame::pointerAt(std::optional<QPoint> global) {
+    if (opening_ != Opening::hover || leaveTimer_ == nullptr)
+        return;
+    const bool held = global && (geometry().contains(*global) || anchorOnScreen().contains(*global));
+    pointerHeld_ = held;
+    if (held)
+        leaveTimer_->stop();
+    else if (!leaveTimer_->isActive())
+        leaveTimer_->start();
+}
+
+void PopoverFrame::pointerLeftLongEnough() {
+    if (pointerHeld_ || !isVisible())
+        return;
+    // A drop-down list of the popover's own, or a button held down (a drag that began inside):
+    // the person is still at work here. Asked again a moment later.
+    const QWidget* popup = QApplication::activePopupWidget();
+    if ((popup != nullptr && inside(popup, this)) || PopoverDismisser::instance().buttonsHeld()) {
+        leaveTimer_->start();
+        return;
     }
-    update();
+    close();
 }
 
 QPoint PopoverFrame::placeFor(QPoint tipGlobal, QSize size) const {
@@ -482,6 +658,8 @@ void PopoverFrame::keyPressEvent(QKeyEvent* event) {
 void PopoverFrame::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     endRefit();
+    if (leaveTimer_ != nullptr)
+        leaveTimer_->stop();
     PopoverDismisser::instance().remove(this);
     emit closed();
 }

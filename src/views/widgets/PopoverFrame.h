@@ -7,7 +7,13 @@
 // it and still goes to whatever lies under the pointer. It also closes on Escape, when its anchor
 // is hidden or its anchor's window moves, and when the application loses the focus. A popover
 // opened by hovering (the default) is shown without being activated and never takes the keyboard
-// focus; one opened by a click may (it may hold text fields).
+// focus; one opened by a click may (it may hold text fields). A popover opened by hovering also
+// closes kHoverLeaveMs after the pointer has left both it and its anchor, unless the pointer came
+// back meanwhile (never while a drop-down list of its own is open or a button is held).
+//
+// It opens beside its anchor, on the asked side where the screen has room, and keeps clear of the
+// widgets marked with keepClear() (the palettes) wherever some side, or a slide along a side, has
+// room for that. When the anchor moves or changes size in its window, the popover goes with it.
 //
 // Where the window system composites, the rounded frame is drawn on a see-through window with a
 // soft shadow; elsewhere the window is opaque and cut to the frame's outline by a mask.
@@ -16,12 +22,17 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "views/widgets/SlideTransition.h"
+#include <optional>
+
+#include "platform/SlideTransition.h"
 
 class QPainterPath;
+class QTimer;
 class QVBoxLayout;
 
 namespace kq {
+
+class PopoverDismisser;
 
 class PopoverFrame : public QWidget {
     Q_OBJECT
@@ -29,6 +40,7 @@ public:
     static constexpr int kArrowLength = 8;
     static constexpr int kArrowHalfWidth = 9;
     static constexpr int kCornerRadius = 10;
+    static constexpr int kHoverLeaveMs = 100;
 
     enum class Opening { hover, click };
 
@@ -45,9 +57,20 @@ public:
 
     // Opens at `anchor` (a rectangle of anchorWidget's coordinates; its whole rectangle when
     // empty), attached to the anchor's `edge`: Qt::TopEdge opens above it, BottomEdge below,
-    // LeftEdge and RightEdge beside it. When the screen has no room there it opens on the other
-    // side, else on one of the two other sides; it is kept on the screen, beside its anchor.
+    // LeftEdge and RightEdge beside it. When the screen has no room there, or only over a widget
+    // kept clear, it opens on the other side, else on one of the two other sides; it is kept on
+    // the screen, beside its anchor.
     void popup(QWidget* anchorWidget, QRect anchor = {}, Qt::Edge edge = Qt::BottomEdge);
+    // Points the open popover at another anchor (one that took the place of the first) and goes
+    // there.
+    void reanchor(QWidget* anchorWidget, QRect anchor = {});
+
+    // Popovers keep clear of `widget` where they can (the palettes, which the user clicks next).
+    static void keepClear(QWidget* widget);
+
+    // Opened by hovering: whether the pointer is over the popover or its anchor, as its last events
+    // tell; true for a popover opened by a click.
+    bool holdsPointer() const { return opening_ == Opening::click || pointerHeld_; }
 
     // Takes the size its content asks for now, on the side it opened at, its arrow staying on the
     // anchor. The content stands at its new place at once; the drawn panel follows from its old
@@ -81,6 +104,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class PopoverDismisser;
+
+    // Places the popover at the anchor's rectangle (on the screen), on the preferred side or the
+    // first other one that has room (see popup()).
+    void place(QRect anchorGlobal, Qt::Edge preferred);
+    QRect anchorOnScreen() const;
+    // The anchor or a widget that holds it moved or changed size: the popover goes with it.
+    void follow();
+    // Where the pointer is now (none: it left the anchor or the popover to somewhere unknown).
+    void pointerAt(std::optional<QPoint> global);
+    void pointerLeftLongEnough();
     void applyMargins();
     void updateMask();
     QPainterPath outlineOf(const QRect& panel) const;
@@ -92,7 +126,12 @@ private:
     QVBoxLayout* layout_;
     QPointer<QWidget> content_;
     QPointer<QWidget> anchor_;
+    QRect anchorRect_; // in the anchor's coordinates
+    Qt::Edge preferred_ = Qt::BottomEdge;
     Opening opening_;
+    bool pointerHeld_ = true;
+    QTimer* leaveTimer_ = nullptr;
+    bool following_ = false;
     bool translucent_;
     Qt::Edge edge_ = Qt::BottomEdge;
     QPoint tip_;

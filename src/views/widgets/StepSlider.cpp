@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/ChangeHub.h"
+
 namespace kq {
 
 StepSlider::StepSlider(double minimum, double maximum, double step, QWidget* parent)
@@ -30,10 +32,16 @@ StepSlider::StepSlider(double minimum, double maximum, double step, QWidget* par
         if (chosen == value_)
             return;
         value_ = chosen;
-        if (binding_.set)
+        if (binding_.set) {
+            // The moves of one drag merge into one step.
+            ActionScope step(undoStep_, slider_->isSliderDown() ? ActionScope::Merge::inSession : ActionScope::Merge::never);
             binding_.set(chosen);
+        }
         emit valueEdited(chosen);
     });
+    // A drag is a session of its own, whether or not the focus moved in between.
+    connect(slider_, &QSlider::sliderPressed, this, [] { ChangeHub::instance().endEditSession(); });
+    connect(slider_, &QSlider::sliderReleased, this, [] { ChangeHub::instance().endEditSession(); });
 }
 
 int StepSlider::stopCount() const {
@@ -57,8 +65,9 @@ void StepSlider::setValue(double value) {
     slider_->setValue(nearestStop(value));
 }
 
-void StepSlider::setBinding(Binding<double> binding) {
+void StepSlider::setBinding(Binding<double> binding, std::string step) {
     binding_ = std::move(binding);
+    undoStep_ = std::move(step);
     refresh();
 }
 

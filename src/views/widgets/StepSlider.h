@@ -3,9 +3,12 @@
 // A slider over a range of numbers in fixed steps (30…65 in steps of 5, 500…1500 in steps of
 // 100). It follows a stored value without ever writing it: a value off the grid or outside the
 // range puts the knob at the nearest stop and stays stored as it is. Only when the user moves the
-// knob is a grid value written (through the binding, and by valueEdited).
+// knob is a grid value written (through the binding, and by valueEdited). Each move by the keys or
+// a click is an undo step of its own; one drag of the knob is one step.
 
 #include <QWidget>
+
+#include <string>
 
 #include "model/Binding.h"
 
@@ -29,8 +32,9 @@ public:
     // Follows a value: moves the knob, writes nothing, emits nothing.
     void setValue(double value);
 
-    // Reads and writes the value through `binding`; refresh() follows the bound value.
-    void setBinding(Binding<double> binding);
+    // Reads and writes the value through `binding`, each write an undo step named `step`;
+    // refresh() follows the bound value.
+    void setBinding(Binding<double> binding, std::string step);
     void refresh();
 
     QSlider* slider() const { return slider_; }
@@ -48,6 +52,7 @@ private:
     double value_;
     QSlider* slider_;
     Binding<double> binding_;
+    std::string undoStep_;
 };
 
 } // namespace kq

@@ -1,12 +1,14 @@
 #include "views/widgets/SwitchButton.h"
 
 #include <QFontMetrics>
-
-#include <algorithm>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
-#include "views/widgets/Animations.h"
+#include <algorithm>
+
+#include "platform/Animations.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -40,6 +42,20 @@ QSize SwitchButton::minimumSizeHint() const {
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : std::min(metrics.horizontalAdvance(text()), kMinTextWidth) + kSpacing;
     return {textWidth + kTrackWidth + 4, sizeHint().height()};
+}
+
+bool SwitchButton::isElided() const { return !text().isEmpty() && width() < sizeHint().width(); }
+
+bool SwitchButton::event(QEvent* event) {
+    // A text cut short shows whole when the pointer rests on it.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (isElided())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractButton::event(event);
 }
 
 QRectF SwitchButton::trackRect() const {

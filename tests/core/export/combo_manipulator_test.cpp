@@ -436,6 +436,34 @@ TEST(ComboManipulator, ChordWithOneHalfIsThatHalfsPlainForm) {
         }
 }
 
+// A combo has no key of its own: with only its hold half and tap/hold on it sends that half for
+// both (the duration style as a tap/hold, the chord style as its plain form above); with tap/hold off
+// the hold half is dormant and nothing is written; with only its tap half the duration style is its
+// plain form too.
+TEST(ComboManipulator, OneHalfInTheDurationStyleAndADormantHold) {
+    KarabinerLint lint;
+    ComboInputs holdOnly;
+    setHold(holdOnly.to(), TK(TK::ModifierKeys::left_shift));
+    EXPECT_EQ(holdOnly.render(), std::nullopt) << "tap/hold off: dormant";
+    EXPECT_EQ(comboUserJSONPreview(*holdOnly.desk.config, *holdOnly.combo, holdOnly.layer, holdOnly.condition),
+              "there is no Valid Customization");
+    holdOnly.to().setIsTapHoldEnabled(true);
+    holdOnly.to().setTapHoldType(TapHoldType::duration);
+    const auto duration = asArray(*holdOnly.render());
+    ASSERT_EQ(duration.size(), 1u);
+    EXPECT_EQ(duration[0]["to_if_alone"][0]["key_code"], "left_shift");
+    EXPECT_EQ(duration[0]["to_if_held_down"][0]["key_code"], "left_shift");
+    EXPECT_EQ(lint.manipulator(duration[0]), std::vector<std::string>{});
+
+    ComboInputs tapOnly;
+    setTap(tapOnly.to(), TK(TK::LetterKeys::b), {true, true});
+    const auto plain = tapOnly.render();
+    tapOnly.to().setIsTapHoldEnabled(true);
+    tapOnly.to().setTapHoldType(TapHoldType::duration);
+    tapOnly.to().setIs_held_down_threshold_enabled(true);
+    EXPECT_EQ(tapOnly.render(), plain);
+}
+
 // --- combo rule --------------------------------------------------------------------------------
 
 std::vector<std::size_t> keyCounts(const nlohmann::json& rule) {
@@ -510,10 +538,21 @@ TEST(ComboRule, FailingComboIsMarkedAndSelected) {
         FAIL() << "a combo key in a switched-off block must stop the export";
     } catch (const ExportError& error) {
         EXPECT_EQ(error.errorCase(), Case::invalidIDinKeymap);
+        // Every failing combo is named, by its keys, its slot and its layer.
+        ASSERT_EQ(error.others().size(), 1u);
+        EXPECT_EQ(error.others()[0].errorCase(), Case::shortageOfSimultaneous);
+        const std::string slot = desk.slotDetail(SpecificCondition::condition2).name();
+        EXPECT_EQ(error.failureLines(),
+                  (std::vector<std::string>{
+                      "Combo \u201CJ\u201D + \u201C1\u201D (condition \u201C" + slot +
+                          "\u201D, Layer 4): A key assigned to the combo could not be found on the keyboard.",
+                      "Combo \u201CJ\u201D (condition \u201C" + slot +
+                          "\u201D, Base): A combo must include at least two simultaneous key presses."}));
     }
     EXPECT_TRUE(bad->toDetail()->error());
     EXPECT_FALSE(good->toDetail()->error());
-    EXPECT_FALSE(later->toDetail()->error()) << "later combos are not visited";
+    EXPECT_TRUE(later->toDetail()->error()) << "later combos are visited and marked too";
+    // The first failure is selected.
     EXPECT_EQ(desk.selections().combo(), bad);
     EXPECT_EQ(desk.selections().layer(), Layer::layer4);
     EXPECT_EQ(desk.selections().condition(), SpecificCondition::condition2);

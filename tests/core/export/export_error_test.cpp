@@ -16,12 +16,15 @@ namespace {
 using TK = ToKeycode;
 using Case = ExportError::Case;
 
+// What each failure says, without its place: plain words, the label the user gave a key where one
+// is at fault, never a key code case or a setting's internal name.
 TEST(ExportErrorMessages, EveryCase) {
     auto from = std::make_shared<FromDetail>(FromKeycode(FromKeycode::LetterKeys::a), "A", false, KeycodeRegion::ANSI);
     auto t = target();
     t->setOutputAndDisplay_tap(output(TK(TK::LetterKeys::q), "Q"));
     t->setOutputAndDisplay_hold(output(TK::notCustomized(), ""));
-    auto record = output(TK(TK::ArrowKeys::left_arrow), "←");
+    auto record = std::make_shared<OutputAndDisplay>(TK(TK::ArrowKeys::left_arrow), "arrowtriangle.left.fill", true,
+                                                     Layer::layer0);
     auto macroStep = std::make_shared<ToDetail_macro>(TK(TK::NumberKeys::one), std::string("1"));
     auto device = bareDevice(Devices::main);
 
@@ -31,32 +34,41 @@ TEST(ExportErrorMessages, EveryCase) {
     };
     const std::vector<Row> rows{
         {ExportError::invalidKeycodeList_from(from),
-         "The 'from' key does not exist in the key code list. Output: letter_keys(a), Display: A"},
+         "Its own key cannot be written into a rule file. Choose its key again in the DeviceEdit tab."},
         {ExportError::invalidKeycodeList_tap(t),
-         "A key used in the 'tap' action does not exist in the key code list. Output: letter_keys(q), Display: Q"},
+         "The key it sends when tapped (\u201CQ\u201D) cannot be written into a rule file. Set its tap half again, "
+         "or reset it."},
         {ExportError::invalidKeycodeList_hold(t),
-         "A key used in the 'hold' action does not exist in the key code list. Output: "
-         "not_customized_key(not_customized), Display: "},
+         "The key it sends when held cannot be written into a rule file. Set its hold half again, or reset it."},
         {ExportError::invalidKeycodeList_multiAction(record),
-         "A key used in the multi-action does not exist in the key code list. Output: arrow_keys(left_arrow), Display: ←"},
+         "A key of its multi-tap steps (\u201Cleft arrow\u201D) cannot be written into a rule file. Set that step "
+         "again, or delete it."},
         {ExportError::invalidMicroAction(macroStep),
-         "A key used in the micro action does not exist in the key code list. Output: number_keys(one), Display: 1"},
+         "A step of its macro (\u201C1\u201D) sends a key that cannot be written into a rule file. Set that step "
+         "again in the Macro tab, or delete it."},
         {ExportError::invalidMacroInMacroCollection(), "The assigned macro could not be found. It may have been deleted."},
         {ExportError::emptyMacroAction(), "The assigned macro is empty and contains no actions."},
         {ExportError::invalidIDinKeymap(), "A key assigned to the combo could not be found on the keyboard."},
         {ExportError::shortageOfSimultaneous(), "A combo must include at least two simultaneous key presses."},
         {ExportError::emptyPreset(), "This preset does not contain any customizations."},
-        {ExportError::invalidDeviceIdentifier(device, "vendor_id"),
-         "A device identifier must be a whole number. Device: mainKeyboard, Field: vendor_id"},
-        {ExportError::invalidFingerCount(SpecificCondition::condition3),
-         "The finger count of a condition must be a whole number. Condition: Condition3"},
+        {ExportError::invalidDeviceIdentifier(device, "vendor_id"), "Its vendor_id must be a whole number."},
+        {ExportError::invalidFingerCount(SpecificCondition::condition3), "Its finger count must be a whole number."},
         {ExportError::invalidConditionPattern(SpecificCondition::condition2, "bundle_identifiers"),
-         "The bundle identifier of a condition is not a valid regular expression. Condition: Condition2"},
+         "Its bundle identifier is not a valid regular expression."},
         {ExportError::invalidConditionPattern(SpecificCondition::condition9, "input_sources"),
-         "The input source language of a condition is not a valid regular expression. Condition: Condition9"},
-        {ExportError::invalidUserJSON(t), "The custom JSON of this key or combo is not valid JSON."},
+         "Its input source language is not a valid regular expression."},
+        {ExportError::invalidUserJSON(t),
+         "The text in its UserCustomJSON section is not JSON that Karabiner-Elements can read (one or more JSON "
+         "objects). Correct it, or switch the section off."},
+        {ExportError::userJSONPlaceholder(t),
+         "Its UserCustomJSON section holds a note from Keyquilt instead of a rule. When exporting to "
+         "Karabiner-Elements, please switch this section off, or write a rule into it."},
         {ExportError::invalidTimingValue(t, "multiTapThreshold"),
-         "A timing value must be a whole number of milliseconds from 0 to 2147483647. Field: multiTapThreshold"},
+         "Its Multi Tap Hold threshold must be a whole number of milliseconds from 0 to 2147483647."},
+        {ExportError::invalidTimingValue(t, "to_if_alone_timeout_milliseconds"),
+         "Its Tap Hold threshold must be a whole number of milliseconds from 0 to 2147483647."},
+        {ExportError::invalidTimingValue(t, "comboThreshold"),
+         "Its Threshold of its Simultaneous Options must be a whole number of milliseconds from 0 to 2147483647."},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.error.message(), row.message);
@@ -69,21 +81,69 @@ TEST(ExportErrorMessages, ReadThePayloadWhenBuilt) {
     t->setOutputAndDisplay_tap(output(TK(TK::LetterKeys::q), "Q"));
     const ExportError error = ExportError::invalidKeycodeList_tap(t);
     t->outputAndDisplay_tap()->setDisplay("changed");
-    EXPECT_EQ(error.message(),
-              "A key used in the 'tap' action does not exist in the key code list. Output: letter_keys(q), Display: changed");
+    EXPECT_EQ(error.message(), "The key it sends when tapped (\u201Cchanged\u201D) cannot be written into a rule "
+                               "file. Set its tap half again, or reset it.");
+    EXPECT_EQ(caseName(ExportError::invalidTimingValue(t, "multiTapThreshold").errorCase()), "invalidTimingValue");
+}
 
-    ExportError timing = ExportError::invalidTimingValue(t, "to_if_alone_timeout_milliseconds");
-    timing.setKey(std::make_shared<FromDetail>(FromKeycode(FromKeycode::ControlsAndSymbols::spacebar), "space",
-                                               false, KeycodeRegion::ANSI));
-    EXPECT_EQ(timing.message(), "A timing value must be a whole number of milliseconds from 0 to 2147483647. "
-                                "Output: controls_and_symbols(spacebar), Display: space, "
-                                "Field: to_if_alone_timeout_milliseconds");
-    EXPECT_EQ(caseName(timing.errorCase()), "invalidTimingValue");
+// A place goes before the problem; several failures are listed in walking order, one a line.
+TEST(ExportErrorMessages, PlacesAndLists) {
+    const ExportPlace key{ExportPlace::Kind::key, "R", "mainKeyboard", "Default", "Base"};
+    const ExportPlace combo{ExportPlace::Kind::combo, "\u201CJ\u201D + \u201CK\u201D", {}, "Safari", "Layer 2"};
+    EXPECT_EQ(key.text(), "Key \u201CR\u201D on mainKeyboard (condition \u201CDefault\u201D, Base)");
+    EXPECT_EQ(combo.text(), "Combo \u201CJ\u201D + \u201CK\u201D (condition \u201CSafari\u201D, Layer 2)");
+    EXPECT_EQ((ExportPlace{ExportPlace::Kind::combo, "", {}, "Default", "Base"}.text()),
+              "Combo without keys (condition \u201CDefault\u201D, Base)");
+    EXPECT_EQ((ExportPlace{ExportPlace::Kind::device, "mouse", {}, {}, {}}.text()), "Device \u201Cmouse\u201D");
+    EXPECT_EQ((ExportPlace{ExportPlace::Kind::condition, "Safari", {}, {}, {}}.text()), "Condition \u201CSafari\u201D");
+
+    ExportError first = ExportError::invalidMacroInMacroCollection();
+    first.setPlace(key);
+    EXPECT_EQ(first.message(), key.text() + ": The assigned macro could not be found. It may have been deleted.");
+
+    // The section holding a combo's own JSON has its own title.
+    ExportError json = ExportError::userJSONPlaceholder(target());
+    json.setPlace(combo);
+    EXPECT_NE(json.problem().find("Its Custom JSON section"), std::string::npos);
+
+    first.addOther(json);
+    EXPECT_EQ(first.errorCase(), Case::invalidMacroInMacroCollection);
+    EXPECT_EQ(first.failureLines().size(), 2u);
+    EXPECT_EQ(first.message(), "2 problems stop the export:\n\u2022 " + first.failureLines()[0] + "\n\u2022 " +
+                                   first.failureLines()[1]);
+}
+
+// A failure of a device or a slot is named once, by it, however many keys meet it.
+TEST(ExportErrorMessages, SharedFailuresOnce) {
+    const ExportPlace r{ExportPlace::Kind::key, "R", "mainKeyboard", "Safari", "Base"};
+    const ExportPlace t{ExportPlace::Kind::key, "T", "mainKeyboard", "Safari", "Layer 1"};
+    auto device = bareDevice(Devices::main);
+    device->setDevice_name("My keyboard");
+    ExportFailures failures;
+    EXPECT_TRUE(failures.add(ExportError::invalidDeviceIdentifier(device, "vendor_id"), r));
+    EXPECT_FALSE(failures.add(ExportError::invalidDeviceIdentifier(device, "vendor_id"), t));
+    EXPECT_FALSE(failures.add(ExportError::invalidConditionPattern(SpecificCondition::condition2, "bundle_identifiers"), r));
+    EXPECT_FALSE(failures.add(ExportError::invalidConditionPattern(SpecificCondition::condition2, "bundle_identifiers"), t));
+    EXPECT_FALSE(failures.add(ExportError::emptyMacroAction(), r));
+    EXPECT_FALSE(failures.add(ExportError::emptyMacroAction(), t));
+    try {
+        failures.throwIfAny();
+        FAIL();
+    } catch (const ExportError& e) {
+        EXPECT_EQ(e.failureLines(),
+                  (std::vector<std::string>{
+                      "Device \u201CMy keyboard\u201D: Its vendor_id must be a whole number.",
+                      "Condition \u201CSafari\u201D: Its bundle identifier is not a valid regular expression.",
+                      r.text() + ": The assigned macro is empty and contains no actions.",
+                      t.text() + ": The assigned macro is empty and contains no actions."}));
+    }
+    EXPECT_TRUE(failures.empty());
+    EXPECT_NO_THROW(failures.throwIfAny());
 }
 
 // The case list and the names the generator prints stay one list.
 TEST(ExportErrorMessages, CaseNamesAreTheRawValues) {
-    EXPECT_EQ(memberCount<Case>(), 16u);
+    EXPECT_EQ(memberCount<Case>(), 17u);
     for (Case errorCase : allMembers<Case>()) EXPECT_EQ(caseName(errorCase), rawValue(errorCase));
     EXPECT_EQ(memberFromRawValue<Case>("invalidUserJSON"), Case::invalidUserJSON);
 }

@@ -119,17 +119,15 @@ const std::vector<KeyGolden>& keyGoldens() {
              setTap(*in.to, TK(TK::ControlsAndSymbols::escape));
              setHold(*in.to, TK(TK::ModifierKeys::left_control));
          }},
-        // Without its tap half a chord would send the hold half on the press and again on the
-        // release: the plain manipulator of the hold half instead (the key j holding b types "b").
-        {"chord_without_tap", {Kind::plain},
+        // Without its tap half a key taps as itself: j holding b types "j" on a tap.
+        {"chord_without_tap", {Kind::chord},
          [](Inputs& in) {
              in.from = fromKey(FK(FK::LetterKeys::j));
              in.to->setIsTapHoldEnabled(true);
              setHold(*in.to, TK(TK::LetterKeys::b));
          }},
-        // A modifier as the hold half would click twice on a tap; lazy and the timeout go with the
-        // chord form.
-        {"chord_without_tap_modifier", {Kind::plain},
+        // The same with a modifier held, with lazy and the timeout of the chord form.
+        {"chord_without_tap_modifier", {Kind::chord},
          [](Inputs& in) {
              in.layer = Layer::layer1;
              in.condition = SpecificCondition::condition7;
@@ -150,6 +148,24 @@ const std::vector<KeyGolden>& keyGoldens() {
              in.to->setIs_alone_timeout_enabled(true);
              setTap(*in.to, TK(TK::LetterKeys::b), {true, true});
              addSteps(*in.to, {step(TK(TK::LetterKeys::w))});
+         }},
+        // The duration style alike: a tap sends the key itself (with the halt flag), a hold the
+        // hold half.
+        {"duration_without_tap", {Kind::duration},
+         [](Inputs& in) {
+             in.from = fromKey(FK(FK::ControlsAndSymbols::spacebar));
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setTapHoldType(TapHoldType::duration);
+             in.to->setIs_lazy(true);
+             setHold(*in.to, TK(TK::ModifierKeys::left_shift));
+         }},
+        // Without its hold half a duration target is the plain manipulator of its tap.
+        {"duration_without_hold", {Kind::plain},
+         [](Inputs& in) {
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setTapHoldType(TapHoldType::duration);
+             in.to->setIs_held_down_threshold_enabled(true);
+             setTap(*in.to, TK(TK::LetterKeys::b), {true, true});
          }},
         {"repeat", {Kind::other, Kind::other, Kind::other},
          [](Inputs& in) {
@@ -404,67 +420,61 @@ TEST(KeyManipulator, MultiTapFallsBackOrIsIgnored) {
     EXPECT_EQ(chord.render(), withoutSteps) << "chord style does not export steps";
 }
 
-// A chord with only one of its halves customized is written exactly as the same target with
-// tap/hold off, no steps and that half as its tap; the remap inspector stores the same text.
-TEST(KeyManipulator, ChordWithOneHalfIsThatHalfsPlainManipulator) {
-    enum class Half { tap, hold };
+// A target with only its tap half customized is written exactly as the same target with tap/hold
+// off and no steps, in either style; the remap inspector stores the same text.
+TEST(KeyManipulator, OnlyTheTapHalfIsThatHalfsPlainManipulator) {
     struct Row {
         const char* name;
-        std::function<void(ToDetail&, Half)> build;
-    };
-    auto set = [](ToDetail& t, Half half, ToKeycode key, Flags flags = {false}) {
-        if (half == Half::tap)
-            setTap(t, key, flags);
-        else
-            setHold(t, key, flags);
+        std::function<void(ToDetail&)> build;
+        bool chordOnly = false; // steps of the duration style are written as its multi-tap form
     };
     const auto userMacroID = fixedId(90).text();
     const std::vector<Row> rows{
-        {"key", [&](ToDetail& t, Half h) { set(t, h, TK(TK::LetterKeys::b)); }},
+        {"key", [&](ToDetail& t) { setTap(t, TK(TK::LetterKeys::b)); }},
         {"key with modifiers, lazy",
-         [&](ToDetail& t, Half h) {
-             set(t, h, TK(TK::ShiftSymbols::exclamation), {true, false, true});
+         [&](ToDetail& t) {
+             setTap(t, TK(TK::ShiftSymbols::exclamation), {true, false, true});
              t.setIs_lazy(true);
          }},
         {"modifier, lazy",
-         [&](ToDetail& t, Half h) {
-             set(t, h, TK(TK::ModifierKeys::left_shift));
+         [&](ToDetail& t) {
+             setTap(t, TK(TK::ModifierKeys::left_shift));
              t.setIs_lazy(true);
          }},
-        {"layer key", [&](ToDetail& t, Half h) { set(t, h, TK(TK::LayerKeys::layer1)); }},
-        {"repeat", [&](ToDetail& t, Half h) {
-             set(t, h, TK(TK::ArrowKeys::down_arrow));
+        {"layer key", [&](ToDetail& t) { setTap(t, TK(TK::LayerKeys::layer1)); }},
+        {"repeat", [&](ToDetail& t) {
+             setTap(t, TK(TK::ArrowKeys::down_arrow));
              t.setIs_repeat(true);
              t.setIsMultiTapThresholdEnabled(true);
          }},
-        {"macro", [&](ToDetail& t, Half h) {
-             if (h == Half::tap)
-                 setTapMacro(t, userMacroID);
-             else
-                 setHoldMacro(t, userMacroID);
-         }},
-        {"steps", [&](ToDetail& t, Half h) {
-             set(t, h, TK(TK::LetterKeys::q));
+        {"macro", [&](ToDetail& t) { setTapMacro(t, userMacroID); }},
+        {"steps",
+         [&](ToDetail& t) {
+             setTap(t, TK(TK::LetterKeys::q));
              addSteps(t, {step(TK(TK::LetterKeys::w))});
-         }},
+         },
+         true},
     };
-    for (const Half half : {Half::tap, Half::hold})
+    for (const TapHoldType style : {TapHoldType::chord, TapHoldType::duration})
         for (const auto& row : rows) {
-            SCOPED_TRACE(std::string(half == Half::tap ? "tap only, " : "hold only, ") + row.name);
-            Inputs chord;
-            withConditions(chord);
-            chord.macros = macros({userMacro()});
-            row.build(*chord.to, half);
-            chord.to->setIsTapHoldEnabled(true);
-            chord.to->setIs_alone_timeout_enabled(true);
+            if (row.chordOnly && style == TapHoldType::duration) continue;
+            SCOPED_TRACE(std::string(rawValue(style)) + ", " + row.name);
+            Inputs tapOnly;
+            withConditions(tapOnly);
+            tapOnly.macros = macros({userMacro()});
+            row.build(*tapOnly.to);
+            tapOnly.to->setIsTapHoldEnabled(true);
+            tapOnly.to->setTapHoldType(style);
+            tapOnly.to->setIs_alone_timeout_enabled(true);
+            tapOnly.to->setIs_held_down_threshold_enabled(true);
 
-            Inputs plain = chord;
+            Inputs plain = tapOnly;
             plain.to = target();
-            plain.to->setId(chord.to->id());
-            row.build(*plain.to, Half::tap);
+            plain.to->setId(tapOnly.to->id());
+            row.build(*plain.to);
             plain.to->setIsMultiTapHoldEnabled(false);
 
-            const auto text = chord.render();
+            const auto text = tapOnly.render();
             ASSERT_TRUE(text);
             EXPECT_EQ(text, plain.render());
             const auto manipulators = asArray(*text);
@@ -474,22 +484,128 @@ TEST(KeyManipulator, ChordWithOneHalfIsThatHalfsPlainManipulator) {
             EXPECT_FALSE(manipulators[0].contains("parameters"));
             EXPECT_EQ(KarabinerLint().manipulator(manipulators[0]), std::vector<std::string>{});
             EXPECT_EQ(text->find("this message"), std::string::npos);
+            EXPECT_EQ(text->find("halt"), std::string::npos);
 
-            // The same chord with both halves keeps its form.
-            if (half == Half::tap)
-                setHold(*chord.to, TK(TK::ModifierKeys::left_shift));
-            else
-                setTap(*chord.to, TK(TK::LetterKeys::a));
-            EXPECT_TRUE(asArray(*chord.render()).back().contains("to_if_alone"));
+            // The same target with both halves keeps its form.
+            setHold(*tapOnly.to, TK(TK::ModifierKeys::left_shift));
+            EXPECT_TRUE(asArray(*tapOnly.render()).back().contains(style == TapHoldType::chord ? "to_if_alone"
+                                                                                                : "to_if_held_down"));
         }
 }
 
-TEST(KeyManipulator, Failures) {
-    // Tap/hold off with only the hold half customized.
-    Inputs holdOnly;
-    setHold(*holdOnly.to, TK(TK::LetterKeys::b));
-    EXPECT_THROW(holdOnly.render(), ExportError);
+// A key whose only customized half is its hold half, with tap/hold on, taps as itself: its own
+// source key, without modifiers, where a tap fires, and the hold half where a hold fires, in either
+// style and whatever the hold half sends. With tap/hold off the hold half is dormant and nothing is
+// written at all. Every output passes the rule linter.
+TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
+    struct Hold {
+        const char* name;
+        std::function<void(ToDetail&)> set;
+        nlohmann::json events; // what the hold half sends, without halt or lazy
+    };
+    const auto userMacroID = fixedId(90).text();
+    const std::vector<Hold> holds{
+        {"key", [](ToDetail& t) { setHold(t, TK(TK::LetterKeys::b), {true, false, true}); },
+         nlohmann::json::array({{{"key_code", "b"}, {"modifiers", {"left_control"}}}})},
+        {"modifier", [](ToDetail& t) { setHold(t, TK(TK::ModifierKeys::left_shift)); },
+         nlohmann::json::array({{{"key_code", "left_shift"}}})},
+        {"layer", [](ToDetail& t) { setHold(t, TK(TK::LayerKeys::layer2)); },
+         nlohmann::json::array({{{"set_variable", {{"name", "layer2"}, {"value", true}, {"key_up_value", false}}}}})},
+        {"macro", [&](ToDetail& t) { setHoldMacro(t, userMacroID); },
+         nlohmann::json::array({{{"key_code", "h"}, {"modifiers", {"left_shift"}}}, {{"key_code", "i"}}})},
+    };
+    // Strips the flags a style adds to every event.
+    auto bare = [](nlohmann::json events) {
+        for (auto& e : events) {
+            e.erase("halt");
+            e.erase("lazy");
+        }
+        return events;
+    };
+    const nlohmann::json r = nlohmann::json::array({{{"key_code", "r"}}});
+    KarabinerLint lint;
+    for (const auto& hold : holds) {
+        for (const TapHoldType style : {TapHoldType::chord, TapHoldType::duration}) {
+            SCOPED_TRACE(std::string(hold.name) + ", " + std::string(rawValue(style)));
+            Inputs in;
+            in.from = fromKey(FK(FK::LetterKeys::r));
+            in.macros = macros({userMacro()});
+            hold.set(*in.to);
+            in.to->setIsTapHoldEnabled(true);
+            in.to->setTapHoldType(style);
+            in.to->withModifier_tap()->setIsWithModifier(true); // the unset tap half's flags are not sent
+            in.to->withModifier_tap()->setIsWithCommand(true);
+            const auto text = in.render();
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->find("this message"), std::string::npos);
+            const auto manipulators = asArray(*text);
+            ASSERT_EQ(manipulators.size(), 1u);
+            const auto& m = manipulators[0];
+            EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
+            if (style == TapHoldType::chord) {
+                EXPECT_EQ(m["to_if_alone"], r);
+                EXPECT_EQ(bare(m["to"]), hold.events);
+                EXPECT_FALSE(m.contains("to_if_held_down"));
+            } else {
+                EXPECT_EQ(bare(m["to_if_alone"]), r);
+                EXPECT_EQ(bare(m["to_delayed_action"]["to_if_canceled"]), r);
+                EXPECT_EQ(bare(m["to_if_held_down"]), hold.events);
+                EXPECT_EQ(m["to_if_alone"][0]["halt"], true);
+            }
+        }
+        // Tap/hold off: dormant.
+        Inputs off;
+        hold.set(*off.to);
+        off.macros = macros({userMacro()});
+        EXPECT_EQ(off.render(), std::nullopt) << hold.name;
+        addSteps(*off.to, {step(TK(TK::LetterKeys::w))});
+        EXPECT_EQ(off.render(), std::nullopt) << hold.name << ", whatever the steps hold";
+    }
 
+    // The repeat variant of the chord, and the first press of the duration style's multi-tap steps,
+    // tap as the key itself too.
+    Inputs repeat;
+    repeat.from = fromKey(FK(FK::LetterKeys::r));
+    repeat.to->setIsTapHoldEnabled(true);
+    repeat.to->setIs_repeat(true);
+    setHold(*repeat.to, TK(TK::ModifierKeys::left_option));
+    const auto repeated = asArray(*repeat.render());
+    ASSERT_EQ(repeated.size(), 3u);
+    EXPECT_EQ(repeated[2]["to_if_alone"], r);
+    EXPECT_EQ(repeated[0]["to"][1], r[0]);
+    for (const auto& m : repeated) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
+
+    Inputs steps;
+    steps.from = fromKey(FK(FK::LetterKeys::r));
+    steps.to->setIsTapHoldEnabled(true);
+    steps.to->setTapHoldType(TapHoldType::duration);
+    setHold(*steps.to, TK(TK::ModifierKeys::left_control));
+    addSteps(*steps.to, {step(TK(TK::LetterKeys::w))});
+    const auto multi = asArray(*steps.render());
+    const auto& firstPress = multi.back();
+    const auto canceled = firstPress["to_delayed_action"]["to_if_canceled"];
+    EXPECT_EQ(canceled[0]["key_code"], "r");
+    EXPECT_FALSE(canceled[0].contains("modifiers"));
+    EXPECT_EQ(firstPress["to_if_held_down"][1]["key_code"], "left_control");
+    for (const auto& m : multi) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
+}
+
+// Every source key can be sent as itself: its own event is one Karabiner-Elements takes in "to".
+TEST(KeyManipulator, EverySourceKeyHasAToForm) {
+    const auto& names = KeEventNames::load();
+    for (const FromKeycode& key : FromKeycode::allKeys())
+        for (KeycodeRegion region : kAllKeycodeRegions) {
+            const KarabinerEvent from = key.karabinerKey(region);
+            const auto own = ownKeyEvent(from.type, from.value);
+            ASSERT_TRUE(own) << key.rawValue();
+            EXPECT_TRUE(names.accepts(KeEventNames::Direction::to, text(own->eventType), own->value)) << key.rawValue();
+            EXPECT_EQ(own->impliedModifiers, ImpliedModifiers{});
+        }
+    EXPECT_FALSE(ownKeyEvent(KarabinerEventType::set_variable, R"({"name": "x", "value": 1})"));
+    EXPECT_FALSE(ownKeyEvent(KarabinerEventType::key_code, ""));
+}
+
+TEST(KeyManipulator, Failures) {
     // The target's own tap half fails before its steps are looked at.
     Inputs badTap;
     badTap.to->setIsCustomized_tap(true);
@@ -517,7 +633,7 @@ TEST(KeyManipulator, Failures) {
         EXPECT_EQ(e.outputAndDisplay(), second->outputAndDisplay_tap());
     }
 
-    // A timing error names the key.
+    // A timing error names the setting in the inspector's words.
     Inputs timing;
     timing.from = std::make_shared<FromDetail>(FK(FK::ControlsAndSymbols::spacebar), "space", false, KeycodeRegion::ANSI);
     timing.to->setIsTapHoldEnabled(true);
@@ -530,9 +646,8 @@ TEST(KeyManipulator, Failures) {
         FAIL();
     } catch (const ExportError& e) {
         EXPECT_EQ(e.errorCase(), Case::invalidTimingValue);
-        EXPECT_EQ(e.message(), "A timing value must be a whole number of milliseconds from 0 to 2147483647. "
-                               "Output: controls_and_symbols(spacebar), Display: space, "
-                               "Field: to_if_alone_timeout_milliseconds");
+        EXPECT_EQ(e.field(), "to_if_alone_timeout_milliseconds");
+        EXPECT_EQ(e.message(), "Its Tap Hold threshold must be a whole number of milliseconds from 0 to 2147483647.");
     }
 
     // A deleted macro in the first press of a multi-tap target, after its steps.

@@ -91,8 +91,8 @@ TEST(RuleConditions, DeviceIdentifiersMustBeWholeNumbers) {
             ADD_FAILURE() << row.value;
         } catch (const ExportError& e) {
             EXPECT_EQ(e.errorCase(), Case::invalidDeviceIdentifier);
-            EXPECT_EQ(e.message(), "A device identifier must be a whole number. Device: mainKeyboard, Field: " +
-                                       std::string(row.field));
+            EXPECT_EQ(e.message(), "Its " + std::string(row.field) + " must be a whole number.");
+            EXPECT_EQ(e.deviceDetail(), d);
         }
     }
     // A switched-off identifier is never looked at.
@@ -182,7 +182,7 @@ TEST(RuleConditions, SlotValuesKarabinerWouldRefuse) {
         } catch (const ExportError& e) {
             EXPECT_EQ(e.errorCase(), row.expected) << row.value.substr(0, 40);
             EXPECT_EQ(e.condition(), SpecificCondition::condition5);
-            EXPECT_NE(e.message().find("Condition: Condition5"), std::string::npos) << e.message();
+            EXPECT_EQ(e.message().rfind("Its ", 0), 0u) << e.message();
         }
         EXPECT_EQ(detail->value(), row.value) << "the stored text stays as typed";
     }

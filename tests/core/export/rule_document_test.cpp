@@ -298,14 +298,16 @@ struct Failure {
     std::function<void(FixtureDesk&)> check;
 };
 
-TEST(RuleDocument, FailuresStopTheExportAndSelectTheCulprit) {
+TEST(RuleDocument, AFailureStopsTheExportAndSelectsTheCulprit) {
     const std::vector<Failure> failures{
         {"a one-key combo",
          [](FixtureDesk& desk) {
              auto lone = desk.combo({desk.a}, L::layer1, 301, C::condition2);
              setTap(*lone->toDetail(), TK(TK::ControlsAndSymbols::escape));
          },
-         Case::shortageOfSimultaneous, "A combo must include at least two simultaneous key presses.",
+         Case::shortageOfSimultaneous,
+         "Combo \u201CA\u201D (condition \u201CSafari\u201D, Layer 1): A combo must include at least two "
+         "simultaneous key presses.",
          [](FixtureDesk& desk) {
              const auto& lone = desk.selections().combo();
              ASSERT_TRUE(lone);
@@ -316,7 +318,9 @@ TEST(RuleDocument, FailuresStopTheExportAndSelectTheCulprit) {
          }},
         {"a combo key in a switched-off block",
          [](FixtureDesk& desk) { desk.pair->setSimultaneouses({{desk.j->id()}, {desk.keypad->id()}}); },
-         Case::invalidIDinKeymap, "A key assigned to the combo could not be found on the keyboard.",
+         Case::invalidIDinKeymap,
+         "Combo \u201CJ\u201D + \u201C1\u201D (condition \u201CDefault\u201D, Base): A key assigned to the combo "
+         "could not be found on the keyboard.",
          [](FixtureDesk& desk) {
              EXPECT_EQ(desk.selections().combo(), desk.pair);
              EXPECT_TRUE(desk.pair->toDetail()->error());
@@ -330,7 +334,9 @@ TEST(RuleDocument, FailuresStopTheExportAndSelectTheCulprit) {
              setTap(*combo->toDetail(), TK(TK::ControlsAndSymbols::escape));
              setTapMacro(*desk.k->toDetail(C::condition2, L::layer1), "gone");
          },
-         Case::invalidMacroInMacroCollection, "The assigned macro could not be found. It may have been deleted.",
+         Case::invalidMacroInMacroCollection,
+         "Key \u201CK\u201D on mainKeyboard (condition \u201CSafari\u201D, Layer 1): The assigned macro could not "
+         "be found. It may have been deleted.",
          [](FixtureDesk& desk) {
              EXPECT_EQ(desk.selections().keyboardKey(), desk.k);
              EXPECT_TRUE(desk.k->toDetail(C::condition2, L::layer1)->error());
@@ -351,6 +357,72 @@ TEST(RuleDocument, FailuresStopTheExportAndSelectTheCulprit) {
         failure.check(desk);
         EXPECT_EQ(desk.selections().tab(), SelectedTab::deviceEdit) << "the tab is never changed";
     }
+}
+
+// Every key and combo that fails is named, in walking order, each by what the editor shows: the
+// key's legend and its device, or the combo's keys, the condition slot's name and the layer; a
+// failure of a device or a slot once, by it. No internal name appears. The first failure is
+// selected, and every failing combo is marked.
+TEST(RuleDocument, EveryFailureIsNamedWhereTheEditorShowsIt) {
+    FixtureDesk desk;
+    desk.slotDetail(C::condition2).setName("Work apps");
+    // condition2: a combo of one key on layer 3, a deleted macro on K (layer 1), and a hold macro
+    // on the tab key (sub block) that is empty, with tap/hold on.
+    auto lone = desk.combo({desk.space}, L::layer3, 301, C::condition2);
+    setTap(*lone->toDetail(), TK(TK::ControlsAndSymbols::escape));
+    setTapMacro(*desk.k->toDetail(C::condition2, L::layer1), "gone");
+    {
+        auto kept = desk.config->macroCollection()->collection();
+        kept.push_back(macro("empty", {}, 91));
+        desk.config->macroCollection()->setCollection(std::move(kept));
+    }
+    {
+        auto& t = *desk.tab->toDetail(C::condition2, L::layer0);
+        t.setIsTapHoldEnabled(true);
+        t.setTapHoldType(TapHoldType::duration);
+        setHoldMacro(t, fixedId(91).text());
+        t.setIsMultiTapHoldEnabled(true);
+        addSteps(t, {step(TK(TK::LetterKeys::w))});
+    }
+    // condition0: the other device's vendor identifier spoilt, met by both of its customised keys
+    // (P on layer 1, O on the base layer); a tap half marked set without a key, on G (layer 2) of the
+    // main keyboard, which has no name; user JSON that is the inspector's own note, on the caps lock
+    // key (a symbol legend).
+    desk.keymap().other()->sectionDetail()->deviceDetail()->setVendor_id("Apple");
+    desk.keymap().main()->sectionDetail()->deviceDetail()->setDevice_name("");
+    desk.g->toDetail(C::condition0, L::layer2)->setIsCustomized_tap(true);
+    desk.caps->toDetail(C::condition0, L::layer0)->setUserJSONEContent("there is no Valid Customization");
+
+    const auto error = desk.failure();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), Case::shortageOfSimultaneous);
+    const std::vector<std::string> expected{
+        "Combo \u201C\u2423\u201D (condition \u201CWork apps\u201D, Layer 3): A combo must include at least two "
+        "simultaneous key presses.",
+        "Key \u201CK\u201D on the main keyboard (condition \u201CWork apps\u201D, Layer 1): The assigned macro "
+        "could not be found. It may have been deleted.",
+        "Key \u201Ctab\u201D on the main keyboard (condition \u201CWork apps\u201D, Base): The assigned macro is "
+        "empty and contains no actions.",
+        "Device \u201CotherDevice\u201D: Its vendor_id must be a whole number.",
+        "Key \u201CG\u201D on the main keyboard (condition \u201CDefault\u201D, Layer 2): The key it sends when "
+        "tapped cannot be written into a rule file. Set its tap half again, or reset it.",
+        "Key \u201Ccaps lock\u201D on the main keyboard (condition \u201CDefault\u201D, Base): Its UserCustomJSON "
+        "section holds a note from Keyquilt instead of a rule. When exporting to Karabiner-Elements, please switch "
+        "this section off, or write a rule into it.",
+    };
+    EXPECT_EQ(error->failureLines(), expected);
+    EXPECT_EQ(error->message().rfind("6 problems stop the export:\n\u2022 ", 0), 0u) << error->message();
+    // Nothing a user never sees: key code cases, setting names, case names.
+    for (const char* internal : {"not_customized", "letter_keys", "Output:", "Display:", "_key", "invalid",
+                                 "condition2", "layer1", "mainKeyboard"})
+        EXPECT_EQ(error->message().find(internal), std::string::npos) << internal;
+
+    // The first failure is selected; the failing combo, and the key whose macro failed, are marked.
+    EXPECT_EQ(desk.selections().combo(), lone);
+    EXPECT_EQ(desk.selections().layer(), L::layer3);
+    EXPECT_EQ(desk.selections().condition(), C::condition2);
+    EXPECT_TRUE(lone->toDetail()->error());
+    EXPECT_TRUE(desk.tab->toDetail(C::condition2, L::layer0)->error());
 }
 
 // --- the hand-over texts ----------------------------------------------------------------------

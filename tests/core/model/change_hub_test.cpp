@@ -181,16 +181,33 @@ TEST(ChangeHub, BuildingWritesAreStampedOnly) {
     EXPECT_EQ(sample->lastWrite(), before + 3);
 }
 
-TEST(ChangeHub, KeystrokeStepsOfOneFieldMerge) {
+// Steps of one edit session merge when they are single writes of one field under one name; a
+// new session, another field, another name or a step outside every session does not.
+TEST(ChangeHub, StepsOfOneEditSessionMerge) {
     auto sample = std::make_shared<Sample>();
     StepRecorder steps;
-    sample->setName("a");
-    sample->setName("ab");
-    sample->setCount(1);
-    ASSERT_EQ(steps.count(), 3u);
+    const auto typed = [&](const char* name, auto write) {
+        ActionScope scope(name, ActionScope::Merge::inSession);
+        write();
+    };
+    typed("Name", [&] { sample->setName("a"); });
+    typed("Name", [&] { sample->setName("ab"); });
+    typed("Name", [&] { sample->setCount(1); });   // another field
+    typed("Title", [&] { sample->setName("abc"); }); // another name
+    {
+        ActionScope scope("Name");
+        sample->setName("abcd"); // not in a session
+    }
+    sample->setName("abcde"); // a lone write
+    ChangeHub::instance().endEditSession();
+    typed("Name", [&] { sample->setName("x"); });
+    ASSERT_EQ(steps.count(), 7u);
     UndoStep first = std::move(steps.steps()[0]);
+    EXPECT_NE(first.session, 0u);
     EXPECT_TRUE(first.mergeWith(std::move(steps.steps()[1])));
-    EXPECT_FALSE(first.mergeWith(std::move(steps.steps()[2]))) << "another field";
+    for (std::size_t i = 2; i < 7; ++i) EXPECT_FALSE(first.mergeWith(UndoStep(steps.steps()[i]))) << i;
+    EXPECT_EQ(steps.steps()[5].session, 0u);
+    EXPECT_NE(steps.steps()[6].session, first.session);
     first.undo();
     EXPECT_EQ(sample->name(), "none");
     first.redo();

@@ -86,7 +86,8 @@ bool deleteKey(Rows& rows, const Uuid& keyID, Selections& selections) {
         const auto found = std::ranges::find_if(keys, [&](const Rows::Key& key) { return key->id() == keyID; });
         if (found == keys.end()) continue;
         ActionScope scope(kDeleteKeyStep);
-        selections.setKeyboardKey(KeyboardKey::placeholder());
+        // The selection never names a key that is gone; a delete of another key leaves it alone.
+        if (selections.keyboardKey() == *found) selections.setKeyboardKey(KeyboardKey::placeholder());
         keys.erase(found);
         rows.setOrderedKeys(row, std::move(keys));
         return true;

@@ -49,9 +49,9 @@ void runAddMenuItem(Rows& rows, const AddStrip& strip, AddMenuItem item);
 // The arrow cluster's own menu: switches it off; its row and its four keys stay.
 void disableArrowKeys(Rows& rows);
 
-// Takes the key with `keyID` out of its row in `rows`. The key selection is reset first (to the
-// placeholder), whichever key was selected. A key that is no longer in a row of the block
-// changes nothing. Returns whether a key was removed.
+// Takes the key with `keyID` out of its row in `rows`. When that key is the selected one, the
+// key selection is reset first (to the placeholder); another selected key stays selected. A key
+// that is no longer in a row of the block changes nothing. Returns whether a key was removed.
 bool deleteKey(Rows& rows, const Uuid& keyID, Selections& selections);
 
 // The plus and minus buttons of the device strip.

@@ -2,10 +2,7 @@
 
 namespace kq {
 
-std::string layerButtonText(Layer layer) {
-    const auto number = static_cast<int>(layer);
-    return number == 0 ? std::string("Base") : "Layer " + std::to_string(number);
-}
+std::string layerButtonText(Layer layer) { return layerName(layer); }
 
 KeycapColor layerButtonFill(Layer layer, Layer selected) {
     if (layer != selected) return KeycapColor::gray;
@@ -20,11 +17,12 @@ std::array<Point, 4> parallelogram(Size size) {
 
 ConditionTypeTexts conditionTypeTexts(ConditionType type) {
     switch (type) {
-    case ConditionType::appllication: return {rawValue(type), "identifier:", "com.example.TextEditor"};
-    case ConditionType::input_source: return {rawValue(type), "language:", "ja"};
-    case ConditionType::finger_count: return {rawValue(type), "value:", "2"};
+    case ConditionType::appllication:
+        return {rawValue(type), "identifier:", "com.example.TextEditor", "Condition Identifier"};
+    case ConditionType::input_source: return {rawValue(type), "language:", "ja", "Condition Language"};
+    case ConditionType::finger_count: return {rawValue(type), "value:", "2", "Condition Value"};
     }
-    return {"", "", ""}; // not a type: nothing to name, and no table to read past
+    return {"", "", "", ""}; // not a type: nothing to name, and no table to read past
 }
 
 } // namespace kq

@@ -33,6 +33,7 @@ struct ConditionTypeTexts {
     std::string_view segment;     // the type picker's segment
     std::string_view valueLabel;  // beside the value field
     std::string_view placeholder; // of the value field
+    std::string_view valueStep;   // the undo step of typing into the value field
 };
 ConditionTypeTexts conditionTypeTexts(ConditionType type);
 

@@ -6,6 +6,7 @@
 #include "model/actions/ToDetail.h"
 #include "model/actions/WithModifier.h"
 #include "model/document/Configuration.h"
+#include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
 
@@ -16,6 +17,8 @@ namespace {
 // The caption font the target keycap writes "Drop here" in, and the default spacing of a stack.
 constexpr double kCaptionSize = 10.0;
 constexpr double kDefaultSpacing = 8.0;
+// How strongly a target keycap draws the key's own legend in place of a tap half that is not set.
+constexpr double kOwnKeyOpacity = 0.45;
 
 struct Scale {
     explicit Scale(double keySize) : scale(keySize) {}
@@ -37,9 +40,18 @@ LegendPart sourceLabel(const KeyboardKey& key, double size, KeycapColor color) {
     return LegendPart::label(from.display(), from.isSFSymbol(), size, color);
 }
 
-// The key's own name small and grey in the bottom-trailing corner, without padding.
-LegendItem sourceCornerLegend(const KeyboardKey& key, const Scale& s) {
-    return LegendItem::of(sourceLabel(key, s.small(), KeycapColor::gray), Alignment::bottomTrailing);
+// The key's own name small and grey in the bottom-trailing corner, without padding. Where the
+// layer overview's layer-4 label holds that corner already, the name stands right of it in the
+// same legend instead of over it.
+void addSourceCornerLegend(std::vector<LegendItem>& out, const KeyboardKey& key, const Scale& s) {
+    LegendPart name = sourceLabel(key, s.small(), KeycapColor::gray);
+    for (LegendItem& item : out) {
+        if (item.alignment != Alignment::bottomTrailing) continue;
+        item.parts.push_back(std::move(name));
+        item.spacing = s.scale.overviewPadding();
+        return;
+    }
+    out.push_back(LegendItem::of(std::move(name), Alignment::bottomTrailing));
 }
 
 KeycapColor tint(const OutputAndDisplay& output, Layer selected) { return outputTint(output.layerKey(), selected); }
@@ -98,9 +110,12 @@ void addUncustomizedLegend(std::vector<LegendItem>& out, const KeyboardKey& key,
     const ToDetail& fallback = *key.toDetail(SpecificCondition::condition0, c.layer);
     if (auto hold = holdLabel(fallback, c, s, true))
         out.push_back(LegendItem::of(std::move(*hold), Alignment::center, 0.0, 0.5));
-    if (fallback.isCustomized()) {
+    if (fallback.isCustomized_tap()) {
         out.push_back(itemOf(tapLabel(fallback, c, s, true), 0.5));
-        if (base) out.push_back(sourceCornerLegend(key, s));
+        if (base) addSourceCornerLegend(out, key, s);
+    } else if (fallback.hasEffect()) {
+        // Only its hold half: a tap types the key itself.
+        out.push_back(LegendItem::of(sourceLabel(key, s.main(), KeycapColor::white), Alignment::center, 0.0, 0.5));
     } else if (base) {
         out.push_back(LegendItem::of(sourceLabel(key, s.main(), tint(*fallback.outputAndDisplay_tap(), c.layer))));
     }
@@ -110,8 +125,12 @@ void addTapLegend(std::vector<LegendItem>& out, const KeyboardKey& key, const To
                   const KeyCellContext& c, const Scale& s) {
     if (current.isCustomized_tap()) {
         out.push_back(itemOf(tapLabel(current, c, s, false)));
-        if (c.layer == Layer::layer0) out.push_back(sourceCornerLegend(key, s));
-    } else if (!current.isCustomized_hold()) {
+        if (c.layer == Layer::layer0) addSourceCornerLegend(out, key, s);
+    } else if (current.hasEffect()) {
+        // Only its hold half, with tap/hold on: a tap types the key itself.
+        out.push_back(LegendItem::of(sourceLabel(key, s.main(), KeycapColor::white)));
+    } else {
+        // Nothing set, or a hold half that tap/hold off leaves dormant: the key is left alone.
         addUncustomizedLegend(out, key, c, s);
     }
 }
@@ -123,17 +142,18 @@ void addLayerOverview(std::vector<LegendItem>& out, const KeyboardKey& key, cons
     for (Layer layer : allLayers()) {
         if (layer == Layer::layer0) continue;
         const ToDetail* shown = nullptr;
-        if (const auto& own = key.toDetail(c.condition, layer); own->isCustomized())
+        if (const auto& own = key.toDetail(c.condition, layer); own->hasEffect())
             shown = own.get();
-        else if (const auto& fallback = key.toDetail(SpecificCondition::condition0, layer); fallback->isCustomized())
+        else if (const auto& fallback = key.toDetail(SpecificCondition::condition0, layer); fallback->hasEffect())
             shown = fallback.get();
         if (!shown) continue;
         LegendPart label;
-        if (shown->isMacro_tap()) {
-            label = LegendPart::macro(macroFor(c.macros, shown->macro_id_tap(), layer, c.keySize, s.small()));
+        const bool tap = shown->isCustomized_tap();
+        if (tap ? shown->isMacro_tap() : shown->isMacro_hold()) {
+            label = LegendPart::macro(macroFor(c.macros, tap ? shown->macro_id_tap() : shown->macro_id_hold(), layer,
+                                               c.keySize, s.small()));
         } else {
-            const OutputAndDisplay& output =
-                shown->isCustomized_tap() ? *shown->outputAndDisplay_tap() : *shown->outputAndDisplay_hold();
+            const OutputAndDisplay& output = tap ? *shown->outputAndDisplay_tap() : *shown->outputAndDisplay_hold();
             label = LegendPart::label(output.display(), output.isSFSymbol(), s.small(), layerTableColor(layer));
         }
         out.push_back(LegendItem::of(std::move(label), layerOverviewAlignment(layer), s.scale.overviewPadding()));
@@ -218,9 +238,16 @@ KeycapPlan keyCellPlan(const KeyboardKey& key, const Configuration& configuratio
     return keyCellPlan(key, KeyCellContext::of(configuration), keyCellIsSelected(configuration, key));
 }
 
+bool tapShowsOwnKey(const ToDetail& target, const FromDetail* ownKey) {
+    return ownKey && target.isTapHoldEnabled() && !target.isCustomized_tap() && target.isCustomized_hold();
+}
+
 std::vector<LegendPart> targetHalfLabel(const ToDetail& target, TapOrHold half, Layer selectedLayer, double keySize,
-                                        const MacroCollection* macros) {
+                                        const MacroCollection* macros, const FromDetail* ownKey) {
     const bool tap = half == TapOrHold::tap;
+    if (tap && tapShowsOwnKey(target, ownKey))
+        return {LegendPart::label(ownKey->display(), ownKey->isSFSymbol(), KeycapScale(keySize).mainLegendSize(),
+                                  KeycapColor::white)};
     if (!(tap ? target.isCustomized_tap() : target.isCustomized_hold()))
         return {LegendPart::label("Drop here", false, kCaptionSize, KeycapColor::white)};
     if (tap ? target.isMacro_tap() : target.isMacro_hold())
@@ -238,23 +265,45 @@ std::vector<LegendPart> targetHalfLabel(const ToDetail& target, TapOrHold half, 
     return parts;
 }
 
-bool targetHalfCaution(const ToDetail& target) {
-    return target.isTapHoldEnabled() && target.isCustomized_tap() != target.isCustomized_hold();
+bool targetHalfCaution(const ToDetail& target, const FromDetail* ownKey) {
+    return target.isTapHoldEnabled() && target.isCustomized_tap() != target.isCustomized_hold() &&
+           !tapShowsOwnKey(target, ownKey);
+}
+
+std::string targetHalfCautionText(const ToDetail& target, const FromDetail* ownKey) {
+    if (!targetHalfCaution(target, ownKey)) return {};
+    const std::string sender = ownKey ? "this key" : "this combo";
+    if (target.isCustomized_tap())
+        return "Nothing is set for a hold, so " + sender +
+               " sends its tap key whether it is tapped or held. Drop a key on Hold, or switch Tap Hold off.";
+    // Only a combo keeps the triangle with its hold half alone: a key taps as itself.
+    return "Nothing is set for a tap. A combo has no key of its own to type, so it sends its hold key when tapped "
+           "too. Drop a key on Tap to give it one.";
+}
+
+std::string targetHalfToolTip(const ToDetail& target, TapOrHold half, const FromDetail* ownKey) {
+    if (half == TapOrHold::tap && tapShowsOwnKey(target, ownKey))
+        return "Nothing is set for a tap, so a tap types this key itself; holding it sends the Hold key. Drop a "
+               "key here to send another one on a tap.";
+    return targetHalfCautionText(target, ownKey);
 }
 
 KeycapPlan targetHalfPlan(const ToDetail& target, TapOrHold half, KeyShape shape, const KeyMetrics& metrics,
-                          Layer selectedLayer, const MacroCollection* macros, bool indicator) {
+                          Layer selectedLayer, const MacroCollection* macros, bool indicator,
+                          const FromDetail* ownKey) {
     KeycapPlan plan;
     plan.shape = shape;
     plan.metrics = metrics;
     plan.isSelected = true;
     plan.hilightColor = layerTableColor(selectedLayer);
-    LegendItem label = itemOf(targetHalfLabel(target, half, selectedLayer, metrics.baseSizeX, macros));
+    LegendItem label = itemOf(targetHalfLabel(target, half, selectedLayer, metrics.baseSizeX, macros, ownKey));
     label.spacing = kDefaultSpacing * KeycapScale(metrics).keySize() / KeyMetrics::kDefaultKeySize;
+    // The key's own legend stands for what a tap sends without a tap half of its own: dimmed.
+    if (half == TapOrHold::tap && tapShowsOwnKey(target, ownKey)) label.opacity = kOwnKeyOpacity;
     plan.legends.push_back(std::move(label));
     plan.showsMarker = true;
     plan.indicator = indicator;
-    plan.caution = targetHalfCaution(target);
+    plan.caution = targetHalfCaution(target, ownKey);
     plan.cautionColor = KeycapColor::yellow;
     return plan;
 }

@@ -7,11 +7,14 @@
 //               faded behind it, the default condition's target faded when the selected condition
 //               leaves the key alone, the eight other layers around the edges (base layer only),
 //               the recording marker and the red error badge
+// Two legends never share a place: an untouched tap half ("none") is not written over a hold
+// label, and the key's own name in the bottom-trailing corner stands beside the layer-4 label.
 //   combo       the tap and hold legends as in remap, nothing else
 //   macro       the bare face
 // Every length is a fraction of the configuration's key size, clamped for drawing.
 
 #include <memory>
+#include <string>
 
 #include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
@@ -22,6 +25,7 @@
 namespace kq {
 
 class Configuration;
+class FromDetail;
 class KeyboardKey;
 class MacroCollection;
 class ToDetail;
@@ -58,13 +62,24 @@ KeycapPlan keyCellPlan(const KeyboardKey& key, const Configuration& configuratio
 // The label of one half of a target as the target keycap writes it: "Drop here" while the half is
 // not customized, else the macro's name (white) or the modifier block and the output label, both in
 // the half's tint (tap half at the main size, hold half at the hold size). `selectedLayer` is the
-// layer being edited.
+// layer being edited. A key's tap half that is not set while only its hold half is, with tap/hold
+// on, types the key itself: it shows `ownKey`'s legend instead (dimmed by the plan); combos have none.
 std::vector<LegendPart> targetHalfLabel(const ToDetail& target, TapOrHold half, Layer selectedLayer,
-                                        double keySize, const MacroCollection* macros);
-// Whether a half's keycap shows the yellow triangle: tap/hold on and only one half customized.
-bool targetHalfCaution(const ToDetail& target);
+                                        double keySize, const MacroCollection* macros,
+                                        const FromDetail* ownKey = nullptr);
+// Whether the tap half of a key target shows the key's own legend (see targetHalfLabel).
+bool tapShowsOwnKey(const ToDetail& target, const FromDetail* ownKey);
+// Whether a half's keycap shows the yellow triangle: tap/hold on and only one half customized, except
+// a key with only its hold half, which taps as itself.
+bool targetHalfCaution(const ToDetail& target, const FromDetail* ownKey = nullptr);
+// What the triangle means, in plain words; empty while there is none.
+std::string targetHalfCautionText(const ToDetail& target, const FromDetail* ownKey = nullptr);
+// The tooltip of a half's keycap: what the triangle means, or what the key's own legend on an unset
+// tap half means; empty otherwise.
+std::string targetHalfToolTip(const ToDetail& target, TapOrHold half, const FromDetail* ownKey = nullptr);
 // The whole target keycap of one half (always drawn selected, glowing in the edited layer's colour).
 KeycapPlan targetHalfPlan(const ToDetail& target, TapOrHold half, KeyShape shape, const KeyMetrics& metrics,
-                          Layer selectedLayer, const MacroCollection* macros, bool indicator);
+                          Layer selectedLayer, const MacroCollection* macros, bool indicator,
+                          const FromDetail* ownKey = nullptr);
 
 } // namespace kq

@@ -59,6 +59,13 @@ bool tapCombo(Configuration& configuration, const Macro& macro) {
     return true;
 }
 
+// A long press on a macro does what one on a palette key does: the macro becomes what is sent
+// while held, and tap/hold is switched on so that it is.
+void holdMacro(ToDetail& target, const Macro& macro) {
+    target.setIsTapHoldEnabled(true);
+    target.applyHold(macro);
+}
+
 } // namespace
 
 bool isAssignableMacro(const Macro* macro) { return macro && macro != userMacro().get(); }
@@ -92,12 +99,12 @@ bool longPressMacroKey(Configuration& configuration, const Macro& macro) {
         if (!key) return false;
         ActionScope action(kAssignHoldMacro);
         printDiagnostic("long pressed");
-        key->toDetail(selections.condition(), selections.layer())->applyHold(macro);
+        holdMacro(*key->toDetail(selections.condition(), selections.layer()), macro);
         return true;
     }
     const std::shared_ptr<Combo> found = selectedComboInPlace(configuration);
     ActionScope action(kAssignHoldMacro);
-    (found ? found : selections.combo())->toDetail()->applyHold(macro);
+    holdMacro(*(found ? found : selections.combo())->toDetail(), macro);
     return true;
 }
 

@@ -6,8 +6,8 @@
 // the remap tab the next key of the keymap (none after the last key: the selection stays), the
 // combo tab the next combo by descending key count (a new empty combo after the last). The macro
 // and device-edit tabs only tell about the click. A long press (remap and combo, with something
-// selected) puts the macro on the hold half, leaves tap/hold as it is and the selection where it
-// is. Each click or long press that changes the document is one undo step.
+// selected) puts the macro on the hold half and switches tap/hold on, as a long press on a palette
+// key does; the selection stays where it is. Each click or long press that changes the document is one undo step.
 //
 // The shared default macro stands for "no macro": it is never put into a target, so a cell built
 // without a macro does nothing at all.

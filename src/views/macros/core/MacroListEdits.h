@@ -23,6 +23,9 @@ namespace kq {
 class Configuration;
 class Macro;
 
+// The undo step of typing a macro's name, in the list or in the inspector.
+inline constexpr char kMacroNameStep[] = "Macro Name";
+
 // Returns the new macro.
 std::shared_ptr<Macro> addUserMacro(Configuration& configuration);
 // Whether the macro was in the list.

@@ -24,8 +24,9 @@ struct Steps {
 
 } // namespace
 
-// Which steps only select: writes of the selected key, combo, macro or step, and nothing else.
-TEST(SelectionSnapshot, OnlySelectingStepsAreTold) {
+// Which steps only change the view state: writes of any member of a Selections (the selected
+// objects, the tab, layer, condition slot and palette tabs), and nothing else.
+TEST(SelectionSnapshot, StepsThatOnlyChangeTheViewAreTold) {
     auto configuration = test::smallConfiguration("Selecting");
     Selections& selections = *configuration->selections();
     auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
@@ -36,37 +37,48 @@ TEST(SelectionSnapshot, OnlySelectingStepsAreTold) {
         selections.setKeyboardKey(configuration->keymap()->enabledKeysWithoutSpacers().front());
         selections.setToDetail_macro(selections.toDetail_macro());
     }
-    selections.setLayer(Layer::layer2); // switching the layer is an edit of its own
+    selections.setLayer(Layer::layer2);
+    {
+        ActionScope scope("Look Around");
+        selections.setTab(SelectedTab::combo);
+        selections.setCondition(SpecificCondition::condition3);
+        selections.setToTab(ToTab::controls);
+    }
     {
         ActionScope scope("Add Key to Combo");
         selections.setKeyboardKey(configuration->keymap()->enabledKeysWithoutSpacers().back());
         combo->setSimultaneouses({});
         combo->setComboThreshold(80.0);
     }
-    ASSERT_EQ(steps.made.size(), 4u);
-    EXPECT_TRUE(onlySelects(steps.made[0]));
-    EXPECT_TRUE(onlySelects(steps.made[1]));
-    EXPECT_FALSE(onlySelects(steps.made[2]));
-    EXPECT_FALSE(onlySelects(steps.made[3]));
-    EXPECT_FALSE(onlySelects(UndoStep{"empty", {}}));
+    ASSERT_EQ(steps.made.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(onlyChangesViewState(steps.made[i])) << i;
+    EXPECT_FALSE(onlyChangesViewState(steps.made[4]));
+    EXPECT_FALSE(onlyChangesViewState(UndoStep{"empty", {}}));
 }
 
-// A snapshot puts back the four selected objects, and leaves alone what it equals already.
-TEST(SelectionSnapshot, RestoresWhatWasSelected) {
+// A snapshot puts back the tab, layer, condition slot and the four selected objects, and leaves
+// alone what it equals already and the palette tabs.
+TEST(SelectionSnapshot, RestoresWhereTheUserWas) {
     auto configuration = test::smallConfiguration("Restoring");
     Selections& selections = *configuration->selections();
     const auto keys = configuration->keymap()->enabledKeysWithoutSpacers();
     auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
     selections.setKeyboardKey(keys.front());
     selections.setCombo(combo);
+    selections.setLayer(Layer::layer3);
     const SelectionSnapshot then = SelectionSnapshot::of(selections);
     selections.setKeyboardKey(keys.back());
     selections.setCombo(Combo::placeholder());
-    selections.setLayer(Layer::layer3);
+    selections.setTab(SelectedTab::macro);
+    selections.setCondition(SpecificCondition::condition5);
+    selections.setToTab(ToTab::controls);
     EXPECT_NE(SelectionSnapshot::of(selections), then);
     Steps steps;
     then.restore(selections);
     EXPECT_EQ(SelectionSnapshot::of(selections), then);
-    EXPECT_EQ(selections.layer(), Layer::layer3); // not a selected object
-    EXPECT_EQ(steps.made.size(), 2u);             // the key and the combo; macro and step were equal
+    EXPECT_EQ(selections.tab(), SelectedTab::remap);
+    EXPECT_EQ(selections.condition(), SpecificCondition::condition0);
+    EXPECT_EQ(selections.layer(), Layer::layer3);
+    EXPECT_EQ(selections.toTab(), ToTab::controls); // a palette tab is not put back
+    EXPECT_EQ(steps.made.size(), 4u); // tab, condition, key, combo; the rest were equal
 }

@@ -124,17 +124,19 @@ TEST(SelectorTexts, LayerButtonsAndConditionTypes) {
 
     struct Case {
         ConditionType type;
-        std::string_view segment, label, placeholder;
+        std::string_view segment, label, placeholder, step;
     };
-    for (const Case& c : {Case{ConditionType::input_source, "InputSource", "language:", "ja"},
-                          Case{ConditionType::finger_count, "FingerCount", "value:", "2"}}) {
+    for (const Case& c : {Case{ConditionType::input_source, "InputSource", "language:", "ja", "Condition Language"},
+                          Case{ConditionType::finger_count, "FingerCount", "value:", "2", "Condition Value"}}) {
         const auto texts = conditionTypeTexts(c.type);
         EXPECT_EQ(texts.segment, c.segment);
         EXPECT_EQ(texts.valueLabel, c.label);
         EXPECT_EQ(texts.placeholder, c.placeholder);
+        EXPECT_EQ(texts.valueStep, c.step);
     }
     const auto app = conditionTypeTexts(ConditionType::appllication);
     EXPECT_EQ(app.segment, "Application");
     EXPECT_EQ(app.valueLabel, "identifier:");
+    EXPECT_EQ(app.valueStep, "Condition Identifier");
     EXPECT_EQ(std::count(app.placeholder.begin(), app.placeholder.end(), '.'), 2);
 }

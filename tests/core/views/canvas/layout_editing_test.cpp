@@ -104,8 +104,9 @@ TEST(LayoutEditing, ArrowItemsAndNextRow) {
     EXPECT_EQ(steps.count(), 3u);
 }
 
-// Deleting acts on the key's id: a key that is gone is a no-op, and a delete clears the selection.
-TEST(LayoutEditing, DeleteByIdClearsSelectionAndIgnoresStaleKeys) {
+// Deleting acts on the key's id: a key that is gone is a no-op; the selection is cleared only
+// when it named the deleted key.
+TEST(LayoutEditing, DeleteByIdKeepsAnotherSelectionAndIgnoresStaleKeys) {
     auto b = key(letter('b'));
     auto c = key(letter('c'));
     auto d = key(letter('d'));
@@ -116,7 +117,7 @@ TEST(LayoutEditing, DeleteByIdClearsSelectionAndIgnoresStaleKeys) {
     StepRecorder steps;
     EXPECT_TRUE(deleteKey(*block, c->id(), selections));
     EXPECT_EQ(letters(block->orderedKeys(RowIndex::row1)), "b");
-    EXPECT_EQ(selections.keyboardKey(), KeyboardKey::placeholder()); // another key was selected
+    EXPECT_EQ(selections.keyboardKey(), d); // another key was selected: it stays
     ASSERT_EQ(steps.count(), 1u);
 
     selections.setKeyboardKey(b);
@@ -125,8 +126,10 @@ TEST(LayoutEditing, DeleteByIdClearsSelectionAndIgnoresStaleKeys) {
     EXPECT_EQ(selections.keyboardKey(), b);
     EXPECT_EQ(steps.count(), 0u);
 
-    // The only key of a row: its band stays, the rows below do not move.
+    // The selected key, the only key of its row: the selection goes with it; the row's band
+    // stays, the rows below do not move.
     EXPECT_TRUE(deleteKey(*block, b->id(), selections));
+    EXPECT_EQ(selections.keyboardKey(), KeyboardKey::placeholder());
     EXPECT_TRUE(block->orderedKeys(RowIndex::row1).empty());
     const RowsLayout layout = rowsLayout(*block, 65);
     ASSERT_EQ(layout.cells.size(), 1u);

@@ -12,6 +12,7 @@
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
 #include "model/actions/WithModifier.h"
+#include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "views/keycap/core/KeyCellLegends.h"
 
@@ -148,8 +149,18 @@ const LegendCase kCases[] = {
          t.setIsTapHoldEnabled(true);
      },
      "C@0.50: 'ctrl' white 41.05 ; C: 'A' white 17.11 ; BR: 'Q' gray 8.55 | marker"},
-    {"tap/hold off with only the hold customized: blank middle", T::remap, C::condition0, L::layer0, 65,
-     [](Fixture& f) { f.at(C::condition0, L::layer0).applyHold(*outputOf("ctrl"), *modifiersOf()); }, " | marker"},
+    {"tap/hold off with only the hold customized: the hold is dormant, the key types itself", T::remap,
+     C::condition0, L::layer0, 65,
+     [](Fixture& f) { f.at(C::condition0, L::layer0).applyHold(*outputOf("ctrl"), *modifiersOf()); },
+     "C: 'Q' white 17.11 | marker"},
+    {"tap/hold on with only the hold customized: the hold faded, a tap types the key itself", T::remap,
+     C::condition0, L::layer3, 65,
+     [](Fixture& f) {
+         auto& t = f.at(C::condition0, L::layer3);
+         t.applyHold(*outputOf("ctrl"), *modifiersOf());
+         t.setIsTapHoldEnabled(true);
+     },
+     "C@0.50: 'ctrl' purple 41.05 ; C: 'Q' white 17.11 | marker"},
     {"condition fallback faded, modifiers even for a layer key, corner at full", T::remap, C::condition2, L::layer0,
      65,
      [](Fixture& f) {
@@ -159,9 +170,16 @@ const LegendCase kCases[] = {
          d.setIsTapHoldEnabled(true);
      },
      "C@0.50: 'B' white 41.05 ; C@0.50: [shift] blue 17.11 'layer4' blue 17.11 ; BR: 'Q' gray 8.55 | marker"},
-    {"fallback with only the hold half: the untouched tap says none", T::remap, C::condition2, L::layer1, 65,
-     [](Fixture& f) { f.at(C::condition0, L::layer1).applyHold(*outputOf("B"), *modifiersOf()); },
-     "C@0.50: 'none' orange 17.11 | marker"},
+    {"fallback with only a dormant hold half: left alone", T::remap, C::condition2, L::layer1, 65,
+     [](Fixture& f) { f.at(C::condition0, L::layer1).applyHold(*outputOf("B"), *modifiersOf()); }, " | marker"},
+    {"fallback with only the hold half and tap/hold on: the hold and the key itself, faded", T::remap,
+     C::condition2, L::layer1, 65,
+     [](Fixture& f) {
+         auto& d = f.at(C::condition0, L::layer1);
+         d.applyHold(*outputOf("B"), *modifiersOf());
+         d.setIsTapHoldEnabled(true);
+     },
+     "C@0.50: 'B' orange 41.05 ; C@0.50: 'Q' white 17.11 | marker"},
     {"fallback with nothing customized anywhere: own name on base", T::remap, C::condition2, L::layer0, 65,
      [](Fixture&) {}, "C: 'Q' white 17.11 | marker"},
     {"overview slots: layer 1 top leading orange, layer 4 from the default condition", T::remap, C::condition2,
@@ -170,9 +188,17 @@ const LegendCase kCases[] = {
          f.at(C::condition2, L::layer1).applyTap(*outputOf("X"), *modifiersOf(true));
          f.at(C::condition0, L::layer4).applyTap(*outputOf("Y"), *modifiersOf());
          auto& hold = f.at(C::condition2, L::layer8);
-         hold.applyHold(*outputOf("H"), *modifiersOf()); // hold half read even with tap/hold off
+         hold.applyHold(*outputOf("H"), *modifiersOf()); // a hold half alone, with tap/hold on
+         hold.setIsTapHoldEnabled(true);
+         f.at(C::condition2, L::layer5).applyHold(*outputOf("D"), *modifiersOf()); // dormant: not shown
      },
      "TL+1.80: 'X' orange 8.55 ; BR+1.80: 'Y' blue 8.55 ; B+1.80: 'H' indigo 8.55 ; C: 'Q' white 17.11 | marker"},
+    {"own name and layer-4 label share the corner side by side", T::remap, C::condition0, L::layer0, 65,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer0);
+         f.at(C::condition0, L::layer4).applyTap(*outputOf("Y"), *modifiersOf());
+     },
+     "BR+1.80: 'Y' blue 8.55 'Q' gray 8.55 ; C: [command] white 17.11 'A' white 17.11 | marker"},
     {"overview: a missing tap macro in red at the small size", T::remap, C::condition0, L::layer0, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer6).setIsCustomized_tap(true), f.at(C::condition0, L::layer6).setIsMacro_tap(true); },
      "L+1.80: 'Missing Macro' red 8.55 ; C: 'Q' white 17.11 | marker"},
@@ -269,6 +295,50 @@ TEST(KeyCellLegends, HilightAndTargetHalves) {
               KeycapColor::yellow);
     pair.applyHold(*outputOf("B"), *modifiersOf());
     EXPECT_FALSE(targetHalfCaution(pair));
+}
+
+// A key's tap half left unset while its hold half is set (tap/hold on) types the key itself: its
+// keycap shows the key's own legend, dimmed, and no triangle. A combo has no key of its own: its tap
+// keycap says "Drop here" and both keep the triangle, which explains itself as a tooltip.
+TEST(KeyCellLegends, UnsetTapHalfOfAKeyShowsTheKeyItself) {
+    const FromDetail ownKey(FromKeycode(LetterKeys::r), "R", false, KeycodeRegion::ANSI);
+    ToDetail holdOnly;
+    holdOnly.applyHold(*outputOf("shift"), *modifiersOf());
+    const auto plan = [&](TapOrHold half, const FromDetail* own) {
+        return describe(targetHalfPlan(holdOnly, half, KeyShape::square, {1.0, 65}, L::layer0, nullptr, false, own));
+    };
+    // Tap/hold off: the hold half is dormant and the tap half is an ordinary empty one.
+    EXPECT_EQ(plan(TapOrHold::tap, &ownKey), "C: 'Drop here' white 10.00 | marker");
+    holdOnly.setIsTapHoldEnabled(true);
+    EXPECT_EQ(plan(TapOrHold::tap, &ownKey), "C@0.45: 'R' white 17.11 | marker");
+    EXPECT_EQ(plan(TapOrHold::hold, &ownKey), "C: 'shift' white 41.05 | marker");
+    EXPECT_EQ(targetHalfCautionText(holdOnly, &ownKey), "");
+    EXPECT_EQ(targetHalfToolTip(holdOnly, TapOrHold::tap, &ownKey),
+              "Nothing is set for a tap, so a tap types this key itself; holding it sends the Hold key. Drop a key "
+              "here to send another one on a tap.");
+    EXPECT_EQ(targetHalfToolTip(holdOnly, TapOrHold::hold, &ownKey), "");
+    EXPECT_EQ(targetHalfToolTip(holdOnly, TapOrHold::hold, nullptr), targetHalfCautionText(holdOnly, nullptr));
+    EXPECT_EQ(plan(TapOrHold::tap, nullptr), "C: 'Drop here' white 10.00 | marker | caution yellow");
+    EXPECT_EQ(plan(TapOrHold::hold, nullptr), "C: 'shift' white 41.05 | marker | caution yellow");
+    EXPECT_EQ(targetHalfCautionText(holdOnly, nullptr),
+              "Nothing is set for a tap. A combo has no key of its own to type, so it sends its hold key when tapped "
+              "too. Drop a key on Tap to give it one.");
+
+    // A symbol legend is drawn as its symbol.
+    const FromDetail enter(FromKeycode(FromKeycode::ControlsAndSymbols::return_or_enter), "return", true,
+                           KeycodeRegion::ANSI);
+    EXPECT_EQ(describe(targetHalfPlan(holdOnly, TapOrHold::tap, KeyShape::square, {1.0, 65}, L::layer0, nullptr,
+                                      false, &enter)),
+              "C@0.45: <return> white 17.11 | marker");
+
+    ToDetail tapOnly;
+    tapOnly.applyTap(*outputOf("A"), *modifiersOf());
+    tapOnly.setIsTapHoldEnabled(true);
+    EXPECT_TRUE(targetHalfCaution(tapOnly, &ownKey));
+    EXPECT_EQ(targetHalfCautionText(tapOnly, &ownKey),
+              "Nothing is set for a hold, so this key sends its tap key whether it is tapped or held. Drop a key on "
+              "Hold, or switch Tap Hold off.");
+    EXPECT_EQ(targetHalfCautionText(tapOnly, nullptr).rfind("Nothing is set for a hold, so this combo sends", 0), 0u);
 }
 
 } // namespace

@@ -122,18 +122,25 @@ TEST(TapMacroKey, NothingHappensWithoutASelectionInOtherTabsOrForTheDefaultMacro
     }
 }
 
-TEST(LongPressMacroKey, SetsOnlyTheHoldHalfAndKeepsSelectionAndTapHold) {
+// A long press on a macro does what one on a palette key does: the hold half, with tap/hold switched
+// on, as one undo step; the tap half and the selection stay.
+TEST(LongPressMacroKey, SetsTheHoldHalfAndTapHoldAndKeepsSelection) {
     Fixture f;
     CapturedDiagnostics lines;
     f.selections().setTab(SelectedTab::remap);
     f.selections().setKeyboardKey(f.keys[1]);
-    const bool tapHold = f.target(1)->isTapHoldEnabled();
+    ASSERT_FALSE(f.target(1)->isTapHoldEnabled());
     ASSERT_TRUE(macroLongPressOffered(*f.configuration));
-    EXPECT_TRUE(longPressMacroKey(*f.configuration, *f.macro));
+    {
+        StepRecorder steps;
+        EXPECT_TRUE(longPressMacroKey(*f.configuration, *f.macro));
+        EXPECT_EQ(steps.count(), 1u);
+    }
     EXPECT_TRUE(f.target(1)->isMacro_hold());
     EXPECT_EQ(f.target(1)->macro_id_hold(), f.macro->id().text());
     EXPECT_FALSE(f.target(1)->isMacro_tap());
-    EXPECT_EQ(f.target(1)->isTapHoldEnabled(), tapHold);
+    EXPECT_FALSE(f.target(1)->isCustomized_tap());
+    EXPECT_TRUE(f.target(1)->isTapHoldEnabled());
     EXPECT_EQ(f.selections().keyboardKey(), f.keys[1]);
 
     f.selections().setTab(SelectedTab::combo);
@@ -142,6 +149,7 @@ TEST(LongPressMacroKey, SetsOnlyTheHoldHalfAndKeepsSelectionAndTapHold) {
     EXPECT_TRUE(longPressMacroKey(*f.configuration, *f.macro));
     EXPECT_TRUE(combo->toDetail()->isMacro_hold());
     EXPECT_FALSE(combo->toDetail()->isMacro_tap());
+    EXPECT_TRUE(combo->toDetail()->isTapHoldEnabled());
     EXPECT_EQ(f.selections().combo(), combo);
     EXPECT_EQ(lines.text(), "long pressed\n") << "only the remap tab tells about a long press";
 

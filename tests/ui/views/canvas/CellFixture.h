@@ -30,8 +30,8 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
-#include "views/widgets/Animations.h"
 
 namespace kq::test {
 

@@ -99,7 +99,7 @@ private slots:
     }
 
     // Deleting acts on the key's id: a menu built before the key went away does nothing, and a
-    // delete clears the selection whichever key was selected.
+    // delete keeps the selection of another key.
     void deleteByIdFromTheCellMenu() {
         CanvasFixture f;
         f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
@@ -127,7 +127,7 @@ private slots:
             QCOMPARE(lines.text(), std::string("delete!!!\n")); // one deletion, one line
         }
         QCOMPARE(rows->orderedKeys(RowIndex::row3).size(), keys.size() - 1);
-        QCOMPARE(f.selections().keyboardKey(), KeyboardKey::placeholder());
+        QCOMPARE(f.selections().keyboardKey(), keys[4]); // another key was selected: it stays
         QVERIFY(!rowsView->cellOf(victim.get()));
         QCOMPARE(f.steps.size(), std::size_t(1));
 

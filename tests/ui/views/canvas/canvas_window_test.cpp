@@ -6,12 +6,12 @@
 #include "../../AppFixture.h"
 #include "app/ConfigurationView.h"
 #include "model/document/KeymapTemplates.h"
+#include "platform/Animations.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
 #include "views/sidebar/SidebarView_Build.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 using namespace kq::test;

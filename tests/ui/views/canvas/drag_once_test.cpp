@@ -14,11 +14,11 @@
 #include "../../AppFixture.h"
 #include "CellFixture.h"
 #include "app/ConfigurationView.h"
+#include "platform/Animations.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/KeytopDetails.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 using namespace kq::test;

@@ -380,12 +380,16 @@ private slots:
         QVERIFY(desk.selections().keyboardKey() == up->keyboardKey());
     }
 
-    // Hover grows any key; only the selected key opens its popover, and leaving leaves it open.
+    // Hover grows any key; only the selected key opens its popover, which closes a moment after
+    // the pointer has left the key (and not gone into the popover).
     void hoverAndPopover() {
         Desk desk;
         auto key = letterKey('q');
         desk.show(SelectedTab::remap);
         KeyboardKeyView cell(desk.context, key);
+        // Away from where the platform's own pointer rests, which would enter the cell again when
+        // the popover closes.
+        cell.move(100, 100);
         cell.show();
         QVERIFY(QTest::qWaitForWindowExposed(&cell));
         const QPointF inside = keytopCenter(cell);
@@ -407,7 +411,7 @@ private slots:
         QVERIFY(cell.popover()->grab().save(pngPath(QStringLiteral("key_cell_popover"))));
         QApplication::sendEvent(&cell, &leave);
         QVERIFY(cell.showPopover());
-        cell.popover()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!cell.showPopover(), 1000);
 
         // No popover in the combo tab, even for the selected key.
         desk.show(SelectedTab::combo);

@@ -23,6 +23,7 @@
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/document/DeviceRows.h"
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "recorder/core/RecordingFlag.h"
 #include "views/canvas/PopoverView.h"
@@ -30,7 +31,6 @@
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
 #include "views/combos/core/ComboListRules.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/SwitchButton.h"
 
 using namespace kq;
@@ -297,14 +297,17 @@ private slots:
         const auto heightAt = [&] {
             return qRound(desk->config->keymap()->main()->layoutSize(viewModel->keyMetrics()).height);
         };
-        QCOMPARE(list.height(), heightAt());
-        const int before = list.height();
+        // As tall as the device where the editor has the room, never taller.
+        QCOMPARE(list.sizeHint().height(), heightAt());
+        QCOMPARE(list.maximumHeight(), heightAt());
+        const int before = list.sizeHint().height();
         const int addButtonWidth = list.addButton()->width();
         const QRectF labelBefore = list.countLabelRect(0);
         desk->config->setDisplayKeySize(90.0);
         watcher.flush();
-        QCOMPARE(list.height(), heightAt());
-        QVERIFY(list.height() > before);
+        QCOMPARE(list.sizeHint().height(), heightAt());
+        QCOMPARE(list.maximumHeight(), heightAt());
+        QVERIFY(list.sizeHint().height() > before);
         QCOMPARE(list.width(), qRound(kComboListWidth));
         QCOMPARE(list.addButton()->width(), addButtonWidth);
         QVERIFY(list.countLabelRect(0) != labelBefore);
@@ -369,23 +372,30 @@ private slots:
         QTest::qWait(ComboRowView::kHoverDelayMs / 2);
         QVERIFY(!row->showsPopover());
         QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1000);
-        QVERIFY(row->isHovered());
         // It edits the combo's own target, at once.
         auto* editor = row->popover()->content()->findChild<PopoverToDetail*>();
         QVERIFY(editor);
         QCOMPARE(editor->toDetail(), c[0]->toDetail());
-        // Leaving the cap (not into the popover) keeps it open.
+        // From the cap into the popover, out of it and back within the delay, back onto the cap:
+        // it stays open.
+        PopoverFrame* popover = row->popover();
+        QWidget* content = popover->content();
         leave(row);
+        enter(content);
         QTest::qWait(ComboRowView::kLeaveCheckMs * 2);
         QVERIFY(row->showsPopover());
-        // Leaving the popover closes it 0.1 s later, even when the pointer comes back.
-        QWidget* content = row->popover()->content();
+        leave(popover);
         enter(content);
-        leave(content);
-        enter(content);
+        QTest::qWait(ComboRowView::kLeaveCheckMs * 2);
+        QVERIFY(row->showsPopover());
+        leave(popover);
+        enter(row);
+        QTest::qWait(ComboRowView::kLeaveCheckMs * 2);
+        QVERIFY(row->showsPopover());
+        // Off both the cap and the popover: it closes after the delay, not at once.
+        leave(row);
         QVERIFY(row->showsPopover());
         QTRY_VERIFY_WITH_TIMEOUT(!row->showsPopover(), 1000);
-        QVERIFY(!row->isHovered());
 
         // Leaving early: nothing opens.
         enter(row);

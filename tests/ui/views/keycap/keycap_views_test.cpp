@@ -11,7 +11,7 @@
 #include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/keycap/core/KeycapGeometry.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 #include "views/widgets/SystemColors.h"
 #include "platform/KeytopText.h"
 

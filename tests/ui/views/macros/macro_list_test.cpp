@@ -22,10 +22,10 @@
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
+#include "platform/Animations.h"
 #include "views/macros/MacroView.h"
 #include "views/macros/UserMacroListModel.h"
 #include "views/macros/UserMacrosListView.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 
@@ -224,7 +224,6 @@ private slots:
         list.deleteMacro(f.macros[3]);
         f.watcher.flush();
         QVERIFY(view.showsGuidance());
-        QVERIFY(view.maximumHeight() <= 400);
         view.grab().save(folder + QStringLiteral("/macro_tab_guidance.png"));
     }
 };

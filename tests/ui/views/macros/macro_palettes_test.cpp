@@ -19,6 +19,7 @@
 #include "model/actions/Macro.h"
 #include "model/actions/StoredMacros.h"
 #include "model/document/Configuration.h"
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/macros/MacroKeyView.h"
 #include "views/macros/StoredMacroView_JP_hiragana.h"
@@ -26,7 +27,6 @@
 #include "views/palettes/PaletteDrag.h"
 #include "views/palettes/PaletteFactories.h"
 #include "views/palettes/PaletteSurface.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 

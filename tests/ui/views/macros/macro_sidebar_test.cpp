@@ -19,7 +19,7 @@
 #include "model/document/Configuration.h"
 #include "views/sidebar/SidebarView_Macro.h"
 #include "views/macros/UserMacrosListView.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 using namespace kq;
 

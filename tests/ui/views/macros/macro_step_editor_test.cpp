@@ -22,13 +22,13 @@
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/StoredMacros.h"
 #include "model/document/Configuration.h"
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "recorder/qt/KeyboardMonitor.h"
 #include "views/canvas/ModifierToggleView.h"
 #include "views/macros/MacroView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/palettes/core/TargetPaletteTables.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/HoverButtons.h"
 
 using namespace kq;

@@ -30,7 +30,7 @@
 #include "views/palettes/SourceKeyboardView.h"
 #include "views/palettes/core/PaletteText.h"
 #include "views/palettes/TargetKeyboardView.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 using namespace kq;
 

@@ -10,7 +10,7 @@
 #include "model/document/Selections.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "platform/PixelPlacement.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 using namespace kq;
 

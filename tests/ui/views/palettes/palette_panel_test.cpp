@@ -12,11 +12,12 @@
 #include "app/ConfigurationView.h"
 #include "app/HostedViews.h"
 #include "model/ChangeHub.h"
+#include "model/document/SelectionSnapshot.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/SegmentedControl.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/SourcePalettes.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -132,7 +133,8 @@ private slots:
         QCOMPARE(fresh.paletteName(), palette);
     }
 
-    // Every picker writes its own field, as one undo step, and nothing else.
+    // Every picker writes its own field and nothing else: view state, which the undo history
+    // leaves out.
     void pickerWritesOnlyItsField() {
         PaletteFixture f;
         Selections& s = *f.configuration->selections();
@@ -164,8 +166,8 @@ private slots:
             QVERIFY2(picker, pick.picker);
             clickSegment(picker, QString::fromUtf8(pick.segment));
             QCOMPARE(steps.size(), std::size_t(1));
-            QCOMPARE(QString::fromStdString(steps[0].name), QStringLiteral("Choose Palette"));
             QCOMPARE(steps[0].changes.size(), std::size_t(1));
+            QVERIFY(onlyChangesViewState(steps[0]));
             const Tabs after{s.tab(), s.customOrMacroTab(), s.fromTab(), s.toTab(), s.macroTab()};
             QCOMPARE(after.tab, before.tab);
             QCOMPARE(int(after.from), pick.picker == QStringLiteral("From Customize Key") ? int(FromTab::mouse) : int(before.from));

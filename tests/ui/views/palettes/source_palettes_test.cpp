@@ -18,12 +18,12 @@
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/palettes/PaletteFactories.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/palettes/SourcePalettes.h"
-#include "views/widgets/Animations.h"
 
 using namespace kq;
 using namespace kq::test;

@@ -30,7 +30,7 @@
 #include "views/palettes/SearchablePaletteGrid.h"
 #include "views/palettes/TargetPalettes.h"
 #include "views/palettes/core/TargetKeyCell.h"
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 #include "views/widgets/SystemColors.h"
 
 using namespace kq;

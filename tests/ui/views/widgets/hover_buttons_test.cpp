@@ -1,8 +1,8 @@
 // The circular icon buttons: their resting and hovered looks, their geometry, one action per
 // click, and the grown button painted over its neighbours.
 
+#include "platform/Animations.h"
 #include "platform/SymbolImage.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/FloatingOverlay.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/SystemColors.h"

@@ -1,9 +1,9 @@
 // The shared small controls: step slider, display label field, disclosure group with its header
 // switch, popover frame, segmented control, and the animation switch.
 
+#include "platform/Animations.h"
 #include "platform/SegmentedControl.h"
 #include "platform/WindowCompositing.h"
-#include "views/widgets/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/PopoverFrame.h"
@@ -65,7 +65,7 @@ private slots:
         StepSlider slider(500, 1500, 100);
         QCOMPARE(slider.stopCount(), 11);
         QSignalSpy edits(&slider, &StepSlider::valueEdited);
-        slider.setBinding(threshold.binding());
+        slider.setBinding(threshold.binding(), "Threshold");
         slider.show();
         QCOMPARE(slider.slider()->value(), 0); // knob at the nearest end
         QCOMPARE(slider.value(), 200.0);
@@ -112,7 +112,7 @@ private slots:
     void displayTextField() {
         Stored<std::string> text{"", {}};
         Stored<bool> isSymbol{false, {}};
-        DisplayTextFieldView field(text.binding(), isSymbol.binding());
+        DisplayTextFieldView field(text.binding(), isSymbol.binding(), "Label");
         field.resize(260, field.sizeHint().height());
         field.show();
         QCOMPARE(field.lineEdit()->placeholderText(), QStringLiteral("Display string"));
@@ -333,6 +333,60 @@ private slots:
             QVERIFY2(!panel.intersects(anchor.geometry()), c.name);
             const QPoint tip = popover.mapToGlobal(popover.arrowTip());
             QVERIFY2(anchor.geometry().adjusted(-1, -1, 1, 1).contains(tip), c.name);
+            popover.close();
+        }
+    }
+
+    // Clear of a kept widget (the palette below the keyboard) wherever the screen has room: on
+    // another side, or slid along a side as far as the arrow stays on the anchor; over it only
+    // where nothing else fits.
+    void popoverFrameKeepsClearOfKeptWidgets() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        struct Case {
+            const char* name;
+            int anchorY;   // the anchor's top, from the screen's top
+            int keptY;     // the kept widget's top
+            Qt::Edge expected;
+            bool clear;
+        };
+        // A 220×160 popover asked below a 50×30 anchor, with a kept widget 300 high across the
+        // screen's width, 150 points to the right of the anchor's left edge and beyond.
+        const Case cases[] = {
+            {"room above", 260, 300, Qt::TopEdge, true},
+            {"none above: beside, slid up", 100, 190, Qt::RightEdge, true},
+            {"kept widget far below", 40, 500, Qt::BottomEdge, true},
+            {"no room anywhere", 100, 110, Qt::BottomEdge, false},
+        };
+        for (const Case& c : cases) {
+            QWidget window(nullptr, Qt::FramelessWindowHint);
+            window.setGeometry(screen);
+            auto* anchor = new QWidget(&window);
+            anchor->setGeometry(100, c.anchorY, 50, 30);
+            auto* kept = new QWidget(&window);
+            kept->setGeometry(0, c.keptY, screen.width(), 300);
+            PopoverFrame::keepClear(kept);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            PopoverFrame popover(anchor);
+            auto* content = new QWidget;
+            content->setFixedSize(220, 160);
+            popover.setContent(content);
+            popover.popup(anchor, {}, Qt::BottomEdge);
+            QVERIFY2(popover.attachedEdge() == c.expected, c.name);
+            const QRect panel(popover.mapToGlobal(popover.panelRect().topLeft()), popover.panelRect().size());
+            const QRect keptOnScreen(kept->mapToGlobal(QPoint(0, 0)), kept->size());
+            QVERIFY2(panel.intersects(keptOnScreen) != c.clear, c.name);
+            QVERIFY2(screen.contains(popover.geometry()), c.name);
+            QVERIFY2(!panel.intersects(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size())), c.name);
+            const QPoint tip = popover.mapToGlobal(popover.arrowTip());
+            QVERIFY2(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()).adjusted(-1, -1, 1, 1).contains(tip), c.name);
+            // The arrow meets the panel along its straight edge, clear of the rounded corners.
+            const QRect straight = popover.panelRect().adjusted(PopoverFrame::kCornerRadius, PopoverFrame::kCornerRadius,
+                                                                -PopoverFrame::kCornerRadius, -PopoverFrame::kCornerRadius);
+            const QPoint tipIn = popover.arrowTip();
+            QVERIFY2(c.expected == Qt::RightEdge ? (tipIn.y() >= straight.top() && tipIn.y() <= straight.bottom())
+                                                 : (tipIn.x() >= straight.left() && tipIn.x() <= straight.right()),
+                     c.name);
             popover.close();
         }
     }

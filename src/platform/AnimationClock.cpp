@@ -1,4 +1,4 @@
-#include "views/widgets/AnimationClock.h"
+#include "platform/AnimationClock.h"
 
 #include <QAbstractAnimation>
 #include <QAnimationDriver>

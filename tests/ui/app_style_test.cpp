@@ -2,7 +2,7 @@
 // each orientation, position, state and device pixel ratio, and a new picture when any of them
 // changes.
 
-#include "views/widgets/AppStyle.h"
+#include "platform/AppStyle.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "../../WidgetPictures.h"
+#include "WidgetPictures.h"
 
 using namespace kq;
 

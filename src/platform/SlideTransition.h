@@ -11,7 +11,7 @@
 #include <QGraphicsEffect>
 #include <QPixmap>
 
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 #include <functional>
 

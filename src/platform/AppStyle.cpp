@@ -1,4 +1,4 @@
-#include "views/widgets/AppStyle.h"
+#include "platform/AppStyle.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "views/widgets/SlideTransition.h"
+#include "platform/SlideTransition.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 namespace kq {
 

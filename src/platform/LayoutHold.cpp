@@ -1,4 +1,4 @@
-#include "views/widgets/LayoutHold.h"
+#include "platform/LayoutHold.h"
 
 #include <QLayout>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "views/widgets/Animations.h"
+#include "platform/Animations.h"
 
 #include <QVariantAnimation>
 

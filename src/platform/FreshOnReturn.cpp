@@ -1,4 +1,4 @@
-#include "views/widgets/FreshOnReturn.h"
+#include "platform/FreshOnReturn.h"
 
 #include <QWidget>
 

@@ -1,0 +1,40 @@
+#include "views/widgets/ModelTextField.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVariant>
+
+#include <utility>
+
+#include "model/ChangeHub.h"
+
+namespace kq {
+namespace {
+
+constexpr char kEditsModel[] = "keyquiltEditsModel";
+
+} // namespace
+
+void markEditsModel(QWidget* field) {
+    if (field) field->setProperty(kEditsModel, true);
+}
+
+bool editsModel(const QWidget* field) { return field && field->property(kEditsModel).toBool(); }
+
+void bindTextField(QLineEdit* field, std::string step, std::function<void(const QString&)> write) {
+    markEditsModel(field);
+    QObject::connect(field, &QLineEdit::textEdited, field, [step = std::move(step), write = std::move(write)](const QString& text) {
+        ActionScope action(step, ActionScope::Merge::inSession);
+        write(text);
+    });
+}
+
+void bindTextField(QPlainTextEdit* field, std::string step, std::function<void(const QString&)> write) {
+    markEditsModel(field);
+    QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, step = std::move(step), write = std::move(write)] {
+        ActionScope action(step, ActionScope::Merge::inSession);
+        write(field->toPlainText());
+    });
+}
+
+} // namespace kq
