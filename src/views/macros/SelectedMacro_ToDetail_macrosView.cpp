@@ -35,6 +35,7 @@
 #include "views/keycap/core/KeycapLegends.h"
 #include "views/widgets/PopoverFrame.h"
 #include "views/macros/core/MacroStepEdits.h"
+#include "views/widgets/FocusReasons.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/SystemColors.h"
 
@@ -656,8 +657,9 @@ void SelectedMacro_ToDetail_macrosView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     if (cursor_ < 0) placeCursor();
     showCursor();
-    // A click leaves the view where it is; the keyboard brings the ring into sight.
-    if (event->reason() != Qt::MouseFocusReason) revealCursor();
+    // A click, or focus given back by a closing popover, leaves the view where it is; the keyboard
+    // brings the ring into sight.
+    if (isKeyboardFocus(event->reason())) revealCursor();
 }
 
 void SelectedMacro_ToDetail_macrosView::focusOutEvent(QFocusEvent* event) {
