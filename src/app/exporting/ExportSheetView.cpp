@@ -97,8 +97,9 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
     outer->addStretch();
     setMinimumSize(outer->minimumSize().expandedTo(QSize(300, 220)));
 
-    // The sheet opens on its main action, not on the close button.
+    // The sheet opens on its main action, not on the close button, and shows the focus there.
     export_->setFocus();
+    showFocusOnActivation(this);
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &ExportSheetView::follow);
     follow();

@@ -208,12 +208,17 @@ void HoverSymbolButton::changeEvent(QEvent* event) {
 bool HoverSymbolButton::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
 void HoverSymbolButton::focusInEvent(QFocusEvent* event) {
-    // The ring shows where the keyboard put the focus, not where a window's opening left it.
-    focusRing_ = isKeyboardFocus(event->reason());
+    // The ring shows where the keyboard put the focus, not where a window's opening left it; focus
+    // given back by a closing popover or menu brings back the ring it had.
+    const Qt::FocusReason reason = event->reason();
+    focusRing_ = isKeyboardFocus(reason) || (ringWhileAway_ && reason != Qt::MouseFocusReason);
+    ringWhileAway_ = false;
     QAbstractButton::focusInEvent(event);
 }
 
 void HoverSymbolButton::focusOutEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    ringWhileAway_ = focusRing_ && (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason);
     focusRing_ = false;
     QAbstractButton::focusOutEvent(event);
 }

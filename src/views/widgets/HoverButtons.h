@@ -97,6 +97,7 @@ private:
     Style style_;
     bool hovered_ = false;
     bool focusRing_ = false; // focus that came from the keyboard
+    bool ringWhileAway_ = false; // the focus went to a popover or another window with the ring on
     bool marked_ = false;    // see setKeyboardMark
     Transition* hover_;
     FloatingOverlay* overlay_;
