@@ -27,6 +27,7 @@
 #include "app/library/ConfigurationListView.h"
 #include "app/library/LibraryEditor.h"
 #include "app/library/SampleResources.h"
+#include "app/support/Alert.h"
 #include "app/support/AppResources.h"
 #include "app/support/DisplayText.h"
 #include "app/support/ModelWatcher.h"
@@ -54,8 +55,10 @@ constexpr int kImportProgressDelay = 500;
 // The sidebar can be widened by its splitter to read long names whole.
 constexpr int kSidebarMax = 420;
 
-QString failText(const QString& reason) {
-    return QStringLiteral("Fail to Load Configuration.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
+// The "Result" alert's message for a configuration that could not be loaded: the file (when it
+// came from one) and why.
+QString failText(const QString& reason, const QString& path = {}) {
+    return fileMessage(QStringLiteral("Fail to Load Configuration."), path, reason);
 }
 
 } // namespace
@@ -374,7 +377,7 @@ void ContentView::runImport() {
         if (progress && !progress->wasCanceled()) progress->show();
     });
 
-    connect(worker, &QThread::finished, this, [this, worker, import, progress] {
+    connect(worker, &QThread::finished, this, [this, worker, import, progress, path = *path] {
         importWorkers_.removeAll(worker);
         const bool cancelled = progress && progress->wasCanceled();
         if (progress) progress->deleteLater();
@@ -391,16 +394,16 @@ void ContentView::runImport() {
         if (result)
             printDiagnostic("Preset loaded: Configuration \"" + result.configuration->name() + "\"");
         else
-            printDiagnostic("Failed to load preset: " + result.error);
-        didImportConfiguration(std::move(result));
+            printDiagnostic("Failed to load preset: " + path.toStdString() + ": " + result.error);
+        didImportConfiguration(std::move(result), path);
     });
     worker->start();
 }
 
-void ContentView::didImportConfiguration(ConfigurationFileResult result) {
+void ContentView::didImportConfiguration(ConfigurationFileResult result, const QString& path) {
     if (!result) {
         printDiagnostic("Fail to load configuration");
-        showAlert(failText(QString::fromStdString(result.error)));
+        showAlert(failText(QString::fromStdString(result.error), path));
         return;
     }
     try {
@@ -408,7 +411,7 @@ void ContentView::didImportConfiguration(ConfigurationFileResult result) {
         printDiagnostic("Success loading configuration");
     } catch (const StoreError& e) {
         printDiagnostic("Fail to load configuration");
-        showAlert(failText(QString::fromUtf8(e.what())));
+        showAlert(failText(QString::fromUtf8(e.what()), path));
     }
 }
 
@@ -427,7 +430,7 @@ void ContentView::shareConfiguration() {
     printDiagnostic("share configuration file");
     const SavePresetResult result = savePresetWithPanel(*viewModel_.configuration(), window(), fileDialogs_, desktop_);
     if (result.status == SavePresetResult::Status::failed)
-        showAlert(tr("The configuration file could not be saved.") + QLatin1Char('\n') + result.message);
+        showAlert(result.failureText());
 }
 
 bool ContentView::openLink(const QUrl& url) { return desktop_.openUrl(url); }

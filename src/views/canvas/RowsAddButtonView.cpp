@@ -65,7 +65,8 @@ void RowsAddButtonView::relayout() {
             this);
         button->move(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)));
         button->setAccessibleName(QStringLiteral("Add Key"));
-        // The drawn keyboard is one focus stop; its add strips are not stops of their own.
+        // The drawn keyboard is one focus stop; its add strips are not stops of their own (its
+        // ring reaches them).
         button->setFocusPolicy(Qt::NoFocus);
         if (strip.kind != AddStrip::Kind::emptyRow) {
             button->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -110,6 +111,12 @@ void RowsAddButtonView::showRoom() {
         button->setEnabled(room);
         button->setToolTip(room ? QString() : keyLimitText());
     }
+}
+
+std::optional<AddStrip> RowsAddButtonView::stripOf(const QWidget* button) const {
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i] == button) return strips_[i];
+    return std::nullopt;
 }
 
 QMenu* RowsAddButtonView::buildMenu(const AddStrip& strip, QWidget* parent) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/ViewContext.h"
@@ -31,6 +32,8 @@ public:
     const std::vector<AddStrip>& strips() const { return strips_; }
     // The button of strip i (in strips() order).
     HoverSymbolButton* button(std::size_t i) const { return buttons_[i]; }
+    // The strip of one of these buttons.
+    std::optional<AddStrip> stripOf(const QWidget* button) const;
     // How far the widget's origin lies left of the block's.
     double originOffset() const;
 

@@ -156,8 +156,8 @@ private:
     ComboListView* list_;
 };
 
-// The rows' item view: the keys of a list, plus Delete for the row's "delete" and the menu key for
-// the row's menu.
+// The rows' item view, with the keys of a list (FocusMarked): Delete for the row's "delete" and the
+// menu key for the row's menu.
 class ComboRowsView : public FocusMarkedListView {
 public:
     explicit ComboRowsView(QWidget* parent) : FocusMarkedListView(parent) {
@@ -174,34 +174,6 @@ public:
         setPalette(clear);
     }
 
-    std::function<void(const std::shared_ptr<Combo>&)> deleteRequested;
-    std::function<void(const std::shared_ptr<Combo>&, QPoint)> menuRequested;
-
-protected:
-    std::shared_ptr<Combo> currentCombo() const {
-        auto* rows = static_cast<ComboListModel*>(model());
-        return rows ? rows->combo(currentIndex()) : nullptr;
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && event->modifiers() == Qt::NoModifier) {
-            if (auto combo = currentCombo(); combo && deleteRequested) {
-                deleteRequested(combo);
-                event->accept();
-                return;
-            }
-        }
-        QListView::keyPressEvent(event);
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        auto combo = currentCombo();
-        if (event->reason() == QContextMenuEvent::Keyboard && combo && menuRequested) {
-            const QRect row = visualRect(currentIndex());
-            menuRequested(combo, viewport()->mapToGlobal(row.center()));
-            event->accept();
-            return;
-        }
-        QListView::contextMenuEvent(event);
-    }
 };
 
 } // namespace
@@ -243,8 +215,12 @@ ComboListView::ComboListView(const ViewContext& context, QWidget* parent)
         if (!picked.isEmpty()) currentPicked(picked.front());
     });
     auto* rowsView = static_cast<ComboRowsView*>(view_);
-    rowsView->deleteRequested = [this](const std::shared_ptr<Combo>& combo) { deleteCombo(combo); };
-    rowsView->menuRequested = [this](const std::shared_ptr<Combo>& combo, QPoint global) {
+    rowsView->deleteRequested = [this](const QModelIndex& index) {
+        if (auto combo = model_->combo(index)) deleteCombo(combo);
+    };
+    rowsView->menuRequested = [this](const QModelIndex& index, QPoint global) {
+        const auto combo = model_->combo(index);
+        if (!combo) return;
         QMenu* menu = rowMenu(combo, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(global);

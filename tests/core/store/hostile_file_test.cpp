@@ -71,7 +71,7 @@ TEST(HostileFile, SyntaxErrorsNameTheirReasonAndByteOffset) {
         {"not json at all", "invalid literal", "byte offset 1, line 1, column 2"},
         {"{\"name\": \"a\",\n \"b\": }", "unexpected '}'", "byte offset 20, line 2, column 7"},
         {"{} trailing", "invalid literal; expected end of input", "byte offset 5, line 1, column 6"},
-        {"", "unexpected end of input", "byte offset 0"},
+        {"{\"name\": ", "unexpected end of input", "byte offset 9"},
         {"{\"name\": \"" + std::string(100'000, 'x'), "missing closing quote", "byte offset 100010"},
         {"[1e999]", "number overflow parsing '1e999'", "byte offset 5"},
     };
