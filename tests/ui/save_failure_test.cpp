@@ -96,6 +96,13 @@ double storedKeySize(KeyquiltApp& app, const Uuid& id) {
     return stored ? Json::parse(*stored).at("displayKeySize").get<double>() : -1;
 }
 
+// Opens `id` and edits its key size (65 stored) to 90 while every write fails.
+void editWhileWritesFail(AppFixture& f, KeyquiltApp& app, FailingWrites& writes, const Uuid& id) {
+    f.clickRow(id);
+    writes.setFailing(true);
+    app.viewModel().configuration()->setDisplayKeySize(90);
+}
+
 QString storePathText(const AppFixture& f) { return QString::fromStdString(f.storePath().string()); }
 
 } // namespace
@@ -198,9 +205,7 @@ private slots:
         AppFixture f;
         const Uuid id = f.seed({"Kept"}).front();
         KeyquiltApp& app = f.start();
-        f.clickRow(id);
-        writes.setFailing(true);
-        app.viewModel().configuration()->setDisplayKeySize(90);
+        editWhileWritesFail(f, app, writes, id);
         QTRY_VERIFY_WITH_TIMEOUT(saveAlert(app), 10000);
         saveAlert(app)->buttons().front()->click();
         const QString copy = f.dir.filePath(QStringLiteral("copy.json"));
@@ -247,9 +252,7 @@ private slots:
         disk.fill();
         const Uuid id = f.seed({"Kept"}).front();
         KeyquiltApp& app = f.start();
-        f.clickRow(id);
-        writes.setFailing(true);
-        app.viewModel().configuration()->setDisplayKeySize(90);
+        editWhileWritesFail(f, app, writes, id);
         QTRY_VERIFY_WITH_TIMEOUT(saveAlert(app), 10000);
         saveAlert(app)->buttons().front()->click();
         f.dialogs.saveAnswers = {copy};
@@ -274,9 +277,7 @@ private slots:
         AppFixture f;
         const Uuid id = f.seed({"Kept"}).front();
         KeyquiltApp& app = f.start();
-        f.clickRow(id);
-        writes.setFailing(true);
-        app.viewModel().configuration()->setDisplayKeySize(90);
+        editWhileWritesFail(f, app, writes, id);
         QTRY_VERIFY_WITH_TIMEOUT(saveAlert(app), 10000);
 
         QuitOnSignals quitOnSignals;

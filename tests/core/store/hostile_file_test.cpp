@@ -3,15 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <string>
 
 #include "LibraryFixtures.h"
+#include "MemoryCap.h"
 #include "StoreTestSupport.h"
 #include "model/actions/DragClass.h"
 #include "store/ConfigurationFile.h"
@@ -171,15 +167,6 @@ TEST(HostileFile, ShownTextsAreCappedInCharacters) {
 
 // Memory running out while a file is read is reported as a file too large, never as the library's
 // "std::bad_alloc". Run in a child whose address space is capped just above what it uses.
-// g++ says it builds with AddressSanitizer one way, clang another.
-#if defined(__SANITIZE_ADDRESS__)
-#define KQ_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KQ_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 TEST(HostileFile, RunningOutOfMemoryReadsAsTooLarge) {
 #if defined(KQ_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than a cap leaves";
@@ -187,37 +174,10 @@ TEST(HostileFile, RunningOutOfMemoryReadsAsTooLarge) {
     TempDir dir;
     // Within the key cap, but about 250 MB once every key's targets are built.
     writeBytes(dir / "big.json", fileWithKeys(maxConfigurationKeys - 89, true));
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        close(channel[0]);
-        // Free heap that earlier tests left would otherwise lie inside the cap, and reading takes
-        // less than it did: give it back first.
-        malloc_trim(0);
-        // Address space in use now, from /proc/self/statm (in pages), plus 64 MB.
-        long pages = 0;
-        if (FILE* statm = fopen("/proc/self/statm", "r")) {
-            if (fscanf(statm, "%ld", &pages) != 1) pages = 0;
-            fclose(statm);
-        }
-        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
-        const rlimit cap{limit, limit};
-        setrlimit(RLIMIT_AS, &cap);
+    const auto said = kq::test::saidUnderMemoryCap(64u << 20, [&] {
         const auto result = loadConfigurationFile(dir / "big.json");
-        const std::string said = result ? std::string("read") : result.error;
-        (void)!write(channel[1], said.data(), said.size());
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(got));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+        return result ? std::string("read") : result.error;
+    });
     EXPECT_EQ(said, "The file is too large to read: there is not enough memory for it.");
 #endif
 }

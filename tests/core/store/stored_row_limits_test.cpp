@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "LibraryFixtures.h"
+#include "MemoryCap.h"
 #include "StoreTestSupport.h"
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationLibrary.h"
@@ -100,15 +96,8 @@ TEST(StoredRowLimits, RowsFromBeforeTheLimitsOpenShortenedAndAreSavedSo) {
 // objects under an unknown member of the selection, of a combo or of a macro step read within an
 // address space of three times the text (they took a gigabyte when they were built).
 // Run in a child whose address space is capped.
-#if defined(__SANITIZE_ADDRESS__)
-#define KQ_STORED_ROW_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KQ_STORED_ROW_ASAN 1
-#endif
-#endif
 TEST(StoredRowLimits, UnusedMembersCostNoMemoryAtAnyLevel) {
-#ifdef KQ_STORED_ROW_ASAN
+#ifdef KQ_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap";
 #else
     const Json rich = kq::test::richConfiguration("Bulky")->toJson(JsonForm::lossless);
@@ -133,35 +122,10 @@ TEST(StoredRowLimits, UnusedMembersCostNoMemoryAtAnyLevel) {
         text.replace(text.find("\"@\""), 3, bulk);
         bulk = {};
 
-        int channel[2];
-        ASSERT_EQ(pipe(channel), 0);
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            close(channel[0]);
-            malloc_trim(0);
-            long pages = 0;
-            if (FILE* statm = fopen("/proc/self/statm", "r")) {
-                if (fscanf(statm, "%ld", &pages) != 1) pages = 0;
-                fclose(statm);
-            }
-            const rlim_t limit =
-                static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + 3 * text.size();
-            const rlimit cap{limit, limit};
-            setrlimit(RLIMIT_AS, &cap);
+        const auto said = kq::test::saidUnderMemoryCap(3 * text.size(), [&] {
             const ConfigurationRead read = readConfiguration(text, ConfigurationSource::storedRow);
-            const std::string said = read ? std::string("read") : read.reason + " " + std::to_string(int(read.problem));
-            (void)!write(channel[1], said.data(), said.size());
-            _exit(0);
-        }
-        close(channel[1]);
-        std::string said;
-        char buffer[512];
-        for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(got));
-        close(channel[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
+            return read ? std::string("read") : read.reason + " " + std::to_string(int(read.problem));
+        });
         EXPECT_EQ(said, "read");
     }
 #endif
