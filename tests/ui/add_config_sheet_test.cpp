@@ -187,6 +187,28 @@ private slots:
         QVERIFY(closed.decisions.empty());
     }
 
+    // Return presses the button with the focus, and "Add Configuration" from anywhere else.
+    void returnPressesTheFocusedButton_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("imports");
+        QTest::newRow("as the sheet opens") << QString() << 0;
+        QTest::newRow("import") << QStringLiteral("import") << 1;
+        QTest::newRow("add") << QStringLiteral("add") << 0;
+    }
+    void returnPressesTheFocusedButton() {
+        QFETCH(QString, focus);
+        QFETCH(int, imports);
+        Recorded recorded;
+        auto sheet = makeSheet(recorded);
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        if (focus == QStringLiteral("import")) sheet->importButton()->setFocus(Qt::TabFocusReason);
+        if (focus == QStringLiteral("add")) sheet->addButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Return);
+        QCOMPARE(recorded.imports, imports);
+        QCOMPARE(recorded.decisions.size(), std::size_t(imports ? 0 : 1));
+    }
+
     // From the window: each press lists a new configuration without selecting it; the same
     // choices twice give two configurations of the same name.
     void addedConfigurationsAreListedNotSelected() {

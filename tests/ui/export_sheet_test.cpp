@@ -327,6 +327,40 @@ private slots:
         sheet->reject();
     }
 
+    // Return acts on the button that has the focus, as Space does, and on the export from the name
+    // field. The sheet opens with the focus on the export.
+    void returnPressesTheFocusedButton_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("shares"); // whether Share is pressed, else the export
+        QTest::newRow("export, as the sheet opens") << QString() << false;
+        QTest::newRow("share") << QStringLiteral("share") << true;
+        QTest::newRow("name field") << QStringLiteral("name") << false;
+    }
+    void returnPressesTheFocusedButton() {
+        QFETCH(QString, focus);
+        QFETCH(bool, shares);
+        Desk desk("Main Layout");
+        desk.map(desk.a, Layer::layer0, ToKeycode(ToKeycode::LetterKeys::x), 1);
+        ViewModel viewModel;
+        viewModel.setConfiguration(desk.config);
+        auto sheet = makeSheet(viewModel);
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        if (focus == QStringLiteral("share")) sheet->shareButton()->setFocus(Qt::TabFocusReason);
+        if (focus == QStringLiteral("name")) sheet->nameField()->setFocus(Qt::TabFocusReason);
+        if (focus.isEmpty()) QCOMPARE(QApplication::focusWidget(), sheet->exportButton());
+
+        // Through the window, to whatever has the focus; every panel is cancelled.
+        QSignalSpy shared(sheet->shareButton(), &QPushButton::clicked);
+        QSignalSpy exported(sheet->exportButton(), &QPushButton::clicked);
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Return);
+        QCOMPARE(dialogs.saves, 1);
+        QCOMPARE(shared.size(), shares ? 1 : 0);
+        QCOMPARE(exported.size(), shares ? 0 : 1);
+        QVERIFY(sheet->isVisible());
+        sheet->reject();
+    }
+
     void screenshot() {
         Desk desk("Main Layout");
         ViewModel viewModel;

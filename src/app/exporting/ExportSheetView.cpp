@@ -43,7 +43,6 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
     header->addStretch();
     share_ = new QPushButton(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("Share"), this);
     share_->setObjectName(QStringLiteral("share"));
-    share_->setAutoDefault(false);
     connect(share_, &QPushButton::clicked, this, &ExportSheetView::share);
     header->addWidget(share_);
     outer->addLayout(header);
@@ -92,7 +91,7 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
     export_ = new QPushButton(SymbolImage::icon(QStringLiteral("document.badge.gearshape")),
                               tr("Export to Karabiner-Elements"), exportSection);
     export_->setObjectName(QStringLiteral("exportToKarabiner"));
-    export_->setAutoDefault(false);
+    export_->setDefault(true);
     connect(export_, &QPushButton::clicked, this, &ExportSheetView::exportConfiguration);
     exportRow->addWidget(export_);
     outer->addWidget(exportSection);
@@ -100,6 +99,7 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
     setMinimumSize(outer->minimumSize().expandedTo(QSize(300, 220)));
 
     // The sheet opens on its main action, not on the close button, and shows the focus there.
+    // Return presses the button with the focus, and the export from anywhere else in the sheet.
     export_->setFocus();
     showFocusOnActivation(this);
 

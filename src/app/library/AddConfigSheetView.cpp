@@ -73,7 +73,6 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     import_ = new QPushButton(SymbolImage::icon(QStringLiteral("square.and.arrow.down")), tr("Import Configuration"),
                               this);
     import_->setObjectName(QStringLiteral("importConfiguration"));
-    import_->setAutoDefault(false);
     connect(import_, &QPushButton::clicked, this, &AddConfigSheetView::importConfiguration);
     header->addWidget(import_);
     outer->addLayout(header);
