@@ -7,6 +7,12 @@
 // limited while reading; a derived reader may refuse more (counts, lengths) or turn a finished
 // value into model objects at once, so that no tree of the whole document is ever held.
 //
+// A member that the derived reader reads past, and the content of an object or array whose members
+// or elements it reads past, are skipped below nlohmann's lexer, which would otherwise keep a
+// skipped string whole (twice): the reader checks the text as nlohmann would and hands nlohmann a
+// null (or an empty object or array) in its place. Text it cannot vouch for, or that nests too
+// deep, goes to nlohmann as it is, so a syntax error is told exactly as nlohmann tells it.
+//
 // Values are kept as nlohmann's DOM parser keeps them: members in the order first written, and a
 // member written twice takes the last value. Only that kept occurrence is built, checked and
 // counted: when a reading meets a member written twice (or is refused, which may be for what a
@@ -79,8 +85,8 @@ public:
         // A refusal stops the parser too; what stopped it first is what counts.
         if (failure_ != Failure::none) return false;
         failure_ = Failure::syntax;
-        // nlohmann counts the bytes read, the offending one included.
-        offset_ = position > 0 ? position - 1 : 0;
+        // nlohmann counts the bytes read, the offending one included (and not those skipped).
+        offset_ = (position > 0 ? position - 1 : 0) + (input_ ? input_->shift : 0);
         reason_ = parseReason(error.what());
         return false;
     }
@@ -130,9 +136,31 @@ protected:
     }
 
 private:
+    // The bytes that nlohmann reads: the input, but for a text the reader skipped, which it reads
+    // as a short stand-in instead.
+    struct Input {
+        const char* at = nullptr;
+        const char* end = nullptr;
+        const char* resumeAt = nullptr; // where the input goes on after the stand-in
+        const char* resumeEnd = nullptr;
+        std::size_t shift = 0; // bytes skipped less those of the stand-ins
+        // Reads `past` instead of the input up to `past`.
+        void replace(const char* past, std::string_view standIn);
+        // Skips the value that follows a member's name (from its ':'), or the content of the object
+        // or array (`opened`) whose bracket was read, when it can vouch for the text and it nests at
+        // most `levels` deep (the container opened already counting).
+        bool skipMemberValue(std::size_t levels);
+        bool skipContent(char opened, std::size_t levels);
+    };
+    class InputIterator;
+    // nlohmann's SAX parse of `bytes` into `sax`, through `input`.
+    template <class Sax>
+    static bool parseThrough(std::string_view bytes, Input& input, Sax* sax);
+
     struct Frame {
         Json* value = nullptr; // null when not built
         int node = kSkip;
+        int natural = kSkip; // the node it has unless a later occurrence replaces it
         bool isArray = false;
         std::string key;        // the member being read, in an object
         std::size_t index = 0;  // the element being read, in an array
@@ -159,8 +187,8 @@ private:
 
     // One reading of the whole input.
     void pass(std::string_view bytes, Json& root, int rootNode);
-    // The node of the value that begins now, and where it goes.
-    int nextNode();
+    // The node of the value that begins now (and its natural node, when asked).
+    int nextNode(int* natural = nullptr);
     // Stores a scalar value where the value that begins now goes.
     bool scalar(Json&& value, bool isNull = false);
     // Places a built value; returns where it now is.
@@ -174,7 +202,9 @@ private:
     // Frames are reused, so their keys keep their capacity.
     std::vector<Frame> frames_;
     std::size_t frames_used_ = 0;
+    Input* input_ = nullptr;
     int memberNode_ = kSkip;       // of the member whose key was read last
+    int memberNatural_ = kSkip;
     Json* memberValue_ = nullptr;  // where that member's value goes, when built
     bool building_ = true;
     // Members are numbered in the order their keys are read, over the whole input. Those that a
