@@ -692,6 +692,7 @@ bool JsonReader::scalar(Json&& value, bool isNull) {
         const int node = nextNode();
         if (node == kSkip) return true;
         if (node > kAny && !began(node, isNull)) return false;
+        if (inFollowed()) return followedScalar(node, value, memberHere());
         if (building_) place(std::move(value));
         return true;
     } catch (const std::bad_alloc&) {
@@ -711,6 +712,7 @@ bool JsonReader::string(std::string& value) {
         const int node = nextNode();
         if (node == kSkip) return true;
         if (node > kAny && !began(node, false)) return false;
+        if (inFollowed()) return followedString(node, value, memberHere());
         if (!building_) return true;
         if (node > kAny && !readString(node, value)) return false;
         // The lexer clears its buffer before the next token, so the text can be taken.
@@ -731,16 +733,29 @@ bool JsonReader::open(bool isArray) {
             return false;
         }
         Json* value = nullptr;
+        Json* standIn = nullptr;
+        const bool withinFollowed = inFollowed();
+        bool followed = withinFollowed && node != kSkip;
         if (node != kSkip) {
             if (node > kAny && !began(node, false)) return false;
-            // A container where a scalar belongs is kept empty: its decoder refuses it by its type.
-            if (building_) value = place(isArray ? Json(Json::value_t::array) : Json(Json::value_t::object));
+            if (withinFollowed) {
+                if (!followedOpen(node, isArray, memberHere())) return false;
+            } else if (building_ && node > kAny && follows(node, isArray)) {
+                followed = true;
+                standIn = place(Json());
+                if (!followedOpen(node, isArray, frames_used_ > 0 ? memberHere() : std::string_view())) return false;
+            } else if (building_) {
+                // A container where a scalar belongs is kept empty: its decoder refuses it by its type.
+                value = place(isArray ? Json(Json::value_t::array) : Json(Json::value_t::object));
+            }
         }
         if (frames_used_ == frames_.size()) frames_.emplace_back();
         Frame& frame = frames_[frames_used_++];
         frame.value = value;
         frame.node = node;
         frame.natural = natural;
+        frame.followed = followed;
+        frame.standIn = standIn;
         frame.isArray = isArray;
         frame.key.clear();
         frame.index = std::numeric_limits<std::size_t>::max();
@@ -760,6 +775,7 @@ bool JsonReader::open(bool isArray) {
 bool JsonReader::close() {
     try {
         Frame& top = frames_[frames_used_ - 1];
+        if (top.followed && !followedClose(top.node, top.standIn)) return false;
         if (top.value && building_ && top.node > kAny && !finished(top.node, *top.value)) return false;
         --frames_used_;
         memberValue_ = nullptr;

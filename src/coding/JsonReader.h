@@ -112,6 +112,20 @@ protected:
     // The input is read again from its start: forget what the reading so far counted and built.
     virtual void restart() {}
 
+    // An object or array of one of the derived reader's own nodes that the derived reader builds
+    // itself from the events, rather than from a finished tree: nothing is built for it or within
+    // it. Asked when it begins (after began()), while building.
+    virtual bool follows(int /*node*/, bool /*isArray*/) { return false; }
+    // The events of a followed value and of every value within it that is not read past: `member`
+    // is the name of the member that the value is (empty for an element). began() is called for
+    // them too; readString() is not.
+    virtual bool followedOpen(int /*node*/, bool /*isArray*/, std::string_view /*member*/) { return true; }
+    virtual bool followedScalar(int /*node*/, const Json& /*value*/, std::string_view /*member*/) { return true; }
+    virtual bool followedString(int /*node*/, std::string& /*value*/, std::string_view /*member*/) { return true; }
+    // `standIn` is where the followed value stands in the built tree (a null until it is replaced),
+    // for the outermost followed value; null within it.
+    virtual bool followedClose(int /*node*/, Json* /*standIn*/) { return true; }
+
     // Refuses the input with `reason`, about the value at `where` (components of its path);
     // returns false for the SAX call to return.
     bool refuse(std::string reason, std::vector<std::string> where);
@@ -161,6 +175,8 @@ private:
         Json* value = nullptr; // null when not built
         int node = kSkip;
         int natural = kSkip; // the node it has unless a later occurrence replaces it
+        bool followed = false;   // built by the derived reader from the events
+        Json* standIn = nullptr; // of the outermost followed value
         bool isArray = false;
         std::string key;        // the member being read, in an object
         std::size_t index = 0;  // the element being read, in an array
@@ -189,6 +205,12 @@ private:
     void pass(std::string_view bytes, Json& root, int rootNode);
     // The node of the value that begins now (and its natural node, when asked).
     int nextNode(int* natural = nullptr);
+    // Whether the value that begins now lies in a followed value, and the name of its member.
+    bool inFollowed() const { return frames_used_ > 0 && frames_[frames_used_ - 1].followed; }
+    std::string_view memberHere() const {
+        const Frame& top = frames_[frames_used_ - 1];
+        return top.isArray ? std::string_view() : std::string_view(top.key);
+    }
     // Stores a scalar value where the value that begins now goes.
     bool scalar(Json&& value, bool isNull = false);
     // Places a built value; returns where it now is.

@@ -377,8 +377,8 @@ TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
             std::size_t byte = 0;
             std::string reason;
             try {
-                (void)nlohmann::json::parse(bytes);
-                ADD_FAILURE() << "nlohmann should refuse it";
+                const nlohmann::json parsed = nlohmann::json::parse(bytes);
+                ADD_FAILURE() << "nlohmann should refuse it, not read " << parsed.type_name();
             } catch (const nlohmann::json::parse_error& error) {
                 byte = error.byte;
                 reason = JsonReader::parseReason(error.what());
@@ -389,7 +389,9 @@ TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
             ASSERT_FALSE(read);
             EXPECT_EQ(read.problem, ConfigurationRead::Problem::notJson);
             EXPECT_EQ(read.reason, reason);
-            if (byte > 0) EXPECT_EQ(read.offset, byte - 1);
+            if (byte > 0) {
+                EXPECT_EQ(read.offset, byte - 1);
+            }
         }
         for (const std::string& junk : taken) {
             SCOPED_TRACE(junk);
