@@ -739,11 +739,18 @@ bool JsonReader::open(bool isArray) {
         if (node != kSkip) {
             if (node > kAny && !began(node, false)) return false;
             if (withinFollowed) {
-                if (!followedOpen(node, isArray, memberHere())) return false;
+                Json* tree = nullptr;
+                if (!followedOpen(node, isArray, memberHere(), &tree)) return false;
+                if (tree) {
+                    followed = false;
+                    *tree = isArray ? Json(Json::value_t::array) : Json(Json::value_t::object);
+                    value = tree;
+                }
             } else if (building_ && node > kAny && follows(node, isArray)) {
                 followed = true;
                 standIn = place(Json());
-                if (!followedOpen(node, isArray, frames_used_ > 0 ? memberHere() : std::string_view())) return false;
+                if (!followedOpen(node, isArray, frames_used_ > 0 ? memberHere() : std::string_view(), nullptr))
+                    return false;
             } else if (building_) {
                 // A container where a scalar belongs is kept empty: its decoder refuses it by its type.
                 value = place(isArray ? Json(Json::value_t::array) : Json(Json::value_t::object));

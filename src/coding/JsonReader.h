@@ -119,7 +119,11 @@ protected:
     // The events of a followed value and of every value within it that is not read past: `member`
     // is the name of the member that the value is (empty for an element). began() is called for
     // them too; readString() is not.
-    virtual bool followedOpen(int /*node*/, bool /*isArray*/, std::string_view /*member*/) { return true; }
+    // An object or array within a followed value may be built as a tree after all: followedOpen
+    // then sets `tree` to where it goes, and finished() is told when it is complete.
+    virtual bool followedOpen(int /*node*/, bool /*isArray*/, std::string_view /*member*/, Json** /*tree*/) {
+        return true;
+    }
     virtual bool followedScalar(int /*node*/, const Json& /*value*/, std::string_view /*member*/) { return true; }
     virtual bool followedString(int /*node*/, std::string& /*value*/, std::string_view /*member*/) { return true; }
     // `standIn` is where the followed value stands in the built tree (a null until it is replaced),

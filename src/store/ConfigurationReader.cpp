@@ -361,7 +361,8 @@ public:
             if (!target.withModifier_tap_) target.withModifier_tap_ = std::make_shared<WithModifier>();
             if (!target.outputAndDisplay_hold_) target.outputAndDisplay_hold_ = std::make_shared<OutputAndDisplay>();
             if (!target.withModifier_hold_) target.withModifier_hold_ = std::make_shared<WithModifier>();
-            target.multiTapHoldCollection_ = std::make_shared<MultiTapHoldCollection>();
+            if (!target.multiTapHoldCollection_)
+                target.multiTapHoldCollection_ = std::make_shared<MultiTapHoldCollection>();
             if (!target.isAtDefaults()) targets_[static_cast<std::size_t>(closing.at)] = std::move(target_);
             target_.reset();
             return true;
@@ -388,6 +389,18 @@ public:
         }
         }
         return fail();
+    }
+
+    // A multi-tap list begins as member `member` of the target being read: true when it is one.
+    bool openMultiTapList(std::string_view member) {
+        Frame& top = frames_[depth_ - 1];
+        if (top.kind != Kind::target) return false;
+        const int field = targetFields().find(member, -1);
+        if (field != kMultiTapList || !note(top, field)) return false;
+        return true;
+    }
+    void setMultiTapList(std::shared_ptr<MultiTapHoldCollection> list) {
+        target_->multiTapHoldCollection_ = std::move(list);
     }
 
     std::shared_ptr<KeyboardKey> takeKey() {
@@ -870,9 +883,15 @@ protected:
     bool follows(int node, bool isArray) override {
         return fromEvents_ && !isArray && (node == rowKey || node == arrowKey);
     }
-    bool followedOpen(int /*node*/, bool isArray, std::string_view member) override {
+    bool followedOpen(int node, bool isArray, std::string_view member, Json** tree) override {
         if (keyEvents_.depth() == 0) {
             keyEvents_.beginKey();
+            return true;
+        }
+        // A multi-tap list is read as a tree, by its own decoder, once it is complete.
+        if (node == multiTapList && !isArray && keyEvents_.openMultiTapList(member)) {
+            multiTapTree_ = Json();
+            *tree = &multiTapTree_;
             return true;
         }
         return keyEvents_.open(member, isArray) || toTree();
@@ -891,6 +910,15 @@ protected:
     }
 
     bool finished(int node, Json& value) override {
+        if (fromEvents_ && node == multiTapList && &value == &multiTapTree_) {
+            try {
+                keyEvents_.setMultiTapList(MultiTapHoldCollection::fromJson(value));
+            } catch (const DecodingError&) {
+                return toTree();
+            }
+            multiTapTree_ = Json();
+            return true;
+        }
         if (fromEvents_) {
             // Every key of a row was built as it was read; an element that is no object is left to
             // the tree decoder to refuse.
@@ -921,6 +949,7 @@ protected:
     void restart() override {
         prebuilt_.clear();
         keyEvents_.clear();
+        multiTapTree_ = Json();
         needsTree_ = false;
         keys_ = combos_ = steps_ = 0;
         limitCounter_ = nullptr;
@@ -959,6 +988,7 @@ private:
     bool fromEvents_;
     bool needsTree_ = false;
     KeyEvents keyEvents_;
+    Json multiTapTree_; // a multi-tap list of the key being read
     PrebuiltKeys prebuilt_;
     std::size_t keys_ = 0;
     std::size_t combos_ = 0;

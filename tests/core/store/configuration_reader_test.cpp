@@ -418,3 +418,77 @@ TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
         EXPECT_EQ(read.offset, bytes.find(deep) + maxConfigurationDepth - levelsAbove) << read.reason;
     }
 }
+
+// Keys are built from the reader's events as the tree decoder builds them from a tree, whatever
+// form a file gives their members in: left out or null where the decoder falls back to a default,
+// whole numbers where it reads a number, members in another order or given twice (the last one
+// counts), key codes with members no decoder reads, multi-tap lists.
+TEST(ConfigurationReader, KeysReadFromEventsAsTheTreeReadsThem) {
+    const Json rich = kq::test::richConfiguration("Rich")->toJson(JsonForm::lossless);
+    const Json target = {{"isTapHoldEnabled", true},
+                         {"tapHoldType", "duration"},
+                         {"to_if_held_down_threshold_milliseconds", 150},
+                         {"is_lazy", nullptr},
+                         {"isCustomized_tap", true},
+                         {"outputAndDisplay_tap",
+                          {{"output", {{"letter_keys", {{"_0", "q"}, {"extra", 1}}}, {"unknown_keys", 2}}},
+                           {"display", "Q \xE2\x82\xAC"},
+                           {"layerKey", "layer2"}}},
+                         {"withModifier_tap", {{"isWithShift", true}, {"isWithOption", nullptr}}},
+                         {"outputAndDisplay_hold", nullptr},
+                         {"macro_id_hold", "macro"},
+                         {"userJSONContent", "{}"},
+                         {"multiTapThreshold", 250.5}};
+    struct Case {
+        std::string what;
+        std::function<void(Json&)> change;
+    };
+    const std::vector<Case> cases{
+        {"a target of every kind of member",
+         [&](Json& key) { key["toDetailCollection"]["condition1"]["layer2"] = target; }},
+        {"null where a default stands",
+         [](Json& key) {
+             key["unitSize"] = nullptr;
+             key["keyShape"] = nullptr;
+             key["isSpacer"] = nullptr;
+             key["fromDetail"]["isSFSymbol"] = nullptr;
+             key["toDetailCollection"]["condition3"] = nullptr;
+             key["toDetailCollection"]["condition4"] = {{"layer5", nullptr}};
+         }},
+        {"whole numbers and members in another order",
+         [](Json& key) {
+             Json reordered = Json::object();
+             reordered["toDetailCollection"] = key["toDetailCollection"];
+             reordered["unitSize"] = 2;
+             reordered["fromDetail"] = {{"display", "X"}, {"output", {{"letter_keys", {{"_0", "x"}}}}}};
+             reordered["keyShape"] = "enter_JIS";
+             reordered["id"] = key["id"];
+             key = reordered;
+         }},
+        {"a target at its defaults", [](Json& key) { key["toDetailCollection"]["condition0"]["layer0"] = Json::object(); }},
+        {"a multi-tap list",
+         [](Json& key) {
+             Json& layer = key["toDetailCollection"]["condition2"]["layer7"];
+             layer["isMultiTapHoldEnabled"] = true;
+             layer["multiTapHoldCollection"] = {
+                 {"_collection", Json::array({{{"id", "0E4C4E1A-3A57-4E1B-9E7B-36E6C4F7F0A1"},
+                                               {"isCustomized_tap", true},
+                                               {"outputAndDisplay_tap", {{"display", "T"}}}}})},
+                 {"idsInOrderCollection", Json::array({{{"id", "0E4C4E1A-3A57-4E1B-9E7B-36E6C4F7F0A1"}}})}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json changed = rich;
+        c.change(firstKey(changed));
+        const std::string expected = treeVerdict(changed);
+        ASSERT_NE(expected.find("{\"name\""), std::string::npos) << expected;
+        EXPECT_EQ(readerVerdict(changed.dump()), expected);
+        // A member of the key given twice counts the last time.
+        std::string twice = changed.dump();
+        const std::string key = firstKey(changed).dump();
+        twice.replace(twice.find(key), key.size(),
+                      "{\"id\":\"first\",\"toDetailCollection\":[]," + key.substr(1));
+        EXPECT_EQ(readerVerdict(twice), expected);
+    }
+}
