@@ -25,6 +25,7 @@
 #include "model/document/PrebuiltKeys.h"
 
 namespace kq {
+namespace {
 
 // A fixed set of names, each with a value, looked up by hash (open addressing), so that finding a
 // member costs the same however many names its object may have.
@@ -86,6 +87,21 @@ private:
     std::size_t mask_ = 0;
 };
 
+// The categories of a key code family (the members of its keyed form), each with its position.
+const NameTable& keycodeCategories(bool toKeycodes) {
+    auto categoriesOf = [](const KeycodeFamilyTable& family) {
+        NameTable table;
+        int at = 0;
+        for (const KeycodeCategoryInfo& category : family.categories()) table.add(category.storedKey, at++);
+        return table;
+    };
+    static const NameTable from = categoriesOf(FromKeycode::table());
+    static const NameTable to = categoriesOf(ToKeycode::table());
+    return toKeycodes ? to : from;
+}
+
+} // namespace
+
 // Builds a key straight from the events of its JSON text, as KeyboardKey::fromJson builds it from
 // a tree, without the tree. It takes only what fromJson takes without complaint: anything else (a
 // member of the wrong kind, one missing or given twice, a multi-tap list) stops it, and the reader
@@ -144,7 +160,7 @@ public:
             return push(Kind::keycode, field);
         }
         case Kind::keycode: {
-            const int category = (keycodeIsTo_ ? toCategories() : fromCategories()).find(member, -1);
+            const int category = keycodeCategories(keycodeIsTo_).find(member, -1);
             if (category < 0 || ++categories_ > 1) return fail();
             payloadRead_ = false;
             return push(Kind::payload, category);
@@ -528,21 +544,6 @@ private:
         static const NameTable table = NameTable::positions(MemberEnumTraits<Layer>::rawValues);
         return table;
     }
-    static NameTable categoriesOf(const KeycodeFamilyTable& family) {
-        NameTable table;
-        int at = 0;
-        for (const KeycodeCategoryInfo& category : family.categories()) table.add(category.storedKey, at++);
-        return table;
-    }
-    static const NameTable& fromCategories() {
-        static const NameTable table = categoriesOf(FromKeycode::table());
-        return table;
-    }
-    static const NameTable& toCategories() {
-        static const NameTable table = categoriesOf(ToKeycode::table());
-        return table;
-    }
-
     std::array<Frame, 8> frames_{};
     std::size_t depth_ = 0;
     bool failed_ = false;
@@ -630,25 +631,9 @@ enum Node : int {
 constexpr int kScalar = JsonReader::kScalar;
 constexpr int kSkip = JsonReader::kSkip;
 
-template <class Names>
-bool among(const Names& names, std::string_view name) {
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
-
-// `node` when `name` is among `names`, else kSkip.
-template <class Names>
-int ifAmong(const Names& names, std::string_view name, int node) {
-    return among(names, name) ? node : kSkip;
-}
-
 template <MemberEnum E>
 int caseNode(std::string_view name) {
-    return among(MemberEnumTraits<E>::rawValues, name) ? unitPayload : kSkip;
-}
-
-bool isCategory(const KeycodeFamilyTable& table, std::string_view name) {
-    return std::ranges::any_of(table.categories(),
-                               [&](const KeycodeCategoryInfo& category) { return category.storedKey == name; });
+    return memberFromRawValue<E>(name) ? unitPayload : kSkip;
 }
 
 // The members each decoder reads, where they are plain values; the others are read past.
@@ -716,94 +701,137 @@ public:
 
 protected:
     int memberNode(int node, std::string_view key) override {
+        // The members each decoder reads, found by hash; the others are read past.
+        auto in = [&](const NameTable& table) { return table.find(key, kSkip); };
         switch (node) {
-        case configuration:
-            if (key == "name") return shownText;
-            if (key == "conditionDetailCollection") return conditionList;
-            if (key == "displayKeySize") return kScalar;
-            if (key == "selections") return selections;
-            if (key == "keymap") return keymap;
-            if (key == "comboCollection") return comboConditions;
-            if (key == "macroCollection") return macroList;
-            return kSkip;
-        case conditionList: return ifAmong(kConditions, key, condition);
-        case condition: return key == "name" ? shownText : ifAmong(kConditionScalars, key, kScalar);
-        case selections:
-            if (key == "tab") return selectedTabCase;
-            if (key == "keyboardKey") return selectedKey;
-            if (key == "combo") return selectedCombo;
-            if (key == "macro") return selectedMacro;
-            if (key == "toDetail_macro") return selectedStep;
-            if (key == "customOrMacroTab") return customOrMacroTabCase;
-            if (key == "fromTab") return fromTabCase;
-            if (key == "macroTab") return macroTabCase;
-            return ifAmong(kSelectionScalars, key, kScalar);
-        case keymap:
-            if (among(kDevices, key)) return device;
-            if (key == "validSections") return deviceSet;
-            return key == "keycodeRegion" ? kScalar : kSkip;
+        case configuration: {
+            static const NameTable table{{"name", shownText},          {"conditionDetailCollection", conditionList},
+                                         {"displayKeySize", kScalar},  {"selections", selections},
+                                         {"keymap", keymap},           {"comboCollection", comboConditions},
+                                         {"macroCollection", macroList}};
+            return in(table);
+        }
+        case conditionList: {
+            static const NameTable table = NameTable().addEach(kConditions, condition);
+            return in(table);
+        }
+        case condition: {
+            static const NameTable table = NameTable().add("name", shownText).addEach(kConditionScalars, kScalar);
+            return in(table);
+        }
+        case selections: {
+            static const NameTable table = NameTable{{"tab", selectedTabCase},
+                                                     {"keyboardKey", selectedKey},
+                                                     {"combo", selectedCombo},
+                                                     {"macro", selectedMacro},
+                                                     {"toDetail_macro", selectedStep},
+                                                     {"customOrMacroTab", customOrMacroTabCase},
+                                                     {"fromTab", fromTabCase},
+                                                     {"macroTab", macroTabCase}}
+                                               .addEach(kSelectionScalars, kScalar);
+            return in(table);
+        }
+        case keymap: {
+            static const NameTable table =
+                NameTable{{"validSections", deviceSet}, {"keycodeRegion", kScalar}}.addEach(kDevices, device);
+            return in(table);
+        }
         case deviceSet: return key == "sections" ? deviceSetSections : kSkip;
-        case device:
-            if (among(kBlocks, key)) return rows;
-            if (key == "sectionDetail") return sectionDetail;
-            return ifAmong(kDeviceScalars, key, kScalar);
-        case sectionDetail:
-            if (key == "section") return devicesCase;
-            return key == "deviceDetail" ? deviceDetail : kSkip;
-        case deviceDetail: return key == "device_name" ? shownText : ifAmong(kDeviceDetailScalars, key, kScalar);
-        case rows:
-            if (among(kRows, key)) return keyRow;
-            if (among(kArrows, key)) return arrowKey;
-            if (among(kRowOrders, key)) return idList;
-            if (key == "rowIndex_arrow") return rowIndexCase;
-            return key == "enableArrowKeys" ? kScalar : kSkip;
+        case device: {
+            static const NameTable table = NameTable{{"sectionDetail", sectionDetail}}
+                                               .addEach(kBlocks, rows)
+                                               .addEach(kDeviceScalars, kScalar);
+            return in(table);
+        }
+        case sectionDetail: {
+            static const NameTable table{{"section", devicesCase}, {"deviceDetail", deviceDetail}};
+            return in(table);
+        }
+        case deviceDetail: {
+            static const NameTable table =
+                NameTable().add("device_name", shownText).addEach(kDeviceDetailScalars, kScalar);
+            return in(table);
+        }
+        case rows: {
+            static const NameTable table = NameTable{{"rowIndex_arrow", rowIndexCase}, {"enableArrowKeys", kScalar}}
+                                               .addEach(kRows, keyRow)
+                                               .addEach(kArrows, arrowKey)
+                                               .addEach(kRowOrders, idList);
+            return in(table);
+        }
         case idRecord: return key == "id" ? kScalar : kSkip;
         case rowKey:
         case arrowKey:
-        case selectedKey:
-            if (key == "fromDetail") return fromDetail;
-            if (key == "toDetailCollection") return targetMatrix;
-            return ifAmong(kKeyScalars, key, kScalar);
-        case fromDetail:
-            if (key == "output") return fromKeycode;
-            if (key == "display") return shownText;
-            return key == "isSFSymbol" ? kScalar : kSkip;
-        case fromKeycode: return isCategory(FromKeycode::table(), key) ? keycodePayload : kSkip;
-        case toKeycode: return isCategory(ToKeycode::table(), key) ? keycodePayload : kSkip;
+        case selectedKey: {
+            static const NameTable table =
+                NameTable{{"fromDetail", fromDetail}, {"toDetailCollection", targetMatrix}}.addEach(kKeyScalars, kScalar);
+            return in(table);
+        }
+        case fromDetail: {
+            static const NameTable table{{"output", fromKeycode}, {"display", shownText}, {"isSFSymbol", kScalar}};
+            return in(table);
+        }
+        case fromKeycode: return keycodeCategories(false).find(key, -1) >= 0 ? keycodePayload : kSkip;
+        case toKeycode: return keycodeCategories(true).find(key, -1) >= 0 ? keycodePayload : kSkip;
         case keycodePayload: return key == "_0" ? kScalar : kSkip;
-        case targetMatrix: return ifAmong(kConditions, key, targetLayers);
-        case targetLayers: return ifAmong(kLayers, key, target);
-        case target:
-            if (among(kHalvesOutput, key)) return outputAndDisplay;
-            if (among(kHalvesModifiers, key)) return withModifier;
-            if (key == "multiTapHoldCollection") return multiTapList;
-            return ifAmong(kTargetScalars, key, kScalar);
-        case outputAndDisplay:
-            if (key == "output") return toKeycode;
-            if (key == "display") return shownText;
-            return ifAmong(kOutputScalars, key, kScalar);
-        case withModifier: return ifAmong(kModifierFlags, key, kScalar);
-        case multiTapStep:
-            if (among(kHalvesOutput, key)) return outputAndDisplay;
-            if (among(kHalvesModifiers, key)) return withModifier;
-            return ifAmong(kMultiTapScalars, key, kScalar);
-        case comboConditions: return ifAmong(kConditions, key, comboLayers);
-        case comboLayers: return ifAmong(kLayers, key, comboList);
+        case targetMatrix: {
+            static const NameTable table = NameTable().addEach(kConditions, targetLayers);
+            return in(table);
+        }
+        case targetLayers: {
+            static const NameTable table = NameTable().addEach(kLayers, target);
+            return in(table);
+        }
+        case target: {
+            static const NameTable table = NameTable{{"multiTapHoldCollection", multiTapList}}
+                                               .addEach(kHalvesOutput, outputAndDisplay)
+                                               .addEach(kHalvesModifiers, withModifier)
+                                               .addEach(kTargetScalars, kScalar);
+            return in(table);
+        }
+        case outputAndDisplay: {
+            static const NameTable table =
+                NameTable{{"output", toKeycode}, {"display", shownText}}.addEach(kOutputScalars, kScalar);
+            return in(table);
+        }
+        case withModifier: {
+            static const NameTable table = NameTable().addEach(kModifierFlags, kScalar);
+            return in(table);
+        }
+        case multiTapStep: {
+            static const NameTable table = NameTable()
+                                               .addEach(kHalvesOutput, outputAndDisplay)
+                                               .addEach(kHalvesModifiers, withModifier)
+                                               .addEach(kMultiTapScalars, kScalar);
+            return in(table);
+        }
+        case comboConditions: {
+            static const NameTable table = NameTable().addEach(kConditions, comboLayers);
+            return in(table);
+        }
+        case comboLayers: {
+            static const NameTable table = NameTable().addEach(kLayers, comboList);
+            return in(table);
+        }
         case combo:
-        case selectedCombo:
-            if (key == "simultaneouses") return idList;
-            if (key == "toDetail") return target;
-            return ifAmong(kComboScalars, key, kScalar);
+        case selectedCombo: {
+            static const NameTable table =
+                NameTable{{"simultaneouses", idList}, {"toDetail", target}}.addEach(kComboScalars, kScalar);
+            return in(table);
+        }
         case macro:
-        case selectedMacro:
-            if (key == "name") return shownText;
-            if (key == "toDetailCollection") return node == macro ? stepList : selectedStepList;
-            return ifAmong(kMacroScalars, key, kScalar);
+        case selectedMacro: {
+            static const NameTable table = NameTable{{"name", shownText}, {"toDetailCollection", stepList}}
+                                               .addEach(kMacroScalars, kScalar);
+            const int found = in(table);
+            return found == stepList && node == selectedMacro ? selectedStepList : found;
+        }
         case step:
-        case selectedStep:
-            if (key == "outputAndDisplay") return outputAndDisplay;
-            if (key == "withModifier") return withModifier;
-            return ifAmong(kStepScalars, key, kScalar);
+        case selectedStep: {
+            static const NameTable table = NameTable{{"outputAndDisplay", outputAndDisplay}, {"withModifier", withModifier}}
+                                               .addEach(kStepScalars, kScalar);
+            return in(table);
+        }
         // The ordered lists: their elements and their order.
         case multiTapList:
         case comboList:
