@@ -628,6 +628,15 @@ bool JsonReader::refuse(std::string reason, std::vector<std::string> where) {
 
 bool JsonReader::refuseHere(std::string reason) { return refuse(std::move(reason), pathHere()); }
 
+bool JsonReader::stopReading(std::string reason) {
+    if (failure_ == Failure::none) {
+        failure_ = Failure::refused;
+        reason_ = std::move(reason);
+        where_.reset();
+    }
+    return false;
+}
+
 bool JsonReader::outOfMemory() {
     failure_ = Failure::outOfMemory;
     reason_.clear();

@@ -135,6 +135,9 @@ protected:
     bool refuse(std::string reason, std::vector<std::string> where);
     // The same about the value being read now.
     bool refuseHere(std::string reason);
+    // Refuses the input without looking for a place, for a derived reader that reads it otherwise
+    // then (nothing in the input is wrong).
+    bool stopReading(std::string reason);
     bool outOfMemory();
     // From now on nothing is built and every value is read past, but nodes are still told by
     // began(), so that counts can be completed; the input is refused at the end with `reason`,

@@ -989,7 +989,7 @@ private:
     // Stops the reading: the input is read again as a tree.
     bool toTree() {
         needsTree_ = true;
-        return refuseHere("read as a tree");
+        return stopReading("read as a tree");
     }
 
     void count(std::size_t& counter, std::size_t limit, std::string_view what) {
