@@ -4,8 +4,9 @@
 // entries, stored rows, drag payloads). It reads the bytes with nlohmann's SAX parser and builds
 // only the values its caller keeps: a derived reader names the role (node) of every member and
 // element, and a member it does not use is read past without building anything. Nesting is
-// limited while reading; a derived reader may refuse more (counts, lengths) or turn a finished
-// value into model objects at once, so that no tree of the whole document is ever held.
+// limited while reading; a derived reader may refuse more (counts, lengths), turn a finished
+// value into model objects at once, or build them from the events themselves with no tree at all,
+// so that no tree of the whole document is ever held.
 //
 // A member that the derived reader reads past, and the content of an object or array whose members
 // or elements it reads past, are skipped below nlohmann's lexer, which would otherwise keep a
@@ -118,9 +119,9 @@ protected:
     virtual bool follows(int /*node*/, bool /*isArray*/) { return false; }
     // The events of a followed value and of every value within it that is not read past: `member`
     // is the name of the member that the value is (empty for an element). began() is called for
-    // them too; readString() is not.
-    // An object or array within a followed value may be built as a tree after all: followedOpen
-    // then sets `tree` to where it goes, and finished() is told when it is complete.
+    // them too; readString() is not. An object or array within a followed value may be built as a
+    // tree after all: followedOpen then sets `tree` to where it goes (null for the outermost), and
+    // finished() is told when it is complete.
     virtual bool followedOpen(int /*node*/, bool /*isArray*/, std::string_view /*member*/, Json** /*tree*/) {
         return true;
     }

@@ -103,16 +103,16 @@ const NameTable& keycodeCategories(bool toKeycodes) {
 } // namespace
 
 // Builds a key straight from the events of its JSON text, as KeyboardKey::fromJson builds it from
-// a tree, without the tree. It takes only what fromJson takes without complaint: anything else (a
-// member of the wrong kind, one missing or given twice, a multi-tap list) stops it, and the reader
-// then reads the input as a tree, which refuses or reads it exactly as before.
+// a tree, without the tree (but for a target's multi-tap list, which the reader hands it whole). It
+// takes only what fromJson takes without complaint: anything else (a member of the wrong kind, one
+// missing or given twice) stops it; the reader then reads the input past members that later ones
+// replace, or as a tree, which refuses it exactly as before.
 class KeyEvents {
 public:
-    bool failed() const { return failed_; }
     std::size_t depth() const { return depth_; }
     void clear() {
         depth_ = 0;
-        failed_ = false;
+        idRead_ = false;
         key_.reset();
         target_.reset();
     }
@@ -120,7 +120,7 @@ public:
     // The key's object begins.
     void beginKey() {
         depth_ = 0;
-        failed_ = false;
+        idRead_ = false;
         key_ = std::make_shared<KeyboardKey>(KeyboardKey::DecodeTag{});
         push(Kind::key, 0);
     }
@@ -444,10 +444,8 @@ private:
 
     static std::uint32_t bit(int field) { return std::uint32_t{1} << field; }
 
-    bool fail() {
-        failed_ = true;
-        return false;
-    }
+    // What fromJson would refuse, or read otherwise.
+    static bool fail() { return false; }
     bool push(Kind kind, int at) {
         if (depth_ == frames_.size()) return fail();
         frames_[depth_++] = Frame{kind, at, 0};
@@ -546,7 +544,6 @@ private:
     }
     std::array<Frame, 8> frames_{};
     std::size_t depth_ = 0;
-    bool failed_ = false;
     // The parts being read, one of each at a time.
     std::shared_ptr<KeyboardKey> key_;
     bool idRead_ = false;
