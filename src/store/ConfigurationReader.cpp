@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -66,10 +67,19 @@ public:
     }
 
 private:
+    // Of the first and last eight bytes and the length, which tell the names of one table apart
+    // well enough (a name's whole text is compared anyway) at a fraction of a full hash's cost.
     static std::size_t hash(std::string_view name) {
-        std::uint64_t h = 14695981039346656037ull;
-        for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        const std::size_t size = name.size();
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        if (size > 0) std::memcpy(&head, name.data(), std::min<std::size_t>(size, 8));
+        if (size > 8) {
+            const std::size_t rest = std::min<std::size_t>(size - 8, 8);
+            std::memcpy(&tail, name.data() + size - rest, rest);
+        }
+        const std::uint64_t h = head * 0x9E3779B97F4A7C15ull ^ (tail + size) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h ^ (h >> 32));
     }
     void rebuild() {
         std::size_t size = 8;
