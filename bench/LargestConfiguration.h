@@ -16,9 +16,11 @@ namespace kq::bench {
 // The largest configuration: 366 keys over three devices (330 row keys and the four arrow keys of
 // each of the nine blocks), every one of their 90 targets set with both halves, tap/hold timings
 // and modifiers; one combo of keys of the keyboard in each of the 90 combo lists and a handful of
-// user macros. It can be exported whole. `scale` multiplies its row keys (for measuring growth).
+// user macros. It can be exported whole. `scale` multiplies its keys (for measuring growth): the
+// row keys grow so that the whole keyboard holds exactly 366 × scale keys.
 inline std::shared_ptr<Configuration> largestConfiguration(int scale = 1) {
-    const int kRowKeys = 330 * scale;
+    constexpr int kArrowKeys = 36;
+    const int kRowKeys = 366 * scale - kArrowKeys;
     constexpr int kBlocks = 9;
     std::array<Rows::RowLists, kBlocks> blocks;
     for (int i = 0; i < kRowKeys; ++i) {
@@ -68,7 +70,7 @@ inline std::shared_ptr<Configuration> largestConfiguration(int scale = 1) {
             }
         }
     }
-    if (keys != kRowKeys + 36) throw std::logic_error("the largest configuration should have 366 keys");
+    if (keys != 366 * scale) throw std::logic_error("the largest configuration should have 366 keys per scale");
 
     // Combos of two to four keys of the keyboard, so that the configuration can be exported.
     const auto keyList = keymap->enabledKeysWithoutSpacers();

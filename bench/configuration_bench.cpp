@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,19 @@ const std::string& largestFile() {
 
 } // namespace
 
-// Budget: reading and writing the largest file (this benchmark) takes at most twice what nlohmann
-// needs to parse and dump the same bytes (BM_NlohmannPlainParseDump below).
+// Budget: decoding the largest configuration file and encoding it again (this benchmark) at most
+// 1.2x nlohmann's own parse and dump of those bytes (BM_NlohmannPlainParseDump below), at 1x and
+// 4x the keys; BM_FileDecodeEncodeAgainstParseDump (reading_bench.cpp) takes both ratios in one run.
 
-// Our coding, bytes to bytes: parse and decode the file, then encode and write it again.
+// Our coding, bytes to bytes, as the application reads and writes a file: decodeConfigurationFile,
+// then encodeConfigurationFile.
 static void BM_ConfigurationFileDecodeEncode(benchmark::State& state) {
     const std::string& text = largestFile();
     for (auto _ : state) {
         const auto read = decodeConfigurationFile(text);
-        std::string written = read.configuration->toJson().dump();
-        benchmark::DoNotOptimize(written.data());
+        if (!read) std::abort();
+        const auto written = encodeConfigurationFile(*read.configuration);
+        benchmark::DoNotOptimize(written.bytes.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
     state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;

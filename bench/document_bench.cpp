@@ -1,9 +1,12 @@
 // The whole rule document of the largest configuration (LargestConfiguration.h), against
-// nlohmann's parse of the same document. The generator should not take longer than the parse.
+// nlohmann's parse of the same document. Budget: generating it at most 0.2x nlohmann's parse of it
+// into nlohmann::json (BM_RuleDocumentAgainstParse takes the ratio within one run).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "LargestConfiguration.h"
@@ -40,3 +43,30 @@ static void BM_NlohmannParseOfLargestDocument(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(document.size());
 }
 BENCHMARK(BM_NlohmannParseOfLargestDocument)->Unit(benchmark::kMillisecond);
+
+// Generation and parse next to each other in every iteration; the ratio's median (xParse) and its
+// quartiles. Budget: xParse <= 0.2.
+static void BM_RuleDocumentAgainstParse(benchmark::State& state) {
+    const QuietDiagnostics quiet;
+    auto configuration = bench::largestConfiguration();
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const std::string document = keymapAndCombo_allApp(*configuration, kNow);
+        const auto generated = Clock::now();
+        auto parsed = nlohmann::json::parse(document);
+        const auto done = Clock::now();
+        benchmark::DoNotOptimize(parsed);
+        ratios.push_back(std::chrono::duration<double>(generated - start).count() /
+                         std::chrono::duration<double>(done - generated).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const auto at = [&](double fraction) {
+        return ratios[static_cast<std::size_t>(fraction * static_cast<double>(ratios.size() - 1))];
+    };
+    state.counters["xParse"] = at(0.5); // budget: <= 0.2
+    state.counters["xParseQ1"] = at(0.25);
+    state.counters["xParseQ3"] = at(0.75);
+}
+BENCHMARK(BM_RuleDocumentAgainstParse)->Unit(benchmark::kMillisecond)->Iterations(15);

@@ -1,7 +1,8 @@
 // Reading configurations, side by side with nlohmann's parse of the same bytes in the same run:
-// opening the largest stored configuration (cold against cold), reading and writing its file, and
-// reading a file whose bulk lies in a member that nothing uses. Time and peak resident memory, at
-// 1x and 4x the keys, so that growth shows too.
+// opening the largest stored configuration (cold against cold), its growth with the number of keys,
+// reading and writing its file, and reading a file whose bulk lies in a member that nothing uses.
+// Ratios are taken per iteration, between runs made next to each other, and reported as their
+// median with the quartiles around it, so that a busy machine moves both sides of a ratio alike.
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "LargestConfiguration.h"
 #include "QuietDiagnostics.h"
@@ -73,6 +78,21 @@ double peakMB(const std::function<void()>& work) {
     return peak;
 }
 
+// The median of `values` and its quartiles, as counters `name`, `name`Q1 and `name`Q3.
+void reportSpread(benchmark::State& state, const std::string& name, std::vector<double> values) {
+    if (values.empty()) return;
+    std::sort(values.begin(), values.end());
+    auto at = [&](double fraction) {
+        const double place = fraction * static_cast<double>(values.size() - 1);
+        const auto below = static_cast<std::size_t>(place);
+        const std::size_t above = std::min(below + 1, values.size() - 1);
+        return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
+    };
+    state.counters[name] = at(0.5);
+    state.counters[name + "Q1"] = at(0.25);
+    state.counters[name + "Q3"] = at(0.75);
+}
+
 class ScratchFolder {
 public:
     ScratchFolder() : path_(std::filesystem::temp_directory_path() / ("keyquilt-reading-" + std::to_string(getpid()))) {
@@ -91,48 +111,101 @@ private:
 
 } // namespace
 
-// Budget: opening the largest configuration from the store (its row read, decoded, its key texts
-// kept) at most 1.0x nlohmann's parse of the row's bytes into nlohmann::json, both cold; at 4x the
-// keys, time and peak memory at most 4.4x the 1x figures (compare the two rows).
-static void BM_OpenLargestFromStore(benchmark::State& state) {
-    QuietDiagnostics quiet;
-    ScratchFolder folder;
-    ConfigurationStore store(folder.path() / "configurations.sqlite");
-    std::string coding;
-    Uuid id;
-    {
-        auto built = bench::largestConfiguration(static_cast<int>(state.range(0)));
-        id = built->id();
-        coding = ConfigurationLibrary::encode(*built);
+namespace {
+
+// A store holding the largest configuration at each scale.
+class GrowthStore {
+public:
+    explicit GrowthStore(std::span<const int> scales) : store_(folder_.path() / "configurations.sqlite") {
+        for (const int scale : scales) {
+            auto built = bench::largestConfiguration(scale);
+            const std::string coding = ConfigurationLibrary::encode(*built);
+            store_.insert(built->id(), "Largest " + std::to_string(scale), coding);
+            ids_.push_back(built->id());
+            sizes_.push_back(coding.size());
+        }
     }
-    store.insert(id, "Largest", coding);
-    auto open = [&] {
-        ConfigurationLibrary library(store);
+    ConfigurationStore& store() { return store_; }
+    const Uuid& id(std::size_t at) const { return ids_[at]; }
+    std::size_t size(std::size_t at) const { return sizes_[at]; }
+
+    // Opens the configuration as the window does: the library's list read, the row decoded.
+    void open(std::size_t at) {
+        ConfigurationLibrary library(store_);
         library.reload();
-        if (!library.load(id).configuration) std::abort();
-    };
-    auto parse = [&] {
-        auto stored = store.loadCoding(id);
+        if (!library.load(ids_[at]).configuration) std::abort();
+    }
+    void parse(std::size_t at) {
+        auto stored = store_.loadCoding(ids_[at]);
         auto json = nlohmann::json::parse(*stored);
         benchmark::DoNotOptimize(json);
-    };
-    double openMs = 0, parseMs = 0;
-    for (auto _ : state) {
-        openMs += coldMs(open);
-        parseMs += coldMs(parse);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["storedMB"] = static_cast<double>(coding.size()) / 1e6;
-    state.counters["openMs"] = openMs / n;
-    state.counters["parseMs"] = parseMs / n;
-    state.counters["xParse"] = openMs / parseMs; // budget: <= 1.0
-    state.counters["openPeakMiB"] = peakMB(open);
-    state.counters["parsePeakMiB"] = peakMB(parse);
-}
-BENCHMARK(BM_OpenLargestFromStore)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Budget: reading the largest configuration file and writing it again at most 1.2x nlohmann's
-// parse and dump of the same bytes, at 1x and 4x the keys.
+private:
+    ScratchFolder folder_;
+    ConfigurationStore store_;
+    std::vector<Uuid> ids_;
+    std::vector<std::size_t> sizes_;
+};
+
+} // namespace
+
+// Budget: opening the largest configuration from the store (its row read, decoded, its key texts
+// kept) at most 1.0x nlohmann's parse of the row's bytes into nlohmann::json, both cold (xParse).
+static void BM_OpenLargestFromStore(benchmark::State& state) {
+    QuietDiagnostics quiet;
+    constexpr std::array kScales{1};
+    GrowthStore stores(kScales);
+    std::vector<double> open, parse, ratio;
+    for (auto _ : state) {
+        open.push_back(coldMs([&] { stores.open(0); }));
+        parse.push_back(coldMs([&] { stores.parse(0); }));
+        ratio.push_back(open.back() / parse.back());
+    }
+    state.counters["storedMB"] = static_cast<double>(stores.size(0)) / 1e6;
+    reportSpread(state, "openMs", open);
+    reportSpread(state, "parseMs", parse);
+    reportSpread(state, "xParse", ratio); // budget: <= 1.0
+    state.counters["openPeakMiB"] = peakMB([&] { stores.open(0); });
+    state.counters["parsePeakMiB"] = peakMB([&] { stores.parse(0); });
+}
+BENCHMARK(BM_OpenLargestFromStore)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Budget: time and memory of the open linear in the configuration's size: at 2x and 4x the keys
+// (exactly 732 and 1,464 keys against 366) at most 2.2x and 4.4x the 1x figures. The three opens
+// of an iteration run next to each other, in an order that turns from one iteration to the next,
+// and the ratios are taken within the iteration.
+static void BM_OpenGrowth(benchmark::State& state) {
+    QuietDiagnostics quiet;
+    constexpr std::array kScales{1, 2, 4};
+    GrowthStore stores(kScales);
+    std::array<double, kScales.size()> ms{};
+    std::vector<double> x2, x4;
+    std::size_t first = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kScales.size(); ++i) {
+            const std::size_t at = (first + i) % kScales.size();
+            ms[at] = coldMs([&] { stores.open(at); });
+        }
+        first = (first + 1) % kScales.size();
+        x2.push_back(ms[1] / ms[0]);
+        x4.push_back(ms[2] / ms[0]);
+    }
+    state.counters["storedMB1x"] = static_cast<double>(stores.size(0)) / 1e6;
+    state.counters["storedMB4x"] = static_cast<double>(stores.size(2)) / 1e6;
+    reportSpread(state, "x2Time", x2); // budget: <= 2.2
+    reportSpread(state, "x4Time", x4); // budget: <= 4.4
+    std::array<double, kScales.size()> peak{};
+    for (std::size_t at = 0; at < kScales.size(); ++at) peak[at] = peakMB([&] { stores.open(at); });
+    state.counters["peakMiB1x"] = peak[0];
+    state.counters["x2Peak"] = peak[1] / peak[0]; // budget: <= 2.2
+    state.counters["x4Peak"] = peak[2] / peak[0]; // budget: <= 4.4
+}
+BENCHMARK(BM_OpenGrowth)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// Budget: reading the largest configuration file and writing it again with the application's own
+// coding (decodeConfigurationFile, encodeConfigurationFile) at most 1.2x nlohmann's parse and dump
+// of the same bytes into nlohmann::json, at 1x and 4x the keys (xParseDump).
 static void BM_FileDecodeEncodeAgainstParseDump(benchmark::State& state) {
     QuietDiagnostics quiet;
     const std::string text = bench::largestConfiguration(static_cast<int>(state.range(0)))->toJson().dump();
@@ -146,22 +219,23 @@ static void BM_FileDecodeEncodeAgainstParseDump(benchmark::State& state) {
         const std::string written = nlohmann::json::parse(text).dump();
         benchmark::DoNotOptimize(written.data());
     };
-    double oursMs = 0, referenceMs = 0;
+    std::vector<double> oursMs, referenceMs, ratio;
     for (auto _ : state) {
-        oursMs += coldMs(ours);
-        referenceMs += coldMs(reference);
+        oursMs.push_back(coldMs(ours));
+        referenceMs.push_back(coldMs(reference));
+        ratio.push_back(oursMs.back() / referenceMs.back());
     }
-    const double n = static_cast<double>(state.iterations());
     state.counters["fileMB"] = static_cast<double>(text.size()) / 1e6;
-    state.counters["decodeEncodeMs"] = oursMs / n;
-    state.counters["parseDumpMs"] = referenceMs / n;
-    state.counters["xParseDump"] = oursMs / referenceMs; // budget: <= 1.2
+    reportSpread(state, "decodeEncodeMs", oursMs);
+    reportSpread(state, "parseDumpMs", referenceMs);
+    reportSpread(state, "xParseDump", ratio); // budget: <= 1.2
 }
-BENCHMARK(BM_FileDecodeEncodeAgainstParseDump)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FileDecodeEncodeAgainstParseDump)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// Budget: a 60 MiB file whose bulk is an array of empty objects in a member that nothing reads,
-// at the top level, in the selection, in a combo or in a macro step (the argument): peak resident at
-// most 3x the file, time at most 1.0x nlohmann's parse of it, wherever the member stands.
+// Budget: any file at most 3x its size in peak resident memory (xFile). Here a 60 MiB file whose
+// bulk is one member that nothing reads (the first argument: at the top level, in the selection,
+// in a combo or in a macro step) and is one string, an array of empty objects or an object of
+// many members (the second argument). Its time is shown beside nlohmann's parse of the same bytes.
 static void BM_ReadFileWithUnusedBulk(benchmark::State& state) {
     QuietDiagnostics quiet;
     Json json = bench::largestConfiguration()->toJson();
@@ -184,10 +258,29 @@ static void BM_ReadFileWithUnusedBulk(benchmark::State& state) {
     std::string text = json.dump();
     json = Json();
     const std::size_t size = 60u * 1024u * 1024u;
-    std::string bulk = "[";
+    std::string bulk;
     bulk.reserve(size);
-    while (bulk.size() + text.size() < size) bulk += "{},";
-    bulk.back() = ']';
+    const char* kind = "string";
+    switch (state.range(1)) {
+    case 0:
+        bulk = "\"";
+        while (bulk.size() + text.size() < size - 1) bulk += "unused text ";
+        bulk += '"';
+        break;
+    case 1:
+        kind = "array";
+        bulk = "[";
+        while (bulk.size() + text.size() < size) bulk += "{},";
+        bulk.back() = ']';
+        break;
+    default:
+        kind = "object";
+        bulk = "{";
+        for (std::size_t member = 0; bulk.size() + text.size() < size; ++member)
+            bulk += "\"m" + std::to_string(member) + "\":\"unused text\",";
+        bulk.back() = '}';
+        break;
+    }
     text.replace(text.find("\"@\""), 3, bulk);
     bulk = {};
     auto ours = [&] {
@@ -198,20 +291,23 @@ static void BM_ReadFileWithUnusedBulk(benchmark::State& state) {
         auto parsed = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(parsed);
     };
-    double oursMs = 0, referenceMs = 0;
+    std::vector<double> oursMs, referenceMs, ratio;
     for (auto _ : state) {
-        oursMs += coldMs(ours);
-        referenceMs += coldMs(reference);
+        oursMs.push_back(coldMs(ours));
+        referenceMs.push_back(coldMs(reference));
+        ratio.push_back(oursMs.back() / referenceMs.back());
     }
-    const double n = static_cast<double>(state.iterations());
     const double fileMB = static_cast<double>(text.size()) / (1024.0 * 1024.0);
-    state.SetLabel(place);
+    state.SetLabel(std::string(place) + ", " + kind);
     state.counters["fileMiB"] = fileMB;
-    state.counters["readMs"] = oursMs / n;
-    state.counters["parseMs"] = referenceMs / n;
-    state.counters["xParse"] = oursMs / referenceMs; // budget: <= 1.0
+    reportSpread(state, "readMs", oursMs);
+    reportSpread(state, "parseMs", referenceMs);
+    reportSpread(state, "xParse", ratio);
     const double peak = peakMB(ours);
     state.counters["readPeakMiB"] = peak;
     state.counters["xFile"] = peak / fileMB; // budget: <= 3
 }
-BENCHMARK(BM_ReadFileWithUnusedBulk)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadFileWithUnusedBulk)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

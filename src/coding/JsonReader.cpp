@@ -33,6 +33,274 @@ std::string JsonReader::parseReason(std::string_view what) {
     return reason;
 }
 
+// --- Skipping below the lexer ----------------------------------------------------------------
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+const char* pastSpace(const char* at, const char* end) {
+    while (at < end && isSpace(*at)) ++at;
+    return at;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of the four hex digits at `at`, or -1.
+long codeUnit(const char* at, const char* end) {
+    if (end - at < 4) return -1;
+    long unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexDigit(at[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// Past the string whose opening quote is at `at`, or null unless nlohmann's lexer takes it as it
+// is: escapes, surrogate pairs and UTF-8 by its rules.
+const char* pastString(const char* at, const char* end) {
+    ++at;
+    while (at < end) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c == '"') return at + 1;
+        if (c < 0x20) return nullptr;
+        if (c == '\\') {
+            if (++at == end) return nullptr;
+            switch (*at) {
+            case '"':
+            case '\\':
+            case '/':
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't': ++at; continue;
+            case 'u': {
+                const long unit = codeUnit(at + 1, end);
+                at += 5;
+                if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return nullptr;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (end - at < 2 || at[0] != '\\' || at[1] != 'u') return nullptr;
+                    const long low = codeUnit(at + 2, end);
+                    if (low < 0xDC00 || low > 0xDFFF) return nullptr;
+                    at += 6;
+                }
+                continue;
+            }
+            default: return nullptr;
+            }
+        }
+        if (c < 0x80) {
+            ++at;
+            continue;
+        }
+        int following = 0;
+        unsigned char low = 0x80, high = 0xBF; // of the byte after the first
+        if (c >= 0xC2 && c <= 0xDF) {
+            following = 1;
+        } else if (c == 0xE0) {
+            following = 2;
+            low = 0xA0;
+        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+            following = 2;
+        } else if (c == 0xED) {
+            following = 2;
+            high = 0x9F;
+        } else if (c == 0xF0) {
+            following = 3;
+            low = 0x90;
+        } else if (c >= 0xF1 && c <= 0xF3) {
+            following = 3;
+        } else if (c == 0xF4) {
+            following = 3;
+            high = 0x8F;
+        } else {
+            return nullptr;
+        }
+        ++at;
+        for (int i = 0; i < following; ++i, low = 0x80, high = 0xBF) {
+            if (at == end) return nullptr;
+            const auto next = static_cast<unsigned char>(*at);
+            if (next < low || next > high) return nullptr;
+            ++at;
+        }
+    }
+    return nullptr;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Past the number at `at`; null for one with an exponent or hundreds of digits, which nlohmann may
+// refuse as too large.
+const char* pastNumber(const char* at, const char* end) {
+    const char* start = at;
+    if (*at == '-') ++at;
+    if (at == end) return nullptr;
+    if (*at == '0') {
+        ++at;
+    } else if (*at >= '1' && *at <= '9') {
+        while (at < end && isDigit(*at)) ++at;
+    } else {
+        return nullptr;
+    }
+    if (at < end && *at == '.') {
+        ++at;
+        if (at == end || !isDigit(*at)) return nullptr;
+        while (at < end && isDigit(*at)) ++at;
+    }
+    if (at < end && (*at == 'e' || *at == 'E')) return nullptr;
+    if (at - start > 300) return nullptr;
+    return at;
+}
+
+const char* pastWord(const char* at, const char* end, std::string_view word) {
+    if (static_cast<std::size_t>(end - at) < word.size() || std::string_view(at, word.size()) != word) return nullptr;
+    return at + word.size();
+}
+
+// Past JSON text that nlohmann reads without complaint: one value starting at `at` or, with
+// `opened` ('{' or '['), the rest of a container whose bracket was read. Null when the text is not
+// such, or nests more than `levels` containers deep.
+const char* pastJson(const char* at, const char* end, char opened, std::size_t levels) {
+    enum class Next { value, firstMember, member, after };
+    std::string open; // the brackets of the containers not closed yet
+    Next next = Next::value;
+    if (opened) {
+        open.push_back(opened);
+        next = Next::firstMember;
+    }
+    if (open.size() > levels) return nullptr;
+    for (;;) {
+        at = pastSpace(at, end);
+        if (at == end) return nullptr;
+        switch (next) {
+        case Next::firstMember:
+            if (*at == (open.back() == '{' ? '}' : ']')) {
+                ++at;
+                open.pop_back();
+                if (open.empty()) return at;
+                next = Next::after;
+            } else {
+                next = open.back() == '{' ? Next::member : Next::value;
+            }
+            continue;
+        case Next::member:
+            if (*at != '"' || !(at = pastString(at, end))) return nullptr;
+            at = pastSpace(at, end);
+            if (at == end || *at != ':') return nullptr;
+            ++at;
+            next = Next::value;
+            continue;
+        case Next::value:
+            switch (*at) {
+            case '{':
+            case '[':
+                open.push_back(*at);
+                if (open.size() > levels) return nullptr;
+                ++at;
+                next = Next::firstMember;
+                continue;
+            case '"': at = pastString(at, end); break;
+            case 't': at = pastWord(at, end, "true"); break;
+            case 'f': at = pastWord(at, end, "false"); break;
+            case 'n': at = pastWord(at, end, "null"); break;
+            default: at = (*at == '-' || isDigit(*at)) ? pastNumber(at, end) : nullptr; break;
+            }
+            if (!at) return nullptr;
+            if (open.empty()) return at;
+            next = Next::after;
+            continue;
+        case Next::after:
+            if (*at == ',') {
+                ++at;
+                next = open.back() == '{' ? Next::member : Next::value;
+            } else if (*at == (open.back() == '{' ? '}' : ']')) {
+                ++at;
+                open.pop_back();
+                if (open.empty()) return at;
+            } else {
+                return nullptr;
+            }
+            continue;
+        }
+    }
+}
+
+} // namespace
+
+void JsonReader::Input::replace(const char* past, std::string_view standIn) {
+    shift += static_cast<std::size_t>(past - at) - standIn.size();
+    resumeAt = past;
+    resumeEnd = end;
+    at = standIn.data();
+    end = standIn.data() + standIn.size();
+}
+
+bool JsonReader::Input::skipMemberValue(std::size_t levels) {
+    if (resumeAt) return false;
+    const char* colon = pastSpace(at, end);
+    if (colon == end || *colon != ':') return false;
+    const char* past = pastJson(colon + 1, end, 0, levels);
+    if (!past) return false;
+    replace(past, ":null");
+    return true;
+}
+
+bool JsonReader::Input::skipContent(char opened, std::size_t levels) {
+    if (resumeAt) return false;
+    const char* past = pastJson(at, end, opened, levels);
+    if (!past) return false;
+    replace(past, opened == '{' ? "}" : "]");
+    return true;
+}
+
+// Bytes of an Input as an input iterator: every copy reads the same Input, so that the reader can
+// move what the parser reads next.
+class JsonReader::InputIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    InputIterator(Input* input, bool isEnd) : input_(input), isEnd_(isEnd) {}
+    reference operator*() const { return *input_->at; }
+    InputIterator& operator++() {
+        if (++input_->at == input_->end && input_->resumeAt) {
+            input_->at = input_->resumeAt;
+            input_->end = input_->resumeEnd;
+            input_->resumeAt = nullptr;
+        }
+        return *this;
+    }
+    InputIterator operator++(int) {
+        InputIterator before = *this;
+        ++*this;
+        return before;
+    }
+    friend bool operator==(const InputIterator& a, const InputIterator& b) { return a.atEnd() == b.atEnd(); }
+    friend bool operator!=(const InputIterator& a, const InputIterator& b) { return a.atEnd() != b.atEnd(); }
+
+private:
+    bool atEnd() const { return isEnd_ || input_->at == input_->end; }
+    Input* input_;
+    bool isEnd_;
+};
+
+template <class Sax>
+bool JsonReader::parseThrough(std::string_view bytes, Input& input, Sax* sax) {
+    input = Input{bytes.data(), bytes.data() + bytes.size()};
+    return Json::sax_parse(InputIterator(&input, false), InputIterator(&input, true), sax);
+}
+
 // --- Members that a later one replaces --------------------------------------------------------
 
 // Reads the input once without building anything and notes, in every object that the derived
@@ -43,7 +311,7 @@ public:
     SupersededScan(JsonReader& reader, int rootNode) : reader_(reader), rootNode_(rootNode) {}
 
     std::vector<std::uint64_t> run(std::string_view bytes) {
-        Json::sax_parse(bytes.begin(), bytes.end(), this);
+        parseThrough(bytes, input_, this);
         std::sort(found_.begin(), found_.end());
         return std::move(found_);
     }
@@ -63,7 +331,11 @@ public:
         Frame& top = frames_[used_ - 1];
         const std::uint64_t number = keys_++;
         memberNode_ = reader_.childNode(top.node, name);
-        if (memberNode_ == kSkip) return true;
+        if (memberNode_ == kSkip) {
+            // As the reader skips it, so that both number the members alike.
+            input_.skipMemberValue(reader_.maxDepth_ - used_);
+            return true;
+        }
         const auto [seen, added] = top.seen.try_emplace(name, number);
         if (!added) {
             found_.push_back(seen->second);
@@ -100,6 +372,8 @@ private:
         frame.node = node;
         frame.isArray = isArray;
         frame.seen.clear();
+        if (node == kSkip || node == kScalar || (isArray && reader_.childNode(node) == kSkip))
+            input_.skipContent(isArray ? '[' : '{', reader_.maxDepth_ - used_ + 1);
         return true;
     }
     bool close() {
@@ -109,6 +383,7 @@ private:
 
     JsonReader& reader_;
     int rootNode_;
+    Input input_;
     std::vector<Frame> frames_;
     std::size_t used_ = 0;
     int memberNode_ = kSkip;
@@ -302,6 +577,7 @@ void JsonReader::pass(std::string_view bytes, Json& root, int rootNode) {
     rootNode_ = rootNode;
     frames_used_ = 0;
     memberNode_ = kSkip;
+    memberNatural_ = kSkip;
     memberValue_ = nullptr;
     building_ = true;
     keysRead_ = 0;
@@ -314,11 +590,14 @@ void JsonReader::pass(std::string_view bytes, Json& root, int rootNode) {
     where_.reset();
     offset_ = 0;
     bool parsed = false;
+    Input input;
+    input_ = &input;
     try {
-        parsed = Json::sax_parse(bytes.begin(), bytes.end(), this);
+        parsed = parseThrough(bytes, input, this);
     } catch (const std::bad_alloc&) {
         outOfMemory();
     }
+    input_ = nullptr;
     if (!pendingRefusal_.empty() && failure_ != Failure::outOfMemory) {
         // A count over its limit was found first; whatever came after is not what to tell.
         failure_ = Failure::refused;
@@ -349,6 +628,15 @@ bool JsonReader::refuse(std::string reason, std::vector<std::string> where) {
 
 bool JsonReader::refuseHere(std::string reason) { return refuse(std::move(reason), pathHere()); }
 
+bool JsonReader::stopReading(std::string reason) {
+    if (failure_ == Failure::none) {
+        failure_ = Failure::refused;
+        reason_ = std::move(reason);
+        where_.reset();
+    }
+    return false;
+}
+
 bool JsonReader::outOfMemory() {
     failure_ = Failure::outOfMemory;
     reason_.clear();
@@ -373,12 +661,22 @@ int JsonReader::childNode(int node) {
     return node == kAny ? kAny : elementNode(node);
 }
 
-int JsonReader::nextNode() {
-    if (frames_used_ == 0) return rootNode_;
+int JsonReader::nextNode(int* natural) {
+    if (frames_used_ == 0) {
+        if (natural) *natural = rootNode_;
+        return rootNode_;
+    }
     Frame& top = frames_[frames_used_ - 1];
-    if (!top.isArray) return memberNode_;
+    if (!top.isArray) {
+        if (natural) *natural = memberNatural_;
+        return memberNode_;
+    }
     ++top.index; // from the largest value round to 0 for the first element
-    return childNode(top.node);
+    // A value differs from its natural node only when it lies in an occurrence that a later one
+    // replaces, and is then read past.
+    const int node = childNode(top.node);
+    if (natural) *natural = top.node == top.natural ? node : childNode(top.natural);
+    return node;
 }
 
 Json* JsonReader::place(Json&& value) {
@@ -403,6 +701,7 @@ bool JsonReader::scalar(Json&& value, bool isNull) {
         const int node = nextNode();
         if (node == kSkip) return true;
         if (node > kAny && !began(node, isNull)) return false;
+        if (inFollowed()) return followedScalar(node, value, memberHere());
         if (building_) place(std::move(value));
         return true;
     } catch (const std::bad_alloc&) {
@@ -422,6 +721,7 @@ bool JsonReader::string(std::string& value) {
         const int node = nextNode();
         if (node == kSkip) return true;
         if (node > kAny && !began(node, false)) return false;
+        if (inFollowed()) return followedString(node, value, memberHere());
         if (!building_) return true;
         if (node > kAny && !readString(node, value)) return false;
         // The lexer clears its buffer before the next token, so the text can be taken.
@@ -434,27 +734,54 @@ bool JsonReader::string(std::string& value) {
 
 bool JsonReader::open(bool isArray) {
     try {
-        const int node = nextNode();
+        int natural = kSkip;
+        const int node = nextNode(&natural);
         if (frames_used_ >= maxDepth_) {
             failure_ = Failure::tooDeep;
             where_ = pathHere();
             return false;
         }
         Json* value = nullptr;
+        Json* standIn = nullptr;
+        const bool withinFollowed = inFollowed();
+        bool followed = withinFollowed && node != kSkip;
         if (node != kSkip) {
             if (node > kAny && !began(node, false)) return false;
-            // A container where a scalar belongs is kept empty: its decoder refuses it by its type.
-            if (building_) value = place(isArray ? Json(Json::value_t::array) : Json(Json::value_t::object));
+            if (withinFollowed) {
+                Json* tree = nullptr;
+                if (!followedOpen(node, isArray, memberHere(), &tree)) return false;
+                if (tree) {
+                    followed = false;
+                    *tree = isArray ? Json(Json::value_t::array) : Json(Json::value_t::object);
+                    value = tree;
+                }
+            } else if (building_ && node > kAny && follows(node, isArray)) {
+                followed = true;
+                standIn = place(Json());
+                if (!followedOpen(node, isArray, frames_used_ > 0 ? memberHere() : std::string_view(), nullptr))
+                    return false;
+            } else if (building_) {
+                // A container where a scalar belongs is kept empty: its decoder refuses it by its type.
+                value = place(isArray ? Json(Json::value_t::array) : Json(Json::value_t::object));
+            }
         }
         if (frames_used_ == frames_.size()) frames_.emplace_back();
         Frame& frame = frames_[frames_used_++];
         frame.value = value;
         frame.node = node;
+        frame.natural = natural;
+        frame.followed = followed;
+        frame.standIn = standIn;
         frame.isArray = isArray;
         frame.key.clear();
         frame.index = std::numeric_limits<std::size_t>::max();
         memberNode_ = kSkip;
+        memberNatural_ = kSkip;
         memberValue_ = nullptr;
+        // Content that nothing reads is skipped, as the scan for replaced members skips it (by the
+        // natural node, so that both number the members alike).
+        if (natural == kSkip || natural == kScalar || (isArray && childNode(natural) == kSkip))
+            input_->skipContent(isArray ? '[' : '{', maxDepth_ - frames_used_ + 1);
         return true;
     } catch (const std::bad_alloc&) {
         return outOfMemory();
@@ -464,6 +791,7 @@ bool JsonReader::open(bool isArray) {
 bool JsonReader::close() {
     try {
         Frame& top = frames_[frames_used_ - 1];
+        if (top.followed && !followedClose(top.node, top.standIn)) return false;
         if (top.value && building_ && top.node > kAny && !finished(top.node, *top.value)) return false;
         --frames_used_;
         memberValue_ = nullptr;
@@ -485,9 +813,15 @@ bool JsonReader::key(std::string& name) {
         const bool replaced = nextSuperseded_ < superseded_.size() && superseded_[nextSuperseded_] == number;
         if (replaced) ++nextSuperseded_;
         top.key.assign(name);
-        const int node = childNode(top.node, top.key);
+        const int natural = childNode(top.natural, top.key);
+        const int node = top.node == top.natural ? natural : kSkip;
         memberNode_ = replaced ? kSkip : node;
+        memberNatural_ = natural;
         memberValue_ = nullptr;
+        if (natural == kSkip) {
+            input_->skipMemberValue(maxDepth_ - frames_used_);
+            return true;
+        }
         if (node != kSkip && building_ && top.value) {
             // A replaced occurrence is read past, but holds the member's place for the one that
             // replaces it, as the first occurrence does in a DOM.

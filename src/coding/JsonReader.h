@@ -4,8 +4,15 @@
 // entries, stored rows, drag payloads). It reads the bytes with nlohmann's SAX parser and builds
 // only the values its caller keeps: a derived reader names the role (node) of every member and
 // element, and a member it does not use is read past without building anything. Nesting is
-// limited while reading; a derived reader may refuse more (counts, lengths) or turn a finished
-// value into model objects at once, so that no tree of the whole document is ever held.
+// limited while reading; a derived reader may refuse more (counts, lengths), turn a finished
+// value into model objects at once, or build them from the events themselves with no tree at all,
+// so that no tree of the whole document is ever held.
+//
+// A member that the derived reader reads past, and the content of an object or array whose members
+// or elements it reads past, are skipped below nlohmann's lexer, which would otherwise keep a
+// skipped string whole (twice): the reader checks the text as nlohmann would and hands nlohmann a
+// null (or an empty object or array) in its place. Text it cannot vouch for, or that nests too
+// deep, goes to nlohmann as it is, so a syntax error is told exactly as nlohmann tells it.
 //
 // Values are kept as nlohmann's DOM parser keeps them: members in the order first written, and a
 // member written twice takes the last value. Only that kept occurrence is built, checked and
@@ -79,8 +86,8 @@ public:
         // A refusal stops the parser too; what stopped it first is what counts.
         if (failure_ != Failure::none) return false;
         failure_ = Failure::syntax;
-        // nlohmann counts the bytes read, the offending one included.
-        offset_ = position > 0 ? position - 1 : 0;
+        // nlohmann counts the bytes read, the offending one included (and not those skipped).
+        offset_ = (position > 0 ? position - 1 : 0) + (input_ ? input_->shift : 0);
         reason_ = parseReason(error.what());
         return false;
     }
@@ -106,11 +113,32 @@ protected:
     // The input is read again from its start: forget what the reading so far counted and built.
     virtual void restart() {}
 
+    // An object or array of one of the derived reader's own nodes that the derived reader builds
+    // itself from the events, rather than from a finished tree: nothing is built for it or within
+    // it. Asked when it begins (after began()), while building.
+    virtual bool follows(int /*node*/, bool /*isArray*/) { return false; }
+    // The events of a followed value and of every value within it that is not read past: `member`
+    // is the name of the member that the value is (empty for an element). began() is called for
+    // them too; readString() is not. An object or array within a followed value may be built as a
+    // tree after all: followedOpen then sets `tree` to where it goes (null for the outermost), and
+    // finished() is told when it is complete.
+    virtual bool followedOpen(int /*node*/, bool /*isArray*/, std::string_view /*member*/, Json** /*tree*/) {
+        return true;
+    }
+    virtual bool followedScalar(int /*node*/, const Json& /*value*/, std::string_view /*member*/) { return true; }
+    virtual bool followedString(int /*node*/, std::string& /*value*/, std::string_view /*member*/) { return true; }
+    // `standIn` is where the followed value stands in the built tree (a null until it is replaced),
+    // for the outermost followed value; null within it.
+    virtual bool followedClose(int /*node*/, Json* /*standIn*/) { return true; }
+
     // Refuses the input with `reason`, about the value at `where` (components of its path);
     // returns false for the SAX call to return.
     bool refuse(std::string reason, std::vector<std::string> where);
     // The same about the value being read now.
     bool refuseHere(std::string reason);
+    // Refuses the input without looking for a place, for a derived reader that reads it otherwise
+    // then (nothing in the input is wrong).
+    bool stopReading(std::string reason);
     bool outOfMemory();
     // From now on nothing is built and every value is read past, but nodes are still told by
     // began(), so that counts can be completed; the input is refused at the end with `reason`,
@@ -130,9 +158,33 @@ protected:
     }
 
 private:
+    // The bytes that nlohmann reads: the input, but for a text the reader skipped, which it reads
+    // as a short stand-in instead.
+    struct Input {
+        const char* at = nullptr;
+        const char* end = nullptr;
+        const char* resumeAt = nullptr; // where the input goes on after the stand-in
+        const char* resumeEnd = nullptr;
+        std::size_t shift = 0; // bytes skipped less those of the stand-ins
+        // Reads `past` instead of the input up to `past`.
+        void replace(const char* past, std::string_view standIn);
+        // Skips the value that follows a member's name (from its ':'), or the content of the object
+        // or array (`opened`) whose bracket was read, when it can vouch for the text and it nests at
+        // most `levels` deep (the container opened already counting).
+        bool skipMemberValue(std::size_t levels);
+        bool skipContent(char opened, std::size_t levels);
+    };
+    class InputIterator;
+    // nlohmann's SAX parse of `bytes` into `sax`, through `input`.
+    template <class Sax>
+    static bool parseThrough(std::string_view bytes, Input& input, Sax* sax);
+
     struct Frame {
         Json* value = nullptr; // null when not built
         int node = kSkip;
+        int natural = kSkip; // the node it has unless a later occurrence replaces it
+        bool followed = false;   // built by the derived reader from the events
+        Json* standIn = nullptr; // of the outermost followed value
         bool isArray = false;
         std::string key;        // the member being read, in an object
         std::size_t index = 0;  // the element being read, in an array
@@ -159,8 +211,14 @@ private:
 
     // One reading of the whole input.
     void pass(std::string_view bytes, Json& root, int rootNode);
-    // The node of the value that begins now, and where it goes.
-    int nextNode();
+    // The node of the value that begins now (and its natural node, when asked).
+    int nextNode(int* natural = nullptr);
+    // Whether the value that begins now lies in a followed value, and the name of its member.
+    bool inFollowed() const { return frames_used_ > 0 && frames_[frames_used_ - 1].followed; }
+    std::string_view memberHere() const {
+        const Frame& top = frames_[frames_used_ - 1];
+        return top.isArray ? std::string_view() : std::string_view(top.key);
+    }
     // Stores a scalar value where the value that begins now goes.
     bool scalar(Json&& value, bool isNull = false);
     // Places a built value; returns where it now is.
@@ -174,7 +232,9 @@ private:
     // Frames are reused, so their keys keep their capacity.
     std::vector<Frame> frames_;
     std::size_t frames_used_ = 0;
+    Input* input_ = nullptr;
     int memberNode_ = kSkip;       // of the member whose key was read last
+    int memberNatural_ = kSkip;
     Json* memberValue_ = nullptr;  // where that member's value goes, when built
     bool building_ = true;
     // Members are numbered in the order their keys are read, over the whole input. Those that a

@@ -2,19 +2,577 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <new>
+#include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "coding/JsonReader.h"
 #include "keycodes/FromKeycode.h"
 #include "keycodes/ToKeycode.h"
 #include "model/ChangeHub.h"
 #include "model/Limits.h"
+#include "model/actions/DefaultMacro.h"
+#include "model/actions/MultiTapHoldCollection.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "model/actions/WithModifier.h"
 #include "model/document/Configuration.h"
 #include "model/document/PaletteTabs.h"
 #include "model/document/PrebuiltKeys.h"
 
 namespace kq {
+namespace {
+
+// A fixed set of names, each with a value, looked up by hash (open addressing), so that finding a
+// member costs the same however many names its object may have.
+class NameTable {
+public:
+    NameTable() = default;
+    NameTable(std::initializer_list<std::pair<std::string_view, int>> entries) {
+        for (const auto& [name, value] : entries) add(name, value);
+    }
+    NameTable& add(std::string_view name, int value) {
+        entries_.emplace_back(name, value);
+        rebuild();
+        return *this;
+    }
+    template <class Names>
+    NameTable& addEach(const Names& names, int value) {
+        for (std::string_view name : names) entries_.emplace_back(name, value);
+        rebuild();
+        return *this;
+    }
+    // Each name with its position in `names`.
+    template <class Names>
+    static NameTable positions(const Names& names) {
+        NameTable table;
+        int at = 0;
+        for (std::string_view name : names) table.entries_.emplace_back(name, at++);
+        table.rebuild();
+        return table;
+    }
+    int find(std::string_view name, int missing) const {
+        if (cells_.empty()) return missing;
+        for (std::size_t cell = hash(name) & mask_;; cell = (cell + 1) & mask_) {
+            const int entry = cells_[cell];
+            if (entry < 0) return missing;
+            if (entries_[static_cast<std::size_t>(entry)].first == name)
+                return entries_[static_cast<std::size_t>(entry)].second;
+        }
+    }
+
+private:
+    // Of the first and last eight bytes and the length, which tell the names of one table apart
+    // well enough (a name's whole text is compared anyway) at a fraction of a full hash's cost.
+    static std::size_t hash(std::string_view name) {
+        const std::size_t size = name.size();
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        if (size > 0) std::memcpy(&head, name.data(), std::min<std::size_t>(size, 8));
+        if (size > 8) {
+            const std::size_t rest = std::min<std::size_t>(size - 8, 8);
+            std::memcpy(&tail, name.data() + size - rest, rest);
+        }
+        const std::uint64_t h = head * 0x9E3779B97F4A7C15ull ^ (tail + size) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+    void rebuild() {
+        std::size_t size = 8;
+        while (size < entries_.size() * 4) size *= 2;
+        cells_.assign(size, -1);
+        mask_ = size - 1;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            std::size_t cell = hash(entries_[i].first) & mask_;
+            while (cells_[cell] >= 0) cell = (cell + 1) & mask_;
+            cells_[cell] = static_cast<int>(i);
+        }
+    }
+    std::vector<std::pair<std::string_view, int>> entries_;
+    std::vector<int> cells_;
+    std::size_t mask_ = 0;
+};
+
+// The categories of a key code family (the members of its keyed form), each with its position.
+const NameTable& keycodeCategories(bool toKeycodes) {
+    auto categoriesOf = [](const KeycodeFamilyTable& family) {
+        NameTable table;
+        int at = 0;
+        for (const KeycodeCategoryInfo& category : family.categories()) table.add(category.storedKey, at++);
+        return table;
+    };
+    static const NameTable from = categoriesOf(FromKeycode::table());
+    static const NameTable to = categoriesOf(ToKeycode::table());
+    return toKeycodes ? to : from;
+}
+
+} // namespace
+
+// Builds a key straight from the events of its JSON text, as KeyboardKey::fromJson builds it from
+// a tree, without the tree (but for a target's multi-tap list, which the reader hands it whole). It
+// takes only what fromJson takes without complaint: anything else (a member of the wrong kind, one
+// missing or given twice) stops it; the reader then reads the input past members that later ones
+// replace, or as a tree, which refuses it exactly as before.
+class KeyEvents {
+public:
+    std::size_t depth() const { return depth_; }
+    void clear() {
+        depth_ = 0;
+        idRead_ = false;
+        key_.reset();
+        target_.reset();
+    }
+
+    // The key's object begins.
+    void beginKey() {
+        depth_ = 0;
+        idRead_ = false;
+        key_ = std::make_shared<KeyboardKey>(KeyboardKey::DecodeTag{});
+        push(Kind::key, 0);
+    }
+    bool open(std::string_view member, bool isArray) {
+        if (isArray) return fail();
+        Frame& top = frames_[depth_ - 1];
+        switch (top.kind) {
+        case Kind::key: {
+            const int field = keyFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (field == kFromDetail) {
+                fromOutput_.reset();
+                fromDisplay_.reset();
+                fromSFSymbol_ = false;
+                return push(Kind::fromDetail, field);
+            }
+            if (field == kToDetailCollection) {
+                slots_ = {};
+                return push(Kind::conditions, field);
+            }
+            return fail();
+        }
+        case Kind::fromDetail: {
+            const int field = fromDetailFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (field != kOutput) return fail();
+            keycodeIsTo_ = false;
+            categories_ = 0;
+            return push(Kind::keycode, field);
+        }
+        case Kind::output: {
+            const int field = outputFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (field != kOutput) return fail();
+            keycodeIsTo_ = true;
+            categories_ = 0;
+            return push(Kind::keycode, field);
+        }
+        case Kind::keycode: {
+            const int category = keycodeCategories(keycodeIsTo_).find(member, -1);
+            if (category < 0 || ++categories_ > 1) return fail();
+            payloadRead_ = false;
+            return push(Kind::payload, category);
+        }
+        case Kind::conditions: {
+            const int slot = conditionSlots().find(member, -1);
+            if (!note(top, slot)) return false;
+            targets_ = {};
+            return push(Kind::layers, slot);
+        }
+        case Kind::layers: {
+            const int layer = layerSlots().find(member, -1);
+            if (!note(top, layer)) return false;
+            target_ = std::make_shared<ToDetail>(ToDetail::Bare{});
+            target_->macro_id_tap_ = defaultMacroIdentifier();
+            target_->macro_id_hold_ = defaultMacroIdentifier();
+            return push(Kind::target, layer);
+        }
+        case Kind::target: {
+            const int field = targetFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (field == kOutputTap || field == kOutputHold) {
+                outKeycode_ = ToKeycode::notCustomized();
+                outDisplay_.reset();
+                outSFSymbol_ = false;
+                outLayer_ = Layer::layer0;
+                return push(Kind::output, field);
+            }
+            if (field == kModifiersTap || field == kModifiersHold) {
+                modifiers_ = {};
+                return push(Kind::modifiers, field);
+            }
+            return fail();
+        }
+        default: return fail();
+        }
+    }
+
+    // A number, boolean or null.
+    bool scalar(std::string_view member, const Json& value) {
+        Frame& top = frames_[depth_ - 1];
+        const bool isNull = value.is_null();
+        switch (top.kind) {
+        case Kind::key: {
+            const int field = keyFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (isNull) return field == kUnitSize || field == kKeyShape || field == kIsSpacer || fail();
+            if (field == kUnitSize && value.is_number()) {
+                key_->unitSize_ = value.get<double>();
+                return true;
+            }
+            if (field == kIsSpacer && value.is_boolean()) {
+                key_->isSpacer_ = value.get<bool>();
+                return true;
+            }
+            return fail();
+        }
+        case Kind::fromDetail: {
+            const int field = fromDetailFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (field != kIsSFSymbol) return fail();
+            if (isNull) return true;
+            if (!value.is_boolean()) return fail();
+            fromSFSymbol_ = value.get<bool>();
+            return true;
+        }
+        case Kind::conditions: return note(top, conditionSlots().find(member, -1)) && (isNull || fail());
+        case Kind::layers: return note(top, layerSlots().find(member, -1)) && (isNull || fail());
+        case Kind::target: {
+            const int field = targetFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (isNull) return true; // every member of a target may be left out
+            ToDetail& target = *target_;
+            if (value.is_boolean()) {
+                if (bool* flag = targetFlag(target, field)) {
+                    *flag = value.get<bool>();
+                    return true;
+                }
+                return fail();
+            }
+            if (value.is_number()) {
+                if (double* number = targetNumber(target, field)) {
+                    *number = value.get<double>();
+                    return true;
+                }
+            }
+            return fail();
+        }
+        case Kind::output: {
+            const int field = outputFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (isNull) return field != kDisplay || fail();
+            if (field == kIsSFSymbol && value.is_boolean()) {
+                outSFSymbol_ = value.get<bool>();
+                return true;
+            }
+            return fail();
+        }
+        case Kind::modifiers: {
+            const int field = modifierFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (isNull) return true;
+            if (!value.is_boolean()) return fail();
+            modifiers_[static_cast<std::size_t>(field)] = value.get<bool>();
+            return true;
+        }
+        default: return fail();
+        }
+    }
+
+    bool string(std::string_view member, std::string& value) {
+        Frame& top = frames_[depth_ - 1];
+        switch (top.kind) {
+        case Kind::key: {
+            const int field = keyFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (field == kId) {
+                const auto id = Uuid::parse(value);
+                if (!id) return fail();
+                key_->id_ = *id;
+                idRead_ = true;
+                return true;
+            }
+            if (field == kKeyShape) {
+                const auto shape = memberFromRawValue<KeyShape>(value);
+                if (!shape) return fail();
+                key_->keyShape_ = *shape;
+                return true;
+            }
+            return fail();
+        }
+        case Kind::fromDetail: {
+            const int field = fromDetailFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (field != kDisplay) return fail();
+            fromDisplay_ = std::move(value);
+            return true;
+        }
+        case Kind::payload: {
+            if (member != "_0" || payloadRead_) return fail();
+            payloadRead_ = true;
+            if (keycodeIsTo_) {
+                const auto keycode = ToKeycode::make(static_cast<ToKeycodeCategory>(top.at), value);
+                if (!keycode) return fail();
+                outKeycode_ = *keycode;
+            } else {
+                const auto keycode = FromKeycode::make(static_cast<FromKeycodeCategory>(top.at), value);
+                if (!keycode) return fail();
+                fromOutput_ = *keycode;
+            }
+            return true;
+        }
+        case Kind::target: {
+            const int field = targetFields().find(member, -1);
+            if (!note(top, field)) return false;
+            ToDetail& target = *target_;
+            switch (field) {
+            case kTapHoldType: {
+                const auto type = memberFromRawValue<TapHoldType>(value);
+                if (!type) return fail();
+                target.tapHoldType_ = *type;
+                return true;
+            }
+            case kMacroTap: target.macro_id_tap_ = std::move(value); return true;
+            case kMacroHold: target.macro_id_hold_ = std::move(value); return true;
+            case kUserJSON: target.userJSONEContent_ = std::move(value); return true;
+            default: return fail();
+            }
+        }
+        case Kind::output: {
+            const int field = outputFields().find(member, -1);
+            if (!note(top, field)) return false;
+            if (field == kDisplay) {
+                outDisplay_ = std::move(value);
+                return true;
+            }
+            if (field == kLayerKey) {
+                const auto layer = memberFromRawValue<Layer>(value);
+                if (!layer) return fail();
+                outLayer_ = *layer;
+                return true;
+            }
+            return fail();
+        }
+        default: return fail();
+        }
+    }
+
+    bool close() {
+        const Frame closing = frames_[--depth_];
+        switch (closing.kind) {
+        case Kind::key:
+            if (!idRead_ || !key_->fromDetail_ || !key_->toDetailCollection_) return fail();
+            key_->indicator_ = false;
+            return true;
+        case Kind::fromDetail:
+            if (!fromOutput_ || !fromDisplay_) return fail();
+            key_->fromDetail_ =
+                std::make_shared<FromDetail>(*fromOutput_, std::move(*fromDisplay_), fromSFSymbol_, KeycodeRegion::ANSI);
+            return true;
+        case Kind::keycode: return categories_ == 1 || fail();
+        case Kind::payload: return payloadRead_ || fail();
+        case Kind::conditions:
+            for (auto& slot : slots_)
+                if (!slot) slot = ToDetailForEachLayer::makeDefault();
+            key_->toDetailCollection_ = std::make_shared<ToDetailForEachCondition>(std::move(slots_));
+            return true;
+        case Kind::layers:
+            slots_[static_cast<std::size_t>(closing.at)] = std::make_shared<ToDetailForEachLayer>(std::move(targets_));
+            return true;
+        case Kind::target: {
+            ToDetail& target = *target_;
+            if (!target.outputAndDisplay_tap_) target.outputAndDisplay_tap_ = std::make_shared<OutputAndDisplay>();
+            if (!target.withModifier_tap_) target.withModifier_tap_ = std::make_shared<WithModifier>();
+            if (!target.outputAndDisplay_hold_) target.outputAndDisplay_hold_ = std::make_shared<OutputAndDisplay>();
+            if (!target.withModifier_hold_) target.withModifier_hold_ = std::make_shared<WithModifier>();
+            if (!target.multiTapHoldCollection_)
+                target.multiTapHoldCollection_ = std::make_shared<MultiTapHoldCollection>();
+            if (!target.isAtDefaults()) targets_[static_cast<std::size_t>(closing.at)] = std::move(target_);
+            target_.reset();
+            return true;
+        }
+        case Kind::output: {
+            if (!outDisplay_) return fail();
+            auto record = std::make_shared<OutputAndDisplay>(outKeycode_, std::move(*outDisplay_), outSFSymbol_, outLayer_);
+            (closing.at == kOutputTap ? target_->outputAndDisplay_tap_ : target_->outputAndDisplay_hold_) = std::move(record);
+            return true;
+        }
+        case Kind::modifiers: {
+            auto flags = std::make_shared<WithModifier>();
+            {
+                RecordingPause pause;
+                flags->setIsWithModifier(modifiers_[0]);
+                flags->setIsWithShift(modifiers_[1]);
+                flags->setIsWithControl(modifiers_[2]);
+                flags->setIsWithCommand(modifiers_[3]);
+                flags->setIsWithOption(modifiers_[4]);
+                flags->setIsWithFunction(modifiers_[5]);
+            }
+            (closing.at == kModifiersTap ? target_->withModifier_tap_ : target_->withModifier_hold_) = std::move(flags);
+            return true;
+        }
+        }
+        return fail();
+    }
+
+    // A multi-tap list begins as member `member` of the target being read: true when it is one.
+    bool openMultiTapList(std::string_view member) {
+        Frame& top = frames_[depth_ - 1];
+        if (top.kind != Kind::target) return false;
+        const int field = targetFields().find(member, -1);
+        if (field != kMultiTapList || !note(top, field)) return false;
+        return true;
+    }
+    void setMultiTapList(std::shared_ptr<MultiTapHoldCollection> list) {
+        target_->multiTapHoldCollection_ = std::move(list);
+    }
+
+    std::shared_ptr<KeyboardKey> takeKey() {
+        idRead_ = false;
+        return std::move(key_);
+    }
+
+private:
+    enum class Kind : std::uint8_t { key, fromDetail, keycode, payload, conditions, layers, target, output, modifiers };
+    struct Frame {
+        Kind kind;
+        int at;                 // the field, slot, layer or category it is in its parent
+        std::uint32_t seen = 0; // the fields read so far
+    };
+
+    // Fields, by object.
+    enum KeyField { kId, kUnitSize, kKeyShape, kIsSpacer, kFromDetail, kToDetailCollection };
+    enum DetailField { kOutput, kDisplay, kIsSFSymbol, kLayerKey };
+    enum TargetField {
+        kIsTapHoldEnabled, kTapHoldType, kHeldDownEnabled, kHeldDownMs, kAloneEnabled, kAloneMs, kIsLazy, kIsRepeat,
+        kCustomizedTap, kIsMacroTap, kMacroTap, kCustomizedHold, kIsMacroHold, kMacroHold, kMultiTapEnabled,
+        kMultiTapThresholdEnabled, kMultiTapThreshold, kUserJSONEnabled, kUserJSON, kError, kOutputTap, kOutputHold,
+        kModifiersTap, kModifiersHold, kMultiTapList,
+    };
+
+    static std::uint32_t bit(int field) { return std::uint32_t{1} << field; }
+
+    // What fromJson would refuse, or read otherwise.
+    static bool fail() { return false; }
+    bool push(Kind kind, int at) {
+        if (depth_ == frames_.size()) return fail();
+        frames_[depth_++] = Frame{kind, at, 0};
+        return true;
+    }
+    // Notes that `field` of `frame` is read: one it does not read, or one read twice, stops.
+    bool note(Frame& frame, int field) {
+        if (field < 0 || (frame.seen & bit(field))) return fail();
+        frame.seen |= bit(field);
+        return true;
+    }
+
+    static bool* targetFlag(ToDetail& target, int field) {
+        switch (field) {
+        case kIsTapHoldEnabled: return &target.isTapHoldEnabled_;
+        case kHeldDownEnabled: return &target.is_held_down_threshold_enabled_;
+        case kAloneEnabled: return &target.is_alone_timeout_enabled_;
+        case kIsLazy: return &target.is_lazy_;
+        case kIsRepeat: return &target.is_repeat_;
+        case kCustomizedTap: return &target.isCustomized_tap_;
+        case kIsMacroTap: return &target.isMacro_tap_;
+        case kCustomizedHold: return &target.isCustomized_hold_;
+        case kIsMacroHold: return &target.isMacro_hold_;
+        case kMultiTapEnabled: return &target.isMultiTapHoldEnabled_;
+        case kMultiTapThresholdEnabled: return &target.isMultiTapThresholdEnabled_;
+        case kUserJSONEnabled: return &target.isUserCustomJSONEnabled_;
+        case kError: return &target.error_;
+        default: return nullptr;
+        }
+    }
+    static double* targetNumber(ToDetail& target, int field) {
+        switch (field) {
+        case kHeldDownMs: return &target.to_if_held_down_threshold_milliseconds_;
+        case kAloneMs: return &target.to_if_alone_timeout_milliseconds_;
+        case kMultiTapThreshold: return &target.multiTapThreshold_;
+        default: return nullptr;
+        }
+    }
+
+    static const NameTable& keyFields() {
+        static const NameTable table{{"id", kId},         {"unitSize", kUnitSize},     {"keyShape", kKeyShape},
+                                     {"isSpacer", kIsSpacer}, {"fromDetail", kFromDetail}, {"toDetailCollection", kToDetailCollection}};
+        return table;
+    }
+    static const NameTable& fromDetailFields() {
+        static const NameTable table{{"output", kOutput}, {"display", kDisplay}, {"isSFSymbol", kIsSFSymbol}};
+        return table;
+    }
+    static const NameTable& outputFields() {
+        static const NameTable table{
+            {"output", kOutput}, {"display", kDisplay}, {"isSFSymbol", kIsSFSymbol}, {"layerKey", kLayerKey}};
+        return table;
+    }
+    static const NameTable& modifierFields() {
+        static const NameTable table{{"isWithModifier", 0}, {"isWithShift", 1},  {"isWithControl", 2},
+                                     {"isWithCommand", 3},  {"isWithOption", 4}, {"isWithFunction", 5}};
+        return table;
+    }
+    static const NameTable& targetFields() {
+        static const NameTable table{
+            {"isTapHoldEnabled", kIsTapHoldEnabled},
+            {"tapHoldType", kTapHoldType},
+            {"is_held_down_threshold_enabled", kHeldDownEnabled},
+            {"to_if_held_down_threshold_milliseconds", kHeldDownMs},
+            {"is_alone_timeout_enabled", kAloneEnabled},
+            {"to_if_alone_timeout_milliseconds", kAloneMs},
+            {"is_lazy", kIsLazy},
+            {"is_repeat", kIsRepeat},
+            {"isCustomized_tap", kCustomizedTap},
+            {"isMacro_tap", kIsMacroTap},
+            {"macro_id_tap", kMacroTap},
+            {"isCustomized_hold", kCustomizedHold},
+            {"isMacro_hold", kIsMacroHold},
+            {"macro_id_hold", kMacroHold},
+            {"isMultiTapHoldEnabled", kMultiTapEnabled},
+            {"isMultiTapThresholdEnabled", kMultiTapThresholdEnabled},
+            {"multiTapThreshold", kMultiTapThreshold},
+            {"isUserCustomJSONEnabled", kUserJSONEnabled},
+            {"userJSONContent", kUserJSON},
+            {"error", kError},
+            {"outputAndDisplay_tap", kOutputTap},
+            {"outputAndDisplay_hold", kOutputHold},
+            {"withModifier_tap", kModifiersTap},
+            {"withModifier_hold", kModifiersHold},
+            {"multiTapHoldCollection", kMultiTapList},
+        };
+        return table;
+    }
+    static const NameTable& conditionSlots() {
+        static const NameTable table = NameTable::positions(MemberEnumTraits<SpecificCondition>::rawValues);
+        return table;
+    }
+    static const NameTable& layerSlots() {
+        static const NameTable table = NameTable::positions(MemberEnumTraits<Layer>::rawValues);
+        return table;
+    }
+    std::array<Frame, 8> frames_{};
+    std::size_t depth_ = 0;
+    // The parts being read, one of each at a time.
+    std::shared_ptr<KeyboardKey> key_;
+    bool idRead_ = false;
+    std::optional<FromKeycode> fromOutput_;
+    std::optional<std::string> fromDisplay_;
+    bool fromSFSymbol_ = false;
+    bool keycodeIsTo_ = false;
+    int categories_ = 0;
+    bool payloadRead_ = false;
+    ToDetailForEachCondition::Slots slots_{};
+    ToDetailForEachLayer::Targets targets_{};
+    std::shared_ptr<ToDetail> target_;
+    ToKeycode outKeycode_ = ToKeycode::notCustomized();
+    std::optional<std::string> outDisplay_;
+    bool outSFSymbol_ = false;
+    Layer outLayer_ = Layer::layer0;
+    std::array<bool, 6> modifiers_{};
+};
+
 namespace {
 
 // The roles of the values the reader tells apart, one per decoded type (and per place, where a
@@ -80,25 +638,9 @@ enum Node : int {
 constexpr int kScalar = JsonReader::kScalar;
 constexpr int kSkip = JsonReader::kSkip;
 
-template <class Names>
-bool among(const Names& names, std::string_view name) {
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
-
-// `node` when `name` is among `names`, else kSkip.
-template <class Names>
-int ifAmong(const Names& names, std::string_view name, int node) {
-    return among(names, name) ? node : kSkip;
-}
-
 template <MemberEnum E>
 int caseNode(std::string_view name) {
-    return among(MemberEnumTraits<E>::rawValues, name) ? unitPayload : kSkip;
-}
-
-bool isCategory(const KeycodeFamilyTable& table, std::string_view name) {
-    return std::ranges::any_of(table.categories(),
-                               [&](const KeycodeCategoryInfo& category) { return category.storedKey == name; });
+    return memberFromRawValue<E>(name) ? unitPayload : kSkip;
 }
 
 // The members each decoder reads, where they are plain values; the others are read past.
@@ -146,7 +688,12 @@ std::string tooLongText(std::string_view what, std::size_t characters, std::size
 
 class Reader final : public JsonReader {
 public:
-    explicit Reader(const ReadLimits& limits) : JsonReader(maxConfigurationDepth), rules_(limits) {}
+    // `fromEvents`: keys are built straight from the events; else from a tree of each row.
+    Reader(const ReadLimits& limits, bool fromEvents)
+        : JsonReader(maxConfigurationDepth), rules_(limits), fromEvents_(fromEvents) {}
+
+    // Whether a key was found that only the tree decoder can read or refuse as it should.
+    bool needsTree() const { return needsTree_; }
 
     bool tooLongRefusal() const { return tooLong_; }
     bool decodingRefusal() const { return decoding_; }
@@ -161,94 +708,137 @@ public:
 
 protected:
     int memberNode(int node, std::string_view key) override {
+        // The members each decoder reads, found by hash; the others are read past.
+        auto in = [&](const NameTable& table) { return table.find(key, kSkip); };
         switch (node) {
-        case configuration:
-            if (key == "name") return shownText;
-            if (key == "conditionDetailCollection") return conditionList;
-            if (key == "displayKeySize") return kScalar;
-            if (key == "selections") return selections;
-            if (key == "keymap") return keymap;
-            if (key == "comboCollection") return comboConditions;
-            if (key == "macroCollection") return macroList;
-            return kSkip;
-        case conditionList: return ifAmong(kConditions, key, condition);
-        case condition: return key == "name" ? shownText : ifAmong(kConditionScalars, key, kScalar);
-        case selections:
-            if (key == "tab") return selectedTabCase;
-            if (key == "keyboardKey") return selectedKey;
-            if (key == "combo") return selectedCombo;
-            if (key == "macro") return selectedMacro;
-            if (key == "toDetail_macro") return selectedStep;
-            if (key == "customOrMacroTab") return customOrMacroTabCase;
-            if (key == "fromTab") return fromTabCase;
-            if (key == "macroTab") return macroTabCase;
-            return ifAmong(kSelectionScalars, key, kScalar);
-        case keymap:
-            if (among(kDevices, key)) return device;
-            if (key == "validSections") return deviceSet;
-            return key == "keycodeRegion" ? kScalar : kSkip;
+        case configuration: {
+            static const NameTable table{{"name", shownText},          {"conditionDetailCollection", conditionList},
+                                         {"displayKeySize", kScalar},  {"selections", selections},
+                                         {"keymap", keymap},           {"comboCollection", comboConditions},
+                                         {"macroCollection", macroList}};
+            return in(table);
+        }
+        case conditionList: {
+            static const NameTable table = NameTable().addEach(kConditions, condition);
+            return in(table);
+        }
+        case condition: {
+            static const NameTable table = NameTable().add("name", shownText).addEach(kConditionScalars, kScalar);
+            return in(table);
+        }
+        case selections: {
+            static const NameTable table = NameTable{{"tab", selectedTabCase},
+                                                     {"keyboardKey", selectedKey},
+                                                     {"combo", selectedCombo},
+                                                     {"macro", selectedMacro},
+                                                     {"toDetail_macro", selectedStep},
+                                                     {"customOrMacroTab", customOrMacroTabCase},
+                                                     {"fromTab", fromTabCase},
+                                                     {"macroTab", macroTabCase}}
+                                               .addEach(kSelectionScalars, kScalar);
+            return in(table);
+        }
+        case keymap: {
+            static const NameTable table =
+                NameTable{{"validSections", deviceSet}, {"keycodeRegion", kScalar}}.addEach(kDevices, device);
+            return in(table);
+        }
         case deviceSet: return key == "sections" ? deviceSetSections : kSkip;
-        case device:
-            if (among(kBlocks, key)) return rows;
-            if (key == "sectionDetail") return sectionDetail;
-            return ifAmong(kDeviceScalars, key, kScalar);
-        case sectionDetail:
-            if (key == "section") return devicesCase;
-            return key == "deviceDetail" ? deviceDetail : kSkip;
-        case deviceDetail: return key == "device_name" ? shownText : ifAmong(kDeviceDetailScalars, key, kScalar);
-        case rows:
-            if (among(kRows, key)) return keyRow;
-            if (among(kArrows, key)) return arrowKey;
-            if (among(kRowOrders, key)) return idList;
-            if (key == "rowIndex_arrow") return rowIndexCase;
-            return key == "enableArrowKeys" ? kScalar : kSkip;
+        case device: {
+            static const NameTable table = NameTable{{"sectionDetail", sectionDetail}}
+                                               .addEach(kBlocks, rows)
+                                               .addEach(kDeviceScalars, kScalar);
+            return in(table);
+        }
+        case sectionDetail: {
+            static const NameTable table{{"section", devicesCase}, {"deviceDetail", deviceDetail}};
+            return in(table);
+        }
+        case deviceDetail: {
+            static const NameTable table =
+                NameTable().add("device_name", shownText).addEach(kDeviceDetailScalars, kScalar);
+            return in(table);
+        }
+        case rows: {
+            static const NameTable table = NameTable{{"rowIndex_arrow", rowIndexCase}, {"enableArrowKeys", kScalar}}
+                                               .addEach(kRows, keyRow)
+                                               .addEach(kArrows, arrowKey)
+                                               .addEach(kRowOrders, idList);
+            return in(table);
+        }
         case idRecord: return key == "id" ? kScalar : kSkip;
         case rowKey:
         case arrowKey:
-        case selectedKey:
-            if (key == "fromDetail") return fromDetail;
-            if (key == "toDetailCollection") return targetMatrix;
-            return ifAmong(kKeyScalars, key, kScalar);
-        case fromDetail:
-            if (key == "output") return fromKeycode;
-            if (key == "display") return shownText;
-            return key == "isSFSymbol" ? kScalar : kSkip;
-        case fromKeycode: return isCategory(FromKeycode::table(), key) ? keycodePayload : kSkip;
-        case toKeycode: return isCategory(ToKeycode::table(), key) ? keycodePayload : kSkip;
+        case selectedKey: {
+            static const NameTable table =
+                NameTable{{"fromDetail", fromDetail}, {"toDetailCollection", targetMatrix}}.addEach(kKeyScalars, kScalar);
+            return in(table);
+        }
+        case fromDetail: {
+            static const NameTable table{{"output", fromKeycode}, {"display", shownText}, {"isSFSymbol", kScalar}};
+            return in(table);
+        }
+        case fromKeycode: return keycodeCategories(false).find(key, -1) >= 0 ? keycodePayload : kSkip;
+        case toKeycode: return keycodeCategories(true).find(key, -1) >= 0 ? keycodePayload : kSkip;
         case keycodePayload: return key == "_0" ? kScalar : kSkip;
-        case targetMatrix: return ifAmong(kConditions, key, targetLayers);
-        case targetLayers: return ifAmong(kLayers, key, target);
-        case target:
-            if (among(kHalvesOutput, key)) return outputAndDisplay;
-            if (among(kHalvesModifiers, key)) return withModifier;
-            if (key == "multiTapHoldCollection") return multiTapList;
-            return ifAmong(kTargetScalars, key, kScalar);
-        case outputAndDisplay:
-            if (key == "output") return toKeycode;
-            if (key == "display") return shownText;
-            return ifAmong(kOutputScalars, key, kScalar);
-        case withModifier: return ifAmong(kModifierFlags, key, kScalar);
-        case multiTapStep:
-            if (among(kHalvesOutput, key)) return outputAndDisplay;
-            if (among(kHalvesModifiers, key)) return withModifier;
-            return ifAmong(kMultiTapScalars, key, kScalar);
-        case comboConditions: return ifAmong(kConditions, key, comboLayers);
-        case comboLayers: return ifAmong(kLayers, key, comboList);
+        case targetMatrix: {
+            static const NameTable table = NameTable().addEach(kConditions, targetLayers);
+            return in(table);
+        }
+        case targetLayers: {
+            static const NameTable table = NameTable().addEach(kLayers, target);
+            return in(table);
+        }
+        case target: {
+            static const NameTable table = NameTable{{"multiTapHoldCollection", multiTapList}}
+                                               .addEach(kHalvesOutput, outputAndDisplay)
+                                               .addEach(kHalvesModifiers, withModifier)
+                                               .addEach(kTargetScalars, kScalar);
+            return in(table);
+        }
+        case outputAndDisplay: {
+            static const NameTable table =
+                NameTable{{"output", toKeycode}, {"display", shownText}}.addEach(kOutputScalars, kScalar);
+            return in(table);
+        }
+        case withModifier: {
+            static const NameTable table = NameTable().addEach(kModifierFlags, kScalar);
+            return in(table);
+        }
+        case multiTapStep: {
+            static const NameTable table = NameTable()
+                                               .addEach(kHalvesOutput, outputAndDisplay)
+                                               .addEach(kHalvesModifiers, withModifier)
+                                               .addEach(kMultiTapScalars, kScalar);
+            return in(table);
+        }
+        case comboConditions: {
+            static const NameTable table = NameTable().addEach(kConditions, comboLayers);
+            return in(table);
+        }
+        case comboLayers: {
+            static const NameTable table = NameTable().addEach(kLayers, comboList);
+            return in(table);
+        }
         case combo:
-        case selectedCombo:
-            if (key == "simultaneouses") return idList;
-            if (key == "toDetail") return target;
-            return ifAmong(kComboScalars, key, kScalar);
+        case selectedCombo: {
+            static const NameTable table =
+                NameTable{{"simultaneouses", idList}, {"toDetail", target}}.addEach(kComboScalars, kScalar);
+            return in(table);
+        }
         case macro:
-        case selectedMacro:
-            if (key == "name") return shownText;
-            if (key == "toDetailCollection") return node == macro ? stepList : selectedStepList;
-            return ifAmong(kMacroScalars, key, kScalar);
+        case selectedMacro: {
+            static const NameTable table = NameTable{{"name", shownText}, {"toDetailCollection", stepList}}
+                                               .addEach(kMacroScalars, kScalar);
+            const int found = in(table);
+            return found == stepList && node == selectedMacro ? selectedStepList : found;
+        }
         case step:
-        case selectedStep:
-            if (key == "outputAndDisplay") return outputAndDisplay;
-            if (key == "withModifier") return withModifier;
-            return ifAmong(kStepScalars, key, kScalar);
+        case selectedStep: {
+            static const NameTable table = NameTable{{"outputAndDisplay", outputAndDisplay}, {"withModifier", withModifier}}
+                                               .addEach(kStepScalars, kScalar);
+            return in(table);
+        }
         // The ordered lists: their elements and their order.
         case multiTapList:
         case comboList:
@@ -325,7 +915,53 @@ protected:
         return refuseHere(std::move(refusal));
     }
 
+    bool follows(int node, bool isArray) override {
+        return fromEvents_ && !isArray && (node == rowKey || node == arrowKey);
+    }
+    bool followedOpen(int node, bool isArray, std::string_view member, Json** tree) override {
+        if (keyEvents_.depth() == 0) {
+            keyEvents_.beginKey();
+            return true;
+        }
+        // A multi-tap list is read as a tree, by its own decoder, once it is complete.
+        if (node == multiTapList && !isArray && keyEvents_.openMultiTapList(member)) {
+            multiTapTree_ = Json();
+            *tree = &multiTapTree_;
+            return true;
+        }
+        return keyEvents_.open(member, isArray) || toTree();
+    }
+    bool followedScalar(int /*node*/, const Json& value, std::string_view member) override {
+        return keyEvents_.scalar(member, value) || toTree();
+    }
+    bool followedString(int node, std::string& value, std::string_view member) override {
+        if (node == shownText && !readString(node, value)) return false;
+        return keyEvents_.string(member, value) || toTree();
+    }
+    bool followedClose(int /*node*/, Json* standIn) override {
+        if (!keyEvents_.close()) return toTree();
+        if (keyEvents_.depth() == 0 && standIn) *standIn = prebuilt_.add(keyEvents_.takeKey());
+        return true;
+    }
+
     bool finished(int node, Json& value) override {
+        if (fromEvents_ && node == multiTapList && &value == &multiTapTree_) {
+            try {
+                keyEvents_.setMultiTapList(MultiTapHoldCollection::fromJson(value));
+            } catch (const DecodingError&) {
+                return toTree();
+            }
+            multiTapTree_ = Json();
+            return true;
+        }
+        if (fromEvents_) {
+            // Every key of a row was built as it was read; an element that is no object is left to
+            // the tree decoder to refuse.
+            if (node == keyRow && value.is_array())
+                for (const Json& element : value.get_ref<const Json::array_t&>())
+                    if (!element.is_binary()) return toTree();
+            return true;
+        }
         // A row of keys becomes keys once it is read whole, so a row over the key limit builds none;
         // an arrow key as soon as it is read.
         if (node == keyRow && value.is_array()) {
@@ -347,6 +983,9 @@ protected:
 
     void restart() override {
         prebuilt_.clear();
+        keyEvents_.clear();
+        multiTapTree_ = Json();
+        needsTree_ = false;
         keys_ = combos_ = steps_ = 0;
         limitCounter_ = nullptr;
         tooLong_ = decoding_ = false;
@@ -354,6 +993,12 @@ protected:
     }
 
 private:
+    // Stops the reading: the input is read again as a tree.
+    bool toTree() {
+        needsTree_ = true;
+        return stopReading("read as a tree");
+    }
+
     void count(std::size_t& counter, std::size_t limit, std::string_view what) {
         if (++counter > limit && building()) {
             // Counting goes on without building anything, so the message can give the total.
@@ -375,6 +1020,10 @@ private:
     }
 
     ReadLimits rules_;
+    bool fromEvents_;
+    bool needsTree_ = false;
+    KeyEvents keyEvents_;
+    Json multiTapTree_; // a multi-tap list of the key being read
     PrebuiltKeys prebuilt_;
     std::size_t keys_ = 0;
     std::size_t combos_ = 0;
@@ -424,13 +1073,22 @@ ConfigurationRead readConfiguration(std::string_view bytes, const ReadLimits& li
         BuildScope building;
         // The document outlives the reader, so the keys already built are freed before it is.
         Json document;
-        Reader reader(limits);
-        if (!reader.read(bytes, document, configuration)) {
-            result.offset = reader.offset();
-            switch (reader.failure()) {
+        std::optional<Reader> reader;
+        reader.emplace(limits, true);
+        bool read = reader->read(bytes, document, configuration);
+        if (!read && reader->needsTree()) {
+            // What the keys' events could not build is read, or refused, by the tree decoder.
+            document = Json();
+            reader.reset();
+            reader.emplace(limits, false);
+            read = reader->read(bytes, document, configuration);
+        }
+        if (!read) {
+            result.offset = reader->offset();
+            switch (reader->failure()) {
             case JsonReader::Failure::syntax:
                 result.problem = Problem::notJson;
-                result.reason = reader.reason();
+                result.reason = reader->reason();
                 break;
             case JsonReader::Failure::tooDeep: result.problem = Problem::tooDeep; break;
             case JsonReader::Failure::outOfMemory:
@@ -439,15 +1097,15 @@ ConfigurationRead readConfiguration(std::string_view bytes, const ReadLimits& li
                 break;
             case JsonReader::Failure::refused:
             case JsonReader::Failure::none:
-                if (reader.decodingRefusal()) {
+                if (reader->decodingRefusal()) {
                     result.problem = Problem::notConfiguration;
-                    result.reason = reader.reason();
-                } else if (reader.tooLongRefusal()) {
+                    result.reason = reader->reason();
+                } else if (reader->tooLongRefusal()) {
                     result.problem = Problem::tooLong;
-                    result.reason = reader.reason();
+                    result.reason = reader->reason();
                 } else {
                     result.problem = Problem::tooMany;
-                    result.reason = reader.limitMessage();
+                    result.reason = reader->limitMessage();
                 }
                 break;
             }
@@ -461,7 +1119,7 @@ ConfigurationRead readConfiguration(std::string_view bytes, const ReadLimits& li
             result.offset = JsonReader::offsetOf(bytes, error.path());
             return result;
         }
-        result.shortenedTexts = reader.shortenedTexts();
+        result.shortenedTexts = reader->shortenedTexts();
     } catch (const std::bad_alloc&) {
         result = {};
         result.problem = Problem::outOfMemory;

@@ -2,9 +2,12 @@
 
 // The one way a configuration is read from JSON bytes: configuration files, ZIP entries and the
 // store's rows alike. The bytes are read once, straight towards the model: members that no decoder
-// uses are read past without being built, at every level, each row of keys becomes keys as soon
-// as it is read, and the limits (size, nesting, keys, combos, macro steps, shown text length) are
-// checked while reading, before what breaks them is built.
+// uses are read past without being built (or kept), at every level, each key is built from the
+// reader's events as it is read, with no tree of it, and the limits (size, nesting, keys, combos,
+// macro steps, shown text length) are checked while reading, before what breaks them is built. A
+// key that the events cannot build as the tree decoder would (one that it refuses) has the input
+// read once more with a tree per row of keys, so that the refusal is the tree decoder's, word for
+// word.
 //
 // A file must keep to every limit. A stored row may have been written before the editor kept to
 // the count and text limits, so it is read more leniently: a shown text over its limit is

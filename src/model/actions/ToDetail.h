@@ -22,6 +22,8 @@ class Macro;
 
 class ToDetail : public ModelObject {
     struct Bare {};
+    // The configuration reader builds targets straight from the text it reads, as fromJson does.
+    friend class KeyEvents;
 
 public:
     // A new target: a new id, nothing customized, the default timings, four new sub-objects for

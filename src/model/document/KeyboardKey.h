@@ -82,6 +82,8 @@ public:
 
 private:
     friend class Rows;
+    // The configuration reader builds keys straight from the text it reads, as fromJson does.
+    friend class KeyEvents;
     std::array<std::weak_ptr<Rows>, kRowCount> rowOwners_;
 
     struct DecodeTag {

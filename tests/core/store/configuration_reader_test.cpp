@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "LibraryFixtures.h"
+#include "coding/JsonReader.h"
 #include "model/ChangeHub.h"
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationReader.h"
@@ -328,5 +330,165 @@ TEST(ConfigurationReader, ContainersWhereValuesBelongAreRefusedAsTheTreeRefusesT
         const std::string expected = treeVerdict(damaged);
         ASSERT_EQ(expected.find("{\"name\""), std::string::npos) << "the damage should be refused";
         EXPECT_EQ(readerVerdict(damaged.dump()), expected);
+    }
+}
+
+// Text that nothing reads is skipped without being kept, but read as nlohmann reads it: what it
+// refuses there is refused with its reason at its offset, what it takes (odd escapes and UTF-8,
+// numbers it must convert) is passed over, in a member nothing reads, in the content of a container
+// where a plain value belongs, and before a fault further on. Nesting counts in skipped text too.
+TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
+    const Json rich = kq::test::richConfiguration("Rich")->toJson(JsonForm::lossless);
+    const std::string expected = treeVerdict(rich);
+    const std::string text = rich.dump();
+    const std::string keyText = firstKey(const_cast<Json&>(rich)).dump();
+    const std::string spacer = "\"isSpacer\":";
+    // Places for the text: a member of the document and of a key that nothing reads, and the
+    // content of an array where a key's flag belongs (which the decoder then refuses as a type).
+    const std::vector<std::function<std::string(const std::string&)>> places{
+        [&](const std::string& junk) { return "{\"zzz\" : " + junk + " ," + text.substr(1); },
+        [&](const std::string& junk) {
+            std::string placed = text;
+            placed.insert(text.find(keyText) + 1, "\"zzz\":" + junk + ",");
+            return placed;
+        },
+        [&](const std::string& junk) {
+            std::string placed = text;
+            placed.insert(text.find(keyText) + 1, spacer + "[1," + junk + "],");
+            return placed;
+        },
+    };
+    const std::vector<std::string> refused{
+        "\"open", "\"a\\x\"", "\"\\ud800\"", "\"\\ud800\\u0041\"", "\"\\udc00\"", "\"\\u12G4\"",
+        "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE2\x82\"", "\"a\tb\"",
+        "[1,]", "{\"a\" 1}", "{\"a\":1,}", "{1:2}", "01", "1.", "-", "1e999", "-1E+400", "tru", "nul",
+        "[1 2]", "{\"a\":[}]", "]", std::string(400, '9'),
+    };
+    const std::vector<std::string> taken{
+        "\"\\ud83d\\ude00 \xF0\x9F\x98\x80 \xE2\x82\xAC \xF4\x8F\xBF\xBF \xED\x9F\xBF \\\" \\\\ \\/ \\b\\f\\n\\r\\t\"",
+        "-0.5", "1E5", "-12.5e-3", std::string(300, '9'), "123456789012345678901234567890", "true",
+        "false", "null", "[]", "{}", "[{\"a\":[1,{\"b\":null}]},\"\",0]", "{\"\":{\"\":\"\"}}",
+    };
+    for (std::size_t place = 0; place < places.size(); ++place) {
+        SCOPED_TRACE("place " + std::to_string(place));
+        for (const std::string& junk : refused) {
+            SCOPED_TRACE(junk);
+            const std::string bytes = places[place](junk);
+            std::size_t byte = 0;
+            std::string reason;
+            try {
+                const nlohmann::json parsed = nlohmann::json::parse(bytes);
+                ADD_FAILURE() << "nlohmann should refuse it, not read " << parsed.type_name();
+            } catch (const nlohmann::json::parse_error& error) {
+                byte = error.byte;
+                reason = JsonReader::parseReason(error.what());
+            } catch (const nlohmann::json::out_of_range& error) {
+                reason = JsonReader::parseReason(error.what());
+            }
+            const ConfigurationRead read = readConfiguration(bytes);
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.problem, ConfigurationRead::Problem::notJson);
+            EXPECT_EQ(read.reason, reason);
+            if (byte > 0) {
+                EXPECT_EQ(read.offset, byte - 1);
+            }
+        }
+        for (const std::string& junk : taken) {
+            SCOPED_TRACE(junk);
+            const std::string bytes = places[place](junk);
+            if (place == 2) {
+                EXPECT_EQ(readerVerdict(bytes), treeVerdict(Json::parse(bytes)));
+            } else {
+                EXPECT_EQ(readerVerdict(bytes), expected);
+                // A syntax error after the skipped text is told where it is.
+                std::string broken = bytes;
+                broken.insert(bytes.rfind('}'), ",,");
+                const ConfigurationRead read = readConfiguration(broken);
+                EXPECT_EQ(read.problem, ConfigurationRead::Problem::notJson);
+                EXPECT_EQ(read.offset, bytes.rfind('}') + 1) << read.reason;
+            }
+        }
+        // The nesting limit holds inside skipped text, with the place of the first container past it.
+        const std::string deep = std::string(maxConfigurationDepth + 5, '[') + std::string(maxConfigurationDepth + 5, ']');
+        const std::string bytes = places[place](deep);
+        const ConfigurationRead read = readConfiguration(bytes);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.problem, ConfigurationRead::Problem::tooDeep);
+        const std::size_t levelsAbove = place == 0 ? 1 : place == 1 ? 6 : 7;
+        EXPECT_EQ(read.offset, bytes.find(deep) + maxConfigurationDepth - levelsAbove) << read.reason;
+    }
+}
+
+// Keys are built from the reader's events as the tree decoder builds them from a tree, whatever
+// form a file gives their members in: left out or null where the decoder falls back to a default,
+// whole numbers where it reads a number, members in another order or given twice (the last one
+// counts), key codes with members no decoder reads, multi-tap lists.
+TEST(ConfigurationReader, KeysReadFromEventsAsTheTreeReadsThem) {
+    const Json rich = kq::test::richConfiguration("Rich")->toJson(JsonForm::lossless);
+    const Json target = {{"isTapHoldEnabled", true},
+                         {"tapHoldType", "duration"},
+                         {"to_if_held_down_threshold_milliseconds", 150},
+                         {"is_lazy", nullptr},
+                         {"isCustomized_tap", true},
+                         {"outputAndDisplay_tap",
+                          {{"output", {{"letter_keys", {{"_0", "q"}, {"extra", 1}}}, {"unknown_keys", 2}}},
+                           {"display", "Q \xE2\x82\xAC"},
+                           {"layerKey", "layer2"}}},
+                         {"withModifier_tap", {{"isWithShift", true}, {"isWithOption", nullptr}}},
+                         {"outputAndDisplay_hold", nullptr},
+                         {"macro_id_hold", "macro"},
+                         {"userJSONContent", "{}"},
+                         {"multiTapThreshold", 250.5}};
+    struct Case {
+        std::string what;
+        std::function<void(Json&)> change;
+    };
+    const std::vector<Case> cases{
+        {"a target of every kind of member",
+         [&](Json& key) { key["toDetailCollection"]["condition1"]["layer2"] = target; }},
+        {"null where a default stands",
+         [](Json& key) {
+             key["unitSize"] = nullptr;
+             key["keyShape"] = nullptr;
+             key["isSpacer"] = nullptr;
+             key["fromDetail"]["isSFSymbol"] = nullptr;
+             key["toDetailCollection"]["condition3"] = nullptr;
+             key["toDetailCollection"]["condition4"] = {{"layer5", nullptr}};
+         }},
+        {"whole numbers and members in another order",
+         [](Json& key) {
+             Json reordered = Json::object();
+             reordered["toDetailCollection"] = key["toDetailCollection"];
+             reordered["unitSize"] = 2;
+             reordered["fromDetail"] = {{"display", "X"}, {"output", {{"letter_keys", {{"_0", "x"}}}}}};
+             reordered["keyShape"] = "enter_JIS";
+             reordered["id"] = key["id"];
+             key = reordered;
+         }},
+        {"a target at its defaults", [](Json& key) { key["toDetailCollection"]["condition0"]["layer0"] = Json::object(); }},
+        {"a multi-tap list",
+         [](Json& key) {
+             Json& layer = key["toDetailCollection"]["condition2"]["layer7"];
+             layer["isMultiTapHoldEnabled"] = true;
+             layer["multiTapHoldCollection"] = {
+                 {"_collection", Json::array({{{"id", "0E4C4E1A-3A57-4E1B-9E7B-36E6C4F7F0A1"},
+                                               {"isCustomized_tap", true},
+                                               {"outputAndDisplay_tap", {{"display", "T"}}}}})},
+                 {"idsInOrderCollection", Json::array({{{"id", "0E4C4E1A-3A57-4E1B-9E7B-36E6C4F7F0A1"}}})}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json changed = rich;
+        c.change(firstKey(changed));
+        const std::string expected = treeVerdict(changed);
+        ASSERT_NE(expected.find("{\"name\""), std::string::npos) << expected;
+        EXPECT_EQ(readerVerdict(changed.dump()), expected);
+        // A member of the key given twice counts the last time.
+        std::string twice = changed.dump();
+        const std::string key = firstKey(changed).dump();
+        twice.replace(twice.find(key), key.size(),
+                      "{\"id\":\"first\",\"toDetailCollection\":[]," + key.substr(1));
+        EXPECT_EQ(readerVerdict(twice), expected);
     }
 }
