@@ -159,24 +159,44 @@ static void BM_FileDecodeEncodeAgainstParseDump(benchmark::State& state) {
 }
 BENCHMARK(BM_FileDecodeEncodeAgainstParseDump)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Budget: a 60 MiB file whose bulk is an array of empty objects in a member that nothing reads:
-// peak resident at most 3x the file, time at most 1.0x nlohmann's parse of it.
+// Budget: a 60 MiB file whose bulk is an array of empty objects in a member that nothing reads,
+// at the top level, in the selection, in a combo or in a macro step (the argument): peak resident at
+// most 3x the file, time at most 1.0x nlohmann's parse of it, wherever the member stands.
 static void BM_ReadFileWithUnusedBulk(benchmark::State& state) {
     QuietDiagnostics quiet;
-    const std::string small = bench::largestConfiguration()->toJson().dump();
-    std::string text = "{\"unused\":[";
+    Json json = bench::largestConfiguration()->toJson();
+    const char* place = "top level";
+    switch (state.range(0)) {
+    case 0: json["unused"] = "@"; break;
+    case 1:
+        json["selections"]["unused"] = "@";
+        place = "selection";
+        break;
+    case 2:
+        json["comboCollection"]["condition0"]["layer0"]["_collection"][0]["unused"] = "@";
+        place = "combo";
+        break;
+    default:
+        json["macroCollection"]["_collection"][0]["toDetailCollection"]["_collection"][0]["unused"] = "@";
+        place = "macro step";
+        break;
+    }
+    std::string text = json.dump();
+    json = Json();
     const std::size_t size = 60u * 1024u * 1024u;
-    text.reserve(size + small.size() + 16);
-    while (text.size() + small.size() < size) text += "{},";
-    text += "{}],";
-    text += small.substr(1);
+    std::string bulk = "[";
+    bulk.reserve(size);
+    while (bulk.size() + text.size() < size) bulk += "{},";
+    bulk.back() = ']';
+    text.replace(text.find("\"@\""), 3, bulk);
+    bulk = {};
     auto ours = [&] {
         const auto read = decodeConfigurationFile(text);
         if (!read) std::abort();
     };
     auto reference = [&] {
-        auto json = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(json);
+        auto parsed = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(parsed);
     };
     double oursMs = 0, referenceMs = 0;
     for (auto _ : state) {
@@ -185,6 +205,7 @@ static void BM_ReadFileWithUnusedBulk(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     const double fileMB = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    state.SetLabel(place);
     state.counters["fileMiB"] = fileMB;
     state.counters["readMs"] = oursMs / n;
     state.counters["parseMs"] = referenceMs / n;
@@ -193,4 +214,4 @@ static void BM_ReadFileWithUnusedBulk(benchmark::State& state) {
     state.counters["readPeakMiB"] = peak;
     state.counters["xFile"] = peak / fileMB; // budget: <= 3
 }
-BENCHMARK(BM_ReadFileWithUnusedBulk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadFileWithUnusedBulk)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);

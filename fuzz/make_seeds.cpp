@@ -29,6 +29,7 @@
 #include "model/document/ToDetailForEachCondition.h"
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationLibrary.h"
+#include "StoreLoadLimits.h"
 
 namespace fs = std::filesystem;
 using namespace kq;
@@ -108,6 +109,55 @@ std::vector<std::string> dragPayloads(const std::vector<std::shared_ptr<Keyboard
     return out;
 }
 
+// `coding` (a small configuration's) with each count at the store fuzz target's limit and one past
+// it, a name at its length and one past it, and a row that names a row of keys twice, the second
+// (kept) time escaped.
+std::vector<std::pair<std::string, std::string>> atTheLimits(const std::string& coding) {
+    const ReadLimits& limits = fuzz::kStoreLoadLimits;
+    const Json base = Json::parse(coding);
+    std::vector<std::pair<std::string, std::string>> out;
+    auto list = [](const Json& element, std::size_t count) {
+        Json elements = Json::array();
+        for (std::size_t i = 0; i < count; ++i) elements.push_back(element);
+        return elements;
+    };
+    const Json combo = {{"toDetail", Json::object()}};
+    const Json step = {{"id", Uuid::random().text()},
+                       {"outputAndDisplay", {{"display", ""}}},
+                       {"withModifier", Json::object()},
+                       {"error", false},
+                       {"indicator", false}};
+    const Json key = base["keymap"]["main"]["mainRows"]["row1"][0];
+    const std::size_t keys = Configuration::fromJson(base)->keyCount();
+    for (const std::size_t over : {0u, 1u}) {
+        const std::string suffix = over ? "_over" : "_at";
+        Json combos = base;
+        combos["comboCollection"]["condition0"]["layer0"]["_collection"] = list(combo, limits.combos + over);
+        out.emplace_back("combos" + suffix, combos.dump());
+        Json steps = base;
+        steps["macroCollection"]["_collection"] =
+            Json::array({{{"id", Uuid::random().text()},
+                          {"name", "m"},
+                          {"toDetailCollection",
+                           {{"_collection", list(step, limits.macroSteps + over)},
+                            {"idsInOrderCollection", Json::array()}}}}});
+        out.emplace_back("steps" + suffix, steps.dump());
+        Json manyKeys = base;
+        Json& row = manyKeys["keymap"]["main"]["mainRows"]["row1"];
+        for (std::size_t i = keys; i < limits.keys + over; ++i) row.push_back(key);
+        out.emplace_back("keys" + suffix, manyKeys.dump());
+        Json named = base;
+        named["name"] = std::string(limits.shownTextLength + over, 'n');
+        out.emplace_back("name" + suffix, named.dump());
+    }
+    std::string twice = coding;
+    Json other = key;
+    other["id"] = Uuid::random().text();
+    twice.insert(twice.find("\"row2\":"), "\"\\u0072ow1\":[" + other.dump() + "],");
+    out.emplace_back("escaped_duplicate", twice);
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +168,7 @@ int main(int argc, char** argv) {
     const fs::path data = argv[1];
     const fs::path out = argv[2];
     try {
-        for (const char* target : {"configuration_file", "zip_reader", "store_row", "drag_payload"})
+        for (const char* target : {"configuration_file", "zip_reader", "store_row", "store_load", "drag_payload"})
             fs::create_directories(out / target);
 
         // A small configuration, so that most seeds are quick to run.
@@ -134,7 +184,9 @@ int main(int argc, char** argv) {
             writeFile(out / "configuration_file" / (name + ".json"), bytes);
             const ConfigurationFileResult read = decodeConfigurationFile(bytes);
             if (!read) throw std::runtime_error(name + ": " + read.error);
-            writeFile(out / "store_row" / (name + ".json"), ConfigurationLibrary::encode(*read.configuration));
+            const std::string coding = ConfigurationLibrary::encode(*read.configuration);
+            writeFile(out / "store_row" / (name + ".json"), coding);
+            writeFile(out / "store_load" / (name + ".json"), coding);
             keys.push_back(read.configuration->selectedKeyboardKeyBinding().get());
         }
         writeFile(out / "configuration_file" / "golden.zip",
@@ -150,6 +202,11 @@ int main(int argc, char** argv) {
         };
         for (const auto& [name, entries] : archives)
             writeFile(out / "zip_reader" / (name + ".zip"), zipArchive(entries));
+
+        // Rows at the store target's limits and one past them, so that fuzzing starts where the
+        // counts and lengths run out.
+        for (const auto& [name, bytes] : atTheLimits(ConfigurationLibrary::encode(*small)))
+            writeFile(out / "store_load" / (name + ".json"), bytes);
 
         int n = 0;
         for (const std::string& payload : dragPayloads(keys))

@@ -34,11 +34,11 @@ int main(int argc, char* argv[]) {
         keyquilt = std::make_unique<kq::KeyquiltApp>(std::move(options));
     } catch (const kq::StoreInUse& error) {
         // Another Keyquilt keeps the store: say so and stop without touching it.
-        std::cout << error.what() << std::endl;
+        std::cerr << error.what() << std::endl;
         refusal.reset(kq::makeAlreadyRunningAlert(shownPath));
     } catch (const kq::StoreError& error) {
         // Without its store Keyquilt would lose every edit: say why and stop, leaving the file as it is.
-        std::cout << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
+        std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
         refusal.reset(kq::makeStoreErrorAlert(shownPath, error));
     }
     if (refusal) {

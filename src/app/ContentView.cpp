@@ -27,6 +27,7 @@
 #include "app/library/ConfigurationListView.h"
 #include "app/library/LibraryEditor.h"
 #include "app/library/SampleResources.h"
+#include "app/support/Alert.h"
 #include "app/support/AppResources.h"
 #include "app/support/DisplayText.h"
 #include "app/support/ModelWatcher.h"
@@ -34,6 +35,7 @@
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
+#include "model/actions/ToDetail_macroCollection.h"
 #include "model/actions/Drop.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
@@ -53,8 +55,10 @@ constexpr int kImportProgressDelay = 500;
 // The sidebar can be widened by its splitter to read long names whole.
 constexpr int kSidebarMax = 420;
 
-QString failText(const QString& reason) {
-    return QStringLiteral("Fail to Load Configuration.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
+// The "Result" alert's message for a configuration that could not be loaded: the file (when it
+// came from one) and why.
+QString failText(const QString& reason, const QString& path = {}) {
+    return fileMessage(QStringLiteral("Fail to Load Configuration."), path, reason);
 }
 
 } // namespace
@@ -222,6 +226,11 @@ void ContentView::chooseConfiguration(const Uuid& id) {
         return;
     }
     viewModel_.setConfiguration(loaded.configuration);
+    tellShortened(loaded);
+}
+
+void ContentView::tellShortened(const ConfigurationLibrary::LoadResult& loaded) {
+    if (!loaded.notice.empty()) alert_.showTitled(this, tr("Texts Shortened"), QString::fromStdString(loaded.notice));
 }
 
 void ContentView::chooseSampleGroup(int group) {
@@ -260,7 +269,12 @@ bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
         showAlert(failText(QString::fromStdString(loaded.error)));
         return false;
     }
+    tellShortened(loaded);
     MacroCollection& macros = *loaded.configuration->macroCollection();
+    if (!loaded.configuration->canAddMacroSteps(drag->macro->toDetailCollection()->_collection().size())) {
+        showAlert(QString::fromStdString(countLimitText(maxConfigurationMacroSteps, "macro steps")));
+        return false;
+    }
     if (loaded.configuration == viewModel_.configuration()) {
         // The configuration being edited: an undoable step, saved with its other edits.
         return dropOnMacroCollection(macros, *drag);
@@ -363,7 +377,7 @@ void ContentView::runImport() {
         if (progress && !progress->wasCanceled()) progress->show();
     });
 
-    connect(worker, &QThread::finished, this, [this, worker, import, progress] {
+    connect(worker, &QThread::finished, this, [this, worker, import, progress, path = *path] {
         importWorkers_.removeAll(worker);
         const bool cancelled = progress && progress->wasCanceled();
         if (progress) progress->deleteLater();
@@ -380,16 +394,16 @@ void ContentView::runImport() {
         if (result)
             printDiagnostic("Preset loaded: Configuration \"" + result.configuration->name() + "\"");
         else
-            printDiagnostic("Failed to load preset: " + result.error);
-        didImportConfiguration(std::move(result));
+            printDiagnostic("Failed to load preset: " + path.toStdString() + ": " + result.error);
+        didImportConfiguration(std::move(result), path);
     });
     worker->start();
 }
 
-void ContentView::didImportConfiguration(ConfigurationFileResult result) {
+void ContentView::didImportConfiguration(ConfigurationFileResult result, const QString& path) {
     if (!result) {
         printDiagnostic("Fail to load configuration");
-        showAlert(failText(QString::fromStdString(result.error)));
+        showAlert(failText(QString::fromStdString(result.error), path));
         return;
     }
     try {
@@ -397,7 +411,7 @@ void ContentView::didImportConfiguration(ConfigurationFileResult result) {
         printDiagnostic("Success loading configuration");
     } catch (const StoreError& e) {
         printDiagnostic("Fail to load configuration");
-        showAlert(failText(QString::fromUtf8(e.what())));
+        showAlert(failText(QString::fromUtf8(e.what()), path));
     }
 }
 
@@ -416,7 +430,7 @@ void ContentView::shareConfiguration() {
     printDiagnostic("share configuration file");
     const SavePresetResult result = savePresetWithPanel(*viewModel_.configuration(), window(), fileDialogs_, desktop_);
     if (result.status == SavePresetResult::Status::failed)
-        showAlert(tr("The configuration file could not be saved.") + QLatin1Char('\n') + result.message);
+        showAlert(result.failureText());
 }
 
 bool ContentView::openLink(const QUrl& url) { return desktop_.openUrl(url); }

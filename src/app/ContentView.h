@@ -20,6 +20,7 @@
 #include "app/ViewContext.h"
 #include "model/Uuid.h"
 #include "store/ConfigurationFile.h"
+#include "store/ConfigurationLibrary.h"
 
 class QAction;
 class QThread;
@@ -100,8 +101,9 @@ public:
     // Starts the import of a configuration file: the open panel shows once control returns to
     // the event loop (the sheet that asked closes first).
     void importConfiguration();
-    // The end of an import: stores the configuration, or shows why the file was refused.
-    void didImportConfiguration(ConfigurationFileResult result);
+    // The end of an import of the file at `path`: stores the configuration, or shows why the file
+    // was refused.
+    void didImportConfiguration(ConfigurationFileResult result, const QString& path = {});
     // The add action of the sample panes: reads the sample's file for the region and stores it as
     // a new configuration, or shows why it could not (a sample missing from this build, too).
     void loadStoredConfiguration(StoredConfiguration sample, KeycodeRegion region);
@@ -120,6 +122,8 @@ private:
     void configurationChanged();
     void orderFocusChain();
     void chooseConfiguration(const Uuid& id);
+    // Says once that a configuration just opened had its shown texts shortened.
+    void tellShortened(const ConfigurationLibrary::LoadResult& loaded);
     void chooseSampleGroup(int group);
     void chooseNothing();
     void runImport();

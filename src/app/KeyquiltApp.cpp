@@ -81,9 +81,19 @@ KeyquiltApp::KeyquiltApp(Options options) : options_(std::move(options)) {
     autosave_->followModelChanges(true);
     connect(autosave_.get(), &Autosave::saveFailed, this, &KeyquiltApp::saveFailed);
     connect(autosave_.get(), &Autosave::saveProblemChanged, this, [this](const Uuid& id) {
-        listModel_->setSaveProblem(id, autosave_->saveProblem(id));
+        const auto problem = autosave_->saveProblem(id);
+        listModel_->setSaveProblem(id, problem);
+        // Logged when saving starts to fail (or fails another way), not on every retry.
+        if (problem)
+            printDiagnostic("Failed to save configuration " + quotedName(nameOf(id)).toStdString() + ": " +
+                            problem->toStdString());
         // Saving works again: the next failure is news.
         if (!autosave_->anySaveProblem()) saveAlertShown_ = false;
+    });
+    // A row written before the limits on shown texts is saved with them shortened, once opened.
+    connect(listModel_.get(), &ConfigurationListModel::saveDue, autosave_.get(), &Autosave::markDirty);
+    connect(autosave_.get(), &Autosave::saveRecovered, this, [this](const Uuid& id) {
+        printDiagnostic("Saved configuration " + quotedName(nameOf(id)).toStdString() + " again");
     });
     libraryEditor_ = std::make_unique<LibraryEditor>(*listModel_, *viewModel_, *undo_, *autosave_);
     connect(libraryEditor_.get(), &LibraryEditor::failed, this, [this](const QString& message) {
@@ -219,27 +229,36 @@ bool KeyquiltApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void KeyquiltApp::saveFailed(const QString& message) {
-    printDiagnostic("Failed to save configuration: " + message.toStdString());
     // One alert for a run of failures; the list's marks follow each later one.
     if (quitting_ || saveAlertShown_) return;
     MainWindow* shown = activeWindow();
     if (!shown) return;
     saveAlertShown_ = true;
-    const QString text = tr("%1\n\nThe configuration store is at\n%2\n\nKeyquilt keeps your edits in memory and "
-                            "keeps trying to save them. Until a save works, the configuration is marked in the "
-                            "list; quitting asks what to do with the edits.")
-                             .arg(message, shownPath(store_->path()));
+    const QString text = tr("%1\n\nKeyquilt keeps your edits in memory and keeps trying to save them. Until a save "
+                            "works, the configuration is marked in the list; quitting asks what to do with the edits.")
+                             .arg(withStorePath(message));
     QMessageBox* alert = openResultAlert(shown, tr("Your Changes Could Not Be Saved"), text);
     alert->setObjectName(QStringLiteral("saveFailedAlert"));
+}
+
+QString KeyquiltApp::withStorePath(const QString& text) const {
+    // The store's own messages name it already.
+    const QString path = shownPath(store_->path());
+    if (text.contains(path)) return text;
+    return text + QStringLiteral("\n\n") + tr("The configuration store is at\n%1").arg(path);
+}
+
+QString KeyquiltApp::nameOf(const Uuid& id) const {
+    if (const auto row = library_->indexOf(id))
+        if (!library_->entries()[*row].name.empty())
+            return displayLine(QString::fromStdString(library_->entries()[*row].name), kNameLength);
+    return tr("(unnamed)");
 }
 
 QStringList KeyquiltApp::unsavedLines() const {
     QStringList lines;
     for (const Uuid& id : autosave_->pendingSaves()) {
-        QString name = tr("(unnamed)");
-        if (const auto row = library_->indexOf(id))
-            if (!library_->entries()[*row].name.empty())
-                name = displayLine(QString::fromStdString(library_->entries()[*row].name), kNameLength);
+        const QString name = nameOf(id);
         const auto problem = autosave_->saveProblem(id);
         lines << (problem ? QStringLiteral("\u201C%1\u201D: %2").arg(name, *problem) : QStringLiteral("\u201C%1\u201D").arg(name));
     }
@@ -273,9 +292,8 @@ KeyquiltApp::QuitChoice KeyquiltApp::askAboutUnsaved(QWidget* parent) {
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);
     box.setText(tr("Some edits could not be saved."));
-    box.setInformativeText(unsavedLines().join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
-                           tr("The configuration store is at\n%1\n\nQuitting without saving loses these edits.")
-                               .arg(shownPath(store_->path())));
+    box.setInformativeText(withStorePath(unsavedLines().join(QLatin1Char('\n'))) + QStringLiteral("\n\n") +
+                           tr("Quitting without saving loses these edits."));
     showPlainInformativeText(box);
     QPushButton* retry = box.addButton(tr("Retry"), QMessageBox::AcceptRole);
     QPushButton* exportCopy = box.addButton(tr("Export a Copy\u2026"), QMessageBox::ActionRole);
@@ -308,7 +326,7 @@ bool KeyquiltApp::exportUnsavedCopies(QWidget* parent) {
             QMessageBox failure(QMessageBox::Warning, QStringLiteral("Keyquilt"),
                                 tr("The copy could not be written."), QMessageBox::Ok, parent ? parent->window() : nullptr);
             failure.setObjectName(QStringLiteral("copyFailedAlert"));
-            failure.setInformativeText(written.message);
+            failure.setInformativeText(fileMessage({}, written.path, written.message));
             showPlainInformativeText(failure);
             failure.exec();
             return false;

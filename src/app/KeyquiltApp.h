@@ -111,6 +111,10 @@ private:
     void dropUnsaved();
     // What is unsaved, one line per configuration: its name and why its save failed.
     QStringList unsavedLines() const;
+    // A configuration's name as messages show it.
+    QString nameOf(const Uuid& id) const;
+    // A message about saving, with the store's path after it unless it names the store itself.
+    QString withStorePath(const QString& text) const;
     void saveFailed(const QString& message);
     MainWindow* activeWindow() const;
     MainWindow* makeWindow();

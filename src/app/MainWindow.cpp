@@ -1,8 +1,10 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -24,6 +26,15 @@ QString toolTipWith(const QAction* action, const QAction* menuItem) {
     const QString label = action->text();
     if (!menuItem || menuItem->shortcut().isEmpty()) return label;
     return QStringLiteral("%1 (%2)").arg(label, menuItem->shortcut().toString(QKeySequence::NativeText));
+}
+
+// The request the menu key sends to the focus widget: at the text cursor of a field, else at the
+// widget's middle.
+void requestKeyboardMenu(QWidget* focus) {
+    if (!focus || !focus->isEnabled()) return;
+    const QPoint at = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
+    QApplication::sendEvent(focus, &request);
 }
 
 } // namespace
@@ -51,6 +62,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(closeWindow_, &QAction::triggered, this, &QWidget::close);
     rebuildFileMenu();
+    // Shift+F10 opens the menu of what has the focus, as the menu key does (the window system
+    // turns only that key into a menu request).
+    auto* menuKey = new QAction(tr("Open Menu"), this);
+    menuKey->setObjectName(QStringLiteral("openMenuKey"));
+    menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this, [] { requestKeyboardMenu(QApplication::focusWidget()); });
+    addAction(menuKey);
     // The File and Edit commands work wherever the focus is (see eventFilter); the undo keys act
     // on the window's history or on a search field's own text (see FieldKeys).
     QCoreApplication::instance()->installEventFilter(this);

@@ -8,10 +8,18 @@
 // value into model objects at once, so that no tree of the whole document is ever held.
 //
 // Values are kept as nlohmann's DOM parser keeps them: members in the order first written, and a
-// member written twice takes the last value.
+// member written twice takes the last value. Only that kept occurrence is built, checked and
+// counted: when a reading meets a member written twice (or is refused, which may be for what a
+// later occurrence replaces), the occurrences that later ones replace are found and the input is
+// read once more without them. Documents without duplicates are read once.
+//
+// A refusal says where: the byte offset of the value it concerns (or of the deepest value on its
+// path that the input holds), as a syntax error does.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +31,10 @@ namespace kq {
 class JsonReader {
 public:
     // The role of a value, chosen by the derived reader. kSkip reads past the value without
-    // building it; kAny keeps it whole.
+    // building it; kAny keeps it whole; kScalar keeps a value that its decoder reads as a number,
+    // string, boolean or null: an object or array there is kept empty (the decoder only tells that
+    // it has the wrong type), its content read past. The derived reader's own nodes are above kAny.
+    static constexpr int kScalar = -2;
     static constexpr int kSkip = -1;
     static constexpr int kAny = 0;
 
@@ -41,8 +52,14 @@ public:
     Failure failure() const { return failure_; }
     // The reason of a syntax error (nlohmann's, without the text it last read) or of a refusal.
     const std::string& reason() const { return reason_; }
-    // The byte offset of a syntax error.
+    // Where the failure is: the byte offset of a syntax error, or of the value a refusal or the
+    // nesting limit concerns (0 when it concerns none).
     std::size_t offset() const { return offset_; }
+
+    // The byte offset at which the value at `path` (components as CodingPath::components() gives
+    // them) starts in `bytes`, its last occurrence where a member is written twice; when the
+    // input has no such value, that of the deepest value on the path that it has. 0 for the root.
+    static std::size_t offsetOf(std::string_view bytes, std::span<const std::string> path);
 
     // nlohmann's SAX interface.
     bool null();
@@ -73,24 +90,31 @@ public:
     static std::string parseReason(std::string_view what);
 
 protected:
-    // The node of member `key` of an object read as `node` (never kSkip).
+    // The node of member `key` of an object read as `node` (one of the derived reader's own).
     virtual int memberNode(int /*node*/, std::string_view /*key*/) { return kAny; }
-    // The node of an element of an array read as `node` (never kSkip).
+    // The node of an element of an array read as `node` (one of the derived reader's own).
     virtual int elementNode(int /*node*/) { return kAny; }
-    // A value of `node` (not kSkip) begins, built or not; `isNull` for a JSON null. False refuses
-    // the input (after refuse()).
+    // A value of one of the derived reader's own nodes begins, built or not; `isNull` for a JSON
+    // null. False refuses the input (after refuse()).
     virtual bool began(int /*node*/, bool /*isNull*/) { return true; }
-    // A string value of `node` (not kSkip), the member `key` of its object (empty in an array).
-    virtual bool readString(int /*node*/, std::string_view /*key*/, const std::string& /*value*/) { return true; }
-    // An object or array of `node` is complete in `value` (which the reader may replace); only
-    // called for values that were built.
+    // A string value of one of the derived reader's own nodes, which the reader may change before
+    // it is kept. False refuses the input (after refuse()).
+    virtual bool readString(int /*node*/, std::string& /*value*/) { return true; }
+    // An object or array of one of the derived reader's own nodes is complete in `value` (which
+    // the reader may replace); only called for values that were built.
     virtual bool finished(int /*node*/, Json& /*value*/) { return true; }
+    // The input is read again from its start: forget what the reading so far counted and built.
+    virtual void restart() {}
 
-    // Refuses the input with `reason`; returns false for the SAX call to return.
-    bool refuse(std::string reason);
+    // Refuses the input with `reason`, about the value at `where` (components of its path);
+    // returns false for the SAX call to return.
+    bool refuse(std::string reason, std::vector<std::string> where);
+    // The same about the value being read now.
+    bool refuseHere(std::string reason);
     bool outOfMemory();
     // From now on nothing is built and every value is read past, but nodes are still told by
-    // began(), so that counts can be completed; the input is refused at the end with `reason`.
+    // began(), so that counts can be completed; the input is refused at the end with `reason`,
+    // about the value being read now.
     void stopBuilding(std::string reason);
     bool building() const { return building_; }
 
@@ -113,6 +137,7 @@ private:
         std::string key;        // the member being read, in an object
         std::size_t index = 0;  // the element being read, in an array
     };
+    class SupersededScan;
 
     template <class Use>
     void pathFrom(std::size_t at, std::size_t levels, const CodingPath& path, Use& use) const {
@@ -126,7 +151,14 @@ private:
         else
             pathFrom(at + 1, levels, path / std::string_view(frame.key), use);
     }
+    std::vector<std::string> pathHere() const;
 
+    // The node of a member or an element of a value read as `node`.
+    int childNode(int node, std::string_view key);
+    int childNode(int node);
+
+    // One reading of the whole input.
+    void pass(std::string_view bytes, Json& root, int rootNode);
     // The node of the value that begins now, and where it goes.
     int nextNode();
     // Stores a scalar value where the value that begins now goes.
@@ -145,9 +177,17 @@ private:
     int memberNode_ = kSkip;       // of the member whose key was read last
     Json* memberValue_ = nullptr;  // where that member's value goes, when built
     bool building_ = true;
+    // Members are numbered in the order their keys are read, over the whole input. Those that a
+    // later member of the same object replaces, in that order, are read past.
+    std::uint64_t keysRead_ = 0;
+    std::vector<std::uint64_t> superseded_;
+    std::size_t nextSuperseded_ = 0;
+    bool duplicateSeen_ = false;
     std::string pendingRefusal_;
+    std::vector<std::string> pendingWhere_;
     Failure failure_ = Failure::none;
     std::string reason_;
+    std::optional<std::vector<std::string>> where_;
     std::size_t offset_ = 0;
 };
 

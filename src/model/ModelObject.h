@@ -17,10 +17,12 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "model/ChangeHub.h"
+#include "model/Limits.h"
 
 namespace kq {
 
@@ -114,3 +116,19 @@ public:                                                                         
                                                                                                    \
 private:                                                                                           \
     Type name##_
+
+// A text property that the window shows (a name, a legend): as KQ_PROPERTY, but its setter keeps
+// at most maxShownTextLength characters of what it is given, so no edit stores more than a
+// configuration may hold.
+#define KQ_SHOWN_TEXT_PROPERTY(name, Setter)                                                       \
+public:                                                                                            \
+    static constexpr ::kq::Field name##Field{#name};                                               \
+    const std::string& name() const noexcept { return name##_; }                                   \
+    void Setter(std::string value) {                                                               \
+        ::kq::shortenShownText(value);                                                             \
+        this->writeField(&std::remove_cvref_t<decltype(*this)>::name##_, std::move(value),         \
+                         name##Field);                                                             \
+    }                                                                                              \
+                                                                                                   \
+private:                                                                                           \
+    std::string name##_

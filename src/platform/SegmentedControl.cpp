@@ -255,12 +255,16 @@ void SegmentedControl::paintFace(QPainter& p) const {
         p.drawText(r, Qt::AlignCenter, shownLabel(i));
     }
 
-    if (hasFocus() && current_ >= 0) {
+    if (hasFocus()) {
         QColor ring = pal.color(QPalette::Highlight);
         ring.setAlphaF(0.6F);
         p.setPen(QPen(ring, 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(segmentRect(current_)).adjusted(1, 1, -1, -1), kRadius - 2, kRadius - 2);
+        // Around the chosen segment; around the whole control while none is chosen.
+        if (current_ >= 0)
+            p.drawRoundedRect(QRectF(segmentRect(current_)).adjusted(1, 1, -1, -1), kRadius - 2, kRadius - 2);
+        else
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
     }
 }
 
@@ -298,6 +302,12 @@ void SegmentedControl::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Right:
         choose(std::min(count() - 1, current_ + 1));
+        break;
+    case Qt::Key_Home:
+        choose(0);
+        break;
+    case Qt::Key_End:
+        choose(count() - 1);
         break;
     default:
         QWidget::keyPressEvent(event);

@@ -46,17 +46,26 @@ public:
     std::string_view text(std::size_t begin, std::size_t end) const { return text_.substr(begin, end - begin); }
     std::size_t size() const { return text_.size(); }
 
-    // Calls visit(raw name, start of the value) for each member of the object at `at`; `visit`
+    // Calls visit(name, start of the value) for each member of the object at `at`; `visit`
     // returns the end of the value (npos when it is malformed). Returns the end of the object.
+    // Names are read unescaped, as the reader reads them, so "\u0072ow1" is "row1".
     template <class Visit>
     std::size_t object(std::size_t at, Visit&& visit) const {
         if (at >= text_.size() || text_[at] != '{') return npos;
         ++at;
         if (at < text_.size() && text_[at] == '}') return at + 1;
+        std::string unescaped;
         while (true) {
             const std::size_t nameEnd = skipString(at);
             if (nameEnd == npos || nameEnd >= text_.size() || text_[nameEnd] != ':') return npos;
-            const std::size_t end = visit(text_.substr(at + 1, nameEnd - at - 2), nameEnd + 1);
+            std::string_view name = text_.substr(at + 1, nameEnd - at - 2);
+            if (name.find('\\') != std::string_view::npos) {
+                const Json parsed = Json::parse(text_.substr(at, nameEnd - at), nullptr, /*allow_exceptions=*/false);
+                if (!parsed.is_string()) return npos;
+                unescaped = parsed.get_ref<const std::string&>();
+                name = unescaped;
+            }
+            const std::size_t end = visit(name, nameEnd + 1);
             if (end == npos || end >= text_.size()) return npos;
             if (text_[end] == '}') return end + 1;
             if (text_[end] != ',') return npos;
@@ -154,7 +163,7 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
         std::array<std::optional<Range>, 4> arrows;
     };
     // [device][block], as the text has them; a member given twice counts the last time, as the
-    // parser takes it.
+    // reader takes it.
     std::array<std::array<std::optional<BlockTexts>, 3>, 3> blocks;
 
     const CompactScanner scan(coding);

@@ -20,6 +20,10 @@ namespace kq {
 namespace {
 
 constexpr std::string_view kTooLarge = "The file is too large to be a configuration (more than 64 MiB).";
+constexpr std::string_view kEmpty = "The file is empty.";
+
+// Nothing but blank space (or nothing at all).
+bool isBlank(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 constexpr std::string_view kOutOfMemory = "The file is too large to read: there is not enough memory for it.";
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -32,16 +36,63 @@ bool isZipName(const std::filesystem::path& path) {
     return extension == ".zip";
 }
 
-// A top-level, regular entry named "*.json" that is no resource fork.
-bool isCandidate(zip_t* archive, zip_uint64_t index, std::string_view name) {
-    if (!endsWith(name, ".json")) return false;
-    if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
-    if (name.starts_with("._")) return false;
+// Why a JSON entry's name or kind is unsafe to take as a file of the archive, or nothing.
+std::optional<std::string_view> unsafeEntry(zip_t* archive, zip_uint64_t index, std::string_view name) {
+    if (name.starts_with('/') || (name.size() > 1 && name[1] == ':')) return "its path is absolute";
+    if (name.find('\\') != std::string_view::npos) return "its path holds a backslash";
+    std::string_view rest = name;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        if (rest.substr(0, slash) == "..") return "its path leads out of the archive";
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
         const zip_uint32_t type = (attributes >> 16) & 0170000u;
-        if (type != 0 && type != 0100000u) return false; // a link, device or folder
+        if (type != 0 && type != 0100000u) return "it is a link or a device, not a file";
+    }
+    return std::nullopt;
+}
+
+// What the search for the JSON entry passed over, for the message when it finds none.
+struct SkippedEntries {
+    std::string firstUnsafe;
+    std::string_view unsafeReason;
+    std::size_t unsafe = 0;
+    std::string firstInFolder;
+
+    std::string message() const {
+        std::string text(kNoJSONFileInZip);
+        if (unsafe > 0) {
+            text += ": \"" + firstUnsafe + "\" was skipped as unsafe (" + std::string(unsafeReason) + ")";
+            if (unsafe > 1) text += ", and " + std::to_string(unsafe - 1) + " more JSON files like it";
+            text += '.';
+        } else if (!firstInFolder.empty()) {
+            text += ": only the archive's top level is read, and \"" + firstInFolder + "\" lies in a folder.";
+        }
+        return text;
+    }
+};
+
+// A top-level, regular entry named "*.json" that is no resource fork; notes the JSON entries
+// passed over.
+bool isCandidate(zip_t* archive, zip_uint64_t index, std::string_view name, SkippedEntries& skipped) {
+    if (!endsWith(name, ".json")) return false;
+    if (const auto unsafe = unsafeEntry(archive, index, name)) {
+        if (skipped.unsafe++ == 0) {
+            skipped.firstUnsafe = name;
+            skipped.unsafeReason = *unsafe;
+        }
+        return false;
+    }
+    const std::size_t slash = name.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (base.starts_with("._")) return false;
+    if (slash != std::string_view::npos) {
+        if (skipped.firstInFolder.empty()) skipped.firstInFolder = name;
+        return false;
     }
     return true;
 }
@@ -112,12 +163,6 @@ std::string tooLong(std::string_view what, std::size_t characters) {
 
 } // namespace
 
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-}
-
 std::optional<std::string> nameProblem(std::string_view name) {
     if (name.size() <= maxShownTextLength) return std::nullopt;
     const std::size_t characters = characterCount(name);
@@ -159,6 +204,7 @@ ZipJSONResult extractJSONFromZip(std::string_view bytes) {
     // What the entries claim, before anything is unpacked.
     std::uintmax_t total = 0;
     std::optional<zip_uint64_t> chosen;
+    SkippedEntries skipped;
     zip_stat_t chosenStat;
     zip_stat_init(&chosenStat);
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
@@ -179,13 +225,13 @@ ZipJSONResult extractJSONFromZip(std::string_view bytes) {
             return result;
         }
         total += stat.size;
-        if (!chosen && isCandidate(archive.get(), i, stat.name)) {
+        if (!chosen && isCandidate(archive.get(), i, stat.name, skipped)) {
             chosen = i;
             chosenStat = stat;
         }
     }
     if (!chosen) {
-        result.error = std::string(kNoJSONFileInZip);
+        result.error = skipped.message();
         return result;
     }
     result.entryName = chosenStat.name;
@@ -233,32 +279,31 @@ std::optional<std::string> findNonFiniteNumber(const Json& document) {
 }
 
 ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
-    if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
+    if (isBlank(bytes)) return {nullptr, std::string(kEmpty)};
     ConfigurationRead read = readConfiguration(bytes);
     using Problem = ConfigurationRead::Problem;
+    // Every refusal says where in the file.
+    const auto placed = [&](std::string sentence) {
+        return placedSentence(std::move(sentence), placeInText(bytes, read.offset));
+    };
     switch (read.problem) {
     case Problem::none: return {std::move(read.configuration), {}};
-    case Problem::notJson: {
-        const std::size_t offset = std::min(read.offset, bytes.size());
-        const std::string_view before = bytes.substr(0, offset);
-        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-        const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-        return {nullptr, "The file is not a JSON document: " + read.reason + " (at byte offset " +
-                             std::to_string(offset) + ", line " + std::to_string(line) + ", column " +
-                             std::to_string(offset - lineStart + 1) + ")."};
-    }
+    case Problem::tooLarge: return {nullptr, std::string(kTooLarge)};
+    case Problem::notJson: return {nullptr, placed("The file is not a JSON document: " + read.reason)};
     case Problem::tooDeep:
-        return {nullptr, "The file is not a Keyquilt configuration: its values are nested more than " +
-                             std::to_string(maxConfigurationDepth) + " levels deep."};
-    case Problem::tooLong: return {nullptr, std::move(read.reason)};
+        return {nullptr, placed("The file is not a Keyquilt configuration: its values are nested more than " +
+                                std::to_string(maxConfigurationDepth) + " levels deep.")};
+    case Problem::tooLong: return {nullptr, placed(std::move(read.reason))};
     case Problem::outOfMemory: return {nullptr, std::string(kOutOfMemory)};
     case Problem::tooMany:
     case Problem::notConfiguration: break;
     }
-    return {nullptr, "The file is not a Keyquilt configuration: " + read.reason};
+    return {nullptr, placed("The file is not a Keyquilt configuration: " + read.reason)};
 }
 
 namespace {
+
+std::string emptyEntry(const std::string& name) { return "The file \"" + name + "\" in the ZIP archive is empty."; }
 
 CheckedConfigurationFile unpackConfigurationFileBytes(std::string bytes, bool namedAsZip) {
     if (bytes.size() > maxConfigurationFileSize) return {std::nullopt, std::string(kTooLarge)};
@@ -266,6 +311,7 @@ CheckedConfigurationFile unpackConfigurationFileBytes(std::string bytes, bool na
         try {
             ZipJSONResult entry = extractJSONFromZip(bytes);
             if (!entry.json) return {std::nullopt, std::move(entry.error)};
+            if (isBlank(*entry.json)) return {std::nullopt, emptyEntry(entry.entryName)};
             return {std::move(entry.json), {}};
         } catch (const std::bad_alloc&) {
             return {std::nullopt, std::string(kOutOfMemory)};
@@ -287,6 +333,7 @@ ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool 
         try {
             ZipJSONResult entry = extractJSONFromZip(bytes);
             if (!entry.json) return {nullptr, std::move(entry.error)};
+            if (isBlank(*entry.json)) return {nullptr, emptyEntry(entry.entryName)};
             return decodeConfigurationFile(*entry.json);
         } catch (const std::bad_alloc&) {
             return {nullptr, std::string(kOutOfMemory)};

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "coding/Coding.h"
+#include "model/Limits.h"
 
 namespace kq {
 
@@ -26,34 +27,8 @@ struct ConfigurationFileResult {
     explicit operator bool() const { return configuration != nullptr; }
 };
 
-// Files larger than this are refused before they are parsed; so are ZIP entries that claim to
-// unpack to more, and archives whose entries claim more in total. The largest real configuration
-// file is about 18 MB.
-inline constexpr std::uintmax_t maxConfigurationFileSize = 64u * 1024u * 1024u;
-
-// More keys than any keyboard setup has (the largest real one has a few hundred). Every key holds
-// 90 targets, so a file of thousands of bare keys would take gigabytes once read: such a file is
-// refused before any key is built.
-inline constexpr std::size_t maxConfigurationKeys = 3000;
-
-// More combos and more macro steps than any configuration uses (all combo lists together; all
-// steps of all macros together). Each takes a few hundred bytes once read and more when exported,
-// so a file of hundreds of thousands is refused before they are built.
-inline constexpr std::size_t maxConfigurationCombos = 10000;
-inline constexpr std::size_t maxConfigurationMacroSteps = 10000;
-
-// Deeper nesting than any configuration has (about a dozen levels); refused while parsing.
-inline constexpr std::size_t maxConfigurationDepth = 100;
-
-// The longest name or other text that the window shows (a configuration's, macro's, condition's
-// or device's name, a key's legend), in characters. Longer ones are refused on import and rename.
-inline constexpr std::size_t maxShownTextLength = 1000;
-
 // The message when an archive holds no JSON file at its top level.
 inline constexpr std::string_view kNoJSONFileInZip = "No JSON file found in ZIP";
-
-// The number of characters (Unicode code points) of UTF-8 text.
-std::size_t characterCount(std::string_view text);
 
 // Why `name` cannot be given to a configuration (it is longer than maxShownTextLength), or
 // nothing. Renaming asks this before it writes.
@@ -80,9 +55,10 @@ CheckedConfigurationFile checkConfigurationFile(const std::filesystem::path& pat
 ConfigurationFileResult buildConfigurationFile(CheckedConfigurationFile checked);
 
 // Decodes a configuration from the bytes of a JSON configuration file. Before anything is built
-// the file must parse (a syntax error is reported with its reason and byte offset), nest at most
-// maxConfigurationDepth deep, hold at most maxConfigurationKeys keys and no shown text longer
-// than maxShownTextLength. Running out of memory is reported as a file too large.
+// the file must parse, nest at most maxConfigurationDepth deep, hold at most maxConfigurationKeys
+// keys, maxConfigurationCombos combos and maxConfigurationMacroSteps steps and no shown text
+// longer than maxShownTextLength. A refusal gives its reason and where it is (byte offset, line
+// and column). Running out of memory is reported as a file too large.
 ConfigurationFileResult decodeConfigurationFile(std::string_view bytes);
 
 // Whether the bytes start like a ZIP archive (a local file header, or the end record of an empty

@@ -14,8 +14,8 @@
 
 namespace kq {
 
-ConfigurationLibrary::ConfigurationLibrary(ConfigurationStore& store, NameLess less)
-    : store_(store), less_(std::move(less)) {
+ConfigurationLibrary::ConfigurationLibrary(ConfigurationStore& store, NameLess less, ReadLimits rowLimits)
+    : store_(store), less_(std::move(less)), rowLimits_(rowLimits) {
     if (!less_) less_ = namesNaturallyLess;
 }
 
@@ -76,19 +76,32 @@ namespace {
 // Why a stored coding does not read, as a sentence's end.
 std::string storedProblem(const ConfigurationRead& read) {
     using Problem = ConfigurationRead::Problem;
+    const std::string where = "at byte offset " + std::to_string(read.offset);
     switch (read.problem) {
-    case Problem::notJson:
-        return "the stored text is not JSON (" + read.reason + " at byte offset " + std::to_string(read.offset) + ")";
+    case Problem::tooLarge:
+        return "it is larger than " + std::to_string(maxConfigurationFileSize / (1024 * 1024)) + " MiB.";
+    case Problem::notJson: return "the stored text is not JSON (" + read.reason + " " + where + ")";
     case Problem::tooDeep:
-        return "its values are nested more than " + std::to_string(maxConfigurationDepth) + " levels deep.";
-    default: return read.reason;
+        return placedSentence(
+            "its values are nested more than " + std::to_string(maxConfigurationDepth) + " levels deep.", where);
+    default: return placedSentence(read.reason, where);
     }
+}
+
+// What the window says once about a row whose shown texts were shortened as it was read.
+std::string shortenedNotice(std::size_t count, std::size_t characters) {
+    const std::string limit = std::to_string(characters);
+    const bool one = count == 1;
+    return (one ? std::string("A name or legend") : std::to_string(count) + " names or legends") +
+           " of this configuration " + (one ? "was" : "were") + " longer than the " + limit + " characters " +
+           (one ? "it" : "they") + " may hold: " + (one ? "it was" : "they were") + " shortened to " + limit +
+           ", and the configuration is saved with " + (one ? "it" : "them") + " shortened.";
 }
 
 } // namespace
 
 std::shared_ptr<Configuration> ConfigurationLibrary::decode(std::string_view coding, const Uuid& id) {
-    ConfigurationRead read = readConfiguration(coding);
+    ConfigurationRead read = readConfiguration(coding, ConfigurationSource::storedRow);
     if (read.problem == ConfigurationRead::Problem::outOfMemory) throw std::bad_alloc();
     if (!read) throw DecodingError(DecodingError::Kind::dataCorrupted, {}, storedProblem(read));
     // The reader gives every configuration a fresh id; a stored one keeps the id of its row. Still
@@ -109,8 +122,9 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         // Not const: the text moves into the entry below instead of being copied.
         auto coding = store_.loadCoding(id);
         if (!coding) return {nullptr, "The configuration is no longer stored."};
-        // A row over any limit a file has is refused as damaged, and left as it is.
-        ConfigurationRead read = readConfiguration(*coding);
+        // A row over a limit that protects memory is refused as damaged, and left as it is; one
+        // written before the count and text limits opens.
+        ConfigurationRead read = readConfiguration(*coding, rowLimits_);
         if (read.problem == ConfigurationRead::Problem::outOfMemory) throw std::bad_alloc();
         if (!read) return {nullptr, "The stored configuration could not be read: " + storedProblem(read)};
         auto configuration = std::move(read.configuration);
@@ -121,15 +135,16 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         }
         // The keys' texts kept from what was read, so neither opening nor the first save after
         // an edit codes more than the keys it touched. A coding of another shape has its keys
-        // coded now instead.
+        // coded now instead, and so has one whose texts were shortened (its keys may hold them).
         auto text = std::make_shared<const std::string>(std::move(*coding));
         auto cache = std::make_shared<CodingCache>();
-        if (!cache->seed(*configuration, text)) cache->encodeShared(*configuration);
+        if (read.shortenedTexts > 0 || !cache->seed(*configuration, text)) cache->encodeShared(*configuration);
         entry.configuration = std::move(configuration);
         entry.coding = std::move(cache);
         entry.storedCoding = std::move(text);
         ++decodeCount_;
-        return {entry.configuration, {}};
+        std::string notice = read.shortenedTexts > 0 ? shortenedNotice(read.shortenedTexts, rowLimits_.shownTextLength) : std::string();
+        return {entry.configuration, {}, std::move(notice)};
     } catch (const std::bad_alloc&) {
         return {nullptr, "The stored configuration is too large to read: there is not enough memory for it."};
     } catch (const std::exception& e) {

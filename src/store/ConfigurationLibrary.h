@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/Uuid.h"
+#include "store/ConfigurationReader.h"
 #include "store/ConfigurationStore.h"
 
 namespace kq {
@@ -40,6 +41,10 @@ public:
     struct LoadResult {
         std::shared_ptr<Configuration> configuration; // set on success
         std::string error;                            // set on failure
+        // Set on the load that decoded a row whose shown texts were shortened (it was written
+        // before their limit): what to tell the user once. Its coding then differs from the row,
+        // so the next save writes the texts shortened.
+        std::string notice = {};
     };
 
     // A row that changed place, as indexes into entries() before and after.
@@ -48,8 +53,10 @@ public:
         std::size_t to;
     };
 
-    // Without `less`, names are ordered by compareNamesNaturally.
-    explicit ConfigurationLibrary(ConfigurationStore& store, NameLess less = {});
+    // Without `less`, names are ordered by compareNamesNaturally. Rows are read within
+    // `rowLimits` (those of a stored row unless a test or fuzzer makes them smaller).
+    explicit ConfigurationLibrary(ConfigurationStore& store, NameLess less = {},
+                                  ReadLimits rowLimits = ReadLimits::of(ConfigurationSource::storedRow));
     ~ConfigurationLibrary();
 
     // Reads the list from the store, forgetting every decoded configuration. Rows whose identifier
@@ -120,6 +127,7 @@ private:
 
     ConfigurationStore& store_;
     NameLess less_;
+    ReadLimits rowLimits_;
     std::vector<Entry> entries_;
     // Rows whose stored identifier is no UUID: listed under a stand-in id for this session, they
     // open as damaged rows do (with an error) and can be deleted. Stand-in id -> stored one.

@@ -91,6 +91,11 @@ private slots:
         QVERIFY(!nearRing(close->grab().toImage().pixelColor(10, 1)));
         sheet->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        // Once active, the first choice shows that it has the focus, as after a Tab.
+        QTRY_VERIFY(sheet->testAttribute(Qt::WA_KeyboardFocusChange));
+        const QImage marked = sheet->productPicker()->grab().toImage();
+        sheet->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QVERIFY(sheet->productPicker()->grab().toImage() != marked);
         close->setFocus(Qt::TabFocusReason);
         QVERIFY(close->hasFocus());
         QVERIFY(nearRing(close->grab().toImage().pixelColor(10, 1)));

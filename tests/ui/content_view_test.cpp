@@ -472,16 +472,18 @@ private slots:
         QCOMPARE(f.model().configurationCount(), 0);
         QCOMPARE(printed.text(), std::string("Import configuration file\n")); // and nothing about the file
 
-        // A file that is no configuration: "Result" with the reason on a second line.
+        // A file that is no configuration: "Result" with the file on a second line and the reason
+        // on a third.
         f.dialogs.answers = {folder + "/notes.json"};
         f.content().importConfiguration();
         QTRY_VERIFY(f.content().alert());
         QMessageBox* alert = f.content().alert();
         QCOMPARE(alert->windowTitle(), QStringLiteral("Result"));
         const QStringList lines = alert->informativeText().split('\n');
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QStringLiteral("Fail to Load Configuration."));
-        QVERIFY(!lines[1].isEmpty());
+        QCOMPARE(lines[1], QDir::toNativeSeparators(folder + "/notes.json"));
+        QVERIFY(!lines[2].isEmpty());
         QCOMPARE(f.content().alertMessage(), alert->informativeText());
         QCOMPARE(alert->buttons().size(), 1);
         QCOMPARE(alert->buttons().front()->text().remove('&'), QStringLiteral("OK"));

@@ -285,9 +285,9 @@ private slots:
         sheet->reject();
     }
 
-    // A name longer than the window can show is refused in either field that renames: the
-    // configuration keeps its name, the field shows it again and says why.
-    void tooLongNamesAreRefusedWithAMessage() {
+    // Either field that renames takes no more characters than a name may hold: typing stops at
+    // the limit, a longer paste is cut there, and the field says so.
+    void namesStopAtTheirLimitWithAMessage() {
         AppFixture f;
         f.views = HostedViews::standard(services);
         const QString longest(int(maxShownTextLength), QChar(u'\u540D')); // 名, a character of three bytes
@@ -304,7 +304,9 @@ private slots:
         QTest::keyClicks(row, "x");
         QCOMPARE(QString::fromStdString(configuration->name()), longest);
         QCOMPARE(row->text(), longest);
-        QCOMPARE(QToolTip::text(), QStringLiteral("The name is too long: 1001 characters, at most 1000."));
+        const QString notice = QStringLiteral("This text holds at most 1000 characters: the rest was left out.");
+        QTRY_COMPARE(QToolTip::text(), notice);
+        QToolTip::hideText();
         QTest::keyClick(row, Qt::Key_Backspace);
         QCOMPARE(QString::fromStdString(configuration->name()), longest.chopped(1));
 
@@ -318,9 +320,10 @@ private slots:
         field->setFocus();
         field->selectAll();
         field->paste();
-        QCOMPARE(QString::fromStdString(configuration->name()), longest.chopped(1));
-        QCOMPARE(field->text(), longest.chopped(1));
-        QVERIFY2(QToolTip::text().endsWith(QStringLiteral("characters, at most 1000.")), qPrintable(QToolTip::text()));
+        const QString cut(1000, QChar(u'x'));
+        QCOMPARE(QString::fromStdString(configuration->name()), cut);
+        QCOMPARE(field->text(), cut);
+        QTRY_COMPARE(QToolTip::text(), notice);
         sheet->reject();
     }
 

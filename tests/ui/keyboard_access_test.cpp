@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QTimer>
@@ -29,6 +30,17 @@
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/KeyboardKeyView.h"
+#include "views/canvas/ModifierToggleView.h"
+#include "views/widgets/HoverButtons.h"
+#include "model/actions/WithModifier.h"
+#include "views/canvas/LayerSelectorView.h"
+#include "views/canvas/RowsAddButtonView.h"
+#include "views/canvas/core/SelectorTexts.h"
+#include "views/macros/SelectedMacro_ToDetail_macrosView.h"
+#include "views/sidebar/SidebarView_Macro.h"
+#include "model/document/DeviceRows.h"
+#include "model/document/Keymap.h"
+#include "model/document/Rows.h"
 #include "views/combos/ComboListModel.h"
 #include "views/combos/ComboListView.h"
 #include "views/macros/UserMacroListModel.h"
@@ -70,11 +82,38 @@ QString sourceOf(const std::shared_ptr<KeyboardKey>& key) {
 struct Sequence {
     const char* name;
     SelectedTab tab;
-    const char* start; // "tabPicker", "keyboard", "palette", "combos", "macros"
+    // "tabPicker", "keyboard", "palette", "combos", "macros", "layers", "steps", "inspectorSteps"
+    const char* start;
     std::vector<Qt::Key> keys;
-    const char* reaches; // "focus", "selectedKey", "f1Sends", "selectedCombo", "selectedMacro", "combos", "macros"
+    // "focus", "selectedKey", "f1Sends", "selectedCombo", "selectedMacro", "combos", "macros", "layer",
+    // "steps" (the selected macro's), "selectedStep", "ring" (what the drawn keyboard's ring is on),
+    // "firstRow" (the legends of the first row's first keys)
+    const char* reaches;
     QString expected;
 };
+
+// The outermost columns of a text field's pixels, where a focus ring is drawn and no text or text
+// cursor.
+QImage fieldEdges(QLineEdit& field) {
+    const QImage whole = field.grab().toImage();
+    QImage edges(2, whole.height(), whole.format());
+    for (int y = 0; y < whole.height(); ++y) {
+        edges.setPixel(0, y, whole.pixel(0, y));
+        edges.setPixel(1, y, whole.pixel(whole.width() - 1, y));
+    }
+    return edges;
+}
+
+// What the drawn keyboard's ring is on: a key's legend, or the place of an add strip.
+QString ringDescription(const KeyboardFocus& focus) {
+    if (const KeyboardKeyView* cell = focus.focusedCell()) return sourceOf(cell->keyboardKey());
+    const QWidget* target = focus.focusedTarget();
+    const auto* adds = target ? qobject_cast<const RowsAddButtonView*>(target->parentWidget()) : nullptr;
+    const auto strip = adds ? adds->stripOf(target) : std::nullopt;
+    if (!strip) return QStringLiteral("nothing");
+    if (strip->kind != AddStrip::Kind::beforeKey) return QStringLiteral("add at the end");
+    return QStringLiteral("add before ") + sourceOf(adds->rows()->orderedKeys(strip->row)[std::size_t(strip->position)]);
+}
 
 } // namespace
 
@@ -105,13 +144,22 @@ private slots:
 
     void keySequencesReachWhatTheyMust() {
         const std::vector<Sequence> table{
-            // Tab ×12 from the tab picker: help, the condition menu, nine layer buttons, the keyboard.
-            {"tab to keyboard", SelectedTab::remap, "tabPicker", std::vector<Qt::Key>(12, Qt::Key_Tab), "focus",
+            // Tab ×4 from the tab picker: help, the condition menu, the row of layers, the keyboard.
+            {"tab to keyboard", SelectedTab::remap, "tabPicker", std::vector<Qt::Key>(4, Qt::Key_Tab), "focus",
              QStringLiteral("kq::AllDeviceView")},
             {"tab on to palette tabs", SelectedTab::remap, "keyboard", {Qt::Key_Tab}, "focus",
              QStringLiteral("kq::SegmentedControl")},
             {"tab back to layers", SelectedTab::remap, "keyboard", {Qt::Key_Backtab}, "focus",
-             QStringLiteral("kq::LayerSelectButton")},
+             QStringLiteral("kq::SelectLayerButtonViews")},
+            // The layers are one stop; the arrows choose inside it.
+            {"layers right right", SelectedTab::remap, "layers", {Qt::Key_Right, Qt::Key_Right}, "layer",
+             QStringLiteral("Layer 2")},
+            {"layers end, past the end, left", SelectedTab::remap, "layers", {Qt::Key_End, Qt::Key_Right, Qt::Key_Left},
+             "layer", QStringLiteral("Layer 7")},
+            {"layers left at the start stays, home", SelectedTab::remap, "layers",
+             {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home}, "layer", QStringLiteral("Base")},
+            {"layers tab leaves the row", SelectedTab::remap, "layers", {Qt::Key_Right, Qt::Key_Tab}, "focus",
+             QStringLiteral("kq::AllDeviceView")},
             // The ring starts on the top-left key; F1 and F2 lie to its right.
             {"right right space selects F2", SelectedTab::remap, "keyboard", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space},
              "selectedKey", QStringLiteral("F2")},
@@ -140,6 +188,53 @@ private slots:
             {"macro list end", SelectedTab::macro, "macros", {Qt::Key_End}, "selectedMacro", QStringLiteral("m2")},
             {"macro list delete", SelectedTab::macro, "macros", {Qt::Key_Down, Qt::Key_Delete}, "macros",
              QStringLiteral("m0 m2")},
+            // The step editor of m0 (B, C, D) is one stop; the ring starts on the first step and
+            // goes over the steps and the insertion places between them.
+            {"steps delete the first", SelectedTab::macro, "steps", {Qt::Key_Delete}, "steps", QStringLiteral("C D")},
+            {"steps right right selects the second", SelectedTab::macro, "steps",
+             {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space}, "selectedStep", QStringLiteral("C")},
+            {"steps return selects", SelectedTab::macro, "steps", {Qt::Key_End, Qt::Key_Left, Qt::Key_Return},
+             "selectedStep", QStringLiteral("D")},
+            {"steps insert between the first two", SelectedTab::macro, "steps", {Qt::Key_Right, Qt::Key_Space},
+             "steps", QStringLiteral("B a C D")},
+            {"steps insert at the start", SelectedTab::macro, "steps", {Qt::Key_Left, Qt::Key_Return}, "steps",
+             QStringLiteral("a B C D")},
+            {"steps append at the end", SelectedTab::macro, "steps", {Qt::Key_End, Qt::Key_Space}, "steps",
+             QStringLiteral("B C D a")},
+            {"steps an insertion rings the new step", SelectedTab::macro, "steps",
+             {Qt::Key_Home, Qt::Key_Space, Qt::Key_Delete}, "steps", QStringLiteral("B C D")},
+            {"steps delete walks on", SelectedTab::macro, "steps", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Delete,
+             Qt::Key_Delete}, "steps", QStringLiteral("B")},
+            {"steps delete on an insertion place does nothing", SelectedTab::macro, "steps",
+             {Qt::Key_Right, Qt::Key_Delete, Qt::Key_Backspace}, "steps", QStringLiteral("B C D")},
+            {"steps left at the start stays", SelectedTab::macro, "steps",
+             {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Space}, "selectedStep", QStringLiteral("B")},
+            {"steps tab leaves them", SelectedTab::macro, "steps", {Qt::Key_Right, Qt::Key_Tab}, "focus",
+             QStringLiteral("kq::SegmentedControl")},
+            // The inspector's step list: the arrows select, Delete removes the current step.
+            {"inspector steps down selects the next", SelectedTab::macro, "inspectorSteps", {Qt::Key_Down},
+             "selectedStep", QStringLiteral("C")},
+            {"inspector steps return selects the current", SelectedTab::macro, "inspectorSteps", {Qt::Key_Return},
+             "selectedStep", QStringLiteral("B")},
+            {"inspector steps delete", SelectedTab::macro, "inspectorSteps", {Qt::Key_Down, Qt::Key_Delete}, "steps",
+             QStringLiteral("B D")},
+            {"inspector steps delete twice", SelectedTab::macro, "inspectorSteps",
+             {Qt::Key_Down, Qt::Key_Delete, Qt::Key_Delete}, "steps", QStringLiteral("B")},
+            // DeviceEdit: the ring starts on escape; the add strip before the next key lies between.
+            {"device right rings the add strip", SelectedTab::deviceEdit, "keyboard", {Qt::Key_Right}, "ring",
+             QStringLiteral("add before F1")},
+            {"device space on a strip adds a key there", SelectedTab::deviceEdit, "keyboard",
+             {Qt::Key_Right, Qt::Key_Space}, "firstRow", QStringLiteral("escape A F1")},
+            {"device the ring goes to the added key", SelectedTab::deviceEdit, "keyboard",
+             {Qt::Key_Right, Qt::Key_Return}, "ring", QStringLiteral("A")},
+            {"device left of the first key is its strip", SelectedTab::deviceEdit, "keyboard",
+             {Qt::Key_Left, Qt::Key_Space}, "firstRow", QStringLiteral("A escape F1")},
+            {"device past the strip to the next key", SelectedTab::deviceEdit, "keyboard",
+             {Qt::Key_Right, Qt::Key_Right}, "ring", QStringLiteral("F1")},
+            {"device end of the row appends", SelectedTab::deviceEdit, "keyboard",
+             std::vector<Qt::Key>(40, Qt::Key_Right), "ring", QStringLiteral("add at the end")},
+            // Outside deviceEdit the ring goes from key to key.
+            {"remap has no strips", SelectedTab::remap, "keyboard", {Qt::Key_Right}, "ring", QStringLiteral("F1")},
         };
         for (const Sequence& row : table) {
             f.reset();
@@ -158,9 +253,15 @@ private slots:
             }
             config->currentComboArrayBinding().set(combos);
             MacroCollection::Macros macros;
-            for (int m = 0; m < 3; ++m)
+            for (int m = 0; m < 3; ++m) {
+                // m0 holds the steps B, C and D.
+                ToDetail_macroCollection::Steps steps;
+                if (m == 0)
+                    for (auto letter : {ToKeycode::LetterKeys::b, ToKeycode::LetterKeys::c, ToKeycode::LetterKeys::d})
+                        steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(letter)));
                 macros.push_back(std::make_shared<Macro>("m" + std::to_string(m), std::nullopt,
-                                                         ToDetail_macroCollection::make({})));
+                                                         ToDetail_macroCollection::make(steps)));
+            }
             config->macroCollection()->setCollection(macros);
             config->selections()->setCombo(combos[0]);
             config->selections()->setMacro(macros[0]);
@@ -178,6 +279,13 @@ private slots:
             else if (from == "keyboard") start = window().findChild<AllDeviceView*>();
             else if (from == "combos") start = window().findChild<ComboListView*>()->listView();
             else if (from == "macros") start = window().findChild<UserMacrosListView*>()->list();
+            else if (from == "layers") start = window().findChild<SelectLayerButtonViews*>();
+            else if (from == "steps") start = window().findChild<SelectedMacro_ToDetail_macrosView*>();
+            else if (from == "inspectorSteps") {
+                f->content().toggleInspectorAction()->trigger();
+                f->settle();
+                start = window().findChild<SidebarView_Macro*>()->steps();
+            }
             else if (from == "palette") {
                 // Select F1 by the keyboard first, then go to the palette.
                 QWidget* canvas = window().findChild<AllDeviceView*>();
@@ -229,6 +337,24 @@ private slots:
                 QStringList left;
                 for (const auto& macro : edited->macroCollection()->collection()) left << QString::fromStdString(macro->name());
                 reached = left.join(QLatin1Char(' '));
+            } else if (reaches == "layer") {
+                reached = QString::fromStdString(layerButtonText(selections.layer()));
+            } else if (reaches == "steps") {
+                QStringList labels;
+                for (const auto& step : selections.macro()->toDetailCollection()->collection())
+                    labels << QString::fromStdString(step->outputAndDisplay()->display());
+                reached = labels.join(QLatin1Char(' '));
+            } else if (reaches == "selectedStep") {
+                reached = edited->isToDetailMacroSelected()
+                              ? QString::fromStdString(selections.toDetail_macro()->outputAndDisplay()->display())
+                              : QStringLiteral("none");
+            } else if (reaches == "ring") {
+                reached = ringDescription(*window().findChild<AllDeviceView*>()->findChild<KeyboardFocus*>());
+            } else if (reaches == "firstRow") {
+                const auto first = edited->keymap()->deviceRows(Devices::main)->mainRows()->orderedKeys(RowIndex::row1);
+                QStringList legends;
+                for (std::size_t i = 0; i < 3 && i < first.size(); ++i) legends << sourceOf(first[i]);
+                reached = legends.join(QLatin1Char(' '));
             }
             QVERIFY2(reached == row.expected,
                      qPrintable(QStringLiteral("%1: reached %2, expected %3").arg(QLatin1String(row.name), reached, row.expected)));
@@ -320,6 +446,201 @@ private slots:
         QVERIFY(menuKey.isAccepted());
         QVERIFY2(!items.isEmpty() && items.front().startsWith(QStringLiteral("Reset custom of current Base")),
                  qPrintable(items.join(QStringLiteral(" | "))));
+    }
+
+    // The step editor by keyboard over rows of ten: Up and Down keep the column, the ring shows on
+    // the step or the insertion control it is at, Delete is one step of Undo, an insertion keeps the
+    // focus in the editor with the ring on the new step, and the menu key opens the step's modifier
+    // switches with the focus in them.
+    void stepEditorByKeyboard() {
+        open(SelectedTab::macro);
+        auto edited = f->app->viewModel().configuration();
+        auto& selections = *edited->selections();
+        ToDetail_macroCollection::Steps steps;
+        for (int i = 0; i < 12; ++i)
+            steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys(int(ToKeycode::LetterKeys::b) + i))));
+        auto twelve = std::make_shared<Macro>("twelve", std::nullopt, ToDetail_macroCollection::make(steps));
+        auto empty = std::make_shared<Macro>("empty", std::nullopt, ToDetail_macroCollection::make({}));
+        edited->macroCollection()->setCollection({twelve, empty});
+        selections.setMacro(twelve);
+        f->settle();
+        auto* editorView = window().findChild<SelectedMacro_ToDetail_macrosView*>();
+        QVERIFY(editorView);
+        editorView->setFocus(Qt::TabFocusReason);
+        f->settle();
+        auto label = [](QWidget* item) {
+            auto* cell = qobject_cast<ToDetail_macroView*>(item);
+            return cell ? QString::fromStdString(cell->step()->outputAndDisplay()->display()) : QStringLiteral("control");
+        };
+        auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            f->settle();
+        };
+        // The ring starts on the first step, and only there.
+        QCOMPARE(editorView->cursor(), 1);
+        QCOMPARE(label(editorView->cursorItem()), QStringLiteral("B"));
+        int marked = 0;
+        for (ToDetail_macroView* cell : editorView->cells()) marked += cell->isFocusMarked() ? 1 : 0;
+        QCOMPARE(marked, 1);
+        press(Qt::Key_Down); // the first step of the second row
+        QCOMPARE(label(editorView->cursorItem()), QStringLiteral("L"));
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        press(Qt::Key_Down); // the second row is the last: stays
+        QCOMPARE(label(editorView->cursorItem()), QStringLiteral("M"));
+        press(Qt::Key_Up);
+        QCOMPARE(label(editorView->cursorItem()), QStringLiteral("C"));
+        press(Qt::Key_Left); // the control between B and C
+        auto* control = qobject_cast<HoverSymbolButton*>(editorView->cursorItem());
+        QVERIFY(control && control->hasKeyboardMark());
+        QVERIFY(!editorView->cells()[1]->isFocusMarked());
+        // The ring leaves with the focus and comes back with it.
+        editorView->clearFocus();
+        QVERIFY(!control->hasKeyboardMark());
+        editorView->setFocus(Qt::TabFocusReason);
+        QVERIFY(control->hasKeyboardMark());
+
+        // Delete is one step of Undo.
+        press(Qt::Key_Right);
+        press(Qt::Key_Delete);
+        QCOMPARE(twelve->toDetailCollection()->collection().size(), std::size_t(11));
+        QCOMPARE(label(editorView->cursorItem()), QStringLiteral("D"));
+        QAction* undo = f->windowAction(QKeySequence::Undo);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Delete Macro Step"));
+        undo->trigger();
+        f->settle();
+        QCOMPARE(twelve->toDetailCollection()->collection().size(), std::size_t(12));
+
+        // An empty macro: the ring is on its "plus"; Space fills in the sample, and the focus stays
+        // in the editor with the ring on the sample's first step.
+        selections.setMacro(empty);
+        f->settle();
+        QCOMPARE(QApplication::focusWidget(), editorView);
+        auto* plus = qobject_cast<HoverSymbolButton*>(editorView->cursorItem());
+        QVERIFY(plus && plus->hasKeyboardMark());
+        press(Qt::Key_Space);
+        QCOMPARE(empty->toDetailCollection()->collection().size(), std::size_t(6));
+        QCOMPARE(QApplication::focusWidget(), editorView);
+        QCOMPARE(editorView->cursor(), 1);
+        QVERIFY(qobject_cast<ToDetail_macroView*>(editorView->cursorItem())->isFocusMarked());
+
+        // The menu key: the step's modifier switches, the focus in them; Space turns one on.
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1), editorView->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(editorView, &menuKey);
+        f->settle();
+        auto* cell = qobject_cast<ToDetail_macroView*>(editorView->cursorItem());
+        QVERIFY(cell && cell->popover());
+        auto* toggles = cell->popover()->findChild<ModifierToggleView*>();
+        QVERIFY(toggles);
+        QTRY_VERIFY(toggles->masterSwitch()->hasFocus());
+        QTest::keyClick(toggles->masterSwitch(), Qt::Key_Space);
+        f->settle();
+        QVERIFY(empty->toDetailCollection()->collection().front()->withModifier()->isWithModifier());
+        cell->popover()->close();
+    }
+
+    // The configuration list at start: the focus in it shows the list's frame and marks the
+    // current row; Return chooses it, Down the next row, and the focus stays in the list, frame and
+    // all; Delete deletes the current configuration (one step of Undo); Tab reaches the name field,
+    // which shows the focus, and Shift+F10 there opens the row's menu as the menu key does.
+    void configurationListByKeyboard() {
+        f = std::make_unique<AppFixture>();
+        f->views = HostedViews::standard();
+        const auto ids = f->seed({"alpha", "beta", "gamma"});
+        f->start();
+        f->settle();
+        auto& list = f->list();
+        QCOMPARE(QApplication::focusWidget(), &list);
+        QCOMPARE(list.currentIndex(), f->model().indexOf(ids[0]));
+        QVERIFY(!list.selectionModel()->isSelected(list.currentIndex()));
+        // The current row is marked: it looks otherwise than without the focus, inside the list's
+        // own frame.
+        const QRect firstRow = list.visualRect(list.currentIndex()).adjusted(5, 4, -5, -4);
+        const QImage focused = list.viewport()->grab(firstRow).toImage();
+        list.clearFocus();
+        f->settle();
+        const QImage unfocused = list.viewport()->grab(firstRow).toImage();
+        QVERIFY(focused != unfocused);
+        list.setFocus(Qt::TabFocusReason);
+        f->settle();
+        // Return chooses the marked row; Down then goes on from it.
+        QTest::keyClick(&list, Qt::Key_Return);
+        f->settle();
+        QCOMPARE(f->app->viewModel().configuration()->id(), ids[0]);
+        QCOMPARE(QApplication::focusWidget(), &list);
+
+        // Down chooses the row after the marked one, and the focus stays in the list.
+        QTest::keyClick(&list, Qt::Key_Down);
+        f->settle();
+        QCOMPARE(f->app->viewModel().configuration()->id(), ids[1]);
+        QCOMPARE(QApplication::focusWidget(), &list);
+        QTest::keyClick(&list, Qt::Key_Down);
+        f->settle();
+        QCOMPARE(f->app->viewModel().configuration()->id(), ids[2]);
+        QTest::keyClick(&list, Qt::Key_Up);
+        f->settle();
+        QCOMPARE(f->app->viewModel().configuration()->id(), ids[1]);
+        QCOMPARE(QApplication::focusWidget(), &list);
+        // The frame stays on the list.
+        const QImage framed = list.viewport()->grab().toImage();
+        list.clearFocus();
+        f->settle();
+        QVERIFY(list.viewport()->grab().toImage() != framed);
+        list.setFocus(Qt::TabFocusReason);
+        f->settle();
+
+        // Delete: gone, and back with Undo; the keys go on from a row marked as current.
+        QTest::keyClick(&list, Qt::Key_Delete);
+        f->settle();
+        QCOMPARE(f->rowNames(), (QStringList{"alpha", "gamma"}));
+        QCOMPARE(QApplication::focusWidget(), &list);
+        QVERIFY(list.currentIndex().isValid());
+        QAction* undo = f->windowAction(QKeySequence::Undo);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Delete \"beta\""));
+        undo->trigger();
+        f->settle();
+        QCOMPARE(f->rowNames(), (QStringList{"alpha", "beta", "gamma"}));
+
+        // Return chooses the current row; Tab reaches its name field, which shows the focus.
+        list.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&list, Qt::Key_Home);
+        f->settle();
+        QCOMPARE(f->app->viewModel().configuration()->id(), ids[0]);
+        auto* field = qobject_cast<QLineEdit*>(list.nameField());
+        QVERIFY(field);
+        const QImage bare = fieldEdges(*field);
+        QTest::keyClick(&list, Qt::Key_Tab);
+        f->settle();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QVERIFY(fieldEdges(*field) != bare);
+
+        // Shift+F10 in the name field: the row's menu.
+        QStringList items;
+        QTimer::singleShot(50, this, [&items] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) items << action->text();
+                menu->close();
+            }
+        });
+        QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(!items.isEmpty());
+        QCOMPARE(items, QStringList{"delete"});
+    }
+
+    // The macro list's rename field shows that it has the focus.
+    void macroRenameFieldShowsFocus() {
+        open(SelectedTab::macro);
+        auto edited = f->app->viewModel().configuration();
+        auto macro = std::make_shared<Macro>("m0", std::nullopt, ToDetail_macroCollection::make({}));
+        edited->macroCollection()->setCollection({macro});
+        edited->selections()->setMacro(macro);
+        f->settle();
+        QLineEdit* field = window().findChild<UserMacrosListView*>()->renameField();
+        QVERIFY(field);
+        const QImage bare = fieldEdges(*field);
+        field->setFocus(Qt::TabFocusReason);
+        f->settle();
+        QVERIFY(fieldEdges(*field) != bare);
     }
 
     // Views made after the tab was chosen (another palette, the inspector's rows) take their place

@@ -74,6 +74,10 @@ private slots:
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 1);
+        // Said on standard error, with the store's path.
+        const QString said = QString::fromUtf8(app.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("Keyquilt cannot open its configurations")) && said.contains(storePath),
+                 qPrintable(said));
         QFile file(storePath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
@@ -129,7 +133,10 @@ private slots:
         second.terminate();
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(second.readAllStandardOutput()).contains(QStringLiteral("already running")));
+        // Said on standard error, naming the store.
+        const QString refused = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(refused.contains(QStringLiteral("already running")) && refused.contains(folder), qPrintable(refused));
+        QVERIFY(!QString::fromUtf8(second.readAllStandardOutput()).contains(QStringLiteral("already running")));
         const QStringList after = snapshot();
         QVERIFY2(after == before, qPrintable(before.join(u' ') + QStringLiteral(" -> ") + after.join(u' ')));
         QCOMPARE(first.state(), QProcess::Running);
@@ -141,7 +148,7 @@ private slots:
         QProcess third;
         QVERIFY(start(third));
         QVERIFY(!third.waitForFinished(4000));
-        QVERIFY(!QString::fromUtf8(third.readAllStandardOutput()).contains(QStringLiteral("already running")));
+        QVERIFY(!QString::fromUtf8(third.readAllStandardError()).contains(QStringLiteral("already running")));
         third.terminate();
         QVERIFY(third.waitForFinished(10000));
         QCOMPARE(third.exitCode(), 0);

@@ -2,11 +2,14 @@
 // ones only mark the configuration in the list, leaving asks what to do with the edits, a stop
 // names what it could not save, and once the fault is gone the edits are saved.
 
+#include "../core/CapturedDiagnostics.h"
 #include "AppFixture.h"
 #include "StoreFaults.h"
 #include "app/QuitOnSignals.h"
 #include "store/ConfigurationFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -42,10 +45,16 @@ public:
     int asked = 0;
     QStringList buttons; // the visible buttons of the last question, left to right
     QString text;        // its informative text
+    QString copyFailure; // the text of the alert that a copy could not be written, which is closed
 
 private:
     void look() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->objectName() == QLatin1String("copyFailedAlert") && box->isVisible()) {
+            copyFailure = box->text() + QLatin1Char('\n') + box->informativeText();
+            box->buttons().front()->click();
+            return;
+        }
         if (!box || box->objectName() != QLatin1String("unsavedQuestion") || !box->isVisible()) return;
         ++asked;
         buttons.clear();
@@ -124,6 +133,8 @@ private slots:
         f.clickRow(id);
         QSignalSpy failures(&app.autosave(), &Autosave::saveFailed);
         const QModelIndex row = f.model().indexOf(id);
+        test::CapturedDiagnostics printed;
+        auto countPrinted = [&printed](const QString& line) { return QString::fromStdString(printed.text()).count(line); };
 
         // The first failure: one alert saying what failed, where the store is, and that the edits
         // are kept and saving goes on; the row is marked.
@@ -132,7 +143,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(saveAlert(app), 10000);
         QMessageBox* alert = saveAlert(app);
         QVERIFY2(alert->informativeText().contains(QStringLiteral("full")), qPrintable(alert->informativeText()));
-        QVERIFY(alert->informativeText().contains(storePathText(f)));
+        // The store's path, once.
+        QCOMPARE(alert->informativeText().count(storePathText(f)), 1);
         QVERIFY(alert->informativeText().contains(QStringLiteral("keeps your edits in memory")));
         QVERIFY(!row.data(ConfigurationListModel::SaveProblemRole).toString().isEmpty());
         QVERIFY(row.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Not saved")));
@@ -144,6 +156,8 @@ private slots:
         app.viewModel().configuration()->setDisplayKeySize(95);
         QTRY_VERIFY_WITH_TIMEOUT(failures.size() >= before + 2, 10000);
         QVERIFY(!saveAlert(app));
+        // The log says so when saving starts to fail, not at every retry.
+        QCOMPARE(countPrinted(QStringLiteral("Failed to save configuration \"Kept\": ")), 1);
         QVERIFY(!row.data(ConfigurationListModel::SaveProblemRole).toString().isEmpty());
         QCOMPARE(storedKeySize(app, id), 65.0);
         QVERIFY(app.autosave().hasPendingSaves());
@@ -157,8 +171,10 @@ private slots:
         answers.buttons.sort(); // their order is the platform's
         QCOMPARE(answers.buttons, (QStringList{"Export a Copy\u2026", "Quit Without Saving", "Retry"}));
         QVERIFY(answers.text.contains(QStringLiteral("\u201CKept\u201D")));
-        QVERIFY(answers.text.contains(storePathText(f)));
+        QCOMPARE(answers.text.count(storePathText(f)), 1);
         QVERIFY(!app.autosave().hasPendingSaves());
+        QCOMPARE(countPrinted(QStringLiteral("Saved configuration \"Kept\" again")), 1);
+        QCOMPARE(countPrinted(QStringLiteral("Failed to save configuration")), 1);
         QCOMPARE(storedKeySize(app, id), 95.0);
         QVERIFY(row.data(ConfigurationListModel::SaveProblemRole).toString().isEmpty());
         f.app.reset();
@@ -208,6 +224,46 @@ private slots:
             QVERIFY2(read, read.error.c_str());
             QCOMPARE(read.configuration->displayKeySize(), 90.0);
         }
+        f.app.reset();
+    }
+
+    // A copy that cannot be written says so with its path and the reason, and the question comes
+    // back; the old file there is left as it was.
+    void aCopyThatCannotBeWrittenNamesItsFile() {
+        FailingWrites writes;
+        AppFixture f;
+        SmallFileSystem disk(f.dir.filePath(QStringLiteral("full")).toStdString(), 64u << 10);
+        if (!disk.mounted()) QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + disk.whyNot()));
+        struct CloseFirst {
+            AppFixture& f;
+            ~CloseFirst() { f.app.reset(); }
+        } closeFirst{f};
+        const QString copy = f.dir.filePath(QStringLiteral("full/copy.json"));
+        {
+            QFile earlier(copy);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an older copy");
+        }
+        disk.fill();
+        const Uuid id = f.seed({"Kept"}).front();
+        KeyquiltApp& app = f.start();
+        f.clickRow(id);
+        writes.setFailing(true);
+        app.viewModel().configuration()->setDisplayKeySize(90);
+        QTRY_VERIFY_WITH_TIMEOUT(saveAlert(app), 10000);
+        saveAlert(app)->buttons().front()->click();
+        f.dialogs.saveAnswers = {copy};
+
+        Answers answers({{QStringLiteral("Export a Copy\u2026")}, {QStringLiteral("Quit Without Saving")}});
+        QVERIFY(app.window().close());
+        QCOMPARE(answers.asked, 2);
+        QVERIFY2(answers.copyFailure.startsWith(QStringLiteral("The copy could not be written.\n")), qPrintable(answers.copyFailure));
+        QVERIFY2(answers.copyFailure.contains(QDir::toNativeSeparators(copy)), qPrintable(answers.copyFailure));
+        QVERIFY2(answers.copyFailure.contains(QStringLiteral("No space left on device")), qPrintable(answers.copyFailure));
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an older copy"));
+        writes.setFailing(false);
         f.app.reset();
     }
 

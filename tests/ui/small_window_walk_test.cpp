@@ -372,8 +372,9 @@ private slots:
         QCOMPARE(w.selections().keyboardKey(), a);
         QVERIFY(canvas->hasFocus());
         QCOMPARE(pointerMenu(w.at(d)).size(), 2);
+        // The focus comes back from the closed menu on a later turn of the event loop.
+        QTRY_VERIFY(canvas->hasFocus());
         w.settle();
-        QVERIFY(canvas->hasFocus());
         QVERIFY2(!focus->showsRing(), "a ring came up on the keyboard after the menu");
         w.clickAt(w.at(g));
         QCOMPARE(w.selections().keyboardKey(), g);

@@ -158,7 +158,7 @@ QString toolTipAt(QWidget* widget, QPoint point) {
     if (!before.isEmpty() && shown == before) {
         // Maybe the last widget's, still fading: asked again once it is gone.
         QToolTip::hideText();
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
         shown = ask();
     }
     return shown;

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "app/exporting/ExportToKarabiner.h"
+#include "app/support/Alert.h"
 #include "export/ImportURL.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
@@ -13,16 +14,27 @@
 
 namespace kq {
 
+QString SavePresetResult::failureText() const {
+    return fileMessage(QObject::tr("The configuration file could not be saved."), path, message);
+}
+
+std::optional<QString> writeWholeFile(const QString& path, std::string_view bytes) {
+    QSaveFile file(path);
+    // Flushed before the commit: a commit whose own flush fails still puts the cut-off file in
+    // place and says it worked.
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+                         file.flush() && file.commit();
+    if (written) return std::nullopt;
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return reason;
+}
+
 SavePresetResult writePreset(const Configuration& configuration, const QString& path) {
     const EncodedConfigurationFile encoded = encodeConfigurationFile(configuration);
-    if (!encoded) return {SavePresetResult::Status::failed, {}, QString::fromStdString(encoded.error)};
-
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(encoded.bytes.data(), static_cast<qint64>(encoded.bytes.size())) ==
-                             static_cast<qint64>(encoded.bytes.size()) &&
-                         file.commit();
-    if (!written) return {SavePresetResult::Status::failed, {}, file.errorString()};
+    if (!encoded) return {SavePresetResult::Status::failed, path, QString::fromStdString(encoded.error)};
+    if (const auto failed = writeWholeFile(path, encoded.bytes)) return {SavePresetResult::Status::failed, path, *failed};
     return {SavePresetResult::Status::saved, path, {}};
 }
 
@@ -35,7 +47,7 @@ SavePresetResult savePresetWithPanel(const Configuration& configuration, QWidget
 
     SavePresetResult result = writePreset(configuration, QFileInfo(*chosen).absoluteFilePath());
     if (result.status != SavePresetResult::Status::saved) {
-        printDiagnostic("Failed to save preset: " + result.message.toStdString());
+        printDiagnostic("Failed to save preset: " + result.path.toStdString() + ": " + result.message.toStdString());
         return result;
     }
     printDiagnostic("Preset saved to " + QUrl::fromLocalFile(result.path).toString(QUrl::FullyEncoded).toStdString());

@@ -21,6 +21,7 @@
 #include "platform/SegmentedControl.h"
 #include "platform/SymbolImage.h"
 #include "store/ConfigurationFile.h"
+#include "views/widgets/ShownTextLimit.h"
 
 namespace kq {
 
@@ -48,6 +49,7 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
     outer->addLayout(header);
 
     name_ = new QLineEdit(this);
+    limitToShownText(name_);
     name_->setObjectName(QStringLiteral("configurationName"));
     name_->setPlaceholderText(tr("ConfigurationName"));
     name_->setFont(largeTitleFont(font()));
@@ -97,8 +99,9 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
     outer->addStretch();
     setMinimumSize(outer->minimumSize().expandedTo(QSize(300, 220)));
 
-    // The sheet opens on its main action, not on the close button.
+    // The sheet opens on its main action, not on the close button, and shows the focus there.
     export_->setFocus();
+    showFocusOnActivation(this);
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &ExportSheetView::follow);
     follow();
@@ -167,7 +170,7 @@ void ExportSheetView::share() {
     printDiagnostic("share configuration file");
     const SavePresetResult result = savePresetWithPanel(*configuration, this, *services_.fileDialogs, *services_.desktop);
     if (result.status == SavePresetResult::Status::failed)
-        alert_.showTitled(this, tr("Share"), tr("The configuration file could not be saved.") + QStringLiteral("\n") + result.message);
+        alert_.showTitled(this, tr("Share"), result.failureText());
 }
 
 void ExportSheetView::exportConfiguration() {

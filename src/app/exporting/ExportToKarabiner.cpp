@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
+#include "app/exporting/ConfigurationFiles.h"
+#include "app/support/Alert.h"
 #include "export/ExportError.h"
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
@@ -101,14 +102,9 @@ ExportResult writeExportedJSON(const std::string& document, const QString& propo
     if (chosen->isEmpty()) return {ExportResult::Status::failed, {}, QStringLiteral("保存先URLの取得に失敗しました。"), {}};
     const QString path = QFileInfo(*chosen).absoluteFilePath();
 
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(document.data(), static_cast<qint64>(document.size())) ==
-                             static_cast<qint64>(document.size()) &&
-                         file.commit();
-    if (!written)
+    if (const auto failed = writeWholeFile(path, document))
         return {ExportResult::Status::failed, {},
-                QStringLiteral("JSONのエクスポート中にエラーが発生しました: ") + file.errorString(), {}};
+                fileMessage(QStringLiteral("JSONのエクスポート中にエラーが発生しました: ") + *failed, path, {}), {}};
     printDiagnostic("JSONファイルが正常にエクスポートされました。");
 
     services.desktop->revealFile(path);

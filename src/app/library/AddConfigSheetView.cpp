@@ -139,8 +139,9 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     scratchIgnores_ = {regionLabel, region_, sizeLabel, size_, functionLabel, includeFunction_};
     connect(product_, &QComboBox::currentIndexChanged, this, &AddConfigSheetView::productChanged);
     productChanged();
-    // The sheet opens on its first choice, not on the close button.
+    // The sheet opens on its first choice, not on the close button, and shows the focus there.
     product_->setFocus();
+    showFocusOnActivation(this);
 }
 
 void AddConfigSheetView::productChanged() {

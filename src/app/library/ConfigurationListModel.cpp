@@ -184,6 +184,12 @@ QVariant ConfigurationListModel::data(const QModelIndex& index, int role) const 
     return {};
 }
 
+ConfigurationLibrary::LoadResult ConfigurationListModel::load(const Uuid& id) {
+    ConfigurationLibrary::LoadResult loaded = library_.load(id);
+    if (!loaded.notice.empty()) emit saveDue(id);
+    return loaded;
+}
+
 bool ConfigurationListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole) return false;
     const auto id = idAt(index);

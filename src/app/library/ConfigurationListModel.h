@@ -54,7 +54,9 @@ public:
     std::optional<ConfigurationLibrary::Entry> take(const Uuid& id);
     // Stores and lists a row taken before, under its own id. Throws StoreError.
     void restore(ConfigurationLibrary::Entry&& entry);
-    ConfigurationLibrary::LoadResult load(const Uuid& id) { return library_.load(id); }
+    // The configuration of a row, decoded on first use. One whose shown texts were shortened as
+    // it was read (its row predates their limit) is due to be saved with them shortened.
+    ConfigurationLibrary::LoadResult load(const Uuid& id);
 
     // Marks a configuration's row as not saved, saying why (SaveProblemRole, and its tooltip);
     // no problem clears the mark.
@@ -83,6 +85,8 @@ public:
                       const QModelIndex& parent) override;
 
 signals:
+    // A configuration was opened that differs from its row (see load()).
+    void saveDue(const kq::Uuid& id);
     // A rename of the row was refused (the name is too long); `message` says why.
     void nameRefused(const QModelIndex& row, const QString& message);
 

@@ -15,8 +15,10 @@
 #include "app/support/AppResources.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/support/DisplayText.h"
+#include "platform/FieldFocusStyle.h"
 #include "views/widgets/ModelTextField.h"
 #include "platform/SymbolImage.h"
+#include "views/widgets/ShownTextLimit.h"
 
 namespace kq {
 namespace {
@@ -133,6 +135,7 @@ public:
         if (kindOf(index) != RowKind::configuration) return nullptr;
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("configurationName"));
+        limitToShownText(field);
         field->setFrame(false);
         field->setPlaceholderText(QObject::tr("Configuration name"));
         field->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -149,7 +152,8 @@ public:
         pal.setColor(QPalette::HighlightedText, ink);
         field->setPalette(pal);
         field->setAutoFillBackground(false);
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }") +
+                             inRowFieldFocusStyle(pal));
         // Every keystroke renames the configuration; Ctrl+Z undoes the rename in the window's
         // history, not in the field's own.
         QObject::connect(field, &QLineEdit::textEdited, this, [this, field] {
@@ -269,12 +273,10 @@ void ConfigurationListView::showSelection(const std::optional<Uuid>& id) {
         selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(row);
     } else {
-        // Keep a chosen sample group selected; clear a configuration.
+        // Keep a chosen sample group selected; clear a configuration. The current row stays (a
+        // deleted one's neighbour, say): the keys go on from there.
         const QModelIndex current = selectionModel()->currentIndex();
-        if (!current.isValid() || model_.kind(current) != RowKind::sampleGroup) {
-            selectionModel()->clearSelection();
-            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        }
+        if (!current.isValid() || model_.kind(current) != RowKind::sampleGroup) selectionModel()->clearSelection();
     }
     quiet_ = false;
     placeNameField(row);
@@ -354,12 +356,35 @@ void ConfigurationListView::mousePressEvent(QMouseEvent* event) {
 
 void ConfigurationListView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
+    const int key = event->key();
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     if (current.isValid() && model_.kind(current) == RowKind::sampleHeader &&
-        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
         setExpanded(current, !isExpanded(current));
         return;
     }
+    if (plain && current.isValid()) {
+        // Delete does what the row's "delete" does.
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && model_.kind(current) == RowKind::configuration) {
+            emit deleteRequested(*model_.idAt(current));
+            return;
+        }
+        // Return chooses the row the keys are at, as Space does.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !selectionModel()->isSelected(current)) {
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return;
+        }
+    }
+    // A row chosen by the keys keeps the focus in the list, so the next arrow goes on from it; the
+    // name field is reached by Tab.
+    keyMoving_ = true;
     QTreeView::keyPressEvent(event);
+    keyMoving_ = false;
+}
+
+bool ConfigurationListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == QAbstractItemView::CurrentChanged && keyMoving_) return false;
+    return QTreeView::edit(index, trigger, event);
 }
 
 void ConfigurationListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
@@ -388,6 +413,14 @@ void ConfigurationListView::paintEvent(QPaintEvent* event) {
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 5, 5);
+    // The row the keys go on from, while it is not the selected one (when the list first takes
+    // the focus, say).
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->isSelected(current)) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5, Qt::DotLine));
+        painter.drawRoundedRect(QRectF(RowDelegate::highlightRect(visualRect(current))).adjusted(0.5, 0.5, -0.5, -0.5), 6,
+                                6);
+    }
 }
 
 void ConfigurationListView::focusInEvent(QFocusEvent* event) {

@@ -4,7 +4,9 @@
 // The selected configuration's row is its name field: typing renames it at once (one step of undo,
 // "Rename"); Tab and Shift+Tab leave the field like any other. Each configuration row offers
 // "delete" in its context menu (also on the name field, in place of the field's edit menu) and
-// takes macros dropped on it.
+// takes macros dropped on it. From the keyboard: the arrows choose a row and keep the focus in the
+// list (whose current row is marked when it is not the chosen one), Space and Return choose the
+// current row, Delete deletes its configuration and the menu key opens its menu.
 
 #include <QTreeView>
 
@@ -42,6 +44,7 @@ public:
     void setDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
 
     QSize sizeHint() const override { return {200, 400}; }
+    using QTreeView::edit;
 
 signals:
     // The user chose a row: a configuration, a sample group, or nothing.
@@ -60,6 +63,7 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void dropEvent(QDropEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     void placeNameField(const QModelIndex& index);
@@ -69,6 +73,7 @@ private:
     DropHandler dropHandler_;
     QPersistentModelIndex nameRow_;
     bool quiet_ = false;
+    bool keyMoving_ = false;
     int removing_ = 0;
 };
 

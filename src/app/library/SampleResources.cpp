@@ -45,7 +45,10 @@ ConfigurationFileResult loadSampleConfiguration(StoredConfiguration sample, Keyc
     if (file.size() > qint64(maxConfigurationFileSize)) return {nullptr, described + " is too large."};
     if (!file.open(QIODevice::ReadOnly)) return {nullptr, described + " could not be read."};
     const QByteArray bytes = file.readAll();
-    return readConfigurationFileBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    ConfigurationFileResult result =
+        readConfigurationFileBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!result) result.error = described + " could not be read: " + result.error;
+    return result;
 }
 
 } // namespace kq

@@ -1,5 +1,6 @@
 #include "app/support/Alert.h"
 
+#include <QDir>
 #include <QLabel>
 
 #include <utility>
@@ -60,6 +61,13 @@ QMessageBox* Alert::showTitled(QWidget* parent, const QString& title, const QStr
 
 QMessageBox* Alert::show(QWidget* parent, const QString& what, const std::exception& error) {
     return show(parent, what + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+}
+
+QString fileMessage(const QString& what, const QString& path, const QString& reason) {
+    QStringList lines;
+    for (const QString& line : {what, QDir::toNativeSeparators(path), reason})
+        if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
 }
 
 QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error) {

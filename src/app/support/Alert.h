@@ -43,6 +43,10 @@ private:
     QPointer<QMessageBox> box_;
 };
 
+// A message about a file: what went wrong, the file's path on a line of its own, and why (each
+// line left out when it is empty).
+QString fileMessage(const QString& what, const QString& path, const QString& reason);
+
 // The alert when the store cannot be used at start: one line of reason and the store's path,
 // with what SQLite said at length behind "Show Details...". Not shown yet; the caller runs it.
 QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error);

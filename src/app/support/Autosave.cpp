@@ -41,7 +41,9 @@ std::optional<QString> Autosave::saveProblem(const Uuid& id) const {
 
 void Autosave::setProblem(const Uuid& id, std::optional<QString> problem) {
     if (problem) {
-        problems_[id] = *problem;
+        const auto [at, added] = problems_.try_emplace(id, *problem);
+        if (!added && at->second == *problem) return; // the same as on the last try
+        at->second = *problem;
     } else if (problems_.erase(id) == 0) {
         return; // it had none
     }
@@ -89,7 +91,10 @@ bool Autosave::saveOne(const Uuid& id) {
         emit saveFailed(message);
         return false;
     }
-    setProblem(id, std::nullopt);
+    if (problems_.contains(id)) {
+        setProblem(id, std::nullopt);
+        emit saveRecovered(id);
+    }
     return true;
 }
 

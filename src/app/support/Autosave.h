@@ -57,8 +57,12 @@ public:
 signals:
     // A save failed; the configuration is tried again after the next quiet period.
     void saveFailed(const QString& message);
-    // saveProblem(id) changed: a save failed, or one failed before and now worked.
+    // saveProblem(id) changed: a save failed (for another reason than the last try), or one
+    // failed before and now worked or was forgotten. Not sent again for each retry that fails
+    // the same way.
     void saveProblemChanged(const kq::Uuid& id);
+    // A save worked after one had failed.
+    void saveRecovered(const kq::Uuid& id);
 
 private:
     void modelChanged(const Notice& notice);

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/support/AppResources.h"
@@ -82,6 +84,29 @@ QFont largeTitleFont(const QFont& base) {
     font.setPointSizeF(base.pointSizeF() > 0 ? base.pointSizeF() * 2.0 : 22.0);
     return font;
 }
+
+namespace {
+
+class FocusShownOnActivation : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::WindowActivate) return false;
+        // After the activation has given the focus (which takes the mark away again).
+        QTimer::singleShot(0, this, [sheet = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
+            if (!sheet || !sheet->isActiveWindow()) return;
+            sheet->setAttribute(Qt::WA_KeyboardFocusChange);
+            if (QWidget* focus = sheet->focusWidget()) focus->update();
+        });
+        return false;
+    }
+};
+
+} // namespace
+
+void showFocusOnActivation(QWidget* sheet) { sheet->installEventFilter(new FocusShownOnActivation(sheet)); }
 
 QLabel* makeRowLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

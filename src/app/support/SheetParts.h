@@ -31,4 +31,9 @@ QFont largeTitleFont(const QFont& base);
 // A label for a row of a section, to the left of its control.
 QLabel* makeRowLabel(const QString& text, QWidget* parent);
 
+// Each time the sheet becomes the active window, its focus shows as a Tab would show it: a sheet
+// opened from the keyboard is used from the keyboard, and the style marks focus only where it
+// came by the keyboard.
+void showFocusOnActivation(QWidget* sheet);
+
 } // namespace kq

@@ -78,13 +78,14 @@ std::shared_ptr<ComboForEachCondition> ComboForEachCondition::fromJson(const Jso
     return matrix;
 }
 
-std::shared_ptr<Combo> comboAfterFilling(ComboArray& list, const Uuid& filled) {
+std::shared_ptr<Combo> comboAfterFilling(ComboArray& list, const Uuid& filled, bool mayAdd) {
     ComboArray::Combos combos = list.array();
     ComboArray::Combos walk = combos;
     std::ranges::stable_sort(walk, std::greater<>{}, [](const auto& combo) { return combo->simultaneouses().size(); });
     const auto at = std::ranges::find_if(walk, [&](const auto& combo) { return combo->id() == filled; });
     if (at == walk.end()) return nullptr;
     if (std::next(at) != walk.end()) return *std::next(at);
+    if (!mayAdd) return nullptr;
     auto added = std::make_shared<Combo>(std::make_shared<ToDetail>());
     combos.push_back(added);
     list.setArray(std::move(combos));

@@ -108,8 +108,9 @@ private:
 };
 
 // The combo to select once `filled` (by id) was given its target by a tap: the one after it when
-// `list` goes by descending key count (equal counts keep their stored order), or else a new empty
-// combo appended to `list`. Null when `filled` is not in `list`.
-std::shared_ptr<Combo> comboAfterFilling(ComboArray& list, const Uuid& filled);
+// `list` goes by descending key count (equal counts keep their stored order), or else, when
+// `mayAdd`, a new empty combo appended to `list`. Null when `filled` is not in `list` or is last
+// where nothing may be added.
+std::shared_ptr<Combo> comboAfterFilling(ComboArray& list, const Uuid& filled, bool mayAdd);
 
 } // namespace kq

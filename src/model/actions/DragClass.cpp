@@ -3,6 +3,7 @@
 #include <new>
 
 #include "coding/JsonReader.h"
+#include "model/Limits.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail.h"
@@ -41,16 +42,39 @@ std::string DragClass::toText() const { return toJson().dump(); }
 
 DragClass DragClass::fromText(std::string_view text) { return fromJson(parsePayloadText(text)); }
 
+namespace {
+
 // No payload nests more than a few levels; as deep as a configuration file may.
 constexpr std::size_t kMaxPayloadDepth = 100;
+
+// The same reader as files and stored rows, with the same limit on nesting. A shown text (a
+// legend or a name) longer than a configuration may hold is shortened, as a text field shortens
+// one dropped on it, so a drop never puts more into a configuration than it may hold.
+class PayloadReader final : public JsonReader {
+public:
+    enum Node : int { value = kAny + 1, shownText };
+
+    PayloadReader() : JsonReader(kMaxPayloadDepth) {}
+
+protected:
+    int memberNode(int /*node*/, std::string_view key) override {
+        return key == "display" || key == "name" ? shownText : value;
+    }
+    int elementNode(int /*node*/) override { return value; }
+    bool readString(int node, std::string& text) override {
+        if (node == shownText) shortenShownText(text);
+        return true;
+    }
+};
+
+} // namespace
 
 Json parsePayloadText(std::string_view text) {
     if (text.size() > kMaxPayloadBytes)
         throwDecoding(DecodingError::Kind::dataCorrupted, {}, "The payload is too large.");
-    // The same reader as files and stored rows, with the same limit on nesting.
-    JsonReader reader(kMaxPayloadDepth);
+    PayloadReader reader;
     Json value;
-    if (reader.read(text, value)) return value;
+    if (reader.read(text, value, PayloadReader::value)) return value;
     if (reader.failure() == JsonReader::Failure::tooDeep)
         throwDecoding(DecodingError::Kind::dataCorrupted, {}, "The payload is nested too deeply.");
     if (reader.failure() == JsonReader::Failure::outOfMemory) throw std::bad_alloc();

@@ -75,9 +75,7 @@ bool dropOnSourceKeycap(FromDetail& source, const DragClass& drag) {
 }
 
 bool dropOnMacroCollection(MacroCollection& macros, const DragClass& drag) {
-    if (!drag.macro) return false;
-    macros.appendDropped(*drag.macro);
-    return true;
+    return drag.macro && macros.appendDropped(*drag.macro);
 }
 
 } // namespace kq

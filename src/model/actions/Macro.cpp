@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/Limits.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/StoredMacros.h"
 
@@ -39,7 +40,14 @@ std::shared_ptr<MacroCollection> MacroCollection::make(Macros macros) {
     return collection;
 }
 
+std::size_t MacroCollection::stepCount() const {
+    std::size_t count = 0;
+    for (const auto& macro : list_.elements()) count += macro->toDetailCollection()->_collection().size();
+    return count;
+}
+
 std::shared_ptr<Macro> MacroCollection::appendDropped(const Macro& dropped) {
+    if (stepCount() + dropped.toDetailCollection()->_collection().size() > maxConfigurationMacroSteps) return nullptr;
     // Through the coding, so the copy shares no step with the dropped macro (which may be a
     // library macro or another configuration's).
     std::shared_ptr<Macro> macro = Macro::fromJson(dropped.toJson(JsonForm::lossless));

@@ -33,7 +33,7 @@ public:
     explicit Macro(Bare) {}
 
     KQ_PROPERTY(Uuid, id, setId) = Uuid::random();
-    KQ_PROPERTY(std::string, name, setName);
+    KQ_SHOWN_TEXT_PROPERTY(name, setName);
     KQ_PROPERTY(std::optional<std::string>, dictionary_key, setDictionary_key);
     KQ_PROPERTY(std::shared_ptr<ToDetail_macroCollection>, toDetailCollection, setToDetailCollection);
 
@@ -70,10 +70,15 @@ public:
     Macros collection() const { return list_.ordered(); }
     void setCollection(Macros macros) { list_.setOrdered(std::move(macros)); }
 
+    // The steps of every macro it holds, as stored.
+    std::size_t stepCount() const;
+
     // Appends a user copy of a macro dropped on this collection's configuration, and returns it.
     // The copy is the user's own: a built-in macro's library key is cleared, so the copy is what
     // its targets play and export; an id that this collection already uses (or the default
     // macro's) is replaced by a new one, so an identifier never names two macros. One undo step.
+    // Null, changing nothing, when its steps would take the collection past
+    // maxConfigurationMacroSteps.
     std::shared_ptr<Macro> appendDropped(const Macro& dropped);
 
     // The macro a macro identifier names: a built-in key (compared under canonical equivalence)

@@ -21,7 +21,7 @@ public:
         : output_(output), display_(std::move(display)), isSFSymbol_(isSFSymbol), layerKey_(layerKey) {}
 
     KQ_PROPERTY(ToKeycode, output, setOutput) = ToKeycode::notCustomized();
-    KQ_PROPERTY(std::string, display, setDisplay) = "none";
+    KQ_SHOWN_TEXT_PROPERTY(display, setDisplay) = "none";
     KQ_PROPERTY(bool, isSFSymbol, setIsSFSymbol) = false;
     KQ_PROPERTY(Layer, layerKey, setLayerKey) = Layer::layer0;
 

@@ -28,7 +28,7 @@ public:
     Json toJson() const;
     static std::shared_ptr<ConditionDetail> fromJson(const Json& value, const CodingPath& path = {});
 
-    KQ_PROPERTY(std::string, name, setName);
+    KQ_SHOWN_TEXT_PROPERTY(name, setName);
     KQ_PROPERTY(ConditionType, type, setType);
     KQ_PROPERTY(std::string, value, setValue);
     KQ_PROPERTY(bool, isEnabled, setIsEnabled) = false;

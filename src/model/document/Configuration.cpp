@@ -159,6 +159,27 @@ Binding<ComboArray::Combos> Configuration::currentComboArrayBinding() const {
     };
 }
 
+// --- counts -------------------------------------------------------------------------------------
+
+std::size_t Configuration::keyCount() const {
+    std::size_t count = 0;
+    for (const auto* device : {keymap_->other().get(), keymap_->main().get(), keymap_->mouse().get()})
+        for (const auto* rows : {device->mainRows().get(), device->subRows().get(), device->tenkeyRows().get()}) {
+            for (RowIndex row : kAllRowIndexes) count += rows->rowKeys(row).size();
+            count += 4; // the arrow cluster's keys, stored whether it is shown or not
+        }
+    return count;
+}
+
+std::size_t Configuration::comboCount() const {
+    std::size_t count = 0;
+    for (SpecificCondition condition : allConditions())
+        for (Layer layer : allLayers()) count += comboCollection_->comboArray(condition, layer)->_array().size();
+    return count;
+}
+
+std::size_t Configuration::macroStepCount() const { return macroCollection_->stepCount(); }
+
 // --- deletion -------------------------------------------------------------------------------------
 
 void Configuration::deleteKey(const std::shared_ptr<KeyboardKey>& key) {

@@ -4,10 +4,12 @@
 // selection, keymap, combo matrix and user macros. A configuration file is exactly its JSON
 // object.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "model/Binding.h"
+#include "model/Limits.h"
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/Uuid.h"
@@ -36,7 +38,7 @@ public:
     const Configuration* asConfiguration() const noexcept override { return this; }
 
     KQ_PROPERTY(Uuid, id, setId) = Uuid::random();
-    KQ_PROPERTY(std::string, name, setName);
+    KQ_SHOWN_TEXT_PROPERTY(name, setName);
     KQ_PROPERTY(std::shared_ptr<ConditionDetailCollection>, conditionDetailCollection,
                 setConditionDetailCollection);
     // Points per key unit at which the keyboard is drawn.
@@ -63,6 +65,18 @@ public:
     // The ordered combos of the selected condition slot and layer (the pair read now). A write
     // that drops the selected combo moves the combo selection to the placeholder first.
     Binding<ComboArray::Combos> currentComboArrayBinding() const;
+
+    // What the limits of model/Limits.h count, as stored: the keys of every block (its four
+    // arrow keys included), the combos of every list, the steps of every macro.
+    std::size_t keyCount() const;
+    std::size_t comboCount() const;
+    std::size_t macroStepCount() const;
+    // Whether `more` of them keep the configuration within what the editor may make.
+    bool canAddKeys(std::size_t more = 1) const { return keyCount() + more <= maxConfigurationKeys; }
+    bool canAddCombos(std::size_t more = 1) const { return comboCount() + more <= maxConfigurationCombos; }
+    bool canAddMacroSteps(std::size_t more = 1) const {
+        return macroStepCount() + more <= maxConfigurationMacroSteps;
+    }
 
     // Deleting what the selection may refer to. Each first moves a selection of the deleted
     // object (and of what it holds) back to its placeholder, then takes the object out of its

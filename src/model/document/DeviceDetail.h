@@ -24,7 +24,7 @@ public:
     Json toJson() const;
     static std::shared_ptr<DeviceDetail> fromJson(const Json& value, const CodingPath& path = {});
 
-    KQ_PROPERTY(std::string, device_name, setDevice_name);
+    KQ_SHOWN_TEXT_PROPERTY(device_name, setDevice_name);
     KQ_PROPERTY(bool, is_builtin_keyboard, setIs_builtin_keyboard) = false;
     KQ_PROPERTY(std::string, product_id, setProduct_id);
     KQ_PROPERTY(bool, is_product_id_Enabled, setIs_product_id_Enabled) = false;

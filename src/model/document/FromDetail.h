@@ -37,7 +37,7 @@ public:
 
     KQ_PROPERTY(Uuid, id, setId);
     KQ_PROPERTY(FromKeycode, output, setOutput);
-    KQ_PROPERTY(std::string, display, setDisplay);
+    KQ_SHOWN_TEXT_PROPERTY(display, setDisplay);
     KQ_PROPERTY(bool, isSFSymbol, setIsSFSymbol) = false;
 };
 

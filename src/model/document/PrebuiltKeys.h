@@ -26,6 +26,9 @@ public:
     // Keeps `key`; returns the value that stands for it in the document.
     Json add(std::shared_ptr<KeyboardKey> key);
 
+    // Lets go of every key kept so far (when the input is read again).
+    void clear() { keys_.clear(); }
+
     // The key that `value` stands for in the current table, or null when it stands for none.
     static std::shared_ptr<KeyboardKey> find(const Json& value);
 

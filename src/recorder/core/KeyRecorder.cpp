@@ -356,6 +356,8 @@ std::shared_ptr<Combo> appendCombo(Configuration& configuration, ComboArray& lis
 
 void KeyRecorder::startMonitoring_newCombo(const std::shared_ptr<Configuration>& configuration,
                                            std::shared_ptr<RecordingFlag> nextIndicator) {
+    // A configuration with no room for another combo ends the walk here.
+    if (!configuration->canAddCombos()) return;
     const auto& selections = *configuration->selections();
     // The list of the slot and layer selected now receives the combo.
     const auto list = configuration->comboCollection()->comboArray(selections.condition(), selections.layer());
@@ -474,6 +476,8 @@ void appendMacroStep(Configuration& configuration, Macro& macro, const OutputAnd
 void KeyRecorder::startMonitoring_newToDetail_macro(const std::shared_ptr<Configuration>& configuration,
                                                     const std::shared_ptr<Macro>& macro,
                                                     std::shared_ptr<RecordingFlag> nextIndicator) {
+    // A configuration with no room for another step ends the walk here.
+    if (!configuration->canAddMacroSteps()) return;
     auto recording = std::make_shared<Recording>();
     recording->configuration = configuration;
     recording->setIndicator = flagIndicator(nextIndicator);

@@ -13,6 +13,7 @@
 #include "model/document/Keymap.h"
 #include "views/canvas/DeviceFormParts.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
 
@@ -25,6 +26,7 @@ DeviceDetailView::DeviceDetailView(const ViewContext& context, Devices which, QW
     column->setContentsMargins(12, 12, 12, 12);
 
     nameField_ = new QLineEdit(this);
+    limitToShownText(nameField_);
     nameField_->setPlaceholderText(QStringLiteral("Device Name"));
     nameField_->setAccessibleName(QStringLiteral("Device Name"));
     QFont large = nameField_->font();

@@ -15,8 +15,11 @@
 #include "model/actions/ToDetail.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
+#include "model/document/Rows.h"
 #include "views/canvas/KeyboardKeyView.h"
+#include "views/canvas/RowsAddButtonView.h"
 #include "views/keycap/core/FocusMoves.h"
+#include "views/widgets/HoverButtons.h"
 #include "views/widgets/FocusReasons.h"
 #include "views/widgets/SystemColors.h"
 
@@ -120,35 +123,56 @@ std::vector<KeyboardKeyView*> KeyboardFocus::cells() const {
     return cells;
 }
 
-QRectF KeyboardFocus::keytopInStrip(const KeyboardKeyView* cell) const {
-    return cell->keytopRect().translated(cell->mapTo(strip_, QPoint(0, 0)));
+std::vector<QWidget*> KeyboardFocus::targets() const {
+    std::vector<QWidget*> targets;
+    for (KeyboardKeyView* cell : cells()) targets.push_back(cell);
+    if (!strip_) return targets;
+    for (auto* adds : strip_->findChildren<RowsAddButtonView*>()) {
+        if (!adds->isVisibleTo(strip_)) continue;
+        for (std::size_t i = 0; i < adds->strips().size(); ++i)
+            if (adds->button(i)->isVisibleTo(strip_)) targets.push_back(adds->button(i));
+    }
+    return targets;
+}
+
+KeyboardKeyView* KeyboardFocus::focusedCell() const { return qobject_cast<KeyboardKeyView*>(focused_.data()); }
+
+QRectF KeyboardFocus::rectInStrip(const QWidget* target) const {
+    const QPoint at = target->mapTo(strip_, QPoint(0, 0));
+    if (auto* cell = qobject_cast<const KeyboardKeyView*>(target)) return cell->keytopRect().translated(at);
+    return QRectF(at, target->size());
 }
 
 QRectF KeyboardFocus::ringRect() const {
-    if (!strip_ || !focused_ || !focused_->isVisibleTo(strip_)) return {};
-    return keytopInStrip(focused_).adjusted(-2, -2, 2, 2);
+    const KeyboardKeyView* cell = focusedCell();
+    if (!strip_ || !cell || !cell->isVisibleTo(strip_)) return {};
+    return rectInStrip(cell).adjusted(-2, -2, 2, 2);
 }
 
-void KeyboardFocus::setFocusedCell(KeyboardKeyView* cell) {
+void KeyboardFocus::setFocusedCell(KeyboardKeyView* cell) { setFocusedTarget(cell); }
+
+void KeyboardFocus::setFocusedTarget(QWidget* target) {
     if (focused_) focused_->removeEventFilter(this);
-    focused_ = cell;
+    focused_ = target;
     if (focused_) {
-        // A cell that moves (a new layout, another key size) takes the ring along.
+        // A target that moves (a new layout, another key size) or hides takes the ring along.
         focused_->installEventFilter(this);
         reveal(focused_);
     }
     showRing();
 }
 
-void KeyboardFocus::reveal(const KeyboardKeyView* cell) {
-    if (!strip_ || !cell || !cell->isVisibleTo(strip_)) return;
+void KeyboardFocus::reveal(const QWidget* target) {
+    if (!strip_ || !target || !target->isVisibleTo(strip_)) return;
     // The area scrolls what holds the strip.
-    const QRectF ring = keytopInStrip(cell).adjusted(-2, -2, 2, 2).translated(strip_->pos());
+    const QRectF ring = rectInStrip(target).adjusted(-2, -2, 2, 2).translated(strip_->pos());
     area_->ensureVisible(qRound(ring.center().x()), qRound(ring.center().y()), qRound(ring.width() / 2) + 4,
                          qRound(ring.height() / 2) + 4);
 }
 
-bool KeyboardFocus::showsRing() const { return area_->hasFocus() && focused_ && ringWanted_; }
+bool KeyboardFocus::showsRing() const {
+    return area_->hasFocus() && focused_ && ringWanted_ && strip_ && focused_->isVisibleTo(strip_);
+}
 
 void KeyboardFocus::selectionMoved() {
     if (!strip_) return;
@@ -177,25 +201,32 @@ void KeyboardFocus::showRing() {
     if (!strip_ || !overlay_) return;
     const bool show = showsRing();
     overlay_->setGeometry(strip_->rect());
-    overlay_->setVisible(show);
+    overlay_->setVisible(show && focusedCell());
     if (show) overlay_->raise();
     overlay_->update();
+    // An add strip marks itself.
+    auto* strip = show ? qobject_cast<HoverSymbolButton*>(focused_.data()) : nullptr;
+    if (marked_ && marked_ != strip) marked_->setKeyboardMark(false);
+    marked_ = strip;
+    if (strip) strip->setKeyboardMark(true);
 }
 
 void KeyboardFocus::move(int key) {
-    const auto cells = this->cells();
-    if (cells.empty()) return;
+    const auto targets = this->targets();
+    if (targets.empty()) return;
     std::vector<Rect> rects;
-    rects.reserve(cells.size());
+    rects.reserve(targets.size());
     std::optional<std::size_t> from;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const QRectF r = keytopInStrip(cells[i]);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const QRectF r = rectInStrip(targets[i]);
         rects.push_back(Rect{r.x(), r.y(), r.width(), r.height()});
-        if (cells[i] == focused_) from = i;
+        if (targets[i] == focused_) from = i;
     }
     std::optional<std::size_t> to;
     if (!from) {
-        to = firstKey(rects);
+        // The top-left key; an add strip only where there is no key.
+        const std::size_t keys = cells().size();
+        to = firstKey(std::vector<Rect>(rects.begin(), rects.begin() + std::ptrdiff_t(keys ? keys : rects.size())));
     } else {
         const FocusDirection direction = key == Qt::Key_Left    ? FocusDirection::left
                                          : key == Qt::Key_Right ? FocusDirection::right
@@ -203,22 +234,58 @@ void KeyboardFocus::move(int key) {
                                                                 : FocusDirection::down;
         to = nearestKeyInDirection(rects, *from, direction);
     }
-    if (to) setFocusedCell(cells[*to]);
+    if (to) setFocusedTarget(targets[*to]);
+}
+
+void KeyboardFocus::activate() {
+    if (KeyboardKeyView* cell = focusedCell()) {
+        tappedByKey_ = cell;
+        cell->tapAction();
+        return;
+    }
+    auto* button = qobject_cast<HoverSymbolButton*>(focused_.data());
+    auto* adds = button ? qobject_cast<RowsAddButtonView*>(button->parentWidget()) : nullptr;
+    const auto strip = adds ? adds->stripOf(button) : std::nullopt;
+    if (!strip) return;
+    const auto rows = adds->rows();
+    button->click();
+    // The key the strip added stands at the strip's place in its row (the row's last, after an
+    // append); once the rows are drawn again the ring goes to it.
+    const auto keys = rows->orderedKeys(strip->row);
+    if (keys.empty()) return;
+    const std::size_t at = strip->kind == AddStrip::Kind::beforeKey
+                               ? std::min(std::size_t(std::max(strip->position, 0)), keys.size() - 1)
+                               : keys.size() - 1;
+    addedKey_ = keys[at]->id();
+    QTimer::singleShot(0, this, [this] { ringAddedKey(); });
+}
+
+void KeyboardFocus::ringAddedKey() {
+    if (!addedKey_) return;
+    for (KeyboardKeyView* cell : cells()) {
+        if (cell->keyboardKey()->id() == *addedKey_) {
+            addedKey_.reset();
+            setFocusedTarget(cell);
+            return;
+        }
+    }
 }
 
 void KeyboardFocus::openMenu() {
     if (!focused_) return;
-    // The same event a right-click on the middle of the keytop sends.
-    const QPoint at = focused_->keytopRect().center().toPoint();
+    // The same event a right-click on the middle of the keytop (or of the strip) sends.
+    const QPoint at = rectInStrip(focused_).translated(-focused_->mapTo(strip_, QPoint(0, 0))).center().toPoint();
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focused_->mapToGlobal(at));
     QApplication::sendEvent(focused_, &event);
 }
 
 bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
     if (!strip_ || !overlay_) return false;
-    // The type first: a cell being destroyed still sends events here, and reading the guarded
+    // The type first: a target being destroyed still sends events here, and reading the guarded
     // pointer then would cast a half-destroyed widget to the cell's type.
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == focused_) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide || type == QEvent::Show) &&
+        watched == focused_) {
         showRing();
         return false;
     }
@@ -244,12 +311,13 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         ringWanted_ = true;
-        if (!focused_ || !focused_->isVisibleTo(strip_) || focused_->isGap()) {
+        const KeyboardKeyView* cell = focusedCell();
+        if (!focused_ || !focused_->isVisibleTo(strip_) || (cell && cell->isGap())) {
             // The selected key first, else the first key.
             KeyboardKeyView* start = nullptr;
             for (auto* cell : cells())
                 if (cell->isSelectedKey()) start = cell;
-            if (start) setFocusedCell(start);
+            if (start) setFocusedTarget(start);
             else {
                 focused_ = nullptr;
                 move(Qt::Key_Right);
@@ -258,7 +326,7 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         showRing();
         // Keep the ringed key in sight once the focus change has settled.
         QTimer::singleShot(0, this, [this] {
-            if (area_->hasFocus() && focused_) setFocusedCell(focused_);
+            if (area_->hasFocus() && focused_) setFocusedTarget(focused_);
         });
         return false;
     }
@@ -266,6 +334,7 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        ringAddedKey();
         switch (key->key()) {
         case Qt::Key_Left:
         case Qt::Key_Right:
@@ -274,7 +343,7 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
             if (!ringWanted_) {
                 ringWanted_ = true;
                 for (auto* cell : cells())
-                    if (cell->isSelectedKey()) setFocusedCell(cell);
+                    if (cell->isSelectedKey()) setFocusedTarget(cell);
                 if (focused_) return true;
             }
             move(key->key());
@@ -282,10 +351,7 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (focused_ && ringWanted_ && !key->isAutoRepeat()) {
-                tappedByKey_ = focused_;
-                focused_->tapAction();
-            }
+            if (focused_ && ringWanted_ && !key->isAutoRepeat()) activate();
             return true;
         default: return false;
         }

@@ -7,6 +7,10 @@
 // for focus that came by the keyboard, not after a click; focus given back by a closing menu or
 // popover leaves it as it was. It never stays on a key while another one gets selected.
 //
+// In the deviceEdit tab the ring reaches the add strips between the keys as well: such a strip
+// shows its "plus" while the ring is on it, Space or Return adds a key there (the ring then goes
+// to the new key), and the menu key opens the strip's menu.
+//
 // Each key cell also reports itself to screen readers: its source legend and what it sends in the
 // selected condition and layer ("Caps Lock, sends Layer 1"), and whether it is selected or a
 // recording waits for it.
@@ -14,11 +18,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
+#include "model/Uuid.h"
 #include "views/canvas/KeyboardKeyView.h"
 
 class QScrollArea;
 
 namespace kq {
+
+class HoverSymbolButton;
 
 class KeyboardFocus : public QObject {
     Q_OBJECT
@@ -26,8 +36,12 @@ public:
     // Serves `area`, whose scrolled widget `strip` holds the key cells (however deep).
     KeyboardFocus(QScrollArea* area, QWidget* strip);
 
-    KeyboardKeyView* focusedCell() const { return focused_; }
+    // The key cell the ring is on; null while it is on none (or on an add strip).
+    KeyboardKeyView* focusedCell() const;
     void setFocusedCell(KeyboardKeyView* cell);
+    // The cell or add strip the ring is on.
+    QWidget* focusedTarget() const { return focused_; }
+    void setFocusedTarget(QWidget* target);
     // Whether the ring shows now (the area has the focus, and it came by the keyboard).
     bool showsRing() const;
     // The selected key changed. A ring on another key goes to it (a click on a key puts the ring
@@ -36,24 +50,33 @@ public:
     void selectionMoved();
     // The cells that take the ring: shown key cells that are not gaps.
     std::vector<KeyboardKeyView*> cells() const;
-    // Where the ring is drawn, in the strip's coordinates (empty without a ringed cell).
+    // Everything that takes the ring: the cells, and the shown add strips.
+    std::vector<QWidget*> targets() const;
+    // Where the ring is drawn, in the strip's coordinates (empty without a ringed cell; a ringed
+    // add strip shows its own mark).
     QRectF ringRect() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QRectF keytopInStrip(const KeyboardKeyView* cell) const;
-    // Scrolls the area so that the cell's keytop, with the ring around it, is in sight.
-    void reveal(const KeyboardKeyView* cell);
+    // A cell's keytop, or an add strip's whole rectangle.
+    QRectF rectInStrip(const QWidget* target) const;
+    // Scrolls the area so that the target, with the ring around it, is in sight.
+    void reveal(const QWidget* target);
     void move(int key);
+    void activate();
     void openMenu();
     void showRing();
+    // After an add strip added a key: the ring goes to the new key's cell once it is drawn.
+    void ringAddedKey();
 
     QScrollArea* area_;
     QPointer<QWidget> strip_;   // both go before this object when the canvas is destroyed
     QPointer<QWidget> overlay_;
-    QPointer<KeyboardKeyView> focused_;
+    QPointer<QWidget> focused_;
+    QPointer<HoverSymbolButton> marked_;     // the add strip showing the ring
+    std::optional<Uuid> addedKey_;
     QPointer<KeyboardKeyView> tappedByKey_; // selected by Space or Return, not by the pointer
     // The ring shows for focus that came by the keyboard, not for a click on a key.
     bool ringWanted_ = false;

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -33,6 +35,8 @@ constexpr int kLeastButtonWidth = 58;
 
 LayerSelectButton::LayerSelectButton(const ViewContext& context, Layer layer, QWidget* parent)
     : QAbstractButton(parent), context_(context), layer_(layer) {
+    // The row of buttons is the focus stop (see SelectLayerButtonViews).
+    setFocusPolicy(Qt::NoFocus);
     setText(QString::fromStdString(layerButtonText(layer)));
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
@@ -43,6 +47,11 @@ LayerSelectButton::LayerSelectButton(const ViewContext& context, Layer layer, QW
 
 QSize LayerSelectButton::sizeHint() const {
     return QSize(int(kLayerButtonSize.width) + kShadowRoom, int(kLayerButtonSize.height) + kShadowRoom);
+}
+
+bool LayerSelectButton::showsFocus() const {
+    const QWidget* row = parentWidget();
+    return row && row->hasFocus() && context_.viewModel.configuration()->selections()->layer() == layer_;
 }
 
 QColor LayerSelectButton::fill() const {
@@ -74,8 +83,9 @@ void LayerSelectButton::paintEvent(QPaintEvent*) {
             painter.fillPath(shape.translated(offset + i * 0.25, offset + i * 0.25), shadow);
         }
         painter.fillPath(shape, fill());
-        if (hasFocus()) {
-            painter.setPen(QPen(accentColor(), 1.5));
+        if (showsFocus()) {
+            // Wide enough to read on any layer's colour.
+            painter.setPen(QPen(accentColor(), 2.5));
             painter.drawPath(shape);
         }
     });
@@ -86,6 +96,10 @@ void LayerSelectButton::paintEvent(QPaintEvent*) {
 SelectLayerButtonViews::SelectLayerButtonViews(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // One stop for the row, as a tab bar is: reached by Tab, the arrows choose inside it. A click
+    // chooses without taking the focus.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Layer"));
     for (Layer layer : allLayers()) {
         auto* button = new LayerSelectButton(context, layer, this);
         buttons_[static_cast<std::size_t>(layer)] = button;
@@ -111,6 +125,32 @@ QSize SelectLayerButtonViews::minimumSizeHint() const {
     const QSize button = buttons_.front()->minimumSize();
     const int count = int(buttons_.size());
     return {count * button.width() + (count - 1) * kButtonSpacing, button.height()};
+}
+
+void SelectLayerButtonViews::keyPressEvent(QKeyEvent* event) {
+    const auto& configuration = context_.viewModel.configuration();
+    const int count = int(buttons_.size());
+    const int at = int(configuration->selections()->layer());
+    int to = at;
+    switch (event->key()) {
+    case Qt::Key_Left: to = at - 1; break;
+    case Qt::Key_Right: to = at + 1; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = count - 1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    to = std::clamp(to, 0, count - 1);
+    if (to != at) buttons_[std::size_t(to)]->click();
+}
+
+void SelectLayerButtonViews::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    for (auto* button : buttons_) button->update();
+}
+
+void SelectLayerButtonViews::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    for (auto* button : buttons_) button->update();
 }
 
 void SelectLayerButtonViews::resizeEvent(QResizeEvent* event) {

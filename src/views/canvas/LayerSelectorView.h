@@ -2,7 +2,8 @@
 
 // The row of nine slanted layer buttons. A click stores its layer as the configuration's selected
 // layer; the selected layer's button is filled with the layer's colour, every other one grey, and
-// the fill follows the selection whoever changes it.
+// the fill follows the selection whoever changes it. The row is one focus stop: Left and Right
+// (Home, End) choose the layer before or after, and the chosen layer's button shows the ring.
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -24,6 +25,8 @@ public:
     QColor fill() const;
     // The press feedback: scale 0.95 and a flatter shadow while pressed.
     qreal pressScale() const { return isDown() ? 0.95 : 1.0; }
+    // Whether the row has the focus and this is the chosen layer.
+    bool showsFocus() const;
 
     QSize sizeHint() const override;
 
@@ -48,6 +51,9 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "model/document/Rows.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/widgets/HoverButtons.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -38,7 +39,10 @@ void RowsAddButtonView::relayout() {
     const double b = context_.viewModel.configuration()->displayKeySize();
     std::vector<AddStrip> wanted = addStrips(*rows_, b);
     // Unchanged (the tab came back, say): the buttons there are the right ones.
-    if (builtOffset_ == originOffset() && sameStrips(wanted, strips_)) return;
+    if (builtOffset_ == originOffset() && sameStrips(wanted, strips_)) {
+        showRoom();
+        return;
+    }
     strips_ = std::move(wanted);
     builtOffset_ = originOffset();
     // A button may be running the click that led here: the old ones go after this event.
@@ -55,10 +59,14 @@ void RowsAddButtonView::relayout() {
         const Rect r = strip.rect.translated(offset, 0.0);
         auto* button = new OnHoverButtonView_appear(
             QStringLiteral("plus"), accentColor(), QSizeF(r.width, r.height),
-            [this, strip] { addKey(*rows_, strip); }, this);
+            [this, strip] {
+                if (hasRoomFor(1)) addKey(*rows_, strip);
+            },
+            this);
         button->move(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)));
         button->setAccessibleName(QStringLiteral("Add Key"));
-        // The drawn keyboard is one focus stop; its add strips are not stops of their own.
+        // The drawn keyboard is one focus stop; its add strips are not stops of their own (its
+        // ring reaches them).
         button->setFocusPolicy(Qt::NoFocus);
         if (strip.kind != AddStrip::Kind::emptyRow) {
             button->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -81,6 +89,34 @@ void RowsAddButtonView::relayout() {
     // reaches the cells beneath (clicks, double-clicks, menus and drops).
     if (strips.isEmpty()) clearMask(); // no strips: the layer has no size either
     else setMask(strips);
+    showRoom();
+}
+
+bool RowsAddButtonView::hasRoomFor(std::size_t keys) {
+    const auto& configuration = context_.viewModel.configuration();
+    if (!configuration || configuration->canAddKeys(keys)) return true;
+    showLimitNotice(this, keyLimitText());
+    return false;
+}
+
+QString RowsAddButtonView::keyLimitText() {
+    return QString::fromStdString(countLimitText(maxConfigurationKeys, "keys"));
+}
+
+void RowsAddButtonView::showRoom() {
+    // A configuration at its key limit offers no add: the strips stay dark, and say why.
+    const auto& configuration = context_.viewModel.configuration();
+    const bool room = !configuration || configuration->canAddKeys();
+    for (HoverSymbolButton* button : buttons_) {
+        button->setEnabled(room);
+        button->setToolTip(room ? QString() : keyLimitText());
+    }
+}
+
+std::optional<AddStrip> RowsAddButtonView::stripOf(const QWidget* button) const {
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i] == button) return strips_[i];
+    return std::nullopt;
 }
 
 QMenu* RowsAddButtonView::buildMenu(const AddStrip& strip, QWidget* parent) {
@@ -89,8 +125,14 @@ QMenu* RowsAddButtonView::buildMenu(const AddStrip& strip, QWidget* parent) {
     auto* menu = new QMenu(parent);
     for (AddMenuItem item : items) {
         const std::string_view text = menuText(item);
-        menu->addAction(QString::fromUtf8(text.data(), qsizetype(text.size())), this,
-                        [rows = rows_, strip, item] { runAddMenuItem(*rows, strip, item); });
+        QAction* action = menu->addAction(QString::fromUtf8(text.data(), qsizetype(text.size())), this,
+                                          [rows = rows_, strip, item] { runAddMenuItem(*rows, strip, item); });
+        const auto& configuration = context_.viewModel.configuration();
+        const std::size_t added = keysAdded(item);
+        if (added > 0 && configuration && !configuration->canAddKeys(added)) {
+            action->setEnabled(false);
+            action->setToolTip(keyLimitText());
+        }
     }
     return menu;
 }

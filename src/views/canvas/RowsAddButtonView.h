@@ -8,7 +8,9 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/ViewContext.h"
@@ -30,6 +32,8 @@ public:
     const std::vector<AddStrip>& strips() const { return strips_; }
     // The button of strip i (in strips() order).
     HoverSymbolButton* button(std::size_t i) const { return buttons_[i]; }
+    // The strip of one of these buttons.
+    std::optional<AddStrip> stripOf(const QWidget* button) const;
     // How far the widget's origin lies left of the block's.
     double originOffset() const;
 
@@ -38,6 +42,12 @@ public:
     QMenu* buildMenu(const AddStrip& strip, QWidget* parent);
 
 private:
+    // Whether the configuration may take `keys` more keys; if not, says so under the strips.
+    bool hasRoomFor(std::size_t keys);
+    // The strips offer adds only while the configuration has room for a key.
+    void showRoom();
+    static QString keyLimitText();
+
     ViewContext context_;
     std::shared_ptr<Rows> rows_;
     std::vector<AddStrip> strips_;

@@ -15,6 +15,7 @@
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/core/SelectorTexts.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {
@@ -57,6 +58,7 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     enabledSwitch_ = new SwitchButton(QString(), editor_);
     enabledSwitch_->setAccessibleName(QStringLiteral("Enabled"));
     nameField_ = new QLineEdit(editor_);
+    limitToShownText(nameField_);
     nameField_->setPlaceholderText(QStringLiteral("Condition Name"));
     nameField_->setMinimumWidth(90);
     typePicker_ = new SegmentedControl(editor_);

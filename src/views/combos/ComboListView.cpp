@@ -33,6 +33,7 @@
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/widgets/FocusMarkedListView.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
 
@@ -61,7 +62,11 @@ protected:
         const double radius = kComboKeySize * 15.0 / 190.0;
         QPainterPath path;
         path.addRoundedRect(face, radius, radius);
-        painter.fillPath(path, isDown() ? QColor(120, 120, 124) : QColor(142, 142, 147));
+        // Dimmed while the configuration holds all the combos it may.
+        const QColor cap = !isEnabled() ? QColor(142, 142, 147, 90)
+                           : isDown()   ? QColor(120, 120, 124)
+                                        : QColor(142, 142, 147);
+        painter.fillPath(path, cap);
         const RecordingIndicatorView marker{KeyMetrics{1.0, kComboKeySize}, KeyShape::square};
         if (marker_->value()) marker.paint(painter, face, 1.0);
         // plus.circle.fill, white, at 65 × 50 / 190.
@@ -70,7 +75,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
         painter.drawEllipse(circle);
-        painter.setPen(QPen(QColor(142, 142, 147), d / 8, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(cap, d / 8, Qt::SolidLine, Qt::RoundCap));
         const double arm = d * 0.28;
         painter.drawLine(QPointF(circle.center().x() - arm, circle.center().y()),
                          QPointF(circle.center().x() + arm, circle.center().y()));
@@ -151,8 +156,8 @@ private:
     ComboListView* list_;
 };
 
-// The rows' item view: the keys of a list, plus Delete for the row's "delete" and the menu key for
-// the row's menu.
+// The rows' item view, with the keys of a list (FocusMarked): Delete for the row's "delete" and the
+// menu key for the row's menu.
 class ComboRowsView : public FocusMarkedListView {
 public:
     explicit ComboRowsView(QWidget* parent) : FocusMarkedListView(parent) {
@@ -169,34 +174,6 @@ public:
         setPalette(clear);
     }
 
-    std::function<void(const std::shared_ptr<Combo>&)> deleteRequested;
-    std::function<void(const std::shared_ptr<Combo>&, QPoint)> menuRequested;
-
-protected:
-    std::shared_ptr<Combo> currentCombo() const {
-        auto* rows = static_cast<ComboListModel*>(model());
-        return rows ? rows->combo(currentIndex()) : nullptr;
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && event->modifiers() == Qt::NoModifier) {
-            if (auto combo = currentCombo(); combo && deleteRequested) {
-                deleteRequested(combo);
-                event->accept();
-                return;
-            }
-        }
-        QListView::keyPressEvent(event);
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        auto combo = currentCombo();
-        if (event->reason() == QContextMenuEvent::Keyboard && combo && menuRequested) {
-            const QRect row = visualRect(currentIndex());
-            menuRequested(combo, viewport()->mapToGlobal(row.center()));
-            event->accept();
-            return;
-        }
-        QListView::contextMenuEvent(event);
-    }
 };
 
 } // namespace
@@ -238,8 +215,12 @@ ComboListView::ComboListView(const ViewContext& context, QWidget* parent)
         if (!picked.isEmpty()) currentPicked(picked.front());
     });
     auto* rowsView = static_cast<ComboRowsView*>(view_);
-    rowsView->deleteRequested = [this](const std::shared_ptr<Combo>& combo) { deleteCombo(combo); };
-    rowsView->menuRequested = [this](const std::shared_ptr<Combo>& combo, QPoint global) {
+    rowsView->deleteRequested = [this](const QModelIndex& index) {
+        if (auto combo = model_->combo(index)) deleteCombo(combo);
+    };
+    rowsView->menuRequested = [this](const QModelIndex& index, QPoint global) {
+        const auto combo = model_->combo(index);
+        if (!combo) return;
         QMenu* menu = rowMenu(combo, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(global);
@@ -357,6 +338,25 @@ void ComboListView::rebuild() {
     model_->setCombos(sortedCombos());
     showingSelection_ = false;
     showSelection();
+    showRoom();
+}
+
+void ComboListView::showRoom() {
+    const auto& configuration = context_.viewModel.configuration();
+    const bool room = !configuration || configuration->canAddCombos();
+    addButton_->setEnabled(room);
+    addButton_->setToolTip(room ? QStringLiteral("Add Combo") : comboLimitText());
+}
+
+QString ComboListView::comboLimitText() {
+    return QString::fromStdString(countLimitText(maxConfigurationCombos, "combos"));
+}
+
+bool ComboListView::hasRoom() {
+    const auto& configuration = context_.viewModel.configuration();
+    if (!configuration || configuration->canAddCombos()) return true;
+    showLimitNotice(addButton_, comboLimitText());
+    return false;
 }
 
 void ComboListView::makeRowWidgets(int first, int last) {
@@ -411,11 +411,13 @@ std::shared_ptr<Combo> ComboListView::append(std::shared_ptr<Combo> combo) {
 }
 
 void ComboListView::addCombo() {
+    if (!hasRoom()) return;
     ActionScope action("Add Combo");
     append(std::make_shared<Combo>(std::make_shared<ToDetail>()));
 }
 
 void ComboListView::addCombo(const CustomizeKey_to& customizeKey) {
+    if (!hasRoom()) return;
     ActionScope action("Add Combo");
     auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
     combo->toDetail()->applyTap(customizeKey);
@@ -473,7 +475,9 @@ bool ComboListView::dropOnFooter(const QMimeData* data) {
     const auto drag = decodeDrag(data);
     if (!drag) return false;
     // Only a target-palette key makes a combo; anything else is taken and does nothing.
-    if (drag->customizeKey) addCombo(*drag->customizeKey);
+    if (!drag->customizeKey) return true;
+    if (!hasRoom()) return false;
+    addCombo(*drag->customizeKey);
     return true;
 }
 

@@ -98,6 +98,11 @@ private:
     int rowIndexAt(QPoint viewportPos) const;
     void startRowDrag(ComboRowView* row);
     double keySize() const;
+    // "Add Combo" is offered while the configuration has room for a combo.
+    void showRoom();
+    // Whether it has room for one more; if not, says so under "Add Combo".
+    bool hasRoom();
+    static QString comboLimitText();
 
     ViewContext context_;
     bool isSorted_ = true;

@@ -1,21 +1,26 @@
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
-#include <QEnterEvent>
 #include <QDropEvent>
+#include <QEnterEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
@@ -30,25 +35,26 @@
 #include "views/keycap/core/KeycapLegends.h"
 #include "views/widgets/PopoverFrame.h"
 #include "views/macros/core/MacroStepEdits.h"
+#include "views/widgets/FocusReasons.h"
 #include "views/widgets/HoverButtons.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
 
 namespace {
 
-std::vector<DragClass> droppedItems(const QMimeData* data) {
-    if (auto drag = decodeDrag(data)) return {*drag};
-    return {};
-}
+QString stepLimitText() { return QString::fromStdString(countLimitText(maxConfigurationMacroSteps, "macro steps")); }
 
 // A drop target around an insertion button: a target palette key dropped on it is inserted. It
 // stands over the edge between two step columns and takes the pointer only on its button and on
 // the gap between the two cells (`gap` wide), so the cells keep their clicks up to their edges.
+// A drop while the configuration has no room for another step is refused, and the slot says why.
 class InsertionSlot : public QWidget {
 public:
-    InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, QWidget* button, QSize size, double gap)
-        : drop_(std::move(drop)), button_(button), gap_(std::max(0.0, gap)) {
+    InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, std::function<bool()> hasRoom,
+                  QWidget* button, QSize size, double gap)
+        : drop_(std::move(drop)), hasRoom_(std::move(hasRoom)), button_(button), gap_(std::max(0.0, gap)) {
         setAcceptDrops(true);
         button->setParent(this);
         setFixedSize(size);
@@ -60,18 +66,26 @@ public:
     }
 
 protected:
+    // The payload is decoded once per drag (the drag cache), not at every slot it enters.
     void dragEnterEvent(QDragEnterEvent* event) override {
-        if (decodeDrag(event->mimeData())) event->acceptProposedAction();
+        acceptDragIfUsed(event, [](const DragClass&) { return true; });
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        acceptDragIfUsed(event, [](const DragClass&) { return true; });
     }
     void dropEvent(QDropEvent* event) override {
-        if (drop_(droppedItems(event->mimeData())))
-            event->acceptProposedAction();
-        else
-            event->ignore();
+        acceptDropIfApplied(event, [this](const DragClass& payload) {
+            if (payload.customizeKey && !hasRoom_()) {
+                showLimitNotice(this, stepLimitText());
+                return false;
+            }
+            return drop_(std::span(&payload, 1));
+        });
     }
 
 private:
     std::function<bool(std::span<const DragClass>)> drop_;
+    std::function<bool()> hasRoom_;
     QWidget* button_;
     double gap_;
 };
@@ -161,6 +175,18 @@ void ToDetail_macroView::paintEvent(QPaintEvent*) {
     label.paint(painter, QRectF(left + modifierWidth, keytop.top(), labelWidth, keytop.height()), QColor(Qt::white));
     if (step_->indicator())
         RecordingIndicatorView{KeyMetrics{1.0, b}, KeyShape::square}.paint(painter, keytop, 1.0);
+    if (focusMarked_) {
+        // The same ring the drawn keyboard puts on the key the keyboard is at.
+        painter.setPen(QPen(accentColor(), 2.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(keytop.adjusted(-1.5, -1.5, 1.5, 1.5), 6, 6);
+    }
+}
+
+void ToDetail_macroView::setFocusMarked(bool marked) {
+    if (marked == focusMarked_) return;
+    focusMarked_ = marked;
+    update();
 }
 
 void ToDetail_macroView::enterEvent(QEnterEvent* event) {
@@ -168,13 +194,20 @@ void ToDetail_macroView::enterEvent(QEnterEvent* event) {
     // Only the selected step opens its modifier switches; they close by themselves once the
     // pointer has left the step and the popover. A pointer resting where it dropped something
     // opens nothing until it has left the step.
-    if (!isSelectedStep() || popover_ || quietUntilLeave_) return;
+    if (isSelectedStep() && !quietUntilLeave_) openModifierSwitches(false);
+}
+
+void ToDetail_macroView::openModifierSwitches(bool byKeyboard) {
+    if (popover_) return;
     const auto step = step_;
-    auto* popover = new PopoverFrame(this);
+    // Opened by hovering it never takes the focus; opened from the keyboard its switches do.
+    auto* popover = new PopoverFrame(this, byKeyboard ? PopoverFrame::Opening::click : PopoverFrame::Opening::hover);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setContent(new ModifierToggleView(context_, [step] { return step->withModifier(); }));
+    auto* switches = new ModifierToggleView(context_, [step] { return step->withModifier(); });
+    popover->setContent(switches);
     popover_ = popover;
     popover->popup(this);
+    if (byKeyboard) switches->masterSwitch()->setFocus(Qt::PopupFocusReason);
 }
 
 void ToDetail_macroView::mouseReleaseEvent(QMouseEvent* event) {
@@ -205,7 +238,11 @@ void ToDetail_macroView::leaveEvent(QEvent* event) {
 
 void ToDetail_macroView::dragEnterEvent(QDragEnterEvent* event) {
     quietUntilLeave_ = true;
-    if (decodeDrag(event->mimeData())) event->acceptProposedAction();
+    acceptDragIfUsed(event, [](const DragClass&) { return true; });
+}
+
+void ToDetail_macroView::dragMoveEvent(QDragMoveEvent* event) {
+    acceptDragIfUsed(event, [](const DragClass&) { return true; });
 }
 
 void ToDetail_macroView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -214,11 +251,10 @@ void ToDetail_macroView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void ToDetail_macroView::dropEvent(QDropEvent* event) {
-    if (!context_.viewModel.isPlaceholder() &&
-        dropOnStep(*context_.viewModel.configuration(), step_->id(), droppedItems(event->mimeData())))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    acceptDropIfApplied(event, [this](const DragClass& payload) {
+        return !context_.viewModel.isPlaceholder() &&
+               dropOnStep(*context_.viewModel.configuration(), step_->id(), std::span(&payload, 1));
+    });
 }
 
 // --- the step editor ----------------------------------------------------------------------------
@@ -228,6 +264,9 @@ SelectedMacro_ToDetail_macrosView::SelectedMacro_ToDetail_macrosView(const ViewC
     : QWidget(parent), context_(context), keySize_(keySize), nextIndicator_(RecordingFlag::make()),
       layout_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("SelectedMacro_ToDetail_macrosView"));
+    setAccessibleName(QStringLiteral("Macro Steps"));
+    // One focus stop; the ring goes from step to control inside (see the header).
+    setFocusPolicy(Qt::StrongFocus);
     layout_->setContentsMargins(0, 0, 0, 0);
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] { follow(); });
     follow();
@@ -255,6 +294,7 @@ void SelectedMacro_ToDetail_macrosView::refresh() {
     if (steps == builtSteps_ && keySize == builtKeySize_) {
         for (auto* cell : cells()) cell->update();
         revealSelectedStep();
+        showRoom();
         return;
     }
     rebuild();
@@ -281,9 +321,29 @@ void SelectedMacro_ToDetail_macrosView::revealSelectedStep() {
     });
 }
 
+bool SelectedMacro_ToDetail_macrosView::hasRoom() const {
+    const auto& configuration = context_.viewModel.configuration();
+    return !configuration || context_.viewModel.isPlaceholder() || configuration->canAddMacroSteps();
+}
+
+void SelectedMacro_ToDetail_macrosView::showRoom() {
+    // The inserts are offered while the configuration has room for a step; dimmed, they say why.
+    if (!content_) return;
+    const bool room = hasRoom();
+    for (auto* button : content_->findChildren<HoverSymbolButton*>()) {
+        if (button->objectName() == QLatin1String("trashButton")) continue;
+        button->setEnabled(room);
+        button->setToolTip(room ? QString() : stepLimitText());
+    }
+}
+
 void SelectedMacro_ToDetail_macrosView::rebuild() {
     buildRows();
+    showRoom();
     content_->show(); // rows made while the view is on screen are shown with it
+    placeCursor();
+    showCursor();
+    if (std::exchange(revealAfterBuild_, false)) revealCursor();
     revealSelectedStep();
 }
 
@@ -300,9 +360,17 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(0);
     rows_ = 0;
+    items_.clear();
     const auto& configuration = context_.viewModel.configuration();
     const auto steps = configuration ? editableSelectedSteps(*configuration) : std::nullopt;
     builtSteps_ = steps;
+    // Another macro: the ring starts afresh.
+    const void* macro = configuration && steps ? configuration->selections()->macro().get() : nullptr;
+    if (macro != cursorMacro_) {
+        cursorMacro_ = macro;
+        cursor_ = -1;
+        cursorStep_.reset();
+    }
     const double keySizeNow = configuration ? configuration->displayKeySize() : 0.0;
     const bool reuse = keySizeNow == builtKeySize_;
     builtKeySize_ = keySizeNow;
@@ -331,12 +399,15 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
             if (auto* c = config()) appendSampleSteps(*c);
         });
         plus->setObjectName(QStringLiteral("sampleStepsButton"));
+        plus->setFocusPolicy(Qt::NoFocus);
+        followPresses(plus);
+        items_.push_back(plus);
         rowsLayout->addWidget(new InsertionSlot(
                                   [config](std::span<const DragClass> items) {
                                       auto* c = config();
                                       return c && dropOnInsertion(*c, StepDropPlace::emptyMacro, Uuid{}, items);
                                   },
-                                  plus, controlSize, controlWidth),
+                                  [this] { return hasRoom(); }, plus, controlSize, controlWidth),
                               0, Qt::AlignCenter);
         return;
     }
@@ -347,6 +418,7 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
     if (!reuse) previous.clear(); // another key size: every cell is made anew
     const auto rows = cutIntoRows(*steps);
     const Uuid lastID = steps->back()->id();
+    items_.resize(2 * steps->size() + 1);
     const int cellHeight = int(std::ceil((keySizeNow > 0 ? keySizeNow : k) * 185.0 / 190.0));
     const int columnHeight = cellHeight + 2 * 10; // a margin of 10 above and below
     const int rowHeight = std::max(columnHeight, controlHeight);
@@ -362,6 +434,7 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
             control->show();
         };
         const Uuid firstID = rows[r].front()->id();
+        const std::size_t rowStart = r * kStepsPerRow;
         for (int i = 0; i < count; ++i) {
             const auto& step = rows[r][std::size_t(i)];
             const Uuid id = step->id();
@@ -369,24 +442,29 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
             // step's "plus" are made anew, so an edit of a long macro costs little.
             const auto kept = previous.find(step.get());
             QWidget* column = kept != previous.end() ? kept->second.column.data() : nullptr;
-            if (!column) {
+            ToDetail_macroView* cell = column ? kept->second.cell.data() : nullptr;
+            if (!column || !cell) {
                 column = new QWidget;
                 column->setFixedSize(columnWidth, columnHeight);
                 auto* columnLayout = new QHBoxLayout(column);
                 columnLayout->setContentsMargins(0, 0, 0, 0);
-                auto* cell = new ToDetail_macroView(context_, step, nextIndicator_);
+                cell = new ToDetail_macroView(context_, step, nextIndicator_);
                 columnLayout->addWidget(cell, 0, Qt::AlignCenter);
                 auto* trash = new OnHoverButtonView(QStringLiteral("trash"), systemColor(KeycapColor::red),
                                                     QSizeF(1.5 * k * 0.25, h * 0.25), [config, id] {
                                                         if (auto* c = config()) deleteStep(*c, id);
                                                     }, cell);
                 trash->setObjectName(QStringLiteral("trashButton"));
+                trash->setFocusPolicy(Qt::NoFocus); // Delete does it from the keyboard
                 trash->move(0, 0);
+                followPresses(cell);
+                followPresses(trash);
             }
             column->setParent(row);
             column->move(controlWidth / 2 + i * columnWidth, (rowHeight - columnHeight) / 2);
             column->show();
-            columns_[step.get()] = {column, {}};
+            columns_[step.get()] = {column, cell, {}, {}};
+            items_[2 * (rowStart + std::size_t(i)) + 1] = cell;
         }
         // The controls go over the columns, in order: the leading "plus", then one per step.
         if (r == 0) {
@@ -394,24 +472,30 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                 if (auto* c = config()) insertStepAtRowStart(*c, firstID);
             });
             plus->setObjectName(QStringLiteral("rowStartButton"));
+            plus->setFocusPolicy(Qt::NoFocus);
+            followPresses(plus);
+            items_[0] = plus;
             placeControl(new InsertionSlot(
                              [config, firstID](std::span<const DragClass> items) {
                                  auto* c = config();
                                  return c && dropOnInsertion(*c, StepDropPlace::rowStart, firstID, items);
                              },
-                             plus, controlSize, gap),
+                             [this] { return hasRoom(); }, plus, controlSize, gap),
                          0);
         }
         for (int i = 0; i < count; ++i) {
             const auto& step = rows[r][std::size_t(i)];
             const Uuid id = step->id();
             const auto kept = previous.find(step.get());
-            if (id != lastID && kept != previous.end() && kept->second.slot) {
+            const std::size_t after = 2 * (rowStart + std::size_t(i)) + 2; // the place after the step
+            if (id != lastID && kept != previous.end() && kept->second.slot && kept->second.button) {
                 placeControl(kept->second.slot, i + 1);
                 columns_[step.get()].slot = kept->second.slot;
+                columns_[step.get()].button = kept->second.button;
+                items_[after] = kept->second.button.data();
                 continue;
             }
-            QWidget* button = nullptr;
+            HoverSymbolButton* button = nullptr;
             StepDropPlace place = StepDropPlace::afterStep;
             if (id == lastID) {
                 place = StepDropPlace::afterLastStep;
@@ -426,12 +510,15 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                                                        });
                 button->setObjectName(QStringLiteral("insertAfterButton"));
             }
+            button->setFocusPolicy(Qt::NoFocus);
+            followPresses(button);
+            items_[after] = button;
             auto* slot = new InsertionSlot(
                 [config, place, id](std::span<const DragClass> items) {
                     auto* c = config();
                     return c && dropOnInsertion(*c, place, id, items);
                 },
-                button, controlSize, gap);
+                [this] { return hasRoom(); }, button, controlSize, gap);
             placeControl(slot, i + 1);
             if (id == lastID) {
                 // The marker is the row's: the slot is cut to its button and would clip it.
@@ -440,11 +527,189 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                 marker->raise();
             } else {
                 columns_[step.get()].slot = slot;
+                columns_[step.get()].button = button;
             }
         }
         rowsLayout->addWidget(row, 0, Qt::AlignLeft);
         ++rows_;
     }
+}
+
+// --- the step editor by keyboard ----------------------------------------------------------------
+
+QWidget* SelectedMacro_ToDetail_macrosView::cursorItem() const {
+    return cursor_ >= 0 && cursor_ < int(items_.size()) ? items_[std::size_t(cursor_)].data() : nullptr;
+}
+
+void SelectedMacro_ToDetail_macrosView::setCursor(int place) {
+    if (items_.empty()) return;
+    cursor_ = std::clamp(place, 0, lastPlace());
+    cursorStep_.reset();
+    if (auto* cell = qobject_cast<ToDetail_macroView*>(cursorItem())) cursorStep_ = cell->step()->id();
+    showCursor();
+}
+
+void SelectedMacro_ToDetail_macrosView::placeCursor() {
+    if (items_.empty()) {
+        cursor_ = -1;
+        return;
+    }
+    if (cursorStep_) {
+        for (std::size_t i = 1; i < items_.size(); i += 2) {
+            auto* cell = qobject_cast<ToDetail_macroView*>(items_[i].data());
+            if (cell && cell->step()->id() == *cursorStep_) {
+                cursor_ = int(i);
+                return;
+            }
+        }
+    }
+    if (cursor_ < 0) {
+        // The selected step first, else the first step.
+        const auto& configuration = context_.viewModel.configuration();
+        const Uuid selected = configuration ? configuration->selections()->toDetail_macro()->id() : Uuid{};
+        cursor_ = lastPlace() >= 1 ? 1 : 0;
+        for (std::size_t i = 1; i < items_.size(); i += 2) {
+            auto* cell = qobject_cast<ToDetail_macroView*>(items_[i].data());
+            if (cell && cell->step()->id() == selected) cursor_ = int(i);
+        }
+    } else if (cursor_ > lastPlace()) {
+        // A step's place past the end goes to the last step.
+        const bool onStep = cursor_ % 2 == 1;
+        cursor_ = onStep && lastPlace() >= 1 ? lastPlace() - 1 : lastPlace();
+    }
+    setCursor(cursor_);
+}
+
+void SelectedMacro_ToDetail_macrosView::showCursor() {
+    const bool focused = hasFocus();
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const bool marked = focused && int(i) == cursor_;
+        if (auto* cell = qobject_cast<ToDetail_macroView*>(items_[i].data())) cell->setFocusMarked(marked);
+        else if (auto* button = qobject_cast<HoverSymbolButton*>(items_[i].data())) button->setKeyboardMark(marked);
+    }
+}
+
+void SelectedMacro_ToDetail_macrosView::revealCursor() {
+    QWidget* item = cursorItem();
+    if (!item) return;
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(item, 12, 12);
+            return;
+        }
+    }
+}
+
+void SelectedMacro_ToDetail_macrosView::moveCursor(int key) {
+    if (items_.empty()) return;
+    if (cursor_ < 0) placeCursor();
+    const int last = lastPlace();
+    // A row of steps holds the places 20r + 1 to 20r + 20; the first row also the leading "plus".
+    const int perRow = int(2 * kStepsPerRow);
+    int to = cursor_;
+    switch (key) {
+    case Qt::Key_Left: to = cursor_ - 1; break;
+    case Qt::Key_Right: to = cursor_ + 1; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = last; break;
+    case Qt::Key_Up: to = cursor_ == 0 ? 0 : cursor_ - perRow; break;
+    case Qt::Key_Down: {
+        // From the leading "plus" to the start of the next row, else to the same column of it,
+        // which may be shorter: then to its last place of the same kind.
+        to = cursor_ == 0 ? perRow + 1 : cursor_ + perRow;
+        const int row = std::max(0, (cursor_ - 1) / perRow);
+        if (to > last && (last - 1) / perRow > row) to = cursor_ % 2 == 1 ? last - 1 : last;
+        break;
+    }
+    default: return;
+    }
+    if (to < 0 || to > last) return;
+    setCursor(to);
+    revealCursor();
+}
+
+void SelectedMacro_ToDetail_macrosView::activateCursor() {
+    QWidget* item = cursorItem();
+    if (auto* cell = qobject_cast<ToDetail_macroView*>(item)) {
+        cell->stepClicked();
+        return;
+    }
+    auto* button = qobject_cast<HoverSymbolButton*>(item);
+    if (!button) return;
+    // An insertion at place 2i puts the new step (or the sample's first) at index i: the ring
+    // goes to it once the rows are drawn again.
+    const int newStep = cursor_ + 1;
+    button->click();
+    cursor_ = newStep;
+    cursorStep_.reset();
+    revealAfterBuild_ = true;
+}
+
+void SelectedMacro_ToDetail_macrosView::deleteAtCursor() {
+    auto* cell = qobject_cast<ToDetail_macroView*>(cursorItem());
+    const auto& configuration = context_.viewModel.configuration();
+    if (!cell || !configuration || context_.viewModel.isPlaceholder()) return;
+    // The ring stays at the place, on the step that moves up into it.
+    if (!deleteStep(*configuration, cell->step()->id())) return;
+    cursorStep_.reset();
+    revealAfterBuild_ = true;
+}
+
+void SelectedMacro_ToDetail_macrosView::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End: moveCursor(event->key()); return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) activateCursor();
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace: deleteAtCursor(); return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void SelectedMacro_ToDetail_macrosView::contextMenuEvent(QContextMenuEvent* event) {
+    auto* cell = qobject_cast<ToDetail_macroView*>(cursorItem());
+    if (event->reason() != QContextMenuEvent::Keyboard || !cell) return QWidget::contextMenuEvent(event);
+    cell->openModifierSwitches(true);
+    event->accept();
+}
+
+void SelectedMacro_ToDetail_macrosView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (cursor_ < 0) placeCursor();
+    showCursor();
+    // A click, or focus given back by a closing popover, leaves the view where it is; the keyboard
+    // brings the ring into sight.
+    if (isKeyboardFocus(event->reason())) revealCursor();
+}
+
+void SelectedMacro_ToDetail_macrosView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    showCursor();
+}
+
+void SelectedMacro_ToDetail_macrosView::followPresses(QWidget* item) { item->installEventFilter(this); }
+
+bool SelectedMacro_ToDetail_macrosView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    // A trash button stands for its cell.
+    QObject* item = watched;
+    if (item->objectName() == QLatin1String("trashButton")) item = item->parent();
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].data() == item) {
+            setCursor(int(i));
+            break;
+        }
+    }
+    return false;
 }
 
 } // namespace kq

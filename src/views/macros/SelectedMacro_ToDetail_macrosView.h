@@ -12,6 +12,12 @@
 // The step cell: a click selects the step; a double click selects it and records the next key
 // into it (the recorder then walks on through the macro); a target palette key dropped on it
 // replaces its output.
+//
+// By keyboard the editor is one focus stop. Its places run in reading order, each insertion
+// control between the steps it stands between: the arrow keys move the ring from place to place
+// (Up and Down by a row), Home and End go to the first and the last, Space or Return does what a
+// click does (selects a step, inserts at a control; the ring then goes to the new step), Delete
+// removes the step, and the menu key opens a step's modifier switches.
 
 #include <QPointer>
 #include <QWidget>
@@ -29,6 +35,7 @@ class QVBoxLayout;
 
 namespace kq {
 
+class HoverSymbolButton;
 class RecordingFlag;
 class ToDetail_macro;
 
@@ -47,6 +54,12 @@ public:
     void stepDoubleClicked();
     // The modifier popover while it is open.
     QWidget* popover() const { return popover_; }
+    // Opens the modifier switches; opened from the keyboard, they take the focus.
+    void openModifierSwitches(bool byKeyboard);
+
+    // The step editor's keyboard ring is on this cell.
+    void setFocusMarked(bool marked);
+    bool isFocusMarked() const { return focusMarked_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,8 +67,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // A drag's payload comes from the drag cache: decoded once for all the cells it passes.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -65,6 +80,7 @@ private:
     std::shared_ptr<ToDetail_macro> step_;
     std::shared_ptr<RecordingFlag> nextIndicator_;
     QPointer<QWidget> popover_;
+    bool focusMarked_ = false;
     bool quietUntilLeave_ = false; // a drag came over the step: no popover until the pointer leaves
 };
 
@@ -79,13 +95,42 @@ public:
     int rowCount() const;
     QList<ToDetail_macroView*> cells() const;
 
+    // The place the keyboard ring is at: 2i + 1 is step i, 2i the insertion control in front of
+    // it (2n after the last of n steps); a macro without steps has one place, its "plus". The
+    // ring shows while the editor has the focus.
+    int cursor() const { return cursor_; }
+    void setCursor(int place);
+    // The cell or control at the ring; null while there is none.
+    QWidget* cursorItem() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void follow();
     void refresh();
     void rebuild();
     void buildRows();
+    int lastPlace() const { return items_.empty() ? -1 : int(items_.size()) - 1; }
+    // Takes the ring to a place after the steps changed: to its step where that step still is,
+    // else to the place of the same number (a step's place to the last step).
+    void placeCursor();
+    void showCursor();
+    void revealCursor();
+    void moveCursor(int key);
+    void activateCursor();
+    void deleteAtCursor();
+    // Watches presses on a cell or control, so a click takes the ring there.
+    void followPresses(QWidget* item);
     // Scrolls the selected step into sight in the area this view lies in, once per selection.
     void revealSelectedStep();
+    // Whether the configuration has room for another step, and the inserts offered accordingly.
+    bool hasRoom() const;
+    void showRoom();
 
     ViewContext context_;
     double keySize_;
@@ -97,10 +142,19 @@ private:
     // A step's column (cell and trash) and the arrow after it, reused while the step stays.
     struct Column {
         QPointer<QWidget> column;
-        QPointer<QWidget> slot; // none for the last step
+        QPointer<ToDetail_macroView> cell;
+        QPointer<QWidget> slot;                // none for the last step
+        QPointer<HoverSymbolButton> button;    // the slot's arrow
     };
     std::map<const ToDetail_macro*, Column> columns_;
     double builtKeySize_ = 0.0;
+
+    // The cells and controls by place (see cursor()).
+    std::vector<QPointer<QWidget>> items_;
+    int cursor_ = -1; // none chosen yet for this macro
+    std::optional<Uuid> cursorStep_;
+    const void* cursorMacro_ = nullptr;
+    bool revealAfterBuild_ = false;
     Uuid revealed_; // the step last brought into sight
 };
 

@@ -16,11 +16,13 @@
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
+#include "platform/FieldFocusStyle.h"
 #include "platform/SymbolImage.h"
 #include "views/macros/UserMacroListModel.h"
 #include "views/macros/core/MacroListEdits.h"
 #include "views/widgets/FocusMarkedListView.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -38,11 +40,13 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("macroName"));
+        limitToShownText(field);
         field->setPlaceholderText(QStringLiteral("macro name"));
         field->setFrame(false);
         // The selected row stays marked while its name is edited in place.
         field->setStyleSheet(
-            QStringLiteral("QLineEdit { background: palette(highlight); color: palette(highlighted-text); }"));
+            QStringLiteral("QLineEdit { background: palette(highlight); color: palette(highlighted-text); }") +
+            inRowFieldFocusStyle(field->palette()));
         field->setText(index.data(Qt::EditRole).toString());
         return field;
     }
@@ -61,35 +65,19 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override { return QObject::eventFilter(object, event); }
 };
 
-// The rows' item view: the keys of a list, plus Delete for the row's "Delete" and the menu key
-// for the row's menu.
+// The rows' item view: the keys of a list (FocusMarked), and the menu of the row under the
+// pointer.
 class MacroRowsView : public FocusMarkedListView {
 public:
     using FocusMarkedListView::FocusMarkedListView;
 
-    std::function<void(const QModelIndex&)> deleteRequested;
-    std::function<void(const QModelIndex&, QPoint)> menuRequested;
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
-            event->modifiers() == Qt::NoModifier && currentIndex().isValid() && deleteRequested) {
-            deleteRequested(currentIndex());
-            event->accept();
-            return;
-        }
-        QListView::keyPressEvent(event);
-    }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        if (!menuRequested) return QListView::contextMenuEvent(event);
-        // The menu key opens the current row's menu; the pointer the menu of the row under it.
-        const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard
-                                      ? currentIndex()
-                                      : indexAt(viewport()->mapFromGlobal(event->globalPos()));
+        if (event->reason() == QContextMenuEvent::Keyboard || !menuRequested)
+            return FocusMarkedListView::contextMenuEvent(event);
+        const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
         if (!index.isValid()) return;
-        const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(visualRect(index).center())
-                                                                         : event->globalPos();
-        menuRequested(index, at);
+        menuRequested(index, event->globalPos());
         event->accept();
     }
 };

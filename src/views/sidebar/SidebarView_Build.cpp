@@ -20,6 +20,7 @@
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
 
@@ -145,6 +146,7 @@ QWidget* SidebarView_Build::buildEditor() {
     deviceColumn->setContentsMargins(0, 0, 0, 0);
     auto* form = new QFormLayout();
     deviceName_ = new QLineEdit(device);
+    limitToShownText(deviceName_);
     deviceName_->setAccessibleName(QStringLiteral("Device Name"));
     form->addRow(QStringLiteral("Device Name"), deviceName_);
     deviceColumn->addLayout(form);

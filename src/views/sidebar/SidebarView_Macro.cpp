@@ -15,8 +15,10 @@
 #include "views/sidebar/SidebarStyle.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/macros/core/MacroListEdits.h"
+#include "views/macros/core/MacroStepEdits.h"
 #include "views/widgets/FocusMarkedListView.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/ShownTextLimit.h"
 
 namespace kq {
 
@@ -41,6 +43,7 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
     stack_->addWidget(editor_);
 
     // Every edit is the new name at once.
+    limitToShownText(name_);
     bindTextField(name_, kMacroNameStep, [this](const QString& text) {
         const auto& configuration = context_.viewModel.configuration();
         if (configuration && configuration->isMacroSelected())
@@ -55,6 +58,12 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
         auto& selections = *context_.viewModel.configuration()->selections();
         if (selections.toDetail_macro() != shown_[std::size_t(row)]) selections.setToDetail_macro(shown_[std::size_t(row)]);
     });
+    // Delete removes the current step, as its trash in the step editor does.
+    static_cast<FocusMarkedListWidget*>(steps_)->deleteRequested = [this](const QModelIndex& index) {
+        const auto& configuration = context_.viewModel.configuration();
+        if (context_.viewModel.isPlaceholder() || index.row() < 0 || index.row() >= int(shown_.size())) return;
+        deleteStep(*configuration, shown_[std::size_t(index.row())]->id());
+    };
     connect(steps_->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int end, const QModelIndex&, int row) {
                 if (rebuilding_) return;
@@ -109,10 +118,12 @@ void SidebarView_Macro::rebuildRows() {
             const bool selected = shown_[std::size_t(row)]->id() == selectedStep;
             if (steps_->item(row)->isSelected() != selected) steps_->item(row)->setSelected(selected);
         }
+        placeCurrentRow(steps_->currentRow());
         rebuilding_ = false;
         revealSelectedRow(selectedStep);
         return;
     }
+    const int current = steps_->currentRow();
     shown_ = std::move(steps);
     shownFaces_ = std::move(faces);
     steps_->clear();
@@ -130,6 +141,7 @@ void SidebarView_Macro::rebuildRows() {
         // Only a step of this macro is highlighted (compared by id).
         if (step->id() == selectedStep) item->setSelected(true);
     }
+    placeCurrentRow(current);
     rebuilding_ = false;
     revealSelectedRow(selectedStep);
 }
@@ -140,6 +152,15 @@ void SidebarView_Macro::revealSelectedRow(const Uuid& selectedStep) {
     revealed_ = selectedStep;
     for (int row = 0; row < steps_->count(); ++row)
         if (shown_[std::size_t(row)]->id() == selectedStep) steps_->scrollToItem(steps_->item(row));
+}
+
+// The keys go on from the selected step; without one, from the row they were at.
+void SidebarView_Macro::placeCurrentRow(int before) {
+    int row = std::min(before, steps_->count() - 1);
+    const auto selected = steps_->selectedItems();
+    if (!selected.isEmpty()) row = steps_->row(selected.front());
+    if (row >= 0 && row != steps_->currentRow())
+        steps_->selectionModel()->setCurrentIndex(steps_->model()->index(row, 0), QItemSelectionModel::NoUpdate);
 }
 
 } // namespace kq

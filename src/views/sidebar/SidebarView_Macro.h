@@ -2,8 +2,9 @@
 
 // The macro inspector: the selected macro's name ("Macro Name") and its steps, one row each,
 // where a click selects the step (Selections.toDetail_macro) and dragging a row reorders the
-// steps. While no macro is selected it shows InitialMacroView instead. The selected step's row is
-// scrolled into sight when the selection changes, also when the step editor selects it.
+// steps; from the keyboard, the arrows select and Delete removes the current step. While no macro
+// is selected it shows InitialMacroView instead. The selected step's row is scrolled into sight
+// when the selection changes, also when the step editor selects it.
 
 #include <QWidget>
 
@@ -40,6 +41,7 @@ private:
     void follow();
     void refresh();
     void rebuildRows();
+    void placeCurrentRow(int before);
     void revealSelectedRow(const Uuid& selectedStep);
 
     ViewContext context_;

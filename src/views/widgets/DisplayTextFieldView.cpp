@@ -1,4 +1,5 @@
 #include "views/widgets/DisplayTextFieldView.h"
+#include "views/widgets/ShownTextLimit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@ DisplayTextFieldView::DisplayTextFieldView(Binding<std::string> string, Binding<
     checkBox_->setAccessibleName(QStringLiteral("SF Symbol"));
     checkBox_->setToolTip(QStringLiteral("Using SF Symbol"));
     lineEdit_->setClearButtonEnabled(false);
+    limitToShownText(lineEdit_);
 
     // Only the user's edits are written: textEdited and clicked are not sent by refresh().
     bindTextField(lineEdit_, std::move(step), [this](const QString& text) {

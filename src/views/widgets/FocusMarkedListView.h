@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QListView>
 #include <QListWidget>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <functional>
 
 #include "views/widgets/SystemColors.h"
 
@@ -19,13 +24,33 @@ inline void paintListFocusMark(QAbstractScrollArea& list) {
     painter.drawRoundedRect(QRectF(list.viewport()->rect()).adjusted(1, 1, -1, -1), 5, 5);
 }
 
+// The mark of a list's current row while it is not the selected one (the keys move from there):
+// a thin ring around the row.
+inline void paintCurrentRowMark(QWidget& viewport, const QRect& row) {
+    if (row.isEmpty()) return;
+    QPainter painter(&viewport);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(accentColor(), 1.5, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(row).adjusted(2.5, 1.5, -2.5, -1.5), 5, 5);
+}
+
 // A list that draws its own focus mark around the rows, also while it has no rows: its
 // delegates paint rows as cards, so the style's mark on the current row alone is not enough, and
-// the platform style marks no focus on a list's frame.
+// the platform style marks no focus on a list's frame. A current row that is not selected is
+// marked as well, so the arrow keys never start from a row the user cannot see.
+//
+// The keys of a list of the editor: the arrows, Home/End and Page Up/Down move and select, Space
+// and Return select the current row, Delete (or Backspace) asks to delete it and the menu key
+// asks for its menu.
 template <class List>
 class FocusMarked : public List {
 public:
     using List::List;
+
+    std::function<void(const QModelIndex&)> deleteRequested;
+    // The menu of a row, opened at a point on the screen.
+    std::function<void(const QModelIndex&, QPoint)> menuRequested;
 
 protected:
     void focusInEvent(QFocusEvent* event) override {
@@ -36,9 +61,41 @@ protected:
         List::focusOutEvent(event);
         this->viewport()->update();
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        const QModelIndex current = this->currentIndex();
+        if (event->modifiers() == Qt::NoModifier && current.isValid()) {
+            switch (event->key()) {
+            case Qt::Key_Delete:
+            case Qt::Key_Backspace:
+                if (!deleteRequested) break;
+                deleteRequested(current);
+                event->accept();
+                return;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (this->selectionModel()->isSelected(current)) break;
+                this->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+                event->accept();
+                return;
+            default: break;
+            }
+        }
+        List::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const QModelIndex current = this->currentIndex();
+        if (event->reason() != QContextMenuEvent::Keyboard || !menuRequested || !current.isValid())
+            return List::contextMenuEvent(event);
+        menuRequested(current, this->viewport()->mapToGlobal(this->visualRect(current).center()));
+        event->accept();
+    }
     void paintEvent(QPaintEvent* event) override {
         List::paintEvent(event);
-        if (this->hasFocus()) paintListFocusMark(*this);
+        if (!this->hasFocus()) return;
+        paintListFocusMark(*this);
+        const QModelIndex current = this->currentIndex();
+        if (current.isValid() && !this->selectionModel()->isSelected(current))
+            paintCurrentRowMark(*this->viewport(), this->visualRect(current));
     }
 };
 

@@ -90,7 +90,8 @@ QColor HoverSymbolButton::discAt(qreal progress) const { return mix(style_.resti
 
 void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
     // A button the keyboard focused shows as a hovered one (an appearing button appears).
-    if (focusRing_ && hasFocus()) progress = 1.0;
+    const bool ringed = marked_ || (focusRing_ && hasFocus());
+    if (ringed) progress = 1.0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
@@ -107,7 +108,7 @@ void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
         painter.setBrush(disc);
         painter.drawEllipse(discRect());
     }
-    if (focusRing_ && hasFocus()) {
+    if (ringed) {
         painter.setPen(QPen(accentColor(), 2.0));
         painter.setBrush(Qt::NoBrush);
         const QRectF disc = discRect();
@@ -168,7 +169,16 @@ void HoverSymbolButton::setHovered(bool hovered) {
         return;
     hovered_ = hovered;
     setAccessibleName(shownSymbol());
-    hover_->setTarget(hovered ? 1.0 : 0.0);
+    hover_->setTarget(hovered || marked_ ? 1.0 : 0.0);
+    update();
+}
+
+void HoverSymbolButton::setKeyboardMark(bool marked) {
+    if (marked == marked_)
+        return;
+    marked_ = marked;
+    // Grown as when hovered, over the neighbours.
+    hover_->setTarget(hovered_ || marked_ ? 1.0 : 0.0);
     update();
 }
 
@@ -198,12 +208,17 @@ void HoverSymbolButton::changeEvent(QEvent* event) {
 bool HoverSymbolButton::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
 void HoverSymbolButton::focusInEvent(QFocusEvent* event) {
-    // The ring shows where the keyboard put the focus, not where a window's opening left it.
-    focusRing_ = isKeyboardFocus(event->reason());
+    // The ring shows where the keyboard put the focus, not where a window's opening left it; focus
+    // given back by a closing popover or menu brings back the ring it had.
+    const Qt::FocusReason reason = event->reason();
+    focusRing_ = isKeyboardFocus(reason) || (ringWhileAway_ && reason != Qt::MouseFocusReason);
+    ringWhileAway_ = false;
     QAbstractButton::focusInEvent(event);
 }
 
 void HoverSymbolButton::focusOutEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    ringWhileAway_ = focusRing_ && (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason);
     focusRing_ = false;
     QAbstractButton::focusOutEvent(event);
 }

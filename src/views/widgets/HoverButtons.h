@@ -45,6 +45,11 @@ public:
     // The symbol shown now (the hovered one while hovered).
     QString shownSymbol() const { return hovered_ ? hoverSymbol_ : restSymbol_; }
 
+    // Marks the button as the place a surface's keyboard focus is at (the surface keeps the focus
+    // itself): it looks hovered, with the focus ring.
+    void setKeyboardMark(bool marked);
+    bool hasKeyboardMark() const { return marked_; }
+
     // The parts of the button at a hover progress, in widget coordinates, before scaling: the
     // symbol's frame and the disc behind it.
     QRectF imageRect() const;
@@ -92,6 +97,8 @@ private:
     Style style_;
     bool hovered_ = false;
     bool focusRing_ = false; // focus that came from the keyboard
+    bool ringWhileAway_ = false; // the focus went to a popover or another window with the ring on
+    bool marked_ = false;    // see setKeyboardMark
     Transition* hover_;
     FloatingOverlay* overlay_;
 };

@@ -182,3 +182,16 @@ TEST(DragPayload, ReadingOutsideText) {
     std::string hugeText(kMaxPayloadBytes + 1, ' ');
     EXPECT_EQ(failureKind(hugeText), Kind::dataCorrupted);
 }
+
+// A dropped legend or name is never longer than a configuration may hold: the payload's shown
+// texts are shortened as it is read, whatever sent it.
+TEST(DragPayload, ShownTextsAreShortenedToWhatAConfigurationHolds) {
+    Json payload = DragClass{.customizeKey = paletteKeyQ(), .toDetail = std::make_shared<ToDetail>()}.toJson();
+    payload["customizeKey"]["display"] = std::string(5000, 'x');
+    payload["toDetail"]["outputAndDisplay_tap"] = {{"display", std::string(1001, 't')}};
+    payload["macro"] = std::make_shared<Macro>(std::string(1500, 'm'), std::nullopt, ToDetail_macroCollection::make())->toJson();
+    const DragClass read = DragClass::fromText(payload.dump());
+    EXPECT_EQ(read.customizeKey->display, std::string(maxShownTextLength, 'x'));
+    EXPECT_EQ(read.toDetail->outputAndDisplay_tap()->display(), std::string(maxShownTextLength, 't'));
+    EXPECT_EQ(read.macro->name(), std::string(maxShownTextLength, 'm'));
+}

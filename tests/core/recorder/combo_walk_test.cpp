@@ -244,3 +244,20 @@ TEST_F(ComboWalk, SecondStartDuringThePauseWins) {
 }
 
 } // namespace
+
+// A configuration that holds all the combos it may: the walk ends on the last combo instead of
+// waiting for a new one.
+TEST_F(ComboWalk, StopsAtTheLastComboWhenNoComboFits) {
+    ComboArray::Combos filler;
+    for (std::size_t i = 4; i < maxConfigurationCombos; ++i) filler.push_back(comboWithKeys(0));
+    list(Layer::layer5)->setArray(filler);
+    ASSERT_FALSE(configuration->canAddCombos());
+    selections().setCombo(D);
+    recorder->startMonitoring_Combo(next);
+    press(vk::r);
+    pause();
+    EXPECT_FALSE(next->value());
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(list()->array().size(), 4u);
+    EXPECT_EQ(selected(), D);
+}

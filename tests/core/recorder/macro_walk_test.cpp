@@ -214,3 +214,19 @@ TEST(IndexOfMacroStep, FirstStepWithTheSameId) {
 }
 
 } // namespace
+
+// A configuration that holds all the macro steps it may: the walk ends on the last step instead
+// of waiting for a new one.
+TEST_F(MacroWalk, StopsAtTheLastStepWhenNoStepFits) {
+    Steps filler;
+    for (std::size_t i = steps().size(); i < maxConfigurationMacroSteps; ++i) filler.push_back(stepOf(LetterKeys::a));
+    other->toDetailCollection()->setCollection(filler);
+    ASSERT_FALSE(configuration->canAddMacroSteps());
+    startOn(C);
+    press(vk::e);
+    pause();
+    EXPECT_FALSE(next->value());
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(steps().size(), 3u);
+    EXPECT_EQ(selected(), C);
+}

@@ -211,13 +211,63 @@ TEST(CodingCache, SeedingRefusesCodingsOfAnotherShape) {
     Json noArrow = parsed;
     noArrow["keymap"]["mouse"]["tenkeyRows"].erase("arrow_up");
 
-    for (const std::string& other : {parsed.dump(1), fewerKeys.dump(), noArrow.dump(), replaced("\"row1\"", "\"row\\u0031\""),
+    for (const std::string& other : {parsed.dump(1), fewerKeys.dump(), noArrow.dump(), replaced("\"row1\"", "\"rowA\""),
                                      stored.substr(0, stored.size() / 2), std::string()}) {
         CodingCache cache;
         EXPECT_FALSE(cache.seed(*configuration, other)) << other.substr(0, 60);
         EXPECT_EQ(cache.size(), 0u);
         EXPECT_EQ(cache.encode(*configuration), stored);
         EXPECT_EQ(cache.keysCodedLastTime(), cache.size());
+    }
+}
+
+// The cache reads member names as the reader does, unescaped and the last of a duplicate winning:
+// a row that names a member twice, the second time escaped, opens with the keys of the second, and
+// a save that only renamed the configuration keeps them (it kept the first's before).
+TEST(CodingCache, NamesAreReadAsTheReaderReadsThem) {
+    const auto original = richConfiguration("Escaped");
+    const std::string stored = fresh(*original);
+    const Json parsed = Json::parse(stored);
+    // The first block in the text.
+    const Json& block = parsed["keymap"]["other"]["mainRows"];
+    // A first occurrence of each member with other keys of the same count, so that only the
+    // names tell the two apart.
+    auto otherKeys = [](const Json& keys) {
+        Json other = keys;
+        for (Json& key : other) key["unitSize"] = 3.5;
+        return other;
+    };
+    auto twice = [&](std::string_view member, std::string_view escaped, const Json& first) {
+        std::string text = stored;
+        const std::string name = "\"" + std::string(member) + "\":";
+        const auto at = text.find(name);
+        EXPECT_NE(at, std::string::npos) << member;
+        text.insert(at, name + first.dump() + ",");
+        const auto second = text.find(name, at + name.size());
+        return text.replace(second, name.size(), "\"" + std::string(escaped) + "\":");
+    };
+    const std::vector<std::string> rows{
+        twice("row2", "\\u0072ow2", otherKeys(block["row2"])),
+        twice("arrow_left", "arrow\\u005fleft", otherKeys(Json::array({block["arrow_left"]}))[0]),
+        twice("keymap", "k\\u0065ymap", [&] {
+            Json keymap = parsed["keymap"];
+            keymap["other"]["mainRows"]["row2"] = otherKeys(block["row2"]);
+            return keymap;
+        }())};
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row.substr(0, 80));
+        kq::test::TempDir dir;
+        ConfigurationStore store(dir / "configurations.sqlite");
+        ASSERT_TRUE(store.insert(original->id(), "Escaped", row));
+        ConfigurationLibrary library(store);
+        library.reload();
+        const auto opened = library.load(original->id()).configuration;
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(fresh(*opened), stored);
+        opened->setName("Renamed");
+        EXPECT_TRUE(library.save(original->id()));
+        const auto reopened = ConfigurationLibrary::decode(*store.loadCoding(original->id()), original->id());
+        EXPECT_EQ(reopened->keymap()->toJson(JsonForm::lossless), original->keymap()->toJson(JsonForm::lossless));
     }
 }
 

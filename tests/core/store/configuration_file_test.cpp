@@ -124,6 +124,9 @@ TEST(ConfigurationFile, RefusesWhatIsNoConfigurationWithAReason) {
         EXPECT_FALSE(result.error.empty()) << name;
     }
     EXPECT_NE(loadConfigurationFile(dir / "partial.json").error.find("conditionDetailCollection"), std::string::npos);
+    // A file of nothing (or of blank space alone) is said to be empty, not to end too soon.
+    EXPECT_EQ(loadConfigurationFile(dir / "empty.json").error, "The file is empty.");
+    EXPECT_EQ(decodeConfigurationFile(" \r\n\t").error, "The file is empty.");
 
     // A number beyond the range of double is refused, never read as infinity.
     std::string text = fileText("huge");
@@ -168,8 +171,24 @@ TEST(ConfigurationFile, ZipArchives) {
         {"recognised by content, any name", "shared.ZIP", valid, "Zipped", true},
         {"recognised by content, JSON name", "shared.json", valid, "Zipped", true},
         {"JSON only inside a folder", "folder.zip",
-         makeZip({{"configs/", "", true}, {"configs/shared.json", fileText("Inside")}}), "No JSON file found in ZIP",
+         makeZip({{"configs/", "", true}, {"configs/shared.json", fileText("Inside")}}),
+         "No JSON file found in ZIP: only the archive's top level is read, and \"configs/shared.json\" lies in a folder",
          false},
+        // JSON entries whose paths would lead elsewhere are skipped, and the message says so.
+        {"JSON entry leading out", "out.zip", makeZip({{"../shared.json", fileText("Out")}}),
+         "No JSON file found in ZIP: \"../shared.json\" was skipped as unsafe (its path leads out of the archive)", false},
+        {"JSON entries deeper out, absolute, with backslashes", "unsafe.zip",
+         makeZip({{"a/../../shared.json", fileText("Out")},
+                  {"/etc/shared.json", fileText("Absolute")},
+                  {"..\\shared.json", fileText("Backslash")}}),
+         "\"a/../../shared.json\" was skipped as unsafe (its path leads out of the archive), and 2 more JSON files like it",
+         false},
+        {"absolute JSON entry", "absolute.zip", makeZip({{"/shared.json", fileText("Absolute")}}),
+         "\"/shared.json\" was skipped as unsafe (its path is absolute)", false},
+        {"a link named JSON", "link.zip", makeZip({{"link.json", "shared.json", false, 0120777}}),
+         "\"link.json\" was skipped as unsafe (it is a link or a device, not a file)", false},
+        {"empty JSON entry", "hollow.zip", makeZip({{"hollow.json", ""}}),
+         "The file \"hollow.json\" in the ZIP archive is empty", false},
         {"first of two JSON entries wins", "two.zip",
          makeZip({{"first.json", fileText("First")}, {"second.json", fileText("Second")}}), "First", true},
         {"first JSON entry is no configuration", "wrong-first.zip",

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "LibraryFixtures.h"
@@ -70,7 +71,7 @@ TEST(HostileFile, SyntaxErrorsNameTheirReasonAndByteOffset) {
         {"not json at all", "invalid literal", "byte offset 1, line 1, column 2"},
         {"{\"name\": \"a\",\n \"b\": }", "unexpected '}'", "byte offset 20, line 2, column 7"},
         {"{} trailing", "invalid literal; expected end of input", "byte offset 5, line 1, column 6"},
-        {"", "unexpected end of input", "byte offset 0"},
+        {"{\"name\": ", "unexpected end of input", "byte offset 9"},
         {"{\"name\": \"" + std::string(100'000, 'x'), "missing closing quote", "byte offset 100010"},
         {"[1e999]", "number overflow parsing '1e999'", "byte offset 5"},
     };
@@ -133,7 +134,7 @@ TEST(HostileFile, KeyCapRefusesBeforeBuildingAndLeavesTheStoreAlone) {
 }
 
 // Names and other shown texts longer than the window can show are refused on import, counted in
-// characters (not bytes); rename asks the same check.
+// characters (not bytes), with the place of the text in the file; rename asks the same check.
 TEST(HostileFile, ShownTextsAreCappedInCharacters) {
     Json json = kq::test::smallConfiguration("n")->toJson();
     auto withName = [&](std::string name) {
@@ -143,7 +144,9 @@ TEST(HostileFile, ShownTextsAreCappedInCharacters) {
     };
     const auto huge = decodeConfigurationFile(withName(std::string(1'000'001, 'n')));
     ASSERT_FALSE(huge);
-    EXPECT_EQ(huge.error, "The configuration's name is too long: 1000001 characters, at most 1000.");
+    EXPECT_EQ(huge.error,
+              "The configuration's name is too long: 1000001 characters, at most 1000 (at byte offset 8, line 1, "
+              "column 9).");
 
     // 1,000 characters of three bytes each are within the cap; one more is not.
     const auto kana = decodeConfigurationFile(withName(repeated("あ", 1000)));
@@ -153,9 +156,12 @@ TEST(HostileFile, ShownTextsAreCappedInCharacters) {
 
     Json legend = json;
     legend["keymap"]["main"]["mainRows"]["row1"][0]["fromDetail"]["display"] = std::string(5000, 'x');
-    const auto longLegend = decodeConfigurationFile(legend.dump());
-    EXPECT_EQ(longLegend.error,
-              "The text at keymap.main.mainRows.row1[0].fromDetail.display is too long: 5000 characters, at most 1000.");
+    const std::string legendText = legend.dump();
+    const std::string at = std::to_string(legendText.find('"' + std::string(5000, 'x')));
+    const auto longLegend = decodeConfigurationFile(legendText);
+    EXPECT_EQ(longLegend.error, "The text at keymap.main.mainRows.row1[0].fromDetail.display is too long: 5000 "
+                                "characters, at most 1000 (at byte offset " + at + ", line 1, column " +
+                                    std::to_string(std::stoul(at) + 1) + ").");
 
     EXPECT_EQ(nameProblem(std::string(1000, 'n')), std::nullopt);
     EXPECT_EQ(nameProblem(repeated("名", 1000)), std::nullopt);
@@ -241,9 +247,11 @@ std::string arrayOf(const std::string& element, std::size_t count) {
 
 } // namespace
 
-// Every way in has the same limits. What a file may not hold, a stored row may not hold either: the
-// row opens as damaged (refused with a message) and stays as it is; a bulky member that nothing
-// reads is read past, in a file and in a row.
+// Every way in has the limits that protect memory: size (64 MiB, rows too), nesting and keys, and
+// for a stored row ceilings on combos and macro steps. A file must also keep to the editor's caps
+// on combos and steps and to the length of shown texts; a row, which may have been written before
+// them, opens past them, its over-long texts shortened. A refused row opens as damaged and stays as
+// it is; a bulky member that nothing reads is read past, in a file and in a row.
 TEST(HostileFile, HostileTableIsRefusedOrReadWithinTheLimitsFromFilesAndRows) {
     const Json small = kq::test::smallConfiguration("Hostile")->toJson(JsonForm::lossless);
     const std::string combo = std::make_shared<Combo>(std::make_shared<ToDetail>())->toJson(JsonForm::lossless).dump();
@@ -252,50 +260,58 @@ TEST(HostileFile, HostileTableIsRefusedOrReadWithinTheLimitsFromFilesAndRows) {
     struct Case {
         std::string what;
         std::string bytes;
-        std::string refusal;     // a piece of the message; empty when the configuration reads
-        std::string fileRefusal; // when a file is refused otherwise than a row
+        std::string fileRefusal; // a piece of the message; empty when the file reads
+        std::string rowRefusal;  // the same for the stored row
+        std::function<void(const Configuration&)> opened = {}; // what the row opens as
     };
     std::vector<Case> cases;
-    cases.push_back({"20,000 keys in a row", fileWithKeys(20'000),
-                     "it has 20089 keys, more than any keyboard setup (at most 3000).", ""});
+    const std::string manyKeys = "it has 20089 keys, more than any keyboard setup (at most 3000)";
+    cases.push_back({"20,000 keys in a row", fileWithKeys(20'000), manyKeys, manyKeys});
     {
         Json named = small;
         named["name"] = std::string(20'000'000, 'n');
-        cases.push_back({"a 20 MB name", named.dump(), "The configuration's name is too long: 20000000 characters", ""});
+        cases.push_back({"a 20 MB name", named.dump(), "The configuration's name is too long: 20000000 characters", "",
+                         [](const Configuration& c) { EXPECT_EQ(c.name(), std::string(maxShownTextLength, 'n')); }});
     }
-    {
+    auto withCombos = [&](std::size_t count) {
         Json combos = small;
         combos["comboCollection"]["condition3"]["layer2"]["_collection"] = "@";
-        cases.push_back({"200,000 combos", spliced(combos, arrayOf(combo, 200'000)),
-                         "it has 200000 combos, more than any configuration uses (at most 10000).", ""});
-    }
+        return spliced(combos, arrayOf(combo, count));
+    };
+    cases.push_back({"12,000 combos", withCombos(12'000),
+                     "it has 12000 combos, more than any configuration uses (at most 10000)", "",
+                     [](const Configuration& c) { EXPECT_EQ(c.comboCount(), 12'000u); }});
+    cases.push_back({"200,000 combos", withCombos(200'000),
+                     "it has 200000 combos, more than any configuration uses (at most 10000)",
+                     "it has 200000 combos, more than any configuration uses (at most 100000)"});
     {
         Json macros = small;
         Json macro = kq::test::macroNamed("Long")->toJson(JsonForm::lossless);
         macro["toDetailCollection"]["_collection"] = "@";
         macros["macroCollection"]["_collection"] = Json::array({macro});
         cases.push_back({"20,000 macro steps", spliced(macros, arrayOf(step, 20'000)),
-                         "it has 20000 macro steps, more than any configuration uses (at most 10000).", ""});
+                         "it has 20000 macro steps, more than any configuration uses (at most 10000)", "",
+                         [](const Configuration& c) { EXPECT_EQ(c.macroStepCount(), 20'000u); }});
     }
     // Empty objects, three bytes each, under a member no decoder reads.
     Json unused = small;
     unused["unused"] = "@";
-    // As a file it is refused unread for its size; a row has no size limit and reads.
-    cases.push_back({"64 MiB of {} in an unused member", spliced(unused, arrayOf("{}", 64u * 1024u * 1024u / 3u)), "",
-                     "The file is too large to be a configuration (more than 64 MiB)."});
+    cases.push_back({"60 MiB of {} in an unused member", spliced(unused, arrayOf("{}", 60u * 1024u * 1024u / 3u)), "",
+                     ""});
+    cases.push_back({"64 MiB of {} in an unused member", spliced(unused, arrayOf("{}", 64u * 1024u * 1024u / 3u)),
+                     "The file is too large to be a configuration (more than 64 MiB).", "it is larger than 64 MiB."});
 
     TempDir dir;
     ConfigurationStore store(dir / "configurations.sqlite");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto file = decodeConfigurationFile(c.bytes);
-        const std::string& fileRefusal = c.fileRefusal.empty() ? c.refusal : c.fileRefusal;
-        if (fileRefusal.empty()) {
+        if (c.fileRefusal.empty()) {
             ASSERT_TRUE(file) << file.error;
             EXPECT_EQ(file.configuration->name(), "Hostile");
         } else {
             EXPECT_FALSE(file);
-            EXPECT_TRUE(contains(file.error, fileRefusal)) << file.error;
+            EXPECT_TRUE(contains(file.error, c.fileRefusal)) << file.error;
         }
 
         const Uuid id = Uuid::random();
@@ -303,13 +319,14 @@ TEST(HostileFile, HostileTableIsRefusedOrReadWithinTheLimitsFromFilesAndRows) {
         ConfigurationLibrary library(store);
         library.reload();
         const auto opened = library.load(id);
-        if (c.refusal.empty()) {
+        if (c.rowRefusal.empty()) {
             ASSERT_TRUE(opened.configuration) << opened.error;
-            EXPECT_EQ(opened.configuration->name(), "Hostile");
+            if (c.opened) c.opened(*opened.configuration);
+            else EXPECT_EQ(opened.configuration->name(), "Hostile");
         } else {
             EXPECT_FALSE(opened.configuration);
             EXPECT_TRUE(opened.error.starts_with("The stored configuration could not be read: ")) << opened.error;
-            EXPECT_TRUE(contains(opened.error, c.refusal)) << opened.error;
+            EXPECT_TRUE(contains(opened.error, c.rowRefusal)) << opened.error;
             EXPECT_EQ(library.decodeCount(), 0u);
             EXPECT_EQ(store.loadCoding(id), c.bytes) << "the row is left as it was";
         }

@@ -40,6 +40,16 @@ std::string_view menuText(AddMenuItem item) {
     return {};
 }
 
+std::size_t keysAdded(AddMenuItem item) {
+    switch (item) {
+    case AddMenuItem::addFiveKeys: return 5;
+    case AddMenuItem::addKeyToNextRow: return 1;
+    case AddMenuItem::moveArrowKeys:
+    case AddMenuItem::disableArrowKeys: return 0;
+    }
+    return 0;
+}
+
 void addKey(Rows& rows, const AddStrip& strip) {
     ActionScope scope(kAddKeyStep);
     if (strip.kind == AddStrip::Kind::beforeKey)

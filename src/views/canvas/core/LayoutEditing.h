@@ -4,6 +4,7 @@
 // menus, moving and switching off the arrow cluster, deleting a key, and adding or removing a
 // device. Each user action is one undo step named after its menu item or button.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -40,6 +41,8 @@ enum class AddMenuItem { moveArrowKeys, disableArrowKeys, addFiveKeys, addKeyToN
 // Row". An empty-row strip has no menu.
 std::vector<AddMenuItem> addMenuItems(const AddStrip& strip);
 std::string_view menuText(AddMenuItem item);
+// How many keys the item adds.
+std::size_t keysAdded(AddMenuItem item);
 
 // A click on a strip: one new key in front of the strip's key, or at the row's end.
 void addKey(Rows& rows, const AddStrip& strip);

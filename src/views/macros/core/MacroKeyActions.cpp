@@ -55,7 +55,8 @@ bool tapCombo(Configuration& configuration, const Macro& macro) {
 
     const auto& list = configuration.comboCollection()->comboArray(selections.condition(), selections.layer());
     // Not in this slot and layer: the selection stays.
-    if (auto next = comboAfterFilling(*list, selected->id())) selections.setCombo(std::move(next));
+    if (auto next = comboAfterFilling(*list, selected->id(), configuration.canAddCombos()))
+        selections.setCombo(std::move(next));
     return true;
 }
 

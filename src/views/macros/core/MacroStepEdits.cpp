@@ -34,7 +34,7 @@ std::shared_ptr<ToDetail_macro> letterStep() {
 bool insertAt(Configuration& configuration, std::size_t position, std::shared_ptr<ToDetail_macro> step,
               std::string_view actionName) {
     const auto list = editableList(configuration);
-    if (!list) return false;
+    if (!list || !configuration.canAddMacroSteps()) return false;
     auto steps = list->collection();
     position = std::min(position, steps.size());
     ActionScope action(actionName);
@@ -61,7 +61,7 @@ std::optional<MacroSteps> editableSelectedSteps(const Configuration& configurati
 
 bool appendSampleSteps(Configuration& configuration) {
     const auto list = editableList(configuration);
-    if (!list) return false;
+    if (!list || !configuration.canAddMacroSteps(kSampleStepCount)) return false;
     auto steps = list->collection();
     for (ToKeycode code : {ToKeycode(ToKeycode::LetterKeys::h), ToKeycode(ToKeycode::LetterKeys::e),
                            ToKeycode(ToKeycode::LetterKeys::l), ToKeycode(ToKeycode::LetterKeys::l),

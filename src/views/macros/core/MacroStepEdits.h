@@ -33,6 +33,9 @@ std::vector<MacroSteps> cutIntoRows(const MacroSteps& steps, std::size_t perRow 
 // The selected macro's steps when it is a macro of this configuration; none otherwise.
 std::optional<MacroSteps> editableSelectedSteps(const Configuration& configuration);
 
+// The adds below do nothing, and give false, when the configuration has no room for more steps
+// (canAddMacroSteps).
+inline constexpr std::size_t kSampleStepCount = 6;
 bool appendSampleSteps(Configuration& configuration);
 // A letter step in front of the step with this id (the leading "plus" of the first row).
 bool insertStepAtRowStart(Configuration& configuration, const Uuid& rowFirstStep);

@@ -66,7 +66,8 @@ bool tapCombo(Configuration& configuration, const CustomizeKey_to& item) {
 
     const auto& list = configuration.comboCollection()->comboArray(selections.condition(), selections.layer());
     // A combo of another condition slot or layer: no walk.
-    if (auto next = comboAfterFilling(*list, found.combo->id())) selections.setCombo(std::move(next));
+    if (auto next = comboAfterFilling(*list, found.combo->id(), configuration.canAddCombos()))
+        selections.setCombo(std::move(next));
     return true;
 }
 
@@ -88,6 +89,8 @@ bool tapMacro(Configuration& configuration, const CustomizeKey_to& item) {
         selections.setToDetail_macro(*std::next(at));
         return true;
     }
+    // The last step: the walk goes on to a new one, while the configuration has room for it.
+    if (!configuration.canAddMacroSteps()) return true;
     auto added = std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::ShiftSymbols::question));
     steps.push_back(added);
     macro->toDetailCollection()->setCollection(std::move(steps));

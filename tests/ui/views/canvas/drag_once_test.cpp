@@ -15,10 +15,14 @@
 #include "CellFixture.h"
 #include "app/ConfigurationView.h"
 #include "platform/Animations.h"
+#include "model/actions/Macro.h"
+#include "model/actions/ToDetail_macro.h"
+#include "model/actions/ToDetail_macroCollection.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/KeytopDetails.h"
+#include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -140,6 +144,61 @@ private slots:
             QVERIFY(!drag.drop(overKeycap));
             QCOMPARE(dragDecodeCount(), before + 1);
         }
+    }
+
+    // The macro step editor likewise: a drag over its step cells and the insertion slots between
+    // them is decoded once, and a drop takes what was decoded.
+    void aDragOverMacroStepsIsDecodedOnce() {
+        Animations::Disabled still;
+        AppFixture f;
+        auto configuration = richConfiguration("Steps");
+        const auto& macro = configuration->macroCollection()->_collection()[1];
+        auto steps = macro->toDetailCollection()->collection();
+        for (int i = 0; i < 4; ++i) steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::a));
+        macro->toDetailCollection()->setCollection(steps);
+        configuration->selections()->setTab(SelectedTab::macro);
+        const Uuid id = f.seedConfigurations({configuration}).front();
+        f.views = HostedViews::standard();
+        f.start();
+        QWidget& window = f.app->window();
+        window.resize(1440, 900);
+        f.clickRow(id);
+        QTest::qWait(50);
+        auto* editor = window.findChild<SelectedMacro_ToDetail_macrosView*>();
+        QVERIFY(editor && editor->isVisible());
+        const auto cells = editor->cells();
+        QVERIFY(cells.size() >= 4);
+        auto* insert = editor->findChild<QWidget*>(QStringLiteral("insertAfterButton"));
+        QVERIFY(insert);
+        QList<QPoint> over;
+        for (auto* cell : cells) over << inWindow(*cell, QRectF(cell->rect()).center());
+        const QPoint overInsert = inWindow(*insert, QRectF(insert->rect()).center());
+
+        std::unique_ptr<QMimeData> data(makeMimeData(targetPalettePayload("X")));
+        WindowDrag drag(window, data.get());
+        const std::size_t before = dragDecodeCount();
+        QVERIFY(drag.enter(over.front()));
+        for (int round = 0; round < 5; ++round)
+            for (const QPoint& at : over) QVERIFY(drag.move(at + QPoint(round % 2, 0)));
+        QVERIFY(drag.move(overInsert));
+        QCOMPARE(dragDecodeCount(), before + 1);
+        const std::size_t stepsBefore = macro->toDetailCollection()->collection().size();
+        QVERIFY(drag.drop(overInsert));
+        QCOMPARE(dragDecodeCount(), before + 1);
+        f.settle();
+        QCOMPARE(f.app->viewModel().configuration()->selections()->macro()->toDetailCollection()->collection().size(),
+                 stepsBefore + 1);
+
+        // A payload of megabytes: one decode for the whole drag, refused everywhere.
+        auto deep = std::make_unique<QMimeData>();
+        deep->setData(QString::fromLatin1(mime::kDragClass), deepPayload());
+        WindowDrag heavy(window, deep.get());
+        const std::size_t heavyBefore = dragDecodeCount();
+        const auto shownCells = editor->cells();
+        QVERIFY(!heavy.enter(inWindow(*shownCells.front(), QRectF(shownCells.front()->rect()).center())));
+        for (auto* cell : shownCells) QVERIFY(!heavy.move(inWindow(*cell, QRectF(cell->rect()).center())));
+        QVERIFY(!heavy.drop(inWindow(*shownCells.back(), QRectF(shownCells.back()->rect()).center())));
+        QCOMPARE(dragDecodeCount(), heavyBefore + 1);
     }
 
     // Running out of memory while decoding refuses the drag instead of ending the program.

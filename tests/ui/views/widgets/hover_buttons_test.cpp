@@ -5,6 +5,7 @@
 #include "platform/SymbolImage.h"
 #include "views/widgets/FloatingOverlay.h"
 #include "views/widgets/HoverButtons.h"
+#include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SystemColors.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QtTest>
 
@@ -99,6 +101,37 @@ private slots:
         QVERIFY(!button.isHovered());
         QCOMPARE(rendered(button), rest);
         QCOMPARE(runs, 0);
+    }
+
+    // The focus ring shows where the keyboard put the focus, and again when a popover opened from
+    // there closes and gives the focus back; not where a window's opening left it.
+    void focusRingComesBackFromAPopover() {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* first = new OnHoverButtonView(QStringLiteral("gear"), QColor(10, 132, 255), QSizeF(30, 30), {});
+        auto* second = new OnHoverButtonView(QStringLiteral("plus"), QColor(10, 132, 255), QSizeF(30, 30), {});
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QImage rest = rendered(*second);
+        second->setFocus(Qt::ActiveWindowFocusReason);
+        QCOMPARE(rendered(*second), rest); // a window's opening left it there
+        first->setFocus(Qt::TabFocusReason);
+        second->setFocus(Qt::TabFocusReason);
+        const QImage ringed = rendered(*second);
+        QVERIFY(ringed != rest);
+
+        auto* popover = new PopoverFrame(second, PopoverFrame::Opening::click);
+        popover->setAttribute(Qt::WA_DeleteOnClose);
+        popover->setContent(new QLineEdit);
+        popover->popup(second);
+        QTRY_VERIFY(!second->hasFocus());
+        popover->close();
+        window.activateWindow();
+        QTRY_VERIFY(second->hasFocus());
+        QCOMPARE(rendered(*second), ringed);
     }
 
     // The swapping button: no disc at rest, the other symbol while hovered; with the same symbol

@@ -1,7 +1,8 @@
 // The shared small controls: step slider, display label field, disclosure group with its header
-// switch, popover frame, and the animation switch.
+// switch, popover frame, segmented control, and the animation switch.
 
 #include "platform/Animations.h"
+#include "platform/SegmentedControl.h"
 #include "platform/WindowCompositing.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
@@ -391,6 +392,32 @@ private slots:
     }
 
     // The animation switch: off, a transition lands at once; on, it takes its time.
+    // A segmented control is one focus stop with the arrows (Home, End) inside; it shows the
+    // focus also while no segment is chosen.
+    void segmentedControlByKeyboard() {
+        SegmentedControl picker;
+        for (int i = 0; i < 3; ++i) picker.addSegment(QStringLiteral("Segment %1").arg(i), 10 + i);
+        picker.resize(picker.sizeHint());
+        picker.show();
+        picker.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
+        QSignalSpy chosen(&picker, &SegmentedControl::activated);
+        picker.clearFocus();
+        const QImage bare = picker.grab().toImage();
+        picker.setFocus(Qt::TabFocusReason);
+        QVERIFY(picker.hasFocus());
+        QVERIFY(picker.grab().toImage() != bare);
+        QTest::keyClick(&picker, Qt::Key_End);
+        QCOMPARE(picker.currentTag(), 12);
+        QTest::keyClick(&picker, Qt::Key_Right);
+        QCOMPARE(picker.currentTag(), 12);
+        QTest::keyClick(&picker, Qt::Key_Left);
+        QCOMPARE(picker.currentTag(), 11);
+        QTest::keyClick(&picker, Qt::Key_Home);
+        QCOMPARE(picker.currentTag(), 10);
+        QCOMPARE(chosen.size(), 3);
+    }
+
     void animationSwitch() {
         Transition value(0.0);
         QSignalSpy finished(&value, &Transition::finished);

@@ -1,0 +1,399 @@
+// What the editor accepts, the reader accepts: every text field bound to the model takes no more
+// characters than a configuration may hold (a longer paste is cut there and the field says so),
+// and every add of a combo, a macro step or a key stops at its cap (the command dims, a drop is
+// refused with a message). A configuration edited to every limit opens again as it was shown.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolTip>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "AppFixture.h"
+#include "UserPointer.h"
+#include "app/ConfigurationView.h"
+#include "app/exporting/ExportSheetView.h"
+#include "model/Limits.h"
+#include "model/actions/Combo.h"
+#include "model/actions/CustomizeKey.h"
+#include "model/actions/Macro.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "model/actions/ToDetail_macro.h"
+#include "model/document/Configuration.h"
+#include "platform/DragPayload.h"
+#include "views/canvas/AllDeviceView.h"
+#include "views/canvas/DeviceDetailView.h"
+#include "views/canvas/DeviceView.h"
+#include "views/canvas/RowsAddButtonView.h"
+#include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/canvas/core/LayoutEditing.h"
+#include "views/combos/ComboListView.h"
+#include "views/macros/SelectedMacro_ToDetail_macrosView.h"
+#include "views/macros/UserMacrosListView.h"
+#include "views/sidebar/SidebarView_Build.h"
+#include "views/sidebar/SidebarView_Combo.h"
+#include "views/sidebar/SidebarView_Macro.h"
+#include "views/sidebar/SidebarView_Remap.h"
+#include "platform/Animations.h"
+#include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/DisplayTextFieldView.h"
+#include "views/widgets/HoverButtons.h"
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+const QString kShortened = QStringLiteral("This text holds at most 1000 characters: the rest was left out.");
+
+QString times(const QString& piece, int count) {
+    QString text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+std::shared_ptr<KeyboardKey> keyQ(const Configuration& c) {
+    return c.keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).back();
+}
+std::shared_ptr<Macro> greeting(const Configuration& c) { return c.macroCollection()->_collection()[1]; }
+std::shared_ptr<Combo> theCombo(const Configuration& c) {
+    return c.comboCollection()->comboArray(SpecificCondition::condition2, Layer::layer3)->_array().front();
+}
+
+template <class View>
+View* shown(QWidget& window) {
+    for (View* view : window.findChildren<View*>())
+        if (view->isVisible()) return view;
+    return nullptr;
+}
+
+// Opens every disclosure group of the inspector, as a user opens the one holding a field.
+void openGroups(QWidget* inspector) {
+    if (!inspector) return;
+    for (auto* group : inspector->findChildren<DisclosureGroup*>()) group->setExpanded(true);
+    AppFixture::settle();
+}
+
+// The app on its store, the window at a desktop size, the inspector shown and `id` open.
+std::shared_ptr<Configuration> open(AppFixture& f, const Uuid& id) {
+    f.views = HostedViews::standard();
+    f.start();
+    f.app->window().resize(1440, 900);
+    f.content().setInspectorPresented(true);
+    f.clickRow(id);
+    QTest::qWait(20);
+    return f.app->viewModel().configuration();
+}
+
+} // namespace
+
+class EditorLimitsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A paste past the limit into each field is cut at the limit (counted in characters, an emoji
+    // being one), the field says so, typing on adds nothing, and after a restart the configuration
+    // holds what the fields showed.
+    void everyTextFieldStopsAtTheLimit() {
+        Animations::Disabled still;
+        AppFixture f;
+        const Uuid id = f.seedConfigurations({richConfiguration("Limits")}).front();
+        auto configuration = open(f, id);
+        QWidget& window = f.app->window();
+
+        struct Field {
+            const char* what;
+            std::function<void(Configuration&)> show;
+            std::function<QLineEdit*()> field;
+            std::function<std::string(const Configuration&)> model;
+            QString piece;
+        };
+        ExportSheetView* sheet = nullptr;
+        const std::vector<Field> fields{
+            {"configuration name in the export sheet",
+             [&](Configuration&) {
+                 f.content().exportAction()->trigger();
+                 QTRY_VERIFY(f.content().editor()->exportSheet());
+                 sheet = qobject_cast<ExportSheetView*>(f.content().editor()->exportSheet());
+             },
+             [&]() -> QLineEdit* { return sheet ? sheet->nameField() : nullptr; },
+             [](const Configuration& c) { return c.name(); },
+             QStringLiteral("e")},
+            {"configuration name in the list",
+             [&](Configuration&) {
+                 if (sheet) sheet->reject();
+             },
+             [&]() -> QLineEdit* { return qobject_cast<QLineEdit*>(f.list().nameField()); },
+             [](const Configuration& c) { return c.name(); }, QStringLiteral("名")},
+            {"condition name",
+             [](Configuration& c) {
+                 c.selections()->setTab(SelectedTab::remap);
+                 c.selections()->setCondition(SpecificCondition::condition3);
+                 // A slot that is switched off takes no edits.
+                 c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition3)->setIsEnabled(true);
+             },
+             [&]() -> QLineEdit* {
+                 auto* strip = shown<SelectConditionAndLayerView>(window);
+                 return strip ? strip->nameField() : nullptr;
+             },
+             [](const Configuration& c) {
+                 return c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition3)->name();
+             },
+             QString::fromUtf8("\xF0\x9F\x98\x80")}, // an emoji: two UTF-16 units, one character
+            {"tap legend",
+             [](Configuration& c) {
+                 // A target whose tap half is set, so its legend field shows.
+                 c.selections()->setCondition(SpecificCondition::condition0);
+                 c.selections()->setLayer(Layer::layer1);
+                 c.selections()->setKeyboardKey(keyQ(c));
+             },
+             [&]() -> QLineEdit* {
+                 auto* inspector = shown<SidebarView_Remap>(window);
+                 openGroups(inspector);
+                 return inspector ? inspector->tapLabelField()->lineEdit() : nullptr;
+             },
+             [](const Configuration& c) {
+                 return keyQ(c)->toDetail(SpecificCondition::condition0, Layer::layer1)->outputAndDisplay_tap()->display();
+             },
+             QStringLiteral("t")},
+            {"combo legend",
+             [](Configuration& c) {
+                 c.selections()->setTab(SelectedTab::combo);
+                 c.selections()->setCondition(SpecificCondition::condition2);
+                 c.selections()->setLayer(Layer::layer3);
+                 c.selections()->setCombo(theCombo(c));
+             },
+             [&]() -> QLineEdit* {
+                 auto* inspector = shown<SidebarView_Combo>(window);
+                 openGroups(inspector);
+                 if (!inspector) return nullptr;
+                 for (auto* field : inspector->findChildren<DisplayTextFieldView*>())
+                     if (field->isVisible()) return field->lineEdit();
+                 return nullptr;
+             },
+             [](const Configuration& c) { return theCombo(c)->toDetail()->outputAndDisplay_tap()->display(); },
+             QStringLiteral("c")},
+            {"key legend",
+             [](Configuration& c) {
+                 c.selections()->setTab(SelectedTab::deviceEdit);
+                 c.selections()->setKeyboardKey(keyQ(c));
+             },
+             [&]() -> QLineEdit* {
+                 auto* inspector = shown<SidebarView_Build>(window);
+                 openGroups(inspector);
+                 return inspector ? inspector->labelField()->lineEdit() : nullptr;
+             },
+             [](const Configuration& c) { return keyQ(c)->fromDetail()->display(); }, QStringLiteral("k")},
+            {"device name in the inspector", [](Configuration&) {},
+             [&]() -> QLineEdit* {
+                 auto* inspector = shown<SidebarView_Build>(window);
+                 return inspector ? inspector->deviceNameField() : nullptr;
+             },
+             [](const Configuration& c) { return c.keymap()->main()->sectionDetail()->deviceDetail()->device_name(); },
+             QStringLiteral("d")},
+            {"device name in the device popover",
+             [&](Configuration&) { window.findChild<AllDeviceView*>()->deviceView(Devices::main)->openDeviceDetail(); },
+             [&]() -> QLineEdit* {
+                 auto* popover = shown<DeviceDetailView>(window);
+                 return popover ? popover->nameField() : nullptr;
+             },
+             [](const Configuration& c) { return c.keymap()->main()->sectionDetail()->deviceDetail()->device_name(); },
+             QStringLiteral("p")},
+            {"macro name in the inspector",
+             [&](Configuration& c) {
+                 if (auto* device = window.findChild<AllDeviceView*>()->deviceView(Devices::main); device->popover())
+                     device->popover()->close();
+                 c.selections()->setTab(SelectedTab::macro);
+                 c.selections()->setMacro(greeting(c));
+             },
+             [&]() -> QLineEdit* {
+                 auto* inspector = shown<SidebarView_Macro>(window);
+                 return inspector ? inspector->nameField() : nullptr;
+             },
+             [](const Configuration& c) { return greeting(c)->name(); }, QStringLiteral("m")},
+            {"macro name in the list", [](Configuration&) {},
+             [&]() -> QLineEdit* {
+                 auto* list = shown<UserMacrosListView>(window);
+                 return list ? list->renameField() : nullptr;
+             },
+             [](const Configuration& c) { return greeting(c)->name(); }, QStringLiteral("l")},
+        };
+        for (const Field& row : fields) {
+            row.show(*configuration);
+            f.settle();
+            QTest::qWait(20);
+            QLineEdit* field = row.field();
+            QVERIFY2(field && field->isVisible() && field->isEnabled(), row.what);
+            const QString limit = times(row.piece, int(maxShownTextLength));
+            QGuiApplication::clipboard()->setText(times(row.piece, 1500));
+            field->activateWindow();
+            field->setFocus();
+            // The window's activation and the focus settle before the tool tip can show.
+            QTest::qWait(50);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            f.settle();
+            QVERIFY2(field->text() == limit, row.what);
+            QVERIFY2(row.model(*configuration) == limit.toStdString(), row.what);
+            QTRY_VERIFY2(QToolTip::text() == kShortened, row.what);
+            QToolTip::hideText();
+            // Typing on at the limit adds nothing either.
+            field->end(false);
+            QTest::keyClicks(field, QStringLiteral("zz"));
+            f.settle();
+            QVERIFY2(field->text() == limit, row.what);
+            QVERIFY2(row.model(*configuration) == limit.toStdString(), row.what);
+            QTRY_VERIFY2(QToolTip::text() == kShortened, row.what);
+            QToolTip::hideText();
+        }
+
+        // Quit and start again: the configuration holds what the fields showed (where two fields
+        // show the same text, what the later one was given).
+        f.app.reset();
+        auto reopened = open(f, id);
+        QVERIFY(reopened);
+        QVERIFY(!f.content().alert()); // nothing was shortened as it was read
+        const std::vector<std::pair<std::size_t, QString>> shownLast{
+            {1, QStringLiteral("名")}, {2, QString::fromUtf8("\xF0\x9F\x98\x80")}, {3, QStringLiteral("t")},
+            {4, QStringLiteral("c")},  {5, QStringLiteral("k")},                      {7, QStringLiteral("p")},
+            {9, QStringLiteral("l")}};
+        for (const auto& [row, piece] : shownLast)
+            QVERIFY2(QString::fromStdString(fields[row].model(*reopened)) == times(piece, int(maxShownTextLength)),
+                     fields[row].what);
+    }
+
+    // Combos, macro steps and keys one below their caps: the add goes through once, then the
+    // command dims and says why, a drop that would add is refused with that message, and a
+    // restart opens what the window showed. A row over the caps (the model's own setters allow
+    // it) opens too.
+    void addsStopAtTheCaps() {
+        Animations::Disabled still;
+        AppFixture f;
+        auto seeded = richConfiguration("Caps");
+        {
+            Configuration& c = *seeded;
+            ComboArray::Combos combos;
+            for (std::size_t i = c.comboCount(); i + 1 < maxConfigurationCombos; ++i)
+                combos.push_back(std::make_shared<Combo>(std::make_shared<ToDetail>()));
+            c.comboCollection()->comboArray(SpecificCondition::condition8, Layer::layer8)->setArray(combos);
+            // In the macro that is not shown, so the editor draws a few steps.
+            const auto& other = c.macroCollection()->_collection()[0];
+            ToDetail_macroCollection::Steps steps;
+            for (std::size_t i = c.macroStepCount(); i + 1 < maxConfigurationMacroSteps; ++i)
+                steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::a));
+            other->toDetailCollection()->setCollection(steps);
+            auto& rows = *c.keymap()->other()->tenkeyRows();
+            Rows::Keys keys = rows.orderedKeys(RowIndex::row5);
+            for (std::size_t i = c.keyCount(); i + 1 < maxConfigurationKeys; ++i)
+                keys.push_back(std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false,
+                                                             KeycodeRegion::ANSI));
+            rows.setOrderedKeys(RowIndex::row5, keys);
+        }
+        const Uuid id = f.seedConfigurations({seeded}).front();
+        auto configuration = open(f, id);
+        QWidget& window = f.app->window();
+        Selections& selections = *configuration->selections();
+        const QString comboLimit = QStringLiteral("A configuration holds at most 10000 combos.");
+        const QString stepLimit = QStringLiteral("A configuration holds at most 10000 macro steps.");
+        const QString keyLimit = QStringLiteral("A configuration holds at most 3000 keys.");
+
+        // Combos.
+        selections.setTab(SelectedTab::combo);
+        f.settle();
+        auto* combos = shown<ComboListView>(window);
+        QVERIFY(combos);
+        QAbstractButton* add = combos->addButton();
+        QVERIFY(add->isEnabled());
+        pointerClick(screenPoint(add));
+        f.settle();
+        QCOMPARE(configuration->comboCount(), maxConfigurationCombos);
+        QVERIFY(!add->isEnabled());
+        QCOMPARE(add->toolTip(), comboLimit);
+        pointerClick(screenPoint(add));
+        f.settle();
+        QCOMPARE(configuration->comboCount(), maxConfigurationCombos);
+        QVERIFY(!pointerDrop(screenPoint(combos->footer()),
+                             makeMimeData(DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(
+                                                        ToKeycode::LetterKeys::x, "X", false)})));
+        QCOMPARE(configuration->comboCount(), maxConfigurationCombos);
+        QTRY_COMPARE(QToolTip::text(), comboLimit);
+        QToolTip::hideText();
+
+        // Macro steps: the editor's append button, then a drop between two steps.
+        selections.setTab(SelectedTab::macro);
+        selections.setMacro(greeting(*configuration));
+        f.settle();
+        QTest::qWait(20);
+        auto* editor = shown<SelectedMacro_ToDetail_macrosView>(window);
+        QVERIFY(editor);
+        auto* append = editor->findChild<HoverSymbolButton*>(QStringLiteral("appendButton"));
+        QVERIFY(append && append->isEnabled());
+        append->click();
+        f.settle();
+        QCOMPARE(configuration->macroStepCount(), maxConfigurationMacroSteps);
+        append = editor->findChild<HoverSymbolButton*>(QStringLiteral("appendButton"));
+        QVERIFY(append && !append->isEnabled());
+        QCOMPARE(append->toolTip(), stepLimit);
+        auto* insert = editor->findChild<HoverSymbolButton*>(QStringLiteral("insertAfterButton"));
+        QVERIFY(insert && !insert->isEnabled());
+        QVERIFY(!pointerDrop(screenPoint(insert->parentWidget(), insert->geometry()),
+                             makeMimeData(DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(
+                                                        ToKeycode::LetterKeys::x, "X", false)})));
+        QCOMPARE(configuration->macroStepCount(), maxConfigurationMacroSteps);
+        QTRY_COMPARE(QToolTip::text(), stepLimit);
+        QToolTip::hideText();
+
+        // Keys: an add strip of the drawn keyboard, then the strips' menu.
+        selections.setTab(SelectedTab::deviceEdit);
+        f.settle();
+        QTest::qWait(20);
+        auto* strips = window.findChild<AllDeviceView*>()->deviceView(Devices::main)->addButtons(Block::main);
+        QVERIFY(strips && strips->isVisible());
+        HoverSymbolButton* strip = strips->button(0);
+        QVERIFY(strip->isEnabled());
+        strip->click();
+        f.settle();
+        QCOMPARE(configuration->keyCount(), maxConfigurationKeys);
+        strips = window.findChild<AllDeviceView*>()->deviceView(Devices::main)->addButtons(Block::main);
+        for (std::size_t i = 0; i < strips->strips().size(); ++i) {
+            QVERIFY(!strips->button(i)->isEnabled());
+            QCOMPARE(strips->button(i)->toolTip(), keyLimit);
+        }
+        std::size_t withMenu = 0;
+        while (withMenu < strips->strips().size() && strips->strips()[withMenu].kind == AddStrip::Kind::emptyRow) ++withMenu;
+        std::unique_ptr<QMenu> menu(strips->buildMenu(strips->strips()[withMenu], nullptr));
+        for (QAction* action : menu->actions()) {
+            const bool adds = action->text() == QString::fromUtf8(kAddFiveKeysItem.data(), kAddFiveKeysItem.size()) ||
+                              action->text() == QString::fromUtf8(kAddKeyToNextRowItem.data(), kAddKeyToNextRowItem.size());
+            QCOMPARE(action->isEnabled(), !adds);
+        }
+
+        // A restart opens what the window showed; so does a row over the caps.
+        f.app.reset();
+        configuration = open(f, id);
+        QCOMPARE(configuration->comboCount(), maxConfigurationCombos);
+        QCOMPARE(configuration->macroStepCount(), maxConfigurationMacroSteps);
+        QCOMPARE(configuration->keyCount(), maxConfigurationKeys);
+        {
+            ActionScope action("Over");
+            auto list = configuration->comboCollection()->comboArray(SpecificCondition::condition8, Layer::layer8);
+            auto all = list->array();
+            all.push_back(std::make_shared<Combo>(std::make_shared<ToDetail>()));
+            list->setArray(all);
+        }
+        f.settle();
+        f.app.reset();
+        configuration = open(f, id);
+        QCOMPARE(configuration->comboCount(), maxConfigurationCombos + 1);
+        configuration->selections()->setTab(SelectedTab::combo);
+        f.settle();
+        QVERIFY(!shown<ComboListView>(f.app->window())->addButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(EditorLimitsTest)
+#include "editor_limits_test.moc"
