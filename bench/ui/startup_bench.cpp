@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -29,9 +30,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../LargestConfiguration.h"
@@ -144,12 +147,13 @@ bool waitFor(const bool& flag) {
     return flag;
 }
 
-// The process's resident memory now, and its peak, in MB (Linux).
+// The process's resident memory now, and its peak, in MB of 1,000,000 bytes as the budgets count
+// them (Linux reports kB of 1,024 bytes).
 double residentMB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) * 1024.0 / 1e6;
     }
     return 0.0;
 }
@@ -172,12 +176,24 @@ void drainEvents() {
 }
 
 // A person's pause between two clicks: what the window does meanwhile (work left for idle
-// moments) is done before the next one.
-void pauseAsAPerson() {
-    QElapsedTimer clock;
+// moments) is done before the next one. Returns the longest the event loop was kept from a click
+// meanwhile, in ms: the gap between two turns of a timer that asks for every turn.
+double pauseAsAPerson() {
+    QElapsedTimer clock, beat;
+    double longest = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(beat.nsecsElapsed()) / 1e6);
+        beat.start();
+    });
     clock.start();
+    beat.start();
+    turns.start();
     while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    turns.stop();
     drainEvents();
+    return longest;
 }
 
 // Runs this program again as `--start-child=WHAT ARGUMENTS...` and returns the numbers the child
@@ -366,18 +382,24 @@ BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 // with every cache cold. Against it, alternately, nlohmann's parse of the row's bytes as read
 // from the store, also in a fresh process. Budget (DESIGN.md): open the largest configuration from
 // the store ≤ 1.0 × nlohmann's parse of its stored bytes (cold against cold), ≤ 100 MB resident
-// with it open (its remap tab shown, measured in that process alone).
+// with it open (its remap tab shown, measured in that process alone, after a person's pause in
+// which the window does its idle work). Also reported: the resident memory once the decoded
+// configuration reached the window, before any view of it was made (what the model and the store
+// keep), and the longest the window's event loop was busy at a stretch in the pause after the open,
+// where it does its idle work piece by piece (a click that comes meanwhile waits that long at most
+// before its own work starts).
 static void BM_OpenLargest(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     const std::string store = fixture.path.string();
     const std::string id = fixture.largest.text();
-    double openedMs = 0, loadedMs = 0, parseMs = 0, residentBefore = 0, resident = 0, peak = 0, storedMB = 0;
+    double openedMs = 0, loadedMs = 0, parseMs = 0, residentBefore = 0, residentDecoded = 0, resident = 0, peak = 0,
+           storedMB = 0, stall = 0;
     for (auto _ : state) {
         const std::vector<double> opened = runChild("open", {store, id});
         state.PauseTiming();
         const std::vector<double> parsed = runChild("parse", {store, id});
         state.ResumeTiming();
-        if (opened.size() != 5 || parsed.size() != 2) {
+        if (opened.size() != 7 || parsed.size() != 2) {
             state.SkipWithError("a child did not open the largest configuration");
             break;
         }
@@ -386,6 +408,8 @@ static void BM_OpenLargest(benchmark::State& state) {
         residentBefore = std::max(residentBefore, opened[2]);
         resident = std::max(resident, opened[3]);
         peak = std::max(peak, opened[4]);
+        residentDecoded = std::max(residentDecoded, opened[5]);
+        stall = std::max(stall, opened[6]);
         parseMs += parsed[0];
         storedMB = parsed[1];
         state.SetIterationTime(opened[0] / 1000.0);
@@ -397,8 +421,10 @@ static void BM_OpenLargest(benchmark::State& state) {
     state.counters["readAndDecodeMs"] = loadedMs / n;
     state.counters["xParse"] = openedMs / parseMs; // budget: <= 1.0
     state.counters["residentBeforeMB"] = residentBefore;
+    state.counters["residentDecodedMB"] = residentDecoded;
     state.counters["residentMB"] = resident; // budget: <= 100 (the most of any run)
     state.counters["peakResidentMB"] = peak;
+    state.counters["idleWorkStallMs"] = stall; // the most of any run
 }
 BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -409,7 +435,8 @@ BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 // mean first visit of each tab and the worst of all, and the resident memory with the remap tab
 // open and after all four tabs were visited. Budget (DESIGN.md): switching editor tab ≤ 25 ms,
 // the first visit included; ≤ 100 MB resident with the largest configuration open (remap tab), and
-// ≤ 125 MB once every tab was visited. Animations are off, so the switch is one frame.
+// ≤ 125 MB once every tab was visited. The views slide as on screen: timed up to the switch's
+// first frame, the one in which the tab's views are made and laid out.
 static void BM_FirstEditorTabVisit(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     const std::string id = fixture.largest.text();
@@ -451,6 +478,39 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstEditorTabVisit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// A click on another editor tab right after the largest configuration opened in the remap tab,
+// before the window did any of its idle work: the click comes in the first turn of the event loop
+// after the drawn keyboard's first paint, with that work still waiting. Each tab is clicked in a
+// fresh process of its own; timed from the click to the end of the window's first paint with the
+// tab's views, whatever of the idle work the event loop runs first. Budget (DESIGN.md): switching
+// editor tab ≤ 25 ms, the first visit included. The views slide as on screen: timed up to the
+// switch's first frame.
+static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
+    auto& fixture = *TwentyConfigurations::shared();
+    const std::string store = fixture.path.string();
+    const std::string id = fixture.largest.text();
+    std::array<double, 4> clickMs{};
+    double worst = 0;
+    for (auto _ : state) {
+        double iterationMs = 0;
+        for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo}) {
+            const std::vector<double> run = runChild("click-now", {store, id, std::to_string(static_cast<int>(tab))});
+            if (run.size() != 1) {
+                state.SkipWithError("a child did not show the tab");
+                return;
+            }
+            clickMs.at(static_cast<std::size_t>(tab)) += run[0];
+            worst = std::max(worst, run[0]);
+            iterationMs += run[0];
+        }
+        state.SetIterationTime(iterationMs / 3.0 / 1000.0);
+    }
+    for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo})
+        state.counters[std::string(tabName(tab)) + "Ms"] = clickMs[static_cast<std::size_t>(tab)] / double(state.iterations());
+    state.counters["worstMs"] = worst; // budget: <= 25
+}
+BENCHMARK(BM_ClickTabRightAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 // A child of BM_StartEmptyStoreToFirstPaint: starts Keyquilt over an empty store in `folder`, or a
 // minimal Qt Widgets window, and prints the milliseconds from entering main() to the first paint.
 int startChild(const std::string& what, const std::string& folder, int argc, char** argv) {
@@ -483,21 +543,26 @@ int startChild(const std::string& what, const std::string& folder, int argc, cha
 
 // A child of BM_OpenLargest: opens configuration `id` of `store` in the shown window and prints the
 // milliseconds up to the editor's first paint, those up to the decoded configuration reaching the
-// view model, and the resident memory before and after (settled) and at the peak, in MB.
+// view model, the resident memory before and after (settled) and at the peak, in MB, the resident
+// memory as the decoded configuration reached the view model, and the longest stall of the event
+// loop in the pause after the open, in ms.
 int openChild(const std::filesystem::path& store, const Uuid& id, int argc, char** argv) {
     QApplication application(argc, argv);
     QuietDiagnostics quiet;
     ChildWindow window(store);
     const double before = residentMB("VmRSS:");
     QElapsedTimer clock;
-    double loadedMs = -1;
-    QObject::connect(&window.app->viewModel(), &ViewModel::configurationChanged, &application,
-                     [&] { loadedMs = double(clock.nsecsElapsed()) / 1e6; });
+    double loadedMs = -1, decoded = 0;
+    QObject::connect(&window.app->viewModel(), &ViewModel::configurationChanged, &application, [&] {
+        loadedMs = double(clock.nsecsElapsed()) / 1e6;
+        decoded = residentMB("VmRSS:");
+    });
     clock.start();
     if (!window.open(id)) return 1;
     const double openedMs = double(clock.nsecsElapsed()) / 1e6;
-    pauseAsAPerson();
-    std::printf("%f %f %f %f %f\n", openedMs, loadedMs, before, residentMB("VmRSS:"), residentMB("VmHWM:"));
+    const double stall = pauseAsAPerson();
+    std::printf("%f %f %f %f %f %f %f\n", openedMs, loadedMs, before, residentMB("VmRSS:"), residentMB("VmHWM:"), decoded,
+                stall);
     std::fflush(stdout);
     return 0;
 }
@@ -543,6 +608,78 @@ int parseChild(const std::filesystem::path& store, const Uuid& id) {
 // it, and clicks each other tab in turn. Prints the resident memory (MB) once it is open, each tab
 // visited and the milliseconds from its click to the window painted, and the resident memory
 // once every tab was visited.
+// Flags, by the time it is delivered, that the window finished the paint in which `widget` was
+// painted: a posted event, which the event loop delivers once that paint is done.
+class PaintDone : public QObject {
+public:
+    explicit PaintDone(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
+    ~PaintDone() override { widget_.removeEventFilter(this); }
+    std::function<bool()> when = [] { return true; }; // a paint that counts
+    QElapsedTimer clock;
+    double doneMs = -1;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !posted_ && when()) {
+            posted_ = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        }
+        return false;
+    }
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        doneMs = double(clock.nsecsElapsed()) / 1e6;
+        return true;
+    }
+
+private:
+    QWidget& widget_;
+    bool posted_ = false;
+};
+
+// A child of BM_ClickTabRightAfterOpen: opens configuration `id` of `store` and clicks `tab` in the
+// first turn of the event loop after a plate of the drawn keyboard was first painted. Prints the
+// milliseconds from the click to the end of the window's first paint with the tab.
+int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTab tab, int argc, char** argv) {
+    QApplication application(argc, argv);
+    QuietDiagnostics quiet;
+    ChildWindow window(store);
+    ConfigurationView& editor = *window.app->contentView().editor();
+    SegmentedControl& picker = *editor.tabPicker();
+    PaintDone done(editor);
+    done.when = [&] { return picker.currentTag() == static_cast<int>(tab); };
+    // Before the plate's own paint code, which asks for the idle work: the click is queued ahead.
+    struct FirstPlatePaint : QObject {
+        std::function<void()> then;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (then && event->type() == QEvent::Paint && object->inherits("kq::DeviceView")) std::exchange(then, nullptr)();
+            return false;
+        }
+    } plate;
+    plate.then = [&] {
+        QTimer::singleShot(0, &application, [&] {
+            int index = 0;
+            while (index < picker.count() && picker.tag(index) != static_cast<int>(tab)) ++index;
+            const QPointF at = QRectF(picker.segmentRect(index)).center();
+            const QPointF global = picker.mapToGlobal(at);
+            done.clock.start();
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&picker, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&picker, &release);
+        });
+    };
+    application.installEventFilter(&plate);
+    if (!window.open(id)) return 1;
+    QElapsedTimer waited;
+    waited.start();
+    while (done.doneMs < 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    application.removeEventFilter(&plate);
+    if (done.doneMs < 0) return 1;
+    std::printf("%f\n", done.doneMs);
+    std::fflush(stdout);
+    return 0;
+}
+
 int visitChild(const std::filesystem::path& store, const Uuid& id, int argc, char** argv) {
     QApplication application(argc, argv);
     QuietDiagnostics quiet;
@@ -573,9 +710,11 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::string_view(argv[1]).starts_with("--start-child=")) {
         const std::string what(argv[1] + std::string_view("--start-child=").size());
         int childArgc = 1;
-        if (what == "open" || what == "parse" || what == "visit") {
+        if (what == "open" || what == "parse" || what == "visit" || what == "click-now") {
             const auto id = argc >= 4 ? Uuid::parse(argv[3]) : std::nullopt;
             if (!id) return 1;
+            if (what == "click-now")
+                return argc >= 5 ? clickNowChild(argv[2], *id, static_cast<SelectedTab>(std::stoi(argv[4])), childArgc, argv) : 1;
             if (what == "open") return openChild(argv[2], *id, childArgc, argv);
             if (what == "visit") return visitChild(argv[2], *id, childArgc, argv);
             return parseChild(argv[2], *id);
@@ -597,3 +736,4 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
