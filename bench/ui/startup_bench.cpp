@@ -175,7 +175,7 @@ void drainEvents() {
     while (dispatcher->processEvents(QEventLoop::AllEvents) && clock.elapsed() < 10'000);
 }
 
-// A person's pause between two clicks: what the window does meanwhile (work left for idle
+// A person's pause of 0.6 s between two clicks: what the window does meanwhile (work left for idle
 // moments) is done before the next one. Returns the longest the event loop was kept from a click
 // meanwhile, in ms: the gap between two turns of a timer that asks for every turn.
 double pauseAsAPerson() {
@@ -190,7 +190,7 @@ double pauseAsAPerson() {
     clock.start();
     beat.start();
     turns.start();
-    while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (clock.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     turns.stop();
     drainEvents();
     return longest;

@@ -304,13 +304,16 @@ void CustomizeKeyAndMacroKeyView::makePaletteAhead(Place place, const Configurat
     if (!palette) return;
     palette->hide();
     palette->resize(area_->size());
-    QImage sight(palette->size().boundedTo(QSize(4096, 4096)), QImage::Format_ARGB32_Premultiplied);
-    sight.setDevicePixelRatio(devicePixelRatioF());
-    if (!sight.isNull()) {
+    keepPalette(choice, palette);
+    // Drawn in a piece of its own: each piece keeps a click waiting no longer than it takes.
+    workAhead(palette, [this, palette] {
+        if (palette->isVisible() || !palette->parentWidget()) return;
+        QImage sight(palette->size().boundedTo(QSize(4096, 4096)), QImage::Format_ARGB32_Premultiplied);
+        sight.setDevicePixelRatio(devicePixelRatioF());
+        if (sight.isNull()) return;
         QPainter painter(&sight);
         palette->render(&painter);
-    }
-    keepPalette(choice, palette);
+    });
 }
 
 void CustomizeKeyAndMacroKeyView::keepPalette(const Choice& choice, QWidget* palette) {
