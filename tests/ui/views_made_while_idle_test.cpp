@@ -242,6 +242,37 @@ private slots:
         f.settle();
         QCOMPARE(rows.orderedKeys(RowIndex::row1).size(), before + 1);
     }
+
+    // The idle work waits until the user has left the window alone a moment: right after a
+    // configuration opens nothing of it has run, a click meanwhile puts it off, and a pause lets
+    // it run.
+    void idleWorkWaitsForAQuietMoment() {
+        Animations::Disabled still;
+        AppFixture f;
+        f.views = HostedViews::standard();
+        const auto ids = f.seedConfigurations({AppFixture::templateConfiguration(SelectedTab::remap),
+                                               AppFixture::templateConfiguration(SelectedTab::remap)});
+        f.start();
+        QWidget& window = f.app->window();
+        window.move(0, 0);
+        window.resize(1440, 900);
+        f.clickRow(ids[0]);
+        finishWorkAhead();
+        f.clickRow(ids[1]);
+        const auto made = [&] { return canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main) != nullptr; };
+        QVERIFY(!made());
+        QTest::qWait(180);
+        // A click on a key of the keyboard puts the work off again.
+        KeyboardKeyView* key = nullptr;
+        for (auto* cell : canvasOf(window)->findChildren<KeyboardKeyView*>())
+            if (cell->isVisible()) key = cell;
+        QVERIFY(key);
+        pointerClick(screenPoint(key, key->keytopRect()));
+        QTest::qWait(120);
+        QVERIFY(!made());
+        QTRY_VERIFY(made());
+        QVERIFY(!canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main)->isVisible());
+    }
 };
 
 QTEST_MAIN(ViewsMadeWhileIdleTest)
