@@ -1,6 +1,7 @@
-// The drawn keyboard: the first paint of the remap tab on the 221-key start template (budget
-// 100 ms), and the repaint that one edit causes on the largest configuration (budget 16 ms, one
-// frame). Offscreen; build in release for real numbers.
+// The drawn keyboard: the first paint of the remap tab on the 221-key start template, and the
+// repaint that one edit causes on the largest configuration, through the view as it repaints on
+// screen. Budget (DESIGN.md): after one edit on the largest configuration, the repaint it causes
+// ≤ 8 ms (half a frame). Offscreen; build in release for real numbers.
 
 #include <benchmark/benchmark.h>
 
@@ -8,11 +9,19 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "../LargestConfiguration.h"
 #include "app/ViewContext.h"
 #include "app/ViewModel.h"
 #include "app/support/ModelWatcher.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "model/actions/WithModifier.h"
 #include "model/document/Configuration.h"
+#include "model/document/Keymap.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
 #include "platform/Animations.h"
@@ -57,6 +66,8 @@ static void BM_CanvasFirstPaintStartTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasFirstPaintStartTemplate)->Unit(benchmark::kMillisecond);
 
+// The source legend of one key changed back and forth between two texts (its keycap's text is
+// laid out once for each).
 static void BM_CanvasRepaintAfterOneEditLargest(benchmark::State& state) {
     auto configuration = bench::largestConfiguration();
     auto key = configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front();
@@ -74,3 +85,35 @@ static void BM_CanvasRepaintAfterOneEditLargest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CanvasRepaintAfterOneEditLargest)->Unit(benchmark::kMillisecond);
+
+// A change of the legends the drawn keyboard shows, repainted through the view: the tap legend of
+// one key (argument 1), or of every key of the shown layer at once (366), each time to a text no
+// keycap showed before, so the keycaps' texts are laid out afresh as after a user's edit. Timed:
+// the views following the change and the window's repaint of what it changed.
+static void BM_RepaintDrawnKeyboardAfterLegendChange(benchmark::State& state) {
+    auto configuration = bench::largestConfiguration();
+    CanvasContext c(configuration);
+    const auto selections = configuration->selections();
+    std::vector<std::shared_ptr<ToDetail>> targets;
+    for (const auto& key : configuration->keymap()->enabledKeysWithoutSpacers())
+        targets.push_back(key->toDetail(selections->condition(), selections->layer()));
+    targets.resize(std::min<std::size_t>(targets.size(), std::size_t(state.range(0))));
+    AllDeviceView view(c.context);
+    view.resize(3200, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    WithModifier none;
+    int text = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& target : targets)
+            target->applyTap(OutputAndDisplay(ToKeycode::LetterKeys::q, "Q" + std::to_string(++text), false, Layer::layer0),
+                             none);
+        state.ResumeTiming();
+        c.watcher.flush();
+        // The paint events the change asked for.
+        QCoreApplication::processEvents();
+    }
+    state.counters["keys"] = double(targets.size());
+}
+BENCHMARK(BM_RepaintDrawnKeyboardAfterLegendChange)->Arg(1)->Arg(366)->Unit(benchmark::kMillisecond); // budget: <= 8 ms

@@ -1,7 +1,9 @@
-// Switching the editor tab on the largest configuration, with every real view in the frames
-// (budget 25 ms): the views that leave are hidden, those that enter are shown and laid out, and
-// the window paints its frame into its backing store, as it does on screen. Offscreen; build in
-// release for real numbers.
+// Switching the editor tab on the largest configuration, with every real view in the frames: the
+// views that leave are hidden, those that enter are shown and laid out, and the window paints its
+// frame into its backing store, as it does on screen. These are the switches between tabs shown
+// before; the first visit of each tab, in the real window of a fresh process, is
+// BM_FirstEditorTabVisit (startup_bench.cpp). Budget (DESIGN.md): switching editor tab ≤ 25 ms.
+// Offscreen; build in release for real numbers.
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +51,7 @@ static void BM_SwitchEditorTab(benchmark::State& state) {
             watcher.flush();
         };
         // Each tab's views made once before timing: the switches measured are those between built
-        // views, which a user makes all the time (the first showing of each tab is a one-off).
+        // views, which a user makes all the time (first visits: BM_FirstEditorTabVisit).
         for (SelectedTab tab : tabs) {
             switchTo(tab);
             QCoreApplication::processEvents();

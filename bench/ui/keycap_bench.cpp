@@ -1,7 +1,10 @@
-// Painting keycaps: a whole largest keyboard of 366 keycaps with the remap tab's legends (tap
-// label with a modifier block, corner source legend, two layer-overview slots), one of them
-// selected with its glow, into a canvas-sized image. A canvas repaint after an edit has a frame
-// (16 ms) for all of it.
+// The keycap painter alone: a whole largest keyboard of 366 keycaps with the remap tab's legends
+// (tap label with a modifier block, corner source legend, two layer-overview slots), one of them
+// selected with its glow, into a canvas-sized image. The same keycaps every time, so every cache
+// of the painter answers: this is the painter's floor. What a user meets, the drawn keyboard
+// repainted after its legends change, is BM_RepaintDrawnKeyboardAfterLegendChange
+// (canvas_bench.cpp). Budget (DESIGN.md): after one edit on the largest configuration, the
+// repaint it causes ≤ 8 ms (half a frame).
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The macro editor: switching the palette panel between the user macro grid and the built-in
-// macro page (budget: a palette switch <= 50 ms), and the step editor's repaint after one step is
-// inserted into a long macro (budget: one frame, <= 16 ms).
+// macro page (budget, DESIGN.md: switching palette ≤ 25 ms), and the step editor's repaint after
+// one step is inserted into a long macro (budget: one frame, <= 16 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +78,7 @@ static void BM_SwitchMacroPalette(benchmark::State& state) {
         panel.render(&painter);
     }
 }
-BENCHMARK(BM_SwitchMacroPalette)->Unit(benchmark::kMillisecond); // budget: <= 50 ms
+BENCHMARK(BM_SwitchMacroPalette)->Unit(benchmark::kMillisecond); // budget: <= 25 ms
 
 static void BM_InsertStepAndRepaint(benchmark::State& state) {
     MacroBenchContext bench(1, 100);

@@ -1,6 +1,6 @@
 // The palettes of the device-edit tab: opening the "All" palette (333 source keys, drawn once) and
-// switching the panel from one source palette to another, each within the 50 ms of a palette
-// switch.
+// switching the panel from one source palette to another. Budget (DESIGN.md): switching palette
+// ≤ 25 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +50,7 @@ static void BM_OpenAllSourceKeysPalette(benchmark::State& state) {
         benchmark::DoNotOptimize(palette.grid()->cellCount());
     }
 }
-BENCHMARK(BM_OpenAllSourceKeysPalette)->Unit(benchmark::kMillisecond); // budget: <= 50 ms
+BENCHMARK(BM_OpenAllSourceKeysPalette)->Unit(benchmark::kMillisecond); // budget: <= 25 ms
 
 static void BM_SwitchSourcePalette(benchmark::State& state) {
     PaletteBenchContext bench;
@@ -66,4 +66,4 @@ static void BM_SwitchSourcePalette(benchmark::State& state) {
         paint(panel, image);
     }
 }
-BENCHMARK(BM_SwitchSourcePalette)->Unit(benchmark::kMillisecond); // budget: <= 50 ms
+BENCHMARK(BM_SwitchSourcePalette)->Unit(benchmark::kMillisecond); // budget: <= 25 ms

@@ -1,10 +1,12 @@
 // The window with its standard views over a store of twenty configurations, one of them the
-// largest: the time from opening the store to the window's first paint, and opening the largest
+// largest: the time from opening the store to the window's first paint, opening the largest
 // configuration (store read, decode, first paint of the editor frame) with the memory it leaves
-// resident. Runs offscreen; build in release for real numbers.
+// resident, and the first visit of each editor tab with it open. Runs offscreen; build in release
+// for real numbers.
 //
-// The store file is written by a child process before the window's process builds anything, so
-// the resident memory measured here is that of opening, not of making the largest configuration.
+// The store files are written by a child process before the window's process builds anything.
+// Opening the largest and visiting its tabs are each measured in a fresh process of their own, as
+// a user meets them: every cache cold, and the resident memory that of this work alone.
 
 #include <benchmark/benchmark.h>
 
@@ -12,32 +14,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "../LargestConfiguration.h"
-#include "app/library/ConfigurationListModel.h"
-#include "app/library/ConfigurationListView.h"
 #include "../QuietDiagnostics.h"
 #include "app/ConfigurationView.h"
 #include "app/ContentView.h"
 #include "app/HostedViews.h"
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"
+#include "app/SidebarView.h"
 #include "app/ViewModel.h"
 #include "app/support/ApplicationSetUp.h"
 #include "app/library/ConfigurationListModel.h"
@@ -46,6 +53,9 @@
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
+#include "platform/Animations.h"
+#include "platform/SegmentedControl.h"
+#include "platform/SlideTransition.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 
@@ -63,13 +73,18 @@ std::shared_ptr<Configuration> smallConfiguration(const std::string& name) {
                                        KeycodeRegion::ANSI, std::make_shared<DeviceSections>(DeviceSet{Devices::main})));
 }
 
-// A store file with nineteen small configurations and the largest.
+// Store files with nineteen small configurations and the largest, one for each editor tab the
+// largest opens in.
 struct TwentyConfigurations {
     QTemporaryDir dir;
-    std::filesystem::path path;
+    std::filesystem::path path; // the largest opens in the remap tab
     Uuid largest;
 
-    // Writes the store in a child process; false when that failed.
+    std::filesystem::path pathOpeningIn(SelectedTab tab) const {
+        return path.parent_path() / ("opens-in-" + std::to_string(static_cast<int>(tab))) / path.filename();
+    }
+
+    // Writes the stores in a child process; false when that failed.
     bool make() {
         path = std::filesystem::path(dir.path().toStdString()) / "configurations.sqlite";
         const std::filesystem::path idFile = path.parent_path() / "largest.id";
@@ -79,11 +94,20 @@ struct TwentyConfigurations {
         if (child == 0) {
             int status = 1;
             try {
-                ConfigurationStore store(path);
-                ConfigurationLibrary library(store);
-                for (int i = 1; i < 20; ++i) library.insert(smallConfiguration("Layout " + std::to_string(i)));
                 auto big = bench::largestConfiguration();
-                library.insert(big);
+                auto write = [&](const std::filesystem::path& file) {
+                    std::filesystem::create_directories(file.parent_path());
+                    ConfigurationStore store(file);
+                    ConfigurationLibrary library(store);
+                    for (int i = 1; i < 20; ++i) library.insert(smallConfiguration("Layout " + std::to_string(i)));
+                    library.insert(big);
+                };
+                big->selections()->setTab(SelectedTab::remap);
+                write(path);
+                for (SelectedTab tab : allSelectedTabs()) {
+                    big->selections()->setTab(tab);
+                    write(pathOpeningIn(tab));
+                }
                 std::ofstream(idFile) << big->id().text();
                 status = 0;
             } catch (...) {
@@ -123,12 +147,13 @@ bool waitFor(const bool& flag) {
     return flag;
 }
 
-// The process's resident memory now, and its peak, in MB (Linux).
+// The process's resident memory now, and its peak, in MB of 1,000,000 bytes as the budgets count
+// them (Linux reports kB of 1,024 bytes).
 double residentMB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) * 1024.0 / 1e6;
     }
     return 0.0;
 }
@@ -140,6 +165,96 @@ KeyquiltApp::Options standardOptions(const std::filesystem::path& path) {
     return options;
 }
 
+// Delivers every event that is due (posted events, zero-delay timers, layouts, paints) and those
+// they post in turn, until none is left.
+void drainEvents() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QElapsedTimer clock;
+    clock.start();
+    do QCoreApplication::sendPostedEvents();
+    while (dispatcher->processEvents(QEventLoop::AllEvents) && clock.elapsed() < 10'000);
+}
+
+// A person's pause of 0.6 s between two clicks: what the window does meanwhile (work left for idle
+// moments) is done before the next one. Returns the longest the event loop was kept from a click
+// meanwhile, in ms: the gap between two turns of a timer that asks for every turn.
+double pauseAsAPerson() {
+    QElapsedTimer clock, beat;
+    double longest = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(beat.nsecsElapsed()) / 1e6);
+        beat.start();
+    });
+    clock.start();
+    beat.start();
+    turns.start();
+    while (clock.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    turns.stop();
+    drainEvents();
+    return longest;
+}
+
+// Runs this program again as `--start-child=WHAT ARGUMENTS...` and returns the numbers the child
+// printed; none when it failed.
+std::vector<double> runChild(const std::string& what, const std::vector<std::string>& arguments) {
+    std::string command = "/proc/" + std::to_string(getpid()) + "/exe --start-child=" + what;
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    std::fflush(nullptr);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::vector<double> numbers;
+    double number = 0;
+    while (std::fscanf(pipe, "%lf", &number) == 1) numbers.push_back(number);
+    return pclose(pipe) == 0 ? numbers : std::vector<double>{};
+}
+
+// A child's window over a copy of a store (so what it saves on quit changes nothing the next child
+// reads), shown at 1,440 by 900 with its inspector, as Keyquilt's main() sets the application up.
+struct ChildWindow {
+    const FontListReader fonts;
+    QTemporaryDir scratch;
+    std::unique_ptr<KeyquiltApp> app;
+
+    explicit ChildWindow(const std::filesystem::path& store) {
+        const std::filesystem::path copy = std::filesystem::path(scratch.path().toStdString()) / store.filename();
+        std::filesystem::copy_file(store, copy);
+        setUpApplication();
+        app = std::make_unique<KeyquiltApp>(standardOptions(copy));
+        app->window().resize(1440, 900);
+        app->contentView().setInspectorPresented(true);
+        PaintWatch shown;
+        app->window().installEventFilter(&shown);
+        app->show();
+        waitFor(shown.painted);
+        app->window().removeEventFilter(&shown);
+        drainEvents();
+    }
+
+    // Selects the configuration's row in the list, as a click on it does; false when the editor
+    // was not painted with it.
+    bool open(const Uuid& id) {
+        PaintWatch painted;
+        ConfigurationView& editor = *app->contentView().editor();
+        editor.installEventFilter(&painted);
+        app->contentView().list()->selectionModel()->select(app->listModel().indexOf(id),
+                                                            QItemSelectionModel::ClearAndSelect);
+        const bool opened = waitFor(painted.painted) && !app->viewModel().isPlaceholder() && !editor.showsIntroduction();
+        editor.removeEventFilter(&painted);
+        return opened;
+    }
+};
+
+const char* tabName(SelectedTab tab) {
+    switch (tab) {
+    case SelectedTab::macro: return "macro";
+    case SelectedTab::deviceEdit: return "deviceEdit";
+    case SelectedTab::remap: return "remap";
+    case SelectedTab::combo: return "combo";
+    }
+    return "";
+}
 
 } // namespace
 
@@ -236,9 +351,6 @@ static void BM_ClickTemplateRowToRemapPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_ClickTemplateRowToRemapPainted)->Unit(benchmark::kMillisecond)->UseRealTime(); // budget: <= 50 ms
 
-namespace {
-} // namespace
-
 // Opening the store, listing the twenty configurations and showing the window, up to the first
 // paint of the configuration list. No document may be decoded on the way.
 static void BM_StartToFirstPaint(benchmark::State& state) {
@@ -265,84 +377,139 @@ static void BM_StartToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Selecting the largest configuration in the shown window: its row read from the store, decoded,
-// and the editor frame laid out around it up to its first paint. Budget: at most nlohmann's parse
-// of the row's bytes (both cold), and at most 100 MB resident once it is open.
+// Selecting the largest configuration in the shown window, in a fresh process each time: its row
+// read from the store, decoded, and the editor frame laid out around it up to its first paint,
+// with every cache cold. Against it, alternately, nlohmann's parse of the row's bytes as read
+// from the store, also in a fresh process. Budget (DESIGN.md): open the largest configuration from
+// the store ≤ 1.0 × nlohmann's parse of its stored bytes (cold against cold), ≤ 100 MB resident
+// with it open (its remap tab shown, measured in that process alone, after a person's pause in
+// which the window does its idle work). Also reported: the resident memory once the decoded
+// configuration reached the window, before any view of it was made (what the model and the store
+// keep), and the longest the window's event loop was busy at a stretch in the pause after the open,
+// where it does its idle work piece by piece (a click that comes meanwhile waits that long at most
+// before its own work starts).
 static void BM_OpenLargest(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
-    QuietDiagnostics quiet;
-    double openedMs = 0;
-    double loadedMs = 0;
-    double residentBefore = 0;
-    double residentAfter = 0;
+    const std::string store = fixture.path.string();
+    const std::string id = fixture.largest.text();
+    double openedMs = 0, loadedMs = 0, parseMs = 0, residentBefore = 0, residentDecoded = 0, resident = 0, peak = 0,
+           storedMB = 0, stall = 0;
     for (auto _ : state) {
+        const std::vector<double> opened = runChild("open", {store, id});
         state.PauseTiming();
-        auto app = std::make_unique<KeyquiltApp>(standardOptions(fixture.path));
-        app->window().resize(1280, 800);
-        PaintWatch shown;
-        app->window().installEventFilter(&shown);
-        app->show();
-        waitFor(shown.painted);
-        QCoreApplication::processEvents();
-        PaintWatch editorPainted;
-        ConfigurationView& editor = *app->contentView().editor();
-        editor.installEventFilter(&editorPainted);
-        ConfigurationListView& list = *app->contentView().list();
-        const QModelIndex row = app->listModel().indexOf(fixture.largest);
-        residentBefore = residentMB("VmRSS:");
-        QElapsedTimer clock;
-        // Read and decoded: the view model is handed the configuration.
-        QObject::connect(&app->viewModel(), &ViewModel::configurationChanged, &editor,
-                         [&] { loadedMs += double(clock.nsecsElapsed()) / 1e6; });
-        clock.start();
+        const std::vector<double> parsed = runChild("parse", {store, id});
         state.ResumeTiming();
-
-        list.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
-        if (!waitFor(editorPainted.painted) || app->viewModel().isPlaceholder() || editor.showsIntroduction()) {
-            state.SkipWithError("the largest configuration did not open");
+        if (opened.size() != 7 || parsed.size() != 2) {
+            state.SkipWithError("a child did not open the largest configuration");
             break;
         }
-
-        state.PauseTiming();
-        openedMs += double(clock.nsecsElapsed()) / 1e6;
-        residentAfter = residentMB("VmRSS:");
-        app.reset();
-        QCoreApplication::processEvents();
-        malloc_trim(0); // what the last window freed goes back, so each opening is measured alike
-        state.ResumeTiming();
+        openedMs += opened[0];
+        loadedMs += opened[1];
+        residentBefore = std::max(residentBefore, opened[2]);
+        resident = std::max(resident, opened[3]);
+        peak = std::max(peak, opened[4]);
+        residentDecoded = std::max(residentDecoded, opened[5]);
+        stall = std::max(stall, opened[6]);
+        parseMs += parsed[0];
+        storedMB = parsed[1];
+        state.SetIterationTime(opened[0] / 1000.0);
     }
-    if (state.iterations() == 0) return;
-    const double peak = residentMB("VmHWM:");
-
-    // The reference, read only now so that it takes no memory above: nlohmann's parse of the
-    // row's bytes, read from the store as opening reads them, cold as the opening was (what
-    // earlier parses freed given back first), one parse per opening.
-    const auto coding = ConfigurationStore(fixture.path).loadCoding(fixture.largest);
-    if (!coding) {
-        state.SkipWithError("the largest configuration is not stored");
-        return;
-    }
-    double parseMs = 0;
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-        malloc_trim(0);
-        QElapsedTimer clock;
-        clock.start();
-        auto stored = ConfigurationStore(fixture.path).loadCoding(fixture.largest);
-        auto json = nlohmann::json::parse(*stored);
-        benchmark::DoNotOptimize(json);
-        parseMs += double(clock.nsecsElapsed()) / 1e6;
-    }
-    parseMs /= double(state.iterations());
-    const double meanMs = openedMs / double(state.iterations());
-    state.counters["storedMB"] = double(coding->size()) / 1e6;
-    state.counters["parseMs"] = parseMs;
-    state.counters["readAndDecodeMs"] = loadedMs / double(state.iterations());
-    state.counters["xParse"] = meanMs / parseMs; // budget: <= 1.0
+    if (state.iterations() == 0 || parseMs <= 0) return;
+    const double n = double(state.iterations());
+    state.counters["storedMB"] = storedMB;
+    state.counters["parseMs"] = parseMs / n;
+    state.counters["readAndDecodeMs"] = loadedMs / n;
+    state.counters["xParse"] = openedMs / parseMs; // budget: <= 1.0
     state.counters["residentBeforeMB"] = residentBefore;
-    state.counters["residentMB"] = residentAfter; // budget: <= 100
+    state.counters["residentDecodedMB"] = residentDecoded;
+    state.counters["residentMB"] = resident; // budget: <= 100 (the most of any run)
     state.counters["peakResidentMB"] = peak;
+    state.counters["idleWorkStallMs"] = stall; // the most of any run
 }
-BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The first visit of each editor tab with the largest configuration open, in the real window with
+// its inspector: a click on the tab up to the window painted with the tab's views, built the
+// first time. Each iteration opens the largest once in each tab, in a fresh process, and visits
+// the other three from there, so every tab is met first from each of the others. Reported: the
+// mean first visit of each tab and the worst of all, and the resident memory with the remap tab
+// open and after all four tabs were visited. Budget (DESIGN.md): switching editor tab ≤ 25 ms,
+// the first visit included; ≤ 100 MB resident with the largest configuration open (remap tab), and
+// ≤ 125 MB once every tab was visited. The views slide as on screen: timed up to the switch's
+// first frame, the one in which the tab's views are made and laid out.
+static void BM_FirstEditorTabVisit(benchmark::State& state) {
+    auto& fixture = *TwentyConfigurations::shared();
+    const std::string id = fixture.largest.text();
+    std::array<double, 4> firstMs{};
+    std::array<int, 4> visits{};
+    double worst = 0, remapResident = 0, allResident = 0;
+    for (auto _ : state) {
+        double iterationMs = 0;
+        for (SelectedTab start : allSelectedTabs()) {
+            // Prints the resident memory as opened, then each tab visited with its time, then the
+            // resident memory once all were visited.
+            const std::vector<double> run = runChild("visit", {fixture.pathOpeningIn(start).string(), id});
+            if (run.size() != 1 + 2 * 3 + 1) {
+                state.SkipWithError("a child did not visit every tab");
+                return;
+            }
+            for (std::size_t i = 0; i < 3; ++i) {
+                const auto tab = static_cast<std::size_t>(run[1 + 2 * i]);
+                const double ms = run[2 + 2 * i];
+                firstMs.at(tab) += ms;
+                ++visits.at(tab);
+                worst = std::max(worst, ms);
+                iterationMs += ms;
+            }
+            if (start == SelectedTab::remap) {
+                remapResident = std::max(remapResident, run[0]);
+                allResident = std::max(allResident, run[7]);
+            }
+        }
+        state.SetIterationTime(iterationMs / 12.0 / 1000.0);
+    }
+    for (SelectedTab tab : allSelectedTabs()) {
+        const auto i = static_cast<std::size_t>(tab);
+        if (visits[i] > 0) state.counters[std::string(tabName(tab)) + "FirstMs"] = firstMs[i] / visits[i];
+    }
+    state.counters["worstFirstMs"] = worst;          // budget: <= 25
+    state.counters["remapResidentMB"] = remapResident; // budget: <= 100
+    state.counters["allTabsResidentMB"] = allResident; // budget: <= 125
+}
+BENCHMARK(BM_FirstEditorTabVisit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A click on another editor tab right after the largest configuration opened in the remap tab,
+// before the window did any of its idle work: the click comes in the first turn of the event loop
+// after the drawn keyboard's first paint, with that work still waiting. Each tab is clicked in a
+// fresh process of its own; timed from the click to the end of the window's first paint with the
+// tab's views, whatever of the idle work the event loop runs first. Budget (DESIGN.md): switching
+// editor tab ≤ 25 ms, the first visit included. The views slide as on screen: timed up to the
+// switch's first frame.
+static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
+    auto& fixture = *TwentyConfigurations::shared();
+    const std::string store = fixture.path.string();
+    const std::string id = fixture.largest.text();
+    std::array<double, 4> clickMs{};
+    double worst = 0;
+    for (auto _ : state) {
+        double iterationMs = 0;
+        for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo}) {
+            const std::vector<double> run = runChild("click-now", {store, id, std::to_string(static_cast<int>(tab))});
+            if (run.size() != 1) {
+                state.SkipWithError("a child did not show the tab");
+                return;
+            }
+            clickMs.at(static_cast<std::size_t>(tab)) += run[0];
+            worst = std::max(worst, run[0]);
+            iterationMs += run[0];
+        }
+        state.SetIterationTime(iterationMs / 3.0 / 1000.0);
+    }
+    for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo})
+        state.counters[std::string(tabName(tab)) + "Ms"] = clickMs[static_cast<std::size_t>(tab)] / double(state.iterations());
+    state.counters["worstMs"] = worst; // budget: <= 25
+}
+BENCHMARK(BM_ClickTabRightAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // A child of BM_StartEmptyStoreToFirstPaint: starts Keyquilt over an empty store in `folder`, or a
 // minimal Qt Widgets window, and prints the milliseconds from entering main() to the first paint.
@@ -374,11 +541,185 @@ int startChild(const std::string& what, const std::string& folder, int argc, cha
     return ms < 0 ? 1 : 0;
 }
 
+// A child of BM_OpenLargest: opens configuration `id` of `store` in the shown window and prints the
+// milliseconds up to the editor's first paint, those up to the decoded configuration reaching the
+// view model, the resident memory before and after (settled) and at the peak, in MB, the resident
+// memory as the decoded configuration reached the view model, and the longest stall of the event
+// loop in the pause after the open, in ms.
+int openChild(const std::filesystem::path& store, const Uuid& id, int argc, char** argv) {
+    QApplication application(argc, argv);
+    QuietDiagnostics quiet;
+    ChildWindow window(store);
+    const double before = residentMB("VmRSS:");
+    QElapsedTimer clock;
+    double loadedMs = -1, decoded = 0;
+    QObject::connect(&window.app->viewModel(), &ViewModel::configurationChanged, &application, [&] {
+        loadedMs = double(clock.nsecsElapsed()) / 1e6;
+        decoded = residentMB("VmRSS:");
+    });
+    clock.start();
+    if (!window.open(id)) return 1;
+    const double openedMs = double(clock.nsecsElapsed()) / 1e6;
+    const double stall = pauseAsAPerson();
+    std::printf("%f %f %f %f %f %f %f\n", openedMs, loadedMs, before, residentMB("VmRSS:"), residentMB("VmHWM:"), decoded,
+                stall);
+    std::fflush(stdout);
+    return 0;
+}
+
+// A child of BM_OpenLargest: reads the row of `id` from `store` as opening reads it and parses its
+// bytes with nlohmann::json; prints the milliseconds and the bytes' size in MB.
+int parseChild(const std::filesystem::path& store, const Uuid& id) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto stored = ConfigurationStore(store).loadCoding(id);
+    if (!stored) return 1;
+    auto json = nlohmann::json::parse(*stored);
+    benchmark::DoNotOptimize(json);
+    std::printf("%f %f\n", double(clock.nsecsElapsed()) / 1e6, double(stored->size()) / 1e6);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Clicks `tab` on the editor's tab picker, as a person does (press and release on its segment),
+// and returns the milliseconds up to the window painted with the tab's views; -1 when the tab did
+// not show. Not inlined, so a profiler can collect it alone.
+[[gnu::noinline]] static double clickTab(ConfigurationView& editor, SelectedTab tab) {
+    SegmentedControl& picker = *editor.tabPicker();
+    int index = 0;
+    while (index < picker.count() && picker.tag(index) != static_cast<int>(tab)) ++index;
+    const QPointF at = QRectF(picker.segmentRect(index)).center();
+    const QPointF global = picker.mapToGlobal(at);
+    PaintWatch painted;
+    editor.installEventFilter(&painted);
+    QElapsedTimer clock;
+    clock.start();
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&picker, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&picker, &release);
+    drainEvents();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    editor.removeEventFilter(&painted);
+    return painted.painted && editor.tabPicker()->currentTag() == static_cast<int>(tab) ? ms : -1;
+}
+
+// A child of BM_FirstEditorTabVisit: opens configuration `id` of `store`, whose tab is stored with
+// it, and clicks each other tab in turn. Prints the resident memory (MB) once it is open, each tab
+// visited and the milliseconds from its click to the window painted, and the resident memory
+// once every tab was visited.
+// Flags, by the time it is delivered, that the window finished the paint in which `widget` was
+// painted: a posted event, which the event loop delivers once that paint is done.
+class PaintDone : public QObject {
+public:
+    explicit PaintDone(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
+    ~PaintDone() override { widget_.removeEventFilter(this); }
+    std::function<bool()> when = [] { return true; }; // a paint that counts
+    QElapsedTimer clock;
+    double doneMs = -1;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !posted_ && when()) {
+            posted_ = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        }
+        return false;
+    }
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        doneMs = double(clock.nsecsElapsed()) / 1e6;
+        return true;
+    }
+
+private:
+    QWidget& widget_;
+    bool posted_ = false;
+};
+
+// A child of BM_ClickTabRightAfterOpen: opens configuration `id` of `store` and clicks `tab` in the
+// first turn of the event loop after a plate of the drawn keyboard was first painted. Prints the
+// milliseconds from the click to the end of the window's first paint with the tab.
+int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTab tab, int argc, char** argv) {
+    QApplication application(argc, argv);
+    QuietDiagnostics quiet;
+    ChildWindow window(store);
+    ConfigurationView& editor = *window.app->contentView().editor();
+    SegmentedControl& picker = *editor.tabPicker();
+    PaintDone done(editor);
+    done.when = [&] { return picker.currentTag() == static_cast<int>(tab); };
+    // Before the plate's own paint code, which asks for the idle work: the click is queued ahead.
+    struct FirstPlatePaint : QObject {
+        std::function<void()> then;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (then && event->type() == QEvent::Paint && object->inherits("kq::DeviceView")) std::exchange(then, nullptr)();
+            return false;
+        }
+    } plate;
+    plate.then = [&] {
+        QTimer::singleShot(0, &application, [&] {
+            int index = 0;
+            while (index < picker.count() && picker.tag(index) != static_cast<int>(tab)) ++index;
+            const QPointF at = QRectF(picker.segmentRect(index)).center();
+            const QPointF global = picker.mapToGlobal(at);
+            done.clock.start();
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&picker, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&picker, &release);
+        });
+    };
+    application.installEventFilter(&plate);
+    if (!window.open(id)) return 1;
+    QElapsedTimer waited;
+    waited.start();
+    while (done.doneMs < 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    application.removeEventFilter(&plate);
+    if (done.doneMs < 0) return 1;
+    std::printf("%f\n", done.doneMs);
+    std::fflush(stdout);
+    return 0;
+}
+
+int visitChild(const std::filesystem::path& store, const Uuid& id, int argc, char** argv) {
+    QApplication application(argc, argv);
+    QuietDiagnostics quiet;
+    ChildWindow window(store);
+    if (!window.open(id)) return 1;
+    pauseAsAPerson();
+    std::printf("%f", residentMB("VmRSS:"));
+    ConfigurationView& editor = *window.app->contentView().editor();
+    const SelectedTab first = window.app->viewModel().configuration()->selections()->tab();
+    for (SelectedTab tab : allSelectedTabs()) {
+        if (tab == first) continue;
+        const double ms = clickTab(editor, tab);
+        if (ms < 0) return 1;
+        std::printf(" %d %f", static_cast<int>(tab), ms);
+        // The tab's views slide in, as on screen, before the next click.
+        QElapsedTimer sliding;
+        sliding.start();
+        while (isSliding(&editor) && sliding.elapsed() < 5'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        pauseAsAPerson();
+    }
+    std::printf(" %f\n", residentMB("VmRSS:"));
+    std::fflush(stdout);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 3 && std::string_view(argv[1]).starts_with("--start-child=")) {
+        const std::string what(argv[1] + std::string_view("--start-child=").size());
         int childArgc = 1;
-        return startChild(std::string(argv[1] + std::string_view("--start-child=").size()), argv[2], childArgc, argv);
+        if (what == "open" || what == "parse" || what == "visit" || what == "click-now") {
+            const auto id = argc >= 4 ? Uuid::parse(argv[3]) : std::nullopt;
+            if (!id) return 1;
+            if (what == "click-now")
+                return argc >= 5 ? clickNowChild(argv[2], *id, static_cast<SelectedTab>(std::stoi(argv[4])), childArgc, argv) : 1;
+            if (what == "open") return openChild(argv[2], *id, childArgc, argv);
+            if (what == "visit") return visitChild(argv[2], *id, childArgc, argv);
+            return parseChild(argv[2], *id);
+        }
+        return startChild(what, argv[2], childArgc, argv);
     }
     // Before anything else of the process is built: the store is written by a child.
     TwentyConfigurations fixture;
@@ -395,3 +736,4 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+

@@ -1,6 +1,6 @@
 // The target palettes of the remap tab: switching the panel from one target palette to another
 // (the "All" grid of 363 keys among them), and a click on a target key with the walk it causes,
-// on the full-size template.
+// on the full-size template. Budget (DESIGN.md): switching palette ≤ 25 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +50,7 @@ static void BM_SwitchTargetPalette(benchmark::State& state) {
         panel.render(&painter);
     }
 }
-BENCHMARK(BM_SwitchTargetPalette)->Unit(benchmark::kMillisecond); // budget: <= 50 ms
+BENCHMARK(BM_SwitchTargetPalette)->Unit(benchmark::kMillisecond); // budget: <= 25 ms
 
 static void BM_TapTargetKeyAndWalk(benchmark::State& state) {
     TargetBenchContext bench;

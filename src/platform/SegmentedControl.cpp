@@ -82,9 +82,8 @@ QSize SegmentedControl::sizeHint() const {
 // In a narrow column the segments give up most of their padding, and the short ones their share
 // of the room, before a label elides: the least width shows every label whole.
 QSize SegmentedControl::minimumSizeHint() const {
-    const QFontMetrics metrics(boldFont(font()));
     int sum = 0;
-    for (int i = 0; i < count(); ++i) sum += metrics.horizontalAdvance(segments_[i].label) + 2 * kMinPadding;
+    for (int need : labelNeeds()) sum += need;
     return {std::max(1, sum) + 2 * kInset, sizeHint().height()};
 }
 
@@ -93,10 +92,9 @@ QSize SegmentedControl::minimumSizeHint() const {
 // labels need, the short labels stay whole and the long ones share the rest and elide.
 std::vector<int> SegmentedControl::segmentWidths(int room) const {
     const int n = count();
-    std::vector<int> needs(std::size_t(n), 0);
-    const QFontMetrics metrics(boldFont(font()));
+    const std::vector<int>& needs = labelNeeds();
     int sum = 0;
-    for (int i = 0; i < n; ++i) sum += needs[std::size_t(i)] = metrics.horizontalAdvance(segments_[i].label) + 2 * kMinPadding;
+    for (int need : needs) sum += need;
     // The level the widths are filled up to (room ≥ sum) or cut down to (room < sum): the segments
     // furthest from it keep their own need, the others share what is left evenly.
     const bool fill = room >= sum;
@@ -126,6 +124,19 @@ std::vector<int> SegmentedControl::segmentWidths(int room) const {
         left = right;
     }
     return out;
+}
+
+const std::vector<int>& SegmentedControl::labelNeeds() const {
+    // Measured once per font: a paint asks for every segment's place, each from all the widths.
+    const QFont bold = boldFont(font());
+    const QString key = bold.key();
+    if (needsFont_ != key || needs_.size() != std::size_t(count())) {
+        const QFontMetrics metrics(bold);
+        needs_.clear();
+        for (const Segment& segment : segments_) needs_.push_back(metrics.horizontalAdvance(segment.label) + 2 * kMinPadding);
+        needsFont_ = key;
+    }
+    return needs_;
 }
 
 QRect SegmentedControl::segmentRect(int index) const {

@@ -64,11 +64,15 @@ private:
     QFont segmentFont(int index) const;
     QString shownLabel(int index) const;
     std::vector<int> segmentWidths(int room) const;
+    // Each label's width in the chosen segment's font with its least padding.
+    const std::vector<int>& labelNeeds() const;
 
     QVector<Segment> segments_;
     int current_ = -1;
     int pressed_ = -1;
     int hovered_ = -1;
+    mutable std::vector<int> needs_; // labelNeeds() for the font named by needsFont_
+    mutable QString needsFont_;
 };
 
 } // namespace kq

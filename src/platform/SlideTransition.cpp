@@ -1,5 +1,7 @@
 #include "platform/SlideTransition.h"
 
+#include <QBackingStore>
+#include <QImage>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -7,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -99,6 +102,40 @@ void finishRunning(const QList<Transition*>& running) {
     }
 }
 
+// The picture of `widget` as its window shows it now, copied from the window's backing store: a
+// view as large as the drawn keyboard takes longer to draw again than a tab switch has. Null where
+// the store cannot give it: a store that is not an image, a pixel ratio that is not whole, or a
+// part of the widget that an ancestor clips or that another widget lies over.
+QPixmap shownPicture(const QWidget* widget) {
+    QWidget* window = widget->window();
+    if (window == widget) return {};
+    QBackingStore* store = window->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return {};
+    const auto* image = static_cast<const QImage*>(device);
+    const qreal ratio = image->devicePixelRatio();
+    if (ratio < 1.0 || ratio != std::round(ratio)) return {};
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget* at = widget; at != window; at = at->parentWidget()) {
+        const QWidget* parent = at->parentWidget();
+        if (!parent) return {};
+        if (!QRect(parent->mapTo(window, QPoint(0, 0)), parent->size()).contains(area)) return {};
+        // Siblings later in the list are stacked above it.
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(at)) + 1; i > 0 && i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+                QRect(sibling->mapTo(window, QPoint(0, 0)), sibling->size()).intersects(area))
+                return {};
+        }
+    }
+    const QRect pixels(area.topLeft() * ratio, area.size() * ratio);
+    if (!image->rect().contains(pixels)) return {};
+    QPixmap picture = QPixmap::fromImage(image->copy(pixels));
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
 } // namespace
 
 SlideFadeEffect::SlideFadeEffect(QObject* parent) : QGraphicsEffect(parent) {}
@@ -177,9 +214,12 @@ void slideOut(QWidget* widget, SlideEdge edge, QWidget* over, const SlideTiming&
     if (!Animations::enabled() || !widget->isVisible() || widget->size().isEmpty()) return;
     if (!over) over = widget->parentWidget();
     if (!over) return;
-    // A widget still coming in leaves from where it is drawn now: finish it first.
+    // A widget still coming in leaves from where it is drawn now: finish it first, and draw it
+    // afresh, as the window has not shown it there yet. Else the window's own pixels of it serve.
+    const bool wasSliding = isSliding(widget);
     finishSlides(widget);
-    const QPixmap picture = widget->grab();
+    QPixmap picture = wasSliding ? QPixmap() : shownPicture(widget);
+    if (picture.isNull()) picture = widget->grab();
     auto* ghost = new SlideGhost(picture, slideOffset(edge, widget->size(), widget->layoutDirection()), over);
     ghost->setGeometry(QRect(widget->mapTo(over, QPoint(0, 0)), widget->size()));
     ghost->show();

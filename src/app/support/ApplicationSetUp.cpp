@@ -6,10 +6,12 @@
 
 #include "app/support/AppResources.h"
 #include "platform/AppStyle.h"
+#include "platform/FreedMemory.h"
 
 namespace kq {
 
 void setUpApplication() {
+    returnLargeBlocksWhenFreed();
     QApplication::setApplicationName(QStringLiteral("Keyquilt"));
     QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
     QApplication::setStyle(new AppStyle);

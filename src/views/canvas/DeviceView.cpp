@@ -16,6 +16,7 @@
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SystemColors.h"
+#include "platform/WorkAhead.h"
 
 namespace kq {
 
@@ -165,7 +166,31 @@ void DeviceView::openDeviceDetail() {
     else popover_->popup(this, plateRect().toAlignedRect(), Qt::BottomEdge);
 }
 
+void DeviceView::buildEditingControlsAhead() {
+    if (isDeviceEdit()) return;
+    const auto device = deviceRows();
+    for (Block block : kAllBlocks) {
+        const std::size_t i = index(block);
+        if (addViews_[i] || !blockPlace(block)) continue;
+        // As placeEditingControls() makes them, hidden until the deviceEdit tab shows them.
+        addViews_[i] = new RowsAddButtonView(context_, rowsOf(*device, block), this);
+        addViews_[i]->hide();
+    }
+}
+
+void DeviceView::queueEditingControlsAhead() {
+    if (editingAheadQueued_) return;
+    editingAheadQueued_ = true;
+    workAhead(this, [this] { buildEditingControlsAhead(); });
+}
+
 void DeviceView::paintEvent(QPaintEvent*) {
+    // The add strips of the deviceEdit tab are some hundred buttons on a large keyboard: made
+    // while the window is idle once it first shows the keyboard, the tab's first showing does not
+    // wait for them. Every plate's, also those scrolled out of sight, which are not painted.
+    if (!editingAheadQueued_ && parentWidget())
+        for (DeviceView* plate : parentWidget()->findChildren<DeviceView*>(Qt::FindDirectChildrenOnly))
+            plate->queueEditingControlsAhead();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plate = plateRect();

@@ -61,6 +61,9 @@ protected:
 private:
     static std::size_t index(Block block) { return static_cast<std::size_t>(block); }
     bool isDeviceEdit() const;
+    // Makes the add strips of the deviceEdit tab, hidden, while another tab is shown.
+    void buildEditingControlsAhead();
+    void queueEditingControlsAhead();
     const BlockPlace* blockPlace(Block block) const;
     double padding() const;
 
@@ -74,6 +77,7 @@ private:
     OnHoverButtonView* gear_ = nullptr;
     double buttonKeySize_ = 0.0;
     QPointer<PopoverFrame> popover_;
+    bool editingAheadQueued_ = false;
 };
 
 } // namespace kq

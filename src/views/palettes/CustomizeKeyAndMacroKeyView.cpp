@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -16,6 +18,7 @@
 #include "platform/FreshOnReturn.h"
 #include "platform/LayoutHold.h"
 #include "platform/SegmentedControl.h"
+#include "platform/WorkAhead.h"
 #include "views/palettes/core/PaletteTabLabels.h"
 #include "views/widgets/PopoverFrame.h"
 
@@ -263,17 +266,54 @@ void CustomizeKeyAndMacroKeyView::showPalette(const Choice& choice) {
         palette_->show();
         return;
     }
+    palette_ = makePalette(choice);
+    if (!palette_) return;
+    areaLayout_->addWidget(palette_);
+    palette_->show();
+}
+
+QWidget* CustomizeKeyAndMacroKeyView::makePalette(const Choice& choice) {
     const PaletteFactories::Make* make = nullptr;
     switch (choice.side) {
     case Side::source: make = &factories_.source(static_cast<FromTab>(choice.tab)); break;
     case Side::target: make = &factories_.target(static_cast<ToTab>(choice.tab)); break;
     case Side::macro: make = &factories_.macro(static_cast<MacroTab>(choice.tab)); break;
     }
-    if (!make || !*make) return;
-    palette_ = (*make)(context_, area_);
-    if (!palette_) return;
-    areaLayout_->addWidget(palette_);
-    palette_->show();
+    return make && *make ? (*make)(context_, area_) : nullptr;
+}
+
+void CustomizeKeyAndMacroKeyView::paintEvent(QPaintEvent*) {
+    // Once the panel shows a configuration, the palettes the other places show first are made
+    // while the window is idle, kept hidden as if their tab had been left, and drawn once out of
+    // sight, so that the first showing of their tab finds its keycaps' texts and symbols laid out.
+    if (!configuration_ || aheadFor_.lock() == configuration_) return;
+    aheadFor_ = configuration_;
+    for (Place place : {Place::deviceEdit, Place::macro})
+        workAhead(this, [this, place, configuration = configuration_.get()] { makePaletteAhead(place, configuration); });
+}
+
+void CustomizeKeyAndMacroKeyView::makePaletteAhead(Place place, const Configuration* configuration) {
+    if (configuration_.get() != configuration || (shown_ && shown_->place == place)) return;
+    KeptPalette& kept = kept_[static_cast<std::size_t>(place)];
+    if (kept.palette) return;
+    const auto& selections = configuration_->selections();
+    const Choice choice = place == Place::deviceEdit
+                              ? Choice{place, Side::source, static_cast<int>(selections->fromTab())}
+                              : Choice{place, Side::target, static_cast<int>(selections->toTab())};
+    QWidget* palette = makePalette(choice);
+    if (!palette) return;
+    palette->hide();
+    palette->resize(area_->size());
+    keepPalette(choice, palette);
+    // Drawn in a piece of its own: each piece keeps a click waiting no longer than it takes.
+    workAhead(palette, [this, palette] {
+        if (palette->isVisible() || !palette->parentWidget()) return;
+        QImage sight(palette->size().boundedTo(QSize(4096, 4096)), QImage::Format_ARGB32_Premultiplied);
+        sight.setDevicePixelRatio(devicePixelRatioF());
+        if (sight.isNull()) return;
+        QPainter painter(&sight);
+        palette->render(&painter);
+    });
 }
 
 void CustomizeKeyAndMacroKeyView::keepPalette(const Choice& choice, QWidget* palette) {

@@ -67,6 +67,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     enum class Place { deviceEdit, macro, remapOrCombo };
     enum class Side { source, target, macro };
@@ -82,6 +85,9 @@ private:
     void refresh();
     void showPickers(const std::vector<std::pair<PickerIndex, std::pair<int, int>>>& shown);
     void showPalette(const Choice& choice);
+    QWidget* makePalette(const Choice& choice);
+    // Makes the palette `place` shows first, kept hidden for it, while another place is shown.
+    void makePaletteAhead(Place place, const Configuration* configuration);
     // The palette of a place the tab left, kept hidden for the place's return.
     void keepPalette(const Choice& choice, QWidget* palette);
     // The palette kept for the choice's place, if it is the one wanted; null otherwise.
@@ -108,6 +114,7 @@ private:
         QWidget* palette = nullptr;
     };
     std::array<KeptPalette, 3> kept_{}; // by place
+    std::weak_ptr<const Configuration> aheadFor_; // the configuration whose palettes were made ahead
 };
 
 } // namespace kq

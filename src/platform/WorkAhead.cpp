@@ -1,0 +1,121 @@
+#include "platform/WorkAhead.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+
+namespace kq {
+namespace {
+
+// How long the user must have left the window alone (no click, key or wheel) before a piece
+// runs: the click that follows an open or a tab change comes sooner and finds the event loop free,
+// as it would without any work ahead.
+constexpr qint64 kQuietMs = 250;
+
+struct Piece {
+    QPointer<QObject> owner;
+    std::function<void()> run;
+};
+
+std::deque<Piece>& queued() {
+    static std::deque<Piece> pieces;
+    return pieces;
+}
+
+// Since when the user has left the window alone, as far as the work ahead cares.
+QElapsedTimer& quiet() {
+    static QElapsedTimer since;
+    return since;
+}
+
+// Restarts the quiet time on the user's input, while pieces wait.
+class InputWatch : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            quiet().start();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+InputWatch*& watch() {
+    static InputWatch* input = nullptr;
+    return input;
+}
+
+void stopWatching() {
+    if (QCoreApplication::instance() && watch()) QCoreApplication::instance()->removeEventFilter(watch());
+    delete std::exchange(watch(), nullptr);
+}
+
+bool& timerArmed() {
+    static bool armed = false;
+    return armed;
+}
+
+// Runs the next piece whose owner is still there; true when one ran.
+bool runNext() {
+    std::deque<Piece>& pieces = queued();
+    while (!pieces.empty()) {
+        Piece piece = std::move(pieces.front());
+        pieces.pop_front();
+        if (piece.owner && piece.run) {
+            piece.run();
+            return true;
+        }
+    }
+    return false;
+}
+
+void arm() {
+    if (timerArmed()) return;
+    if (queued().empty()) {
+        stopWatching();
+        return;
+    }
+    timerArmed() = true;
+    const qint64 wait = std::max<qint64>(0, kQuietMs - quiet().elapsed());
+    QTimer::singleShot(std::chrono::milliseconds(wait), [] {
+        timerArmed() = false;
+        if (quiet().elapsed() >= kQuietMs) runNext();
+        arm();
+    });
+}
+
+} // namespace
+
+void workAhead(QObject* owner, std::function<void()> piece) {
+    if (queued().empty()) {
+        quiet().start();
+        if (!watch() && QCoreApplication::instance()) {
+            watch() = new InputWatch;
+            QCoreApplication::instance()->installEventFilter(watch());
+        }
+    }
+    queued().push_back({owner, std::move(piece)});
+    arm();
+}
+
+void finishWorkAhead() {
+    while (runNext()) {
+    }
+}
+
+} // namespace kq

@@ -1,0 +1,22 @@
+#pragma once
+
+// Work a view does ahead of the user's need while the window is idle: views of a tab not shown
+// yet, made hidden, so that the tab's first showing is as quick as its later ones. The pieces
+// start once the user has left the window alone for a moment (no click, key or wheel), so the click
+// that follows an open comes to a free event loop; each runs in an event-loop pass of its own, and
+// input meanwhile pauses the rest, so a click waits at most for one piece.
+
+#include <QObject>
+
+#include <functional>
+
+namespace kq {
+
+// Runs `piece` once the window is idle, after the pieces queued before it; never once `owner` is
+// gone.
+void workAhead(QObject* owner, std::function<void()> piece);
+
+// Runs every piece still queued now (for tests, which look at what a user meets after a pause).
+void finishWorkAhead();
+
+} // namespace kq

@@ -1,0 +1,279 @@
+// Views the window makes while it is idle, for a tab not shown yet (the deviceEdit tab's add
+// strips, the palettes the deviceEdit and macro tabs show first): once their tab comes they are
+// laid out, ordered and working as views made for it on the spot, and until then they take no
+// click and no Tab stop. A click that comes before the idle work ran finds the tab as well.
+
+#include <QtTest>
+
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "EditorWindow.h"
+#include "UserPointer.h"
+#include "app/ContentView.h"
+#include "platform/WorkAhead.h"
+#include "views/canvas/KeyboardFocus.h"
+#include "views/canvas/RowsAddButtonView.h"
+#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
+#include "views/widgets/HoverButtons.h"
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+AllDeviceView* canvasOf(QWidget& window) { return window.findChild<AllDeviceView*>(); }
+
+// Every add strip the window shows: its plate, block and place in the window.
+QStringList shownStrips(QWidget& window) {
+    QStringList out;
+    AllDeviceView* canvas = canvasOf(window);
+    for (Devices device : kAllDevices) {
+        DeviceView* plate = canvas ? canvas->deviceView(device) : nullptr;
+        if (!plate) continue;
+        for (Block block : kAllBlocks) {
+            RowsAddButtonView* adds = plate->addButtons(block);
+            if (!adds || !adds->isVisible()) continue;
+            for (std::size_t i = 0; i < adds->strips().size(); ++i) {
+                const QWidget* button = adds->button(i);
+                const QRect r(button->mapTo(&window, QPoint(0, 0)), button->size());
+                out << QStringLiteral("%1/%2/%3 at %4,%5 %6x%7%8")
+                           .arg(int(device))
+                           .arg(int(block))
+                           .arg(i)
+                           .arg(r.x())
+                           .arg(r.y())
+                           .arg(r.width())
+                           .arg(r.height())
+                           .arg(button->isVisible() ? "" : " hidden");
+            }
+        }
+    }
+    return out;
+}
+
+// The window's Tab stops once round from the editor's tab picker, each by its name.
+QStringList tabStops(EditorWindow& w, std::vector<QWidget*>* widgets = nullptr) {
+    QStringList names;
+    QWidget* start = w.editor().tabPicker();
+    start->setFocus(Qt::TabFocusReason);
+    w.settle();
+    QWidget* at = QApplication::focusWidget();
+    for (int i = 0; i < 80 && at; ++i) {
+        if (widgets) widgets->push_back(at);
+        names << (at->accessibleName().isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : at->accessibleName());
+        QTest::keyClick(at, Qt::Key_Tab);
+        AppFixture::settle();
+        at = QApplication::focusWidget();
+        if (at == start) break;
+    }
+    return names;
+}
+
+// The hidden palettes the panel keeps, by name.
+QStringList keptPalettes(EditorWindow& w) {
+    QStringList names;
+    auto* panel = w.window().findChild<CustomizeKeyAndMacroKeyView*>();
+    for (QWidget* palette : panel->paletteArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (palette != panel->palette() && !palette->objectName().isEmpty()) names << palette->objectName();
+    return names;
+}
+
+std::size_t firstRowKeys(EditorWindow& w) {
+    return w.config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).size();
+}
+
+// Calls back once, when a plate of the drawn keyboard is first painted (before its own paint code).
+class FirstPlatePaint : public QObject {
+public:
+    explicit FirstPlatePaint(std::function<void()> then) : then_(std::move(then)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (then_ && event->type() == QEvent::Paint && qobject_cast<DeviceView*>(object)) std::exchange(then_, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+} // namespace
+
+class ViewsMadeWhileIdleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The tab met after an idle pause in the remap tab shows what it shows when the window opens
+    // in it: the same strips in the same places, the same palette, the same Tab order.
+    void tabAfterIdleAsMadeOnTheSpot_data() {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("deviceEdit") << int(SelectedTab::deviceEdit);
+        QTest::newRow("macro") << int(SelectedTab::macro);
+    }
+    void tabAfterIdleAsMadeOnTheSpot() {
+        QFETCH(int, tab);
+        const auto target = static_cast<SelectedTab>(tab);
+        QStringList strips, stops;
+        QString palette;
+        {
+            EditorWindow spot(target);
+            strips = shownStrips(spot.window());
+            palette = spot.window().findChild<CustomizeKeyAndMacroKeyView*>()->paletteName();
+            stops = tabStops(spot);
+        }
+        QVERIFY(!palette.isEmpty());
+        QCOMPARE(strips.isEmpty(), target != SelectedTab::deviceEdit);
+
+        EditorWindow w(SelectedTab::remap);
+        finishWorkAhead();
+        w.settle();
+        // Made ahead indeed, and hidden: the tab's first showing takes them.
+        QVERIFY(keptPalettes(w).contains(palette));
+        RowsAddButtonView* adds = canvasOf(w.window())->deviceView(Devices::main)->addButtons(Block::main);
+        QVERIFY(adds && !adds->isVisible());
+
+        w.chooseTab(target);
+        QCOMPARE(w.view().tab(), target);
+        QCOMPARE(shownStrips(w.window()), strips);
+        QCOMPARE(w.window().findChild<CustomizeKeyAndMacroKeyView*>()->paletteName(), palette);
+        QCOMPARE(tabStops(w), stops);
+    }
+
+    // The strips made ahead take the user's clicks and keys on the deviceEdit tab.
+    void stripsMadeAheadTakeClicksAndKeys() {
+        EditorWindow w(SelectedTab::remap);
+        finishWorkAhead();
+        w.settle();
+        w.chooseTab(SelectedTab::deviceEdit);
+        RowsAddButtonView* adds = canvasOf(w.window())->deviceView(Devices::main)->addButtons(Block::main);
+        QVERIFY(adds && adds->isVisible());
+        QCOMPARE(adds->strips()[0].row, RowIndex::row1);
+        const std::size_t before = firstRowKeys(w);
+
+        // The ring goes from the first key onto the strip behind it; Space adds a key there.
+        AllDeviceView* canvas = canvasOf(w.window());
+        canvas->setFocus(Qt::TabFocusReason);
+        w.settle();
+        QTest::keyClick(canvas, Qt::Key_Right);
+        w.settle();
+        const QWidget* ringed = canvas->findChild<KeyboardFocus*>()->focusedTarget();
+        QVERIFY(ringed && ringed->parentWidget() == adds && ringed->isVisible());
+        QTest::keyClick(canvas, Qt::Key_Space);
+        w.settle();
+        QCOMPARE(firstRowKeys(w), before + 1);
+
+        w.click(screenPoint(adds->button(0)));
+        QCOMPARE(firstRowKeys(w), before + 2);
+    }
+
+    // Until their tab comes, the views made ahead take no click and are no Tab stop, also after
+    // the drawn keyboard was hidden and shown again (the macro tab has none).
+    void hiddenUntilTheirTab() {
+        EditorWindow w(SelectedTab::remap);
+        finishWorkAhead();
+        w.settle();
+        w.chooseTab(SelectedTab::macro);
+        w.chooseTab(SelectedTab::remap);
+        QCOMPARE(w.view().tab(), SelectedTab::remap);
+        RowsAddButtonView* adds = canvasOf(w.window())->deviceView(Devices::main)->addButtons(Block::main);
+        QVERIFY(adds && !adds->isVisible());
+        std::vector<QWidget*> stops;
+        tabStops(w, &stops);
+        QVERIFY(stops.size() > 3);
+        for (QWidget* stop : stops) QVERIFY2(stop->isVisible(), stop->metaObject()->className());
+
+        // A click where a strip between two keys would be adds nothing.
+        const std::size_t before = firstRowKeys(w);
+        std::size_t between = 0;
+        while (between < adds->strips().size() &&
+               (adds->strips()[between].row != RowIndex::row1 || adds->strips()[between].position < 1))
+            ++between;
+        QVERIFY(between < adds->strips().size());
+        const AddStrip strip = adds->strips()[between];
+        const QRectF place(strip.rect.x + adds->originOffset(), strip.rect.y, strip.rect.width, strip.rect.height);
+        w.click(adds->mapToGlobal(place.center().toPoint()));
+        QCOMPARE(firstRowKeys(w), before);
+        QCOMPARE(w.view().tab(), SelectedTab::remap);
+    }
+
+    // The deviceEdit tab chosen at once after the configuration opened, in the event loop's first
+    // turn after the keyboard's first paint, before the idle work that paint asked for: its strips
+    // show, and the idle work that follows makes no second set and hides none.
+    void tabChosenBeforeTheIdleWork() {
+        Animations::Disabled still;
+        AppFixture f;
+        f.views = HostedViews::standard();
+        const Uuid id = f.seedConfigurations({AppFixture::templateConfiguration(SelectedTab::remap)}).front();
+        f.start();
+        QWidget& window = f.app->window();
+        window.move(0, 0);
+        window.resize(1440, 900);
+        f.settle();
+        bool clicked = false, builtBefore = true;
+        FirstPlatePaint paint([&] {
+            // Queued ahead of what the paint queues.
+            QTimer::singleShot(0, [&] {
+                builtBefore = canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main) != nullptr;
+                SegmentedControl* picker = f.content().editor()->tabPicker();
+                for (int i = 0; i < picker->count(); ++i)
+                    if (picker->tag(i) == int(SelectedTab::deviceEdit)) pointerClick(screenPoint(picker, picker->segmentRect(i)));
+                clicked = true;
+            });
+        });
+        f.clickRow(id);
+        QTRY_VERIFY(clicked);
+        QVERIFY(!builtBefore);
+        f.settle();
+        QCOMPARE(f.app->viewModel().configuration()->selections()->tab(), SelectedTab::deviceEdit);
+        const QStringList strips = shownStrips(window);
+        QVERIFY(!strips.isEmpty());
+        finishWorkAhead();
+        f.settle();
+        QCOMPARE(shownStrips(window), strips);
+        DeviceView* plate = canvasOf(window)->deviceView(Devices::main);
+        QCOMPARE(plate->findChildren<RowsAddButtonView*>(Qt::FindDirectChildrenOnly).size(),
+                 qsizetype(std::ranges::count_if(kAllBlocks, [&](Block block) { return plate->addButtons(block); })));
+        const auto& rows = *f.app->viewModel().configuration()->keymap()->main()->mainRows();
+        const std::size_t before = rows.orderedKeys(RowIndex::row1).size();
+        pointerClick(screenPoint(plate->addButtons(Block::main)->button(0)));
+        f.settle();
+        QCOMPARE(rows.orderedKeys(RowIndex::row1).size(), before + 1);
+    }
+
+    // The idle work waits until the user has left the window alone a moment: right after a
+    // configuration opens nothing of it has run, a click meanwhile puts it off, and a pause lets
+    // it run.
+    void idleWorkWaitsForAQuietMoment() {
+        Animations::Disabled still;
+        AppFixture f;
+        f.views = HostedViews::standard();
+        const auto ids = f.seedConfigurations({AppFixture::templateConfiguration(SelectedTab::remap),
+                                               AppFixture::templateConfiguration(SelectedTab::remap)});
+        f.start();
+        QWidget& window = f.app->window();
+        window.move(0, 0);
+        window.resize(1440, 900);
+        f.clickRow(ids[0]);
+        finishWorkAhead();
+        f.clickRow(ids[1]);
+        const auto made = [&] { return canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main) != nullptr; };
+        QVERIFY(!made());
+        QTest::qWait(180);
+        // A click on a key of the keyboard puts the work off again.
+        KeyboardKeyView* key = nullptr;
+        for (auto* cell : canvasOf(window)->findChildren<KeyboardKeyView*>())
+            if (cell->isVisible()) key = cell;
+        QVERIFY(key);
+        pointerClick(screenPoint(key, key->keytopRect()));
+        QTest::qWait(120);
+        QVERIFY(!made());
+        QTRY_VERIFY(made());
+        QVERIFY(!canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main)->isVisible());
+    }
+};
+
+QTEST_MAIN(ViewsMadeWhileIdleTest)
+#include "views_made_while_idle_test.moc"
