@@ -84,6 +84,17 @@ QStringList keptPalettes(EditorWindow& w) {
     return names;
 }
 
+// The class of a tab's inspector.
+const char* inspectorClass(SelectedTab tab) {
+    switch (tab) {
+    case SelectedTab::macro: return "kq::SidebarView_Macro";
+    case SelectedTab::deviceEdit: return "kq::SidebarView_Build";
+    case SelectedTab::remap: return "kq::SidebarView_Remap";
+    case SelectedTab::combo: return "kq::SidebarView_Combo";
+    }
+    return "";
+}
+
 std::size_t firstRowKeys(EditorWindow& w) {
     return w.config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).size();
 }
@@ -148,6 +159,9 @@ private slots:
         RowsAddButtonView* adds = canvasOf(w.window())->deviceView(Devices::main)->addButtons(Block::main);
         QVERIFY(adds && !adds->isVisible());
         QCOMPARE(tabStops(w), startStops);
+        const char* inspector = inspectorClass(target);
+        const auto made = w.window().findChildren<QWidget*>();
+        QVERIFY(std::ranges::any_of(made, [&](QWidget* view) { return view->inherits(inspector) && !view->isVisible(); }));
 
         w.chooseTab(target);
         QCOMPARE(w.view().tab(), target);
