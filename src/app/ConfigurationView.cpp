@@ -19,6 +19,7 @@
 #include "platform/SegmentedControl.h"
 #include "platform/SlideTransition.h"
 #include "platform/SymbolImage.h"
+#include "platform/WorkAhead.h"
 
 #include <functional>
 
@@ -228,6 +229,7 @@ void ConfigurationView::configurationChanged() {
     pages_->setCurrentWidget(editor_);
     exportAction_->setVisible(true);
     layoutForTab(false);
+    makeOtherTabsAhead();
     emit titleChanged();
 }
 
@@ -268,6 +270,21 @@ void ConfigurationView::layoutForTab(bool animate) {
     // Its least width too, or the window's columns would share the width anew.
     conditionRoom_->setMinimumWidth(left ? left->minimumSizeHint().width() : 0);
     conditionRoom_->setVisible(left && tab == SelectedTab::deviceEdit);
+}
+
+void ConfigurationView::makeOtherTabsAhead() {
+    // The views of the tabs not shown yet are made hidden while the window is idle, each in a piece
+    // of its own, so that a tab's first showing only shows them (the drawn keyboard, above all,
+    // which the macro tab has none of).
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        if (hosted_[i] || kept_[i]) continue;
+        workAhead(this, [this, i, configuration = shown_.get()] {
+            if (shown_.get() != configuration || hosted_[i] || kept_[i]) return;
+            const auto slot = static_cast<Slot>(i);
+            setSlot(slot, true, false);
+            setSlot(slot, false, false);
+        });
+    }
 }
 
 void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {

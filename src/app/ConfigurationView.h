@@ -96,6 +96,7 @@ private:
     void chooseTab(int index);
     void layoutForTab(bool animate);
     void setSlot(Slot slot, bool wanted, bool animate);
+    void makeOtherTabsAhead();
     void clearSlots();
     // The tab change's transitions of a slot's view (see SlideTransition).
     void slideIntoEditor(Slot slot, QWidget* view);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "model/document/Configuration.h"
+#include "platform/WorkAhead.h"
 
 namespace kq {
 namespace {
@@ -73,6 +74,7 @@ void SidebarView::configurationChanged() {
 void SidebarView::refresh() {
     if (context_.viewModel.isPlaceholder()) {
         for (QWidget*& made : made_) delete std::exchange(made, nullptr);
+        aheadQueued_ = false;
         inspector_ = nullptr;
         inspectorTab_.reset();
         stack_->setCurrentWidget(hint_);
@@ -88,24 +90,44 @@ void SidebarView::refresh() {
         inspector_->hide();
         context_.watcher.park(inspector_); // follows no notice until it shows again
     }
-    QWidget*& made = made_[static_cast<std::size_t>(tab)];
-    if (!made) {
-        const HostedViews::Pane* factory = nullptr;
-        switch (tab) {
-        case SelectedTab::macro: factory = &views_.sidebarMacro; break;
-        case SelectedTab::deviceEdit: factory = &views_.sidebarBuild; break;
-        case SelectedTab::remap: factory = &views_.sidebarRemap; break;
-        case SelectedTab::combo: factory = &views_.sidebarCombo; break;
-        }
-        if (factory && *factory) made = (*factory)(context_, host_);
-        if (!made) made = new QWidget(host_); // no view for this tab: an empty column
-        host_->layout()->addWidget(made);
-    }
-    inspector_ = made;
+    QWidget* made = made_[static_cast<std::size_t>(tab)];
+    inspector_ = made ? made : make(tab);
     context_.watcher.unpark(inspector_);
     inspector_->show();
     inspectorTab_ = tab;
     stack_->setCurrentIndex(1);
+    makeOtherTabsAhead();
+}
+
+QWidget* SidebarView::make(SelectedTab tab) {
+    QWidget*& made = made_[static_cast<std::size_t>(tab)];
+    const HostedViews::Pane* factory = nullptr;
+    switch (tab) {
+    case SelectedTab::macro: factory = &views_.sidebarMacro; break;
+    case SelectedTab::deviceEdit: factory = &views_.sidebarBuild; break;
+    case SelectedTab::remap: factory = &views_.sidebarRemap; break;
+    case SelectedTab::combo: factory = &views_.sidebarCombo; break;
+    }
+    if (factory && *factory) made = (*factory)(context_, host_);
+    if (!made) made = new QWidget(host_); // no view for this tab: an empty column
+    host_->layout()->addWidget(made);
+    return made;
+}
+
+void SidebarView::makeOtherTabsAhead() {
+    // The inspectors of the tabs not shown yet are made hidden while the window is idle, so that a
+    // tab's first showing only shows its inspector.
+    if (aheadQueued_) return;
+    aheadQueued_ = true;
+    for (SelectedTab tab : allSelectedTabs()) {
+        if (made_[static_cast<std::size_t>(tab)]) continue;
+        workAhead(this, [this, tab] {
+            if (context_.viewModel.isPlaceholder() || made_[static_cast<std::size_t>(tab)]) return;
+            QWidget* made = make(tab);
+            made->hide();
+            context_.watcher.park(made); // follows no notice until it shows
+        });
+    }
 }
 
 InitialComboView::InitialComboView(QWidget* parent) : QWidget(parent) {

@@ -33,6 +33,8 @@ public:
 private:
     void configurationChanged();
     void refresh();
+    QWidget* make(SelectedTab tab);
+    void makeOtherTabsAhead();
 
     ViewContext context_;
     const HostedViews& views_;
@@ -42,6 +44,7 @@ private:
     QWidget* inspector_ = nullptr;
     std::array<QWidget*, 4> made_{}; // the inspectors made so far, by tab
     std::optional<SelectedTab> inspectorTab_;
+    bool aheadQueued_ = false; // the missing inspectors are queued to be made while idle
 };
 
 // What the combo inspector shows while no combo is selected.

@@ -1,7 +1,8 @@
-// Views the window makes while it is idle, for a tab not shown yet (the deviceEdit tab's add
-// strips, the palettes the deviceEdit and macro tabs show first): once their tab comes they are
-// laid out, ordered and working as views made for it on the spot, and until then they take no
-// click and no Tab stop. A click that comes before the idle work ran finds the tab as well.
+// Views the window makes while it is idle, for a tab not shown yet (the drawn keyboard, the
+// inspectors, the deviceEdit tab's add strips, the palettes the deviceEdit and macro tabs show
+// first): once their tab comes they are laid out, ordered and working as views made for it on
+// the spot, and until then they take no click and no Tab stop. A click that comes before the
+// idle work ran finds the tab as well.
 
 #include <QtTest>
 
@@ -83,6 +84,17 @@ QStringList keptPalettes(EditorWindow& w) {
     return names;
 }
 
+// The class of a tab's inspector.
+const char* inspectorClass(SelectedTab tab) {
+    switch (tab) {
+    case SelectedTab::macro: return "kq::SidebarView_Macro";
+    case SelectedTab::deviceEdit: return "kq::SidebarView_Build";
+    case SelectedTab::remap: return "kq::SidebarView_Remap";
+    case SelectedTab::combo: return "kq::SidebarView_Combo";
+    }
+    return "";
+}
+
 std::size_t firstRowKeys(EditorWindow& w) {
     return w.config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).size();
 }
@@ -106,17 +118,24 @@ class ViewsMadeWhileIdleTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The tab met after an idle pause in the remap tab shows what it shows when the window opens
-    // in it: the same strips in the same places, the same palette, the same Tab order.
+    // The tab met after an idle pause in another tab shows what it shows when the window opens
+    // in it: the same strips in the same places, the same palette, the same Tab order. The macro
+    // tab, which shows no keyboard, has the keyboard made ahead, hidden: it takes no Tab stop there.
     void tabAfterIdleAsMadeOnTheSpot_data() {
+        QTest::addColumn<int>("from");
         QTest::addColumn<int>("tab");
-        QTest::newRow("deviceEdit") << int(SelectedTab::deviceEdit);
-        QTest::newRow("macro") << int(SelectedTab::macro);
+        QTest::newRow("remap to deviceEdit") << int(SelectedTab::remap) << int(SelectedTab::deviceEdit);
+        QTest::newRow("remap to macro") << int(SelectedTab::remap) << int(SelectedTab::macro);
+        QTest::newRow("macro to deviceEdit") << int(SelectedTab::macro) << int(SelectedTab::deviceEdit);
+        QTest::newRow("macro to remap") << int(SelectedTab::macro) << int(SelectedTab::remap);
+        QTest::newRow("macro to combo") << int(SelectedTab::macro) << int(SelectedTab::combo);
     }
     void tabAfterIdleAsMadeOnTheSpot() {
+        QFETCH(int, from);
         QFETCH(int, tab);
+        const auto start = static_cast<SelectedTab>(from);
         const auto target = static_cast<SelectedTab>(tab);
-        QStringList strips, stops;
+        QStringList strips, stops, startStops;
         QString palette;
         {
             EditorWindow spot(target);
@@ -124,16 +143,25 @@ private slots:
             palette = spot.window().findChild<CustomizeKeyAndMacroKeyView*>()->paletteName();
             stops = tabStops(spot);
         }
+        {
+            EditorWindow spot(start);
+            startStops = tabStops(spot);
+        }
         QVERIFY(!palette.isEmpty());
         QCOMPARE(strips.isEmpty(), target != SelectedTab::deviceEdit);
 
-        EditorWindow w(SelectedTab::remap);
+        EditorWindow w(start);
         finishWorkAhead();
         w.settle();
         // Made ahead indeed, and hidden: the tab's first showing takes them.
-        QVERIFY(keptPalettes(w).contains(palette));
+        if (target != SelectedTab::remap && target != SelectedTab::combo) QVERIFY(keptPalettes(w).contains(palette));
+        QVERIFY(canvasOf(w.window()));
         RowsAddButtonView* adds = canvasOf(w.window())->deviceView(Devices::main)->addButtons(Block::main);
         QVERIFY(adds && !adds->isVisible());
+        QCOMPARE(tabStops(w), startStops);
+        const char* inspector = inspectorClass(target);
+        const auto made = w.window().findChildren<QWidget*>();
+        QVERIFY(std::ranges::any_of(made, [&](QWidget* view) { return view->inherits(inspector) && !view->isVisible(); }));
 
         w.chooseTab(target);
         QCOMPARE(w.view().tab(), target);

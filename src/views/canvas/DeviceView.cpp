@@ -42,6 +42,8 @@ DeviceView::DeviceView(const ViewContext& context, Devices device, QWidget* pare
     // The plate shows no name; its place in the strip says which device it is.
     setAccessibleName(QString::fromUtf8(rawValue(device).data(), qsizetype(rawValue(device).size())));
     relayout();
+    // A plate made hidden, ahead of its tab, is not painted before that tab shows it.
+    queueEditingControlsAhead();
 }
 
 std::shared_ptr<DeviceRows> DeviceView::deviceRows() const {
