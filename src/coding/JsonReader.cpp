@@ -233,6 +233,27 @@ const char* pastJson(const char* at, const char* end, char opened, std::size_t l
     }
 }
 
+// The events of nlohmann's SAX interface for a handler that only follows the shape of a document:
+// every plain value is one `scalar()`, every container an `open(isArray)` and a `close()`.
+template <class Derived>
+class ShapeEvents {
+public:
+    bool null() { return self().scalar(); }
+    bool boolean(bool) { return self().scalar(); }
+    bool number_integer(std::int64_t) { return self().scalar(); }
+    bool number_unsigned(std::uint64_t) { return self().scalar(); }
+    bool number_float(double, const std::string&) { return self().scalar(); }
+    bool string(std::string&) { return self().scalar(); }
+    bool binary(Json::binary_t&) { return self().scalar(); }
+    bool start_object(std::size_t) { return self().open(false); }
+    bool start_array(std::size_t) { return self().open(true); }
+    bool end_object() { return self().close(); }
+    bool end_array() { return self().close(); }
+
+private:
+    Derived& self() { return static_cast<Derived&>(*this); }
+};
+
 } // namespace
 
 void JsonReader::Input::replace(const char* past, std::string_view standIn) {
@@ -306,7 +327,7 @@ bool JsonReader::parseThrough(std::string_view bytes, Input& input, Sax* sax) {
 // Reads the input once without building anything and notes, in every object that the derived
 // reader does not read past, each member that a later member of the same name replaces. Members
 // are numbered as JsonReader::key numbers them.
-class JsonReader::SupersededScan {
+class JsonReader::SupersededScan : public ShapeEvents<SupersededScan> {
 public:
     SupersededScan(JsonReader& reader, int rootNode) : reader_(reader), rootNode_(rootNode) {}
 
@@ -316,17 +337,6 @@ public:
         return std::move(found_);
     }
 
-    bool null() { return value(); }
-    bool boolean(bool) { return value(); }
-    bool number_integer(std::int64_t) { return value(); }
-    bool number_unsigned(std::uint64_t) { return value(); }
-    bool number_float(double, const std::string&) { return value(); }
-    bool string(std::string&) { return value(); }
-    bool binary(Json::binary_t&) { return value(); }
-    bool start_object(std::size_t) { return open(false); }
-    bool start_array(std::size_t) { return open(true); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
     bool key(std::string& name) {
         Frame& top = frames_[used_ - 1];
         const std::uint64_t number = keys_++;
@@ -349,6 +359,7 @@ public:
     }
 
 private:
+    friend class ShapeEvents<SupersededScan>;
     struct Frame {
         int node = kSkip;
         bool isArray = false;
@@ -360,7 +371,7 @@ private:
         const Frame& top = frames_[used_ - 1];
         return top.isArray ? reader_.childNode(top.node) : memberNode_;
     }
-    bool value() {
+    bool scalar() {
         nextNode();
         return true;
     }
@@ -425,7 +436,7 @@ private:
 
 // Follows one path through the input and notes where each value on it starts; a member written
 // twice counts where it is written last, as the reader keeps it.
-class PathLocator {
+class PathLocator : public ShapeEvents<PathLocator> {
 public:
     PathLocator(std::string_view bytes, std::span<const std::string> path)
         : begin_(bytes.data()), at_(bytes.data()), end_(bytes.data() + bytes.size()), lastEnd_(bytes.data()),
@@ -449,17 +460,6 @@ public:
         return 0;
     }
 
-    bool null() { return scalar(); }
-    bool boolean(bool) { return scalar(); }
-    bool number_integer(std::int64_t) { return scalar(); }
-    bool number_unsigned(std::uint64_t) { return scalar(); }
-    bool number_float(double, const std::string&) { return scalar(); }
-    bool string(std::string&) { return scalar(); }
-    bool binary(Json::binary_t&) { return scalar(); }
-    bool start_object(std::size_t) { return open(false); }
-    bool start_array(std::size_t) { return open(true); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
     bool key(std::string& name) {
         const Frame& top = frames_.back();
         keyMatches_ = top.level != kOff && top.level < path_.size() && name == path_[top.level];
@@ -472,6 +472,7 @@ public:
     }
 
 private:
+    friend class ShapeEvents<PathLocator>;
     static constexpr std::size_t kOff = std::numeric_limits<std::size_t>::max();
     struct Frame {
         bool isArray;
