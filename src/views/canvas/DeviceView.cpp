@@ -42,7 +42,8 @@ DeviceView::DeviceView(const ViewContext& context, Devices device, QWidget* pare
     // The plate shows no name; its place in the strip says which device it is.
     setAccessibleName(QString::fromUtf8(rawValue(device).data(), qsizetype(rawValue(device).size())));
     relayout();
-    // A plate made hidden, ahead of its tab, is not painted before that tab shows it.
+    // The add strips of the deviceEdit tab are some hundred buttons on a large keyboard: made
+    // while the window is idle, the tab's first showing does not wait for them.
     queueEditingControlsAhead();
 }
 
@@ -187,12 +188,6 @@ void DeviceView::queueEditingControlsAhead() {
 }
 
 void DeviceView::paintEvent(QPaintEvent*) {
-    // The add strips of the deviceEdit tab are some hundred buttons on a large keyboard: made
-    // while the window is idle once it first shows the keyboard, the tab's first showing does not
-    // wait for them. Every plate's, also those scrolled out of sight, which are not painted.
-    if (!editingAheadQueued_ && parentWidget())
-        for (DeviceView* plate : parentWidget()->findChildren<DeviceView*>(Qt::FindDirectChildrenOnly))
-            plate->queueEditingControlsAhead();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plate = plateRect();

@@ -42,9 +42,7 @@ protected:
         if (ring.isEmpty()) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(accentColor(), 2.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(ring, 6, 6);
+        paintKeyRing(painter, ring);
     }
 
 private:

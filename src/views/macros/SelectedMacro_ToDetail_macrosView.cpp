@@ -177,9 +177,7 @@ void ToDetail_macroView::paintEvent(QPaintEvent*) {
         RecordingIndicatorView{KeyMetrics{1.0, b}, KeyShape::square}.paint(painter, keytop, 1.0);
     if (focusMarked_) {
         // The same ring the drawn keyboard puts on the key the keyboard is at.
-        painter.setPen(QPen(accentColor(), 2.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(keytop.adjusted(-1.5, -1.5, 1.5, 1.5), 6, 6);
+        paintKeyRing(painter, keytop.adjusted(-1.5, -1.5, 1.5, 1.5));
     }
 }
 

@@ -308,8 +308,11 @@ void CustomizeKeyAndMacroKeyView::makePaletteAhead(Place place, const Configurat
     // Drawn in a piece of its own: each piece keeps a click waiting no longer than it takes.
     workAhead(palette, [this, palette] {
         if (palette->isVisible() || !palette->parentWidget()) return;
-        QImage sight(palette->size().boundedTo(QSize(4096, 4096)), QImage::Format_ARGB32_Premultiplied);
-        sight.setDevicePixelRatio(devicePixelRatioF());
+        // In device pixels, so that the whole palette is drawn on any screen.
+        const qreal ratio = devicePixelRatioF();
+        QImage sight((QSizeF(palette->size()) * ratio).toSize().boundedTo(QSize(4096, 4096)),
+                     QImage::Format_ARGB32_Premultiplied);
+        sight.setDevicePixelRatio(ratio);
         if (sight.isNull()) return;
         QPainter painter(&sight);
         palette->render(&painter);

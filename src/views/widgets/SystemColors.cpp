@@ -1,6 +1,7 @@
 #include "views/widgets/SystemColors.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 
 namespace kq {
@@ -23,6 +24,12 @@ QColor systemColor(KeycapColor color, const QColor& primary) {
 }
 
 QColor accentColor() { return QApplication::palette().color(QPalette::Active, QPalette::Highlight); }
+
+void paintKeyRing(QPainter& painter, const QRectF& rect) {
+    painter.setPen(QPen(accentColor(), 2.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect, 6, 6);
+}
 
 QColor secondaryForeground(const QPalette& palette) {
     QColor color = palette.color(QPalette::Active, QPalette::WindowText);

@@ -7,7 +7,9 @@
 
 #include "views/widgets/core/KeycapColor.h"
 
+class QPainter;
 class QPalette;
+class QRectF;
 
 namespace kq {
 
@@ -16,6 +18,8 @@ QColor systemColor(KeycapColor color, const QColor& primary = QColor(Qt::white))
 
 // The accent colour of the window (its palette's highlight).
 QColor accentColor();
+// The ring that marks the key the keyboard is at, drawn around `rect`.
+void paintKeyRing(QPainter& painter, const QRectF& rect);
 // A dimmed foreground for secondary content in `palette`.
 QColor secondaryForeground(const QPalette& palette);
 
