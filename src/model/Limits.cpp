@@ -35,6 +35,11 @@ std::string countLimitText(std::size_t limit, std::string_view what) {
     return "A configuration holds at most " + std::to_string(limit) + " " + std::string(what) + ".";
 }
 
+std::string tooLongText(std::string_view what, std::size_t characters, std::size_t limit) {
+    return std::string(what) + " is too long: " + std::to_string(characters) + " characters, at most " +
+           std::to_string(limit) + ".";
+}
+
 std::string shortenedTextNotice() {
     return "This text holds at most " + std::to_string(maxShownTextLength) + " characters: the rest was left out.";
 }

@@ -54,6 +54,9 @@ bool shortenShownText(std::string& text);
 // The refusal of an add that would take a configuration past a count limit, e.g. "A configuration
 // holds at most 10000 combos."
 std::string countLimitText(std::size_t limit, std::string_view what);
+// The refusal of a text over `limit` characters, e.g. "The name is too long: 1001 characters, at
+// most 1000."
+std::string tooLongText(std::string_view what, std::size_t characters, std::size_t limit);
 // What a text field says when it shortened what was pasted or dropped into it.
 std::string shortenedTextNotice();
 

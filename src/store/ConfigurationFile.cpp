@@ -156,18 +156,13 @@ std::optional<std::string> findValue(const Json& document, Matches&& matches) {
     return std::nullopt;
 }
 
-std::string tooLong(std::string_view what, std::size_t characters) {
-    return std::string(what) + " is too long: " + std::to_string(characters) + " characters, at most " +
-           std::to_string(maxShownTextLength) + ".";
-}
-
 } // namespace
 
 std::optional<std::string> nameProblem(std::string_view name) {
     if (name.size() <= maxShownTextLength) return std::nullopt;
     const std::size_t characters = characterCount(name);
     if (characters <= maxShownTextLength) return std::nullopt;
-    return tooLong("The name", characters);
+    return tooLongText("The name", characters, maxShownTextLength);
 }
 
 bool looksLikeZip(std::string_view bytes) {
@@ -305,18 +300,21 @@ namespace {
 
 std::string emptyEntry(const std::string& name) { return "The file \"" + name + "\" in the ZIP archive is empty."; }
 
+// The JSON entry of an archive, or why there is none.
+CheckedConfigurationFile unzipEntry(std::string_view bytes) {
+    try {
+        ZipJSONResult entry = extractJSONFromZip(bytes);
+        if (!entry.json) return {std::nullopt, std::move(entry.error)};
+        if (isBlank(*entry.json)) return {std::nullopt, emptyEntry(entry.entryName)};
+        return {std::move(entry.json), {}};
+    } catch (const std::bad_alloc&) {
+        return {std::nullopt, std::string(kOutOfMemory)};
+    }
+}
+
 CheckedConfigurationFile unpackConfigurationFileBytes(std::string bytes, bool namedAsZip) {
     if (bytes.size() > maxConfigurationFileSize) return {std::nullopt, std::string(kTooLarge)};
-    if (looksLikeZip(bytes) || namedAsZip) {
-        try {
-            ZipJSONResult entry = extractJSONFromZip(bytes);
-            if (!entry.json) return {std::nullopt, std::move(entry.error)};
-            if (isBlank(*entry.json)) return {std::nullopt, emptyEntry(entry.entryName)};
-            return {std::move(entry.json), {}};
-        } catch (const std::bad_alloc&) {
-            return {std::nullopt, std::string(kOutOfMemory)};
-        }
-    }
+    if (looksLikeZip(bytes) || namedAsZip) return unzipEntry(bytes);
     return {std::move(bytes), {}};
 }
 
@@ -329,16 +327,7 @@ ConfigurationFileResult buildConfigurationFile(CheckedConfigurationFile checked)
 
 ConfigurationFileResult readConfigurationFileBytes(std::string_view bytes, bool namedAsZip) {
     if (bytes.size() > maxConfigurationFileSize) return {nullptr, std::string(kTooLarge)};
-    if (looksLikeZip(bytes) || namedAsZip) {
-        try {
-            ZipJSONResult entry = extractJSONFromZip(bytes);
-            if (!entry.json) return {nullptr, std::move(entry.error)};
-            if (isBlank(*entry.json)) return {nullptr, emptyEntry(entry.entryName)};
-            return decodeConfigurationFile(*entry.json);
-        } catch (const std::bad_alloc&) {
-            return {nullptr, std::string(kOutOfMemory)};
-        }
-    }
+    if (looksLikeZip(bytes) || namedAsZip) return buildConfigurationFile(unzipEntry(bytes));
     return decodeConfigurationFile(bytes);
 }
 

@@ -681,11 +681,6 @@ constexpr std::array<std::string_view, 7> kComboScalars{
 constexpr std::array<std::string_view, 2> kMacroScalars{"id", "dictionary_key"};
 constexpr std::array<std::string_view, 3> kStepScalars{"id", "error", "indicator"};
 
-std::string tooLongText(std::string_view what, std::size_t characters, std::size_t limit) {
-    return std::string(what) + " is too long: " + std::to_string(characters) + " characters, at most " +
-           std::to_string(limit) + ".";
-}
-
 class Reader final : public JsonReader {
 public:
     // `fromEvents`: keys are built straight from the events; else from a tree of each row.
