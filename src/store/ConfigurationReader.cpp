@@ -24,6 +24,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/PaletteTabs.h"
 #include "model/document/PrebuiltKeys.h"
+#include "model/document/RowIndex.h"
 
 namespace kq {
 namespace {
@@ -652,16 +653,10 @@ constexpr std::array<std::string_view, 3> kDeviceScalars{"isEnableMain", "isEnab
 constexpr std::array<std::string_view, 7> kDeviceDetailScalars{
     "is_builtin_keyboard", "product_id", "is_product_id_Enabled", "vendor_id", "is_vendor_id_Enabled",
     "location_id",         "is_location_id_Enabled"};
-constexpr std::array<std::string_view, 6> kRows{"row1", "row2", "row3", "row4", "row5", "row6"};
 constexpr std::array<std::string_view, 6> kRowOrders{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
                                                      "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
 constexpr std::array<std::string_view, 4> kArrows{"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
 constexpr std::array<std::string_view, 4> kKeyScalars{"id", "unitSize", "keyShape", "isSpacer"};
-constexpr std::array<std::string_view, 10> kConditions{"condition0", "condition1", "condition2", "condition3",
-                                                       "condition4", "condition5", "condition6", "condition7",
-                                                       "condition8", "condition9"};
-constexpr std::array<std::string_view, 9> kLayers{"layer0", "layer1", "layer2", "layer3", "layer4",
-                                                  "layer5", "layer6", "layer7", "layer8"};
 constexpr std::array<std::string_view, 20> kTargetScalars{
     "isTapHoldEnabled", "tapHoldType", "is_held_down_threshold_enabled", "to_if_held_down_threshold_milliseconds",
     "is_alone_timeout_enabled", "to_if_alone_timeout_milliseconds", "is_lazy", "is_repeat", "isCustomized_tap",
@@ -714,7 +709,7 @@ protected:
             return in(table);
         }
         case conditionList: {
-            static const NameTable table = NameTable().addEach(kConditions, condition);
+            static const NameTable table = NameTable().addEach(MemberEnumTraits<SpecificCondition>::rawValues, condition);
             return in(table);
         }
         case condition: {
@@ -756,7 +751,7 @@ protected:
         }
         case rows: {
             static const NameTable table = NameTable{{"rowIndex_arrow", rowIndexCase}, {"enableArrowKeys", kScalar}}
-                                               .addEach(kRows, keyRow)
+                                               .addEach(MemberEnumTraits<RowIndex>::rawValues, keyRow)
                                                .addEach(kArrows, arrowKey)
                                                .addEach(kRowOrders, idList);
             return in(table);
@@ -777,11 +772,11 @@ protected:
         case toKeycode: return keycodeCategories(true).find(key, -1) >= 0 ? keycodePayload : kSkip;
         case keycodePayload: return key == "_0" ? kScalar : kSkip;
         case targetMatrix: {
-            static const NameTable table = NameTable().addEach(kConditions, targetLayers);
+            static const NameTable table = NameTable().addEach(MemberEnumTraits<SpecificCondition>::rawValues, targetLayers);
             return in(table);
         }
         case targetLayers: {
-            static const NameTable table = NameTable().addEach(kLayers, target);
+            static const NameTable table = NameTable().addEach(MemberEnumTraits<Layer>::rawValues, target);
             return in(table);
         }
         case target: {
@@ -808,11 +803,11 @@ protected:
             return in(table);
         }
         case comboConditions: {
-            static const NameTable table = NameTable().addEach(kConditions, comboLayers);
+            static const NameTable table = NameTable().addEach(MemberEnumTraits<SpecificCondition>::rawValues, comboLayers);
             return in(table);
         }
         case comboLayers: {
-            static const NameTable table = NameTable().addEach(kLayers, comboList);
+            static const NameTable table = NameTable().addEach(MemberEnumTraits<Layer>::rawValues, comboList);
             return in(table);
         }
         case combo:
