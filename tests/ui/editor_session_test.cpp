@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <ctime>
+
 #include <nlohmann/json.hpp>
 
 #include "../core/CapturedDiagnostics.h"
@@ -48,6 +50,28 @@ using namespace kq::test;
 using TK = ToKeycode;
 
 namespace {
+
+// TZ for the lifetime of the object, changed under Qt's environment lock: the test library's
+// watchdog thread reads the environment as each test function starts, and a bare setenv beside
+// it can pull the environment from under that read.
+class LockedTimeZone {
+public:
+    explicit LockedTimeZone(const char* zone) : previous_(qgetenv("TZ")), hadOne_(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~LockedTimeZone() {
+        if (hadOne_) qputenv("TZ", previous_);
+        else qunsetenv("TZ");
+        ::tzset();
+    }
+    LockedTimeZone(const LockedTimeZone&) = delete;
+    LockedTimeZone& operator=(const LockedTimeZone&) = delete;
+
+private:
+    QByteArray previous_;
+    bool hadOne_;
+};
 
 
 
@@ -233,7 +257,7 @@ private slots:
     void session() {
         QFETCH(RegionRun, run);
         // The rule file's title holds the local export time.
-        ScopedTimeZone utc("UTC0");
+        LockedTimeZone utc("UTC0");
         AppFixture f;
         Session s(f);
         s.exportPath = f.dir.filePath(QStringLiteral("rules.json"));
