@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "platform/Animations.h"
+#include "platform/LargeImage.h"
 
 namespace kq {
 
@@ -24,7 +26,7 @@ constexpr char kSlideName[] = "kqSlide";
 // A picture of a widget that left, travelling out; it takes no clicks.
 class SlideGhost : public QWidget {
 public:
-    SlideGhost(const QPixmap& picture, QPoint away, QWidget* parent)
+    SlideGhost(const QImage& picture, QPoint away, QWidget* parent)
         : QWidget(parent), picture_(picture), away_(away) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -39,11 +41,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setOpacity(std::clamp(1.0 - progress_, 0.0, 1.0));
-        painter.drawPixmap(QPointF(away_) * progress_, picture_);
+        painter.drawImage(QPointF(away_) * progress_, picture_);
     }
 
 private:
-    QPixmap picture_;
+    QImage picture_;
     QPoint away_;
     qreal progress_ = 0.0;
 };
@@ -106,7 +108,7 @@ void finishRunning(const QList<Transition*>& running) {
 // view as large as the drawn keyboard takes longer to draw again than a tab switch has. Null where
 // the store cannot give it: a store that is not an image, a pixel ratio that is not whole, or a
 // part of the widget that an ancestor clips or that another widget lies over.
-QPixmap shownPicture(const QWidget* widget) {
+QImage shownPicture(const QWidget* widget) {
     QWidget* window = widget->window();
     if (window == widget) return {};
     QBackingStore* store = window->backingStore();
@@ -131,7 +133,11 @@ QPixmap shownPicture(const QWidget* widget) {
     }
     const QRect pixels(area.topLeft() * ratio, area.size() * ratio);
     if (!image->rect().contains(pixels)) return {};
-    QPixmap picture = QPixmap::fromImage(image->copy(pixels));
+    if (image->depth() != 32) return {};
+    QImage picture = largeImage(pixels.size(), image->format());
+    const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(picture.scanLine(y), image->constScanLine(pixels.top() + y) + std::size_t(pixels.left()) * 4, rowBytes);
     picture.setDevicePixelRatio(ratio);
     return picture;
 }
@@ -166,13 +172,23 @@ void SlideFadeEffect::draw(QPainter* painter) {
     // One picture for the whole slide: rendering a large view on every frame would not fit one.
     // Anything it changes meanwhile shows once it is in and draws itself again.
     if (picture_.isNull() || pictureSize_ != own.size().toSize()) {
-        picture_ = sourcePixmap(Qt::LogicalCoordinates, &origin_, QGraphicsEffect::NoPad);
         pictureSize_ = own.size().toSize();
+        if (widget) {
+            // As sourcePixmap() draws it, into memory of large pages (see largeImage).
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+            origin_ = own.toAlignedRect().topLeft();
+            picture_ = largeImage(pictureSize_ * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(ratio);
+            picture_.fill(Qt::transparent);
+            widget->render(&picture_, -origin_, QRegion(), QWidget::DrawChildren);
+        } else {
+            picture_ = sourcePixmap(Qt::LogicalCoordinates, &origin_, QGraphicsEffect::NoPad).toImage();
+        }
     }
     const QPoint origin = origin_;
-    const QPixmap& picture = picture_;
+    const QImage& picture = picture_;
     painter->setOpacity(painter->opacity() * opacity_);
-    painter->drawPixmap(QPointF(origin) + offset_, picture);
+    painter->drawImage(QPointF(origin) + offset_, picture);
     painter->restore();
 }
 
@@ -218,8 +234,8 @@ void slideOut(QWidget* widget, SlideEdge edge, QWidget* over, const SlideTiming&
     // afresh, as the window has not shown it there yet. Else the window's own pixels of it serve.
     const bool wasSliding = isSliding(widget);
     finishSlides(widget);
-    QPixmap picture = wasSliding ? QPixmap() : shownPicture(widget);
-    if (picture.isNull()) picture = widget->grab();
+    QImage picture = wasSliding ? QImage() : shownPicture(widget);
+    if (picture.isNull()) picture = widget->grab().toImage();
     auto* ghost = new SlideGhost(picture, slideOffset(edge, widget->size(), widget->layoutDirection()), over);
     ghost->setGeometry(QRect(widget->mapTo(over, QPoint(0, 0)), widget->size()));
     ghost->show();

@@ -9,7 +9,7 @@
 // nothing is drawn and nothing waits.
 
 #include <QGraphicsEffect>
-#include <QPixmap>
+#include <QImage>
 
 #include "platform/Animations.h"
 
@@ -35,7 +35,7 @@ protected:
 private:
     QPointF offset_;
     qreal opacity_ = 1.0;
-    QPixmap picture_;
+    QImage picture_;
     QPoint origin_;
     QSize pictureSize_;
 };

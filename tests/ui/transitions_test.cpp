@@ -31,6 +31,7 @@
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
 #include "UserPointer.h"
+#include "WidgetPictures.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -239,6 +240,22 @@ SceneMaker popoverKeyWidth(double width) {
 
 bool within(QWidget* widget, QWidget* ancestor) { return widget == ancestor || ancestor->isAncestorOf(widget); }
 
+// A view that paints all of itself: bands of colour and a frame, no text.
+class PatternView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QColor colours[] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 60, 200), QColor(230, 200, 40)};
+        for (int band = 0; band < 4; ++band)
+            painter.fillRect(QRect(0, band * height() / 4, width(), height() / 4 + 1), colours[band]);
+        painter.fillRect(QRect(10, 10, width() / 3, 4), Qt::black);
+        painter.fillRect(QRect(10, 10, 4, height() / 3), Qt::black);
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(SceneMaker)
@@ -425,6 +442,60 @@ private slots:
             QCOMPARE(header(), was);
             QCOMPARE(content->isVisible(), open);
         }
+    }
+
+    // Half-way, a view that slides is drawn as its picture moved and faded over the background of
+    // the view it slides over: one coming in (its picture drawn for the slide) and one going out
+    // (its picture as the window showed it). The views are large, so their pictures take the
+    // memory that large pictures take.
+    void aSlidingViewIsItsPictureMovedAndFaded_data() {
+        QTest::addColumn<bool>("in");
+        QTest::newRow("in") << true;
+        QTest::newRow("out") << false;
+    }
+
+    void aSlidingViewIsItsPictureMovedAndFaded() {
+        QFETCH(bool, in);
+        const qreal dpr = 1.0;
+        const QColor background(236, 236, 236);
+        QWidget parent;
+        QPalette palette = parent.palette();
+        palette.setColor(QPalette::Window, background);
+        parent.setPalette(palette);
+        parent.setAutoFillBackground(true);
+        parent.resize(900, 640);
+        auto* view = new PatternView(&parent);
+        view->setGeometry(40, 30, 800, 560); // 1.8 MB of pixels
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        const QImage viewPicture = test::renderedAt(*view, dpr, background);
+
+        ManualAnimationClock clock;
+        Animations::setEnabled(true);
+        if (in) {
+            slideIn(view, SlideEdge::trailing);
+        } else {
+            slideOut(view, SlideEdge::trailing, &parent);
+            view->hide();
+        }
+        QCoreApplication::processEvents();
+        clock.advance(Animations::kDefaultDurationMs / 2); // half-way on the curve: 0.5
+        QVERIFY(isSliding(&parent));
+        const QImage halfWay = test::renderedAt(parent, dpr, background);
+
+        QImage expected(halfWay.size(), halfWay.format());
+        expected.setDevicePixelRatio(dpr);
+        expected.fill(background);
+        {
+            QPainter painter(&expected);
+            painter.setClipRect(view->geometry());
+            painter.setOpacity(0.5);
+            painter.drawImage(QPointF(view->pos()) + QPointF(view->width() / 2.0, 0), viewPicture);
+        }
+        const test::PictureDifference difference = test::pictureDifference(halfWay, expected);
+        QVERIFY2(difference.largest <= 2, qPrintable(difference.text()));
+        clock.runToEnd();
+        QVERIFY(!isSliding(&parent));
     }
 
     // A second change while the first still moves: the first ends at once, the second starts from

@@ -1,0 +1,57 @@
+#include "platform/LargeImage.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
+
+namespace kq {
+
+namespace {
+
+#if defined(__linux__)
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kLargeImageBytes = std::size_t(1) << 20;
+
+struct LargeImageMapping {
+    void* start;
+    std::size_t length;
+};
+
+void unmapLargeImage(void* info) {
+    auto* mapping = static_cast<LargeImageMapping*>(info);
+    munmap(mapping->start, mapping->length);
+    delete mapping;
+}
+#endif
+
+} // namespace
+
+QImage largeImage(QSize pixels, QImage::Format format) {
+#if defined(__linux__)
+    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
+    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(pixels.height());
+    if (QImage::toPixelFormat(format).bitsPerPixel() == 32 && bytes >= kLargeImageBytes) {
+        // Mapped with a large page's room to spare, then cut to whole large pages on their bounds.
+        const std::size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        void* mapped = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped != MAP_FAILED) {
+            auto* base = static_cast<std::uint8_t*>(mapped);
+            const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(base);
+            const std::size_t lead = (kLargePage - address % kLargePage) % kLargePage;
+            if (lead > 0) munmap(base, lead);
+            munmap(base + lead + length, kLargePage - lead);
+            std::uint8_t* start = base + lead;
+            madvise(start, length, MADV_HUGEPAGE);
+            auto* mapping = new LargeImageMapping{start, length};
+            QImage image(start, pixels.width(), pixels.height(), bytesPerLine, format, &unmapLargeImage, mapping);
+            if (!image.isNull()) return image;
+            unmapLargeImage(mapping);
+        }
+    }
+#endif
+    return QImage(pixels, format);
+}
+
+} // namespace kq

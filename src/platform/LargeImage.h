@@ -1,0 +1,15 @@
+#pragma once
+
+// Images as large as a view, in memory the system hands out in large pages where it can.
+
+#include <QImage>
+
+namespace kq {
+
+// A `pixels`-sized image of `format` (a 32-bit one), uninitialised. Where the system maps large
+// pages on request (Linux), one of a megabyte or more is placed on them: its first use then
+// faults in a few pages instead of hundreds, which is most of what a picture of a view costs the
+// first time. Otherwise, or when that fails, an ordinary image.
+QImage largeImage(QSize pixels, QImage::Format format);
+
+} // namespace kq
