@@ -32,6 +32,12 @@ QString scrollBarKey(const QStyleOptionSlider& o) {
         .arg(o.singleStep);
 }
 
+// A scroll bar's picture is painted in bands of this many device rows: the edges of a vertical
+// bar's groove and handle are lines a span a row, which at a bar's length would go to the raster
+// engine's thread pool. (Fusion's horizontal lines cannot be cut into pieces without drawing a
+// corner pixel twice, so a horizontal bar, a band high, is painted in one go.)
+constexpr int kScrollBarBandRows = 16;
+
 // The overflow buttons Qt makes inside a menu bar and a toolbar.
 constexpr auto kMenuBarOverflowButton = "qt_menubar_ext_button";
 constexpr auto kToolBarOverflowButton = "qt_toolbar_ext_button";
@@ -68,11 +74,14 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
                                   const QWidget* widget) const {
     const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control == CC_ScrollBar && slider && painter) {
-        const bool kept = drawKeptPicture(*painter, option->rect, scrollBarKey(*slider), [&](QPainter& inPicture) {
-            QStyleOptionSlider atOrigin(*slider);
-            atOrigin.rect.moveTopLeft(QPoint(0, 0));
-            QProxyStyle::drawComplexControl(control, &atOrigin, &inPicture, widget);
-        });
+        const bool kept = drawKeptPicture(
+            *painter, option->rect, scrollBarKey(*slider),
+            [&](QPainter& inPicture) {
+                QStyleOptionSlider atOrigin(*slider);
+                atOrigin.rect.moveTopLeft(QPoint(0, 0));
+                QProxyStyle::drawComplexControl(control, &atOrigin, &inPicture, widget);
+            },
+            kScrollBarBandRows);
         if (kept) return;
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);

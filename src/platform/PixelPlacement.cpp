@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kq {
@@ -58,8 +59,42 @@ void drawAtDevicePixel(QPainter& painter, QPoint pixel, const QPixmap& pixmap) {
     painter.drawPixmap(t.inverted().map(QPointF(pixel)), pixmap);
 }
 
+// The rows a kept picture is drawn in at a time: a picture's row is one span.
+constexpr int kPictureBandRows = 64;
+
+namespace {
+
+// Paints a kept picture, a band of `bandRows` device rows at a time when given, each band an image
+// of its own over the picture's rows: the band's edges bound every fill, whatever clip `paint` sets
+// (a style replaces the clip it is given). Only at a whole device pixel ratio, where a band starts
+// on a whole logical coordinate and the bands together give the picture a single painter gives;
+// else in one go.
+QPixmap paintKeptPicture(QSize pixels, qreal scale, int bandRows, const std::function<void(QPainter&)>& paint) {
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    const int whole = int(std::lround(scale));
+    if (bandRows <= 0 || whole < 1 || scale != whole || whole > bandRows || picture.height() <= bandRows) {
+        QPainter inPicture(&picture);
+        paint(inPicture);
+    } else {
+        const int rows = bandRows / whole * whole;
+        for (int y = 0; y < picture.height(); y += rows) {
+            QImage band(picture.scanLine(y), picture.width(), std::min(rows, picture.height() - y),
+                        picture.bytesPerLine(), picture.format());
+            band.setDevicePixelRatio(scale);
+            QPainter inBand(&band);
+            inBand.translate(0, -y / whole);
+            paint(inBand);
+        }
+    }
+    return QPixmap::fromImage(std::move(picture));
+}
+
+} // namespace
+
 bool drawKeptPicture(QPainter& painter, const QRect& rect, const QString& key,
-                     const std::function<void(QPainter&)>& paint) {
+                     const std::function<void(QPainter&)>& paint, int bandRows) {
     if (rect.isEmpty())
         return false;
     const auto placed = devicePlacement(painter, QPointF(rect.topLeft()));
@@ -68,15 +103,16 @@ bool drawKeptPicture(QPainter& painter, const QRect& rect, const QString& key,
     const QString scaledKey = key + QStringLiteral("@%1").arg(placed->scale);
     QPixmap picture;
     if (!QPixmapCache::find(scaledKey, &picture)) {
-        picture = QPixmap(QSize(int(std::ceil(rect.width() * placed->scale)), int(std::ceil(rect.height() * placed->scale))));
-        picture.setDevicePixelRatio(placed->scale);
-        picture.fill(Qt::transparent);
-        QPainter inPicture(&picture);
-        paint(inPicture);
-        inPicture.end();
+        const QSize pixels(int(std::ceil(rect.width() * placed->scale)), int(std::ceil(rect.height() * placed->scale)));
+        picture = paintKeptPicture(pixels, placed->scale, bandRows, paint);
         QPixmapCache::insert(scaledKey, picture);
     }
-    drawAtDevicePixel(painter, placed->pixel, picture);
+    if (picture.height() <= kPictureBandRows) {
+        drawAtDevicePixel(painter, placed->pixel, picture);
+    } else {
+        paintInBands(painter, QRectF(rect), [&] { drawAtDevicePixel(painter, placed->pixel, picture); },
+                     kPictureBandRows);
+    }
     return true;
 }
 
@@ -95,18 +131,19 @@ void fillInBands(QImage& image, const QPainterPath& path, const QBrush& brush) {
     }
 }
 
-void paintInBands(QPainter& painter, const QRectF& bounds, const std::function<void()>& paint) {
+void paintInBands(QPainter& painter, const QRectF& bounds, const std::function<void()>& paint, int bandRows) {
     const QTransform world = painter.worldTransform();
     // What lies under the world transform: the device pixel ratio, and for a child widget the
     // offset of its place in the window's backing store. Both only move and scale, so a band of
     // device rows is an upright rectangle in the coordinates they leave.
     const QTransform fromDevice = (world.inverted() * painter.deviceTransform()).inverted();
     const QRect device = painter.deviceTransform().mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
-    for (int y = device.top(); y <= device.bottom(); y += kPlacementBandRows) {
+    if (bandRows <= 0) bandRows = kPlacementBandRows;
+    for (int y = device.top(); y <= device.bottom(); y += bandRows) {
         painter.save();
         // The band is set while the world transform is the identity, so the clip stays upright.
         painter.resetTransform();
-        painter.setClipRect(fromDevice.mapRect(QRectF(device.left(), y, device.width(), kPlacementBandRows)), Qt::IntersectClip);
+        painter.setClipRect(fromDevice.mapRect(QRectF(device.left(), y, device.width(), bandRows)), Qt::IntersectClip);
         painter.setWorldTransform(world);
         paint();
         painter.restore();
