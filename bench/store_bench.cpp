@@ -160,7 +160,7 @@ static void BM_AutosaveLargestConfiguration(benchmark::State& state) {
         written = open.library.save(open.id) && written;
     }
     if (!written) state.SkipWithError("an edit was not saved");
-    state.counters["coding_MB"] = static_cast<double>(open.library.entries().front().storedCoding->size()) / 1e6;
+    state.counters["coding_MB"] = static_cast<double>(open.store->loadCoding(open.id)->size()) / 1e6;
 }
 BENCHMARK(BM_AutosaveLargestConfiguration)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include "store/CodingCache.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <optional>
@@ -200,20 +201,24 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
     });
     if (end != coding.size()) return false;
 
-    // The keys in the order appendRows visits them, each with its text.
+    // The keys in the order appendRows visits them, each with the place of its text.
+    struct Found {
+        Range range;
+        const std::shared_ptr<KeyboardKey>* key;
+    };
+    std::vector<Found> found;
     auto seedBlock = [&](const BlockTexts& texts, const Rows& rows) {
         for (RowIndex row : kAllRowIndexes) {
             const auto& ranges = texts.rows[indexOf(row)];
             const Rows::Keys& keys = rows.rowKeys(row);
             if (!ranges || ranges->size() != keys.size()) return false;
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                keep(keys[i], scan.text((*ranges)[i].first, (*ranges)[i].second));
+            for (std::size_t i = 0; i < keys.size(); ++i) found.push_back({(*ranges)[i], &keys[i]});
         }
-        const std::array<std::shared_ptr<KeyboardKey>, 4> arrows{rows.arrow_left(), rows.arrow_up(),
-                                                                 rows.arrow_down(), rows.arrow_right()};
+        const std::array<const std::shared_ptr<KeyboardKey>*, 4> arrows{&rows.arrow_left(), &rows.arrow_up(),
+                                                                       &rows.arrow_down(), &rows.arrow_right()};
         for (std::size_t i = 0; i < arrows.size(); ++i) {
             if (!texts.arrows[i]) return false;
-            keep(arrows[i], scan.text(texts.arrows[i]->first, texts.arrows[i]->second));
+            found.push_back({*texts.arrows[i], arrows[i]});
         }
         return true;
     };
@@ -223,37 +228,121 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
         const std::array<const Rows*, 3> rows{devices[d]->mainRows().get(), devices[d]->subRows().get(),
                                               devices[d]->tenkeyRows().get()};
         for (std::size_t b = 0; b < rows.size(); ++b) {
-            if (!blocks[d][b] || !seedBlock(*blocks[d][b], *rows[b])) {
-                keys_.clear();
-                return false;
-            }
+            if (!blocks[d][b] || !seedBlock(*blocks[d][b], *rows[b])) return false;
         }
     }
+
+    // The layout in the text's own order, which need not be the order a coding writes.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.range.first < b.range.first; });
+    Layout layout;
+    layout.size = coding.size();
+    std::size_t at = 0;
+    for (const Found& key : found) {
+        if (key.range.first < at) return false; // one key's text inside another's
+        layout.between.append(coding, at, key.range.first - at);
+        layout.keys.push_back({layout.between.size(), key.key->get()});
+        at = key.range.second;
+    }
+    layout.between.append(coding, at);
+    for (const Found& key : found) {
+        KeyText& kept = keys_[key.key->get()];
+        kept.key = *key.key;
+        kept.lastWrite = (*key.key)->lastWriteInTree();
+        kept.offset = key.range.first;
+        kept.size = key.range.second - key.range.first;
+    }
+    layout_ = std::move(layout);
     text_ = std::move(codingText);
     return true;
 }
 
-void CodingCache::keep(const std::shared_ptr<KeyboardKey>& key, std::string_view text) {
-    KeyText& kept = keys_[key.get()];
-    kept.key = key;
-    kept.lastWrite = key->lastWriteInTree();
-    kept.text = text;
+bool CodingCache::isLastText(std::string_view text) const {
+    if (text.size() != layout_.size) return false;
+    std::size_t at = 0, from = 0;
+    for (const Layout::Slot& slot : layout_.keys) {
+        const std::string_view between = std::string_view(layout_.between).substr(from, slot.at - from);
+        if (text.substr(at, between.size()) != between) return false;
+        at += between.size();
+        from = slot.at;
+        const auto kept = keys_.find(slot.key);
+        if (kept == keys_.end() || kept->second.offset != at) return false;
+        at += kept->second.size;
+    }
+    return text.substr(at) == std::string_view(layout_.between).substr(from);
 }
 
-CodingCache::Text CodingCache::encodeShared(const Configuration& configuration) {
+bool CodingCache::unchanged(const Configuration& configuration) {
+    if (layout_.size == 0) return false; // nothing coded or seeded yet
+    Draft draft;
+    draft.checking = true;
+    appendConfiguration(draft, configuration);
+    if (draft.changed || draft.between != layout_.between || draft.keys.size() != layout_.keys.size()) return false;
+    for (std::size_t i = 0; i < draft.keys.size(); ++i) {
+        if (draft.keys[i].at != layout_.keys[i].at || draft.keys[i].key.get() != layout_.keys[i].key) return false;
+    }
+    return true;
+}
+
+CodingCache::Text CodingCache::encodeShared(const Configuration& configuration, std::string_view previous) {
     ++generation_;
     keysCoded_ = 0;
-    placed_.clear();
-    struct Forget {
-        std::vector<Placed>& placed;
-        ~Forget() { placed.clear(); }
-    } forget{placed_};
-    std::string out;
-    // About the size of the last text, so the long key texts are not copied again as it grows.
-    std::size_t expected = 4096;
-    for (const auto& [key, kept] : keys_) expected += kept.text.size() + 1;
-    out.reserve(expected);
+    Draft draft;
+    appendConfiguration(draft, configuration);
 
+    // Where the kept texts are copied from; without the last text they are coded again.
+    std::string_view last;
+    if (text_) last = *text_;
+    else if (isLastText(previous)) last = previous;
+    std::size_t size = draft.between.size();
+    for (Draft::Key& key : draft.keys) {
+        if (!key.coded && last.empty()) key.coded = key.key->toJson(JsonForm::lossless).dump();
+        if (key.coded) ++keysCoded_;
+        size += key.coded ? key.coded->size() : key.kept->size;
+    }
+
+    std::string out;
+    out.reserve(size);
+    Layout layout;
+    layout.keys.reserve(draft.keys.size());
+    struct Placed {
+        std::size_t offset;
+        std::size_t size;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(draft.keys.size());
+    std::size_t from = 0;
+    for (const Draft::Key& key : draft.keys) {
+        out.append(draft.between, from, key.at - from);
+        from = key.at;
+        const std::size_t offset = out.size();
+        if (key.coded) out += *key.coded;
+        else out += last.substr(key.kept->offset, key.kept->size);
+        placed.push_back({offset, out.size() - offset});
+        layout.keys.push_back({key.at, key.key.get()});
+    }
+    out.append(draft.between, from);
+
+    // The whole text is done: every key's kept text is its place in it from now on, and the text
+    // they pointed into before goes (unless someone else still keeps it).
+    for (std::size_t i = 0; i < draft.keys.size(); ++i) {
+        Draft::Key& key = draft.keys[i];
+        key.kept->key = std::move(key.key);
+        key.kept->lastWrite = key.lastWrite;
+        key.kept->offset = placed[i].offset;
+        key.kept->size = placed[i].size;
+        key.kept->usedIn = generation_;
+    }
+    layout.between = std::move(draft.between);
+    layout.size = out.size();
+    layout_ = std::move(layout);
+    text_ = std::make_shared<const std::string>(std::move(out));
+    // Keys no longer in the document (deleted, or the configuration took other objects).
+    std::erase_if(keys_, [this](const auto& entry) { return entry.second.usedIn != generation_; });
+    return text_;
+}
+
+void CodingCache::appendConfiguration(Draft& draft, const Configuration& configuration) {
+    std::string& out = draft.between;
     bool first = true;
     out += '{';
     appendName(out, first, "name");
@@ -265,37 +354,25 @@ CodingCache::Text CodingCache::encodeShared(const Configuration& configuration) 
     appendName(out, first, "selections");
     appendValue(out, configuration.selections()->toJson(JsonForm::lossless));
     appendName(out, first, "keymap");
-    appendKeymap(out, *configuration.keymap());
+    appendKeymap(draft, *configuration.keymap());
+    if (draft.changed) return;
     appendName(out, first, "comboCollection");
     appendValue(out, configuration.comboCollection()->toJson(JsonForm::lossless));
     appendName(out, first, "macroCollection");
     appendValue(out, configuration.macroCollection()->toJson(JsonForm::lossless));
     out += '}';
-
-    // The whole text is done: every key's kept text is its place in it from now on, and the text
-    // they pointed into before goes (unless someone else still keeps it).
-    auto text = std::make_shared<const std::string>(std::move(out));
-    for (Placed& place : placed_) {
-        place.kept->key = std::move(place.key);
-        place.kept->lastWrite = place.lastWrite;
-        place.kept->text = std::string_view(*text).substr(place.offset, place.size);
-        place.kept->usedIn = generation_;
-    }
-    text_ = text;
-    // Keys no longer in the document (deleted, or the configuration took other objects).
-    std::erase_if(keys_, [this](const auto& entry) { return entry.second.usedIn != generation_; });
-    return text;
 }
 
-void CodingCache::appendKeymap(std::string& out, const Keymap& keymap) {
+void CodingCache::appendKeymap(Draft& draft, const Keymap& keymap) {
+    std::string& out = draft.between;
     bool first = true;
     out += '{';
     appendName(out, first, "other");
-    appendDevice(out, *keymap.other());
+    appendDevice(draft, *keymap.other());
     appendName(out, first, "main");
-    appendDevice(out, *keymap.main());
+    appendDevice(draft, *keymap.main());
     appendName(out, first, "mouse");
-    appendDevice(out, *keymap.mouse());
+    appendDevice(draft, *keymap.mouse());
     appendName(out, first, "validSections");
     appendValue(out, keymap.validSections()->toJson());
     appendName(out, first, "keycodeRegion");
@@ -303,27 +380,29 @@ void CodingCache::appendKeymap(std::string& out, const Keymap& keymap) {
     out += '}';
 }
 
-void CodingCache::appendDevice(std::string& out, const DeviceRows& device) {
+void CodingCache::appendDevice(Draft& draft, const DeviceRows& device) {
+    std::string& out = draft.between;
     bool first = true;
     out += '{';
     appendName(out, first, "sectionDetail");
     appendValue(out, device.sectionDetail()->toJson());
     appendName(out, first, "mainRows");
-    appendRows(out, *device.mainRows());
+    appendRows(draft, *device.mainRows());
     appendName(out, first, "isEnableMain");
     appendValue(out, Json(device.isEnableMain()));
     appendName(out, first, "subRows");
-    appendRows(out, *device.subRows());
+    appendRows(draft, *device.subRows());
     appendName(out, first, "isEnableSub");
     appendValue(out, Json(device.isEnableSub()));
     appendName(out, first, "tenkeyRows");
-    appendRows(out, *device.tenkeyRows());
+    appendRows(draft, *device.tenkeyRows());
     appendName(out, first, "isEnableTenkey");
     appendValue(out, Json(device.isEnableTenkey()));
     out += '}';
 }
 
-void CodingCache::appendRows(std::string& out, const Rows& rows) {
+void CodingCache::appendRows(Draft& draft, const Rows& rows) {
+    std::string& out = draft.between;
     bool first = true;
     out += '{';
     for (RowIndex row : kAllRowIndexes) {
@@ -333,7 +412,7 @@ void CodingCache::appendRows(std::string& out, const Rows& rows) {
         for (const auto& key : rows.rowKeys(row)) {
             if (!firstKey) out += ',';
             firstKey = false;
-            appendKey(out, key);
+            appendKey(draft, key);
         }
         out += ']';
     }
@@ -348,29 +427,31 @@ void CodingCache::appendRows(std::string& out, const Rows& rows) {
     appendName(out, first, "rowIndex_arrow");
     appendValue(out, kq::toJson(rows.rowIndex_arrow()));
     appendName(out, first, "arrow_left");
-    appendKey(out, rows.arrow_left());
+    appendKey(draft, rows.arrow_left());
     appendName(out, first, "arrow_up");
-    appendKey(out, rows.arrow_up());
+    appendKey(draft, rows.arrow_up());
     appendName(out, first, "arrow_down");
-    appendKey(out, rows.arrow_down());
+    appendKey(draft, rows.arrow_down());
     appendName(out, first, "arrow_right");
-    appendKey(out, rows.arrow_right());
+    appendKey(draft, rows.arrow_right());
     out += '}';
 }
 
-void CodingCache::appendKey(std::string& out, const std::shared_ptr<KeyboardKey>& key) {
+void CodingCache::appendKey(Draft& draft, const std::shared_ptr<KeyboardKey>& key) {
+    if (draft.changed) return;
     const std::uint64_t lastWrite = key->lastWriteInTree();
-    KeyText& kept = keys_[key.get()];
     // The weak pointer fails for a key that died and left its address to a new one.
-    const bool current = kept.key.lock() == key && kept.lastWrite == lastWrite && !kept.text.empty();
-    const std::size_t offset = out.size();
-    if (current) {
-        out += kept.text;
-    } else {
-        out += key->toJson(JsonForm::lossless).dump();
-        ++keysCoded_;
+    auto isCurrent = [&](const KeyText& kept) { return kept.key.lock() == key && kept.lastWrite == lastWrite; };
+    if (draft.checking) {
+        const auto kept = keys_.find(key.get());
+        if (kept == keys_.end() || !isCurrent(kept->second)) draft.changed = true;
+        else draft.keys.push_back({draft.between.size(), key, lastWrite, nullptr, std::nullopt});
+        return;
     }
-    placed_.push_back({&kept, key, lastWrite, offset, out.size() - offset});
+    KeyText& kept = keys_[key.get()];
+    std::optional<std::string> coded;
+    if (!isCurrent(kept) || kept.size == 0) coded = key->toJson(JsonForm::lossless).dump();
+    draft.keys.push_back({draft.between.size(), key, lastWrite, &kept, std::move(coded)});
 }
 
 } // namespace kq

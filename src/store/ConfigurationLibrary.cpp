@@ -133,15 +133,18 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
             BuildScope building;
             configuration->setId(id);
         }
-        // The keys' texts kept from what was read, so neither opening nor the first save after
-        // an edit codes more than the keys it touched. A coding of another shape has its keys
-        // coded now instead, and so has one whose texts were shortened (its keys may hold them).
-        auto text = std::make_shared<const std::string>(std::move(*coding));
+        // Where the keys' texts are in what was read, so neither opening nor the first save after
+        // an edit codes more than the keys it touched; the text itself stays in the row. A coding
+        // of another shape has its keys coded now instead, and so has one whose texts were
+        // shortened (its keys may hold them): the cache holds that text until a save stores it.
         auto cache = std::make_shared<CodingCache>();
-        if (read.shortenedTexts > 0 || !cache->seed(*configuration, text)) cache->encodeShared(*configuration);
+        if (read.shortenedTexts == 0 && cache->seed(*configuration, std::make_shared<const std::string>(std::move(*coding))))
+            cache->release();
+        else
+            cache->encodeShared(*configuration);
+        coding.reset();
         entry.configuration = std::move(configuration);
         entry.coding = std::move(cache);
-        entry.storedCoding = std::move(text);
         ++decodeCount_;
         std::string notice = read.shortenedTexts > 0 ? shortenedNotice(read.shortenedTexts, rowLimits_.shownTextLength) : std::string();
         return {entry.configuration, {}, std::move(notice)};
@@ -153,7 +156,7 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
 }
 
 std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configuration, const RowAnnouncer& announce) {
-    Entry entry{configuration->id(), configuration->name(), configuration, {}, std::make_shared<CodingCache>()};
+    Entry entry{configuration->id(), configuration->name(), configuration, std::make_shared<CodingCache>(), {}};
     // A configuration decoded from a file has a fresh id; one that is already listed (inserted
     // twice) is given another, so the two rows stay apart.
     if (indexOf(entry.id)) {
@@ -168,6 +171,11 @@ std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configur
 std::size_t ConfigurationLibrary::storeAndList(Entry&& entry, const RowAnnouncer& announce) {
     if (!store_.insert(entry.id, entry.name, *entry.storedCoding))
         throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already stored.");
+    // The row holds the text now; a decoded configuration's cache coded it last and lets it go.
+    if (entry.configuration) {
+        entry.coding->release();
+        entry.storedCoding.reset();
+    }
     const std::size_t at = placeFor(entry);
     if (announce) announce(at);
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
@@ -194,7 +202,7 @@ std::optional<ConfigurationLibrary::Entry> ConfigurationLibrary::take(const Uuid
     Entry& entry = entries_[*index];
     std::shared_ptr<const std::string> coding;
     if (entry.configuration) {
-        coding = entry.coding->encodeShared(*entry.configuration);
+        coding = encodeDecoded(entry);
     } else {
         const auto bad = badIds_.find(id);
         auto stored = bad != badIds_.end() ? store_.loadStoredCoding(bad->second.id) : store_.loadCoding(id);
@@ -223,20 +231,29 @@ std::size_t ConfigurationLibrary::restore(Entry&& entry, const RowAnnouncer& ann
     return storeAndList(std::move(entry), announce);
 }
 
+std::shared_ptr<const std::string> ConfigurationLibrary::encodeDecoded(Entry& entry, const std::string* stored) const {
+    std::optional<std::string> read;
+    if (!entry.coding->holdsText() && !stored) {
+        read = store_.loadCoding(entry.id);
+        if (read) stored = &*read;
+    }
+    return entry.coding->encodeShared(*entry.configuration, stored ? std::string_view(*stored) : std::string_view());
+}
+
 bool ConfigurationLibrary::save(const Uuid& id) {
     const auto index = indexOf(id);
     if (!index || !entries_[*index].configuration) return false;
     Entry& entry = entries_[*index];
-    auto coding = entry.coding->encodeShared(*entry.configuration);
-    if (entry.storedCoding && *coding == *entry.storedCoding) {
-        // The same text: keep the one the cache now points into, so only one copy stays.
-        entry.storedCoding = std::move(coding);
-        return false;
-    }
-    // A row deleted meanwhile stays deleted; its text is then not what the store holds.
-    if (!store_.save(id, entry.configuration->name(), *coding)) return false;
-    entry.storedCoding = std::move(coding);
-    return true;
+    // The row holds what the cache coded last: an unchanged document is found without reading it.
+    if (!entry.coding->holdsText() && entry.coding->unchanged(*entry.configuration)) return false;
+    // A row deleted meanwhile stays deleted.
+    const std::optional<std::string> stored = store_.loadCoding(id);
+    if (!stored) return false;
+    const auto coding = encodeDecoded(entry, &*stored);
+    const bool changed = *coding != *stored;
+    if (changed && !store_.save(id, entry.configuration->name(), *coding)) return false;
+    entry.coding->release();
+    return changed;
 }
 
 std::vector<Uuid> ConfigurationLibrary::decodedIds() const {

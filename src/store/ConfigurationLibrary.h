@@ -32,10 +32,12 @@ public:
         Uuid id;
         std::string name;
         std::shared_ptr<Configuration> configuration; // null until decoded
-        // For a decoded configuration: what its row holds, and the kept key texts that make
-        // coding it again cheap (views into that same text, not copies of it).
-        std::shared_ptr<const std::string> storedCoding;
+        // For a decoded configuration: where its keys' texts are in what its row holds, which make
+        // coding it again cheap. The text itself stays in the row: the cache holds a text only
+        // while the row does not hold it yet (a row that opened in another shape codes anew).
         std::shared_ptr<CodingCache> coding;
+        // For a row taken out of the store: its coding, which restore() stores again.
+        std::shared_ptr<const std::string> storedCoding;
     };
 
     struct LoadResult {
@@ -120,6 +122,9 @@ public:
 
 private:
     bool less(const Entry& a, const Entry& b) const;
+    // The coding of a decoded configuration as it is now. The cache takes the texts of unchanged
+    // keys from what the row holds, `stored` when the caller read it already.
+    std::shared_ptr<const std::string> encodeDecoded(Entry& entry, const std::string* stored = nullptr) const;
     // Where `entry` belongs among the entries other than the one at `skip`.
     std::size_t placeFor(const Entry& entry, std::optional<std::size_t> skip = std::nullopt) const;
     // Writes the entry's row and lists it in name order; returns its place.

@@ -48,6 +48,13 @@ public:
         rebuild();
         return *this;
     }
+    // Each name with its position in `names`, counted from `first`.
+    template <class Names>
+    NameTable& addPositions(const Names& names, int first) {
+        for (std::string_view name : names) entries_.emplace_back(name, first++);
+        rebuild();
+        return *this;
+    }
     // Each name with its position in `names`.
     template <class Names>
     static NameTable positions(const Names& names) {
@@ -112,6 +119,20 @@ const NameTable& keycodeCategories(bool toKeycodes) {
 }
 
 } // namespace
+
+// Member names of keys and of what they hold, for the event reading of keys below and the shape
+// tables of the reader further down alike.
+constexpr std::array<std::string_view, 4> kKeyScalars{"id", "unitSize", "keyShape", "isSpacer"};
+constexpr std::array<std::string_view, 20> kTargetScalars{
+    "isTapHoldEnabled", "tapHoldType", "is_held_down_threshold_enabled", "to_if_held_down_threshold_milliseconds",
+    "is_alone_timeout_enabled", "to_if_alone_timeout_milliseconds", "is_lazy", "is_repeat", "isCustomized_tap",
+    "isMacro_tap", "macro_id_tap", "isCustomized_hold", "isMacro_hold", "macro_id_hold", "isMultiTapHoldEnabled",
+    "isMultiTapThresholdEnabled", "multiTapThreshold", "isUserCustomJSONEnabled", "userJSONContent", "error"};
+constexpr std::array<std::string_view, 2> kHalvesOutput{"outputAndDisplay_tap", "outputAndDisplay_hold"};
+constexpr std::array<std::string_view, 2> kHalvesModifiers{"withModifier_tap", "withModifier_hold"};
+constexpr std::array<std::string_view, 2> kOutputScalars{"isSFSymbol", "layerKey"};
+constexpr std::array<std::string_view, 6> kModifierFlags{"isWithModifier", "isWithShift",  "isWithControl",
+                                                         "isWithCommand",  "isWithOption", "isWithFunction"};
 
 // Builds a key straight from the events of its JSON text, as KeyboardKey::fromJson builds it from
 // a tree, without the tree (but for a target's multi-tap list, which the reader hands it whole). It
@@ -453,6 +474,15 @@ private:
         kModifiersTap, kModifiersHold, kMultiTapList,
     };
 
+    // The fields are the positions of their names in the lists the reader's shape tables use too.
+    static_assert(kKeyScalars.size() == kFromDetail && kKeyScalars[kIsSpacer] == "isSpacer");
+    static_assert(kTargetScalars.size() == kOutputTap && kTargetScalars[kHeldDownMs] == "to_if_held_down_threshold_milliseconds" &&
+                  kTargetScalars[kMacroHold] == "macro_id_hold" && kTargetScalars[kError] == "error");
+    static_assert(kHalvesOutput[kOutputHold - kOutputTap] == "outputAndDisplay_hold" &&
+                  kHalvesModifiers[kModifiersHold - kModifiersTap] == "withModifier_hold" &&
+                  kModifiersTap == kOutputTap + 2 && kMultiTapList == kModifiersTap + 2);
+    static_assert(kModifierFlags.size() == 6);
+
     static std::uint32_t bit(int field) { return std::uint32_t{1} << field; }
 
     // What fromJson would refuse, or read otherwise.
@@ -497,8 +527,9 @@ private:
     }
 
     static const NameTable& keyFields() {
-        static const NameTable table{{"id", kId},         {"unitSize", kUnitSize},     {"keyShape", kKeyShape},
-                                     {"isSpacer", kIsSpacer}, {"fromDetail", kFromDetail}, {"toDetailCollection", kToDetailCollection}};
+        static const NameTable table = NameTable::positions(kKeyScalars)
+                                           .add("fromDetail", kFromDetail)
+                                           .add("toDetailCollection", kToDetailCollection);
         return table;
     }
     static const NameTable& fromDetailFields() {
@@ -511,38 +542,14 @@ private:
         return table;
     }
     static const NameTable& modifierFields() {
-        static const NameTable table{{"isWithModifier", 0}, {"isWithShift", 1},  {"isWithControl", 2},
-                                     {"isWithCommand", 3},  {"isWithOption", 4}, {"isWithFunction", 5}};
+        static const NameTable table = NameTable::positions(kModifierFlags);
         return table;
     }
     static const NameTable& targetFields() {
-        static const NameTable table{
-            {"isTapHoldEnabled", kIsTapHoldEnabled},
-            {"tapHoldType", kTapHoldType},
-            {"is_held_down_threshold_enabled", kHeldDownEnabled},
-            {"to_if_held_down_threshold_milliseconds", kHeldDownMs},
-            {"is_alone_timeout_enabled", kAloneEnabled},
-            {"to_if_alone_timeout_milliseconds", kAloneMs},
-            {"is_lazy", kIsLazy},
-            {"is_repeat", kIsRepeat},
-            {"isCustomized_tap", kCustomizedTap},
-            {"isMacro_tap", kIsMacroTap},
-            {"macro_id_tap", kMacroTap},
-            {"isCustomized_hold", kCustomizedHold},
-            {"isMacro_hold", kIsMacroHold},
-            {"macro_id_hold", kMacroHold},
-            {"isMultiTapHoldEnabled", kMultiTapEnabled},
-            {"isMultiTapThresholdEnabled", kMultiTapThresholdEnabled},
-            {"multiTapThreshold", kMultiTapThreshold},
-            {"isUserCustomJSONEnabled", kUserJSONEnabled},
-            {"userJSONContent", kUserJSON},
-            {"error", kError},
-            {"outputAndDisplay_tap", kOutputTap},
-            {"outputAndDisplay_hold", kOutputHold},
-            {"withModifier_tap", kModifiersTap},
-            {"withModifier_hold", kModifiersHold},
-            {"multiTapHoldCollection", kMultiTapList},
-        };
+        static const NameTable table = NameTable::positions(kTargetScalars)
+                                           .addPositions(kHalvesOutput, kOutputTap)
+                                           .addPositions(kHalvesModifiers, kModifiersTap)
+                                           .add("multiTapHoldCollection", kMultiTapList);
         return table;
     }
     static const NameTable& conditionSlots() {
@@ -656,17 +663,6 @@ constexpr std::array<std::string_view, 7> kDeviceDetailScalars{
 constexpr std::array<std::string_view, 6> kRowOrders{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
                                                      "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
 constexpr std::array<std::string_view, 4> kArrows{"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
-constexpr std::array<std::string_view, 4> kKeyScalars{"id", "unitSize", "keyShape", "isSpacer"};
-constexpr std::array<std::string_view, 20> kTargetScalars{
-    "isTapHoldEnabled", "tapHoldType", "is_held_down_threshold_enabled", "to_if_held_down_threshold_milliseconds",
-    "is_alone_timeout_enabled", "to_if_alone_timeout_milliseconds", "is_lazy", "is_repeat", "isCustomized_tap",
-    "isMacro_tap", "macro_id_tap", "isCustomized_hold", "isMacro_hold", "macro_id_hold", "isMultiTapHoldEnabled",
-    "isMultiTapThresholdEnabled", "multiTapThreshold", "isUserCustomJSONEnabled", "userJSONContent", "error"};
-constexpr std::array<std::string_view, 2> kHalvesOutput{"outputAndDisplay_tap", "outputAndDisplay_hold"};
-constexpr std::array<std::string_view, 2> kHalvesModifiers{"withModifier_tap", "withModifier_hold"};
-constexpr std::array<std::string_view, 2> kOutputScalars{"isSFSymbol", "layerKey"};
-constexpr std::array<std::string_view, 6> kModifierFlags{"isWithModifier", "isWithShift",  "isWithControl",
-                                                         "isWithCommand",  "isWithOption", "isWithFunction"};
 constexpr std::array<std::string_view, 7> kMultiTapScalars{"id",           "isCustomized_tap",  "isMacro_tap",
                                                            "macro_id_tap", "isCustomized_hold", "isMacro_hold",
                                                            "macro_id_hold"};

@@ -1,10 +1,9 @@
 #pragma once
 
 // Ways to make the store's writes fail under a running Keyquilt, and to end the fault again:
-// SQLite's file layer told to answer every write with "disk full", and a real file system that is
-// full.
+// SQLite's file layer told to answer every write with "disk full" (FailingWrites), and a real file
+// system that is full.
 
-#include <sqlite3.h>
 #include <sys/mount.h>
 
 #include <QString>
@@ -16,90 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/store/FailingWrites.h"
+
 namespace kq::test {
-
-// Becomes SQLite's default file layer while it lives (so open it before the store is opened).
-// It passes everything to the usual layer, except that while failing() every write is refused as
-// a full disk would refuse it.
-class FailingWrites {
-public:
-    FailingWrites() {
-        base_ = sqlite3_vfs_find(nullptr);
-        vfs_ = *base_;
-        vfs_.zName = "keyquilt-failing-writes";
-        vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
-        vfs_.pNext = nullptr;
-        vfs_.pAppData = this;
-        vfs_.xOpen = &FailingWrites::open;
-        sqlite3_vfs_register(&vfs_, 1);
-    }
-    ~FailingWrites() {
-        sqlite3_vfs_unregister(&vfs_);
-        sqlite3_vfs_register(base_, 1);
-    }
-    FailingWrites(const FailingWrites&) = delete;
-    FailingWrites& operator=(const FailingWrites&) = delete;
-
-    void setFailing(bool failing) { failing_ = failing; }
-    bool failing() const { return failing_; }
-
-private:
-    // Ours first, then the usual layer's own file structure.
-    struct File {
-        sqlite3_file base;
-        FailingWrites* owner;
-        sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
-    };
-    static File* of(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
-    static sqlite3_file* real(sqlite3_file* file) { return of(file)->real(); }
-
-    static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
-        auto* self = static_cast<FailingWrites*>(vfs->pAppData);
-        File* ours = of(file);
-        ours->owner = self;
-        const int rc = self->base_->xOpen(self->base_, name, ours->real(), flags, outFlags);
-        // SQLite closes a file whose methods are set, even after a failed open.
-        ours->base.pMethods = ours->real()->pMethods ? &methods : nullptr;
-        return rc;
-    }
-
-    static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
-        if (of(file)->owner->failing_) return SQLITE_FULL;
-        return real(file)->pMethods->xWrite(real(file), data, amount, offset);
-    }
-
-    static inline const sqlite3_io_methods methods = {
-        3,
-        [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
-        [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
-            return real(f)->pMethods->xRead(real(f), data, amount, offset);
-        },
-        &FailingWrites::write,
-        [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
-        [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
-        [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
-        [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
-        [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
-        [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
-        [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); },
-        [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
-        [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
-        [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-            return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
-        },
-        [](sqlite3_file* f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); },
-        [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
-        [](sqlite3_file* f, int deleteFlag) { return real(f)->pMethods->xShmUnmap(real(f), deleteFlag); },
-        [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
-            return real(f)->pMethods->xFetch(real(f), offset, amount, out);
-        },
-        [](sqlite3_file* f, sqlite3_int64 offset, void* page) { return real(f)->pMethods->xUnfetch(real(f), offset, page); },
-    };
-
-    sqlite3_vfs* base_ = nullptr;
-    sqlite3_vfs vfs_{};
-    bool failing_ = false;
-};
 
 // A small file system of its own (tmpfs) mounted on a folder, which can be filled up and freed
 // again. Mounting needs the right to mount (root, outside most containers): check mounted().

@@ -18,10 +18,11 @@ public:
     // not_customized, "none", no symbol, layer0.
     OutputAndDisplay() = default;
     OutputAndDisplay(ToKeycode output, std::string display, bool isSFSymbol, Layer layerKey)
-        : output_(output), display_(std::move(display)), isSFSymbol_(isSFSymbol), layerKey_(layerKey) {}
+        : display_(std::move(display)), output_(output), isSFSymbol_(isSFSymbol), layerKey_(layerKey) {}
 
-    KQ_PROPERTY(ToKeycode, output, setOutput) = ToKeycode::notCustomized();
+    // The text first, so the small members that follow share one word.
     KQ_SHOWN_TEXT_PROPERTY(display, setDisplay) = "none";
+    KQ_PROPERTY(ToKeycode, output, setOutput) = ToKeycode::notCustomized();
     KQ_PROPERTY(bool, isSFSymbol, setIsSFSymbol) = false;
     KQ_PROPERTY(Layer, layerKey, setLayerKey) = Layer::layer0;
 

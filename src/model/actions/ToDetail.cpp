@@ -12,11 +12,11 @@ namespace kq {
 ToDetail::ToDetail()
     : outputAndDisplay_tap_(std::make_shared<OutputAndDisplay>()),
       withModifier_tap_(std::make_shared<WithModifier>()),
-      macro_id_tap_(defaultMacroIdentifier()),
       outputAndDisplay_hold_(std::make_shared<OutputAndDisplay>()),
       withModifier_hold_(std::make_shared<WithModifier>()),
-      macro_id_hold_(defaultMacroIdentifier()),
-      multiTapHoldCollection_(std::make_shared<MultiTapHoldCollection>()) {}
+      multiTapHoldCollection_(std::make_shared<MultiTapHoldCollection>()),
+      macro_id_tap_(defaultMacroIdentifier()),
+      macro_id_hold_(defaultMacroIdentifier()) {}
 
 void ToDetail::reset() {
     ActionScope action("Reset");

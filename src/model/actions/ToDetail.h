@@ -32,31 +32,33 @@ public:
     // For the decoder: no sub-objects yet.
     explicit ToDetail(Bare) {}
 
+    // Declared widest first, not in the coding's order, so a target (33,000 of them in a full
+    // configuration) carries no padding between its flags.
     KQ_PROPERTY(Uuid, id, setId) = Uuid::random();
+    KQ_PROPERTY(std::shared_ptr<OutputAndDisplay>, outputAndDisplay_tap, setOutputAndDisplay_tap);
+    KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier_tap, setWithModifier_tap);
+    KQ_PROPERTY(std::shared_ptr<OutputAndDisplay>, outputAndDisplay_hold, setOutputAndDisplay_hold);
+    KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier_hold, setWithModifier_hold);
+    KQ_PROPERTY(std::shared_ptr<MultiTapHoldCollection>, multiTapHoldCollection, setMultiTapHoldCollection);
+    KQ_PROPERTY(std::string, macro_id_tap, setMacro_id_tap);
+    KQ_PROPERTY(std::string, macro_id_hold, setMacro_id_hold);
+    KQ_PROPERTY(std::string, userJSONEContent, setUserJSONEContent) = "none";
+    KQ_PROPERTY(double, to_if_held_down_threshold_milliseconds, setTo_if_held_down_threshold_milliseconds) = 200.0;
+    KQ_PROPERTY(double, to_if_alone_timeout_milliseconds, setTo_if_alone_timeout_milliseconds) = 1000.0;
+    KQ_PROPERTY(double, multiTapThreshold, setMultiTapThreshold) = 500.0;
     KQ_PROPERTY(bool, isTapHoldEnabled, setIsTapHoldEnabled) = false;
     KQ_PROPERTY(TapHoldType, tapHoldType, setTapHoldType) = TapHoldType::chord;
     KQ_PROPERTY(bool, is_held_down_threshold_enabled, setIs_held_down_threshold_enabled) = false;
-    KQ_PROPERTY(double, to_if_held_down_threshold_milliseconds, setTo_if_held_down_threshold_milliseconds) = 200.0;
     KQ_PROPERTY(bool, is_alone_timeout_enabled, setIs_alone_timeout_enabled) = false;
-    KQ_PROPERTY(double, to_if_alone_timeout_milliseconds, setTo_if_alone_timeout_milliseconds) = 1000.0;
     KQ_PROPERTY(bool, is_lazy, setIs_lazy) = false;
     KQ_PROPERTY(bool, is_repeat, setIs_repeat) = false;
     KQ_PROPERTY(bool, isCustomized_tap, setIsCustomized_tap) = false;
-    KQ_PROPERTY(std::shared_ptr<OutputAndDisplay>, outputAndDisplay_tap, setOutputAndDisplay_tap);
-    KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier_tap, setWithModifier_tap);
     KQ_PROPERTY(bool, isMacro_tap, setIsMacro_tap) = false;
-    KQ_PROPERTY(std::string, macro_id_tap, setMacro_id_tap);
     KQ_PROPERTY(bool, isCustomized_hold, setIsCustomized_hold) = false;
-    KQ_PROPERTY(std::shared_ptr<OutputAndDisplay>, outputAndDisplay_hold, setOutputAndDisplay_hold);
-    KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier_hold, setWithModifier_hold);
     KQ_PROPERTY(bool, isMacro_hold, setIsMacro_hold) = false;
-    KQ_PROPERTY(std::string, macro_id_hold, setMacro_id_hold);
     KQ_PROPERTY(bool, isMultiTapHoldEnabled, setIsMultiTapHoldEnabled) = false;
-    KQ_PROPERTY(std::shared_ptr<MultiTapHoldCollection>, multiTapHoldCollection, setMultiTapHoldCollection);
     KQ_PROPERTY(bool, isMultiTapThresholdEnabled, setIsMultiTapThresholdEnabled) = false;
-    KQ_PROPERTY(double, multiTapThreshold, setMultiTapThreshold) = 500.0;
     KQ_PROPERTY(bool, isUserCustomJSONEnabled, setIsUserCustomJSONEnabled) = false;
-    KQ_PROPERTY(std::string, userJSONEContent, setUserJSONEContent) = "none";
     KQ_PROPERTY(bool, error, setError) = false;
 
 public:
@@ -69,7 +71,7 @@ public:
     // absent coding would read back the same. Lets the sparse codings skip the target.
     bool isAtDefaults() const;
 
-    // Every property but `id` back to a new target's value, in declaration order (25 notices), as
+    // Every property but `id` back to a new target's value, in the coding's member order (25 notices), as
     // one undo step. The sub-objects are replaced by new ones; the former ones are left as they
     // were.
     void reset();
@@ -94,7 +96,7 @@ public:
     void applyHold(const Macro& macro);
 
     // Takes the settings and both halves of `from` (another key's target): clears `error`, then
-    // copies the values in declaration order, the halves' outputs and modifiers into this target's
+    // copies the values in the coding's member order, the halves' outputs and modifiers into this target's
     // own sub-objects. `id` and the multi-tap settings stay this target's own.
     void copy(const ToDetail& from);
 

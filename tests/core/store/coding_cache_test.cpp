@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LibraryFixtures.h"
+#include "FailingWrites.h"
 #include "StoreTestSupport.h"
 #include "model/ChangeHub.h"
 #include "model/document/KeymapTemplates.h"
@@ -290,34 +291,100 @@ TEST(CodingCache, TheFirstSaveAfterOpeningCodesOnlyWhatChanged) {
     EXPECT_EQ(*store.loadCoding(id), fresh(*configuration));
 }
 
-// The row's text is kept once: the library's entry and the cache's key texts share it, after
-// opening, after a save that changed nothing and after one that wrote the row; a text the cache
-// moved on from is given up.
-TEST(CodingCache, TheLibraryAndTheCacheShareOneText) {
+// The row's text is not kept in memory while the row holds it: opening, saving and inserting leave
+// it in the row, and a save reads it back only when something changed.
+TEST(CodingCache, TheRowsTextStaysInTheRow) {
     kq::test::TempDir dir;
     ConfigurationStore store(dir / "configurations.sqlite");
     ConfigurationLibrary library(store);
     library.reload();
-    const Uuid id = library.entries()[library.insert(richConfiguration("Shared"))].id;
+    const Uuid id = library.entries()[library.insert(richConfiguration("Row"))].id;
+    EXPECT_FALSE(library.entries()[*library.indexOf(id)].coding->holdsText());
     library.reload();
     const auto configuration = library.load(id).configuration;
     ASSERT_TRUE(configuration);
     const auto& entry = library.entries()[*library.indexOf(id)];
-    std::weak_ptr<const std::string> opened = entry.storedCoding;
-    EXPECT_EQ(opened.use_count(), 2); // the entry and the cache
+    EXPECT_FALSE(entry.coding->holdsText());
+    EXPECT_FALSE(entry.storedCoding);
+    EXPECT_TRUE(entry.coding->unchanged(*configuration));
 
     EXPECT_FALSE(library.save(id));
-    EXPECT_TRUE(opened.expired()); // the same text coded again replaced it in both
-    EXPECT_EQ(entry.storedCoding.use_count(), 2);
-
-    std::weak_ptr<const std::string> unchanged = entry.storedCoding;
-    target(*configuration, SpecificCondition::condition3, Layer::layer2).setIs_repeat(true);
+    ToDetail& edited = target(*configuration, SpecificCondition::condition3, Layer::layer2);
+    edited.setIs_repeat(true);
+    EXPECT_FALSE(entry.coding->unchanged(*configuration));
     EXPECT_TRUE(library.save(id));
-    EXPECT_TRUE(unchanged.expired());
-    EXPECT_EQ(entry.storedCoding.use_count(), 2);
-    EXPECT_EQ(*entry.storedCoding, fresh(*configuration));
-    EXPECT_EQ(*store.loadCoding(id), *entry.storedCoding);
-    // The kept texts point into the shared text and still give the full coding's text.
-    EXPECT_EQ(entry.coding->encode(*configuration), fresh(*configuration));
+    EXPECT_EQ(entry.coding->keysCodedLastTime(), 1u);
+    EXPECT_FALSE(entry.coding->holdsText());
+    EXPECT_TRUE(*store.loadCoding(id) == fresh(*configuration)); // texts too long to print
+
+    // An edit and its reverse code the key again, find the row's text and write nothing.
+    edited.setIs_repeat(false);
+    edited.setIs_repeat(true);
+    EXPECT_FALSE(entry.coding->unchanged(*configuration));
+    EXPECT_FALSE(library.save(id));
+    EXPECT_TRUE(entry.coding->unchanged(*configuration));
+    // A change outside the keys is seen too.
+    configuration->setName("Row renamed");
+    EXPECT_FALSE(entry.coding->unchanged(*configuration));
+    EXPECT_TRUE(library.save(id));
     EXPECT_EQ(entry.coding->keysCodedLastTime(), 0u);
+    EXPECT_TRUE(*store.loadCoding(id) == fresh(*configuration)); // texts too long to print
+}
+
+// Once the cache let its text go, the kept key texts are copied only from that same text given
+// back; any other text makes it code every key, and the coding is still the full one.
+TEST(CodingCache, KeyTextsComeOnlyFromTheLastText) {
+    const auto original = richConfiguration("Given \"back\"");
+    const std::string stored = fresh(*original);
+    const auto read = ConfigurationLibrary::decode(stored, original->id());
+    auto changed = [&](std::string_view from, std::string_view to) {
+        std::string text = stored;
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const std::string sameSizeOutsideKeys = changed("\"displayKeySize\":", "\"displayKeySizf\":");
+    ASSERT_EQ(sameSizeOutsideKeys.size(), stored.size());
+    const struct {
+        const char* what;
+        std::string previous;
+        bool used;
+    } cases[] = {
+        {"the same text", stored, true},
+        {"nothing", "", false},
+        {"a shorter text", stored.substr(0, stored.size() - 1), false},
+        {"a byte outside the keys", sameSizeOutsideKeys, false},
+        {"a text in another shape", Json::parse(stored).dump(1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CodingCache cache;
+        ASSERT_TRUE(cache.seed(*read, stored));
+        cache.release();
+        read->keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front()->setUnitSize(1.5);
+        EXPECT_TRUE(cache.encode(*read, c.previous) == fresh(*read));
+        EXPECT_EQ(cache.keysCodedLastTime(), c.used ? 1u : cache.size());
+        read->keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front()->setUnitSize(1.0);
+    }
+}
+
+// A save that could not be written leaves the edit to the next one: the cache keeps the text it
+// coded until the row holds it, so the row is never taken for what it does not hold.
+TEST(CodingCache, AFailedSaveIsWrittenByTheNext) {
+    kq::test::FailingWrites failing;
+    kq::test::TempDir dir;
+    ConfigurationStore store(dir / "configurations.sqlite");
+    ConfigurationLibrary library(store);
+    library.reload();
+    const Uuid id = library.entries()[library.insert(richConfiguration("Failing"))].id;
+    library.reload();
+    const auto configuration = library.load(id).configuration;
+    ASSERT_TRUE(configuration);
+    richKey(*configuration)->setUnitSize(2.25);
+    failing.setFailing(true);
+    EXPECT_THROW(library.save(id), StoreError);
+    failing.setFailing(false);
+    EXPECT_TRUE(library.save(id));
+    EXPECT_TRUE(*store.loadCoding(id) == fresh(*configuration)); // texts too long to print
+    EXPECT_FALSE(library.save(id));
 }
