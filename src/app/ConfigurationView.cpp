@@ -346,7 +346,8 @@ std::vector<QWidget*> tabStopsIn(QWidget* root) {
     QWidget* const start = root->window();
     QWidget* at = start;
     do {
-        if ((at == root || root->isAncestorOf(at)) && (at->focusPolicy() & Qt::TabFocus) && !at->focusProxy())
+        // The cheap tests first: most widgets of the window take no Tab stop.
+        if ((at->focusPolicy() & Qt::TabFocus) && !at->focusProxy() && (at == root || root->isAncestorOf(at)))
             stops.push_back(at);
         at = at->nextInFocusChain();
     } while (at && at != start);

@@ -51,7 +51,9 @@ QImage largeImage(QSize pixels, QImage::Format format) {
         }
     }
 #endif
-    return QImage(pixels, format);
+    QImage image(pixels, format);
+    image.fill(0);
+    return image;
 }
 
 } // namespace kq

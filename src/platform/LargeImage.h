@@ -6,10 +6,11 @@
 
 namespace kq {
 
-// A `pixels`-sized image of `format` (a 32-bit one), uninitialised. Where the system maps large
-// pages on request (Linux), one of a megabyte or more is placed on them: its first use then
-// faults in a few pages instead of hundreds, which is most of what a picture of a view costs the
-// first time. Otherwise, or when that fails, an ordinary image.
+// A `pixels`-sized image of `format` (a 32-bit one), every pixel zero (transparent in a
+// premultiplied format). Where the system maps large pages on request (Linux), one of a megabyte
+// or more is placed on them, which the system hands out zeroed: its first use then faults in a few
+// pages instead of hundreds, which is most of what a picture of a view costs the first time.
+// Otherwise, or when that fails, an ordinary image, cleared.
 QImage largeImage(QSize pixels, QImage::Format format);
 
 } // namespace kq

@@ -179,7 +179,6 @@ void SlideFadeEffect::draw(QPainter* painter) {
             origin_ = own.toAlignedRect().topLeft();
             picture_ = largeImage(pictureSize_ * ratio, QImage::Format_ARGB32_Premultiplied);
             picture_.setDevicePixelRatio(ratio);
-            picture_.fill(Qt::transparent);
             widget->render(&picture_, -origin_, QRegion(), QWidget::DrawChildren);
         } else {
             picture_ = sourcePixmap(Qt::LogicalCoordinates, &origin_, QGraphicsEffect::NoPad).toImage();

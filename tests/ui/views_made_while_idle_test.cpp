@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "EditorWindow.h"
@@ -110,6 +111,21 @@ public:
 
 private:
     std::function<void()> then_;
+};
+
+// Calls back on every paint of a widget, before its own paint code.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QWidget* widget, std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) onPaint_();
+        return false;
+    }
+
+private:
+    std::function<void()> onPaint_;
 };
 
 } // namespace
@@ -229,7 +245,8 @@ private slots:
 
     // The deviceEdit tab chosen at once after the configuration opened, in the event loop's first
     // turn after the keyboard's first paint, before the idle work that paint asked for: its strips
-    // show, and the idle work that follows makes no second set and hides none.
+    // are made once the window has painted the tab (which shows none of them) and show then, and
+    // the idle work that follows makes no second set and hides none.
     void tabChosenBeforeTheIdleWork() {
         Animations::Disabled still;
         AppFixture f;
@@ -241,6 +258,13 @@ private slots:
         window.resize(1440, 900);
         f.settle();
         bool clicked = false, builtBefore = true;
+        // Whether the add strips were there when the window first painted the deviceEdit tab.
+        std::optional<bool> stripsAtTheTabsPaint;
+        ConfigurationView* editor = f.content().editor();
+        PaintSpy tabPainted(editor, [&] {
+            if (!stripsAtTheTabsPaint && editor->tabPicker()->currentTag() == int(SelectedTab::deviceEdit))
+                stripsAtTheTabsPaint = canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main) != nullptr;
+        });
         FirstPlatePaint paint([&] {
             // Queued ahead of what the paint queues.
             QTimer::singleShot(0, [&] {
@@ -255,6 +279,7 @@ private slots:
         QTRY_VERIFY(clicked);
         QVERIFY(!builtBefore);
         f.settle();
+        QCOMPARE(stripsAtTheTabsPaint, std::optional<bool>(false));
         QCOMPARE(f.app->viewModel().configuration()->selections()->tab(), SelectedTab::deviceEdit);
         const QStringList strips = shownStrips(window);
         QVERIFY(!strips.isEmpty());

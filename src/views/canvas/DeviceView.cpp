@@ -1,5 +1,7 @@
 #include "views/canvas/DeviceView.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +32,9 @@ std::shared_ptr<Rows> rowsOf(const DeviceRows& device, Block block) {
     }
     return device.tenkeyRows();
 }
+
+// Makes the add strips that waited for the window's paint.
+const QEvent::Type kMakeStripsEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QPoint rounded(double x, double y) {
     return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
@@ -104,7 +109,7 @@ const BlockPlace* DeviceView::blockPlace(Block block) const {
     return nullptr;
 }
 
-void DeviceView::placeEditingControls() {
+void DeviceView::placeEditingControls(NewStrips newStrips) {
     const double b = context_.viewModel.configuration()->displayKeySize();
     const bool editing = isDeviceEdit();
     const double pad = padding();
@@ -114,6 +119,14 @@ void DeviceView::placeEditingControls() {
         const BlockPlace* place = blockPlace(block);
         if (!place || !editing) {
             if (addViews_[i]) addViews_[i]->hide();
+            continue;
+        }
+        if (!addViews_[i] && newStrips == NewStrips::afterPaint && isVisible()) {
+            if (!stripsPosted_) {
+                stripsPosted_ = true;
+                // Behind the window's paint, which waits at the same low priority.
+                QCoreApplication::postEvent(this, new QEvent(kMakeStripsEvent), Qt::LowEventPriority);
+            }
             continue;
         }
         if (!addViews_[i]) addViews_[i] = new RowsAddButtonView(context_, rowsOf(*device, block), this);
@@ -149,6 +162,12 @@ void DeviceView::placeEditingControls() {
         if (popover_ && popover_->isVisible() && popover_->anchorWidget() != gear_) popover_->reanchor(gear_);
     }
     if (!editing && popover_) popover_->close();
+}
+
+void DeviceView::customEvent(QEvent* event) {
+    if (event->type() != kMakeStripsEvent) return QWidget::customEvent(event);
+    stripsPosted_ = false;
+    if (isDeviceEdit()) placeEditingControls();
 }
 
 bool DeviceView::showingPopover() const { return popover_ && popover_->isVisible(); }

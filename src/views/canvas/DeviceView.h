@@ -46,9 +46,14 @@ public:
 
     // Re-reads the device, the key size and the tab; keeps every cell whose key stays.
     void relayout();
+    // When add strips not made yet are made on entering the deviceEdit tab: at once, or once the
+    // window has painted the tab (a shown keyboard's tab change: the tab's first frame shows none
+    // of them, as a strip shows only under the pointer, and making some hundred buttons would
+    // hold that frame back).
+    enum class NewStrips { now, afterPaint };
     // Re-reads the tab only: the add strips and corner buttons of the deviceEdit tab come or go,
     // the keys stay where they are.
-    void placeEditingControls();
+    void placeEditingControls(NewStrips newStrips = NewStrips::now);
 
     // The minus button: takes the device named by the plate's own section out of use.
     void removeDevice();
@@ -57,6 +62,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     static std::size_t index(Block block) { return static_cast<std::size_t>(block); }
@@ -78,6 +84,7 @@ private:
     double buttonKeySize_ = 0.0;
     QPointer<PopoverFrame> popover_;
     bool editingAheadQueued_ = false;
+    bool stripsPosted_ = false; // the add strips are to be made once the window has painted
 };
 
 } // namespace kq

@@ -26,6 +26,19 @@ double RowsAddButtonView::originOffset() const {
 
 namespace {
 
+// The union of many rectangles, joined in pairs: adding them one at a time to a growing region
+// costs the region's size each time.
+QRegion unitedRegion(const std::vector<QRect>& rects) {
+    std::vector<QRegion> parts(rects.begin(), rects.end());
+    while (parts.size() > 1) {
+        std::size_t joined = 0;
+        for (std::size_t i = 0; i < parts.size(); i += 2)
+            parts[joined++] = i + 1 < parts.size() ? parts[i].united(parts[i + 1]) : std::move(parts[i]);
+        parts.resize(joined);
+    }
+    return parts.empty() ? QRegion() : parts.front();
+}
+
 bool sameStrips(const std::vector<AddStrip>& a, const std::vector<AddStrip>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const AddStrip& x, const AddStrip& y) {
         return x.kind == y.kind && x.row == y.row && x.position == y.position && x.rect.x == y.rect.x &&
@@ -54,7 +67,8 @@ void RowsAddButtonView::relayout() {
     const double offset = originOffset();
     double right = 0.0;
     double bottom = 0.0;
-    QRegion strips;
+    std::vector<QRect> strips;
+    strips.reserve(strips_.size());
     for (const AddStrip& strip : strips_) {
         const Rect r = strip.rect.translated(offset, 0.0);
         auto* button = new OnHoverButtonView_appear(
@@ -78,7 +92,7 @@ void RowsAddButtonView::relayout() {
             });
         }
         button->show();
-        strips += button->geometry();
+        strips.push_back(button->geometry());
         buttons_.push_back(button);
         // The buttons' whole pixels, which may round past the strips' points.
         right = std::max({right, r.right(), double(button->geometry().right() + 1)});
@@ -87,8 +101,8 @@ void RowsAddButtonView::relayout() {
     setFixedSize(static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom)));
     // The layer lies over the key cells: only its strips take the pointer, every other point
     // reaches the cells beneath (clicks, double-clicks, menus and drops).
-    if (strips.isEmpty()) clearMask(); // no strips: the layer has no size either
-    else setMask(strips);
+    if (strips.empty()) clearMask(); // no strips: the layer has no size either
+    else setMask(unitedRegion(strips));
     showRoom();
 }
 
@@ -107,9 +121,11 @@ void RowsAddButtonView::showRoom() {
     // A configuration at its key limit offers no add: the strips stay dark, and say why.
     const auto& configuration = context_.viewModel.configuration();
     const bool room = !configuration || configuration->canAddKeys();
+    const QString tip = room ? QString() : keyLimitText();
     for (HoverSymbolButton* button : buttons_) {
         button->setEnabled(room);
-        button->setToolTip(room ? QString() : keyLimitText());
+        // Setting a tip tells the button even when it is the same one.
+        if (button->toolTip() != tip) button->setToolTip(tip);
     }
 }
 
