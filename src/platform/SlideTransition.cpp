@@ -173,15 +173,27 @@ void SlideFadeEffect::draw(QPainter* painter) {
     // Anything it changes meanwhile shows once it is in and draws itself again.
     if (picture_.isNull() || pictureSize_ != own.size().toSize()) {
         pictureSize_ = own.size().toSize();
+        drawn_ = QRegion();
         if (widget) {
-            // As sourcePixmap() draws it, into memory of large pages (see largeImage).
+            // As sourcePixmap() draws it, into memory of large pages (see largeImage), filled in below.
             const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
             origin_ = own.toAlignedRect().topLeft();
             picture_ = largeImage(pictureSize_ * ratio, QImage::Format_ARGB32_Premultiplied);
             picture_.setDevicePixelRatio(ratio);
-            widget->render(&picture_, -origin_, QRegion(), QWidget::DrawChildren);
         } else {
             picture_ = sourcePixmap(Qt::LogicalCoordinates, &origin_, QGraphicsEffect::NoPad).toImage();
+            drawn_ = QRect(origin_, pictureSize_);
+        }
+    }
+    if (widget) {
+        // The picture is drawn as the view shows: only the part that lies in its own rectangle at
+        // this offset (give or take a pixel), which in a slide's first frames is a sliver of it.
+        const QRect ownRect(origin_, pictureSize_);
+        const QRect shows = ownRect.intersected(own.translated(-offset_).toAlignedRect().adjusted(-2, -2, 2, 2));
+        const QRegion missing = QRegion(shows).subtracted(drawn_);
+        if (!missing.isEmpty()) {
+            widget->render(&picture_, missing.boundingRect().topLeft() - origin_, missing, QWidget::DrawChildren);
+            drawn_ += missing;
         }
     }
     const QPoint origin = origin_;
@@ -207,6 +219,11 @@ void slideIn(QWidget* widget, SlideEdge edge, const SlideTiming& timing) {
     // A widget just put into a shown layout is shown by it a moment later.
     const QWidget* parent = widget->parentWidget();
     if (!Animations::enabled() || !parent || !parent->isVisible()) return;
+    // Pictures of views leaving over the same parent stay above one made for this change (a new
+    // child is stacked on top of them), as they are above one made before.
+    const QObjectList siblings = parent->children();
+    for (QObject* sibling : siblings)
+        if (auto* ghost = dynamic_cast<SlideGhost*>(sibling)) ghost->raise();
     auto* effect = new SlideFadeEffect(widget);
     widget->setGraphicsEffect(effect);
     QPointer<SlideFadeEffect> guard(effect);

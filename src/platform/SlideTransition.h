@@ -10,6 +10,7 @@
 
 #include <QGraphicsEffect>
 #include <QImage>
+#include <QRegion>
 
 #include "platform/Animations.h"
 
@@ -20,7 +21,7 @@ namespace kq {
 enum class SlideEdge { leading, trailing, top, bottom };
 
 // Draws its widget moved by `offset` and at `opacity`, clipped to the widget's own rectangle,
-// from one picture taken at the first frame.
+// from one picture of it, drawn part by part as the parts come into view.
 class SlideFadeEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ private:
     QImage picture_;
     QPoint origin_;
     QSize pictureSize_;
+    QRegion drawn_; // the part of the picture drawn so far, in the widget's coordinates
 };
 
 // The offset of a widget of `size` that sits fully beyond `edge`.

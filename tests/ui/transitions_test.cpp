@@ -444,10 +444,10 @@ private slots:
         }
     }
 
-    // Half-way, a view that slides is drawn as its picture moved and faded over the background of
-    // the view it slides over: one coming in (its picture drawn for the slide) and one going out
-    // (its picture as the window showed it). The views are large, so their pictures take the
-    // memory that large pictures take.
+    // While a view slides, it is drawn as its picture moved and faded over the background of the
+    // view it slides over, frame by frame: one coming in (its picture drawn for the slide, part
+    // by part as it comes into view) and one going out (its picture as the window showed it),
+    // half-way. The views are large, so their pictures take the memory that large pictures take.
     void aSlidingViewIsItsPictureMovedAndFaded_data() {
         QTest::addColumn<bool>("in");
         QTest::newRow("in") << true;
@@ -469,31 +469,47 @@ private slots:
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         const QImage viewPicture = test::renderedAt(*view, dpr, background);
+        // The view's picture moved by `offset` at `opacity`, over the background.
+        auto expectedAt = [&](QPointF offset, qreal opacity) {
+            QImage expected((QSizeF(parent.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            expected.setDevicePixelRatio(dpr);
+            expected.fill(background);
+            QPainter painter(&expected);
+            painter.setClipRect(view->geometry());
+            painter.setOpacity(opacity);
+            painter.drawImage(QPointF(view->pos()) + offset, viewPicture);
+            return expected;
+        };
+        auto compare = [&](const QImage& expected) {
+            const test::PictureDifference difference =
+                test::pictureDifference(test::renderedAt(parent, dpr, background), expected);
+            return difference.largest <= 2 ? QString() : difference.text();
+        };
 
         ManualAnimationClock clock;
         Animations::setEnabled(true);
         if (in) {
             slideIn(view, SlideEdge::trailing);
+            auto* effect = qobject_cast<SlideFadeEffect*>(view->graphicsEffect());
+            QVERIFY(effect);
+            QCoreApplication::processEvents();
+            int frames = 0;
+            for (; isSliding(&parent); ++frames) {
+                clock.advance(16);
+                if (!isSliding(&parent)) break;
+                const QString wrong = compare(expectedAt(effect->offset(), effect->opacity()));
+                QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("frame %1: ").arg(frames) + wrong));
+            }
+            QVERIFY(frames > 10);
         } else {
             slideOut(view, SlideEdge::trailing, &parent);
             view->hide();
+            QCoreApplication::processEvents();
+            clock.advance(Animations::kDefaultDurationMs / 2); // half-way on the curve: 0.5
+            QVERIFY(isSliding(&parent));
+            const QString wrong = compare(expectedAt(QPointF(view->width() / 2.0, 0), 0.5));
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         }
-        QCoreApplication::processEvents();
-        clock.advance(Animations::kDefaultDurationMs / 2); // half-way on the curve: 0.5
-        QVERIFY(isSliding(&parent));
-        const QImage halfWay = test::renderedAt(parent, dpr, background);
-
-        QImage expected(halfWay.size(), halfWay.format());
-        expected.setDevicePixelRatio(dpr);
-        expected.fill(background);
-        {
-            QPainter painter(&expected);
-            painter.setClipRect(view->geometry());
-            painter.setOpacity(0.5);
-            painter.drawImage(QPointF(view->pos()) + QPointF(view->width() / 2.0, 0), viewPicture);
-        }
-        const test::PictureDifference difference = test::pictureDifference(halfWay, expected);
-        QVERIFY2(difference.largest <= 2, qPrintable(difference.text()));
         clock.runToEnd();
         QVERIFY(!isSliding(&parent));
     }

@@ -86,11 +86,13 @@ qreal HoverSymbolButton::opacityAt(qreal progress) const {
     return rest + (1.0 - rest) * progress;
 }
 
+bool HoverSymbolButton::showsRing() const { return marked_ || (focusRing_ && hasFocus()); }
+
 QColor HoverSymbolButton::discAt(qreal progress) const { return mix(style_.restingDisc, hoverColor_, progress); }
 
 void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
     // A button the keyboard focused shows as a hovered one (an appearing button appears).
-    const bool ringed = marked_ || (focusRing_ && hasFocus());
+    const bool ringed = showsRing();
     if (ringed) progress = 1.0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -144,8 +146,12 @@ void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
 void HoverSymbolButton::paintEvent(QPaintEvent*) {
     if (overlay_->isShown())
         return;
+    const qreal progress = hoverProgress();
+    // An appearing button at rest draws nothing (a deviceEdit keyboard has hundreds of them).
+    if (!showsRing() && discAt(progress).alpha() == 0 && opacityAt(progress) <= 0.0)
+        return;
     QPainter painter(this);
-    paintButton(painter, hoverProgress());
+    paintButton(painter, progress);
 }
 
 void HoverSymbolButton::progressChanged() {

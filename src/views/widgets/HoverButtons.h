@@ -86,6 +86,8 @@ protected:
 
 private:
     void setHovered(bool hovered);
+    // Marked, or focused from the keyboard: drawn hovered, with the focus ring.
+    bool showsRing() const;
     void paintButton(QPainter& painter, qreal progress) const;
     void progressChanged();
 

@@ -200,6 +200,21 @@ private slots:
         QCOMPARE(appearRuns, 1);
     }
 
+    // An appearing button the keyboard's ring marks shows at once, in the first frame of its
+    // growth too; unmarked it draws nothing again.
+    void aMarkedAppearingButtonShowsAtOnce() {
+        Animations::setEnabled(true);
+        OnHoverButtonView_appear appear(QStringLiteral("plus"), Qt::blue, QSizeF(24, 24), [] {});
+        appear.resize(24, 24);
+        QCOMPARE(inkCount(rendered(appear), 1), 0);
+        appear.setKeyboardMark(true);
+        QVERIFY(appear.hoverProgress() < 0.01); // still at the start of its growth
+        QVERIFY(inkCount(rendered(appear), 1) > 0);
+        Animations::setEnabled(false);
+        appear.setKeyboardMark(false);
+        QCOMPARE(inkCount(rendered(appear), 1), 0);
+    }
+
     // The appearing button draws nothing at rest but keeps its size; hovered it grows to three
     // times its size over its neighbours, on a layer above them.
     void appearGrowsOverItsNeighbours() {
