@@ -30,6 +30,23 @@ ToDetail& target(const Configuration& configuration, SpecificCondition condition
     return *richKey(configuration)->toDetail(condition, layer);
 }
 
+// A configuration stored through a library and opened again from its row, as a restart opens it.
+struct Reopened {
+    kq::test::TempDir dir;
+    ConfigurationStore store{dir / "configurations.sqlite"};
+    ConfigurationLibrary library{store};
+    Uuid id;
+    std::shared_ptr<Configuration> configuration;
+
+    explicit Reopened(std::shared_ptr<Configuration> original) {
+        library.reload();
+        id = library.entries()[library.insert(std::move(original))].id;
+        library.reload();
+        configuration = library.load(id).configuration;
+    }
+    const ConfigurationLibrary::Entry& entry() const { return library.entries()[*library.indexOf(id)]; }
+};
+
 } // namespace
 
 TEST(CodingCache, GivesTheSameTextAsAFreshCoding) {
@@ -274,15 +291,10 @@ TEST(CodingCache, NamesAreReadAsTheReaderReadsThem) {
 
 // Opening a stored configuration seeds its cache: the first save after one edit codes one key.
 TEST(CodingCache, TheFirstSaveAfterOpeningCodesOnlyWhatChanged) {
-    kq::test::TempDir dir;
-    ConfigurationStore store(dir / "configurations.sqlite");
-    ConfigurationLibrary library(store);
-    library.reload();
-    const Uuid id = library.entries()[library.insert(richConfiguration("Opened"))].id;
-    library.reload();
-    const auto configuration = library.load(id).configuration;
+    Reopened opened(richConfiguration("Opened"));
+    auto& [dir, store, library, id, configuration] = opened;
     ASSERT_TRUE(configuration);
-    const auto& entry = library.entries()[*library.indexOf(id)];
+    const auto& entry = opened.entry();
     EXPECT_FALSE(library.save(id)); // nothing changed, nothing written
     EXPECT_EQ(entry.coding->keysCodedLastTime(), 0u);
     richKey(*configuration)->setIsSpacer(true);
@@ -294,16 +306,12 @@ TEST(CodingCache, TheFirstSaveAfterOpeningCodesOnlyWhatChanged) {
 // The row's text is not kept in memory while the row holds it: opening, saving and inserting leave
 // it in the row, and a save reads it back only when something changed.
 TEST(CodingCache, TheRowsTextStaysInTheRow) {
-    kq::test::TempDir dir;
-    ConfigurationStore store(dir / "configurations.sqlite");
-    ConfigurationLibrary library(store);
-    library.reload();
-    const Uuid id = library.entries()[library.insert(richConfiguration("Row"))].id;
-    EXPECT_FALSE(library.entries()[*library.indexOf(id)].coding->holdsText());
-    library.reload();
-    const auto configuration = library.load(id).configuration;
+    Reopened opened(richConfiguration("Row"));
+    auto& [dir, store, library, id, configuration] = opened;
     ASSERT_TRUE(configuration);
-    const auto& entry = library.entries()[*library.indexOf(id)];
+    const Uuid inserted = library.entries()[library.insert(richConfiguration("Inserted"))].id;
+    EXPECT_FALSE(library.entries()[*library.indexOf(inserted)].coding->holdsText());
+    const auto& entry = opened.entry();
     EXPECT_FALSE(entry.coding->holdsText());
     EXPECT_FALSE(entry.storedCoding);
     EXPECT_TRUE(entry.coding->unchanged(*configuration));
@@ -372,13 +380,8 @@ TEST(CodingCache, KeyTextsComeOnlyFromTheLastText) {
 // coded until the row holds it, so the row is never taken for what it does not hold.
 TEST(CodingCache, AFailedSaveIsWrittenByTheNext) {
     kq::test::FailingWrites failing;
-    kq::test::TempDir dir;
-    ConfigurationStore store(dir / "configurations.sqlite");
-    ConfigurationLibrary library(store);
-    library.reload();
-    const Uuid id = library.entries()[library.insert(richConfiguration("Failing"))].id;
-    library.reload();
-    const auto configuration = library.load(id).configuration;
+    Reopened opened(richConfiguration("Failing"));
+    auto& [dir, store, library, id, configuration] = opened;
     ASSERT_TRUE(configuration);
     richKey(*configuration)->setUnitSize(2.25);
     failing.setFailing(true);
