@@ -293,6 +293,9 @@ private slots:
     }
 
     void endsAsTheChangeWithoutAnimation() {
+        // The pointer away from both windows: a control that appears under it is drawn hovered,
+        // and whether its window hears of the pointer first depends on the machine's load.
+        QCursor::setPos(QPoint(-1000, -1000));
         QFETCH(SceneMaker, make);
 
         // Without animation.
