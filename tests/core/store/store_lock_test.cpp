@@ -1,0 +1,165 @@
+// The store's lock is held by a live process only: whatever a lock file left behind holds, it
+// keeps nobody out, and "in use" is said only while a running process holds the lock, naming it.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "FileRights.h"
+#include "StoreTestSupport.h"
+#include "store/ConfigurationStore.h"
+#include "store/StoreLock.h"
+
+using namespace kq;
+using kq::test::readBytes;
+using kq::test::TempDir;
+using kq::test::writeBytes;
+
+namespace lock_test {
+
+// The number of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// A child process that holds the store's lock until it is killed.
+class LockHolder {
+public:
+    explicit LockHolder(const std::filesystem::path& store) {
+        int ready[2];
+        if (pipe(ready) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            StoreLock lock(store);
+            lock.acquire();
+            const char done = 1;
+            if (write(ready[1], &done, 1) != 1) _exit(1);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char done = 0;
+        held_ = read(ready[0], &done, 1) == 1;
+        close(ready[0]);
+    }
+    ~LockHolder() {
+        if (pid_ > 0) kill();
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
+    // Ends it the way a crash does: nothing of it runs to let go of the lock.
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+} // namespace lock_test
+
+TEST(StoreLock, ALockFileLeftBehindIsTakenOver) {
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"garbage", std::string("\x89\x01\xfe garbage \0\0 \xff", 17)},
+        {"an owner that has ended", std::to_string(lock_test::endedProcess()) + "\n"},
+        {"an older Keyquilt's form", std::to_string(lock_test::endedProcess()) + "\nKeyquilt\nsomehost\n"},
+        {"a number too large for a process", "99999999999999999999999\n"},
+    };
+    for (const auto& left : cases) {
+        SCOPED_TRACE(left.label);
+        TempDir dir;
+        const auto store = dir / "configurations.sqlite";
+        writeBytes(StoreLock::lockPathFor(store), left.bytes);
+        {
+            StoreLock lock(store);
+            ASSERT_NO_THROW(lock.acquire());
+            EXPECT_TRUE(lock.isLocked());
+            // The file names this process now, for the message of a second one.
+            EXPECT_EQ(readBytes(StoreLock::lockPathFor(store)), std::to_string(getpid()) + "\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(StoreLock::lockPathFor(store)));
+    }
+}
+
+// A lock file that this user may not write (left by a Keyquilt another user ran here) is replaced
+// when nobody holds it.
+TEST(StoreLock, ALockFileThatCannotBeWrittenIsReplaced) {
+    TempDir dir;
+    const auto store = dir / "configurations.sqlite";
+    writeBytes(StoreLock::lockPathFor(store), "1\n");
+    kq::test::ReadOnlyPlace readOnly(StoreLock::lockPathFor(store));
+    if (!readOnly.holds()) GTEST_SKIP() << "this process writes read-only files all the same";
+    StoreLock lock(store);
+    ASSERT_NO_THROW(lock.acquire());
+    EXPECT_EQ(readBytes(StoreLock::lockPathFor(store)), std::to_string(getpid()) + "\n");
+}
+
+TEST(StoreLock, ALiveOwnerKeepsItAndIsNamedUntilItEnds) {
+    TempDir dir;
+    const auto store = dir / "configurations.sqlite";
+    lock_test::LockHolder holder(store);
+    ASSERT_TRUE(holder.held());
+
+    StoreLock second(store);
+    try {
+        second.acquire();
+        ADD_FAILURE() << "a second owner was let in";
+    } catch (const StoreInUse& error) {
+        EXPECT_EQ(error.owner(), std::optional<long long>(holder.pid()));
+        EXPECT_NE(std::string(error.what()).find("already running (process " + std::to_string(holder.pid()) + ")"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(second.isLocked());
+
+    // Killed, it leaves its lock file behind with its number in it; the lock went with it.
+    holder.kill();
+    EXPECT_TRUE(std::filesystem::exists(StoreLock::lockPathFor(store)));
+    ASSERT_NO_THROW(second.acquire());
+    EXPECT_TRUE(second.isLocked());
+
+    // Two locks in one process keep each other out too.
+    StoreLock third(store);
+    EXPECT_THROW(third.acquire(), StoreInUse);
+}
+
+// A lock that cannot be taken for another reason says what happened, and is never "in use".
+TEST(StoreLock, AFolderThatCannotBeWrittenIsNamed) {
+    TempDir dir;
+    const auto store = dir / "configurations.sqlite";
+    kq::test::ReadOnlyPlace readOnly(dir.path());
+    if (!readOnly.holds()) GTEST_SKIP() << "this process writes read-only folders all the same";
+    StoreLock lock(store);
+    try {
+        lock.acquire();
+        ADD_FAILURE() << "locked";
+    } catch (const StoreInUse& error) {
+        ADD_FAILURE() << "said in use: " << error.what();
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::cannotOpen);
+        const std::string message = error.what();
+        EXPECT_NE(message.find("\"" + dir.path().string() + "\" cannot be written (Permission denied)"),
+                  std::string::npos)
+            << message;
+    }
+    EXPECT_FALSE(lock.isLocked());
+}
