@@ -138,6 +138,9 @@ StoreSnapshot::StoreSnapshot(const fs::path& store, bool withCompanions) {
                 if (!error && present(from)) fs::copy_file(from, storeCompanion(copy_, suffix), error);
             }
         }
+        // Copies of a read-only store are read-only too; SQLite writes to them as it recovers them.
+        for (const auto& entry : fs::directory_iterator(folder_, error))
+            if (!error) fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
         if (!error) return;
         why = error.message();
         fs::remove_all(folder_, error);
@@ -257,7 +260,10 @@ bool DamagedStoreReader::open(const fs::path& store, bool withCompanions) {
                         rowText(encoding.get(), 0) == "UTF-8";
         return true;
     };
-    if (connect()) return true;
+    if (connect()) {
+        problem_.clear();
+        return true;
+    }
     const std::string firstProblem = problem_;
 
     // A damaged header hides pages that may be whole: put right what SQLite checks in it and try

@@ -1,9 +1,11 @@
 #pragma once
 
-// Stores damaged the ways a disk, a crash or a person damages them, for the tests of what a start
-// makes of them. Each holds five small configurations; "Charlie" carries a long custom JSON text
-// so that pages of its coding can be found in the file.
+// Stores damaged the ways a disk, a crash or a person damages them, and locks held or left
+// behind, for the tests of what a start makes of them. Each store holds five small
+// configurations; "Charlie" carries a long custom JSON text so that pages of its coding can be
+// found in the file.
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "model/document/Configuration.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
+#include "store/StoreLock.h"
 
 namespace kq::test {
 
@@ -148,5 +151,55 @@ inline std::map<std::string, std::string> storeBytes(const std::filesystem::path
         if (std::filesystem::exists(path.string() + suffix)) files[suffix] = readBytes(path.string() + suffix);
     return files;
 }
+
+// The number of a process that has ended.
+inline pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// A child process that holds the store's lock until it is killed.
+class LockHolder {
+public:
+    explicit LockHolder(const std::filesystem::path& store) {
+        int ready[2];
+        if (pipe(ready) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            StoreLock lock(store);
+            lock.acquire();
+            const char done = 1;
+            if (write(ready[1], &done, 1) != 1) _exit(1);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char done = 0;
+        held_ = read(ready[0], &done, 1) == 1;
+        close(ready[0]);
+    }
+    ~LockHolder() {
+        if (pid_ > 0) kill();
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
+    // Ends it the way a crash does: nothing of it runs to let go of the lock.
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
 
 } // namespace kq::test

@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "DamagedStores.h"
 #include "FileRights.h"
 #include "StoreTestSupport.h"
 #include "store/ConfigurationStore.h"
@@ -19,60 +18,6 @@ using kq::test::readBytes;
 using kq::test::TempDir;
 using kq::test::writeBytes;
 
-namespace lock_test {
-
-// The number of a process that has ended.
-pid_t endedProcess() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
-}
-
-// A child process that holds the store's lock until it is killed.
-class LockHolder {
-public:
-    explicit LockHolder(const std::filesystem::path& store) {
-        int ready[2];
-        if (pipe(ready) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            StoreLock lock(store);
-            lock.acquire();
-            const char done = 1;
-            if (write(ready[1], &done, 1) != 1) _exit(1);
-            for (;;) pause();
-        }
-        close(ready[1]);
-        char done = 0;
-        held_ = read(ready[0], &done, 1) == 1;
-        close(ready[0]);
-    }
-    ~LockHolder() {
-        if (pid_ > 0) kill();
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    bool held() const { return held_; }
-    pid_t pid() const { return pid_; }
-    // Ends it the way a crash does: nothing of it runs to let go of the lock.
-    void kill() {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool held_ = false;
-};
-
-} // namespace lock_test
-
 TEST(StoreLock, ALockFileLeftBehindIsTakenOver) {
     const struct {
         const char* label;
@@ -80,8 +25,8 @@ TEST(StoreLock, ALockFileLeftBehindIsTakenOver) {
     } cases[] = {
         {"empty", ""},
         {"garbage", std::string("\x89\x01\xfe garbage \0\0 \xff", 17)},
-        {"an owner that has ended", std::to_string(lock_test::endedProcess()) + "\n"},
-        {"an older Keyquilt's form", std::to_string(lock_test::endedProcess()) + "\nKeyquilt\nsomehost\n"},
+        {"an owner that has ended", std::to_string(kq::test::endedProcess()) + "\n"},
+        {"an older Keyquilt's form", std::to_string(kq::test::endedProcess()) + "\nKeyquilt\nsomehost\n"},
         {"a number too large for a process", "99999999999999999999999\n"},
     };
     for (const auto& left : cases) {
@@ -116,7 +61,7 @@ TEST(StoreLock, ALockFileThatCannotBeWrittenIsReplaced) {
 TEST(StoreLock, ALiveOwnerKeepsItAndIsNamedUntilItEnds) {
     TempDir dir;
     const auto store = dir / "configurations.sqlite";
-    lock_test::LockHolder holder(store);
+    kq::test::LockHolder holder(store);
     ASSERT_TRUE(holder.held());
 
     StoreLock second(store);
