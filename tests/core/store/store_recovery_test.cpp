@@ -144,6 +144,39 @@ TEST(StoreRecovery, ATruncatedStoreGivesWhatItStillHolds) {
     EXPECT_EQ(all, expected);
 }
 
+// With the index gone and the first page of the table too, the walk from the other end of the
+// table still reaches the rows past the damaged page.
+TEST(StoreRecovery, TheWalkFromTheEndPassesADamagedPage) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    const auto ids = kq::test::writeFiveConfigurations(path);
+    kq::test::foldIntoFile(path);
+    std::size_t indexRoot = 0;
+    {
+        RawDb raw(path);
+        indexRoot = std::size_t(raw.integer("SELECT rootpage FROM sqlite_schema WHERE type = 'index'"));
+    }
+    std::string bytes = readBytes(path);
+    const auto zeroPage = [&](std::size_t page) {
+        std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * kq::test::kStorePage),
+                  bytes.begin() + std::ptrdiff_t(page * kq::test::kStorePage), '\0');
+    };
+    // The table's page that holds Alpha's row: the one other than the index's that names its id.
+    std::size_t alphaPage = 0;
+    for (std::size_t at = bytes.find(ids[0].text()); at != std::string::npos && !alphaPage; at = bytes.find(ids[0].text(), at + 1))
+        if (at / kq::test::kStorePage + 1 != indexRoot) alphaPage = at / kq::test::kStorePage + 1;
+    ASSERT_GT(alphaPage, 1u);
+    zeroPage(indexRoot);
+    zeroPage(alphaPage);
+    writeBytes(path, bytes);
+
+    DamagedStoreReader reader(path);
+    ConfigurationStore fresh(dir / "fresh.sqlite");
+    const auto copied = recovery_test::namesOf(reader.copyInto(fresh).copied);
+    EXPECT_TRUE(copied.count("Echo"));
+    EXPECT_FALSE(copied.count("Alpha"));
+}
+
 // What the copy takes is what the store would open: a row is read within the limits of a stored
 // row; a row whose id is no UUID comes under a fresh one; names and times of save are kept.
 TEST(StoreRecovery, TheCopyTakesWhatTheStoreWouldOpen) {
