@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "store/StoreRecovery.h"
+#include "store/StoreSnapshot.h"
 
 namespace kq {
 
@@ -343,7 +343,7 @@ void ConfigurationStore::rollBackLeftoverJournal() {
     std::unique_ptr<StoreSnapshot> snapshot;
     try {
         snapshot = std::make_unique<StoreSnapshot>(path_, true);
-    } catch (const StoreError& error) {
+    } catch (const std::exception& error) {
         throw StoreError(StoreError::Kind::cannotOpen,
                          leftover + ", and it could not be rolled back: " + error.what() + " Both were left unchanged.");
     }

@@ -28,17 +28,6 @@ namespace {
 
 std::string named(const fs::path& path) { return "\"" + path.string() + "\""; }
 
-// Where a snapshot may go: the temporary folder, else beside the store (the same file system,
-// which had room for the store).
-std::vector<fs::path> snapshotPlaces(const fs::path& store) {
-    std::vector<fs::path> places;
-    std::error_code error;
-    const fs::path temporary = fs::temp_directory_path(error);
-    if (!error) places.push_back(temporary);
-    places.push_back(store.has_parent_path() ? store.parent_path() : fs::path("."));
-    return places;
-}
-
 class SnapshotQuery {
 public:
     explicit SnapshotQuery(sqlite3_stmt* statement) : statement_(statement) {}
@@ -114,47 +103,6 @@ bool present(const fs::path& path) {
 
 } // namespace
 
-fs::path storeCompanion(const fs::path& store, const char* suffix) {
-    fs::path companion = store;
-    companion += suffix;
-    return companion;
-}
-
-StoreSnapshot::StoreSnapshot(const fs::path& store, bool withCompanions) {
-    std::string why = "no folder to copy it to";
-    for (const fs::path& place : snapshotPlaces(store)) {
-        std::string pattern = (place / ".keyquilt-snapshot-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            why = std::error_code(errno, std::generic_category()).message();
-            continue;
-        }
-        folder_ = pattern;
-        copy_ = folder_ / store.filename();
-        std::error_code error;
-        fs::copy_file(store, copy_, error);
-        if (withCompanions) {
-            for (const char* suffix : {"-wal", "-journal"}) {
-                const fs::path from = storeCompanion(store, suffix);
-                if (!error && present(from)) fs::copy_file(from, storeCompanion(copy_, suffix), error);
-            }
-        }
-        // Copies of a read-only store are read-only too; SQLite writes to them as it recovers them.
-        for (const auto& entry : fs::directory_iterator(folder_, error))
-            if (!error) fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
-        if (!error) return;
-        why = error.message();
-        fs::remove_all(folder_, error);
-    }
-    folder_.clear();
-    throw StoreError(StoreError::Kind::readFailed,
-                     "The configuration store " + named(store) + " could not be copied to be read: " + why + ".");
-}
-
-StoreSnapshot::~StoreSnapshot() {
-    std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
-}
-
 bool canSetAside(const fs::path& store) {
     const fs::path folder = store.has_parent_path() ? store.parent_path() : fs::path(".");
     return present(store) && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
@@ -222,6 +170,8 @@ DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
     } catch (const std::bad_alloc&) {
         rows_.clear();
         problem_ = "There is not enough memory to read it.";
+    } catch (const std::exception& error) {
+        problem_ = error.what();
     }
 }
 

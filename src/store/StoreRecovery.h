@@ -4,10 +4,8 @@
 // beside it (never changed or deleted), a new store takes its place, and the configurations that
 // can still be read are copied into the new store.
 //
-// The refused file is only ever read through a snapshot: a copy of its files in a private
-// temporary folder, where SQLite may roll back a leftover journal or replay the log without
-// touching the originals. Every row read from it goes through the bounded configuration reader
-// before it is copied.
+// The refused file is only ever read through a snapshot of it (StoreSnapshot.h), and every row
+// read from it goes through the bounded configuration reader before it is copied.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,29 +15,9 @@
 #include <vector>
 
 #include "store/ConfigurationStore.h"
+#include "store/StoreSnapshot.h"
 
 namespace kq {
-
-// A copy of a store's files in a private temporary folder, removed with the object.
-class StoreSnapshot {
-public:
-    // Copies `store`, and its write-ahead log and journal when `withCompanions`. Throws StoreError
-    // (readFailed) when the copy cannot be made.
-    StoreSnapshot(const std::filesystem::path& store, bool withCompanions);
-    ~StoreSnapshot();
-    StoreSnapshot(const StoreSnapshot&) = delete;
-    StoreSnapshot& operator=(const StoreSnapshot&) = delete;
-
-    const std::filesystem::path& path() const { return copy_; }
-
-private:
-    std::filesystem::path folder_;
-    std::filesystem::path copy_;
-};
-
-// The files SQLite keeps beside a store, in the order they are set aside.
-std::filesystem::path storeCompanion(const std::filesystem::path& store, const char* suffix);
-inline constexpr const char* storeCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // Whether this process may move files in the store's folder, so the store can be set aside.
 bool canSetAside(const std::filesystem::path& store);
