@@ -73,6 +73,16 @@ void StoreLock::acquire() {
             // A lock file this user may not write (one left by another user) can still be locked
             // for reading, which tells whether its owner runs.
             if (error == EACCES || error == EPERM || error == EROFS) fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat status {};
+            if (fd < 0 && error != EROFS && ::stat(path_.c_str(), &status) == 0) {
+                // One of this user's own that cannot even be read is made readable again; one of
+                // another user's cannot be looked into at all.
+                if (status.st_uid == ::geteuid() && ::chmod(path_.c_str(), 0644) == 0) continue;
+                throw StoreError(StoreError::Kind::cannotOpen,
+                                 "The lock file " + inQuotes(path_) + " cannot be opened (" + errorText(error) +
+                                     "): it belongs to another user. Remove it when no Keyquilt runs on these "
+                                     "configurations.");
+            }
             if (fd < 0) cannotMake(path_, error);
             writable = false;
         }

@@ -10,7 +10,6 @@
 
 #include "app/support/Alert.h"
 #include "app/support/DisplayText.h"
-#include "model/Diagnostics.h"
 #include "store/ConfigurationStore.h"
 #include "store/StoreLock.h"
 #include "store/StoreRecovery.h"
@@ -67,8 +66,8 @@ void describeSetAside(StartedStore& started, const std::filesystem::path& setAsi
     }
     paragraphs << QObject::tr("The old store is kept unchanged as\n%1").arg(pathText(setAside));
     started.report = paragraphs.join(QStringLiteral("\n\n"));
-    printDiagnostic(started.report.toStdString());
-    if (!started.reportDetails.isEmpty()) printDiagnostic(started.reportDetails.toStdString());
+    std::cerr << started.report.toStdString() << '\n';
+    if (!started.reportDetails.isEmpty()) std::cerr << started.reportDetails.toStdString() << '\n';
 }
 
 } // namespace

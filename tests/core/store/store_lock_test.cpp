@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -45,17 +46,21 @@ TEST(StoreLock, ALockFileLeftBehindIsTakenOver) {
     }
 }
 
-// A lock file that this user may not write (left by a Keyquilt another user ran here) is replaced
-// when nobody holds it.
-TEST(StoreLock, ALockFileThatCannotBeWrittenIsReplaced) {
-    TempDir dir;
-    const auto store = dir / "configurations.sqlite";
-    writeBytes(StoreLock::lockPathFor(store), "1\n");
-    kq::test::ReadOnlyPlace readOnly(StoreLock::lockPathFor(store));
-    if (!readOnly.holds()) GTEST_SKIP() << "this process writes read-only files all the same";
-    StoreLock lock(store);
-    ASSERT_NO_THROW(lock.acquire());
-    EXPECT_EQ(readBytes(StoreLock::lockPathFor(store)), std::to_string(getpid()) + "\n");
+// A lock file of this user's that cannot be written or read (its permissions changed, or left by
+// a Keyquilt another user ran here) is taken over when nobody holds it.
+TEST(StoreLock, ALockFileThatCannotBeWrittenOrReadIsTakenOver) {
+    for (const mode_t mode : {0444, 0000}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const auto store = dir / "configurations.sqlite";
+        writeBytes(StoreLock::lockPathFor(store), "1\n");
+        kq::test::ReadOnlyPlace readOnly(StoreLock::lockPathFor(store));
+        if (!readOnly.holds()) GTEST_SKIP() << "this process writes read-only files all the same";
+        chmod(StoreLock::lockPathFor(store).c_str(), mode);
+        StoreLock lock(store);
+        ASSERT_NO_THROW(lock.acquire());
+        EXPECT_EQ(readBytes(StoreLock::lockPathFor(store)), std::to_string(getpid()) + "\n");
+    }
 }
 
 TEST(StoreLock, ALiveOwnerKeepsItAndIsNamedUntilItEnds) {
