@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(reader.listed() > 0 || !reader.problem().empty(), "a file that lists nothing says why");
     ConfigurationStore target(fresh);
     const RecoveredConfigurations copied = reader.copyInto(target);
-    fuzz::check(copied.copied.size() + copied.lost.size() == reader.listed(), "every listed row is copied or named");
+    fuzz::check(copied.copied.size() + copied.lost.size() + copied.unreadable.size() == reader.listed(),
+                "every listed row is copied or named");
     fuzz::check(contentOf(path) == bytes, "reading a refused file leaves it as it was");
 
     ConfigurationLibrary library(target);

@@ -338,7 +338,7 @@ RecoveredConfigurations DamagedStoreReader::copyInto(ConfigurationStore& target)
     for (const Row& row : rows_) {
         const auto lose = [&](std::string why) { result.lost.push_back({row.id, row.name, std::move(why)}); };
         if (!row.readable) {
-            lose(row.problem);
+            result.unreadable.push_back({row.id, {}, row.problem});
             continue;
         }
         try {

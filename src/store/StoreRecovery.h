@@ -33,6 +33,9 @@ std::filesystem::path setAsideStore(const std::filesystem::path& store,
 struct RecoveredConfigurations {
     std::vector<std::string> copied;     // the names of the configurations copied
     std::vector<StoredRowProblem> lost;  // those that could not be, and why
+    // Rows too damaged to give even their names, and why; `id` is the one the index of ids still
+    // gives for the row, if any.
+    std::vector<StoredRowProblem> unreadable;
 };
 
 // The rows a refused store still lists, read from a snapshot of its files.

@@ -256,6 +256,13 @@ private slots:
             QVERIFY2(told.contains(QStringLiteral("This one could not be read: \u201CCharlie\u201D")), qPrintable(told));
             QVERIFY2(report->detailedText().startsWith(QStringLiteral("\u201CCharlie\u201D: ")), qPrintable(report->detailedText()));
         }
+        if (damaged.someLost) {
+            // The rows whose pages are gone are counted, and named by their ids in the details.
+            QVERIFY2(told.contains(QStringLiteral("could not be read, not even their names.")) ||
+                         told.contains(QStringLiteral("could not be read, not even its name.")),
+                     qPrintable(told));
+            QVERIFY2(report->detailedText().startsWith(QStringLiteral("(name lost, id ")), qPrintable(report->detailedText()));
+        }
         if (damaged.click != kCopy)
             QVERIFY2(told.startsWith(QStringLiteral("Keyquilt starts with no configurations.")), qPrintable(told));
         if (damaged.click == kCopy && !damaged.lost.empty()) {

@@ -44,25 +44,40 @@ void describeSetAside(StartedStore& started, const std::filesystem::path& setAsi
         paragraphs << QObject::tr("Keyquilt starts with no configurations.");
     } else {
         const std::size_t copied = recovered->copied.size();
-        const std::size_t all = copied + recovered->lost.size();
-        if (recovered->lost.empty())
+        const qsizetype named = qsizetype(recovered->lost.size());
+        const qsizetype nameless = qsizetype(recovered->unreadable.size());
+        if (named + nameless == 0)
             paragraphs << (copied == 1 ? QObject::tr("The configuration was copied into a new store.")
                                        : QObject::tr("All %1 configurations were copied into a new store.").arg(copied));
         else
-            paragraphs << QObject::tr("%1 of %2 configurations were copied into a new store.").arg(copied).arg(all);
-        if (!recovered->lost.empty()) {
-            QStringList names;
-            QStringList reasons;
-            for (const StoredRowProblem& lost : recovered->lost) {
-                if (names.size() < kLostNamesShown) names << quotedLostName(lost.name);
-                reasons << QStringLiteral("%1: %2").arg(quotedLostName(lost.name), QString::fromStdString(lost.message));
-            }
-            const qsizetype more = qsizetype(recovered->lost.size()) - names.size();
-            if (more > 0) names << QObject::tr("and %1 more").arg(more);
-            paragraphs << (recovered->lost.size() == 1 ? QObject::tr("This one could not be read: %1").arg(names.join(QStringLiteral(", ")))
-                                                       : QObject::tr("These could not be read: %1").arg(names.join(QStringLiteral(", "))));
-            started.reportDetails = reasons.join(QLatin1Char('\n'));
+            paragraphs << QObject::tr("%1 of %2 configurations were copied into a new store.")
+                              .arg(copied)
+                              .arg(copied + std::size_t(named + nameless));
+        QStringList names;
+        QStringList reasons;
+        for (const StoredRowProblem& lost : recovered->lost) {
+            if (names.size() < kLostNamesShown) names << quotedLostName(lost.name);
+            reasons << QStringLiteral("%1: %2").arg(quotedLostName(lost.name), QString::fromStdString(lost.message));
         }
+        // A row too damaged to give its name is counted, and named in the details by its id.
+        for (const StoredRowProblem& lost : recovered->unreadable)
+            reasons << QObject::tr("(name lost, id %1): %2")
+                           .arg(lost.id.empty() ? QObject::tr("unknown") : QString::fromStdString(lost.id),
+                                QString::fromStdString(lost.message));
+        if (named > names.size()) names << QObject::tr("and %1 more").arg(named - names.size());
+        QString sentence;
+        if (named > 0)
+            sentence = (named == 1 ? QObject::tr("This one could not be read: %1.") : QObject::tr("These could not be read: %1."))
+                           .arg(names.join(QStringLiteral(", ")));
+        if (nameless > 0) {
+            if (!sentence.isEmpty()) sentence += QLatin1Char(' ');
+            sentence += named > 0 ? (nameless == 1 ? QObject::tr("One more could not be read, not even its name.")
+                                                   : QObject::tr("%1 more could not be read, not even their names.").arg(nameless))
+                                  : (nameless == 1 ? QObject::tr("One could not be read, not even its name.")
+                                                   : QObject::tr("%1 could not be read, not even their names.").arg(nameless));
+        }
+        if (!sentence.isEmpty()) paragraphs << sentence;
+        started.reportDetails = reasons.join(QLatin1Char('\n'));
     }
     paragraphs << QObject::tr("The old store is kept unchanged as\n%1").arg(pathText(setAside));
     started.report = paragraphs.join(QStringLiteral("\n\n"));

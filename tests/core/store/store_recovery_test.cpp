@@ -99,6 +99,7 @@ TEST(StoreRecovery, EveryConfigurationThatReadsIsCopied) {
         const RecoveredConfigurations copied = reader.copyInto(fresh);
         EXPECT_EQ(recovery_test::namesOf(copied.copied), recovery_test::allBut(damaged.lost));
         EXPECT_EQ(recovery_test::namesOf(copied.lost), damaged.lost);
+        EXPECT_TRUE(copied.unreadable.empty());
         for (const auto& lost : copied.lost) EXPECT_FALSE(lost.message.empty());
         // Under their own ids, each opening.
         ConfigurationLibrary library(fresh);
@@ -130,12 +131,14 @@ TEST(StoreRecovery, ATruncatedStoreGivesWhatItStillHolds) {
     ConfigurationStore fresh(path);
     const auto copied = reader.copyInto(fresh);
     EXPECT_FALSE(copied.copied.empty());
-    EXPECT_FALSE(copied.lost.empty());
-    EXPECT_EQ(copied.copied.size() + copied.lost.size(), 5u);
+    EXPECT_TRUE(copied.lost.empty());
+    EXPECT_FALSE(copied.unreadable.empty());
+    EXPECT_EQ(copied.copied.size() + copied.unreadable.size(), 5u);
     // The lost ones by their ids, where their rows no longer tell their names.
     std::set<std::string> all;
     for (const auto& row : fresh.list()) all.insert(row.id.text());
-    for (const auto& lost : copied.lost) {
+    for (const auto& lost : copied.unreadable) {
+        EXPECT_TRUE(lost.name.empty());
         EXPECT_FALSE(lost.message.empty());
         EXPECT_TRUE(all.insert(lost.id).second) << lost.id;
     }
