@@ -52,7 +52,11 @@ Rgb legibleOn(Rgb ink, const Rgb* grounds, int count, double ratio) {
         else
             low = mid;
     }
-    return blend(end, ink, high);
+    // Whole channel values, rounded toward the end, so a colour of 8 bits a channel still reaches
+    // the ratio.
+    const Rgb mixed = blend(end, ink, high);
+    const auto whole = [onDark](double channel) { return onDark ? std::ceil(channel) : std::floor(channel); };
+    return {whole(mixed.r), whole(mixed.g), whole(mixed.b)};
 }
 
 } // namespace kq

@@ -30,7 +30,7 @@ inline constexpr double kControlContrast = 3.0;
 // `ink` as it is where it reaches `ratio` on every one of `grounds` (the stops of a gradient), else
 // mixed toward white (on dark grounds) or black (on light ones) just as far as it takes: its hue
 // stays, only lighter or darker. Where even white or black falls short, the one of the two that
-// comes nearest.
+// comes nearest. A colour it moves comes back in whole channel values.
 Rgb legibleOn(Rgb ink, const Rgb* grounds, int count, double ratio = kTextContrast);
 inline Rgb legibleOn(Rgb ink, Rgb ground, double ratio = kTextContrast) { return legibleOn(ink, &ground, 1, ratio); }
 

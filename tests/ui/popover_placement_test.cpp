@@ -75,10 +75,13 @@ private slots:
             auto* plate = w.shown<AllDeviceView>()->deviceView(Devices::main);
             auto* cell = qobject_cast<KeyboardKeyView*>(plate->rowsView(Block::main)->cellOf(key.get()));
             QVERIFY(cell);
+            w.shown<AllDeviceView>()->ensureWidgetVisible(cell);
+            w.settle();
             w.clickKey(key);
             QCOMPARE(w.view().keyboardKey(), key);
-            pointerMove(screenPoint(cell, cell->keytopRect()) + QPoint(0, 300));
-            w.hoverOnto(screenPoint(cell, cell->keytopRect()));
+            pointerMove(screenPoint(cell, cell->keytopRect()) - QPoint(80, 0));
+            pointerMove(screenPoint(cell, cell->keytopRect()));
+            w.settle();
             QTRY_VERIFY_WITH_TIMEOUT(cell->showPopover(), 1500);
             verifyBeside(cell->popover(), cell, cell->keytopRect());
             verifyClearOfTheStrip(w, cell->popover());

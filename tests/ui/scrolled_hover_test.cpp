@@ -2,8 +2,10 @@
 // drawn at rest again, and the one that comes under it grows, without the pointer moving; on the
 // drawn keyboard and in a palette.
 
+#include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -19,17 +21,23 @@ namespace {
 // saw it arrive.
 void restPointer(EditorWindow& e, QPoint global) {
     QCursor::setPos(global);
-    e.hoverOnto(global);
+    pointerMove(global - QPoint(0, 30));
+    pointerMove(global);
+    e.settle();
 }
 
-// One notch of the wheel at the pointer, sideways or down, delivered as the window system does:
-// to the widget under the pointer, whose scroll area takes it.
+// One notch of the wheel at the pointer, sideways or down, where the widget under the pointer
+// hands it on: to the viewport of the scroll area that holds it.
 void wheel(EditorWindow& e, QPoint global, QPoint angle) {
-    QWidget* under = QApplication::widgetAt(global);
-    QVERIFY(under);
-    QWheelEvent event(under->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), angle, Qt::NoButton,
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = QApplication::widgetAt(global); w && !area; w = w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea*>(w);
+    QVERIFY(area);
+    QWidget* viewport = area->viewport();
+    QWheelEvent event(viewport->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), angle, Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(under, &event);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QCoreApplication::sendEvent(viewport, &event);
     e.settle();
 }
 

@@ -270,8 +270,9 @@ void AllDeviceView::placeStrip() {
         // centre, also where the person scrolled it to, as far as the row lets it.
         if (centreRow_ < 0 || (row != centreRow_ && strip <= row)) centre_ = naturalStripCentre(row, strip, sideRoom_);
         else if (row != centreRow_ || strip != centreStrip_)
-            // A strip wider than the row may be scrolled to its right end in the viewport.
-            centre_ = keptStripCentre(centre_, strip <= row ? row : shown + taken, strip);
+            // A strip wider than the row may be scrolled from its left end at the viewport's left
+            // edge (beside a side view) to its right end at the viewport's right edge.
+            centre_ = strip <= row ? keptStripCentre(centre_, row, strip) : keptStripCentre(centre_ - taken, shown, strip) + taken;
         centreRow_ = row;
         centreStrip_ = strip;
         // Where the view takes its whole row, a strip that fits is shown whole, also after the
