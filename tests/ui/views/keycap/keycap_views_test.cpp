@@ -321,7 +321,7 @@ private slots:
              }},
             {"an error", [&] { base.setError(true); }},
         };
-        QImage sheet(2 * 900, 2 * 560, QImage::Format_ARGB32);
+        QImage sheet(2 * 900, 2 * 680, QImage::Format_ARGB32);
         sheet.setDevicePixelRatio(2.0);
         sheet.fill(QColor(118, 118, 124));
         QPainter painter(&sheet);
