@@ -1,5 +1,6 @@
 #include "views/keycap/KeycapPainter.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -101,7 +102,32 @@ QColor KeycapPainter::partInk(const LegendPart& part, const LegendItem& item, co
                               const KeycapFace& face) {
     const QColor color = colorOf(part.color, colorOf(item.color, foreground));
     // Faded by its colour, not by the painter's opacity: the faded colour is then made legible.
-    return toQColor(legendInk(toRgb(color), item.opacity, face));
+    return ink(color, item.opacity, face);
+}
+
+namespace {
+
+struct InkQuestion {
+    QRgb color;
+    int opacity; // in thousandths
+    QRgb top;
+    QRgb bottom;
+    friend bool operator==(const InkQuestion&, const InkQuestion&) = default;
+};
+
+size_t qHash(const InkQuestion& q, size_t seed = 0) { return qHashMulti(seed, q.color, q.opacity, q.top, q.bottom); }
+
+} // namespace
+
+QColor KeycapPainter::ink(const QColor& color, qreal opacity, const KeycapFace& face) {
+    thread_local QHash<InkQuestion, QColor> answers;
+    const InkQuestion question{color.rgba(), int(std::lround(opacity * 1000)), toQColor(face.top).rgb(),
+                               toQColor(face.bottom).rgb()};
+    if (const auto found = answers.constFind(question); found != answers.constEnd()) return *found;
+    const QColor answer = toQColor(legendInk(toRgb(color), opacity, face));
+    if (answers.size() > 4096) answers.clear();
+    answers.insert(question, answer);
+    return answer;
 }
 
 void KeycapPainter::paintLegend(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics,

@@ -46,6 +46,9 @@ public:
     // The colour a part of a legend is painted in on `face`.
     static QColor partInk(const LegendPart& part, const LegendItem& item, const QColor& foreground,
                           const KeycapFace& face);
+    // legendInk for Qt colours, answered once per colour, opacity and face (and thread): every
+    // legend of every keycap asks on every paint.
+    static QColor ink(const QColor& color, qreal opacity, const KeycapFace& face);
 
     // The natural size of one part of a legend.
     static QSizeF partSize(const LegendPart& part);

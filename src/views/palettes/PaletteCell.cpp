@@ -8,6 +8,7 @@
 
 #include "model/actions/CustomizeKey.h"
 #include "views/keycap/KeyTopView.h"
+#include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/keycap/core/KeycapInks.h"
 #include "views/palettes/core/PaletteText.h"
@@ -28,8 +29,7 @@ void paintKeytop(QPainter& painter, const QRectF& keytop, KeyShape shape, double
     const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
     paintKeytopFace(painter, keytop, shape, metrics, cell.fill.top, cell.fill.bottom);
     // The glyph in its colour where that is legible on the fill, else a little lighter.
-    const KeycapFace face{toRgb(cell.fill.top), toRgb(cell.fill.bottom)};
-    const QColor ink = toQColor(legendInk(toRgb(cell.glyphColor), 1.0, face));
+    const QColor ink = KeycapPainter::ink(cell.glyphColor, 1.0, {toRgb(cell.fill.top), toRgb(cell.fill.bottom)});
     const SFSymbolOrTextView glyph{cell.display, cell.isSFSymbol, glyphSize, ink};
     glyph.paint(painter, keytop, ink);
 }
