@@ -435,6 +435,7 @@ void ContentView::shareConfiguration() {
 
 bool ContentView::openLink(const QUrl& url) { return desktop_.openUrl(url); }
 
-void ContentView::showAlert(const QString& message) { alert_.show(this, message); }
+// Every message of this alert tells of something that failed: the warning icon.
+void ContentView::showAlert(const QString& message) { alert_.showFailure(this, alert_.title(), message); }
 
 } // namespace kq

@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kReasonLength = 300;
 
-QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& message, const QString& details) {
+QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& message, const QString& details,
+                       bool failure = false) {
     auto* alert = new QMessageBox(parent);
     alert->setWindowTitle(title);
     alert->setTextFormat(Qt::PlainText);
@@ -27,7 +28,10 @@ QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& mes
     if (!details.isEmpty()) alert->setDetailedText(details);
     alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
                                         "QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
-    alert->setIconPixmap(applicationIcon().pixmap(64, 64));
+    if (failure)
+        alert->setIcon(QMessageBox::Warning);
+    else
+        alert->setIconPixmap(applicationIcon().pixmap(64, 64));
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setDefaultButton(QMessageBox::Ok);
     return alert;
@@ -35,8 +39,9 @@ QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& mes
 
 } // namespace
 
-QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message, const QString& details) {
-    QMessageBox* alert = makeAlert(parent, title, message, details);
+QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message, const QString& details,
+                             bool failure) {
+    QMessageBox* alert = makeAlert(parent, title, message, details, failure);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     alert->open();
@@ -46,18 +51,25 @@ QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QStrin
 Alert::Alert(QString title, QString objectName) : title_(std::move(title)), objectName_(std::move(objectName)) {}
 
 QMessageBox* Alert::show(QWidget* parent, const QString& message, const QString& details) {
+    return open(parent, title_, message, details, false);
+}
+
+QMessageBox* Alert::open(QWidget* parent, const QString& title, const QString& message, const QString& details,
+                         bool failure) {
     message_ = message;
     if (box_) box_->close();
-    box_ = openResultAlert(parent ? parent->window() : nullptr, title_, message, details);
+    box_ = openResultAlert(parent ? parent->window() : nullptr, title, message, details, failure);
     box_->setObjectName(objectName_);
     return box_;
 }
 
 QMessageBox* Alert::showTitled(QWidget* parent, const QString& title, const QString& message) {
-    const QString usual = std::exchange(title_, title);
-    QMessageBox* box = show(parent, message);
-    title_ = usual;
-    return box;
+    return open(parent, title, message, {}, false);
+}
+
+QMessageBox* Alert::showFailure(QWidget* parent, const QString& title, const QString& message,
+                                const QString& details) {
+    return open(parent, title, message, details, true);
 }
 
 QMessageBox* Alert::show(QWidget* parent, const QString& what, const std::exception& error) {

@@ -16,9 +16,10 @@ namespace kq {
 class StoreError;
 
 // Opens a window-modal alert titled `title` that shows `message` verbatim, with one "OK" button;
-// `details`, when given, sit behind "Show Details...". It deletes itself when closed.
+// `details`, when given, sit behind "Show Details...". It shows the application's icon, or the
+// warning icon for a `failure`. It deletes itself when closed.
 QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message,
-                             const QString& details = {});
+                             const QString& details = {}, bool failure = false);
 
 class Alert {
 public:
@@ -31,6 +32,10 @@ public:
     QMessageBox* show(QWidget* parent, const QString& what, const std::exception& error);
     // Shows `message` under another title than the usual one.
     QMessageBox* showTitled(QWidget* parent, const QString& title, const QString& message);
+    // Shows what failed: the warning icon instead of the application's, under `title` (one that
+    // says it failed, such as "Export Failed").
+    QMessageBox* showFailure(QWidget* parent, const QString& title, const QString& message,
+                             const QString& details = {});
 
     const QString& title() const { return title_; }
     // The alert while it is shown.
@@ -39,6 +44,9 @@ public:
     const QString& message() const { return message_; }
 
 private:
+    QMessageBox* open(QWidget* parent, const QString& title, const QString& message, const QString& details,
+                      bool failure);
+
     QString title_;
     QString objectName_;
     QString message_;

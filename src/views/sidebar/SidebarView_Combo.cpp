@@ -18,6 +18,7 @@
 #include "app/SidebarView.h"
 #include "model/ChangeHub.h"
 #include "model/actions/Combo.h"
+#include "model/actions/ComboCollection.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
 #include "model/document/FromDetail.h"
@@ -219,16 +220,19 @@ bool SidebarView_Combo::showsCombo() const { return pages_->currentWidget() == c
 void SidebarView_Combo::follow() {
     const auto& configuration = context_.viewModel.configuration();
     const auto& selections = configuration->selections();
-    combo_ = selections->combo() ? selections->combo() : Combo::placeholder();
+    // A combo of another condition slot or layer is not on show: the empty state until its own.
+    combo_ = configuration->shownCombo();
     if (combo_->toDetail()) target_ = combo_->toDetail();
 
     context_.watcher.unwatch(this);
+    const auto& list = configuration->comboCollection()->comboArray(selections->condition(), selections->layer());
     std::vector<ModelWatcher::Target> targets{{selections.get(), Selections::comboField},
                                               {selections.get(), Selections::layerField},
                                               {selections.get(), Selections::conditionField},
                                               {configuration.get(), Configuration::displayKeySizeField},
+                                              {list.get(), ComboArray::_arrayField},
                                               {combo_.get()}};
-    if (configuration->isComboSelected()) {
+    if (combo_ != Combo::placeholder()) {
         targets.push_back({target_.get()});
         if (target_->outputAndDisplay_tap()) targets.push_back({target_->outputAndDisplay_tap().get()});
         if (target_->outputAndDisplay_hold()) targets.push_back({target_->outputAndDisplay_hold().get()});
@@ -349,8 +353,7 @@ void SidebarView_Combo::moveKeys(const std::set<std::size_t>& offsets, std::size
 }
 
 void SidebarView_Combo::refresh() {
-    const auto& configuration = context_.viewModel.configuration();
-    if (!configuration->isComboSelected() || !combo_->toDetail()) {
+    if (combo_ == Combo::placeholder() || !combo_->toDetail()) {
         pages_->setCurrentWidget(initial_);
         showing_ = false;
         return;
@@ -417,7 +420,7 @@ void SidebarView_Combo::refresh() {
 void SidebarView_Combo::setCustomJSONEnabled(bool on) {
     customJSONGroup_->setExpanded(on);
     const auto& configuration = context_.viewModel.configuration();
-    if (!configuration->isComboSelected()) return;
+    if (combo_ == Combo::placeholder()) return;
     const auto& selections = configuration->selections();
     setComboCustomJSON(*configuration, *combo_, selections->layer(), selections->condition(), on);
 }
