@@ -1,6 +1,7 @@
 #include "coding/JsonReader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <iterator>
 #include <limits>
@@ -63,6 +64,8 @@ long codeUnit(const char* at, const char* end) {
     return unit;
 }
 
+const char* pastSequence(const char* at, const char* end);
+
 // Past the string whose opening quote is at `at`, or null unless nlohmann's lexer takes it as it
 // is: escapes, surrogate pairs and UTF-8 by its rules.
 const char* pastString(const char* at, const char* end) {
@@ -101,6 +104,15 @@ const char* pastString(const char* at, const char* end) {
             ++at;
             continue;
         }
+        if (!(at = pastSequence(at, end))) return nullptr;
+    }
+    return nullptr;
+}
+
+// Past the UTF-8 sequence of more than one byte at `at`, or null unless nlohmann's lexer takes it.
+const char* pastSequence(const char* at, const char* end) {
+    const auto c = static_cast<unsigned char>(*at);
+    {
         int following = 0;
         unsigned char low = 0x80, high = 0xBF; // of the byte after the first
         if (c >= 0xC2 && c <= 0xDF) {
@@ -132,7 +144,7 @@ const char* pastString(const char* at, const char* end) {
             ++at;
         }
     }
-    return nullptr;
+    return at;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -316,8 +328,248 @@ private:
     bool isEnd_;
 };
 
+namespace {
+
+// Bytes that stand for themselves inside a JSON string.
+constexpr std::array<bool, 256> kPlainInString = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+void appendCodePoint(std::string& out, unsigned long point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (point >> 18));
+        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
+// The string whose opening quote is at `at` into `out`, unescaped as nlohmann's lexer does; past
+// it, or null unless that lexer takes it as it is.
+const char* unescapedString(const char* at, const char* end, std::string& out) {
+    out.clear();
+    const char* run = ++at; // bytes copied as they are, in one piece
+    for (;;) {
+        if (at == end) return nullptr;
+        const auto c = static_cast<unsigned char>(*at);
+        if (kPlainInString[c]) {
+            ++at;
+            continue;
+        }
+        if (c == '"') {
+            out.append(run, at);
+            return at + 1;
+        }
+        if (c == '\\') {
+            out.append(run, at);
+            if (++at == end) return nullptr;
+            switch (*at++) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                long unit = codeUnit(at, end);
+                if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return nullptr;
+                at += 4;
+                unsigned long point = static_cast<unsigned long>(unit);
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (end - at < 2 || at[0] != '\\' || at[1] != 'u') return nullptr;
+                    const long low = codeUnit(at + 2, end);
+                    if (low < 0xDC00 || low > 0xDFFF) return nullptr;
+                    at += 6;
+                    point = 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
+                            (static_cast<unsigned long>(low) - 0xDC00);
+                }
+                appendCodePoint(out, point);
+                break;
+            }
+            default: return nullptr;
+            }
+            run = at;
+            continue;
+        }
+        if (c < 0x80) return nullptr; // a control character
+        if (!(at = pastSequence(at, end))) return nullptr;
+    }
+}
+
+} // namespace
+
 template <class Sax>
-bool JsonReader::parseThrough(std::string_view bytes, Input& input, Sax* sax) {
+JsonReader::FastParse JsonReader::fastParse(Input& input, Sax* sax) {
+    const char* at = input.at;
+    const char* end = input.end;
+    // A byte order mark, and any text not read here, is left to nlohmann's parser.
+    if (at == end || static_cast<unsigned char>(*at) == 0xEF) return FastParse::unsure;
+    std::string open; // the brackets of the containers not closed yet
+    std::string text;
+    // Where a handler skipped text (Input::replace), the stand-in's events and the text after it.
+    auto skipped = [&]() {
+        if (!input.resumeAt) return false;
+        at = input.resumeAt;
+        end = input.resumeEnd;
+        input.at = at;
+        input.end = end;
+        input.resumeAt = nullptr;
+        return true;
+    };
+    bool member = false; // whether the next value is a member's (after its name), or else a value
+    for (;;) {
+        // A value, or a member's name and then its value.
+        at = pastSpace(at, end);
+        if (at == end) return FastParse::unsure;
+        if (member) {
+            if (*at != '"' || !(at = unescapedString(at, end, text))) return FastParse::unsure;
+            input.at = at;
+            input.end = end;
+            if (!sax->key(text)) return FastParse::stopped;
+            if (skipped()) {
+                // The stand-in ":null".
+                if (!sax->null()) return FastParse::stopped;
+                member = false;
+                goto afterValue;
+            }
+            at = pastSpace(at, end);
+            if (at == end || *at != ':') return FastParse::unsure;
+            at = pastSpace(at + 1, end);
+            if (at == end) return FastParse::unsure;
+            member = false;
+        }
+        switch (*at) {
+        case '{':
+        case '[': {
+            const bool isArray = *at == '[';
+            input.at = ++at;
+            input.end = end;
+            if (!(isArray ? sax->start_array(static_cast<std::size_t>(-1))
+                          : sax->start_object(static_cast<std::size_t>(-1))))
+                return FastParse::stopped;
+            if (skipped()) {
+                // The stand-in "}" or "]".
+                if (!(isArray ? sax->end_array() : sax->end_object())) return FastParse::stopped;
+                break;
+            }
+            at = pastSpace(at, end);
+            if (at == end) return FastParse::unsure;
+            if (*at == (isArray ? ']' : '}')) {
+                ++at;
+                if (!(isArray ? sax->end_array() : sax->end_object())) return FastParse::stopped;
+                break;
+            }
+            open.push_back(isArray ? '[' : '{');
+            member = !isArray;
+            continue;
+        }
+        case '"':
+            if (!(at = unescapedString(at, end, text))) return FastParse::unsure;
+            if (!sax->string(text)) return FastParse::stopped;
+            break;
+        case 't':
+            if (!(at = pastWord(at, end, "true"))) return FastParse::unsure;
+            if (!sax->boolean(true)) return FastParse::stopped;
+            break;
+        case 'f':
+            if (!(at = pastWord(at, end, "false"))) return FastParse::unsure;
+            if (!sax->boolean(false)) return FastParse::stopped;
+            break;
+        case 'n':
+            if (!(at = pastWord(at, end, "null"))) return FastParse::unsure;
+            if (!sax->null()) return FastParse::stopped;
+            break;
+        default: {
+            // A number, written as nlohmann writes it into its value.
+            const char* start = at;
+            const bool negative = *at == '-';
+            if (negative) ++at;
+            if (at == end) return FastParse::unsure;
+            if (*at == '0') {
+                ++at;
+            } else if (*at >= '1' && *at <= '9') {
+                while (at < end && isDigit(*at)) ++at;
+            } else {
+                return FastParse::unsure;
+            }
+            bool isFloat = false;
+            if (at < end && *at == '.') {
+                ++at;
+                if (at == end || !isDigit(*at)) return FastParse::unsure;
+                while (at < end && isDigit(*at)) ++at;
+                isFloat = true;
+            }
+            if (at < end && (*at == 'e' || *at == 'E')) {
+                ++at;
+                if (at < end && (*at == '+' || *at == '-')) ++at;
+                if (at == end || !isDigit(*at)) return FastParse::unsure;
+                while (at < end && isDigit(*at)) ++at;
+                isFloat = true;
+            }
+            bool accepted = true;
+            if (isFloat) {
+                // Correctly rounded, as strtod is; beyond the range of a double nlohmann decides.
+                double value = 0;
+                const auto [past, error] = std::from_chars(start, at, value);
+                if (error != std::errc() || past != at) return FastParse::unsure;
+                accepted = sax->number_float(value, std::string(start, at));
+            } else if (negative) {
+                std::int64_t value = 0;
+                const auto [past, error] = std::from_chars(start, at, value);
+                if (error != std::errc() || past != at) return FastParse::unsure; // nlohmann reads a float
+                accepted = sax->number_integer(value);
+            } else {
+                std::uint64_t value = 0;
+                const auto [past, error] = std::from_chars(start, at, value);
+                if (error != std::errc() || past != at) return FastParse::unsure;
+                accepted = sax->number_unsigned(value);
+            }
+            if (!accepted) return FastParse::stopped;
+            break;
+        }
+        }
+    afterValue:
+        // After a value: the next member or element, or the ends of the containers it closes.
+        for (;;) {
+            at = pastSpace(at, end);
+            if (open.empty()) return at == end ? FastParse::done : FastParse::unsure;
+            if (at == end) return FastParse::unsure;
+            const bool inArray = open.back() == '[';
+            if (*at == ',') {
+                ++at;
+                member = !inArray;
+                break;
+            }
+            if (*at != (inArray ? ']' : '}')) return FastParse::unsure;
+            ++at;
+            open.pop_back();
+            if (!(inArray ? sax->end_array() : sax->end_object())) return FastParse::stopped;
+        }
+    }
+}
+
+template <class Sax, class Reset>
+bool JsonReader::parseThrough(std::string_view bytes, Input& input, Sax* sax, Reset&& reset) {
+    input = Input{bytes.data(), bytes.data() + bytes.size()};
+    switch (fastParse(input, sax)) {
+    case FastParse::done: return true;
+    case FastParse::stopped: return false;
+    case FastParse::unsure: break;
+    }
+    reset();
     input = Input{bytes.data(), bytes.data() + bytes.size()};
     return Json::sax_parse(InputIterator(&input, false), InputIterator(&input, true), sax);
 }
@@ -332,7 +584,12 @@ public:
     SupersededScan(JsonReader& reader, int rootNode) : reader_(reader), rootNode_(rootNode) {}
 
     std::vector<std::uint64_t> run(std::string_view bytes) {
-        parseThrough(bytes, input_, this);
+        parseThrough(bytes, input_, this, [this] {
+            used_ = 0;
+            keys_ = 0;
+            memberNode_ = kSkip;
+            found_.clear();
+        });
         std::sort(found_.begin(), found_.end());
         return std::move(found_);
     }
@@ -576,25 +833,17 @@ bool JsonReader::read(std::string_view bytes, Json& root, int rootNode) {
 void JsonReader::pass(std::string_view bytes, Json& root, int rootNode) {
     root_ = &root;
     rootNode_ = rootNode;
-    frames_used_ = 0;
-    memberNode_ = kSkip;
-    memberNatural_ = kSkip;
-    memberValue_ = nullptr;
-    building_ = true;
-    keysRead_ = 0;
-    nextSuperseded_ = 0;
-    duplicateSeen_ = false;
-    pendingRefusal_.clear();
-    pendingWhere_.clear();
-    failure_ = Failure::none;
-    reason_.clear();
-    where_.reset();
-    offset_ = 0;
+    resetPass();
     bool parsed = false;
     Input input;
     input_ = &input;
     try {
-        parsed = parseThrough(bytes, input, this);
+        parsed = parseThrough(bytes, input, this, [&] {
+            // What the first attempt built and counted is forgotten.
+            *root_ = Json();
+            restart();
+            resetPass();
+        });
     } catch (const std::bad_alloc&) {
         outOfMemory();
     }
@@ -610,6 +859,23 @@ void JsonReader::pass(std::string_view bytes, Json& root, int rootNode) {
         failure_ = Failure::syntax;
         reason_ = "syntax error";
     }
+}
+
+void JsonReader::resetPass() {
+    frames_used_ = 0;
+    memberNode_ = kSkip;
+    memberNatural_ = kSkip;
+    memberValue_ = nullptr;
+    building_ = true;
+    keysRead_ = 0;
+    nextSuperseded_ = 0;
+    duplicateSeen_ = false;
+    pendingRefusal_.clear();
+    pendingWhere_.clear();
+    failure_ = Failure::none;
+    reason_.clear();
+    where_.reset();
+    offset_ = 0;
 }
 
 std::vector<std::string> JsonReader::pathHere() const {

@@ -175,9 +175,19 @@ private:
         bool skipContent(char opened, std::size_t levels);
     };
     class InputIterator;
-    // nlohmann's SAX parse of `bytes` into `sax`, through `input`.
+    // The SAX parse of `bytes` into `sax`, through `input`: first by fastParse and, when that
+    // cannot vouch for the text, by nlohmann's parser, after `reset()` forgot the first attempt.
+    template <class Sax, class Reset>
+    static bool parseThrough(std::string_view bytes, Input& input, Sax* sax, Reset&& reset);
+    // Reads the input as nlohmann's SAX parser does, with the same events, values and skips, on
+    // contiguous memory several times faster than nlohmann's lexer, which takes one character at
+    // a time and keeps a copy of each. It reads only text that nlohmann reads without complaint
+    // and gives up (unsure) at anything else (a syntax error, a number that nlohmann would write
+    // otherwise than it reads, a byte order mark): nlohmann's parser then reads the input again,
+    // so that what it refuses is refused and told as it tells it.
+    enum class FastParse { done, stopped, unsure };
     template <class Sax>
-    static bool parseThrough(std::string_view bytes, Input& input, Sax* sax);
+    static FastParse fastParse(Input& input, Sax* sax);
 
     struct Frame {
         Json* value = nullptr; // null when not built
@@ -211,6 +221,8 @@ private:
 
     // One reading of the whole input.
     void pass(std::string_view bytes, Json& root, int rootNode);
+    // The state of a reading as it begins.
+    void resetPass();
     // The node of the value that begins now (and its natural node, when asked).
     int nextNode(int* natural = nullptr);
     // Whether the value that begins now lies in a followed value, and the name of its member.

@@ -20,11 +20,11 @@ void sortCombos(ComboArray::Combos& combos) {
     });
 }
 
-std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
-                                     const ConditionDetail& conditionDetail, SpecificCondition condition,
-                                     const Keymap& keymap, const MacroCollection& macroCollection,
-                                     KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                     Selections& selections, ExportFailures& failures) {
+std::optional<EnclosedTexts> comboRuleTexts(const ComboForEachCondition& comboCollection,
+                                            const ConditionDetail& conditionDetail, SpecificCondition condition,
+                                            const Keymap& keymap, const MacroCollection& macroCollection,
+                                            KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                            Selections& selections, ExportFailures& failures) {
     std::vector<std::string> manipulators;
     for (Layer layer : kExportLayerOrder) {
         const auto& list = comboCollection.comboArray(condition, layer);
@@ -60,11 +60,22 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
 
     std::string description = "Combo Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    std::string rule = enclosedJoin("        {\n            \"description\": \"" + description +
-                                        "\",\n            \"manipulators\": [\n                ",
-                                    manipulators, ",\n                ", "\n            ]\n        }");
-    printDiagnostic(rule);
+    EnclosedTexts rule{"        {\n            \"description\": \"" + description +
+                           "\",\n            \"manipulators\": [\n                ",
+                       std::move(manipulators), ",\n                ", "\n            ]\n        }"};
+    printDiagnostic(rule.text());
     return rule;
+}
+
+std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
+                                     const ConditionDetail& conditionDetail, SpecificCondition condition,
+                                     const Keymap& keymap, const MacroCollection& macroCollection,
+                                     KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                     Selections& selections, ExportFailures& failures) {
+    auto rule = comboRuleTexts(comboCollection, conditionDetail, condition, keymap, macroCollection, keycodeRegion,
+                               validSections, selections, failures);
+    if (!rule) return std::nullopt;
+    return rule->text();
 }
 
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,

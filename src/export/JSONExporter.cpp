@@ -23,16 +23,16 @@ namespace kq {
 namespace {
 
 std::string plainManipulator(const ManipulatorTexts& f) {
-    return "{\n                \"type\": \"basic\",\n                \"from\": " + f.from +
-           "\n                \"conditions\": [\n                    " + f.conditions +
-           "\n                ],\n                \"to\": [" + f.tap + "]\n            }";
+    return concat({"{\n                \"type\": \"basic\",\n                \"from\": ", f.from,
+                   "\n                \"conditions\": [\n                    ", f.conditions,
+                   "\n                ],\n                \"to\": [", f.tap, "]\n            }"});
 }
 
 std::string exportChordManipulator(const ManipulatorTexts& f) {
-    return "{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": " + f.from +
-           "\n    \"conditions\": [\n        " + f.conditions + "\n    ],\n    \"parameters\": {\n        " +
-           f.parameters + "\n    },\n    \"to_if_alone\": [\n        " + f.tap + "\n    ],\n    \"to\": [\n        " +
-           f.hold + "\n    ]\n}";
+    return concat({"{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": ", f.from,
+                   "\n    \"conditions\": [\n        ", f.conditions, "\n    ],\n    \"parameters\": {\n        ",
+                   f.parameters, "\n    },\n    \"to_if_alone\": [\n        ", f.tap, "\n    ],\n    \"to\": [\n        ",
+                   f.hold, "\n    ]\n}"});
 }
 
 // The conditions of the keys of one device in one slot and layer. They are the same for all of those
@@ -74,7 +74,7 @@ KeyText renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyCondition
     const std::optional<KeycodeInfo> ownKey = ownKeyEvent(from.type, from.value);
     TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt, ownKey);
 
-    const ManipulatorTexts fill{"{" + fromKeyText(from.type, from.value) + "},", conditions.value_or(""),
+    const ManipulatorTexts fill{concat({"{", fromKeyText(from.type, from.value), "},"}), conditions.value_or(""),
                                 texts.parameters.value_or(""), std::move(texts.tapEvents),
                                 std::move(texts.holdEvents)};
 
@@ -198,11 +198,10 @@ std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetai
     return std::move(text->text);
 }
 
-std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
-                                                       SpecificCondition condition, const Keymap& keymap,
-                                                       const MacroCollection& macroCollection,
-                                                       KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                                       Selections& selections, ExportFailures& failures) {
+std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDetail, SpecificCondition condition,
+                                             const Keymap& keymap, const MacroCollection& macroCollection,
+                                             KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                             Selections& selections, ExportFailures& failures) {
     if (!conditionDetail.isEnabled()) return std::nullopt;
     printDiagnostic("now starting appAndItsLayers_keyboardKey");
     std::vector<RuleEntry> entries;
@@ -259,11 +258,21 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
         if (entries.empty()) printDiagnostic("return nil");
         return std::nullopt;
     }
-    const std::vector<std::string> manipulators = delayedKeysFirst(entries);
     std::string description = "Keymap Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    return enclosedJoin("    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            ",
-                        manipulators, ",\n                ", "\n        ]\n    }");
+    return EnclosedTexts{"    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            ",
+                         delayedKeysFirst(entries), ",\n                ", "\n        ]\n    }"};
+}
+
+std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
+                                                       SpecificCondition condition, const Keymap& keymap,
+                                                       const MacroCollection& macroCollection,
+                                                       KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                                       Selections& selections, ExportFailures& failures) {
+    auto rule = keymapRuleTexts(conditionDetail, condition, keymap, macroCollection, keycodeRegion, validSections,
+                                selections, failures);
+    if (!rule) return std::nullopt;
+    return rule->text();
 }
 
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
