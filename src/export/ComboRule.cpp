@@ -26,6 +26,7 @@ std::optional<EnclosedTexts> comboRuleTexts(const ComboForEachCondition& comboCo
                                             KeycodeRegion keycodeRegion, const DeviceSections& validSections,
                                             Selections& selections, ExportFailures& failures) {
     std::vector<std::string> manipulators;
+    std::optional<ComboKeys> keys; // gathered when the first combo needs them
     for (Layer layer : kExportLayerOrder) {
         const auto& list = comboCollection.comboArray(condition, layer);
         if (!list) continue;
@@ -44,8 +45,9 @@ std::optional<EnclosedTexts> comboRuleTexts(const ComboForEachCondition& comboCo
                 failures.add(std::move(error), comboPlace(*combo, keymap, conditionDetail, condition, layer));
             };
             try {
+                if (!keys) keys.emplace(keymap);
                 auto text = comboManipulators(*combo, layer, condition, conditionDetail, keycodeRegion,
-                                              macroCollection, keymap, validSections, false);
+                                              macroCollection, keymap, validSections, false, &*keys);
                 if (!text) continue;
                 printDiagnostic(*text);
                 manipulators.push_back(std::move(*text));

@@ -1,5 +1,6 @@
 #include "export/JSONExporter.h"
 
+#include <array>
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "model/document/ConditionDetail.h"
 #include "model/document/Configuration.h"
 #include "model/document/DeviceDetail.h"
+#include "model/document/DeviceRows.h"
 #include "model/document/Devices.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
@@ -208,6 +210,8 @@ std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDet
     // Read in place of the slots that share the default target, so that exporting does not give
     // every such slot a target of its own. A default target sends nothing and is never marked.
     std::shared_ptr<ToDetail> defaultTarget;
+    // Each device's keys, gathered once for all nine layers.
+    std::array<std::optional<DeviceRows::Keys>, kAllDevices.size()> deviceKeys;
     for (Layer layer : kExportLayerOrder) {
         printDiagnostic("now " + std::string(rawValue(layer)) + " in Layer.allCases...");
         for (Devices device : kAllDevices) {
@@ -218,7 +222,9 @@ std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDet
             if (!section || !section->deviceDetail())
                 throw ExportError::internalError("A device of the keymap has no identifiers.");
             KeyConditions conditions(*section->deviceDetail(), layer, condition, conditionDetail);
-            for (const auto& key : rows->enabledKeysWithoutSpacers()) {
+            auto& keys = deviceKeys[static_cast<std::size_t>(device)];
+            if (!keys) keys = rows->enabledKeysWithoutSpacers();
+            for (const auto& key : *keys) {
                 if (!key) continue;
                 // The first failure of the export selects its key; every one is named.
                 auto fail = [&](ExportError error) {
