@@ -88,16 +88,10 @@ double peakMB(const std::function<void()>& work) {
 // The median of `values` and its quartiles, as counters `name`, `name`Q1 and `name`Q3.
 void reportSpread(benchmark::State& state, const std::string& name, std::vector<double> values) {
     if (values.empty()) return;
-    std::sort(values.begin(), values.end());
-    auto at = [&](double fraction) {
-        const double place = fraction * static_cast<double>(values.size() - 1);
-        const auto below = static_cast<std::size_t>(place);
-        const std::size_t above = std::min(below + 1, values.size() - 1);
-        return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
-    };
-    state.counters[name] = at(0.5);
-    state.counters[name + "Q1"] = at(0.25);
-    state.counters[name + "Q3"] = at(0.75);
+    const bench::Spread spread = bench::spreadOf(std::move(values));
+    state.counters[name] = spread.median;
+    state.counters[name + "Q1"] = spread.q1;
+    state.counters[name + "Q3"] = spread.q3;
 }
 
 class ScratchFolder {
