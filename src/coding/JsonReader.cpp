@@ -8,6 +8,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "coding/Utf8.h"
+
 namespace kq {
 
 std::string JsonReader::parseReason(std::string_view what) {
@@ -337,24 +339,6 @@ constexpr std::array<bool, 256> kPlainInString = [] {
     return plain;
 }();
 
-void appendCodePoint(std::string& out, unsigned long point) {
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    }
-}
-
 // The string whose opening quote is at `at` into `out`, unescaped as nlohmann's lexer does; past
 // it, or null unless that lexer takes it as it is.
 const char* unescapedString(const char* at, const char* end, std::string& out) {
@@ -387,16 +371,15 @@ const char* unescapedString(const char* at, const char* end, std::string& out) {
                 long unit = codeUnit(at, end);
                 if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return nullptr;
                 at += 4;
-                unsigned long point = static_cast<unsigned long>(unit);
+                auto point = static_cast<char32_t>(unit);
                 if (unit >= 0xD800 && unit <= 0xDBFF) {
                     if (end - at < 2 || at[0] != '\\' || at[1] != 'u') return nullptr;
                     const long low = codeUnit(at + 2, end);
                     if (low < 0xDC00 || low > 0xDFFF) return nullptr;
                     at += 6;
-                    point = 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
-                            (static_cast<unsigned long>(low) - 0xDC00);
+                    point = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
                 }
-                appendCodePoint(out, point);
+                appendUtf8(out, point);
                 break;
             }
             default: return nullptr;
