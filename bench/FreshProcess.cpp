@@ -89,4 +89,12 @@ Spread spreadOf(std::vector<double> values) {
     return {at(0.5), at(0.25), at(0.75)};
 }
 
+void reportSpread(benchmark::State& state, const std::string& name, std::vector<double> values) {
+    if (values.empty()) return;
+    const Spread spread = spreadOf(std::move(values));
+    state.counters[name] = spread.median;
+    state.counters[name + "Q1"] = spread.q1;
+    state.counters[name + "Q3"] = spread.q3;
+}
+
 } // namespace kq::bench

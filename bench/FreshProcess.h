@@ -7,6 +7,8 @@
 // work alone; started with --set-up-only it stops before the work, so that the difference of the
 // two as whole processes checks the figure from outside.
 
+#include <benchmark/benchmark.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,5 +35,7 @@ struct Spread {
     double median = 0, q1 = 0, q3 = 0;
 };
 Spread spreadOf(std::vector<double> values);
+// The same as counters `name`, `name`Q1 and `name`Q3.
+void reportSpread(benchmark::State& state, const std::string& name, std::vector<double> values);
 
 } // namespace kq::bench

@@ -98,12 +98,9 @@ static void BM_RuleDocumentAgainstParse(benchmark::State& state) {
         ratios.push_back(generated.back() / parsed.back());
     }
     std::filesystem::remove(file);
-    const bench::Spread ratio = bench::spreadOf(ratios);
-    state.counters["documentMs"] = bench::spreadOf(generated).median;
-    state.counters["parseMs"] = bench::spreadOf(parsed).median;
-    state.counters["xParse"] = ratio.median; // budget: <= 0.2
-    state.counters["xParseQ1"] = ratio.q1;
-    state.counters["xParseQ3"] = ratio.q3;
+    bench::reportSpread(state, "documentMs", generated);
+    bench::reportSpread(state, "parseMs", parsed);
+    bench::reportSpread(state, "xParse", ratios); // budget: <= 0.2
 }
 BENCHMARK(BM_RuleDocumentAgainstParse)->Unit(benchmark::kMillisecond)->Iterations(15);
 
@@ -120,11 +117,8 @@ static void BM_RuleDocumentGrowth(benchmark::State& state) {
         }
         ratios.push_back(four.back() / once.back());
     }
-    const bench::Spread ratio = bench::spreadOf(ratios);
-    state.counters["x1Ms"] = bench::spreadOf(once).median;
-    state.counters["x4Ms"] = bench::spreadOf(four).median;
-    state.counters["x4Time"] = ratio.median; // budget: <= 4.4
-    state.counters["x4TimeQ1"] = ratio.q1;
-    state.counters["x4TimeQ3"] = ratio.q3;
+    bench::reportSpread(state, "x1Ms", once);
+    bench::reportSpread(state, "x4Ms", four);
+    bench::reportSpread(state, "x4Time", ratios); // budget: <= 4.4
 }
 BENCHMARK(BM_RuleDocumentGrowth)->Unit(benchmark::kMillisecond)->Iterations(11);

@@ -85,15 +85,6 @@ double peakMB(const std::function<void()>& work) {
     return peak;
 }
 
-// The median of `values` and its quartiles, as counters `name`, `name`Q1 and `name`Q3.
-void reportSpread(benchmark::State& state, const std::string& name, std::vector<double> values) {
-    if (values.empty()) return;
-    const bench::Spread spread = bench::spreadOf(std::move(values));
-    state.counters[name] = spread.median;
-    state.counters[name + "Q1"] = spread.q1;
-    state.counters[name + "Q3"] = spread.q3;
-}
-
 class ScratchFolder {
 public:
     ScratchFolder() : path_(std::filesystem::temp_directory_path() / ("keyquilt-reading-" + std::to_string(getpid()))) {
@@ -227,9 +218,9 @@ static void BM_OpenLargestFromStore(benchmark::State& state) {
         ratio.push_back(open.back() / parse.back());
     }
     state.counters["storedMB"] = static_cast<double>(stores.size(0)) / 1e6;
-    reportSpread(state, "openMs", open);
-    reportSpread(state, "parseMs", parse);
-    reportSpread(state, "xParse", ratio); // budget: <= 0.7
+    bench::reportSpread(state, "openMs", open);
+    bench::reportSpread(state, "parseMs", parse);
+    bench::reportSpread(state, "xParse", ratio); // budget: <= 0.7
     state.counters["openPeakMiB"] = stores.openPeakMB(0);
     state.counters["parsePeakMiB"] = stores.parsePeakMB(0);
 }
@@ -261,8 +252,8 @@ static void BM_OpenGrowth(benchmark::State& state) {
     }
     state.counters["storedMB1x"] = static_cast<double>(stores.size(0)) / 1e6;
     state.counters["storedMB4x"] = static_cast<double>(stores.size(2)) / 1e6;
-    reportSpread(state, "x2Time", x2); // budget: <= 2.2
-    reportSpread(state, "x4Time", x4); // budget: <= 4.4
+    bench::reportSpread(state, "x2Time", x2); // budget: <= 2.2
+    bench::reportSpread(state, "x4Time", x4); // budget: <= 4.4
     std::array<double, kScales.size()> peak{};
     for (std::size_t at = 0; at < kScales.size(); ++at) peak[at] = stores.openPeakMB(at);
     state.counters["peakMiB1x"] = peak[0];
@@ -292,9 +283,9 @@ static void BM_FileDecodeEncodeAgainstParseDump(benchmark::State& state) {
         ratio.push_back(oursMs.back() / referenceMs.back());
     }
     state.counters["fileMB"] = static_cast<double>(text.size()) / 1e6;
-    reportSpread(state, "decodeEncodeMs", oursMs);
-    reportSpread(state, "parseDumpMs", referenceMs);
-    reportSpread(state, "xParseDump", ratio); // budget: <= 1.2
+    bench::reportSpread(state, "decodeEncodeMs", oursMs);
+    bench::reportSpread(state, "parseDumpMs", referenceMs);
+    bench::reportSpread(state, "xParseDump", ratio); // budget: <= 1.2
 }
 BENCHMARK(BM_FileDecodeEncodeAgainstParseDump)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -367,9 +358,9 @@ static void BM_ReadFileWithUnusedBulk(benchmark::State& state) {
     const double fileMB = static_cast<double>(text.size()) / (1024.0 * 1024.0);
     state.SetLabel(std::string(place) + ", " + kind);
     state.counters["fileMiB"] = fileMB;
-    reportSpread(state, "readMs", oursMs);
-    reportSpread(state, "parseMs", referenceMs);
-    reportSpread(state, "xParse", ratio);
+    bench::reportSpread(state, "readMs", oursMs);
+    bench::reportSpread(state, "parseMs", referenceMs);
+    bench::reportSpread(state, "xParse", ratio);
     // The file's own bytes are in memory while it is read: they count with what the read adds.
     const double peak = peakMB(ours) + fileMB;
     state.counters["readPeakMiB"] = peak;
