@@ -370,3 +370,26 @@ BENCHMARK(BM_ReadFileWithUnusedBulk)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Budget: any file at most 3x its size in peak resident memory (xFile), the file's own bytes
+// counted, refused files included. Here 60 MiB of nesting, refused at the reader's depth limit:
+// finding the place of the refusal read the rest with a frame per level (some 40x the file).
+static void BM_RefuseDeepNesting(benchmark::State& state) {
+    QuietDiagnostics quiet;
+    const std::string text(60u * 1024u * 1024u, '[');
+    auto ours = [&] {
+        if (decodeConfigurationFile(text)) std::abort();
+    };
+    std::vector<double> oursMs;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ours();
+        oursMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double fileMB = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    bench::reportSpread(state, "refuseMs", oursMs);
+    const double peak = peakMB(ours) + fileMB;
+    state.counters["refusePeakMiB"] = peak;
+    state.counters["xFile"] = peak / fileMB; // budget: <= 3
+}
+BENCHMARK(BM_RefuseDeepNesting)->Unit(benchmark::kMillisecond)->Iterations(3);

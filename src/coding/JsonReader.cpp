@@ -702,7 +702,7 @@ public:
 
     bool key(std::string& name) {
         const Frame& top = frames_.back();
-        keyMatches_ = top.level != kOff && top.level < path_.size() && name == path_[top.level];
+        keyMatches_ = offPath_ == 0 && top.level != kOff && top.level < path_.size() && name == path_[top.level];
         lastEnd_ = at_;
         return true;
     }
@@ -723,6 +723,7 @@ private:
     // The value that begins now: how many components of the path lead to it (kOff when it is
     // off the path); notes where it starts when it is on it.
     std::size_t begin() {
+        if (offPath_ > 0) return kOff;
         std::size_t level = kOff;
         if (frames_.empty()) {
             level = 0;
@@ -750,13 +751,22 @@ private:
         return true;
     }
     bool open(bool isArray) {
-        const std::size_t level = begin();
-        frames_.push_back({isArray, 0, level});
+        // Within a container off the path nothing is on it: only the depth is counted, so that a
+        // hostile nesting costs no memory per level.
+        if (offPath_ > 0 || (!frames_.empty() && frames_.back().level == kOff)) {
+            ++offPath_;
+        } else {
+            const std::size_t level = begin();
+            frames_.push_back({isArray, 0, level});
+        }
         lastEnd_ = at_;
         return true;
     }
     bool close() {
-        frames_.pop_back();
+        if (offPath_ > 0)
+            --offPath_;
+        else
+            frames_.pop_back();
         lastEnd_ = at_;
         return true;
     }
@@ -768,7 +778,8 @@ private:
     std::span<const std::string> path_;
     std::vector<std::optional<std::size_t>> indexes_; // of the components that name an element
     std::vector<std::optional<std::size_t>> found_;   // where the value `level` components deep starts
-    std::vector<Frame> frames_;
+    std::vector<Frame> frames_; // of the containers on the path, and of the outermost off it
+    std::size_t offPath_ = 0;   // containers open within the outermost one off the path
     bool keyMatches_ = false;
 };
 
