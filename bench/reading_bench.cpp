@@ -373,7 +373,7 @@ BENCHMARK(BM_ReadFileWithUnusedBulk)
 
 // Budget: any file at most 3x its size in peak resident memory (xFile), the file's own bytes
 // counted, refused files included. Here 60 MiB of nesting, refused at the reader's depth limit:
-// finding the place of the refusal read the rest with a frame per level (some 40x the file).
+// finding the place of the refusal reads on through the file, and keeps nothing per level.
 static void BM_RefuseDeepNesting(benchmark::State& state) {
     QuietDiagnostics quiet;
     const std::string text(60u * 1024u * 1024u, '[');

@@ -399,7 +399,8 @@ JsonReader::FastParse JsonReader::fastParse(Input& input, Sax* sax) {
     const char* at = input.at;
     const char* end = input.end;
     // A byte order mark, and any text not read here, is left to nlohmann's parser.
-    if (at == end || static_cast<unsigned char>(*at) == 0xEF) return FastParse::unsure;
+    if (at == end) return FastParse::invalid;
+    if (static_cast<unsigned char>(*at) == 0xEF) return FastParse::unsure;
     std::string open; // the brackets of the containers not closed yet
     std::string text;
     // Where a handler skipped text (Input::replace), the stand-in's events and the text after it.
@@ -416,9 +417,9 @@ JsonReader::FastParse JsonReader::fastParse(Input& input, Sax* sax) {
     for (;;) {
         // A value, or a member's name and then its value.
         at = pastSpace(at, end);
-        if (at == end) return FastParse::unsure;
+        if (at == end) return FastParse::invalid;
         if (member) {
-            if (*at != '"' || !(at = unescapedString(at, end, text))) return FastParse::unsure;
+            if (*at != '"' || !(at = unescapedString(at, end, text))) return FastParse::invalid;
             input.at = at;
             input.end = end;
             if (!sax->key(text)) return FastParse::stopped;
@@ -429,9 +430,9 @@ JsonReader::FastParse JsonReader::fastParse(Input& input, Sax* sax) {
                 goto afterValue;
             }
             at = pastSpace(at, end);
-            if (at == end || *at != ':') return FastParse::unsure;
+            if (at == end || *at != ':') return FastParse::invalid;
             at = pastSpace(at + 1, end);
-            if (at == end) return FastParse::unsure;
+            if (at == end) return FastParse::invalid;
             member = false;
         }
         switch (*at) {
@@ -449,9 +450,9 @@ JsonReader::FastParse JsonReader::fastParse(Input& input, Sax* sax) {
                 break;
             }
             at = pastSpace(at, end);
-            if (at == end) return FastParse::unsure;
+            if (at == end) return FastParse::invalid;
             if (*at == (isArray ? ']' : '}')) {
-                ++at;
+                input.at = ++at;
                 if (!(isArray ? sax->end_array() : sax->end_object())) return FastParse::stopped;
                 break;
             }
@@ -460,19 +461,23 @@ JsonReader::FastParse JsonReader::fastParse(Input& input, Sax* sax) {
             continue;
         }
         case '"':
-            if (!(at = unescapedString(at, end, text))) return FastParse::unsure;
+            if (!(at = unescapedString(at, end, text))) return FastParse::invalid;
+            input.at = at;
             if (!sax->string(text)) return FastParse::stopped;
             break;
         case 't':
-            if (!(at = pastWord(at, end, "true"))) return FastParse::unsure;
+            if (!(at = pastWord(at, end, "true"))) return FastParse::invalid;
+            input.at = at;
             if (!sax->boolean(true)) return FastParse::stopped;
             break;
         case 'f':
-            if (!(at = pastWord(at, end, "false"))) return FastParse::unsure;
+            if (!(at = pastWord(at, end, "false"))) return FastParse::invalid;
+            input.at = at;
             if (!sax->boolean(false)) return FastParse::stopped;
             break;
         case 'n':
-            if (!(at = pastWord(at, end, "null"))) return FastParse::unsure;
+            if (!(at = pastWord(at, end, "null"))) return FastParse::invalid;
+            input.at = at;
             if (!sax->null()) return FastParse::stopped;
             break;
         default: {
@@ -480,29 +485,30 @@ JsonReader::FastParse JsonReader::fastParse(Input& input, Sax* sax) {
             const char* start = at;
             const bool negative = *at == '-';
             if (negative) ++at;
-            if (at == end) return FastParse::unsure;
+            if (at == end) return FastParse::invalid;
             if (*at == '0') {
                 ++at;
             } else if (*at >= '1' && *at <= '9') {
                 while (at < end && isDigit(*at)) ++at;
             } else {
-                return FastParse::unsure;
+                return FastParse::invalid;
             }
             bool isFloat = false;
             if (at < end && *at == '.') {
                 ++at;
-                if (at == end || !isDigit(*at)) return FastParse::unsure;
+                if (at == end || !isDigit(*at)) return FastParse::invalid;
                 while (at < end && isDigit(*at)) ++at;
                 isFloat = true;
             }
             if (at < end && (*at == 'e' || *at == 'E')) {
                 ++at;
                 if (at < end && (*at == '+' || *at == '-')) ++at;
-                if (at == end || !isDigit(*at)) return FastParse::unsure;
+                if (at == end || !isDigit(*at)) return FastParse::invalid;
                 while (at < end && isDigit(*at)) ++at;
                 isFloat = true;
             }
             bool accepted = true;
+            input.at = at;
             if (isFloat) {
                 // Correctly rounded, as strtod is; beyond the range of a double nlohmann decides.
                 double value = 0;
@@ -528,16 +534,16 @@ JsonReader::FastParse JsonReader::fastParse(Input& input, Sax* sax) {
         // After a value: the next member or element, or the ends of the containers it closes.
         for (;;) {
             at = pastSpace(at, end);
-            if (open.empty()) return at == end ? FastParse::done : FastParse::unsure;
-            if (at == end) return FastParse::unsure;
+            if (open.empty()) return at == end ? FastParse::done : FastParse::invalid;
+            if (at == end) return FastParse::invalid;
             const bool inArray = open.back() == '[';
             if (*at == ',') {
                 ++at;
                 member = !inArray;
                 break;
             }
-            if (*at != (inArray ? ']' : '}')) return FastParse::unsure;
-            ++at;
+            if (*at != (inArray ? ']' : '}')) return FastParse::invalid;
+            input.at = ++at;
             open.pop_back();
             if (!(inArray ? sax->end_array() : sax->end_object())) return FastParse::stopped;
         }
@@ -545,11 +551,15 @@ JsonReader::FastParse JsonReader::fastParse(Input& input, Sax* sax) {
 }
 
 template <class Sax, class Reset>
-bool JsonReader::parseThrough(std::string_view bytes, Input& input, Sax* sax, Reset&& reset) {
+bool JsonReader::parseThrough(std::string_view bytes, Input& input, Sax* sax, Reset&& reset, bool toFirstError) {
     input = Input{bytes.data(), bytes.data() + bytes.size()};
     switch (fastParse(input, sax)) {
     case FastParse::done: return true;
     case FastParse::stopped: return false;
+    case FastParse::invalid:
+        // nlohmann's parser would have told the same events and stopped here.
+        if (toFirstError) return false;
+        break;
     case FastParse::unsure: break;
     }
     reset();
@@ -567,12 +577,15 @@ public:
     SupersededScan(JsonReader& reader, int rootNode) : reader_(reader), rootNode_(rootNode) {}
 
     std::vector<std::uint64_t> run(std::string_view bytes) {
-        parseThrough(bytes, input_, this, [this] {
-            used_ = 0;
-            keys_ = 0;
-            memberNode_ = kSkip;
-            found_.clear();
-        });
+        parseThrough(
+            bytes, input_, this,
+            [this] {
+                used_ = 0;
+                keys_ = 0;
+                memberNode_ = kSkip;
+                found_.clear();
+            },
+            true);
         std::sort(found_.begin(), found_.end());
         return std::move(found_);
     }
@@ -644,42 +657,12 @@ private:
 
 // --- Where a value is ---------------------------------------------------------------------------
 
-namespace {
-
-// Bytes as an input iterator whose position its owner reads at any time: every copy moves the
-// same position, so the parser's copy tells how far it has read.
-class TrackedBytes {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    explicit TrackedBytes(const char** at) : at_(at) {}
-    reference operator*() const { return **at_; }
-    TrackedBytes& operator++() {
-        ++*at_;
-        return *this;
-    }
-    TrackedBytes operator++(int) {
-        TrackedBytes before = *this;
-        ++*at_;
-        return before;
-    }
-    friend bool operator==(const TrackedBytes& a, const TrackedBytes& b) { return *a.at_ == *b.at_; }
-    friend bool operator!=(const TrackedBytes& a, const TrackedBytes& b) { return *a.at_ != *b.at_; }
-
-private:
-    const char** at_;
-};
-
 // Follows one path through the input and notes where each value on it starts; a member written
 // twice counts where it is written last, as the reader keeps it.
-class PathLocator : public ShapeEvents<PathLocator> {
+class JsonReader::PathLocator : public ShapeEvents<PathLocator> {
 public:
     PathLocator(std::string_view bytes, std::span<const std::string> path)
-        : begin_(bytes.data()), at_(bytes.data()), end_(bytes.data() + bytes.size()), lastEnd_(bytes.data()),
+        : bytes_(bytes), begin_(bytes.data()), end_(bytes.data() + bytes.size()), lastEnd_(bytes.data()),
           path_(path), indexes_(path.size()), found_(path.size() + 1) {
         for (std::size_t i = 0; i < path.size(); ++i) {
             const std::string_view component = path[i];
@@ -694,7 +677,16 @@ public:
     }
 
     std::size_t run() {
-        Json::sax_parse(TrackedBytes(&at_), TrackedBytes(&end_), this);
+        parseThrough(
+            bytes_, input_, this,
+            [this] {
+                frames_.clear();
+                offPath_ = 0;
+                keyMatches_ = false;
+                lastEnd_ = begin_;
+                std::fill(found_.begin(), found_.end(), std::nullopt);
+            },
+            true);
         for (std::size_t level = found_.size(); level-- > 0;)
             if (found_[level]) return *found_[level];
         return 0;
@@ -703,7 +695,7 @@ public:
     bool key(std::string& name) {
         const Frame& top = frames_.back();
         keyMatches_ = offPath_ == 0 && top.level != kOff && top.level < path_.size() && name == path_[top.level];
-        lastEnd_ = at_;
+        lastEnd_ = input_.at;
         return true;
     }
     template <class Exception>
@@ -747,7 +739,7 @@ private:
     }
     bool scalar() {
         begin();
-        lastEnd_ = at_;
+        lastEnd_ = input_.at;
         return true;
     }
     bool open(bool isArray) {
@@ -759,7 +751,7 @@ private:
             const std::size_t level = begin();
             frames_.push_back({isArray, 0, level});
         }
-        lastEnd_ = at_;
+        lastEnd_ = input_.at;
         return true;
     }
     bool close() {
@@ -767,12 +759,13 @@ private:
             --offPath_;
         else
             frames_.pop_back();
-        lastEnd_ = at_;
+        lastEnd_ = input_.at;
         return true;
     }
 
+    std::string_view bytes_;
+    Input input_; // input_.at: where the parser has read to
     const char* begin_;
-    const char* at_;
     const char* end_;
     const char* lastEnd_; // where the last token read ended
     std::span<const std::string> path_;
@@ -782,8 +775,6 @@ private:
     std::size_t offPath_ = 0;   // containers open within the outermost one off the path
     bool keyMatches_ = false;
 };
-
-} // namespace
 
 std::size_t JsonReader::offsetOf(std::string_view bytes, std::span<const std::string> path) {
     return PathLocator(bytes, path).run();
