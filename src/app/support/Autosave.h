@@ -6,12 +6,18 @@
 //
 // Following the model, each change notice makes the configuration it belongs to dirty, and only
 // that one: an edit of one configuration never costs a save pass over the others.
+//
+// A save of a large configuration holds the window for tens of milliseconds, so a save that falls
+// due while the user's input is being answered (a click and the frames that show its result; a
+// tab's click is itself a change of the configuration) waits until the input has paused for
+// `inputPause`, but never past the scheduler's longest delay.
 
 #include <QObject>
 #include <QTimer>
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,9 +35,12 @@ public:
     // Writes one configuration to the store; reports a failure by throwing std::exception.
     using SaveFunction = std::function<void(const Uuid&)>;
 
+    static constexpr std::chrono::milliseconds defaultInputPause{400};
+
     explicit Autosave(SaveFunction save, QObject* parent = nullptr,
                       AutosaveScheduler::Duration quiet = AutosaveScheduler::defaultQuiet,
-                      AutosaveScheduler::Duration maxDelay = AutosaveScheduler::defaultMaxDelay);
+                      AutosaveScheduler::Duration maxDelay = AutosaveScheduler::defaultMaxDelay,
+                      std::chrono::milliseconds inputPause = defaultInputPause);
 
     void markDirty(const Uuid& id);
     // Drops a pending save, e.g. because the configuration is being deleted.
@@ -64,6 +73,9 @@ signals:
     // A save worked after one had failed.
     void saveRecovered(const kq::Uuid& id);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void modelChanged(const Notice& notice);
     void saveDue();
@@ -73,6 +85,8 @@ private:
     void setProblem(const Uuid& id, std::optional<QString> problem);
 
     AutosaveScheduler scheduler_;
+    std::chrono::milliseconds inputPause_;
+    std::optional<AutosaveScheduler::TimePoint> lastInput_;
     std::map<Uuid, QString> problems_;
     SaveFunction save_;
     QTimer timer_;

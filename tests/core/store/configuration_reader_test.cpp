@@ -419,6 +419,55 @@ TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
     }
 }
 
+// Text the reader reads itself, rather than passing over it, comes out as nlohmann's parse gives it:
+// the same values of the same types, and what nlohmann refuses refused with its reason and place.
+TEST(ConfigurationReader, ReadTextIsWhatNlohmannParses) {
+    const std::vector<std::string> texts{
+        // Taken.
+        "{\"a\":[1,-2,3.5,-0.0,0,-0,true,false,null,\"\",{},[]],\"b\":{\"c\":{\"d\":[[[]]]}}}",
+        "  \t\r\n[ 1 , 2 ]\n ",
+        "\"\\ud83d\\ude00 \\u0000 \\u00e9 \\u20AC \xF0\x9F\x98\x80 \xE2\x82\xAC \\\" \\\\ \\/ \\b\\f\\n\\r\\t\"",
+        "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
+        "[0.1, 1E5, 1e+5, -12.5e-3, 123.456e-7, 1.7976931348623157e308, 4.9e-324, 2.2250738585072014e-308, 1e-400]",
+        "{\"k\":1,\"k\":2,\"k\":{\"x\":3}}",
+        "\xEF\xBB\xBF{\"bom\":1}",
+        // Refused.
+        "", "   ", "{", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "{1:2}", "01", "-01", "1.", ".5", "1e", "1e+", "-", "+1",
+        "1e999", "-1E+400", "tru", "nul", "falsy", "[1 2]", "{\"a\":[}]", "]", "[1]]", "[1] x", "\"open",
+        "\"a\\x\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\u12G4\"", "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "\"\xE2\x82\"",
+        "\"a\tb\"", "\xEF\xBB[]", "[\"\xFF\"]", std::string(400, '9'),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::string expected, reason;
+        std::size_t byte = 0;
+        try {
+            const Json parsed = Json::parse(text);
+            // The dump tells the number types apart (1 and 1.0).
+            expected = parsed.dump();
+        } catch (const Json::parse_error& error) {
+            byte = error.byte;
+            reason = JsonReader::parseReason(error.what());
+        } catch (const Json::out_of_range& error) {
+            reason = JsonReader::parseReason(error.what());
+        }
+        JsonReader reader(maxConfigurationDepth);
+        Json value;
+        const bool read = reader.read(text, value);
+        if (!expected.empty()) {
+            ASSERT_TRUE(read) << reader.reason();
+            EXPECT_EQ(value.dump(), expected);
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(reader.failure(), JsonReader::Failure::syntax);
+            EXPECT_EQ(reader.reason(), reason);
+            if (byte > 0) {
+                EXPECT_EQ(reader.offset(), byte - 1);
+            }
+        }
+    }
+}
+
 // Keys are built from the reader's events as the tree decoder builds them from a tree, whatever
 // form a file gives their members in: left out or null where the decoder falls back to a default,
 // whole numbers where it reads a number, members in another order or given twice (the last one
