@@ -14,11 +14,11 @@
 #include <array>
 #include <optional>
 
-#include "app/ViewContext.h"
 #include "model/document/Devices.h"
 #include "views/canvas/RowsView.h"
 #include "views/canvas/core/CanvasGeometry.h"
 #include "views/widgets/HoverButtons.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq {
 

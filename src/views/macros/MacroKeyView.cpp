@@ -1,12 +1,12 @@
 #include "views/macros/MacroKeyView.h"
 
-#include "app/ViewContext.h"
 #include "model/Diagnostics.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
 #include "views/macros/core/MacroKeyActions.h"
 #include "views/palettes/PaletteSurface.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq::MacroKeyView {
 

@@ -1,6 +1,5 @@
 #include "views/palettes/CustomizeKeyView_to.h"
 
-#include "app/ViewContext.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/document/Configuration.h"
 #include "views/palettes/PaletteSurface.h"
@@ -8,6 +7,7 @@
 #include "views/palettes/core/TargetKeyCell.h"
 #include "views/palettes/core/TargetPaletteTables.h"
 #include "views/widgets/SystemColors.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq::CustomizeKeyView_to {
 

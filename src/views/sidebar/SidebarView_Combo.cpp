@@ -15,7 +15,6 @@
 
 #include <algorithm>
 
-#include "app/SidebarView.h"
 #include "model/ChangeHub.h"
 #include "model/actions/Combo.h"
 #include "model/actions/ToDetail.h"
@@ -26,6 +25,7 @@
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/keycap/KeycapViews.h"
+#include "views/sidebar/InitialViews.h"
 #include "views/widgets/core/MovedElements.h"
 #include "views/sidebar/SidebarStyle.h"
 #include "views/sidebar/MultiActionsView.h"
