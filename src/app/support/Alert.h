@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstddef>
 #include <exception>
+#include <optional>
 
 namespace kq {
 
@@ -47,11 +49,21 @@ private:
 // line left out when it is empty).
 QString fileMessage(const QString& what, const QString& path, const QString& reason);
 
-// The alert when the store cannot be used at start: one line of reason and the store's path,
-// with what SQLite said at length behind "Show Details...". Not shown yet; the caller runs it.
-QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error);
+// What can be done about a store that refused at start, besides quitting.
+struct StoreRefusalChoices {
+    bool setAside = false;     // the store can be set aside under another name
+    std::size_t copyable = 0;  // how many configurations it still lists, to copy into a new store
+};
 
-// The alert when another Keyquilt already keeps the store. Not shown yet.
-QMessageBox* makeAlreadyRunningAlert(const QString& storePath);
+// The alert when the store cannot be used at start: one line of reason and the store's path,
+// with what SQLite said at length behind "Show Details...", and a button for each of `choices`
+// besides "Quit" (named "copyToNewStore", "startEmpty" and "quit"). Not shown yet; the caller
+// runs it.
+QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error,
+                                 const StoreRefusalChoices& choices = {});
+
+// The alert when another Keyquilt already keeps the store, naming its process when known. Not
+// shown yet.
+QMessageBox* makeAlreadyRunningAlert(const QString& storePath, std::optional<long long> owner = std::nullopt);
 
 } // namespace kq
