@@ -9,9 +9,6 @@
 
 #include "../LargestConfiguration.h"
 #include "../QuietDiagnostics.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/Combo.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
@@ -21,6 +18,9 @@
 #include "platform/FileDialogs.h"
 #include "views/combos/ComboListView.h"
 #include "views/sidebar/SidebarView_Combo.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

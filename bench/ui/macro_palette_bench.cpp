@@ -11,9 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
@@ -23,6 +20,9 @@
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/macros/core/MacroStepEdits.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

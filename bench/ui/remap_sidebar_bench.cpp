@@ -11,9 +11,6 @@
 #include "../LargestConfiguration.h"
 #include "../QuietDiagnostics.h"
 #include "TemplateBenchContext.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
 #include "platform/Animations.h"
@@ -21,6 +18,9 @@
 #include "views/sidebar/SidebarView_Remap.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

@@ -44,7 +44,6 @@
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"
 #include "app/SidebarView.h"
-#include "app/ViewModel.h"
 #include "app/support/ApplicationSetUp.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
@@ -57,6 +56,7 @@
 #include "platform/SlideTransition.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

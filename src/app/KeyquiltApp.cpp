@@ -19,7 +19,6 @@
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
 #include "app/QuitOnSignals.h"
-#include "app/ViewModel.h"
 #include "app/exporting/ConfigurationFiles.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListModel.h"
@@ -27,7 +26,6 @@
 #include "app/support/Alert.h"
 #include "app/support/Autosave.h"
 #include "app/support/DisplayText.h"
-#include "app/support/ModelWatcher.h"
 #include "store/StoreLock.h"
 #include "app/support/UndoBridge.h"
 #include "app/support/WindowSettings.h"
@@ -37,6 +35,8 @@
 #include "platform/FileDialogs.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq {
 

@@ -17,10 +17,10 @@
 #include "FakeServices.h"
 #include "app/ConfigurationView.h"
 #include "app/exporting/ExportSheetView.h"
-#include "app/ViewModel.h"
 #include "export/RuleDocument.h"
 #include "platform/SegmentedControl.h"
 #include "store/ConfigurationFile.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 using namespace kq::test;

@@ -14,7 +14,6 @@
 #include "views/widgets/ModelTextField.h"
 #include "app/support/SheetParts.h"
 #include "app/support/UndoBridge.h"
-#include "app/ViewModel.h"
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
@@ -22,6 +21,7 @@
 #include "platform/SymbolImage.h"
 #include "store/ConfigurationFile.h"
 #include "views/widgets/ShownTextLimit.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq {
 

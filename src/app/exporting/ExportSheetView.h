@@ -15,10 +15,10 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/ViewContext.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/support/Alert.h"
-#include "app/support/ModelWatcher.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
 
 class QLineEdit;
 class QPushButton;

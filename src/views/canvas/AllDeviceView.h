@@ -14,12 +14,12 @@
 #include <array>
 #include <optional>
 
-#include "app/ViewContext.h"
 #include "model/document/Devices.h"
 #include "model/document/SelectedTab.h"
 #include "views/canvas/RowsView.h"
 #include "views/canvas/core/CanvasGeometry.h"
 #include "views/widgets/HoverButtons.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq {
 

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "app/ViewContext.h"
+#include "viewstate/ViewContext.h"
 
 class QComboBox;
 class QLabel;

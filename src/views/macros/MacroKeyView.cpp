@@ -1,6 +1,5 @@
 #include "views/macros/MacroKeyView.h"
 
-#include "app/ViewContext.h"
 #include "model/Diagnostics.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
@@ -8,6 +7,7 @@
 #include "views/macros/core/MacroKeyActions.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/widgets/core/TapRefusal.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq::MacroKeyView {
 

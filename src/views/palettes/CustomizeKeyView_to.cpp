@@ -1,6 +1,5 @@
 #include "views/palettes/CustomizeKeyView_to.h"
 
-#include "app/ViewContext.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/document/Configuration.h"
 #include "views/palettes/PaletteSurface.h"
@@ -9,6 +8,7 @@
 #include "views/palettes/core/TargetPaletteTables.h"
 #include "views/widgets/SystemColors.h"
 #include "views/widgets/core/TapRefusal.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq::CustomizeKeyView_to {
 

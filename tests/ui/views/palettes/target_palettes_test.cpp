@@ -16,8 +16,6 @@
 #include "../../../core/model/document/LayoutFixtures.h"
 #include "../../../core/views/palettes/FiveKeyFixture.h"
 #include "../../FakeServices.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
@@ -32,6 +30,8 @@
 #include "views/palettes/core/TargetKeyCell.h"
 #include "platform/Animations.h"
 #include "views/widgets/SystemColors.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 
