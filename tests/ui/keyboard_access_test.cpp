@@ -1,6 +1,7 @@
 // The editor by keyboard alone: the Tab order through the editor, focus marks on every stop, keys
 // inside the drawn keyboard, the palettes and the lists, and the drawn keys' accessible names.
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QLineEdit>
@@ -102,6 +103,18 @@ QImage fieldEdges(QLineEdit& field) {
         edges.setPixel(1, y, whole.pixel(whole.width() - 1, y));
     }
     return edges;
+}
+
+// The same edges of a twin of a list's rename field that never had the focus: made by the list's
+// delegate for the same row, at the same place, with the same text.
+QImage unfocusedTwinEdges(QAbstractItemView& list, QLineEdit& field, const QModelIndex& row) {
+    std::unique_ptr<QWidget> made(list.itemDelegate()->createEditor(list.viewport(), QStyleOptionViewItem(), row));
+    auto* twin = qobject_cast<QLineEdit*>(made.get());
+    if (!twin) return {};
+    twin->setGeometry(field.geometry());
+    twin->setText(field.text());
+    twin->show();
+    return fieldEdges(*twin);
 }
 
 // What the drawn keyboard's ring is on: a key's legend, or the place of an add strip.
@@ -601,20 +614,18 @@ private slots:
         f->settle();
         QCOMPARE(f->rowNames(), (QStringList{"alpha", "beta", "gamma"}));
 
-        // Return chooses the current row; Tab reaches its name field, which shows the focus.
+        // Home chooses the first row; F2 opens its name field, which shows the focus, and Shift+F10
+        // there opens the row's menu, as the menu key does.
         list.setFocus(Qt::TabFocusReason);
         QTest::keyClick(&list, Qt::Key_Home);
         f->settle();
         QCOMPARE(f->app->viewModel().configuration()->id(), ids[0]);
+        QTest::keyClick(&list, Qt::Key_F2);
+        f->settle();
         auto* field = qobject_cast<QLineEdit*>(list.nameField());
         QVERIFY(field);
-        const QImage bare = fieldEdges(*field);
-        QTest::keyClick(&list, Qt::Key_Tab);
-        f->settle();
         QCOMPARE(QApplication::focusWidget(), field);
-        QVERIFY(fieldEdges(*field) != bare);
-
-        // Shift+F10 in the name field: the row's menu.
+        QVERIFY(fieldEdges(*field) != unfocusedTwinEdges(list, *field, list.nameFieldRow()));
         QStringList items;
         QTimer::singleShot(50, this, [&items] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -624,7 +635,8 @@ private slots:
         });
         QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(!items.isEmpty());
-        QCOMPARE(items, QStringList{"delete"});
+        QCOMPARE(items, (QStringList{"Rename", "delete"}));
+        QCOMPARE(list.nameField(), field); // a menu of its own leaves the rename open
     }
 
     // The macro list's rename field shows that it has the focus.
@@ -635,12 +647,13 @@ private slots:
         edited->macroCollection()->setCollection({macro});
         edited->selections()->setMacro(macro);
         f->settle();
-        QLineEdit* field = window().findChild<UserMacrosListView*>()->renameField();
-        QVERIFY(field);
-        const QImage bare = fieldEdges(*field);
-        field->setFocus(Qt::TabFocusReason);
+        auto* list = window().findChild<UserMacrosListView*>();
+        list->list()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list->list(), Qt::Key_F2);
         f->settle();
-        QVERIFY(fieldEdges(*field) != bare);
+        QLineEdit* field = list->renameField();
+        QVERIFY(field && field->hasFocus());
+        QVERIFY(fieldEdges(*field) != unfocusedTwinEdges(*list->list(), *field, list->list()->currentIndex()));
     }
 
     // Views made after the tab was chosen (another palette, the inspector's rows) take their place

@@ -29,7 +29,10 @@ void attach(PaletteSurface& surface, const ViewContext& context) {
     ViewModel* viewModel = &context.viewModel;
     surface.setTapAction([context](const PaletteCell& cell) { performTap(context, cell); });
     surface.setLongPressAction([context](const PaletteCell& cell) { performLongPress(context, cell); },
-                               kMacroLongPressMs);
+                               kMacroLongPressMs, [viewModel] {
+                                   return !viewModel->isPlaceholder() &&
+                                          macroLongPressOffered(*viewModel->configuration());
+                               });
     surface.setPreviewKeySize([viewModel] { return viewModel->configuration()->displayKeySize(); });
 }
 

@@ -23,7 +23,10 @@ void attach(PaletteSurface& surface, const ViewContext& context) {
     ViewModel* viewModel = &context.viewModel;
     surface.setTapAction([context](const PaletteCell& cell) { performTap(context, cell); });
     surface.setLongPressAction([context](const PaletteCell& cell) { performLongPress(context, cell); },
-                               kTargetLongPressMs);
+                               kTargetLongPressMs, [viewModel] {
+                                   return !viewModel->isPlaceholder() &&
+                                          targetKeyHoldOffered(*viewModel->configuration());
+                               });
     surface.setPreviewKeySize([viewModel] { return viewModel->configuration()->displayKeySize(); });
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -133,14 +134,19 @@ QAccessibleInterface* PaletteSurface::accessibleCell(std::size_t index) {
     return QAccessible::accessibleInterface(it->second);
 }
 
-void PaletteSurface::setLongPressAction(CellAction action, int holdMs) {
+void PaletteSurface::setLongPressAction(CellAction action, int holdMs, std::function<bool()> offered) {
     longPress_ = std::move(action);
+    holdOffered_ = std::move(offered);
     if (!longPressTimer_) {
         longPressTimer_ = new QTimer(this);
         longPressTimer_->setSingleShot(true);
         connect(longPressTimer_, &QTimer::timeout, this, &PaletteSurface::longPressed);
+        keyHoldTimer_ = new QTimer(this);
+        keyHoldTimer_->setSingleShot(true);
+        connect(keyHoldTimer_, &QTimer::timeout, this, &PaletteSurface::keyHeldLong);
     }
     longPressTimer_->setInterval(holdMs);
+    keyHoldTimer_->setInterval(holdMs);
 }
 
 QRectF PaletteSurface::cellFrame(std::size_t index) const { return toQtRect(cellGeometry(index).cell); }
@@ -169,6 +175,7 @@ void PaletteSurface::buildNow() {
     if (pressed_ && *pressed_ >= cellCount()) pressed_.reset();
     if (hovered_ && *hovered_ >= cellCount()) setHovered(std::nullopt);
     if (focused_ && *focused_ >= cellCount()) focused_ = cellCount() > 0 ? std::optional<std::size_t>(cellCount() - 1) : std::nullopt;
+    if (keyPressed_ && *keyPressed_ >= cellCount()) dropHeldKey();
     for (auto it = accessibleCells_.begin(); it != accessibleCells_.end();) {
         if (it->first < cellCount()) {
             ++it;
@@ -261,8 +268,19 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (focused_ && !event->isAutoRepeat()) runGesture(tap_, *focused_);
         event->accept();
+        // A held key repeats its press: only the first one counts, until the key is released.
+        if (event->isAutoRepeat() || heldKey_ != 0 || !focused_) return;
+        if (!longPress_) {
+            runGesture(tap_, *focused_);
+            return;
+        }
+        // As with the pointer: held for the long-press time it is a long press, else a tap when
+        // it is released.
+        heldKey_ = event->key();
+        keyPressed_ = focused_;
+        keyConsumed_ = false;
+        keyHoldTimer_->start();
         return;
     default: return QWidget::keyPressEvent(event);
     }
@@ -271,6 +289,54 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
     for (std::size_t i = 0; i < cellCount(); ++i) frames.push_back(cellGeometry(i).cell);
     if (!focused_) setFocusedCell(firstKey(frames));
     else if (const auto next = nearestKeyInDirection(frames, *focused_, *direction)) setFocusedCell(next);
+    event->accept();
+}
+
+void PaletteSurface::keyReleaseEvent(QKeyEvent* event) {
+    if (heldKey_ == 0 || event->key() != heldKey_) return QWidget::keyReleaseEvent(event);
+    event->accept();
+    if (event->isAutoRepeat()) return;
+    const std::optional<std::size_t> pressed = keyPressed_;
+    const bool consumed = keyConsumed_;
+    dropHeldKey();
+    if (pressed && !consumed) runGesture(tap_, *pressed);
+}
+
+void PaletteSurface::keyHeldLong() {
+    if (!keyPressed_ || keyConsumed_) return;
+    keyConsumed_ = true;
+    runGesture(longPress_, *keyPressed_);
+}
+
+void PaletteSurface::dropHeldKey() {
+    if (keyHoldTimer_) keyHoldTimer_->stop();
+    heldKey_ = 0;
+    keyPressed_.reset();
+    keyConsumed_ = false;
+}
+
+void PaletteSurface::buildCellMenu(QMenu& menu, std::size_t index) {
+    if (!longPress_ || index >= cellCount()) return;
+    // The cell as it is now: the menu acts on it whatever is built in the meantime.
+    const PaletteCell chosen = cell(index);
+    menu.addAction(tr("Set as Tap"), this, [this, chosen] { runGesture(tap_, chosen); });
+    QAction* hold = menu.addAction(tr("Set as Hold"), this, [this, chosen] { runGesture(longPress_, chosen); });
+    hold->setEnabled(!holdOffered_ || holdOffered_());
+}
+
+void PaletteSurface::contextMenuEvent(QContextMenuEvent* event) {
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    const std::optional<std::size_t> index = byKey ? focused_ : cellAt(event->pos());
+    if (!longPress_ || !index || *index >= cellCount()) {
+        event->ignore();
+        return;
+    }
+    // The ring marks the cell the menu acts on, as it marks a pressed one.
+    if (!byKey) placeRing(index);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    buildCellMenu(*menu, *index);
+    menu->popup(byKey ? mapToGlobal(cellFrame(*index).center().toPoint()) : event->globalPos());
     event->accept();
 }
 
@@ -298,6 +364,8 @@ void PaletteSurface::focusInEvent(QFocusEvent* event) {
 
 void PaletteSurface::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    // A key still held acts no more: its release goes elsewhere.
+    dropHeldKey();
     if (focused_) updateCell(*focused_);
 }
 
@@ -400,7 +468,11 @@ void PaletteSurface::longPressed() {
 void PaletteSurface::runGesture(const CellAction& action, std::size_t index) {
     if (!action || index >= cellCount()) return;
     // The handler gets its own copy: the cell's items live on whatever the handler does.
-    const PaletteCell tapped = cell(index);
+    runGesture(action, PaletteCell(cell(index)));
+}
+
+void PaletteSurface::runGesture(const CellAction& action, const PaletteCell& tapped) {
+    if (!action) return;
     ++gestureDepth_;
     action(tapped);
     rebuild(); // fresh items for the next gesture, after this one
