@@ -715,6 +715,14 @@ void SelectedMacro_ToDetail_macrosView::focusInEvent(QFocusEvent* event) {
     if (isKeyboardFocus(event->reason())) revealCursor();
 }
 
+QVariant SelectedMacro_ToDetail_macrosView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // The place the ring is at: the area this view scrolls in keeps it in sight as the focus comes
+    // or goes by Tab, rather than the whole editor.
+    if (QWidget* item = cursorItem(); query == Qt::ImCursorRectangle && item && item->isVisibleTo(this))
+        return QRect(item->mapTo(this, QPoint(0, 0)), item->size());
+    return QWidget::inputMethodQuery(query);
+}
+
 void SelectedMacro_ToDetail_macrosView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     showCursor();

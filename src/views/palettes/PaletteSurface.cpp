@@ -19,6 +19,7 @@
 
 #include "platform/Animations.h"
 #include "platform/DragPayload.h"
+#include "platform/KeyRepeats.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/widgets/FocusReasons.h"
@@ -119,6 +120,10 @@ PaletteSurface::PaletteSurface(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    releaseWait_ = new QTimer(this);
+    releaseWait_->setSingleShot(true);
+    releaseWait_->setInterval(kRepeatPairWaitMs);
+    connect(releaseWait_, &QTimer::timeout, this, &PaletteSurface::keyReleased);
 }
 
 PaletteSurface::~PaletteSurface() {
@@ -270,6 +275,11 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
         event->accept();
         // A held key repeats its press: only the first one counts, until the key is released.
+        if (heldKey_ != 0 && event->key() == heldKey_ && releaseWait_->isActive() &&
+            isRepeatOf(*event, heldKey_, releasedAt_)) {
+            releaseWait_->stop(); // the release was a repeat's: still held
+            return;
+        }
         if (event->isAutoRepeat() || heldKey_ != 0 || !focused_) return;
         if (!longPress_) {
             runGesture(tap_, *focused_);
@@ -296,6 +306,14 @@ void PaletteSurface::keyReleaseEvent(QKeyEvent* event) {
     if (heldKey_ == 0 || event->key() != heldKey_) return QWidget::keyReleaseEvent(event);
     event->accept();
     if (event->isAutoRepeat()) return;
+    // A release with a time may be the first half of a repeat whose press follows at once.
+    releasedAt_ = event->timestamp();
+    if (releasedAt_ != 0) releaseWait_->start();
+    else keyReleased();
+}
+
+void PaletteSurface::keyReleased() {
+    releaseWait_->stop();
     const std::optional<std::size_t> pressed = keyPressed_;
     const bool consumed = keyConsumed_;
     dropHeldKey();
@@ -310,6 +328,7 @@ void PaletteSurface::keyHeldLong() {
 
 void PaletteSurface::dropHeldKey() {
     if (keyHoldTimer_) keyHoldTimer_->stop();
+    releaseWait_->stop();
     heldKey_ = 0;
     keyPressed_.reset();
     keyConsumed_ = false;
@@ -338,6 +357,15 @@ void PaletteSurface::contextMenuEvent(QContextMenuEvent* event) {
     buildCellMenu(*menu, *index);
     menu->popup(byKey ? mapToGlobal(cellFrame(*index).center().toPoint()) : event->globalPos());
     event->accept();
+}
+
+QVariant PaletteSurface::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // Where the keyboard is in the surface: a scroll area keeps this in sight as the focus comes or
+    // goes by Tab (the whole surface would scroll the last used cell away), and the menu key's menu
+    // opens there.
+    if (query == Qt::ImCursorRectangle && focused_ && *focused_ < cellCount())
+        return cellFrame(*focused_).toAlignedRect();
+    return QWidget::inputMethodQuery(query);
 }
 
 void PaletteSurface::focusInEvent(QFocusEvent* event) {

@@ -131,6 +131,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     void setHovered(std::optional<std::size_t> index);
@@ -142,6 +143,8 @@ private:
     void startDrag(std::size_t index);
     void longPressed();
     void keyHeldLong();
+    // The held key went up (not as half of a repeat): a tap unless the hold was a long press.
+    void keyReleased();
     // Ends a press of Space or Return without acting (the focus left, the cells changed).
     void dropHeldKey();
     void updateCell(std::size_t index);
@@ -163,6 +166,8 @@ private:
     int heldKey_ = 0;
     std::optional<std::size_t> keyPressed_;
     bool keyConsumed_ = false;
+    QTimer* releaseWait_ = nullptr; // a release waits for a repeat's press of its time stamp
+    unsigned long long releasedAt_ = 0;
     int gestureDepth_ = 0;
     bool rebuildQueued_ = false;
     int buildCount_ = 0;
