@@ -250,9 +250,10 @@ void KeyTopView_ToDetail::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     event->accept();
-    QMenu menu(this);
-    buildContextMenu(menu);
-    menu.exec(byKey ? mapToGlobal(keytopRect().center().toPoint()) : event->globalPos());
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    buildContextMenu(*menu);
+    menu->popup(byKey ? mapToGlobal(keytopRect().center().toPoint()) : event->globalPos());
 }
 
 void KeyTopView_ToDetail::keyPressEvent(QKeyEvent* event) {

@@ -350,8 +350,8 @@ void PaletteSurface::contextMenuEvent(QContextMenuEvent* event) {
         event->ignore();
         return;
     }
-    // The ring marks the cell the menu acts on, as it marks a pressed one.
-    if (!byKey) placeRing(index);
+    // A right-click opens the menu of the cell under the pointer and leaves the ring where it is,
+    // as on the drawn keyboard: it presses nothing.
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     buildCellMenu(*menu, *index);
