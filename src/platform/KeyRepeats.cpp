@@ -57,9 +57,12 @@ bool isRepeatOf(const QKeyEvent& press, int releasedKey, unsigned long long rele
 }
 
 void markKeyRepeats() {
+    static const QString name = QStringLiteral("keyquiltKeyRepeatMarker");
     auto* application = QCoreApplication::instance();
-    if (!application || application->findChild<KeyRepeatMarker*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    application->installEventFilter(new KeyRepeatMarker(application));
+    if (!application || application->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    auto* marker = new KeyRepeatMarker(application);
+    marker->setObjectName(name);
+    application->installEventFilter(marker);
 }
 
 } // namespace kq

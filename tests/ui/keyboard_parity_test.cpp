@@ -130,6 +130,22 @@ QString ringOn(const KeyboardFocus& focus) {
     return focus.showsRing() ? on : on + QStringLiteral(" (unseen)");
 }
 
+// A key held on X11 past its repeat delay: four repeats, each an unflagged release and press of one
+// time stamp, then the release.
+void x11Hold(Qt::Key key, quint64 at) {
+    x11Key(QEvent::KeyPress, key, at);
+    QTest::qWait(650);
+    at += 660;
+    for (int i = 0; i < 4; ++i, at += 40) {
+        x11Key(QEvent::KeyRelease, key, at);
+        x11Key(QEvent::KeyPress, key, at);
+        QTest::qWait(40);
+    }
+    x11Key(QEvent::KeyRelease, key, at + 13);
+    QTest::qWait(60);
+    AppFixture::settle();
+}
+
 // How a key is pressed in a row of the long-press table.
 enum class Press {
     brief,       // down and up at once
@@ -152,19 +168,7 @@ void pressSpace(Press how) {
         }
         windowKey(QEvent::KeyRelease, Qt::Key_Space);
         break;
-    case Press::heldOnX11: {
-        quint64 at = 100000;
-        x11Key(QEvent::KeyPress, Qt::Key_Space, at);
-        QTest::qWait(650);
-        at += 660;
-        for (int i = 0; i < 4; ++i, at += 40) {
-            x11Key(QEvent::KeyRelease, Qt::Key_Space, at);
-            x11Key(QEvent::KeyPress, Qt::Key_Space, at);
-            QTest::qWait(40);
-        }
-        x11Key(QEvent::KeyRelease, Qt::Key_Space, at + 13);
-        break;
-    }
+    case Press::heldOnX11: x11Hold(Qt::Key_Space, 100000); break;
     case Press::repeatsSoon: {
         quint64 at = 200000;
         x11Key(QEvent::KeyPress, Qt::Key_Space, at);
@@ -325,6 +329,75 @@ private slots:
         QCOMPARE(halves(QStringLiteral("F3")), QStringLiteral("tap -, hold -, tap/hold off"));
         QCOMPARE(undoSteps() - before, steps);
         QVERIFY(surface->hasFocus());
+    }
+
+    // Space or Return held on any control acts once, as one step, though X11 sends its repeats as
+    // releases and presses that Qt does not always flag.
+    void heldKeysActOnce_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key of the drawn keyboard, into a combo") << "combo key" << int(Qt::Key_Space)
+                                                                   << "F1 in the combo, 1 step";
+        QTest::newRow("the macro list's Add") << "add macro" << int(Qt::Key_Space) << "user Macro m0 m1 m2, 1 step";
+        QTest::newRow("a step editor's insert") << "insert" << int(Qt::Key_Space) << "B a C D, 1 step";
+        QTest::newRow("an add strip") << "strip" << int(Qt::Key_Return) << "escape A F1 F2, 1 step";
+    }
+    void heldKeysActOnce() {
+        QFETCH(QString, control);
+        QFETCH(int, held);
+        QFETCH(QString, expected);
+        open(control == QStringLiteral("strip")       ? SelectedTab::deviceEdit
+             : control == QStringLiteral("combo key") ? SelectedTab::combo
+                                                      : SelectedTab::macro);
+        std::function<QString()> result;
+        if (control == QStringLiteral("combo key")) {
+            auto* canvas = e->shown<AllDeviceView>();
+            canvas->setFocus(Qt::TabFocusReason);
+            e->settle();
+            windowClick(Qt::Key_Right); // F1
+            result = [this] {
+                const auto f1 = this->key(QStringLiteral("F1"));
+                for (const CustomUUID& pressed : selections().combo()->simultaneouses())
+                    if (f1->hasID(pressed.id)) return QStringLiteral("F1 in the combo");
+                return QStringLiteral("F1 not in the combo");
+            };
+        } else if (control == QStringLiteral("insert")) {
+            auto* steps = e->shown<SelectedMacro_ToDetail_macrosView>();
+            steps->setFocus(Qt::TabFocusReason);
+            e->settle();
+            windowClick(Qt::Key_Right); // the insert between B and C
+            result = [this] {
+                QStringList labels;
+                for (const auto& step : selections().macro()->toDetailCollection()->collection())
+                    labels << QString::fromStdString(step->outputAndDisplay()->display());
+                return labels.join(QLatin1Char(' '));
+            };
+        } else if (control == QStringLiteral("strip")) {
+            auto* canvas = e->shown<AllDeviceView>();
+            canvas->setFocus(Qt::TabFocusReason);
+            e->settle();
+            windowClick(Qt::Key_Right); // the strip before F1
+            result = [this] {
+                const auto first = config().keymap()->deviceRows(Devices::main)->mainRows()->orderedKeys(RowIndex::row1);
+                QStringList legends;
+                for (std::size_t i = 0; i < 4 && i < first.size(); ++i) legends << sourceOf(first[i]);
+                return legends.join(QLatin1Char(' '));
+            };
+        } else {
+            auto* add = e->shown<UserMacrosListView>()->addButton();
+            add->setFocus(Qt::TabFocusReason);
+            e->settle();
+            result = [this] {
+                QStringList names;
+                for (const auto& macro : config().macroCollection()->collection()) names << QString::fromStdString(macro->name());
+                return names.join(QLatin1Char(' '));
+            };
+        }
+        const int before = undoSteps();
+        x11Hold(Qt::Key(held), 300000);
+        const int steps = undoSteps() - before;
+        QCOMPARE(result() + QStringLiteral(", %1 step%2").arg(steps).arg(steps == 1 ? "" : "s"), expected);
     }
 
     // The cell's menu says the same in words; "Set as Hold" only where a hold is offered.
