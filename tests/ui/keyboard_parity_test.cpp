@@ -5,6 +5,7 @@
 // Keys go to the window, which hands them to the focused widget as it does for a person.
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -151,7 +152,8 @@ enum class Press {
     brief,       // down and up at once
     held,        // held past the long-press time; repeats flagged as such, in release-press pairs
     heldOnX11,   // the same, the repeats unflagged with one time stamp per pair
-    repeatsSoon, // a keyboard that repeats sooner than the long-press time, let go before it
+    repeatsSoon, // on a keyboard that repeats sooner than the long-press time (X11), let go before it
+    repeatsSoonHeld, // the same, held past the long-press time
 };
 
 // Holds Space on the focused widget as `how` says.
@@ -169,14 +171,20 @@ void pressSpace(Press how) {
         windowKey(QEvent::KeyRelease, Qt::Key_Space);
         break;
     case Press::heldOnX11: x11Hold(Qt::Key_Space, 100000); break;
-    case Press::repeatsSoon: {
+    case Press::repeatsSoon:
+    case Press::repeatsSoonHeld: {
+        QElapsedTimer held;
+        held.start();
         quint64 at = 200000;
         x11Key(QEvent::KeyPress, Qt::Key_Space, at);
+        QTest::qWait(120);
         at += 120;
-        for (int i = 0; i < 4; ++i, at += 40) {
-            QTest::qWait(40);
+        // Repeats every 40 ms, for 150 ms or until well past the long-press time.
+        const qint64 until = how == Press::repeatsSoon ? 150 : 700;
+        for (; held.elapsed() < until; at += 40) {
             x11Key(QEvent::KeyRelease, Qt::Key_Space, at);
             x11Key(QEvent::KeyPress, Qt::Key_Space, at);
+            QTest::qWait(40);
         }
         x11Key(QEvent::KeyRelease, Qt::Key_Space, at + 7);
         break;
@@ -299,8 +307,10 @@ private slots:
         QTest::newRow("key, brief") << false << int(Press::brief) << "tap [, hold -, tap/hold off" << "F2" << 1;
         QTest::newRow("key, held") << false << int(Press::held) << "tap -, hold [, tap/hold on" << "F1" << 1;
         QTest::newRow("key, held on X11") << false << int(Press::heldOnX11) << "tap -, hold [, tap/hold on" << "F1" << 1;
-        QTest::newRow("key, repeats before the time") << false << int(Press::repeatsSoon) << "tap [, hold -, tap/hold off"
-                                                      << "F2" << 1;
+        QTest::newRow("key, repeats before the time, let go") << false << int(Press::repeatsSoon)
+                                                              << "tap [, hold -, tap/hold off" << "F2" << 1;
+        QTest::newRow("key, repeats before the time, held") << false << int(Press::repeatsSoonHeld)
+                                                            << "tap -, hold [, tap/hold on" << "F1" << 1;
         QTest::newRow("macro, brief") << true << int(Press::brief) << "tap m0, hold -, tap/hold off" << "F2" << 1;
         QTest::newRow("macro, held") << true << int(Press::held) << "tap -, hold m0, tap/hold on" << "F1" << 1;
         QTest::newRow("macro, held on X11") << true << int(Press::heldOnX11) << "tap -, hold m0, tap/hold on" << "F1" << 1;
