@@ -29,6 +29,8 @@
 #include "model/actions/ToDetail.h"
 #include "model/actions/ToDetail_macro.h"
 #include "model/actions/ToDetail_macroCollection.h"
+#include "model/actions/ToDetail_multi.h"
+#include "model/actions/MultiTapHoldCollection.h"
 #include "model/document/DeviceRows.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
@@ -46,9 +48,11 @@
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/macros/UserMacrosListView.h"
 #include "views/palettes/PaletteSurface.h"
+#include "views/sidebar/MultiTapStepView.h"
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/sidebar/SidebarView_Macro.h"
 #include "views/sidebar/SidebarView_Remap.h"
+#include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/HoverButtons.h"
 
 using namespace kq;
@@ -457,19 +461,23 @@ private slots:
         QCOMPARE(selectedKey(), QStringLiteral("F2"));
     }
 
-    // The inspector's Tap and Hold keycaps are Tab stops that show the focus; Delete clears their
-    // half as one named step, and the menu key opens their menu.
+    // The inspector's Tap and Hold keycaps, a multi-tap step's too, are Tab stops that show the
+    // focus; Delete clears their half as one named step, and the menu key opens their menu.
     void inspectorKeycapsTakeTheKeyboard_data() {
         QTest::addColumn<int>("tab");
         QTest::addColumn<bool>("hold");
-        QTest::newRow("remap, tap") << int(SelectedTab::remap) << false;
-        QTest::newRow("remap, hold") << int(SelectedTab::remap) << true;
-        QTest::newRow("combo, tap") << int(SelectedTab::combo) << false;
-        QTest::newRow("combo, hold") << int(SelectedTab::combo) << true;
+        QTest::addColumn<bool>("step"); // a multi-tap step's keycap
+        QTest::newRow("remap, tap") << int(SelectedTab::remap) << false << false;
+        QTest::newRow("remap, hold") << int(SelectedTab::remap) << true << false;
+        QTest::newRow("combo, tap") << int(SelectedTab::combo) << false << false;
+        QTest::newRow("combo, hold") << int(SelectedTab::combo) << true << false;
+        QTest::newRow("remap, multi-tap step's tap") << int(SelectedTab::remap) << false << true;
+        QTest::newRow("remap, multi-tap step's hold") << int(SelectedTab::remap) << true << true;
     }
     void inspectorKeycapsTakeTheKeyboard() {
         QFETCH(int, tab);
         QFETCH(bool, hold);
+        QFETCH(bool, step);
         open(SelectedTab(tab));
         std::shared_ptr<ToDetail> target;
         if (tab == int(SelectedTab::remap)) {
@@ -478,21 +486,47 @@ private slots:
         } else {
             target = selections().combo()->toDetail();
         }
+        auto multi = std::make_shared<ToDetail_multi>();
         {
             const RecordingPause quiet;
             target->applyTap(CustomizeKey_to(ToKeycode(ToKeycode::LetterKeys::x), "X", false));
             target->applyHold(CustomizeKey_to(ToKeycode(ToKeycode::LetterKeys::y), "Y", false));
+            if (step) {
+                multi->setIsCustomized_tap(true);
+                multi->setIsCustomized_hold(true);
+                // Steps show for a tap/hold by duration.
+                target->setTapHoldType(TapHoldType::duration);
+                target->setIsMultiTapHoldEnabled(true);
+                target->multiTapHoldCollection()->add(multi);
+            }
         }
         e->settle();
-        KeyTopView_ToDetail* keycap = nullptr;
-        if (auto* remap = e->shown<SidebarView_Remap>()) keycap = hold ? remap->holdKeycap() : remap->tapKeycap();
-        if (auto* combo = e->shown<SidebarView_Combo>()) keycap = hold ? combo->holdKeycap() : combo->tapKeycap();
+        QWidget* keycap = nullptr;
+        if (step) {
+            auto* remap = e->shown<SidebarView_Remap>();
+            remap->multiActionGroup()->setExpanded(true);
+            e->settle();
+            for (auto* half : remap->findChildren<KeytopView_ToDetail_multi*>())
+                if (half->step() == multi && half->half() == (hold ? TapOrHold::hold : TapOrHold::tap)) keycap = half;
+        } else if (auto* remap = e->shown<SidebarView_Remap>()) {
+            keycap = hold ? remap->holdKeycap() : remap->tapKeycap();
+        } else if (auto* combo = e->shown<SidebarView_Combo>()) {
+            keycap = hold ? combo->holdKeycap() : combo->tapKeycap();
+        }
         QVERIFY(keycap && keycap->isVisible());
+        auto customized = [&] {
+            return step ? (hold ? multi->isCustomized_hold() : multi->isCustomized_tap())
+                        : (hold ? target->isCustomized_hold() : target->isCustomized_tap());
+        };
+        auto otherCustomized = [&] {
+            return step ? (hold ? multi->isCustomized_tap() : multi->isCustomized_hold())
+                        : (hold ? target->isCustomized_tap() : target->isCustomized_hold());
+        };
         QCOMPARE(keycap->focusPolicy(), Qt::TabFocus);
         // Reached by Tab from the tab picker, on the way through the editor into the inspector.
         e->editor().tabPicker()->setFocus(Qt::TabFocusReason);
         const QImage bare = keycap->grab().toImage();
-        for (int i = 0; i < 60 && QApplication::focusWidget() != keycap; ++i) windowClick(Qt::Key_Tab);
+        for (int i = 0; i < 80 && QApplication::focusWidget() != keycap; ++i) windowClick(Qt::Key_Tab);
         e->settle();
         QCOMPARE(QApplication::focusWidget(), keycap);
         QVERIFY(keycap->grab().toImage() != bare);
@@ -502,8 +536,8 @@ private slots:
         const int steps = undoSteps();
         windowClick(Qt::Key_Delete);
         e->settle();
-        QCOMPARE(target->isCustomized_hold(), !hold);
-        QCOMPARE(target->isCustomized_tap(), hold);
+        QVERIFY(!customized());
+        QVERIFY(otherCustomized());
         QCOMPARE(undoSteps(), steps + 1);
         QCOMPARE(e->undo()->text(), QStringLiteral("Undo Reset Custom"));
     }
