@@ -451,7 +451,7 @@ private slots:
         QCOMPARE(halves(QStringLiteral("F1")), macros ? QStringLiteral("tap -, hold m0, tap/hold on")
                                                       : QStringLiteral("tap -, hold [, tap/hold on"));
         QCOMPARE(selectedKey(), QStringLiteral("F1"));
-        QCOMPARE(QApplication::focusWidget(), surface);
+        QTRY_COMPARE(QApplication::focusWidget(), surface);
         // A right-click opens the menu of the cell under the pointer.
         const QPoint third = screenPoint(surface, surface->cellFrame(2));
         QCOMPARE(withMenu([third] { pointerClick(third, Qt::RightButton); }, QStringLiteral("Set as Tap")),
@@ -749,8 +749,8 @@ private slots:
             windowClick(Qt::Key_Right);
             rightPress(screenPoint(palette, palette->cellFrame(3)));
             e->settle();
+            QTRY_COMPARE(QApplication::focusWidget(), palette);
             reached = QStringLiteral("ring cell %1").arg(palette->focusedCell() ? int(*palette->focusedCell()) : -1);
-            QCOMPARE(QApplication::focusWidget(), palette);
         } else if (surface == QStringLiteral("steps")) {
             auto* steps = e->shown<SelectedMacro_ToDetail_macrosView>();
             steps->setFocus(Qt::TabFocusReason);
@@ -810,6 +810,30 @@ private slots:
         QCOMPARE(reached, expected);
     }
 
+    // The drawn keyboard's ring, left on another key in the combo tab, comes back on the selected
+    // key when the focus comes back to it in the remap tab.
+    void ringComesBackToTheSelection() {
+        open(SelectedTab::remap);
+        auto* canvas = e->shown<AllDeviceView>();
+        auto* focus = canvas->findChild<KeyboardFocus*>();
+        canvas->setFocus(Qt::TabFocusReason);
+        e->settle();
+        windowClick(Qt::Key_Right);
+        windowClick(Qt::Key_Space);
+        QCOMPARE(selectedKey(), QStringLiteral("F1"));
+        e->choose(e->editor().tabPicker(), QStringLiteral("Combo"));
+        canvas->setFocus(Qt::TabFocusReason);
+        e->settle();
+        windowClick(Qt::Key_Right);
+        windowClick(Qt::Key_Right);
+        QCOMPARE(ringOn(*focus), QStringLiteral("F3"));
+        e->choose(e->editor().tabPicker(), QStringLiteral("Remap"));
+        e->editor().tabPicker()->setFocus(Qt::TabFocusReason);
+        canvas->setFocus(Qt::TabFocusReason);
+        e->settle();
+        QCOMPARE(ringOn(*focus), QStringLiteral("F1"));
+    }
+
     // A click focuses the step editor with no ring beside the step it selects, and a right press
     // moves nothing; the first arrow key then shows the ring on the clicked step, the next goes on.
     void stepEditorClicksShowOneMark() {
@@ -863,7 +887,7 @@ private slots:
         QVERIFY(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); }, item).contains(item));
         e->settle();
         QTRY_COMPARE(ringOn(*focus), ring);
-        QCOMPARE(QApplication::focusWidget(), canvas);
+        QTRY_COMPARE(QApplication::focusWidget(), canvas);
         windowClick(Qt::Key_Right);
         QCOMPARE(ringOn(*focus), next);
     }

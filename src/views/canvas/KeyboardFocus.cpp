@@ -349,16 +349,20 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         }
         ringWanted_ = true;
         const KeyboardKeyView* cell = focusedCell();
+        // The selected key as it shows (in the combo tab the keys show the combo instead).
+        KeyboardKeyView* selected = nullptr;
+        for (auto* each : cells())
+            if (each->isSelectedKey() && each->isSelected()) selected = each;
         if (!focused_ || !focused_->isVisibleTo(strip_) || (cell && cell->isGap())) {
             // The selected key first, else the first key.
-            KeyboardKeyView* start = nullptr;
-            for (auto* cell : cells())
-                if (cell->isSelectedKey()) start = cell;
-            if (start) setFocusedTarget(start);
+            if (selected) setFocusedTarget(selected);
             else {
                 focused_ = nullptr;
                 move(Qt::Key_Right);
             }
+        } else if (selected && cell && cell != selected) {
+            // Left on another key (in another tab, say): the ring comes back on the selected one.
+            setFocusedTarget(selected);
         }
         showRing();
         // Keep the ringed key in sight once the focus change has settled.
