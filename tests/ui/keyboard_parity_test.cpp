@@ -47,6 +47,7 @@
 #include "views/combos/ComboListView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/macros/UserMacrosListView.h"
+#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/sidebar/MultiTapStepView.h"
 #include "views/sidebar/SidebarView_Combo.h"
@@ -608,6 +609,24 @@ private slots:
                                 : now == start                  ? QStringLiteral("palette")
                                                                 : QString::fromLatin1(now ? now->metaObject()->className() : "none");
         QCOMPARE(reached, expected);
+    }
+
+    // Choosing the macro palette, or back, by the palette panel's first picker keeps the focus on
+    // that picker, though the pickers beside it change.
+    void palettePickerKeepsTheFocus() {
+        open(SelectedTab::remap);
+        auto* panel = e->shown<CustomizeKeyAndMacroKeyView>();
+        QVERIFY(panel);
+        SegmentedControl* picker = panel->pickers().front();
+        QCOMPARE(picker->accessibleName(), QStringLiteral("display custom type"));
+        picker->setFocus(Qt::TabFocusReason);
+        e->settle();
+        for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+            windowClick(key);
+            e->settle();
+            QCOMPARE(QApplication::focusWidget(), picker);
+        }
+        QCOMPARE(selections().customOrMacroTab(), CustomOrMacroTab::customizeKey);
     }
 
     // The lists are one Tab stop with their current row marked; Tab goes past them, never into a
