@@ -882,6 +882,28 @@ private slots:
         QCOMPARE(steps->cursor(), 2);
     }
 
+    // A click on a palette key taps it and focuses the palette with no ring; a right press shows
+    // none either; the first arrow key shows the ring on the clicked key, the next goes on.
+    void paletteClickShowsNoRing() {
+        open(SelectedTab::remap);
+        PaletteSurface* surface = paletteWithF1Selected();
+        QVERIFY(surface);
+        e->shown<AllDeviceView>()->setFocus(Qt::TabFocusReason);
+        e->settle();
+        e->click(screenPoint(surface, surface->cellFrame(2)));
+        QVERIFY(surface->hasFocus());
+        QCOMPARE(halves(QStringLiteral("F1")), QStringLiteral("tap {, hold -, tap/hold off"));
+        QVERIFY(!surface->showsRing());
+        withMenu([&] { pointerClick(screenPoint(surface, surface->cellFrame(4)), Qt::RightButton); });
+        e->settle();
+        QVERIFY(!surface->showsRing());
+        windowClick(Qt::Key_Right);
+        QVERIFY(surface->showsRing());
+        QCOMPARE(surface->focusedCell(), std::optional<std::size_t>(2));
+        windowClick(Qt::Key_Right);
+        QCOMPARE(surface->focusedCell(), std::optional<std::size_t>(3));
+    }
+
     // After a menu's action redraws the rows under the ring, the ring stays in its place (on the
     // strip, or on the key that moved into it) and the next arrow key goes on from there.
     void ringSurvivesAMenuAction_data() {

@@ -223,7 +223,7 @@ void PaletteSurface::paintCells(QPainter& painter, const QRectF& exposed) {
         return (hovered_ != a) && (hovered_ == b);
     });
     for (std::size_t i : grown) paintPaletteCell(painter, cellGeometry(i), cell(i), cellScale(i));
-    if (hasFocus() && focused_ && *focused_ < cellCount()) {
+    if (showsRing()) {
         const QRectF ring = toQtRect(cellGeometry(*focused_).cell).adjusted(1, 1, -1, -1);
         if (ring.intersects(exposed)) {
             painter.save();
@@ -274,6 +274,10 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();
+        if (!ringWanted_ && focused_) {
+            ringWanted_ = true;
+            updateCell(*focused_);
+        }
         // A held key repeats its press: only the first one counts, until the key is released.
         if (heldKey_ != 0 && event->key() == heldKey_ && releaseWait_->isActive() &&
             isRepeatOf(*event, heldKey_, releasedAt_)) {
@@ -294,6 +298,14 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
         return;
     default: return QWidget::keyPressEvent(event);
     }
+    // After a click the first arrow key shows the ring where the click was.
+    if (!ringWanted_ && focused_) {
+        ringWanted_ = true;
+        updateCell(*focused_);
+        event->accept();
+        return;
+    }
+    ringWanted_ = true;
     std::vector<Rect> frames;
     frames.reserve(cellCount());
     for (std::size_t i = 0; i < cellCount(); ++i) frames.push_back(cellGeometry(i).cell);
@@ -370,6 +382,8 @@ QVariant PaletteSurface::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void PaletteSurface::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason) ringWanted_ = false;
+    else if (isKeyboardFocus(event->reason())) ringWanted_ = true;
     // Only focus that came by the keyboard scrolls. A click rings the cell it presses where it is
     // (the release must land on that same cell), and focus given back by a closing menu or window
     // leaves the palette where the person scrolled it.
@@ -452,8 +466,12 @@ void PaletteSurface::mousePressEvent(QMouseEvent* event) {
     pressed_ = cellAt(event->position());
     pressPos_ = event->position();
     pressConsumed_ = false;
-    // The keyboard goes on from the pressed cell; it is in sight, so nothing scrolls.
-    if (pressed_) placeRing(pressed_);
+    // The keyboard goes on from the pressed cell, unseen until an arrow key; it is in sight, so
+    // nothing scrolls.
+    if (pressed_) {
+        ringWanted_ = false;
+        placeRing(pressed_);
+    }
     if (pressed_ && longPress_ && longPressTimer_) longPressTimer_->start();
     event->accept();
 }

@@ -16,8 +16,9 @@
 //                cell that way, Space or Return taps the ringed cell. With a long-press action,
 //                Space or Return held for the long-press time is the long press and a shorter
 //                press taps when it is released; a held key's repeats never act. Focus that comes
-//                by the keyboard scrolls the ring into sight; a click rings the pressed cell and
-//                scrolls nothing, and neither does focus given back by a closing menu or window
+//                by the keyboard scrolls the ring into sight; a click puts the ring on the pressed
+//                cell unseen (the first arrow key shows it there) and scrolls nothing, and neither
+//                does focus given back by a closing menu or window
 //   menu         with a long-press action, the cell's menu (right-click, the menu key) says the
 //                same in words: "Set as Tap" and "Set as Hold" (only where a hold is offered)
 //
@@ -92,6 +93,8 @@ public:
 
     // The cell the keyboard's focus ring is on (shown while the surface has the focus).
     std::optional<std::size_t> focusedCell() const { return focused_; }
+    // Whether the ring shows now: with the focus, unless a click gave it (until an arrow key).
+    bool showsRing() const { return hasFocus() && ringWanted_ && focused_ && *focused_ < cellCount(); }
     void setFocusedCell(std::optional<std::size_t> index);
 
     // The menu of a cell: "Set as Tap" and "Set as Hold"; empty without a long-press action.
@@ -158,6 +161,7 @@ private:
 
     std::optional<std::size_t> hovered_;
     std::optional<std::size_t> focused_;
+    bool ringWanted_ = true;
     std::map<std::size_t, Transition*> scales_;
     std::optional<std::size_t> pressed_;
     QPointF pressPos_;
