@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "AppFixture.h"
+#include "ComboAndMacroSeed.h"
 #include "SegmentClicks.h"
 #include "UserPointer.h"
 #include "app/ConfigurationView.h"
@@ -253,31 +254,7 @@ private slots:
             f.reset();
             f = std::make_unique<AppFixture>();
             f->views = HostedViews::standard();
-            config = AppFixture::templateConfiguration(row.tab);
-            // Three combos of 1, 2 and 3 keys (shown sorted: 3, 2, 1) and three macros.
-            const auto keys = config->keymap()->enabledKeysWithoutSpacers();
-            ComboArray::Combos combos;
-            for (std::size_t n = 3; n >= 1; --n) {
-                auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
-                std::vector<CustomUUID> ids;
-                for (std::size_t k = 0; k < n; ++k) ids.push_back(CustomUUID{keys[k + 20]->id()});
-                combo->setSimultaneouses(std::move(ids));
-                combos.push_back(combo);
-            }
-            config->currentComboArrayBinding().set(combos);
-            MacroCollection::Macros macros;
-            for (int m = 0; m < 3; ++m) {
-                // m0 holds the steps B, C and D.
-                ToDetail_macroCollection::Steps steps;
-                if (m == 0)
-                    for (auto letter : {ToKeycode::LetterKeys::b, ToKeycode::LetterKeys::c, ToKeycode::LetterKeys::d})
-                        steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(letter)));
-                macros.push_back(std::make_shared<Macro>("m" + std::to_string(m), std::nullopt,
-                                                         ToDetail_macroCollection::make(steps)));
-            }
-            config->macroCollection()->setCollection(macros);
-            config->selections()->setCombo(combos[0]);
-            config->selections()->setMacro(macros[0]);
+            config = templateWithCombosAndMacros(row.tab);
             const auto ids = f->seedConfigurations({config});
             f->start();
             f->clickRow(ids.front());

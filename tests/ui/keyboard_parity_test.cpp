@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "ComboAndMacroSeed.h"
 #include "EditorWindow.h"
 #include "UserPointer.h"
 #include "app/ContentView.h"
@@ -65,31 +66,9 @@ QString sourceOf(const std::shared_ptr<KeyboardKey>& key) {
     return key && key->fromDetail() ? QString::fromStdString(key->fromDetail()->display()) : QString();
 }
 
-// The template keyboard with three combos of 3, 2 and 1 keys and three macros: m0 plays B, C and D.
+// The template keyboard with its combos and macros (m0 plays B, C and D), the symbols palette shown.
 std::shared_ptr<Configuration> seeded(SelectedTab tab) {
-    auto configuration = AppFixture::templateConfiguration(tab);
-    const auto keys = configuration->keymap()->enabledKeysWithoutSpacers();
-    ComboArray::Combos combos;
-    for (std::size_t n = 3; n >= 1; --n) {
-        auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
-        std::vector<CustomUUID> ids;
-        for (std::size_t k = 0; k < n; ++k) ids.push_back(CustomUUID{keys[k + 20]->id()});
-        combo->setSimultaneouses(std::move(ids));
-        combos.push_back(combo);
-    }
-    configuration->currentComboArrayBinding().set(combos);
-    MacroCollection::Macros macros;
-    for (int m = 0; m < 3; ++m) {
-        ToDetail_macroCollection::Steps steps;
-        if (m == 0)
-            for (auto letter : {ToKeycode::LetterKeys::b, ToKeycode::LetterKeys::c, ToKeycode::LetterKeys::d})
-                steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(letter)));
-        macros.push_back(
-            std::make_shared<Macro>("m" + std::to_string(m), std::nullopt, ToDetail_macroCollection::make(steps)));
-    }
-    configuration->macroCollection()->setCollection(macros);
-    configuration->selections()->setCombo(combos[0]);
-    configuration->selections()->setMacro(macros[0]);
+    auto configuration = templateWithCombosAndMacros(tab);
     configuration->selections()->setToTab(ToTab::symbols);
     return configuration;
 }
@@ -200,36 +179,9 @@ void pressSpace(Press how) {
     AppFixture::settle();
 }
 
-// The texts of the menu that opens while `open` runs; then `choose` (an item's text) is chosen in
-// it by the keyboard, or the menu is closed. Menus that run their own event loop are served too.
+// The menu that opens while `open` runs: its texts, disabled items marked; `choose` is chosen in it.
 QStringList withMenu(const std::function<void()>& open, const QString& choose = {}) {
-    QStringList texts;
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || seen) return;
-        seen = true;
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator()) continue;
-            texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
-            if (action->text() == choose) chosen = action;
-        }
-        if (!chosen) {
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(chosen);
-        qt_handleKeyEvent(menu->windowHandle(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        qt_handleKeyEvent(menu->windowHandle(), QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    });
-    poll.start();
-    open();
-    QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 3000);
-    AppFixture::settle();
-    return seen ? texts : QStringList{QStringLiteral("(no menu)")};
+    return menuWhile(open, choose, true);
 }
 
 } // namespace
