@@ -11,11 +11,13 @@ namespace kq {
 
 InlineRename::InlineRename(QAbstractItemView* view) : QObject(view), view_(view) {}
 
+QLineEdit* InlineRename::field() const { return qobject_cast<QLineEdit*>(field_.data()); }
+
 QLineEdit* InlineRename::start(const QModelIndex& row, std::function<void(const QString&)> restore) {
     if (!row.isValid()) return nullptr;
-    if (field_ && row_ == QPersistentModelIndex(row)) {
-        field_->setFocus(Qt::OtherFocusReason);
-        return field_;
+    if (QLineEdit* open = field(); open && row_ == QPersistentModelIndex(row)) {
+        open->setFocus(Qt::OtherFocusReason);
+        return open;
     }
     finish();
     view_->scrollTo(row);
@@ -37,14 +39,15 @@ QLineEdit* InlineRename::start(const QModelIndex& row, std::function<void(const 
 
 void InlineRename::finish(bool revert) {
     if (!field_) return;
-    QLineEdit* field = field_;
+    QLineEdit* field = this->field();
     field_ = nullptr;
+    const QPersistentModelIndex row = std::exchange(row_, QPersistentModelIndex());
+    if (!field) return; // being destroyed: the view is done with it
     field->removeEventFilter(this);
     const bool hadFocus = field->hasFocus();
     // Written back while the focus is still in the field: one step of Undo with the typing.
     if (revert && restore_ && field->text() != before_) restore_(before_);
     restore_ = nullptr;
-    const QPersistentModelIndex row = std::exchange(row_, QPersistentModelIndex());
     // The list takes the focus before the field hides, so that it goes nowhere else meanwhile.
     if (hadFocus) view_->setFocus(Qt::OtherFocusReason);
     // The view deletes the editor later, not inside the handler that may be running on it.
@@ -53,7 +56,9 @@ void InlineRename::finish(bool revert) {
 }
 
 bool InlineRename::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != field_) return QObject::eventFilter(watched, event);
+    // A field being destroyed is a line edit no more: it is left alone.
+    const QLineEdit* field = this->field();
+    if (!field || watched != field) return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -11,6 +11,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -31,7 +32,7 @@ public:
     // when the editor had it.
     void finish(bool revert = false);
 
-    QLineEdit* field() const { return field_; }
+    QLineEdit* field() const;
     // The row being renamed; invalid while none is.
     QModelIndex row() const { return row_; }
     bool isRenaming() const { return field_ != nullptr; }
@@ -41,7 +42,8 @@ protected:
 
 private:
     QAbstractItemView* view_;
-    QPointer<QLineEdit> field_;
+    // A widget, not a line edit: it is asked for while the field is being destroyed too.
+    QPointer<QWidget> field_;
     QPersistentModelIndex row_;
     QString before_;
     std::function<void(const QString&)> restore_;
