@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
@@ -192,8 +193,29 @@ void ContentView::orderFocusChain() {
 }
 
 bool ContentView::focusNextPrevChild(bool next) {
+    // A view of the tab being left hid with the focus in it: the focus stays at the top of the
+    // editor, on the tab picker, rather than going on down the chain (to the toolbar, say).
+    if (QWidget* focus = QApplication::focusWidget(); focus && !focus->isVisible() && leavesWithTab(focus)) {
+        editor_->tabPicker()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     orderFocusChain();
     return QWidget::focusNextPrevChild(next);
+}
+
+bool ContentView::leavesWithTab(const QWidget* widget) const {
+    const QWidget* inspector = inspector_ ? inspector_->inspector() : nullptr;
+    for (const QWidget* up = widget; up && up != this; up = up->parentWidget()) {
+        // A part hidden inside a view that stays (the hold column, say) is another matter.
+        if (!up->isHidden()) continue;
+        if (inspector && up == inspector) return true;
+        for (std::size_t i = 0; i < ConfigurationView::slotCount; ++i) {
+            const auto slot = static_cast<ConfigurationView::Slot>(i);
+            // The palette panel shows in every tab.
+            if (slot != ConfigurationView::Slot::palettes && up == editor_->hostedView(slot)) return true;
+        }
+    }
+    return false;
 }
 
 QAction* ContentView::exportAction() const { return editor_->exportAction(); }

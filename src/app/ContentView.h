@@ -119,6 +119,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Whether the widget lies in a view that only the shown tab shows (not the palette panel).
+    bool leavesWithTab(const QWidget* widget) const;
     void configurationChanged();
     void orderFocusChain();
     void chooseConfiguration(const Uuid& id);

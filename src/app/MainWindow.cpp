@@ -17,6 +17,7 @@
 #include "app/ContentView.h"
 #include "app/support/DisplayText.h"
 #include "app/support/FieldKeys.h"
+#include "platform/KeyRepeats.h"
 
 namespace kq {
 namespace {
@@ -73,6 +74,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     // on the window's history or on a search field's own text (see FieldKeys).
     QCoreApplication::instance()->installEventFilter(this);
     routeUndoKeys();
+    // A held key acts once, whatever the window system says of its repeats.
+    markKeyRepeats();
 }
 
 void MainWindow::setUndoActions(QAction* undo, QAction* redo) {

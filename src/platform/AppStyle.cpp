@@ -90,6 +90,22 @@ ScrollBarColors scrollBarColors(const QPalette& palette) {
 AppStyle::AppStyle(bool keepPictures)
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), keepPictures_(keepPictures) {}
 
+void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const {
+    // The menu bar holds the focus only while the keyboard works in it: its current title is
+    // drawn as an open one.
+    if (element == CE_MenuBarItem && option && (option->state & State_Selected) && !(option->state & State_Sunken) &&
+        widget && widget->hasFocus()) {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            QStyleOptionMenuItem marked(*item);
+            marked.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &marked, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
 void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                   const QWidget* widget) const {
     const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);

@@ -1,9 +1,12 @@
 #pragma once
 
-// The window's style: Fusion, with a scroll bar whose handle stands out, and two differences no one
-// sees.
+// The window's style: Fusion, with a scroll bar whose handle stands out, a menu bar that shows
+// where the keyboard is, and two differences no one sees.
 // - A scroll bar's handle reaches a contrast of 3:1 on its groove (Fusion draws both in nearly the
 //   same light grey); it darkens under the pointer and while held.
+// - A menu bar title is marked while the menu bar has the keyboard (after Alt, or after Escape
+//   closed a menu opened by Alt+letter), as it is while its menu is open. Fusion marks a title only
+//   while its menu is open, so the keyboard's place in the menu bar would not show.
 // - Each scroll bar is drawn once per look and blitted from then on. Fusion fills a scroll bar's
 //   groove and lines row by row, and Qt hands such long fills to its thread pool and waits; every
 //   tab switch shows new scroll areas.
@@ -34,6 +37,8 @@ public:
     // `keepPictures` off draws every scroll bar afresh (to compare the kept pictures with).
     explicit AppStyle(bool keepPictures = true);
 
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -138,6 +139,16 @@ public:
     static void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
+
+    // Starts renaming the chosen configuration as a person does, by F2 in the list, and returns
+    // the name field that opens in its row.
+    static QLineEdit* renameChosen(ConfigurationListView& list) {
+        list.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&list, Qt::Key_F2);
+        settle();
+        return qobject_cast<QLineEdit*>(list.nameField());
+    }
+    QLineEdit* renameChosen() { return renameChosen(list()); }
 
     // The window's action bound to a standard shortcut (Undo, Redo).
     QAction* windowAction(QKeySequence::StandardKey key) {

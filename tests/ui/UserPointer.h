@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace kq::test {
@@ -65,9 +66,10 @@ inline void pointerRestOn(QPoint global) {
     pointerMove(global);
 }
 
-// Right-clicks at the point and returns the texts of the menu that opens (empty for none); the
-// menu is closed again.
-inline QStringList pointerMenu(QPoint global) {
+// Runs `open`, which opens a menu (one that runs its own event loop too), and returns the texts of
+// its items (with " (off)" after a disabled one when `markDisabled`); then chooses the item
+// `choose` in it by the keyboard, or closes it. Empty when no menu opened.
+inline QStringList menuWhile(const std::function<void()>& open, const QString& choose = {}, bool markDisabled = false) {
     QStringList texts;
     bool seen = false;
     QTimer poll;
@@ -76,15 +78,31 @@ inline QStringList pointerMenu(QPoint global) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu || seen) return;
         seen = true;
-        for (QAction* action : menu->actions())
-            if (!action->isSeparator()) texts << action->text();
-        menu->close();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            texts << action->text() + (markDisabled && !action->isEnabled() ? QStringLiteral(" (off)") : QString());
+            if (!choose.isEmpty() && action->text() == choose) chosen = action;
+        }
+        if (!chosen) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
     });
     poll.start();
-    pointerClick(global, Qt::RightButton);
+    open();
     QTest::qWait(60);
-    if (!seen) QApplication::processEvents();
+    if (seen) QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000);
+    QApplication::processEvents();
     return texts;
+}
+
+// Right-clicks at the point and returns the texts of the menu that opens (empty for none); the
+// menu is closed again.
+inline QStringList pointerMenu(QPoint global) {
+    return menuWhile([global] { pointerClick(global, Qt::RightButton); });
 }
 
 // Drops `mime` at the point the way the drag machinery does; returns whether it was taken.

@@ -103,14 +103,15 @@ private slots:
         QCOMPARE(app.library().decodeCount(), std::size_t(1));
         QCOMPARE(app.viewModel().configuration()->id(), ids[2]);
         QCOMPARE(app.window().windowTitle(), QStringLiteral("zeta"));
-        auto* field = qobject_cast<QLineEdit*>(f.list().nameField());
+        QLineEdit* field = f.renameChosen();
         QVERIFY(field);
         QCOMPARE(f.list().nameFieldRow(), f.model().indexOf(ids[2]));
         QCOMPARE(field->text(), QStringLiteral("zeta"));
         QCOMPARE(field->placeholderText(), QStringLiteral("Configuration name"));
+        // The name is selected, the focus in the field: typing replaces it.
+        QCOMPARE(field->selectedText(), QStringLiteral("zeta"));
+        QVERIFY(field->hasFocus());
 
-        field->setFocus();
-        field->selectAll();
         QTest::keyClicks(field, QStringLiteral("Layout 2"));
         AppFixture::settle();
         QCOMPARE(f.rowNames(),
@@ -152,9 +153,9 @@ private slots:
         QVERIFY(!f.content().editor()->showsIntroduction());
         QVERIFY(!f.content().inspector()->showsHint());
         std::unique_ptr<QMenu> menu(f.list().contextMenuFor(f.model().indexOf(ids[2]), nullptr));
-        QCOMPARE(menu->actions().size(), 1);
-        QCOMPARE(menu->actions().front()->text(), QStringLiteral("delete"));
-        menu->actions().front()->trigger();
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().back()->text(), QStringLiteral("delete"));
+        menu->actions().back()->trigger();
         AppFixture::settle();
         QVERIFY(app.viewModel().isPlaceholder());
         QCOMPARE(f.rowNames(), (QStringList{"A", "B"}));

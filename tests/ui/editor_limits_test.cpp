@@ -127,7 +127,7 @@ private slots:
              [&](Configuration&) {
                  if (sheet) sheet->reject();
              },
-             [&]() -> QLineEdit* { return qobject_cast<QLineEdit*>(f.list().nameField()); },
+             [&]() -> QLineEdit* { return f.renameChosen(); },
              [](const Configuration& c) { return c.name(); }, QStringLiteral("名")},
             {"condition name",
              [](Configuration& c) {
@@ -215,7 +215,10 @@ private slots:
                  return inspector ? inspector->nameField() : nullptr;
              },
              [](const Configuration& c) { return greeting(c)->name(); }, QStringLiteral("m")},
-            {"macro name in the list", [](Configuration&) {},
+            {"macro name in the list",
+             [&](Configuration& c) {
+                 if (auto* list = shown<UserMacrosListView>(window)) list->startRename(greeting(c));
+             },
              [&]() -> QLineEdit* {
                  auto* list = shown<UserMacrosListView>(window);
                  return list ? list->renameField() : nullptr;

@@ -344,7 +344,7 @@ private slots:
         Walk w(SelectedTab::remap);
         w.window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.window()));
-        auto* field = qobject_cast<QLineEdit*>(w.f.list().nameField());
+        QLineEdit* field = w.f.renameChosen();
         QVERIFY(field);
         // An X11 line edit moves to the end of the line on Ctrl+E, and every line edit undoes its
         // own text on Ctrl+Z; offscreen line edits bind no Ctrl+E, so the field claims both here as

@@ -311,7 +311,7 @@ private slots:
         const auto ids = f.seed({longest.toStdString()});
         KeyquiltApp& app = f.start();
         f.clickRow(ids[0]);
-        auto* row = qobject_cast<QLineEdit*>(f.list().nameField());
+        QLineEdit* row = f.renameChosen();
         QVERIFY(row);
         const std::shared_ptr<Configuration> configuration = app.viewModel().configuration();
         QVERIFY(configuration);

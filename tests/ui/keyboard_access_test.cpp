@@ -1,6 +1,7 @@
 // The editor by keyboard alone: the Tab order through the editor, focus marks on every stop, keys
 // inside the drawn keyboard, the palettes and the lists, and the drawn keys' accessible names.
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include "AppFixture.h"
+#include "ComboAndMacroSeed.h"
 #include "SegmentClicks.h"
 #include "UserPointer.h"
 #include "app/ConfigurationView.h"
@@ -102,6 +104,18 @@ QImage fieldEdges(QLineEdit& field) {
         edges.setPixel(1, y, whole.pixel(whole.width() - 1, y));
     }
     return edges;
+}
+
+// The same edges of a twin of a list's rename field that never had the focus: made by the list's
+// delegate for the same row, at the same place, with the same text.
+QImage unfocusedTwinEdges(QAbstractItemView& list, QLineEdit& field, const QModelIndex& row) {
+    std::unique_ptr<QWidget> made(list.itemDelegate()->createEditor(list.viewport(), QStyleOptionViewItem(), row));
+    auto* twin = qobject_cast<QLineEdit*>(made.get());
+    if (!twin) return {};
+    twin->setGeometry(field.geometry());
+    twin->setText(field.text());
+    twin->show();
+    return fieldEdges(*twin);
 }
 
 // What the drawn keyboard's ring is on: a key's legend, or the place of an add strip.
@@ -240,31 +254,7 @@ private slots:
             f.reset();
             f = std::make_unique<AppFixture>();
             f->views = HostedViews::standard();
-            config = AppFixture::templateConfiguration(row.tab);
-            // Three combos of 1, 2 and 3 keys (shown sorted: 3, 2, 1) and three macros.
-            const auto keys = config->keymap()->enabledKeysWithoutSpacers();
-            ComboArray::Combos combos;
-            for (std::size_t n = 3; n >= 1; --n) {
-                auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
-                std::vector<CustomUUID> ids;
-                for (std::size_t k = 0; k < n; ++k) ids.push_back(CustomUUID{keys[k + 20]->id()});
-                combo->setSimultaneouses(std::move(ids));
-                combos.push_back(combo);
-            }
-            config->currentComboArrayBinding().set(combos);
-            MacroCollection::Macros macros;
-            for (int m = 0; m < 3; ++m) {
-                // m0 holds the steps B, C and D.
-                ToDetail_macroCollection::Steps steps;
-                if (m == 0)
-                    for (auto letter : {ToKeycode::LetterKeys::b, ToKeycode::LetterKeys::c, ToKeycode::LetterKeys::d})
-                        steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(letter)));
-                macros.push_back(std::make_shared<Macro>("m" + std::to_string(m), std::nullopt,
-                                                         ToDetail_macroCollection::make(steps)));
-            }
-            config->macroCollection()->setCollection(macros);
-            config->selections()->setCombo(combos[0]);
-            config->selections()->setMacro(macros[0]);
+            config = templateWithCombosAndMacros(row.tab);
             const auto ids = f->seedConfigurations({config});
             f->start();
             f->clickRow(ids.front());
@@ -601,20 +591,18 @@ private slots:
         f->settle();
         QCOMPARE(f->rowNames(), (QStringList{"alpha", "beta", "gamma"}));
 
-        // Return chooses the current row; Tab reaches its name field, which shows the focus.
+        // Home chooses the first row; F2 opens its name field, which shows the focus, and Shift+F10
+        // there opens the row's menu, as the menu key does.
         list.setFocus(Qt::TabFocusReason);
         QTest::keyClick(&list, Qt::Key_Home);
         f->settle();
         QCOMPARE(f->app->viewModel().configuration()->id(), ids[0]);
+        QTest::keyClick(&list, Qt::Key_F2);
+        f->settle();
         auto* field = qobject_cast<QLineEdit*>(list.nameField());
         QVERIFY(field);
-        const QImage bare = fieldEdges(*field);
-        QTest::keyClick(&list, Qt::Key_Tab);
-        f->settle();
         QCOMPARE(QApplication::focusWidget(), field);
-        QVERIFY(fieldEdges(*field) != bare);
-
-        // Shift+F10 in the name field: the row's menu.
+        QVERIFY(fieldEdges(*field) != unfocusedTwinEdges(list, *field, list.nameFieldRow()));
         QStringList items;
         QTimer::singleShot(50, this, [&items] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -624,7 +612,8 @@ private slots:
         });
         QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(!items.isEmpty());
-        QCOMPARE(items, QStringList{"delete"});
+        QCOMPARE(items, (QStringList{"Rename", "delete"}));
+        QCOMPARE(list.nameField(), field); // a menu of its own leaves the rename open
     }
 
     // The macro list's rename field shows that it has the focus.
@@ -635,12 +624,13 @@ private slots:
         edited->macroCollection()->setCollection({macro});
         edited->selections()->setMacro(macro);
         f->settle();
-        QLineEdit* field = window().findChild<UserMacrosListView*>()->renameField();
-        QVERIFY(field);
-        const QImage bare = fieldEdges(*field);
-        field->setFocus(Qt::TabFocusReason);
+        auto* list = window().findChild<UserMacrosListView*>();
+        list->list()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list->list(), Qt::Key_F2);
         f->settle();
-        QVERIFY(fieldEdges(*field) != bare);
+        QLineEdit* field = list->renameField();
+        QVERIFY(field && field->hasFocus());
+        QVERIFY(fieldEdges(*field) != unfocusedTwinEdges(*list->list(), *field, list->list()->currentIndex()));
     }
 
     // Views made after the tab was chosen (another palette, the inspector's rows) take their place

@@ -4,6 +4,7 @@
 // redo makes it again.
 
 #include <QCheckBox>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -334,7 +335,13 @@ std::vector<Control> controls() {
          [](Editor& e) { e.type(e.shown<SidebarView_Macro>()->nameField(), QStringLiteral(" more")); }},
         {"Macro Name", SelectedTab::macro, [](Editor& e) { e.view().setMacro(e.macro()); },
          [](Editor& e) { return text(e.macro()->name()); },
-         [](Editor& e) { e.type(e.shown<UserMacrosListView>()->renameField(), QStringLiteral(" more")); }},
+         [](Editor& e) {
+             // F2 on the list's selected row opens its rename field.
+             auto* list = e.shown<UserMacrosListView>();
+             list->list()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(list->list(), Qt::Key_F2);
+             e.type(list->renameField(), QStringLiteral(" more"));
+         }},
     };
 }
 

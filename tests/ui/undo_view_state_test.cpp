@@ -194,7 +194,9 @@ private slots:
         }
         e.settle();
         auto* macros = e.shown<UserMacrosListView>();
-        QVERIFY(macros && macros->renameField());
+        QVERIFY(macros);
+        macros->startRename(e.macro());
+        QVERIFY(macros->renameField());
         e.type(macros->renameField(), QStringLiteral("!"));
         QCOMPARE(e.macro()->name(), std::string("three!"));
         QCOMPARE(e.undo()->text(), QStringLiteral("Undo Macro Name"));
@@ -291,12 +293,14 @@ private slots:
     // A slider's drags are one step each, though the focus stays on it.
     void editSessionsEndWhenTheFocusLeaves() {
         Editor e(SelectedTab::remap);
-        auto* name = qobject_cast<QLineEdit*>(e.f.list().nameField());
+        QLineEdit* name = e.f.renameChosen();
         QVERIFY(name);
         e.type(name, QStringLiteral(" one"));
         QTest::keyClick(name, Qt::Key_Tab);
         e.settle();
-        QVERIFY(!name->hasFocus());
+        QCOMPARE(e.f.list().nameField(), nullptr);
+        name = e.f.renameChosen();
+        QVERIFY(name);
         e.type(name, QStringLiteral(" two"));
         QCOMPARE(e.config().name(), std::string("Template one two"));
         QCOMPARE(e.undo()->text(), QStringLiteral("Undo Rename"));

@@ -82,7 +82,7 @@ private slots:
         QVERIFY(app.autosave().hasPendingSaves());
 
         std::unique_ptr<QMenu> menu(f.list().contextMenuFor(f.model().indexOf(ids[1]), nullptr));
-        menu->actions().front()->trigger();
+        menu->actions().back()->trigger();
         AppFixture::settle();
         QCOMPARE(f.rowNames(), (QStringList{"A", "C"}));
         QVERIFY(!app.store().contains(ids[1]));
@@ -190,35 +190,32 @@ private slots:
         QCOMPARE(f.rowNames(), QStringList{"edited"});
     }
 
-    // Tab and Shift+Tab leave the name field without choosing another configuration; Ctrl+Z
-    // and Ctrl+Shift+Z there undo and redo the rename, one step named "Rename".
+    // Tab and Shift+Tab leave the name field, ending the rename, without choosing another
+    // configuration; Tab from the list goes past it, never into a field inside it. Ctrl+Z and
+    // Ctrl+Shift+Z in the field undo and redo the rename, one step named "Rename".
     void nameFieldKeys() {
         AppFixture f;
         const auto ids = f.seed({"alpha", "beta", "gamma"});
         KeyquiltApp& app = f.start();
         activate(app.window());
         f.clickRow(ids[1]);
-        auto* field = qobject_cast<QLineEdit*>(f.list().nameField());
-        QVERIFY(field);
-        field->setFocus(Qt::MouseFocusReason);
-        QVERIFY(field->hasFocus());
-
-        QTest::keyClick(field, Qt::Key_Tab);
-        AppFixture::settle();
-        QVERIFY(!field->hasFocus());
-        QCOMPARE(app.viewModel().configuration()->id(), ids[1]);
-        QCOMPARE(f.list().nameField(), field);
-        field->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
-        AppFixture::settle();
-        QVERIFY(!field->hasFocus());
-        QCOMPARE(app.viewModel().configuration()->id(), ids[1]);
-        // Shift+Tab from the field lands on the list, Tab from the list on the field.
-        QVERIFY(f.list().hasFocus());
+        for (Qt::Key leave : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            QPointer<QLineEdit> field = f.renameChosen();
+            QVERIFY(field && field->hasFocus());
+            QTest::keyClick(field, leave, leave == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            AppFixture::settle();
+            QVERIFY(!field || !field->hasFocus());
+            QCOMPARE(f.list().nameField(), nullptr);
+            QCOMPARE(app.viewModel().configuration()->id(), ids[1]);
+        }
+        f.list().setFocus(Qt::TabFocusReason);
         QTest::keyClick(&f.list(), Qt::Key_Tab);
-        QVERIFY(field->hasFocus());
+        AppFixture::settle();
+        QVERIFY(QApplication::focusWidget() != &f.list() && !f.list().isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(app.viewModel().configuration()->id(), ids[1]);
 
+        QLineEdit* field = f.renameChosen();
+        QVERIFY(field);
         field->end(false);
         QTest::keyClicks(field, QStringLiteral(" two"));
         AppFixture::settle();
@@ -301,19 +298,20 @@ private slots:
         const auto ids = f.seed({"first", "second"});
         KeyquiltApp& app = f.start();
         activate(app.window());
+        const QStringList rowActions{"Rename", "delete"};
         std::unique_ptr<QMenu> menu(f.list().contextMenuFor(f.model().indexOf(ids[0]), nullptr));
-        QCOMPARE(texts(menu->actions()), QStringList{"delete"});
+        QCOMPARE(texts(menu->actions()), rowActions);
         std::unique_ptr<QMenu> none(f.list().contextMenuFor(f.model().sampleHeaderIndex(), nullptr));
         QVERIFY(none->actions().isEmpty());
 
         f.clickRow(ids[1]);
-        QWidget* field = f.list().nameField();
+        QWidget* field = f.renameChosen();
         QVERIFY(field);
         emit field->customContextMenuRequested(field->rect().center());
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QCOMPARE(texts(popup->actions()), QStringList{"delete"});
-        popup->actions().front()->trigger();
+        QCOMPARE(texts(popup->actions()), rowActions);
+        popup->actions().back()->trigger();
         popup->close();
         AppFixture::settle();
         QCOMPARE(f.rowNames(), QStringList{"first"});
@@ -324,7 +322,7 @@ private slots:
         QApplication::sendEvent(&f.list(), &fromKeyboard);
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
         popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QCOMPARE(texts(popup->actions()), QStringList{"delete"});
+        QCOMPARE(texts(popup->actions()), rowActions);
         popup->close();
     }
 
@@ -430,13 +428,12 @@ private slots:
         QVERIFY(f.list().selectionModel()->isSelected(left));
 
         // A rename in one window's name field shows in the other's.
-        auto* field = qobject_cast<QLineEdit*>(other.list()->nameField());
+        QLineEdit* field = AppFixture::renameChosen(*other.list());
         QVERIFY(field);
-        field->setFocus();
         field->end(false);
         QTest::keyClicks(field, QStringLiteral("most"));
         AppFixture::settle();
-        QCOMPARE(qobject_cast<QLineEdit*>(f.list().nameField())->text(), QStringLiteral("leftmost"));
+        QVERIFY(f.rowNames().contains(QStringLiteral("leftmost")));
         QCOMPARE(app.window().windowTitle(), QStringLiteral("leftmost"));
 
         // Opened from a window in the screen's lower right corner, the new one is still wholly

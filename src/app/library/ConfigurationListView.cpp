@@ -16,6 +16,7 @@
 #include "app/library/ConfigurationListModel.h"
 #include "app/support/DisplayText.h"
 #include "platform/FieldFocusStyle.h"
+#include "views/widgets/InlineRename.h"
 #include "views/widgets/ModelTextField.h"
 #include "platform/SymbolImage.h"
 #include "views/widgets/ShownTextLimit.h"
@@ -120,7 +121,7 @@ public:
             SymbolImage::paint(*p, QRectF(iconBox), QStringLiteral("square.grid.3x2"), iconInk);
         }
 
-        // The selected configuration's row shows its name field instead of the text.
+        // A row being renamed shows its name field instead of the text.
         if (!(kind == RowKind::configuration && view_->isPersistentEditorOpen(index))) {
             const QRect textBox = textRect(option.rect, true);
             p->setFont(option.font);
@@ -179,15 +180,9 @@ public:
         if (field && field->text() != name) field->setText(name);
     }
 
-    // Tab and Shift+Tab move the focus on from the name field like from any other field; the
-    // item delegate would take them to open the next row, which selects another configuration.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
+    // The rename (InlineRename) ends the field: the item delegate would take Tab to rename the
+    // next row, which selects another configuration.
+    bool eventFilter(QObject* watched, QEvent* event) override { return QObject::eventFilter(watched, event); }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* field = qobject_cast<QLineEdit*>(editor)) model->setData(index, field->text(), Qt::EditRole);
@@ -204,7 +199,7 @@ private:
 } // namespace
 
 ConfigurationListView::ConfigurationListView(ConfigurationListModel& model, QWidget* parent)
-    : QTreeView(parent), model_(model) {
+    : QTreeView(parent), model_(model), rename_(new InlineRename(this)) {
     setObjectName(QStringLiteral("configurationList"));
     // The view and its selection model move the current row off a removed one by themselves;
     // that is no choice of the user's (the list's owner puts the selection right afterwards).
@@ -246,25 +241,43 @@ ConfigurationListView::ConfigurationListView(ConfigurationListModel& model, QWid
         // The sample row moves down with every new configuration; keep its state.
         doItemsLayout();
     });
-    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { nameRow_ = QPersistentModelIndex(); });
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { rename_->finish(); });
     // A refused rename: the field shows the stored name again and says why.
     connect(&model_, &ConfigurationListModel::nameRefused, this, [this](const QModelIndex& row, const QString& message) {
         QWidget* field = nameField();
-        if (!field || row != QModelIndex(nameRow_)) return;
-        itemDelegate()->setEditorData(field, nameRow_);
+        if (!field || row != nameFieldRow()) return;
+        itemDelegate()->setEditorData(field, nameFieldRow());
         QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), message, field);
     });
     // A tree view drops data changes while a relayout is pending (after a row moved), so the name
     // field is brought up to date here (an undone rename, for one).
     connect(&model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                if (!nameRow_.isValid() || nameRow_.parent() != topLeft.parent()) return;
-                if (nameRow_.row() < topLeft.row() || nameRow_.row() > bottomRight.row()) return;
-                if (QWidget* field = nameField()) itemDelegate()->setEditorData(field, nameRow_);
+                const QModelIndex renamed = nameFieldRow();
+                if (!renamed.isValid() || renamed.parent() != topLeft.parent()) return;
+                if (renamed.row() < topLeft.row() || renamed.row() > bottomRight.row()) return;
+                if (QWidget* field = nameField()) itemDelegate()->setEditorData(field, renamed);
             });
 }
 
-QWidget* ConfigurationListView::nameField() const { return nameRow_.isValid() ? indexWidget(nameRow_) : nullptr; }
+QWidget* ConfigurationListView::nameField() const { return rename_->field(); }
+
+QModelIndex ConfigurationListView::nameFieldRow() const { return rename_->row(); }
+
+void ConfigurationListView::startRename(const QModelIndex& index) {
+    if (!index.isValid() || model_.kind(index) != RowKind::configuration) return;
+    // Only the chosen configuration is renamed: choose the row first.
+    if (!selectionModel()->isSelected(index)) {
+        setCurrentIndex(index);
+        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (!selectionModel()->isSelected(index)) return;
+    }
+    QPersistentModelIndex row(index);
+    rename_->start(index, [this, row](const QString& name) {
+        if (row.isValid()) model_.setData(row, name, Qt::EditRole);
+    });
+    viewport()->update();
+}
 
 void ConfigurationListView::showSelection(const std::optional<Uuid>& id) {
     const QModelIndex row = id ? model_.indexOf(*id) : QModelIndex();
@@ -279,34 +292,19 @@ void ConfigurationListView::showSelection(const std::optional<Uuid>& id) {
         if (!current.isValid() || model_.kind(current) != RowKind::sampleGroup) selectionModel()->clearSelection();
     }
     quiet_ = false;
-    placeNameField(row);
-}
-
-void ConfigurationListView::placeNameField(const QModelIndex& index) {
-    if (nameRow_.isValid() && nameRow_ == index && isPersistentEditorOpen(index)) return;
-    if (nameRow_.isValid() && isPersistentEditorOpen(nameRow_)) {
-        const bool hadFocus = nameField() && nameField()->hasFocus();
-        closePersistentEditor(nameRow_);
-        if (hadFocus) setFocus();
-    }
-    nameRow_ = QPersistentModelIndex();
-    if (!index.isValid() || model_.kind(index) != RowKind::configuration) return;
-    nameRow_ = QPersistentModelIndex(index);
-    openPersistentEditor(index);
-    if (auto* field = qobject_cast<QLineEdit*>(nameField())) {
-        field->deselect();
-        field->end(false);
-        // Tab from the list reaches the field, and Tab from the field goes on to what follows
-        // the list.
-        setTabOrder(this, field);
-    }
-    viewport()->update();
+    // A rename ends when its configuration is no longer the chosen one.
+    if (rename_->isRenaming() && rename_->row() != row) rename_->finish();
 }
 
 QMenu* ConfigurationListView::contextMenuFor(const QModelIndex& index, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const auto id = model_.idAt(index);
     if (!id) return menu;
+    QAction* rename = menu->addAction(tr("Rename"));
+    rename->setObjectName(QStringLiteral("renameConfiguration"));
+    connect(rename, &QAction::triggered, this, [this, row = QPersistentModelIndex(index)] {
+        if (row.isValid()) startRename(row);
+    });
     QAction* remove = menu->addAction(tr("delete"));
     remove->setObjectName(QStringLiteral("deleteConfiguration"));
     const Uuid target = *id;
@@ -345,6 +343,13 @@ void ConfigurationListView::dropEvent(QDropEvent* event) {
     model_.setDropHandler({});
 }
 
+void ConfigurationListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPersistentModelIndex index = indexAt(event->position().toPoint());
+    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && index.isValid() && model_.kind(index) == RowKind::configuration)
+        startRename(index);
+}
+
 void ConfigurationListView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && model_.kind(index) == RowKind::sampleHeader) {
@@ -369,14 +374,21 @@ void ConfigurationListView::keyPressEvent(QKeyEvent* event) {
             emit deleteRequested(*model_.idAt(current));
             return;
         }
-        // Return chooses the row the keys are at, as Space does.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !selectionModel()->isSelected(current)) {
-            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Return chooses the row the keys are at, as Space does; on the chosen row it renames it,
+        // as F2 does.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!selectionModel()->isSelected(current))
+                selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            else if (!event->isAutoRepeat())
+                startRename(current);
+            return;
+        }
+        if (key == Qt::Key_F2 && model_.kind(current) == RowKind::configuration) {
+            if (!event->isAutoRepeat()) startRename(current);
             return;
         }
     }
-    // A row chosen by the keys keeps the focus in the list, so the next arrow goes on from it; the
-    // name field is reached by Tab.
+    // A row chosen by the keys keeps the focus in the list, so the next arrow goes on from it.
     keyMoving_ = true;
     QTreeView::keyPressEvent(event);
     keyMoving_ = false;

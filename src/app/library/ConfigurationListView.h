@@ -1,12 +1,14 @@
 #pragma once
 
 // The sidebar list: the configurations, then the collapsible "Sample" row with the sample groups.
-// The selected configuration's row is its name field: typing renames it at once (one step of undo,
-// "Rename"); Tab and Shift+Tab leave the field like any other. Each configuration row offers
-// "delete" in its context menu (also on the name field, in place of the field's edit menu) and
-// takes macros dropped on it. From the keyboard: the arrows choose a row and keep the focus in the
-// list (whose current row is marked when it is not the chosen one), Space and Return choose the
-// current row, Delete deletes its configuration and the menu key opens its menu.
+// A configuration is renamed in its row: F2, Return on the chosen row, a double-click or the row's
+// "Rename" open a name field there (InlineRename), where typing renames it at once (one step of
+// undo, "Rename"); Return ends it, Escape ends it with the name it had, and Tab leaves it like any
+// other field. Each configuration row offers "Rename" and "delete" in its context menu (also on
+// the name field, in place of the field's edit menu) and takes macros dropped on it. From the
+// keyboard the list is one Tab stop: the arrows choose a row and keep the focus in the list (whose
+// current row is marked when it is not the chosen one), Space and Return choose the current row,
+// Delete deletes its configuration and the menu key opens its menu.
 
 #include <QTreeView>
 
@@ -21,6 +23,7 @@ class QMimeData;
 namespace kq {
 
 class ConfigurationListModel;
+class InlineRename;
 
 class ConfigurationListView : public QTreeView {
     Q_OBJECT
@@ -32,8 +35,10 @@ public:
     // Selects a configuration's row, or clears the selection for nothing, without telling
     // anyone (the caller already knows).
     void showSelection(const std::optional<Uuid>& id);
+    // Chooses the configuration's row and opens its name field.
+    void startRename(const QModelIndex& index);
     // The row that shows the name field; invalid when none does.
-    QModelIndex nameFieldRow() const { return nameRow_; }
+    QModelIndex nameFieldRow() const;
     QWidget* nameField() const;
 
     // The context menu of a configuration's row (a new menu the caller owns).
@@ -55,6 +60,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -66,12 +72,11 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
-    void placeNameField(const QModelIndex& index);
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
 
     ConfigurationListModel& model_;
     DropHandler dropHandler_;
-    QPersistentModelIndex nameRow_;
+    InlineRename* rename_;
     bool quiet_ = false;
     bool keyMoving_ = false;
     int removing_ = 0;

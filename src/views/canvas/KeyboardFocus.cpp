@@ -150,13 +150,55 @@ QRectF KeyboardFocus::ringRect() const {
 void KeyboardFocus::setFocusedCell(KeyboardKeyView* cell) { setFocusedTarget(cell); }
 
 void KeyboardFocus::setFocusedTarget(QWidget* target) {
-    if (focused_) focused_->removeEventFilter(this);
-    focused_ = target;
+    follow(target);
+    if (focused_) reveal(focused_);
+    showRing();
+}
+
+void KeyboardFocus::follow(QWidget* target) {
     if (focused_) {
-        // A target that moves (a new layout, another key size) or hides takes the ring along.
-        focused_->installEventFilter(this);
-        reveal(focused_);
+        focused_->removeEventFilter(this);
+        disconnect(focused_, &QObject::destroyed, this, nullptr);
     }
+    focused_ = target;
+    if (!focused_) return;
+    // A target that moves (a new layout, another key size) or hides takes the ring along.
+    focused_->installEventFilter(this);
+    noteRingPlace();
+    // Rows drawn again (a menu's action added or deleted keys) replace the target: the ring goes
+    // to what stands in its place.
+    connect(focused_, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { ringInPlace(); }); });
+}
+
+void KeyboardFocus::noteRingPlace() {
+    if (!focused_ || !strip_) return;
+    lastPlace_ = rectInStrip(focused_);
+    lastOnCell_ = qobject_cast<KeyboardKeyView*>(focused_.data()) != nullptr;
+}
+
+void KeyboardFocus::ringInPlace() {
+    if (focused_ || !lastPlace_ || !strip_) return;
+    ringAddedKey();
+    if (focused_) return;
+    // The nearest target of the same kind (a key for a key, a strip for a strip), else any.
+    QWidget* best = nullptr;
+    double bestDistance = 0.0;
+    for (int pass = 0; pass < 2 && !best; ++pass) {
+        for (QWidget* target : targets()) {
+            const bool isCell = qobject_cast<KeyboardKeyView*>(target) != nullptr;
+            if (pass == 0 && isCell != lastOnCell_) continue;
+            const QPointF d = rectInStrip(target).center() - lastPlace_->center();
+            const double distance = d.x() * d.x() + d.y() * d.y();
+            if (!best || distance < bestDistance) {
+                best = target;
+                bestDistance = distance;
+            }
+        }
+    }
+    if (!best) return;
+    follow(best);
+    // Without the focus it waits unseen, and nothing scrolls.
+    if (showsRing()) reveal(best);
     showRing();
 }
 
@@ -186,11 +228,7 @@ void KeyboardFocus::selectionMoved() {
     const bool clicked = !byKey && (selected->underMouse() ||
                                     selected->rect().contains(selected->mapFromGlobal(QCursor::pos())));
     if (clicked) ringWanted_ = false;
-    if (focused_ && focused_ != selected) {
-        focused_->removeEventFilter(this);
-        focused_ = selected;
-        focused_->installEventFilter(this);
-    }
+    if (focused_ && focused_ != selected) follow(selected);
     if (!clicked) reveal(selected);
     showRing();
 }
@@ -284,6 +322,7 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide || type == QEvent::Show) &&
         watched == focused_) {
+        noteRingPlace();
         showRing();
         return false;
     }
@@ -310,16 +349,20 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         }
         ringWanted_ = true;
         const KeyboardKeyView* cell = focusedCell();
+        // The selected key as it shows (in the combo tab the keys show the combo instead).
+        KeyboardKeyView* selected = nullptr;
+        for (auto* each : cells())
+            if (each->isSelectedKey() && each->isSelected()) selected = each;
         if (!focused_ || !focused_->isVisibleTo(strip_) || (cell && cell->isGap())) {
             // The selected key first, else the first key.
-            KeyboardKeyView* start = nullptr;
-            for (auto* cell : cells())
-                if (cell->isSelectedKey()) start = cell;
-            if (start) setFocusedTarget(start);
+            if (selected) setFocusedTarget(selected);
             else {
                 focused_ = nullptr;
                 move(Qt::Key_Right);
             }
+        } else if (selected && cell && cell != selected) {
+            // Left on another key (in another tab, say): the ring comes back on the selected one.
+            setFocusedTarget(selected);
         }
         showRing();
         // Keep the ringed key in sight once the focus change has settled.

@@ -9,7 +9,8 @@
 //
 // In the deviceEdit tab the ring reaches the add strips between the keys as well: such a strip
 // shows its "plus" while the ring is on it, Space or Return adds a key there (the ring then goes
-// to the new key), and the menu key opens the strip's menu.
+// to the new key), and the menu key opens the strip's menu. When the rows are drawn anew under the
+// ring (a menu's "Add 5 Keys", a key's "delete"), the ring goes to what now stands in its place.
 //
 // Each key cell also reports itself to screen readers: its source legend and what it sends in the
 // selected condition and layer ("Caps Lock, sends Layer 1"), and whether it is selected or a
@@ -70,6 +71,12 @@ private:
     void showRing();
     // After an add strip added a key: the ring goes to the new key's cell once it is drawn.
     void ringAddedKey();
+    // Puts the ring on `target` without scrolling or showing it.
+    void follow(QWidget* target);
+    void noteRingPlace();
+    // The ringed target went (its rows were drawn again): the ring goes to the nearest target
+    // where it was.
+    void ringInPlace();
 
     QScrollArea* area_;
     QPointer<QWidget> strip_;   // both go before this object when the canvas is destroyed
@@ -77,6 +84,9 @@ private:
     QPointer<QWidget> focused_;
     QPointer<HoverSymbolButton> marked_;     // the add strip showing the ring
     std::optional<Uuid> addedKey_;
+    // Where the ring last was, in the strip, and whether on a key.
+    std::optional<QRectF> lastPlace_;
+    bool lastOnCell_ = true;
     QPointer<KeyboardKeyView> tappedByKey_; // selected by Space or Return, not by the pointer
     // The ring shows for focus that came by the keyboard, not for a click on a key.
     bool ringWanted_ = false;

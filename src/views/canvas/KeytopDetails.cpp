@@ -1,6 +1,7 @@
 #include "views/canvas/KeytopDetails.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 #include "views/keycap/KeycapViews.h"
 #include "views/keycap/core/KeyCellLegends.h"
 #include "views/keycap/core/KeycapGeometry.h"
+#include "views/widgets/SystemColors.h"
 
 namespace kq {
 
@@ -81,6 +83,18 @@ void DetailKeycap::paintEvent(QPaintEvent*) {
     KeycapPaintOptions options;
     options.markerOpacity = pulse_->opacity();
     KeycapPainter::paint(painter, keytopRect(), plan_, options);
+    // A keycap that takes the focus (by Tab only) shows it around its keytop.
+    if (hasFocus()) paintKeyRing(painter, keytopRect().adjusted(-1.5, -1.5, 1.5, 1.5));
+}
+
+void DetailKeycap::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void DetailKeycap::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void DetailKeycap::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -163,6 +177,9 @@ KeyTopView_ToDetail::KeyTopView_ToDetail(const ViewContext& context, std::shared
                                          QWidget* parent)
     : DetailKeycap(context, shape, metrics, parent), toDetail_(std::move(toDetail)), half_(tapOrHold),
       indicator_(RecordingFlag::make()), flagWatch_(std::make_unique<FlagWatch>()) {
+    // Reached by Tab; a click or a drop leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(half_ == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"));
     QPointer<KeyTopView_ToDetail> self(this);
     flagWatch_->subscription = indicator_->subscribe([self](bool) {
         if (self) self->refresh();
@@ -226,13 +243,27 @@ int KeyTopView_ToDetail::buildContextMenu(QMenu& menu) {
 }
 
 void KeyTopView_ToDetail::contextMenuEvent(QContextMenuEvent* event) {
-    if (!hitsKeytop(event->pos())) {
+    // The menu key opens it on the middle of the keytop, as a right-click there would.
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    if (!byKey && !hitsKeytop(event->pos())) {
         event->ignore();
         return;
     }
-    QMenu menu(this);
-    buildContextMenu(menu);
-    menu.exec(event->globalPos());
+    event->accept();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    buildContextMenu(*menu);
+    menu->popup(byKey ? mapToGlobal(keytopRect().center().toPoint()) : event->globalPos());
+}
+
+void KeyTopView_ToDetail::keyPressEvent(QKeyEvent* event) {
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        event->accept();
+        if (!event->isAutoRepeat()) resetCustom();
+        return;
+    }
+    DetailKeycap::keyPressEvent(event);
 }
 
 } // namespace kq

@@ -10,7 +10,8 @@
 //                          dimmed), the yellow triangle while tap/hold has only one half that does
 //                          not explain itself, either with its meaning as the tooltip; takes dropped
 //                          target-palette keys and macros, records the half on double-click, and
-//                          offers "Reset Custom" for its half.
+//                          offers "Reset Custom" for its half. It is a Tab stop: Delete resets its
+//                          half as "Reset Custom" does, and the menu key opens its menu.
 // Both refresh from the model's change notices and accept a drag only when its payload holds
 // something they use.
 
@@ -59,6 +60,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -125,6 +128,7 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::shared_ptr<ToDetail> toDetail_;

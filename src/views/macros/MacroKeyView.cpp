@@ -41,7 +41,8 @@ void attach(PaletteSurface& surface, const ViewContext& context) {
         [context, explain](const PaletteCell& cell) {
             if (!performLongPress(context, cell)) explain();
         },
-        kMacroLongPressMs);
+        kMacroLongPressMs,
+        [viewModel] { return !viewModel->isPlaceholder() && macroLongPressOffered(*viewModel->configuration()); });
     surface.setPreviewKeySize([viewModel] { return viewModel->configuration()->displayKeySize(); });
 }
 

@@ -303,6 +303,12 @@ void SelectedMacro_ToDetail_macrosView::revealSelectedStep() {
     const Uuid selected = configuration ? configuration->selections()->toDetail_macro()->id() : Uuid{};
     if (selected == revealed_) return;
     revealed_ = selected;
+    // The ring never stays on one step while another one gets selected (from the inspector's list,
+    // say): it goes along.
+    for (std::size_t i = 1; i < items_.size(); i += 2) {
+        auto* cell = qobject_cast<ToDetail_macroView*>(items_[i].data());
+        if (cell && cell->step()->id() == selected && int(i) != cursor_) setCursor(int(i));
+    }
     // Once the rows are laid out: the area this view scrolls in brings the step's column into
     // sight, with the controls on its edges.
     QTimer::singleShot(0, this, [this, selected] {
@@ -579,7 +585,7 @@ void SelectedMacro_ToDetail_macrosView::placeCursor() {
 }
 
 void SelectedMacro_ToDetail_macrosView::showCursor() {
-    const bool focused = hasFocus();
+    const bool focused = hasFocus() && ringWanted_;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const bool marked = focused && int(i) == cursor_;
         if (auto* cell = qobject_cast<ToDetail_macroView*>(items_[i].data())) cell->setFocusMarked(marked);
@@ -661,14 +667,30 @@ void SelectedMacro_ToDetail_macrosView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Home:
-    case Qt::Key_End: moveCursor(event->key()); return;
+    case Qt::Key_End:
+        // After a click the first of them shows the ring where the click was.
+        if (!ringWanted_) {
+            ringWanted_ = true;
+            if (cursor_ < 0) placeCursor();
+            showCursor();
+            return;
+        }
+        moveCursor(event->key());
+        return;
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!event->isAutoRepeat()) activateCursor();
+        if (event->isAutoRepeat()) return;
+        ringWanted_ = true;
+        activateCursor();
+        showCursor();
         return;
     case Qt::Key_Delete:
-    case Qt::Key_Backspace: deleteAtCursor(); return;
+    case Qt::Key_Backspace:
+        ringWanted_ = true;
+        deleteAtCursor();
+        showCursor();
+        return;
     default: QWidget::keyPressEvent(event);
     }
 }
@@ -682,11 +704,23 @@ void SelectedMacro_ToDetail_macrosView::contextMenuEvent(QContextMenuEvent* even
 
 void SelectedMacro_ToDetail_macrosView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    // A click shows no ring beside the step it selects; the keyboard does. Focus given back by a
+    // closing popover leaves the ring as it was.
+    if (event->reason() == Qt::MouseFocusReason) ringWanted_ = false;
+    else if (isKeyboardFocus(event->reason())) ringWanted_ = true;
     if (cursor_ < 0) placeCursor();
     showCursor();
     // A click, or focus given back by a closing popover, leaves the view where it is; the keyboard
     // brings the ring into sight.
     if (isKeyboardFocus(event->reason())) revealCursor();
+}
+
+QVariant SelectedMacro_ToDetail_macrosView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // The place the ring is at: the area this view scrolls in keeps it in sight as the focus comes
+    // or goes by Tab, rather than the whole editor.
+    if (QWidget* item = cursorItem(); query == Qt::ImCursorRectangle && item && item->isVisibleTo(this))
+        return QRect(item->mapTo(this, QPoint(0, 0)), item->size());
+    return QWidget::inputMethodQuery(query);
 }
 
 void SelectedMacro_ToDetail_macrosView::focusOutEvent(QFocusEvent* event) {
@@ -697,7 +731,10 @@ void SelectedMacro_ToDetail_macrosView::focusOutEvent(QFocusEvent* event) {
 void SelectedMacro_ToDetail_macrosView::followPresses(QWidget* item) { item->installEventFilter(this); }
 
 bool SelectedMacro_ToDetail_macrosView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress) return false;
+    // Only a left press takes the ring along: a right press selects nothing, so it moves nothing.
+    if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return false;
+    ringWanted_ = false;
     // A trash button stands for its cell.
     QObject* item = watched;
     if (item->objectName() == QLatin1String("trashButton")) item = item->parent();

@@ -17,7 +17,9 @@
 // control between the steps it stands between: the arrow keys move the ring from place to place
 // (Up and Down by a row), Home and End go to the first and the last, Space or Return does what a
 // click does (selects a step, inserts at a control; the ring then goes to the new step), Delete
-// removes the step, and the menu key opens a step's modifier switches.
+// removes the step, and the menu key opens a step's modifier switches. The ring shows for focus
+// that came by the keyboard; a click puts it on the clicked place unseen (the first arrow key
+// shows it there), a right press leaves it, and a step selected elsewhere takes it along.
 
 #include <QPointer>
 #include <QWidget>
@@ -108,6 +110,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -152,6 +155,8 @@ private:
     // The cells and controls by place (see cursor()).
     std::vector<QPointer<QWidget>> items_;
     int cursor_ = -1; // none chosen yet for this macro
+    // The ring shows while the focus came by the keyboard, not after a click (until an arrow key).
+    bool ringWanted_ = true;
     std::optional<Uuid> cursorStep_;
     const void* cursorMacro_ = nullptr;
     bool revealAfterBuild_ = false;

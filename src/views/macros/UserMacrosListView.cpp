@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "model/ChangeHub.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
@@ -21,6 +22,7 @@
 #include "views/macros/UserMacroListModel.h"
 #include "views/macros/core/MacroListEdits.h"
 #include "views/widgets/FocusMarkedListView.h"
+#include "views/widgets/InlineRename.h"
 #include "views/widgets/ModelTextField.h"
 #include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SystemColors.h"
@@ -30,9 +32,9 @@ namespace kq {
 namespace {
 constexpr int kListWidth = 150;
 
-// Paints the rows as the platform's list does; the selected row's rename field is its persistent
-// editor. Key presses in the field stay the field's and the focus chain's: a persistent editor is
-// never closed or moved on by Tab, Return or Escape.
+// Paints the rows as the platform's list does; a row being renamed shows its rename field, opened
+// as a persistent editor by InlineRename, which also ends it (the delegate's own key handling
+// would move on to rename the next row at Tab).
 class MacroRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -43,7 +45,7 @@ public:
         limitToShownText(field);
         field->setPlaceholderText(QStringLiteral("macro name"));
         field->setFrame(false);
-        // The selected row stays marked while its name is edited in place.
+        // The row stays marked as selected while its name is edited in place.
         field->setStyleSheet(
             QStringLiteral("QLineEdit { background: palette(highlight); color: palette(highlighted-text); }") +
             inRowFieldFocusStyle(field->palette()));
@@ -85,7 +87,7 @@ protected:
 
 UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context), search_(new QLineEdit), clear_(new QToolButton), add_(new QPushButton),
-      model_(new UserMacroListModel(this)), list_(new MacroRowsView) {
+      model_(new UserMacroListModel(this)), list_(new MacroRowsView), rename_(new InlineRename(list_)) {
     setObjectName(QStringLiteral("UserMacrosListView"));
     setFixedWidth(kListWidth);
     auto* layout = new QVBoxLayout(this);
@@ -141,6 +143,9 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
     rows->deleteRequested = [this](const QModelIndex& index) {
         if (auto macro = model_->macro(index)) deleteMacro(macro);
     };
+    rows->renameRequested = [this](const QModelIndex& index) {
+        if (auto macro = model_->macro(index)) startRename(macro);
+    };
     rows->menuRequested = [this](const QModelIndex& index, QPoint at) {
         auto macro = model_->macro(index);
         if (!macro) return;
@@ -187,9 +192,14 @@ void UserMacrosListView::moveMacros(const std::set<std::size_t>& offsets, std::s
 
 QMenu* UserMacrosListView::buildRowMenu(const std::shared_ptr<Macro>& macro, QWidget* parent) {
     auto* menu = new QMenu(parent);
+    std::weak_ptr<Macro> weak = macro;
+    QAction* rename = menu->addAction(QStringLiteral("Rename"));
+    rename->setObjectName(QStringLiteral("renameMacro"));
+    connect(rename, &QAction::triggered, this, [this, weak] {
+        if (auto macro = weak.lock()) startRename(macro);
+    });
     QAction* remove = menu->addAction(QStringLiteral("Delete"));
     remove->setObjectName(QStringLiteral("deleteMacro"));
-    std::weak_ptr<Macro> weak = macro;
     connect(remove, &QAction::triggered, this, [this, weak] {
         if (auto macro = weak.lock()) deleteMacro(macro);
     });
@@ -235,28 +245,32 @@ void UserMacrosListView::rebuildRows() {
     } else {
         list_->selectionModel()->clearSelection();
     }
-    placeRenameField();
+    // A rename ends when its macro is no longer the selected one.
+    if (rename_->isRenaming() && rename_->row() != selected) rename_->finish();
     rebuilding_ = false;
 }
 
-// The rename field lives on the selected row only; it keeps its focus when it stays there.
-void UserMacrosListView::placeRenameField() {
-    const QModelIndex selected = model_->index(model_->rowOf(shownSelection_), 0);
-    if (renameAt_ == QPersistentModelIndex(selected) && rename_) return;
-    const bool hadFocus = rename_ && rename_->hasFocus();
-    if (renameAt_.isValid()) list_->closePersistentEditor(renameAt_);
-    rename_ = nullptr;
-    renameAt_ = selected;
-    if (!selected.isValid()) return;
-    list_->openPersistentEditor(selected);
-    rename_ = qobject_cast<QLineEdit*>(list_->indexWidget(selected));
-    if (!rename_) return;
-    std::weak_ptr<Macro> weak = shownSelection_;
-    // Every edit is the new name at once; names are neither trimmed nor checked.
-    bindTextField(rename_, kMacroNameStep, [weak](const QString& text) {
+QLineEdit* UserMacrosListView::renameField() const { return rename_->field(); }
+
+void UserMacrosListView::startRename(const std::shared_ptr<Macro>& macro) {
+    if (!macro || context_.viewModel.isPlaceholder()) return;
+    auto& selections = *context_.viewModel.configuration()->selections();
+    if (selections.macro() != macro) selections.setMacro(macro);
+    const QModelIndex row = model_->index(model_->rowOf(macro), 0);
+    if (!row.isValid()) return;
+    if (list_->currentIndex() != row || !list_->selectionModel()->isSelected(row))
+        list_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    std::weak_ptr<Macro> weak = macro;
+    const auto write = [weak](const QString& text) {
         if (auto macro = weak.lock()) macro->setName(text.toStdString());
+    };
+    const bool open = rename_->isRenaming() && rename_->row() == row;
+    QLineEdit* field = rename_->start(row, [write](const QString& name) {
+        ActionScope action(kMacroNameStep, ActionScope::Merge::inSession);
+        write(name);
     });
-    if (hadFocus) rename_->setFocus();
+    // Every edit is the new name at once; names are neither trimmed nor checked.
+    if (field && !open) bindTextField(field, kMacroNameStep, write);
 }
 
 void UserMacrosListView::selectionPicked() {

@@ -1,14 +1,16 @@
 #pragma once
 
 // The user macro list, the left column of the macro tab: the configuration's own macros in stored
-// order, where the user picks the macro to edit (Selections.macro), renames the selected one in
-// place, adds one ("Add", at the top, not selected), deletes one (the row's "Delete" menu item)
-// and narrows the rows with a search text. Rows can be reordered by dragging only while the
-// search text is empty, so that shown offsets are stored offsets. 150 points wide.
+// order, where the user picks the macro to edit (Selections.macro), renames one in place, adds
+// one ("Add", at the top, not selected), deletes one (the row's "Delete" menu item) and narrows
+// the rows with a search text. Rows can be reordered by dragging only while the search text is
+// empty, so that shown offsets are stored offsets. 150 points wide.
 //
-// The rows are an item view over UserMacroListModel: the arrow keys, Home/End and Page Up/Down
-// select, Delete does what the row's "Delete" does, the menu key opens the row's menu, and the
-// selected row holds the rename field as its persistent editor.
+// The rows are an item view over UserMacroListModel, one Tab stop: the arrow keys, Home/End and
+// Page Up/Down select, Delete does what the row's "Delete" does, the menu key opens the row's
+// menu. A rename starts by F2, Return on the selected row, a double-click or the row's "Rename"
+// and shows a field in the row that writes the name as it is typed (InlineRename); Tab never
+// lands in it.
 
 #include <QLineEdit>
 #include <QPersistentModelIndex>
@@ -30,6 +32,7 @@ class QToolButton;
 
 namespace kq {
 
+class InlineRename;
 class Macro;
 class UserMacroListModel;
 
@@ -60,15 +63,16 @@ public:
     QPushButton* addButton() const { return add_; }
     QListView* list() const { return list_; }
     UserMacroListModel* model() const { return model_; }
-    // The rename field of the selected row; null while the selected macro has no row.
-    QLineEdit* renameField() const { return rename_; }
+    // Selects the macro and starts renaming it in its row.
+    void startRename(const std::shared_ptr<Macro>& macro);
+    // The rename field while a rename goes on; null otherwise.
+    QLineEdit* renameField() const;
 
 private:
     void follow();
     void refresh(const ModelWatcher::Batch& batch);
     void rebuildRows();
     void selectionPicked();
-    void placeRenameField();
 
     ViewContext context_;
     QLineEdit* search_;
@@ -76,8 +80,7 @@ private:
     QPushButton* add_;
     UserMacroListModel* model_;
     QListView* list_;
-    QPointer<QLineEdit> rename_;
-    QPersistentModelIndex renameAt_;
+    InlineRename* rename_;
     std::vector<std::shared_ptr<Macro>> shown_;
     std::shared_ptr<Macro> shownSelection_;
     bool rebuilding_ = false;

@@ -202,7 +202,9 @@ void CustomizeKeyAndMacroKeyView::showPickers(const std::vector<std::pair<Picker
         QLayout* layout = half->layout();
         while (QLayoutItem* item = layout->takeAt(0)) delete item; // widgets stay: they belong to the panel
     }
-    for (SegmentedControl* picker : pickers_) picker->hide();
+    // A picker that stays is never hidden on the way: the focus in it would jump on down the chain.
+    for (SegmentedControl* picker : pickers_)
+        if (std::ranges::find(wanted, picker) == wanted.end()) picker->hide();
     // One picker is centred in the whole row; of two, the first ends at the middle and the second
     // starts there. The paddings give way before the pickers narrow.
     const auto padding = [](QBoxLayout* layout, int width) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 
 #include "platform/Animations.h"
 #include "platform/DragPayload.h"
+#include "platform/KeyRepeats.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/widgets/FocusReasons.h"
@@ -120,6 +122,10 @@ PaletteSurface::PaletteSurface(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    releaseWait_ = new QTimer(this);
+    releaseWait_->setSingleShot(true);
+    releaseWait_->setInterval(kRepeatPairWaitMs);
+    connect(releaseWait_, &QTimer::timeout, this, &PaletteSurface::keyReleased);
 }
 
 PaletteSurface::~PaletteSurface() {
@@ -135,14 +141,19 @@ QAccessibleInterface* PaletteSurface::accessibleCell(std::size_t index) {
     return QAccessible::accessibleInterface(it->second);
 }
 
-void PaletteSurface::setLongPressAction(CellAction action, int holdMs) {
+void PaletteSurface::setLongPressAction(CellAction action, int holdMs, std::function<bool()> offered) {
     longPress_ = std::move(action);
+    holdOffered_ = std::move(offered);
     if (!longPressTimer_) {
         longPressTimer_ = new QTimer(this);
         longPressTimer_->setSingleShot(true);
         connect(longPressTimer_, &QTimer::timeout, this, &PaletteSurface::longPressed);
+        keyHoldTimer_ = new QTimer(this);
+        keyHoldTimer_->setSingleShot(true);
+        connect(keyHoldTimer_, &QTimer::timeout, this, &PaletteSurface::keyHeldLong);
     }
     longPressTimer_->setInterval(holdMs);
+    keyHoldTimer_->setInterval(holdMs);
 }
 
 QRectF PaletteSurface::cellFrame(std::size_t index) const { return toQtRect(cellGeometry(index).cell); }
@@ -171,6 +182,7 @@ void PaletteSurface::buildNow() {
     if (pressed_ && *pressed_ >= cellCount()) pressed_.reset();
     if (hovered_ && *hovered_ >= cellCount()) setHovered(std::nullopt);
     if (focused_ && *focused_ >= cellCount()) focused_ = cellCount() > 0 ? std::optional<std::size_t>(cellCount() - 1) : std::nullopt;
+    if (keyPressed_ && *keyPressed_ >= cellCount()) dropHeldKey();
     for (auto it = accessibleCells_.begin(); it != accessibleCells_.end();) {
         if (it->first < cellCount()) {
             ++it;
@@ -213,7 +225,7 @@ void PaletteSurface::paintCells(QPainter& painter, const QRectF& exposed) {
         return (hovered_ != a) && (hovered_ == b);
     });
     for (std::size_t i : grown) paintPaletteCell(painter, cellGeometry(i), cell(i), cellScale(i));
-    if (hasFocus() && focused_ && *focused_ < cellCount()) {
+    if (showsRing()) {
         const QRectF ring = toQtRect(cellGeometry(*focused_).cell).adjusted(1, 1, -1, -1);
         if (ring.intersects(exposed)) {
             painter.save();
@@ -263,11 +275,39 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (focused_ && !event->isAutoRepeat()) runGesture(tap_, *focused_);
         event->accept();
+        if (!ringWanted_ && focused_) {
+            ringWanted_ = true;
+            updateCell(*focused_);
+        }
+        // A held key repeats its press: only the first one counts, until the key is released.
+        if (heldKey_ != 0 && event->key() == heldKey_ && releaseWait_->isActive() &&
+            isRepeatOf(*event, heldKey_, releasedAt_)) {
+            releaseWait_->stop(); // the release was a repeat's: still held
+            return;
+        }
+        if (event->isAutoRepeat() || heldKey_ != 0 || !focused_) return;
+        if (!longPress_) {
+            runGesture(tap_, *focused_);
+            return;
+        }
+        // As with the pointer: held for the long-press time it is a long press, else a tap when
+        // it is released.
+        heldKey_ = event->key();
+        keyPressed_ = focused_;
+        keyConsumed_ = false;
+        keyHoldTimer_->start();
         return;
     default: return QWidget::keyPressEvent(event);
     }
+    // After a click the first arrow key shows the ring where the click was.
+    if (!ringWanted_ && focused_) {
+        ringWanted_ = true;
+        updateCell(*focused_);
+        event->accept();
+        return;
+    }
+    ringWanted_ = true;
     std::vector<Rect> frames;
     frames.reserve(cellCount());
     for (std::size_t i = 0; i < cellCount(); ++i) frames.push_back(cellGeometry(i).cell);
@@ -276,8 +316,76 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void PaletteSurface::keyReleaseEvent(QKeyEvent* event) {
+    if (heldKey_ == 0 || event->key() != heldKey_) return QWidget::keyReleaseEvent(event);
+    event->accept();
+    if (event->isAutoRepeat()) return;
+    // A release with a time may be the first half of a repeat whose press follows at once.
+    releasedAt_ = event->timestamp();
+    if (releasedAt_ != 0) releaseWait_->start();
+    else keyReleased();
+}
+
+void PaletteSurface::keyReleased() {
+    releaseWait_->stop();
+    const std::optional<std::size_t> pressed = keyPressed_;
+    const bool consumed = keyConsumed_;
+    dropHeldKey();
+    if (pressed && !consumed) runGesture(tap_, *pressed);
+}
+
+void PaletteSurface::keyHeldLong() {
+    if (!keyPressed_ || keyConsumed_) return;
+    keyConsumed_ = true;
+    runGesture(longPress_, *keyPressed_);
+}
+
+void PaletteSurface::dropHeldKey() {
+    if (keyHoldTimer_) keyHoldTimer_->stop();
+    releaseWait_->stop();
+    heldKey_ = 0;
+    keyPressed_.reset();
+    keyConsumed_ = false;
+}
+
+void PaletteSurface::buildCellMenu(QMenu& menu, std::size_t index) {
+    if (!longPress_ || index >= cellCount()) return;
+    // The cell as it is now: the menu acts on it whatever is built in the meantime.
+    const PaletteCell chosen = cell(index);
+    menu.addAction(tr("Set as Tap"), this, [this, chosen] { runGesture(tap_, chosen); });
+    QAction* hold = menu.addAction(tr("Set as Hold"), this, [this, chosen] { runGesture(longPress_, chosen); });
+    hold->setEnabled(!holdOffered_ || holdOffered_());
+}
+
+void PaletteSurface::contextMenuEvent(QContextMenuEvent* event) {
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    const std::optional<std::size_t> index = byKey ? focused_ : cellAt(event->pos());
+    if (!longPress_ || !index || *index >= cellCount()) {
+        event->ignore();
+        return;
+    }
+    // A right-click opens the menu of the cell under the pointer and leaves the ring where it is,
+    // as on the drawn keyboard: it presses nothing.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    buildCellMenu(*menu, *index);
+    menu->popup(byKey ? mapToGlobal(cellFrame(*index).center().toPoint()) : event->globalPos());
+    event->accept();
+}
+
+QVariant PaletteSurface::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // Where the keyboard is in the surface: a scroll area keeps this in sight as the focus comes or
+    // goes by Tab (the whole surface would scroll the last used cell away), and the menu key's menu
+    // opens there.
+    if (query == Qt::ImCursorRectangle && focused_ && *focused_ < cellCount())
+        return cellFrame(*focused_).toAlignedRect();
+    return QWidget::inputMethodQuery(query);
+}
+
 void PaletteSurface::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason) ringWanted_ = false;
+    else if (isKeyboardFocus(event->reason())) ringWanted_ = true;
     // Only focus that came by the keyboard scrolls. A click rings the cell it presses where it is
     // (the release must land on that same cell), and focus given back by a closing menu or window
     // leaves the palette where the person scrolled it.
@@ -300,6 +408,8 @@ void PaletteSurface::focusInEvent(QFocusEvent* event) {
 
 void PaletteSurface::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    // A key still held acts no more: its release goes elsewhere.
+    dropHeldKey();
     if (focused_) updateCell(*focused_);
 }
 
@@ -358,8 +468,12 @@ void PaletteSurface::mousePressEvent(QMouseEvent* event) {
     pressed_ = cellAt(event->position());
     pressPos_ = event->position();
     pressConsumed_ = false;
-    // The keyboard goes on from the pressed cell; it is in sight, so nothing scrolls.
-    if (pressed_) placeRing(pressed_);
+    // The keyboard goes on from the pressed cell, unseen until an arrow key; it is in sight, so
+    // nothing scrolls.
+    if (pressed_) {
+        ringWanted_ = false;
+        placeRing(pressed_);
+    }
     if (pressed_ && longPress_ && longPressTimer_) longPressTimer_->start();
     event->accept();
 }
@@ -402,7 +516,11 @@ void PaletteSurface::longPressed() {
 void PaletteSurface::runGesture(const CellAction& action, std::size_t index) {
     if (!action || index >= cellCount()) return;
     // The handler gets its own copy: the cell's items live on whatever the handler does.
-    const PaletteCell tapped = cell(index);
+    runGesture(action, PaletteCell(cell(index)));
+}
+
+void PaletteSurface::runGesture(const CellAction& action, const PaletteCell& tapped) {
+    if (!action) return;
     ++gestureDepth_;
     const auto outer = std::exchange(gestureCell_, index);
     action(tapped);

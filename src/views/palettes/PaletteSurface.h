@@ -13,9 +13,14 @@
 //   tooltip      the cell's toolTip; after a tap or long press that could not act, why not
 //   accessible   the surface's accessible children are its cells, buttons named by accessibleName
 //   keyboard     the surface is one focus stop: the arrow keys move a focus ring to the nearest
-//                cell that way, Space or Return taps the ringed cell. Focus that comes by the
-//                keyboard scrolls the ring into sight; a click rings the pressed cell and scrolls
-//                nothing, and neither does focus given back by a closing menu or window
+//                cell that way, Space or Return taps the ringed cell. With a long-press action,
+//                Space or Return held for the long-press time is the long press and a shorter
+//                press taps when it is released; a held key's repeats never act. Focus that comes
+//                by the keyboard scrolls the ring into sight; a click puts the ring on the pressed
+//                cell unseen (the first arrow key shows it there) and scrolls nothing, and neither
+//                does focus given back by a closing menu or window
+//   menu         with a long-press action, the cell's menu (right-click, the menu key) says the
+//                same in words: "Set as Tap" and "Set as Hold" (only where a hold is offered)
 //
 // After a tap, a long press or a drag the surface builds its cells again (new items, new ids),
 // always on a later event-loop turn: nothing rebuilds the cells while one of their handlers runs.
@@ -43,6 +48,7 @@
 #include "views/palettes/PaletteCell.h"
 
 class QAccessibleInterface;
+class QMenu;
 class QTimer;
 
 namespace kq {
@@ -58,7 +64,8 @@ public:
     ~PaletteSurface() override;
 
     void setTapAction(CellAction action) { tap_ = std::move(action); }
-    void setLongPressAction(CellAction action, int holdMs = 500);
+    // `offered` says whether a long press sets a hold now (else it is a tap); always when unset.
+    void setLongPressAction(CellAction action, int holdMs = 500, std::function<bool()> offered = {});
     // The stored key size the drag image follows (dragPreviewKeySize clamps it); 65 when unset.
     void setPreviewKeySize(std::function<double()> keySize) { previewKeySize_ = std::move(keySize); }
 
@@ -90,7 +97,12 @@ public:
 
     // The cell the keyboard's focus ring is on (shown while the surface has the focus).
     std::optional<std::size_t> focusedCell() const { return focused_; }
+    // Whether the ring shows now: with the focus, unless a click gave it (until an arrow key).
+    bool showsRing() const { return hasFocus() && ringWanted_ && focused_ && *focused_ < cellCount(); }
     void setFocusedCell(std::optional<std::size_t> index);
+
+    // The menu of a cell: "Set as Tap" and "Set as Hold"; empty without a long-press action.
+    void buildCellMenu(QMenu& menu, std::size_t index);
 
     // The accessibility interface of each cell (a button named by the cell's accessibleName), made
     // on first use and owned by the surface.
@@ -122,8 +134,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     void setHovered(std::optional<std::size_t> index);
@@ -131,21 +146,36 @@ private:
     void placeRing(std::optional<std::size_t> index);
     void revealFocusedCell();
     void runGesture(const CellAction& action, std::size_t index);
+    void runGesture(const CellAction& action, const PaletteCell& cell);
     void startDrag(std::size_t index);
     void longPressed();
+    void keyHeldLong();
+    // The held key went up (not as half of a repeat): a tap unless the hold was a long press.
+    void keyReleased();
+    // Ends a press of Space or Return without acting (the focus left, the cells changed).
+    void dropHeldKey();
     void updateCell(std::size_t index);
 
     CellAction tap_;
     CellAction longPress_;
+    std::function<bool()> holdOffered_;
     std::function<double()> previewKeySize_;
     QTimer* longPressTimer_ = nullptr;
+    QTimer* keyHoldTimer_ = nullptr;
 
     std::optional<std::size_t> hovered_;
     std::optional<std::size_t> focused_;
+    bool ringWanted_ = true;
     std::map<std::size_t, Transition*> scales_;
     std::optional<std::size_t> pressed_;
     QPointF pressPos_;
     bool pressConsumed_ = false; // the press became a long press or a drag
+    // Space or Return held on a cell: the key, the cell, and whether the hold became a long press.
+    int heldKey_ = 0;
+    std::optional<std::size_t> keyPressed_;
+    bool keyConsumed_ = false;
+    QTimer* releaseWait_ = nullptr; // a release waits for a repeat's press of its time stamp
+    unsigned long long releasedAt_ = 0;
     int gestureDepth_ = 0;
     std::optional<std::size_t> gestureCell_; // the cell of the gesture running
     QString explained_;

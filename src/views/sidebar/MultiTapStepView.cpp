@@ -3,7 +3,9 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
@@ -23,6 +25,7 @@
 #include "views/sidebar/core/StepKeycapPlan.h"
 #include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
+#include "views/widgets/SystemColors.h"
 #include "platform/Animations.h"
 
 namespace kq {
@@ -43,6 +46,9 @@ KeytopView_ToDetail_multi::KeytopView_ToDetail_multi(const ViewContext& context,
       indicator_(indicator ? std::move(indicator) : RecordingFlag::make()), pulse_(new RecordingPulse(this)) {
     setAcceptDrops(true);
     setAccessibleName(half_ == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"));
+    // A Tab stop, as the target's own keycaps are: Delete resets the half, the menu key opens the
+    // menu. A click or a drop leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
     connect(pulse_, &RecordingPulse::changed, this, qOverload<>(&QWidget::update));
     pulse_->setIndicator(indicator_->value());
     indicatorSubscription_ = indicator_->subscribe([this](bool on) {
@@ -91,6 +97,27 @@ void KeytopView_ToDetail_multi::paintEvent(QPaintEvent*) {
     KeycapPaintOptions options;
     options.markerOpacity = pulse_->opacity();
     KeycapPainter::paint(painter, keytop, plan(), options);
+    if (hasFocus()) paintKeyRing(painter, keytop.adjusted(-1.5, -1.5, 1.5, 1.5));
+}
+
+void KeytopView_ToDetail_multi::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void KeytopView_ToDetail_multi::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void KeytopView_ToDetail_multi::keyPressEvent(QKeyEvent* event) {
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        event->accept();
+        if (!event->isAutoRepeat()) resetStepHalf(*step_, half_);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void KeytopView_ToDetail_multi::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -108,7 +135,8 @@ QMenu* KeytopView_ToDetail_multi::buildMenu(std::shared_ptr<ToDetail_multi> step
 void KeytopView_ToDetail_multi::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = buildMenu(step_, half_, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    // From the keyboard, on the middle of the keytop.
+    menu->popup(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center()) : event->globalPos());
     event->accept();
 }
 

@@ -4,7 +4,8 @@
 // the owning target's tap/hold is on, its hold keycap, each with the modifier toggles of its half
 // below. A keycap (KeytopView_ToDetail_multi) shows what its half sends, takes target keys and
 // macros dropped from the palettes, records a physical key on double-click and offers
-// "Reset Custom" in its menu. Both address the step object itself, never a position in the list.
+// "Reset Custom" in its menu; it is a Tab stop, where Delete resets its half and the menu key opens
+// its menu. Both address the step object itself, never a position in the list.
 
 #include <QMenu>
 #include <QWidget>
@@ -46,6 +47,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

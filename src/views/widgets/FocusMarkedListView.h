@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -42,7 +43,8 @@ inline void paintCurrentRowMark(QWidget& viewport, const QRect& row) {
 //
 // The keys of a list of the editor: the arrows, Home/End and Page Up/Down move and select, Space
 // and Return select the current row, Delete (or Backspace) asks to delete it and the menu key
-// asks for its menu.
+// asks for its menu. A list that renames its rows asks for a rename by F2, by Return on the
+// selected row and by a double-click on a row.
 template <class List>
 class FocusMarked : public List {
 public:
@@ -51,6 +53,8 @@ public:
     std::function<void(const QModelIndex&)> deleteRequested;
     // The menu of a row, opened at a point on the screen.
     std::function<void(const QModelIndex&, QPoint)> menuRequested;
+    // A rename of the row (none unless set).
+    std::function<void(const QModelIndex&)> renameRequested;
 
 protected:
     void focusInEvent(QFocusEvent* event) override {
@@ -73,14 +77,32 @@ protected:
                 return;
             case Qt::Key_Return:
             case Qt::Key_Enter:
-                if (this->selectionModel()->isSelected(current)) break;
+                if (this->selectionModel()->isSelected(current)) {
+                    if (!renameRequested || event->isAutoRepeat()) break;
+                    renameRequested(current);
+                    event->accept();
+                    return;
+                }
                 this->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+                event->accept();
+                return;
+            case Qt::Key_F2:
+                if (!renameRequested) break;
+                if (!this->selectionModel()->isSelected(current))
+                    this->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+                renameRequested(current);
                 event->accept();
                 return;
             default: break;
             }
         }
         List::keyPressEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        List::mouseDoubleClickEvent(event);
+        const QModelIndex index = this->indexAt(event->position().toPoint());
+        if (!renameRequested || event->button() != Qt::LeftButton || !index.isValid()) return;
+        renameRequested(index);
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
         const QModelIndex current = this->currentIndex();

@@ -91,6 +91,12 @@ bool tapTargetKey(Configuration& configuration, const CustomizeKey_to& item) {
     return false;
 }
 
+bool targetKeyHoldOffered(const Configuration& configuration) {
+    const SelectedTab tab = configuration.selections()->tab();
+    if (!targetKeyLongPressOffered(tab)) return false;
+    return tab == SelectedTab::remap ? configuration.isKeyboardKeySelected() : configuration.isComboShown();
+}
+
 bool longPressTargetKey(Configuration& configuration, const CustomizeKey_to& item) {
     Selections& selections = *configuration.selections();
     switch (selections.tab()) {

@@ -32,6 +32,9 @@ constexpr bool targetKeyLongPressOffered(SelectedTab tab) {
     return tab == SelectedTab::remap || tab == SelectedTab::combo;
 }
 
+// Whether a long press would set a hold now: in those tabs, with a key or a combo selected.
+bool targetKeyHoldOffered(const Configuration& configuration);
+
 // How long a press must last, and how far it may move, to count as a long press.
 inline constexpr int kTargetLongPressMs = 500;
 inline constexpr double kTargetLongPressSlop = 10.0;

@@ -173,9 +173,10 @@ private slots:
         list.setSearchText(QStringLiteral("user"));
         // The second shown row is the third stored macro.
         std::unique_ptr<QMenu> menu(list.buildRowMenu(list.shownMacros()[1], nullptr));
-        QCOMPARE(menu->actions().size(), qsizetype(1));
-        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Delete"));
-        menu->actions()[0]->trigger();
+        QCOMPARE(menu->actions().size(), qsizetype(2));
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Rename"));
+        QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Delete"));
+        menu->actions()[1]->trigger();
         f.watcher.flush();
         QCOMPARE(f.stored(), (std::vector<std::shared_ptr<Macro>>{f.macros[0], f.macros[1], f.macros[3]}));
         QCOMPARE(f.selections().macro(), userMacro());
@@ -198,11 +199,13 @@ private slots:
         QCOMPARE(f.selections().macro(), f.macros[1]);
         f.watcher.flush();
         QVERIFY(!view.showsGuidance());
+        // The rows show names; a rename opens a field in the row, its name selected.
+        QVERIFY(!list.renameField());
+        list.startRename(f.macros[1]);
         QVERIFY(list.renameField());
         QCOMPARE(list.renameField()->text(), QStringLiteral("copy line"));
+        QCOMPARE(list.renameField()->selectedText(), QStringLiteral("copy line"));
 
-        list.renameField()->setFocus();
-        list.renameField()->selectAll();
         QTest::keyClicks(list.renameField(), QStringLiteral("paste"));
         QCOMPARE(f.macros[1]->name(), std::string("paste"));
         QLineEdit* field = list.renameField();

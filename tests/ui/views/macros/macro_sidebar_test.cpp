@@ -146,6 +146,7 @@ private slots:
         QTest::keyClicks(inspector.nameField(), QStringLiteral("wave"));
         QCOMPARE(f.macro->name(), std::string("wave"));
         f.watcher.flush();
+        list.startRename(f.macro);
         QVERIFY(list.renameField());
         QCOMPARE(list.renameField()->text(), QStringLiteral("wave"));
 
