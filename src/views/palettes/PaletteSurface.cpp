@@ -352,8 +352,9 @@ void PaletteSurface::buildCellMenu(QMenu& menu, std::size_t index) {
     if (!longPress_ || index >= cellCount()) return;
     // The cell as it is now: the menu acts on it whatever is built in the meantime.
     const PaletteCell chosen = cell(index);
-    menu.addAction(tr("Set as Tap"), this, [this, chosen] { runGesture(tap_, chosen); });
-    QAction* hold = menu.addAction(tr("Set as Hold"), this, [this, chosen] { runGesture(longPress_, chosen); });
+    menu.addAction(tr("Set as Tap"), this, [this, chosen, index] { runGesture(tap_, chosen, index); });
+    QAction* hold =
+        menu.addAction(tr("Set as Hold"), this, [this, chosen, index] { runGesture(longPress_, chosen, index); });
     hold->setEnabled(!holdOffered_ || holdOffered_());
 }
 
@@ -516,10 +517,10 @@ void PaletteSurface::longPressed() {
 void PaletteSurface::runGesture(const CellAction& action, std::size_t index) {
     if (!action || index >= cellCount()) return;
     // The handler gets its own copy: the cell's items live on whatever the handler does.
-    runGesture(action, PaletteCell(cell(index)));
+    runGesture(action, PaletteCell(cell(index)), index);
 }
 
-void PaletteSurface::runGesture(const CellAction& action, const PaletteCell& tapped) {
+void PaletteSurface::runGesture(const CellAction& action, const PaletteCell& tapped, std::size_t index) {
     if (!action) return;
     ++gestureDepth_;
     const auto outer = std::exchange(gestureCell_, index);

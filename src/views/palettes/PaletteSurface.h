@@ -146,7 +146,8 @@ private:
     void placeRing(std::optional<std::size_t> index);
     void revealFocusedCell();
     void runGesture(const CellAction& action, std::size_t index);
-    void runGesture(const CellAction& action, const PaletteCell& cell);
+    // `index` is where the cell stood when the gesture began: a refusal is explained there.
+    void runGesture(const CellAction& action, const PaletteCell& cell, std::size_t index);
     void startDrag(std::size_t index);
     void longPressed();
     void keyHeldLong();
