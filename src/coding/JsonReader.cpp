@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -133,6 +134,52 @@ const char* pastString(const char* at, const char* end) {
         }
     }
     return nullptr;
+}
+
+// Appends the text of the string from its opening quote `at` to past its closing quote `past`,
+// which pastString took, unescaped as nlohmann unescapes it.
+void appendUnescaped(const char* at, const char* past, std::string& out) {
+    const char* end = past - 1; // the closing quote
+    ++at;
+    while (at < end) {
+        const char* backslash = static_cast<const char*>(std::memchr(at, '\\', static_cast<std::size_t>(end - at)));
+        if (!backslash) backslash = end;
+        out.append(at, backslash);
+        at = backslash;
+        if (at == end) break;
+        const char escaped = at[1];
+        at += 2;
+        switch (escaped) {
+        case 'b': out += '\b'; continue;
+        case 'f': out += '\f'; continue;
+        case 'n': out += '\n'; continue;
+        case 'r': out += '\r'; continue;
+        case 't': out += '\t'; continue;
+        case 'u': break;
+        default: out += escaped; continue; // '"', '\\', '/'
+        }
+        long point = codeUnit(at, end);
+        at += 4;
+        if (point >= 0xD800 && point <= 0xDBFF) {
+            point = 0x10000 + ((point - 0xD800) << 10) + (codeUnit(at + 2, end) - 0xDC00);
+            at += 6;
+        }
+        if (point < 0x80) {
+            out += static_cast<char>(point);
+        } else if (point < 0x800) {
+            out += static_cast<char>(0xC0 | (point >> 6));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+        } else if (point < 0x10000) {
+            out += static_cast<char>(0xE0 | (point >> 12));
+            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (point >> 18));
+            out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+        }
+    }
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -274,6 +321,33 @@ bool JsonReader::Input::skipMemberValue(std::size_t levels) {
     return true;
 }
 
+bool JsonReader::Input::takeLongString(std::string* out) {
+    if (resumeAt) return false;
+    const char* colon = pastSpace(at, end);
+    if (colon == end || *colon != ':') return false;
+    const char* quote = pastSpace(colon + 1, end);
+    if (quote == end || *quote != '"') return false;
+    // Most strings are short: their closing quote is near.
+    const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - quote - 1), kLongString);
+    for (const char* from = quote + 1;;) {
+        const auto* close = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(quote + 1 + window - from)));
+        if (!close) break;
+        const char* escapes = close;
+        while (escapes - 1 > quote && escapes[-1] == '\\') --escapes;
+        if ((close - escapes) % 2 == 0) return false; // an unescaped quote ends it
+        from = close + 1;
+    }
+    const char* past = pastString(quote, end);
+    if (!past) return false;
+    if (out) {
+        out->clear();
+        out->reserve(static_cast<std::size_t>(past - quote - 2));
+        appendUnescaped(quote, past, *out);
+    }
+    replace(past, ":\"\"");
+    return true;
+}
+
 bool JsonReader::Input::skipContent(char opened, std::size_t levels) {
     if (resumeAt) return false;
     const char* past = pastJson(at, end, opened, levels);
@@ -351,6 +425,8 @@ public:
             found_.push_back(seen->second);
             seen->second = number;
         }
+        // As the reader takes a long string, without keeping it.
+        input_.takeLongString(nullptr);
         return true;
     }
     template <class Exception>
@@ -584,6 +660,8 @@ void JsonReader::pass(std::string_view bytes, Json& root, int rootNode) {
     keysRead_ = 0;
     nextSuperseded_ = 0;
     duplicateSeen_ = false;
+    longString_ = std::string();
+    longStringTaken_ = false;
     pendingRefusal_.clear();
     pendingWhere_.clear();
     failure_ = Failure::none;
@@ -719,6 +797,12 @@ bool JsonReader::binary(Json::binary_t& value) { return scalar(Json::binary(std:
 
 bool JsonReader::string(std::string& value) {
     try {
+        // The empty stand-in of a long string that this reader read itself.
+        if (longStringTaken_) {
+            value = std::move(longString_);
+            longString_ = std::string();
+            longStringTaken_ = false;
+        }
         const int node = nextNode();
         if (node == kSkip) return true;
         if (node > kAny && !began(node, false)) return false;
@@ -823,6 +907,7 @@ bool JsonReader::key(std::string& name) {
             input_->skipMemberValue(maxDepth_ - frames_used_);
             return true;
         }
+        longStringTaken_ = input_->takeLongString(&longString_);
         if (node != kSkip && building_ && top.value) {
             // A replaced occurrence is read past, but holds the member's place for the one that
             // replaces it, as the first occurrence does in a DOM.

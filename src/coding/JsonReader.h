@@ -44,6 +44,8 @@ public:
     static constexpr int kScalar = -2;
     static constexpr int kSkip = -1;
     static constexpr int kAny = 0;
+    // The length from which a string member's value is read without nlohmann's lexer.
+    static constexpr std::size_t kLongString = 64 * 1024;
 
     enum class Failure { none, syntax, tooDeep, refused, outOfMemory };
 
@@ -173,6 +175,11 @@ private:
         // most `levels` deep (the container opened already counting).
         bool skipMemberValue(std::size_t levels);
         bool skipContent(char opened, std::size_t levels);
+        // Reads the value that follows a member's name itself when it is a string of at least
+        // kLongString bytes that it can vouch for: unescaped into `out` (unless null), and an empty
+        // string read in its place. nlohmann's lexer would hold such a string twice over, in
+        // buffers that grow by doubling, while reading it.
+        bool takeLongString(std::string* out);
     };
     class InputIterator;
     // nlohmann's SAX parse of `bytes` into `sax`, through `input`.
@@ -243,6 +250,9 @@ private:
     std::vector<std::uint64_t> superseded_;
     std::size_t nextSuperseded_ = 0;
     bool duplicateSeen_ = false;
+    // A long string the reader read itself, for nlohmann's empty stand-in of it.
+    std::string longString_;
+    bool longStringTaken_ = false;
     std::string pendingRefusal_;
     std::vector<std::string> pendingWhere_;
     Failure failure_ = Failure::none;

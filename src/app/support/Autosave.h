@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "model/ChangeHub.h"
@@ -26,7 +27,8 @@ namespace kq {
 class Autosave : public QObject {
     Q_OBJECT
 public:
-    // Writes one configuration to the store; reports a failure by throwing std::exception.
+    // Writes one configuration to the store; reports a failure by throwing std::exception, and a
+    // configuration too large to be saved by throwing ConfigurationTooLarge.
     using SaveFunction = std::function<void(const Uuid&)>;
 
     explicit Autosave(SaveFunction save, QObject* parent = nullptr,
@@ -36,11 +38,14 @@ public:
     void markDirty(const Uuid& id);
     // Drops a pending save, e.g. because the configuration is being deleted.
     void forget(const Uuid& id);
-    // Marked dirty and not saved yet.
-    bool isDirty(const Uuid& id) const { return scheduler_.isDirty(id); }
-    bool hasPendingSaves() const { return scheduler_.anyDirty(); }
+    // Marked dirty and not saved yet (a configuration too large to be saved included).
+    bool isDirty(const Uuid& id) const { return scheduler_.isDirty(id) || tooLarge_.contains(id); }
+    bool hasPendingSaves() const { return scheduler_.anyDirty() || !tooLarge_.empty(); }
     // The configurations with edits not saved yet, ordered by identifier.
-    std::vector<Uuid> pendingSaves() const { return scheduler_.dirty(); }
+    std::vector<Uuid> pendingSaves() const;
+    // Whether the last save of a configuration was refused as too large; it is tried again at its
+    // next edit (and when the application quits), not on the timer: the same edits stay too large.
+    bool isTooLarge(const Uuid& id) const { return tooLarge_.contains(id); }
 
     // Why the last save of a configuration failed; nothing once it saved (or was forgotten).
     std::optional<QString> saveProblem(const Uuid& id) const;
@@ -63,6 +68,9 @@ signals:
     void saveProblemChanged(const kq::Uuid& id);
     // A save worked after one had failed.
     void saveRecovered(const kq::Uuid& id);
+    // A save was refused because the configuration is too large, when the one before was not:
+    // the configuration has just grown past the size budget. `message` says how large it is.
+    void saveRefused(const kq::Uuid& id, const QString& message);
 
 private:
     void modelChanged(const Notice& notice);
@@ -74,6 +82,8 @@ private:
 
     AutosaveScheduler scheduler_;
     std::map<Uuid, QString> problems_;
+    // Refused as too large: unsaved, waiting for an edit.
+    std::set<Uuid> tooLarge_;
     SaveFunction save_;
     QTimer timer_;
     ChangeHub::Subscription subscription_;

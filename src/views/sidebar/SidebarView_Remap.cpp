@@ -21,6 +21,7 @@
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/UserJSONEdit.h"
 
 namespace kq {
 
@@ -94,7 +95,7 @@ SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent
     customJSONGroup_ = new DisclosureGroup(QStringLiteral("UserCustomJSON"), DisclosureGroup::Header::titledSwitch, list);
     customJSONGroup_->bindSwitch({[this] { return target_->isUserCustomJSONEnabled(); },
                                   [this](bool on) { setCustomJSONEnabled(on); }});
-    jsonEditor_ = new QPlainTextEdit;
+    jsonEditor_ = new UserJSONEdit;
     jsonEditor_->setMinimumHeight(160);
     jsonEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
@@ -171,11 +172,7 @@ void SidebarView_Remap::refresh() {
 
     // The JSON text as stored, editable and in the primary colour only while switched on.
     const bool userJSON = target_->isUserCustomJSONEnabled();
-    const QString text = QString::fromStdString(target_->userJSONEContent());
-    if (jsonEditor_->toPlainText() != text) {
-        const QSignalBlocker block(jsonEditor_);
-        jsonEditor_->setPlainText(text);
-    }
+    showUserJSON(jsonEditor_, target_->userJSONEContent());
     jsonEditor_->setReadOnly(!userJSON);
     jsonEditor_->setEnabled(userJSON);
     QPalette colours = jsonEditor_->palette();
