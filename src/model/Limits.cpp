@@ -41,8 +41,8 @@ std::string tooLongText(std::string_view what, std::size_t characters, std::size
 }
 
 std::string userJSONTooLongNotice(std::size_t characters) {
-    return "This JSON text holds at most " + std::to_string(maxUserJSONLength) + " characters, and this would make it " +
-           std::to_string(characters) + ": it was left out whole, as JSON is never cut in the middle.";
+    return "This JSON text holds at most " + std::to_string(maxUserJSONLength) + " characters.\nThis would make it " +
+           std::to_string(characters) + ", so it was left out whole: JSON is never cut.";
 }
 
 std::string elidedInMiddle(std::string_view text, std::size_t characters) {

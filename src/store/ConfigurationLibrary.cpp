@@ -123,6 +123,12 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
     if (const auto bad = badIds_.find(id); bad != badIds_.end())
         return {nullptr, "The stored configuration could not be read: " + bad->second.message};
     try {
+        // A row over the ceiling that protects memory is refused before it is read.
+        if (const auto size = store_.codingSize(id); size && *size > rowLimits_.size) {
+            ConfigurationRead tooLarge;
+            tooLarge.problem = ConfigurationRead::Problem::tooLarge;
+            return {nullptr, "The stored configuration could not be read: " + storedProblem(tooLarge, rowLimits_)};
+        }
         // Not const: the text moves into the entry below instead of being copied.
         auto coding = store_.loadCoding(id);
         if (!coding) return {nullptr, "The configuration is no longer stored."};

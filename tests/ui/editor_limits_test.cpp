@@ -420,12 +420,10 @@ private slots:
         auto condition = [](const Configuration& c) {
             return c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition3);
         };
-        auto device = [](const Configuration& c) { return c.keymap()->main()->sectionDetail()->deviceDetail(); };
         auto inspectorGroup = [&](int identifier) -> QWidget* {
             auto* inspector = shown<SidebarView_Build>(window);
-            if (!inspector) return nullptr;
-            inspector->identifierGroup(identifier)->setExpanded(true);
-            return inspector->identifierGroup(identifier)->field();
+            openGroups(inspector);
+            return inspector ? inspector->identifierGroup(identifier)->field() : nullptr;
         };
         auto popoverGroup = [&](int identifier) -> QWidget* {
             auto* popover = shown<DeviceDetailView>(window);
@@ -683,10 +681,9 @@ private slots:
         auto configuration = open(f, id);
         auto* inspector = shown<SidebarView_Build>(f.app->window());
         QVERIFY(inspector);
-        IdentifierGroup* group = inspector->identifierGroup(0);
-        group->setExpanded(true);
-        f.settle();
-        QLineEdit* field = group->field();
+        openGroups(inspector);
+        QLineEdit* field = inspector->identifierGroup(0)->field();
+        QVERIFY(field->isVisible() && field->isEnabled());
         // A new configuration's identifiers are not set: empty, not their key names.
         QCOMPARE(field->text(), QString());
         QCOMPARE(configuration->keymap()->main()->sectionDetail()->deviceDetail()->vendor_id(), std::string());
@@ -709,7 +706,11 @@ private slots:
         for (const auto& c : cases) {
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Delete);
-            QTest::keyClicks(field, QString::fromUtf8(c.typed));
+            for (const QChar typed : QString::fromUtf8(c.typed)) {
+                // As a keyboard sends a character that has no key of its own.
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(typed));
+                QApplication::sendEvent(field, &press);
+            }
             f.settle();
             QCOMPARE(field->text(), QString::fromUtf8(c.shown));
             QCOMPARE(configuration->keymap()->main()->sectionDetail()->deviceDetail()->vendor_id(), std::string(c.shown));

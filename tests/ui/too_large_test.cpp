@@ -23,6 +23,7 @@
 #include "platform/Animations.h"
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/sidebar/SidebarView_Remap.h"
+#include "views/widgets/DisclosureGroup.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -121,11 +122,13 @@ private slots:
         Animations::Disabled still;
         AppFixture f;
         auto seeded = planned(10);
-        const auto combo = seeded->comboCollection()->comboArray(SpecificCondition::condition2, Layer::layer3)->_array().front();
-        combo->toDetail()->setIsUserCustomJSONEnabled(true);
+        seeded->comboCollection()->comboArray(SpecificCondition::condition2, Layer::layer3)->_array().front()
+            ->toDetail()->setIsUserCustomJSONEnabled(true);
         const Uuid id = f.seedConfigurations({seeded}).front();
         KeyquiltApp& app = startOn(f, id);
         auto configuration = app.viewModel().configuration();
+        const auto combo =
+            configuration->comboCollection()->comboArray(SpecificCondition::condition2, Layer::layer3)->_array().front();
         QGuiApplication::clipboard()->setText(someJSON(69'000'000));
         const QString notice = QString::fromStdString(userJSONTooLongNotice(69'000'000));
 
@@ -143,10 +146,17 @@ private slots:
         selections.setLayer(Layer::layer3);
         selections.setCombo(combo);
         f.settle();
+        QTest::qWait(20);
         QPlainTextEdit* comboBox = nullptr;
         for (auto* inspector : app.window().findChildren<SidebarView_Combo*>())
-            if (inspector->isVisible()) comboBox = inspector->jsonEditor();
-        QVERIFY(comboBox && comboBox->isVisible() && comboBox->isEnabled());
+            if (inspector->isVisible()) {
+                inspector->customJSONGroup()->setExpanded(true); // as its chevron opens it
+                comboBox = inspector->jsonEditor();
+            }
+        f.settle();
+        QVERIFY(comboBox);
+        QVERIFY(comboBox->isEnabled());
+        QVERIFY(comboBox->isVisible());
         const QString before = comboBox->toPlainText();
         pasteInto(comboBox);
         QCOMPARE(comboBox->toPlainText(), before);
@@ -176,7 +186,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tooLargeAlert(app), 10000);
         QMessageBox* alert = tooLargeAlert(app);
         QCOMPARE(alert->windowTitle(), QStringLiteral("Configuration Too Large"));
-        const QString text = alert->text();
+        const QString text = alert->informativeText();
         QVERIFY2(text.startsWith(QStringLiteral("\u201CBig Plans\u201D was not saved. The configuration would take 1.2 MiB, "
                                                  "more than the 1 MiB a configuration may take.\n\nUndo the last change, "
                                                  "or shorten or delete something")),
@@ -204,11 +214,14 @@ private slots:
                  qPrintable(question));
         QVERIFY(app.window().isVisible());
 
-        // Undo: below the budget, saved again; the mark goes.
+        // Undo (the typing after the alert is a step of its own, the paste another) back below the
+        // budget: saved again; the mark goes.
         QAction* undo = f.windowAction(QKeySequence::Undo);
-        QVERIFY(undo && undo->isEnabled());
-        undo->trigger();
-        f.settle();
+        for (int step = 0; step < 2 && bigTarget(*app.viewModel().configuration()).userJSONEContent() != "[]"; ++step) {
+            QVERIFY(undo && undo->isEnabled());
+            undo->trigger();
+            f.settle();
+        }
         QCOMPARE(bigTarget(*app.viewModel().configuration()).userJSONEContent(), std::string("[]"));
         QTRY_VERIFY_WITH_TIMEOUT(!app.autosave().hasPendingSaves(), 10000);
         QVERIFY(row.data(ConfigurationListModel::SaveProblemRole).toString().isEmpty());
@@ -230,7 +243,7 @@ private slots:
         f.clickRow(id);
         QVERIFY(!app.viewModel().isPlaceholder());
         QTRY_VERIFY(tooLargeAlert(app));
-        const QString text = tooLargeAlert(app)->text();
+        const QString text = tooLargeAlert(app)->informativeText();
         QVERIFY2(text.startsWith(QStringLiteral("\u201CBig Plans\u201D was stored by an earlier version of Keyquilt and "
                                                  "is too large to be saved now. The configuration would take 1.2 MiB, "
                                                  "more than the 1 MiB a configuration may take. It opens as it is")),

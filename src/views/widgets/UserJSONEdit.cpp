@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolTip>
 
 #include "model/Limits.h"
 #include "views/widgets/ShownTextLimit.h"
@@ -25,9 +26,12 @@ bool UserJSONEdit::fits(QStringView inserted) {
     const qsizetype characters =
         codePointCount(toPlainText()) - codePointCount(cursor.selectedText()) + codePointCount(inserted);
     if (characters <= limit) return true;
-    // After the edit has run its course, so the tool tip is not closed by its event.
+    // After the edit has run its course, so the tool tip is not closed by its event; under the line
+    // being edited, where the user looks, not under the whole box.
     QTimer::singleShot(0, this, [box = QPointer<UserJSONEdit>(this), characters] {
-        if (box) showLimitNotice(box, QString::fromStdString(userJSONTooLongNotice(std::size_t(characters))));
+        if (!box) return;
+        const QPoint at = box->viewport()->mapToGlobal(box->cursorRect().bottomLeft());
+        QToolTip::showText(at, QString::fromStdString(userJSONTooLongNotice(std::size_t(characters))), box);
     });
     return false;
 }

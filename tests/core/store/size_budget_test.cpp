@@ -297,14 +297,27 @@ TEST(SizeBudget, AddsAndRestoresKeepToTheBudgetAndRowsToTheCeiling) {
     EXPECT_TRUE(library.save(small->id()));
     EXPECT_EQ(*store.loadCoding(small->id()), losslessCoding(*small));
 
-    // Past the ceiling (a row no editor wrote): refused, and left as it was.
+    // Past the ceiling (a row no editor wrote): refused before it is read (in an address space
+    // that cannot hold it), and left as it was.
     const Uuid id = Uuid::random();
-    firstTarget(*small).setUserJSONEContent(userJSONOf(1'200'000));
+    firstTarget(*small).setUserJSONEContent(userJSONOf(20'000'000));
     const std::string over = losslessCoding(*small);
     ASSERT_TRUE(store.insert(id, "Over", over));
+    EXPECT_EQ(store.codingSize(id), over.size());
+    EXPECT_EQ(store.codingSize(Uuid::random()), std::nullopt);
+    const std::string refusal = "The stored configuration could not be read: it is larger than 1 MiB.";
+#ifndef KQ_ADDRESS_SANITIZER
+    const auto said = kq::test::saidUnderMemoryCap(over.size() / 2, [&] {
+        ConfigurationStore again(dir / "configurations.sqlite");
+        ConfigurationLibrary limited(again, {}, rowLimits);
+        limited.reload();
+        return limited.load(id).error;
+    });
+    EXPECT_EQ(said, refusal);
+#endif
     library.reload();
     const auto refused = library.load(id);
     EXPECT_FALSE(refused.configuration);
-    EXPECT_EQ(refused.error, "The stored configuration could not be read: it is larger than 1 MiB.");
-    EXPECT_EQ(*store.loadCoding(id), over);
+    EXPECT_EQ(refused.error, refusal);
+    EXPECT_TRUE(*store.loadCoding(id) == over); // texts too long to print
 }
