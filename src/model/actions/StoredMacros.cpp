@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "coding/Coding.h"
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
 
@@ -218,24 +219,6 @@ std::optional<char32_t> decodeAt(std::string_view text, std::size_t& i) {
     return code;
 }
 
-void encode(char32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 } // namespace
 
 std::string composeKanaMarks(std::string_view text) {
@@ -253,7 +236,7 @@ std::string composeKanaMarks(std::string_view text) {
     }
     std::string out;
     out.reserve(text.size());
-    for (char32_t code : codes) encode(code, out);
+    for (char32_t code : codes) appendUtf8(code, out);
     return out;
 }
 
