@@ -231,6 +231,43 @@ private slots:
         QGuiApplication::clipboard()->clear();
     }
 
+    // A configuration too large to be saved, deleted and brought back by undo, comes back with its
+    // edits, unsaved and marked (its row holds its last save); undoing the edit saves it.
+    void aDeletionUndoneBringsBackTheUnsavedEdits() {
+        Animations::Disabled still;
+        AppFixture f;
+        const Uuid id = f.seedConfigurations({planned(600'000)}).front();
+        KeyquiltApp& app = startOn(f, id);
+        const std::string lastSaved = *app.store().loadCoding(id);
+        QGuiApplication::clipboard()->setText(someJSON(600'000));
+        pasteInto(remapBox(app));
+        QTRY_VERIFY_WITH_TIMEOUT(app.autosave().isTooLarge(id), 10000);
+        QTRY_VERIFY(tooLargeAlert(app));
+        tooLargeAlert(app)->buttons().front()->click();
+        QTRY_VERIFY(!tooLargeAlert(app));
+
+        f.content().deleteConfiguration(id);
+        f.settle();
+        QVERIFY(!app.store().contains(id));
+        QVERIFY(!app.autosave().hasPendingSaves()); // the edits went with the deletion's step
+        QAction* undo = f.windowAction(QKeySequence::Undo);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Delete \"Big Plans\""));
+        undo->trigger();
+        f.settle();
+        QVERIFY(*app.store().loadCoding(id) == lastSaved);
+        QTRY_VERIFY_WITH_TIMEOUT(app.autosave().isTooLarge(id), 10000);
+        QVERIFY(!f.model().indexOf(id).data(ConfigurationListModel::SaveProblemRole).toString().isEmpty());
+        QVERIFY(*app.store().loadCoding(id) == lastSaved);
+        if (QMessageBox* alert = tooLargeAlert(app)) alert->buttons().front()->click();
+
+        QCOMPARE(bigTarget(*app.viewModel().configuration()).userJSONEContent().size(), std::size_t(600'000));
+        undo->trigger();
+        f.settle();
+        QTRY_VERIFY_WITH_TIMEOUT(!app.autosave().hasPendingSaves(), 10000);
+        QVERIFY(*app.store().loadCoding(id) == app.viewModel().configuration()->toJson(JsonForm::lossless).dump());
+        QGuiApplication::clipboard()->clear();
+    }
+
     // A row larger than the budget (an earlier version stored it) opens, and says so once; an edit
     // is not saved, the row is marked and kept as it was.
     void aRowOverTheBudgetOpensAndSaysSo() {
