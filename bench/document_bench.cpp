@@ -1,17 +1,28 @@
 // The whole rule document of the largest configuration (LargestConfiguration.h), against
 // nlohmann's parse of the same document. Budget: generating it at most 0.2x nlohmann's parse of it
-// into nlohmann::json (BM_RuleDocumentAgainstParse takes the ratio within one run).
+// into nlohmann::json, cold against cold, and linear in the keys (the last two benchmarks, in fresh
+// processes); the first two repeat the work in one process, warm, for profiling.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "FreshProcess.h"
 #include "LargestConfiguration.h"
 #include "QuietDiagnostics.h"
 #include "export/RuleDocument.h"
+#include "model/Diagnostics.h"
 
 using namespace kq;
 
@@ -44,29 +55,70 @@ static void BM_NlohmannParseOfLargestDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_NlohmannParseOfLargestDocument)->Unit(benchmark::kMillisecond);
 
-// Generation and parse next to each other in every iteration; the ratio's median (xParse) and its
-// quartiles. Budget: xParse <= 0.2.
+namespace {
+
+// Fresh processes (FreshProcess.h): the rule document of the largest configuration at a scale, and
+// nlohmann's parse of a file's bytes, each made ready before it is timed.
+const bool kRuleDocumentChild = bench::registerChild("rule-document", [](const std::vector<std::string>& arguments) {
+    setDiagnosticStream(nullptr);
+    auto configuration = bench::largestConfiguration(std::stoi(arguments.at(0)));
+    return std::function<void()>([configuration] {
+        const std::string document = keymapAndCombo_allApp(*configuration, kNow);
+        benchmark::DoNotOptimize(document.data());
+    });
+});
+const bool kParseFileChild = bench::registerChild("parse-file", [](const std::vector<std::string>& arguments) {
+    std::ifstream file(arguments.at(0), std::ios::binary);
+    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (bytes->empty()) throw std::runtime_error("no file " + arguments.at(0));
+    return std::function<void()>([bytes] {
+        auto parsed = nlohmann::json::parse(*bytes);
+        benchmark::DoNotOptimize(parsed);
+    });
+});
+
+} // namespace
+
+// Budget (DESIGN.md): the rule document of the largest configuration at most 0.2x nlohmann's parse
+// of it into nlohmann::json, cold against cold (xParse): generation and parse each in a fresh
+// process of their own, alternately, the ratio taken pair by pair; the median and its quartiles.
 static void BM_RuleDocumentAgainstParse(benchmark::State& state) {
     const QuietDiagnostics quiet;
-    auto configuration = bench::largestConfiguration();
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> ratios;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("keyquilt-document-" + std::to_string(getpid()) + ".json");
+    std::ofstream(file, std::ios::binary) << keymapAndCombo_allApp(*bench::largestConfiguration(), kNow);
+    std::vector<double> generated, parsed, ratios;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const std::string document = keymapAndCombo_allApp(*configuration, kNow);
-        const auto generated = Clock::now();
-        auto parsed = nlohmann::json::parse(document);
-        const auto done = Clock::now();
-        benchmark::DoNotOptimize(parsed);
-        ratios.push_back(std::chrono::duration<double>(generated - start).count() /
-                         std::chrono::duration<double>(done - generated).count());
+        generated.push_back(bench::childMs("rule-document", {"1"}));
+        parsed.push_back(bench::childMs("parse-file", {file.string()}));
+        if (generated.back() < 0 || parsed.back() < 0) {
+            state.SkipWithError("a child failed");
+            break;
+        }
+        ratios.push_back(generated.back() / parsed.back());
     }
-    std::sort(ratios.begin(), ratios.end());
-    const auto at = [&](double fraction) {
-        return ratios[static_cast<std::size_t>(fraction * static_cast<double>(ratios.size() - 1))];
-    };
-    state.counters["xParse"] = at(0.5); // budget: <= 0.2
-    state.counters["xParseQ1"] = at(0.25);
-    state.counters["xParseQ3"] = at(0.75);
+    std::filesystem::remove(file);
+    bench::reportSpread(state, "documentMs", generated);
+    bench::reportSpread(state, "parseMs", parsed);
+    bench::reportSpread(state, "xParse", ratios); // budget: <= 0.2
 }
 BENCHMARK(BM_RuleDocumentAgainstParse)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// Budget (DESIGN.md): the rule document linear in the keys: at 4x the keys (1,464 against 366) at
+// most 4.4x the 1x time, each in a fresh process, alternately (x4Time: the median of the pairs).
+static void BM_RuleDocumentGrowth(benchmark::State& state) {
+    std::vector<double> once, four, ratios;
+    for (auto _ : state) {
+        once.push_back(bench::childMs("rule-document", {"1"}));
+        four.push_back(bench::childMs("rule-document", {"4"}));
+        if (once.back() < 0 || four.back() < 0) {
+            state.SkipWithError("a child failed");
+            break;
+        }
+        ratios.push_back(four.back() / once.back());
+    }
+    bench::reportSpread(state, "x1Ms", once);
+    bench::reportSpread(state, "x4Ms", four);
+    bench::reportSpread(state, "x4Time", ratios); // budget: <= 4.4
+}
+BENCHMARK(BM_RuleDocumentGrowth)->Unit(benchmark::kMillisecond)->Iterations(11);

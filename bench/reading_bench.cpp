@@ -1,8 +1,10 @@
 // Reading configurations, side by side with nlohmann's parse of the same bytes in the same run:
 // opening the largest stored configuration (cold against cold), its growth with the number of keys,
 // reading and writing its file, and reading a file whose bulk lies in a member that nothing uses.
-// Ratios are taken per iteration, between runs made next to each other, and reported as their
-// median with the quartiles around it, so that a busy machine moves both sides of a ratio alike.
+// Times are taken in fresh processes (FreshProcess.h), each with what it reads made ready first
+// (the store opened, the file's bytes read), and ratios per iteration, between runs made next to
+// each other, reported as their median with the quartiles around it, so that a busy machine moves
+// both sides of a ratio alike.
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +19,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "FreshProcess.h"
 #include "LargestConfiguration.h"
 #include "QuietDiagnostics.h"
+#include "model/Diagnostics.h"
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
@@ -78,21 +85,6 @@ double peakMB(const std::function<void()>& work) {
     return peak;
 }
 
-// The median of `values` and its quartiles, as counters `name`, `name`Q1 and `name`Q3.
-void reportSpread(benchmark::State& state, const std::string& name, std::vector<double> values) {
-    if (values.empty()) return;
-    std::sort(values.begin(), values.end());
-    auto at = [&](double fraction) {
-        const double place = fraction * static_cast<double>(values.size() - 1);
-        const auto below = static_cast<std::size_t>(place);
-        const std::size_t above = std::min(below + 1, values.size() - 1);
-        return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
-    };
-    state.counters[name] = at(0.5);
-    state.counters[name + "Q1"] = at(0.25);
-    state.counters[name + "Q3"] = at(0.75);
-}
-
 class ScratchFolder {
 public:
     ScratchFolder() : path_(std::filesystem::temp_directory_path() / ("keyquilt-reading-" + std::to_string(getpid()))) {
@@ -116,126 +108,192 @@ namespace {
 // A store holding the largest configuration at each scale.
 class GrowthStore {
 public:
-    explicit GrowthStore(std::span<const int> scales) : store_(folder_.path() / "configurations.sqlite") {
+    explicit GrowthStore(std::span<const int> scales) : path_(folder_.path() / "configurations.sqlite") {
+        ConfigurationStore store(path_);
         for (const int scale : scales) {
             auto built = bench::largestConfiguration(scale);
             const std::string coding = ConfigurationLibrary::encode(*built);
-            store_.insert(built->id(), "Largest " + std::to_string(scale), coding);
+            store.insert(built->id(), "Largest " + std::to_string(scale), coding);
             ids_.push_back(built->id());
             sizes_.push_back(coding.size());
         }
     }
-    ConfigurationStore& store() { return store_; }
-    const Uuid& id(std::size_t at) const { return ids_[at]; }
     std::size_t size(std::size_t at) const { return sizes_[at]; }
 
-    // Opens the configuration as the window does: the library's list read, the row decoded.
-    void open(std::size_t at) {
-        ConfigurationLibrary library(store_);
-        library.reload();
-        if (!library.load(ids_[at]).configuration) std::abort();
+    // Opening configuration `at` as the window does (the library's list read, the row read and
+    // decoded, its key texts kept), in a fresh process with the store open.
+    double openMs(std::size_t at) const { return bench::childMs("open-stored", {path_.string(), ids_[at].text()}); }
+    // nlohmann's parse of the row's bytes, read from the store as opening reads them.
+    double parseMs(std::size_t at) const { return bench::childMs("parse-stored", {path_.string(), ids_[at].text()}); }
+    // The peak resident memory of the open, in this process.
+    double openPeakMB(std::size_t at) const {
+        ConfigurationStore store(path_);
+        return peakMB([&] {
+            ConfigurationLibrary library(store);
+            library.reload();
+            if (!library.load(ids_[at]).configuration) std::abort();
+        });
     }
-    void parse(std::size_t at) {
-        auto stored = store_.loadCoding(ids_[at]);
-        auto json = nlohmann::json::parse(*stored);
-        benchmark::DoNotOptimize(json);
+    double parsePeakMB(std::size_t at) const {
+        ConfigurationStore store(path_);
+        return peakMB([&] { benchmark::DoNotOptimize(nlohmann::json::parse(*store.loadCoding(ids_[at]))); });
     }
 
 private:
     ScratchFolder folder_;
-    ConfigurationStore store_;
+    std::filesystem::path path_;
     std::vector<Uuid> ids_;
     std::vector<std::size_t> sizes_;
 };
 
+// The children: the store is opened before the work is timed.
+struct StoredRow {
+    std::shared_ptr<ConfigurationStore> store;
+    Uuid id;
+    explicit StoredRow(const std::vector<std::string>& arguments)
+        : store(std::make_shared<ConfigurationStore>(arguments.at(0))), id(*Uuid::parse(arguments.at(1))) {
+        setDiagnosticStream(nullptr);
+    }
+};
+const bool kOpenStoredChild = bench::registerChild("open-stored", [](const std::vector<std::string>& arguments) {
+    const StoredRow row(arguments);
+    return std::function<void()>([row] {
+        ConfigurationLibrary library(*row.store);
+        library.reload();
+        if (!library.load(row.id).configuration) throw std::runtime_error("the configuration did not open");
+    });
+});
+const bool kParseStoredChild = bench::registerChild("parse-stored", [](const std::vector<std::string>& arguments) {
+    const StoredRow row(arguments);
+    return std::function<void()>([row] {
+        auto stored = row.store->loadCoding(row.id);
+        if (!stored) throw std::runtime_error("no row");
+        auto json = nlohmann::json::parse(*stored);
+        benchmark::DoNotOptimize(json);
+    });
+});
+
+// A file's bytes, read before the work is timed.
+std::shared_ptr<const std::string> fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (bytes->empty()) throw std::runtime_error("no file " + path);
+    return bytes;
+}
+const bool kDecodeEncodeChild = bench::registerChild("decode-encode", [](const std::vector<std::string>& arguments) {
+    setDiagnosticStream(nullptr);
+    auto text = fileBytes(arguments.at(0));
+    return std::function<void()>([text] {
+        const auto read = decodeConfigurationFile(*text);
+        if (!read) throw std::runtime_error("the file did not decode");
+        const auto written = encodeConfigurationFile(*read.configuration);
+        benchmark::DoNotOptimize(written.bytes.data());
+    });
+});
+const bool kParseDumpChild = bench::registerChild("parse-dump", [](const std::vector<std::string>& arguments) {
+    auto text = fileBytes(arguments.at(0));
+    return std::function<void()>([text] {
+        const std::string written = nlohmann::json::parse(*text).dump();
+        benchmark::DoNotOptimize(written.data());
+    });
+});
+
 } // namespace
 
-// Budget: opening the largest configuration from the store (its row read, decoded, its key texts
-// kept) at most 1.0x nlohmann's parse of the row's bytes into nlohmann::json, both cold (xParse).
+// Budget (DESIGN.md): opening the largest configuration from the store (its row read, decoded, its
+// key texts kept) at most 0.7x nlohmann's parse of the row's bytes into nlohmann::json, cold
+// against cold (xParse): each in a fresh process with the store open, alternately.
 static void BM_OpenLargestFromStore(benchmark::State& state) {
     QuietDiagnostics quiet;
     constexpr std::array kScales{1};
-    GrowthStore stores(kScales);
+    const GrowthStore stores(kScales);
     std::vector<double> open, parse, ratio;
     for (auto _ : state) {
-        open.push_back(coldMs([&] { stores.open(0); }));
-        parse.push_back(coldMs([&] { stores.parse(0); }));
+        open.push_back(stores.openMs(0));
+        parse.push_back(stores.parseMs(0));
+        if (open.back() < 0 || parse.back() < 0) {
+            state.SkipWithError("a child failed");
+            return;
+        }
         ratio.push_back(open.back() / parse.back());
     }
     state.counters["storedMB"] = static_cast<double>(stores.size(0)) / 1e6;
-    reportSpread(state, "openMs", open);
-    reportSpread(state, "parseMs", parse);
-    reportSpread(state, "xParse", ratio); // budget: <= 1.0
-    state.counters["openPeakMiB"] = peakMB([&] { stores.open(0); });
-    state.counters["parsePeakMiB"] = peakMB([&] { stores.parse(0); });
+    bench::reportSpread(state, "openMs", open);
+    bench::reportSpread(state, "parseMs", parse);
+    bench::reportSpread(state, "xParse", ratio); // budget: <= 0.7
+    state.counters["openPeakMiB"] = stores.openPeakMB(0);
+    state.counters["parsePeakMiB"] = stores.parsePeakMB(0);
 }
-BENCHMARK(BM_OpenLargestFromStore)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_OpenLargestFromStore)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // Budget: time and memory of the open linear in the configuration's size: at 2x and 4x the keys
 // (exactly 732 and 1,464 keys against 366) at most 2.2x and 4.4x the 1x figures. The three opens
-// of an iteration run next to each other, in an order that turns from one iteration to the next,
-// and the ratios are taken within the iteration.
+// of an iteration run next to each other, each in a fresh process, in an order that turns from
+// one iteration to the next, and the ratios are taken within the iteration.
 static void BM_OpenGrowth(benchmark::State& state) {
     QuietDiagnostics quiet;
     constexpr std::array kScales{1, 2, 4};
-    GrowthStore stores(kScales);
+    const GrowthStore stores(kScales);
     std::array<double, kScales.size()> ms{};
     std::vector<double> x2, x4;
     std::size_t first = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < kScales.size(); ++i) {
             const std::size_t at = (first + i) % kScales.size();
-            ms[at] = coldMs([&] { stores.open(at); });
+            ms[at] = stores.openMs(at);
         }
         first = (first + 1) % kScales.size();
+        if (*std::min_element(ms.begin(), ms.end()) < 0) {
+            state.SkipWithError("a child failed");
+            return;
+        }
         x2.push_back(ms[1] / ms[0]);
         x4.push_back(ms[2] / ms[0]);
     }
     state.counters["storedMB1x"] = static_cast<double>(stores.size(0)) / 1e6;
     state.counters["storedMB4x"] = static_cast<double>(stores.size(2)) / 1e6;
-    reportSpread(state, "x2Time", x2); // budget: <= 2.2
-    reportSpread(state, "x4Time", x4); // budget: <= 4.4
+    bench::reportSpread(state, "x2Time", x2); // budget: <= 2.2
+    bench::reportSpread(state, "x4Time", x4); // budget: <= 4.4
     std::array<double, kScales.size()> peak{};
-    for (std::size_t at = 0; at < kScales.size(); ++at) peak[at] = peakMB([&] { stores.open(at); });
+    for (std::size_t at = 0; at < kScales.size(); ++at) peak[at] = stores.openPeakMB(at);
     state.counters["peakMiB1x"] = peak[0];
     state.counters["x2Peak"] = peak[1] / peak[0]; // budget: <= 2.2
     state.counters["x4Peak"] = peak[2] / peak[0]; // budget: <= 4.4
 }
 BENCHMARK(BM_OpenGrowth)->Unit(benchmark::kMillisecond)->Iterations(9);
 
-// Budget: reading the largest configuration file and writing it again with the application's own
-// coding (decodeConfigurationFile, encodeConfigurationFile) at most 1.2x nlohmann's parse and dump
-// of the same bytes into nlohmann::json, at 1x and 4x the keys (xParseDump).
+// Budget (DESIGN.md): reading the largest configuration file and writing it again with the
+// application's own coding (decodeConfigurationFile, encodeConfigurationFile) at most 1.2x
+// nlohmann's parse and dump of the same bytes into nlohmann::json, at 1x and 4x the keys
+// (xParseDump), each in a fresh process with the file's bytes read, alternately.
 static void BM_FileDecodeEncodeAgainstParseDump(benchmark::State& state) {
     QuietDiagnostics quiet;
+    ScratchFolder folder;
+    const std::filesystem::path file = folder.path() / "largest.json";
     const std::string text = bench::largestConfiguration(static_cast<int>(state.range(0)))->toJson().dump();
-    auto ours = [&] {
-        const auto read = decodeConfigurationFile(text);
-        if (!read) std::abort();
-        const auto written = encodeConfigurationFile(*read.configuration);
-        benchmark::DoNotOptimize(written.bytes.data());
-    };
-    auto reference = [&] {
-        const std::string written = nlohmann::json::parse(text).dump();
-        benchmark::DoNotOptimize(written.data());
-    };
+    std::ofstream(file, std::ios::binary) << text;
     std::vector<double> oursMs, referenceMs, ratio;
     for (auto _ : state) {
-        oursMs.push_back(coldMs(ours));
-        referenceMs.push_back(coldMs(reference));
+        oursMs.push_back(bench::childMs("decode-encode", {file.string()}));
+        referenceMs.push_back(bench::childMs("parse-dump", {file.string()}));
+        if (oursMs.back() < 0 || referenceMs.back() < 0) {
+            state.SkipWithError("a child failed");
+            return;
+        }
         ratio.push_back(oursMs.back() / referenceMs.back());
     }
     state.counters["fileMB"] = static_cast<double>(text.size()) / 1e6;
-    reportSpread(state, "decodeEncodeMs", oursMs);
-    reportSpread(state, "parseDumpMs", referenceMs);
-    reportSpread(state, "xParseDump", ratio); // budget: <= 1.2
+    bench::reportSpread(state, "decodeEncodeMs", oursMs);
+    bench::reportSpread(state, "parseDumpMs", referenceMs);
+    bench::reportSpread(state, "xParseDump", ratio); // budget: <= 1.2
 }
 BENCHMARK(BM_FileDecodeEncodeAgainstParseDump)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// Budget: any file at most 3x its size in peak resident memory (xFile). Here a 60 MiB file whose
-// bulk is one member that nothing reads (the first argument: at the top level, in the selection,
-// in a combo or in a macro step) and is one string, an array of empty objects or an object of
-// many members (the second argument). Its time is shown beside nlohmann's parse of the same bytes.
+// Budget: any file at most 3x its size in peak resident memory (xFile), the file's own bytes
+// counted. Here a 60 MiB file whose bulk is one member that nothing reads (the first argument: at
+// the top level, in the selection, in a combo or in a macro step) and is one string, an array of
+// empty objects or an object of many members (the second argument). Its time is shown beside
+// nlohmann's parse of the same bytes, both in this process (the file is made here).
 static void BM_ReadFileWithUnusedBulk(benchmark::State& state) {
     QuietDiagnostics quiet;
     Json json = bench::largestConfiguration()->toJson();
@@ -300,10 +358,11 @@ static void BM_ReadFileWithUnusedBulk(benchmark::State& state) {
     const double fileMB = static_cast<double>(text.size()) / (1024.0 * 1024.0);
     state.SetLabel(std::string(place) + ", " + kind);
     state.counters["fileMiB"] = fileMB;
-    reportSpread(state, "readMs", oursMs);
-    reportSpread(state, "parseMs", referenceMs);
-    reportSpread(state, "xParse", ratio);
-    const double peak = peakMB(ours);
+    bench::reportSpread(state, "readMs", oursMs);
+    bench::reportSpread(state, "parseMs", referenceMs);
+    bench::reportSpread(state, "xParse", ratio);
+    // The file's own bytes are in memory while it is read: they count with what the read adds.
+    const double peak = peakMB(ours) + fileMB;
     state.counters["readPeakMiB"] = peak;
     state.counters["xFile"] = peak / fileMB; // budget: <= 3
 }
@@ -311,3 +370,26 @@ BENCHMARK(BM_ReadFileWithUnusedBulk)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Budget: any file at most 3x its size in peak resident memory (xFile), the file's own bytes
+// counted, refused files included. Here 60 MiB of nesting, refused at the reader's depth limit:
+// finding the place of the refusal reads on through the file, and keeps nothing per level.
+static void BM_RefuseDeepNesting(benchmark::State& state) {
+    QuietDiagnostics quiet;
+    const std::string text(60u * 1024u * 1024u, '[');
+    auto ours = [&] {
+        if (decodeConfigurationFile(text)) std::abort();
+    };
+    std::vector<double> oursMs;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ours();
+        oursMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double fileMB = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    bench::reportSpread(state, "refuseMs", oursMs);
+    const double peak = peakMB(ours) + fileMB;
+    state.counters["refusePeakMiB"] = peak;
+    state.counters["xFile"] = peak / fileMB; // budget: <= 3
+}
+BENCHMARK(BM_RefuseDeepNesting)->Unit(benchmark::kMillisecond)->Iterations(3);

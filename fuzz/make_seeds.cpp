@@ -5,6 +5,7 @@
 // their stored (lossless) codings and the drag payloads of their items. Seeds are made rather
 // than kept in the repository, so they follow the coding as it changes.
 
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "model/document/ToDetailForEachCondition.h"
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationLibrary.h"
+#include "store/ConfigurationStore.h"
 #include "StoreLoadLimits.h"
 
 namespace fs = std::filesystem;
@@ -168,7 +170,7 @@ int main(int argc, char** argv) {
     const fs::path data = argv[1];
     const fs::path out = argv[2];
     try {
-        for (const char* target : {"configuration_file", "zip_reader", "store_row", "store_load", "drag_payload"})
+        for (const char* target : {"configuration_file", "zip_reader", "store_row", "store_load", "store_file", "drag_payload"})
             fs::create_directories(out / target);
 
         // A small configuration, so that most seeds are quick to run.
@@ -207,6 +209,32 @@ int main(int argc, char** argv) {
         // counts and lengths run out.
         for (const auto& [name, bytes] : atTheLimits(ConfigurationLibrary::encode(*small)))
             writeFile(out / "store_load" / (name + ".json"), bytes);
+
+        // A store file holding the small configuration, in small pages, as one file (no log beside
+        // it); a refused one is where the reading of damaged stores starts.
+        {
+            const fs::path scratch = out / "store_file" / "scratch";
+            fs::create_directories(scratch);
+            const fs::path store = scratch / "configurations.sqlite";
+            sqlite3* db = nullptr;
+            sqlite3_open(store.c_str(), &db);
+            sqlite3_exec(db, "PRAGMA page_size = 512; CREATE TABLE t (x); DROP TABLE t", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            {
+                ConfigurationStore configurations(store);
+                configurations.insert(Uuid::random(), "fuzz", ConfigurationLibrary::encode(*small));
+            }
+            sqlite3_open(store.c_str(), &db);
+            sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            const std::string whole = readFile(store);
+            writeFile(out / "store_file" / "store.sqlite", whole);
+            // The same with its header damaged, which refuses it.
+            std::string damaged = whole;
+            for (std::size_t i = 0; i < 24 && i < damaged.size(); ++i) damaged[i] = '\xA5';
+            writeFile(out / "store_file" / "damaged_header.sqlite", damaged);
+            fs::remove_all(scratch);
+        }
 
         int n = 0;
         for (const std::string& payload : dragPayloads(keys))

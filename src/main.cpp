@@ -4,15 +4,18 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/KeyquiltApp.h"
+#include "app/MainWindow.h"
 #include "app/QuitOnSignals.h"
 #include "app/support/Alert.h"
 #include "app/support/AppResources.h"
 #include "app/support/ApplicationSetUp.h"
-#include "app/support/StoreLock.h"
+#include "app/support/StoreOpening.h"
 #include "app/support/WindowSettings.h"
 #include "store/ConfigurationStore.h"
+#include "store/StoreLock.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -24,30 +27,29 @@ int main(int argc, char* argv[]) {
 
     const std::filesystem::path storePath = kq::KeyquiltApp::defaultStorePath();
     const QString shownPath = QFile::decodeName(QByteArray::fromStdString(storePath.string()));
+    // Another Keyquilt on the store, or a store that refuses and the user chose to quit: the
+    // alert said why.
+    std::optional<kq::StartedStore> started = kq::openStoreAtStart(storePath);
+    if (!started) return 1;
     std::unique_ptr<kq::KeyquiltApp> keyquilt;
-    std::unique_ptr<QMessageBox> refusal;
     try {
         kq::KeyquiltApp::Options options;
         options.storePath = storePath;
         options.views = kq::HostedViews::standard();
         options.settingsPath = kq::WindowSettings::defaultPath();
-        keyquilt = std::make_unique<kq::KeyquiltApp>(std::move(options));
-    } catch (const kq::StoreInUse& error) {
-        // Another Keyquilt keeps the store: say so and stop without touching it.
-        std::cerr << error.what() << std::endl;
-        refusal.reset(kq::makeAlreadyRunningAlert(shownPath));
+        keyquilt = std::make_unique<kq::KeyquiltApp>(std::move(options), std::move(started->lock), std::move(started->store));
     } catch (const kq::StoreError& error) {
         // Without its store Keyquilt would lose every edit: say why and stop, leaving the file as it is.
         std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
-        refusal.reset(kq::makeStoreErrorAlert(shownPath, error));
-    }
-    if (refusal) {
+        const std::unique_ptr<QMessageBox> refusal(kq::makeStoreErrorAlert(shownPath, error));
         refusal->exec();
         return 1;
     }
     // A stop saves once more; what still cannot be saved is named on standard error.
     keyquilt->followStopRequests(quitOnSignals);
     keyquilt->show();
+    // What was done with a store that refused, over the window.
+    kq::showStartReport(&keyquilt->window(), *started);
     const int status = QApplication::exec();
     return keyquilt->stoppedWithUnsavedEdits() ? 1 : status;
 }

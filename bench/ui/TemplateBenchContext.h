@@ -9,13 +9,13 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
 #include "platform/FileDialogs.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq::bench {
 

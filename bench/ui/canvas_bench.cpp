@@ -14,9 +14,6 @@
 #include <vector>
 
 #include "../LargestConfiguration.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
 #include "model/actions/WithModifier.h"
@@ -27,6 +24,9 @@
 #include "platform/Animations.h"
 #include "platform/FileDialogs.h"
 #include "views/canvas/AllDeviceView.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

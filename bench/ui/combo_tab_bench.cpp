@@ -1,6 +1,7 @@
 // The combo tab on the largest configuration, with 40 combos in the shown list: the first paint
-// of the combo list and of the combo inspector (part of the tab switch's 50 ms), and one edit (a
-// key added to the selected combo) with the repaint of both (a frame, 16 ms).
+// of the combo list and of the combo inspector (part of switching editor tab, which DESIGN.md gives
+// 25 ms, the first visit included), and one edit (a key added to the selected combo) with the
+// repaint of both (DESIGN.md: the repaint an edit causes ≤ 8 ms, half a frame).
 
 #include <benchmark/benchmark.h>
 
@@ -8,9 +9,6 @@
 
 #include "../LargestConfiguration.h"
 #include "../QuietDiagnostics.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/Combo.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
@@ -20,6 +18,9 @@
 #include "platform/FileDialogs.h"
 #include "views/combos/ComboListView.h"
 #include "views/sidebar/SidebarView_Combo.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

@@ -10,9 +10,6 @@
 
 #include <memory>
 
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
@@ -20,6 +17,9 @@
 #include "platform/DragPayload.h"
 #include "platform/FileDialogs.h"
 #include "views/canvas/KeyboardKeyView.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

@@ -1,6 +1,6 @@
 // The drawn keyboards of the palette panel: a change of region lays the target keyboard out anew
 // and repaints it, and showing the source keyboard builds a full-size layout and paints it. Both
-// are a switch of palette, with 50 ms for all of it.
+// are part of a switch of palette, which DESIGN.md gives 25 ms for all of it.
 
 #include <benchmark/benchmark.h>
 

@@ -19,13 +19,13 @@
 #include "../LargestConfiguration.h"
 #include "app/ConfigurationView.h"
 #include "app/HostedViews.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
 #include "platform/Animations.h"
 #include "platform/FileDialogs.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

@@ -1,10 +1,10 @@
 // The keycap painter alone: a whole largest keyboard of 366 keycaps with the remap tab's legends
 // (tap label with a modifier block, corner source legend, two layer-overview slots), one of them
 // selected with its glow, into a canvas-sized image. The same keycaps every time, so every cache
-// of the painter answers: this is the painter's floor. What a user meets, the drawn keyboard
-// repainted after its legends change, is BM_RepaintDrawnKeyboardAfterLegendChange
-// (canvas_bench.cpp). Budget (DESIGN.md): after one edit on the largest configuration, the
-// repaint it causes ≤ 8 ms (half a frame).
+// of the painter answers: no budget of DESIGN.md is measured here, it shows what the painter
+// itself costs. What a user meets, the drawn keyboard repainted after its legends change, is
+// BM_RepaintDrawnKeyboardAfterLegendChange (canvas_bench.cpp), whose budget (DESIGN.md) is the
+// repaint an edit on the largest configuration causes: ≤ 8 ms (half a frame).
 
 #include <benchmark/benchmark.h>
 

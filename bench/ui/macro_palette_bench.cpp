@@ -11,9 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
+#include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
@@ -22,6 +20,9 @@
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/macros/core/MacroStepEdits.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 
@@ -87,6 +88,8 @@ static void BM_InsertStepAndRepaint(benchmark::State& state) {
     SelectedMacro_ToDetail_macrosView view(bench.context);
     view.resize(1100, 1200);
     QImage image(1100, 1200, QImage::Format_ARGB32_Premultiplied);
+    // Each insertion and deletion prints its line: said once each with its count, at the end.
+    const DiagnosticBatch lines;
     for (auto _ : state) {
         const auto steps = bench.macro->toDetailCollection()->collection();
         insertStepAfter(*bench.configuration, steps[steps.size() / 2]->id());

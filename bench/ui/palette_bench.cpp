@@ -11,9 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
@@ -21,6 +18,9 @@
 #include "platform/FileDialogs.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/SourcePalettes.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 #include "TemplateBenchContext.h"
 

@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "../LargestConfiguration.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "app/support/UndoBridge.h"
 #include "model/actions/ToDetail.h"
 #include "recorder/qt/KeyboardMonitor.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

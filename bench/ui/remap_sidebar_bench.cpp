@@ -1,6 +1,7 @@
 // The remap inspector on the largest configuration: showing a selected key's target (the first
-// paint of the remap tab's sidebar is part of the tab's 100 ms), and one edit (tap/hold switched
-// on or off) with the repaint it causes, which has a frame (16 ms).
+// paint of the remap tab's sidebar is part of switching to the tab, which DESIGN.md gives 25 ms,
+// the first visit included), and one edit (tap/hold switched on or off) with the repaint it causes
+// (DESIGN.md: ≤ 8 ms, half a frame).
 
 #include <benchmark/benchmark.h>
 
@@ -10,9 +11,6 @@
 #include "../LargestConfiguration.h"
 #include "../QuietDiagnostics.h"
 #include "TemplateBenchContext.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
 #include "platform/Animations.h"
@@ -20,6 +18,9 @@
 #include "views/sidebar/SidebarView_Remap.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

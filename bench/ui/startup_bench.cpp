@@ -16,8 +16,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -27,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +44,6 @@
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"
 #include "app/SidebarView.h"
-#include "app/ViewModel.h"
 #include "app/support/ApplicationSetUp.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
@@ -58,6 +56,7 @@
 #include "platform/SlideTransition.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 
@@ -258,41 +257,66 @@ const char* tabName(SelectedTab tab) {
 
 } // namespace
 
-// Start-up of a fresh process over an empty store up to the window's first paint, against a fresh
-// process that shows a minimal Qt Widgets window, measured alternately in the same run. Each child
-// reports the time from entering main() to its first paint. Budget: xMinimalWindow <= 1.3.
+// Milliseconds of a whole process of `program` (no arguments), from before it is started to after
+// it ended, with the module preloaded that ends it at its first frame (bench/startup/): the loading
+// of its libraries counts. `home` is its own HOME and XDG folders (an empty store, at a first
+// start). On an X server when DISPLAY is set, else offscreen. -1 when it failed.
+static double wholeProcessMs(const char* program, const std::filesystem::path& home) {
+    std::filesystem::create_directories(home);
+    std::fflush(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        setenv("LD_PRELOAD", KEYQUILT_FIRST_FRAME_EXIT, 1);
+        setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 1);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    const auto stop = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+// Start-up of Keyquilt (the real executable) over an empty store up to its first frame, against a
+// minimal Qt Widgets window (bench/startup/minimal_window.cpp), each a whole fresh process,
+// alternately, timed from outside (wholeProcessMs). Budget (DESIGN.md): xMinimalWindow <= 1.3 as
+// whole processes on an X server: run with DISPLAY set (bench/startup/startup_ratio.py does the
+// same from a shell). The medians of each, and the ratio of the medians.
 static void BM_StartEmptyStoreToFirstPaint(benchmark::State& state) {
     QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString();
-    auto child = [&](const char* what) {
-        const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --start-child=" + what + " " + folder;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return -1.0;
-        double ms = -1;
-        if (std::fscanf(pipe, "%lf", &ms) != 1) ms = -1;
-        pclose(pipe);
-        return ms;
-    };
-    double startMs = 0, referenceMs = 0;
+    const std::filesystem::path folder = dir.path().toStdString();
+    std::vector<double> app, reference;
+    int run = 0;
     for (auto _ : state) {
-        const double app = child("keyquilt");
+        const double ours = wholeProcessMs(KEYQUILT_APP, folder / std::to_string(run++));
         state.PauseTiming();
-        const double reference = child("minimal");
+        const double minimal = wholeProcessMs(KEYQUILT_MINIMAL_WINDOW, folder / "minimal");
         state.ResumeTiming();
-        if (app < 0 || reference < 0) {
-            state.SkipWithError("a child did not paint");
-            break;
+        if (ours < 0 || minimal < 0) {
+            state.SkipWithError("a process did not paint its window");
+            return;
         }
-        startMs += app;
-        referenceMs += reference;
-        state.SetIterationTime(app / 1000.0);
+        app.push_back(ours);
+        reference.push_back(minimal);
+        state.SetIterationTime(ours / 1000.0);
     }
-    if (state.iterations() == 0 || referenceMs <= 0) return;
-    state.counters["startMs"] = startMs / double(state.iterations());
-    state.counters["minimalWindowMs"] = referenceMs / double(state.iterations());
-    state.counters["xMinimalWindow"] = startMs / referenceMs; // budget: <= 1.3
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    state.SetLabel(std::getenv("DISPLAY") ? "X server" : "offscreen");
+    state.counters["startMs"] = median(app);
+    state.counters["minimalWindowMs"] = median(reference);
+    state.counters["xMinimalWindow"] = median(app) / median(reference); // budget: <= 1.3
 }
-BENCHMARK(BM_StartEmptyStoreToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartEmptyStoreToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // The real window over a store holding the 221-key start template in its remap tab: a click on
 // its row in the list up to the first paint of the editor around it. Budget: 50 ms.
@@ -380,8 +404,9 @@ BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Selecting the largest configuration in the shown window, in a fresh process each time: its row
 // read from the store, decoded, and the editor frame laid out around it up to its first paint,
 // with every cache cold. Against it, alternately, nlohmann's parse of the row's bytes as read
-// from the store, also in a fresh process. Budget (DESIGN.md): open the largest configuration from
-// the store ≤ 1.0 × nlohmann's parse of its stored bytes (cold against cold), ≤ 100 MB resident
+// from the store, also in a fresh process; on both sides the store is open before the clock
+// starts. Budget (DESIGN.md): open the largest configuration from
+// the store ≤ 0.7 × nlohmann's parse of its stored bytes (cold against cold), ≤ 100 MB resident
 // with it open (its remap tab shown, measured in that process alone, after a person's pause in
 // which the window does its idle work). Also reported: the resident memory once the decoded
 // configuration reached the window, before any view of it was made (what the model and the store
@@ -419,7 +444,7 @@ static void BM_OpenLargest(benchmark::State& state) {
     state.counters["storedMB"] = storedMB;
     state.counters["parseMs"] = parseMs / n;
     state.counters["readAndDecodeMs"] = loadedMs / n;
-    state.counters["xParse"] = openedMs / parseMs; // budget: <= 1.0
+    state.counters["xParse"] = openedMs / parseMs; // budget: <= 0.7
     state.counters["residentBeforeMB"] = residentBefore;
     state.counters["residentDecodedMB"] = residentDecoded;
     state.counters["residentMB"] = resident; // budget: <= 100 (the most of any run)
@@ -434,8 +459,9 @@ BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 // the other three from there, so every tab is met first from each of the others. Reported: the
 // mean first visit of each tab and the worst of all, and the resident memory with the remap tab
 // open and after all four tabs were visited. Budget (DESIGN.md): switching editor tab ≤ 25 ms,
-// the first visit included; ≤ 100 MB resident with the largest configuration open (remap tab), and
-// ≤ 125 MB once every tab was visited. The views slide as on screen: timed up to the switch's
+// the first visit included; ≤ 100 MB resident with the largest configuration open (remap tab).
+// The resident memory once every tab was visited is shown beside it (DESIGN.md sets it no budget).
+// The views slide as on screen: timed up to the switch's
 // first frame, the one in which the tab's views are made and laid out.
 static void BM_FirstEditorTabVisit(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
@@ -474,7 +500,7 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
     }
     state.counters["worstFirstMs"] = worst;          // budget: <= 25
     state.counters["remapResidentMB"] = remapResident; // budget: <= 100
-    state.counters["allTabsResidentMB"] = allResident; // budget: <= 125
+    state.counters["allTabsResidentMB"] = allResident;
 }
 BENCHMARK(BM_FirstEditorTabVisit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -511,36 +537,6 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_ClickTabRightAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// A child of BM_StartEmptyStoreToFirstPaint: starts Keyquilt over an empty store in `folder`, or a
-// minimal Qt Widgets window, and prints the milliseconds from entering main() to the first paint.
-int startChild(const std::string& what, const std::string& folder, int argc, char** argv) {
-    QElapsedTimer clock;
-    clock.start();
-    QApplication application(argc, argv);
-    PaintWatch watch;
-    double ms = -1;
-    if (what == "minimal") {
-        QMainWindow window;
-        auto* label = new QLabel(QStringLiteral("Keyquilt"));
-        window.setCentralWidget(label);
-        window.resize(1280, 800);
-        label->installEventFilter(&watch);
-        window.show();
-        if (waitFor(watch.painted)) ms = double(clock.nsecsElapsed()) / 1e6;
-    } else {
-        // As Keyquilt's main() does.
-        const FontListReader fonts;
-        setUpApplication();
-        KeyquiltApp app(standardOptions(std::filesystem::path(folder) / "configurations.sqlite"));
-        app.window().installEventFilter(&watch);
-        app.show();
-        if (waitFor(watch.painted)) ms = double(clock.nsecsElapsed()) / 1e6;
-    }
-    std::printf("%f\n", ms);
-    std::fflush(stdout);
-    return ms < 0 ? 1 : 0;
-}
-
 // A child of BM_OpenLargest: opens configuration `id` of `store` in the shown window and prints the
 // milliseconds up to the editor's first paint, those up to the decoded configuration reaching the
 // view model, the resident memory before and after (settled) and at the peak, in MB, the resident
@@ -567,12 +563,15 @@ int openChild(const std::filesystem::path& store, const Uuid& id, int argc, char
     return 0;
 }
 
-// A child of BM_OpenLargest: reads the row of `id` from `store` as opening reads it and parses its
-// bytes with nlohmann::json; prints the milliseconds and the bytes' size in MB.
+// A child of BM_OpenLargest: opens `store`, then reads the row of `id` as opening reads it and
+// parses its bytes with nlohmann::json; prints the milliseconds of the read and the parse, and the
+// bytes' size in MB.
 int parseChild(const std::filesystem::path& store, const Uuid& id) {
+    // Opened before the clock starts, as the window's store is open before a configuration is.
+    const ConfigurationStore opened(store);
     QElapsedTimer clock;
     clock.start();
-    const auto stored = ConfigurationStore(store).loadCoding(id);
+    const auto stored = opened.loadCoding(id);
     if (!stored) return 1;
     auto json = nlohmann::json::parse(*stored);
     benchmark::DoNotOptimize(json);
@@ -719,7 +718,7 @@ int main(int argc, char** argv) {
             if (what == "visit") return visitChild(argv[2], *id, childArgc, argv);
             return parseChild(argv[2], *id);
         }
-        return startChild(what, argv[2], childArgc, argv);
+        return 1;
     }
     // Before anything else of the process is built: the store is written by a child.
     TwentyConfigurations fixture;

@@ -11,9 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
@@ -22,6 +19,9 @@
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/core/TargetKeyActions.h"
 #include "views/palettes/core/TargetPaletteTables.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 #include "TemplateBenchContext.h"
 

@@ -17,9 +17,6 @@
 #include "../QuietDiagnostics.h"
 #include "app/ConfigurationView.h"
 #include "app/HostedViews.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/ToDetail_multi.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
@@ -34,6 +31,9 @@
 #include "platform/Animations.h"
 #include "views/widgets/PopoverFrame.h"
 #include "platform/SlideTransition.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

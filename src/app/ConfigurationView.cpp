@@ -9,8 +9,6 @@
 #include <QVBoxLayout>
 
 #include "app/IntroductionView.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "app/support/SheetParts.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
@@ -20,6 +18,8 @@
 #include "platform/SlideTransition.h"
 #include "platform/SymbolImage.h"
 #include "platform/WorkAhead.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 #include <functional>
 

@@ -23,8 +23,8 @@
 #include <optional>
 
 #include "app/HostedViews.h"
-#include "app/ViewContext.h"
 #include "model/document/SelectedTab.h"
+#include "viewstate/ViewContext.h"
 
 // The editor frame's slots, in the order they sit within their rows; adding a pane to the frame
 // is one line here (and its factory in HostedViews):

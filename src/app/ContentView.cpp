@@ -20,7 +20,6 @@
 
 #include "app/ConfigurationView.h"
 #include "app/SidebarView.h"
-#include "app/ViewModel.h"
 #include "app/exporting/ConfigurationFiles.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListModel.h"
@@ -30,7 +29,6 @@
 #include "app/support/Alert.h"
 #include "app/support/AppResources.h"
 #include "app/support/DisplayText.h"
-#include "app/support/ModelWatcher.h"
 #include "app/support/SheetParts.h"
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
@@ -43,6 +41,8 @@
 #include "platform/FileDialogs.h"
 #include "platform/SymbolImage.h"
 #include "store/ConfigurationStore.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq {
 namespace {
@@ -437,6 +437,7 @@ void ContentView::shareConfiguration() {
 
 bool ContentView::openLink(const QUrl& url) { return desktop_.openUrl(url); }
 
-void ContentView::showAlert(const QString& message) { alert_.show(this, message); }
+// Every message of this alert tells of something that failed: the warning icon.
+void ContentView::showAlert(const QString& message) { alert_.showFailure(this, alert_.title(), message); }
 
 } // namespace kq

@@ -17,10 +17,10 @@
 
 #include "app/HostedViews.h"
 #include "app/support/Alert.h"
-#include "app/ViewContext.h"
 #include "model/Uuid.h"
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationLibrary.h"
+#include "viewstate/ViewContext.h"
 
 class QAction;
 class QThread;

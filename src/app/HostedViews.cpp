@@ -7,9 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/PlaceholderPane.h"
 #include "app/support/SheetParts.h"
 #include "platform/SymbolImage.h"
+#include "views/widgets/PlaceholderPane.h"
 
 namespace kq {
 

@@ -10,7 +10,7 @@
 // for example); the frame deletes it when it leaves. Panes read the current configuration from
 // the view model and follow ViewModel::configurationChanged themselves.
 //
-// placeholders() is defined here; standard() in src/views/StandardViews.cpp, the one place where
+// placeholders() is defined here; standard() in src/app/StandardViews.cpp, the one place where
 // real views are plugged in.
 
 #include <QString>
@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewContext.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "keycodes/KeycodeRegion.h"
 #include "store/StoredConfiguration.h"
+#include "viewstate/ViewContext.h"
 
 class QDialog;
 class QStyle;

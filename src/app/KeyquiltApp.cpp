@@ -19,7 +19,6 @@
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
 #include "app/QuitOnSignals.h"
-#include "app/ViewModel.h"
 #include "app/exporting/ConfigurationFiles.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListModel.h"
@@ -27,8 +26,7 @@
 #include "app/support/Alert.h"
 #include "app/support/Autosave.h"
 #include "app/support/DisplayText.h"
-#include "app/support/ModelWatcher.h"
-#include "app/support/StoreLock.h"
+#include "store/StoreLock.h"
 #include "app/support/UndoBridge.h"
 #include "app/support/WindowSettings.h"
 #include "model/Diagnostics.h"
@@ -38,6 +36,8 @@
 #include "platform/FileDialogs.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq {
 
@@ -63,13 +63,18 @@ std::filesystem::path KeyquiltApp::defaultStorePath() {
     return std::filesystem::path(QFile::encodeName(folder).toStdString()) / "configurations.sqlite";
 }
 
-KeyquiltApp::KeyquiltApp(Options options) : options_(std::move(options)) {
-    std::error_code ignored; // a folder that cannot be made shows up as a store that cannot open
-    std::filesystem::create_directories(options_.storePath.parent_path(), ignored);
-    // Before the store is opened at all: a second Keyquilt leaves it alone.
-    lock_ = std::make_unique<StoreLock>(options_.storePath);
-    lock_->acquire();
-    store_ = std::make_unique<ConfigurationStore>(options_.storePath);
+KeyquiltApp::KeyquiltApp(Options options) : KeyquiltApp(std::move(options), nullptr, nullptr) {}
+
+KeyquiltApp::KeyquiltApp(Options options, std::unique_ptr<StoreLock> lock, std::unique_ptr<ConfigurationStore> store)
+    : options_(std::move(options)), lock_(std::move(lock)), store_(std::move(store)) {
+    if (!store_) {
+        std::error_code ignored; // a folder that cannot be made shows up as a store that cannot open
+        std::filesystem::create_directories(options_.storePath.parent_path(), ignored);
+        // Before the store is opened at all: a second Keyquilt leaves it alone.
+        lock_ = std::make_unique<StoreLock>(options_.storePath);
+        lock_->acquire();
+        store_ = std::make_unique<ConfigurationStore>(options_.storePath);
+    }
     library_ = std::make_unique<ConfigurationLibrary>(*store_, ConfigurationListModel::displayOrder());
     watcher_ = std::make_unique<ModelWatcher>();
     listModel_ = std::make_unique<ConfigurationListModel>(*library_, *watcher_);

@@ -58,6 +58,8 @@ public:
     // StoreInUse when another Keyquilt keeps the store (which is then not touched), and StoreError
     // when the store cannot be opened or read.
     explicit KeyquiltApp(Options options);
+    // Takes over a store opened at start with the lock that keeps it (see openStoreAtStart).
+    KeyquiltApp(Options options, std::unique_ptr<StoreLock> lock, std::unique_ptr<ConfigurationStore> store);
     // Keeps the window's place and saves what is still unsaved.
     ~KeyquiltApp() override;
 

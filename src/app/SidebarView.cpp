@@ -9,31 +9,6 @@
 #include "platform/WorkAhead.h"
 
 namespace kq {
-namespace {
-
-QLabel* headline(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    QColor secondary = palette.color(QPalette::WindowText);
-    secondary.setAlphaF(0.55F);
-    palette.setColor(QPalette::WindowText, secondary);
-    label->setPalette(palette);
-    return label;
-}
-
-void fillInitialView(QWidget* view, const QString& text) {
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(headline(text, view));
-}
-
-} // namespace
-
 SidebarView::SidebarView(const ViewContext& context, const HostedViews& views, QWidget* parent)
     : QWidget(parent), context_(context), views_(views) {
     stack_ = new QStackedLayout(this);
@@ -128,14 +103,6 @@ void SidebarView::makeOtherTabsAhead() {
             context_.watcher.park(made); // follows no notice until it shows
         });
     }
-}
-
-InitialComboView::InitialComboView(QWidget* parent) : QWidget(parent) {
-    fillInitialView(this, tr("Select any Combo or Click Add Button."));
-}
-
-InitialMacroView::InitialMacroView(QWidget* parent) : QWidget(parent) {
-    fillInitialView(this, tr("Select any Macro or Click Add Button."));
 }
 
 } // namespace kq

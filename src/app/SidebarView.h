@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "app/HostedViews.h"
-#include "app/ViewContext.h"
 #include "model/document/SelectedTab.h"
+#include "viewstate/ViewContext.h"
 
 class QLabel;
 class QStackedLayout;
@@ -45,20 +45,6 @@ private:
     std::array<QWidget*, 4> made_{}; // the inspectors made so far, by tab
     std::optional<SelectedTab> inspectorTab_;
     bool aheadQueued_ = false; // the missing inspectors are queued to be made while idle
-};
-
-// What the combo inspector shows while no combo is selected.
-class InitialComboView : public QWidget {
-    Q_OBJECT
-public:
-    explicit InitialComboView(QWidget* parent = nullptr);
-};
-
-// What the macro inspector shows while no macro is selected.
-class InitialMacroView : public QWidget {
-    Q_OBJECT
-public:
-    explicit InitialMacroView(QWidget* parent = nullptr);
 };
 
 } // namespace kq

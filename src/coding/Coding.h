@@ -170,7 +170,4 @@ Json keyedCase(std::string_view caseName, Json payload);
 
 inline constexpr std::string_view kInvalidNumberOfKeys = "Invalid number of keys found, expected one.";
 
-// Appends the UTF-8 form of the code point `code` (at most U+10FFFF, no surrogate) to `out`.
-void appendUtf8(char32_t code, std::string& out);
-
 } // namespace kq

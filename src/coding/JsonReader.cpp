@@ -1,12 +1,14 @@
 #include "coding/JsonReader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <new>
 #include <unordered_map>
+
+#include "coding/Utf8.h"
 
 namespace kq {
 
@@ -64,6 +66,8 @@ long codeUnit(const char* at, const char* end) {
     return unit;
 }
 
+const char* pastSequence(const char* at, const char* end);
+
 // Past the string whose opening quote is at `at`, or null unless nlohmann's lexer takes it as it
 // is: escapes, surrogate pairs and UTF-8 by its rules.
 const char* pastString(const char* at, const char* end) {
@@ -102,6 +106,15 @@ const char* pastString(const char* at, const char* end) {
             ++at;
             continue;
         }
+        if (!(at = pastSequence(at, end))) return nullptr;
+    }
+    return nullptr;
+}
+
+// Past the UTF-8 sequence of more than one byte at `at`, or null unless nlohmann's lexer takes it.
+const char* pastSequence(const char* at, const char* end) {
+    const auto c = static_cast<unsigned char>(*at);
+    {
         int following = 0;
         unsigned char low = 0x80, high = 0xBF; // of the byte after the first
         if (c >= 0xC2 && c <= 0xDF) {
@@ -133,39 +146,7 @@ const char* pastString(const char* at, const char* end) {
             ++at;
         }
     }
-    return nullptr;
-}
-
-// Appends the text of the string from its opening quote `at` to past its closing quote `past`,
-// which pastString took, unescaped as nlohmann unescapes it.
-void appendUnescaped(const char* at, const char* past, std::string& out) {
-    const char* end = past - 1; // the closing quote
-    ++at;
-    while (at < end) {
-        const char* backslash = static_cast<const char*>(std::memchr(at, '\\', static_cast<std::size_t>(end - at)));
-        if (!backslash) backslash = end;
-        out.append(at, backslash);
-        at = backslash;
-        if (at == end) break;
-        const char escaped = at[1];
-        at += 2;
-        switch (escaped) {
-        case 'b': out += '\b'; continue;
-        case 'f': out += '\f'; continue;
-        case 'n': out += '\n'; continue;
-        case 'r': out += '\r'; continue;
-        case 't': out += '\t'; continue;
-        case 'u': break;
-        default: out += escaped; continue; // '"', '\\', '/'
-        }
-        long point = codeUnit(at, end);
-        at += 4;
-        if (point >= 0xD800 && point <= 0xDBFF) {
-            point = 0x10000 + ((point - 0xD800) << 10) + (codeUnit(at + 2, end) - 0xDC00);
-            at += 6;
-        }
-        appendUtf8(static_cast<char32_t>(point), out);
-    }
+    return at;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -307,33 +288,6 @@ bool JsonReader::Input::skipMemberValue(std::size_t levels) {
     return true;
 }
 
-bool JsonReader::Input::takeLongString(std::string* out) {
-    if (resumeAt) return false;
-    const char* colon = pastSpace(at, end);
-    if (colon == end || *colon != ':') return false;
-    const char* quote = pastSpace(colon + 1, end);
-    if (quote == end || *quote != '"') return false;
-    // Most strings are short: their closing quote is near.
-    const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - quote - 1), kLongString);
-    for (const char* from = quote + 1;;) {
-        const auto* close = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(quote + 1 + window - from)));
-        if (!close) break;
-        const char* escapes = close;
-        while (escapes - 1 > quote && escapes[-1] == '\\') --escapes;
-        if ((close - escapes) % 2 == 0) return false; // an unescaped quote ends it
-        from = close + 1;
-    }
-    const char* past = pastString(quote, end);
-    if (!past) return false;
-    if (out) {
-        out->clear();
-        out->reserve(static_cast<std::size_t>(past - quote - 2));
-        appendUnescaped(quote, past, *out);
-    }
-    replace(past, ":\"\"");
-    return true;
-}
-
 bool JsonReader::Input::skipContent(char opened, std::size_t levels) {
     if (resumeAt) return false;
     const char* past = pastJson(at, end, opened, levels);
@@ -376,8 +330,239 @@ private:
     bool isEnd_;
 };
 
+namespace {
+
+// Bytes that stand for themselves inside a JSON string.
+constexpr std::array<bool, 256> kPlainInString = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+// The string whose opening quote is at `at` into `out`, unescaped as nlohmann's lexer does; past
+// it, or null unless that lexer takes it as it is.
+const char* unescapedString(const char* at, const char* end, std::string& out) {
+    out.clear();
+    const char* run = ++at; // bytes copied as they are, in one piece
+    for (;;) {
+        if (at == end) return nullptr;
+        const auto c = static_cast<unsigned char>(*at);
+        if (kPlainInString[c]) {
+            ++at;
+            continue;
+        }
+        if (c == '"') {
+            out.append(run, at);
+            return at + 1;
+        }
+        if (c == '\\') {
+            out.append(run, at);
+            if (++at == end) return nullptr;
+            switch (*at++) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                long unit = codeUnit(at, end);
+                if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return nullptr;
+                at += 4;
+                auto point = static_cast<char32_t>(unit);
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (end - at < 2 || at[0] != '\\' || at[1] != 'u') return nullptr;
+                    const long low = codeUnit(at + 2, end);
+                    if (low < 0xDC00 || low > 0xDFFF) return nullptr;
+                    at += 6;
+                    point = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+                }
+                appendUtf8(out, point);
+                break;
+            }
+            default: return nullptr;
+            }
+            run = at;
+            continue;
+        }
+        if (c < 0x80) return nullptr; // a control character
+        if (!(at = pastSequence(at, end))) return nullptr;
+    }
+}
+
+} // namespace
+
 template <class Sax>
-bool JsonReader::parseThrough(std::string_view bytes, Input& input, Sax* sax) {
+JsonReader::FastParse JsonReader::fastParse(Input& input, Sax* sax) {
+    const char* at = input.at;
+    const char* end = input.end;
+    // A byte order mark, and any text not read here, is left to nlohmann's parser.
+    if (at == end) return FastParse::invalid;
+    if (static_cast<unsigned char>(*at) == 0xEF) return FastParse::unsure;
+    std::string open; // the brackets of the containers not closed yet
+    std::string text;
+    // Where a handler skipped text (Input::replace), the stand-in's events and the text after it.
+    auto skipped = [&]() {
+        if (!input.resumeAt) return false;
+        at = input.resumeAt;
+        end = input.resumeEnd;
+        input.at = at;
+        input.end = end;
+        input.resumeAt = nullptr;
+        return true;
+    };
+    bool member = false; // whether the next value is a member's (after its name), or else a value
+    for (;;) {
+        // A value, or a member's name and then its value.
+        at = pastSpace(at, end);
+        if (at == end) return FastParse::invalid;
+        if (member) {
+            if (*at != '"' || !(at = unescapedString(at, end, text))) return FastParse::invalid;
+            input.at = at;
+            input.end = end;
+            if (!sax->key(text)) return FastParse::stopped;
+            if (skipped()) {
+                // The stand-in ":null".
+                if (!sax->null()) return FastParse::stopped;
+                member = false;
+                goto afterValue;
+            }
+            at = pastSpace(at, end);
+            if (at == end || *at != ':') return FastParse::invalid;
+            at = pastSpace(at + 1, end);
+            if (at == end) return FastParse::invalid;
+            member = false;
+        }
+        switch (*at) {
+        case '{':
+        case '[': {
+            const bool isArray = *at == '[';
+            input.at = ++at;
+            input.end = end;
+            if (!(isArray ? sax->start_array(static_cast<std::size_t>(-1))
+                          : sax->start_object(static_cast<std::size_t>(-1))))
+                return FastParse::stopped;
+            if (skipped()) {
+                // The stand-in "}" or "]".
+                if (!(isArray ? sax->end_array() : sax->end_object())) return FastParse::stopped;
+                break;
+            }
+            at = pastSpace(at, end);
+            if (at == end) return FastParse::invalid;
+            if (*at == (isArray ? ']' : '}')) {
+                input.at = ++at;
+                if (!(isArray ? sax->end_array() : sax->end_object())) return FastParse::stopped;
+                break;
+            }
+            open.push_back(isArray ? '[' : '{');
+            member = !isArray;
+            continue;
+        }
+        case '"':
+            if (!(at = unescapedString(at, end, text))) return FastParse::invalid;
+            input.at = at;
+            if (!sax->string(text)) return FastParse::stopped;
+            break;
+        case 't':
+            if (!(at = pastWord(at, end, "true"))) return FastParse::invalid;
+            input.at = at;
+            if (!sax->boolean(true)) return FastParse::stopped;
+            break;
+        case 'f':
+            if (!(at = pastWord(at, end, "false"))) return FastParse::invalid;
+            input.at = at;
+            if (!sax->boolean(false)) return FastParse::stopped;
+            break;
+        case 'n':
+            if (!(at = pastWord(at, end, "null"))) return FastParse::invalid;
+            input.at = at;
+            if (!sax->null()) return FastParse::stopped;
+            break;
+        default: {
+            // A number, written as nlohmann writes it into its value.
+            const char* start = at;
+            const bool negative = *at == '-';
+            if (negative) ++at;
+            if (at == end) return FastParse::invalid;
+            if (*at == '0') {
+                ++at;
+            } else if (*at >= '1' && *at <= '9') {
+                while (at < end && isDigit(*at)) ++at;
+            } else {
+                return FastParse::invalid;
+            }
+            bool isFloat = false;
+            if (at < end && *at == '.') {
+                ++at;
+                if (at == end || !isDigit(*at)) return FastParse::invalid;
+                while (at < end && isDigit(*at)) ++at;
+                isFloat = true;
+            }
+            if (at < end && (*at == 'e' || *at == 'E')) {
+                ++at;
+                if (at < end && (*at == '+' || *at == '-')) ++at;
+                if (at == end || !isDigit(*at)) return FastParse::invalid;
+                while (at < end && isDigit(*at)) ++at;
+                isFloat = true;
+            }
+            bool accepted = true;
+            input.at = at;
+            if (isFloat) {
+                // Correctly rounded, as strtod is; beyond the range of a double nlohmann decides.
+                double value = 0;
+                const auto [past, error] = std::from_chars(start, at, value);
+                if (error != std::errc() || past != at) return FastParse::unsure;
+                accepted = sax->number_float(value, std::string(start, at));
+            } else if (negative) {
+                std::int64_t value = 0;
+                const auto [past, error] = std::from_chars(start, at, value);
+                if (error != std::errc() || past != at) return FastParse::unsure; // nlohmann reads a float
+                accepted = sax->number_integer(value);
+            } else {
+                std::uint64_t value = 0;
+                const auto [past, error] = std::from_chars(start, at, value);
+                if (error != std::errc() || past != at) return FastParse::unsure;
+                accepted = sax->number_unsigned(value);
+            }
+            if (!accepted) return FastParse::stopped;
+            break;
+        }
+        }
+    afterValue:
+        // After a value: the next member or element, or the ends of the containers it closes.
+        for (;;) {
+            at = pastSpace(at, end);
+            if (open.empty()) return at == end ? FastParse::done : FastParse::invalid;
+            if (at == end) return FastParse::invalid;
+            const bool inArray = open.back() == '[';
+            if (*at == ',') {
+                ++at;
+                member = !inArray;
+                break;
+            }
+            if (*at != (inArray ? ']' : '}')) return FastParse::invalid;
+            input.at = ++at;
+            open.pop_back();
+            if (!(inArray ? sax->end_array() : sax->end_object())) return FastParse::stopped;
+        }
+    }
+}
+
+template <class Sax, class Reset>
+bool JsonReader::parseThrough(std::string_view bytes, Input& input, Sax* sax, Reset&& reset, bool toFirstError) {
+    input = Input{bytes.data(), bytes.data() + bytes.size()};
+    switch (fastParse(input, sax)) {
+    case FastParse::done: return true;
+    case FastParse::stopped: return false;
+    case FastParse::invalid:
+        // nlohmann's parser would have told the same events and stopped here.
+        if (toFirstError) return false;
+        break;
+    case FastParse::unsure: break;
+    }
+    reset();
     input = Input{bytes.data(), bytes.data() + bytes.size()};
     return Json::sax_parse(InputIterator(&input, false), InputIterator(&input, true), sax);
 }
@@ -392,7 +577,15 @@ public:
     SupersededScan(JsonReader& reader, int rootNode) : reader_(reader), rootNode_(rootNode) {}
 
     std::vector<std::uint64_t> run(std::string_view bytes) {
-        parseThrough(bytes, input_, this);
+        parseThrough(
+            bytes, input_, this,
+            [this] {
+                used_ = 0;
+                keys_ = 0;
+                memberNode_ = kSkip;
+                found_.clear();
+            },
+            true);
         std::sort(found_.begin(), found_.end());
         return std::move(found_);
     }
@@ -411,8 +604,6 @@ public:
             found_.push_back(seen->second);
             seen->second = number;
         }
-        // As the reader takes a long string, without keeping it.
-        input_.takeLongString(nullptr);
         return true;
     }
     template <class Exception>
@@ -466,42 +657,12 @@ private:
 
 // --- Where a value is ---------------------------------------------------------------------------
 
-namespace {
-
-// Bytes as an input iterator whose position its owner reads at any time: every copy moves the
-// same position, so the parser's copy tells how far it has read.
-class TrackedBytes {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    explicit TrackedBytes(const char** at) : at_(at) {}
-    reference operator*() const { return **at_; }
-    TrackedBytes& operator++() {
-        ++*at_;
-        return *this;
-    }
-    TrackedBytes operator++(int) {
-        TrackedBytes before = *this;
-        ++*at_;
-        return before;
-    }
-    friend bool operator==(const TrackedBytes& a, const TrackedBytes& b) { return *a.at_ == *b.at_; }
-    friend bool operator!=(const TrackedBytes& a, const TrackedBytes& b) { return *a.at_ != *b.at_; }
-
-private:
-    const char** at_;
-};
-
 // Follows one path through the input and notes where each value on it starts; a member written
 // twice counts where it is written last, as the reader keeps it.
-class PathLocator : public ShapeEvents<PathLocator> {
+class JsonReader::PathLocator : public ShapeEvents<PathLocator> {
 public:
     PathLocator(std::string_view bytes, std::span<const std::string> path)
-        : begin_(bytes.data()), at_(bytes.data()), end_(bytes.data() + bytes.size()), lastEnd_(bytes.data()),
+        : bytes_(bytes), begin_(bytes.data()), end_(bytes.data() + bytes.size()), lastEnd_(bytes.data()),
           path_(path), indexes_(path.size()), found_(path.size() + 1) {
         for (std::size_t i = 0; i < path.size(); ++i) {
             const std::string_view component = path[i];
@@ -516,7 +677,16 @@ public:
     }
 
     std::size_t run() {
-        Json::sax_parse(TrackedBytes(&at_), TrackedBytes(&end_), this);
+        parseThrough(
+            bytes_, input_, this,
+            [this] {
+                frames_.clear();
+                offPath_ = 0;
+                keyMatches_ = false;
+                lastEnd_ = begin_;
+                std::fill(found_.begin(), found_.end(), std::nullopt);
+            },
+            true);
         for (std::size_t level = found_.size(); level-- > 0;)
             if (found_[level]) return *found_[level];
         return 0;
@@ -524,8 +694,8 @@ public:
 
     bool key(std::string& name) {
         const Frame& top = frames_.back();
-        keyMatches_ = top.level != kOff && top.level < path_.size() && name == path_[top.level];
-        lastEnd_ = at_;
+        keyMatches_ = offPath_ == 0 && top.level != kOff && top.level < path_.size() && name == path_[top.level];
+        lastEnd_ = input_.at;
         return true;
     }
     template <class Exception>
@@ -545,6 +715,7 @@ private:
     // The value that begins now: how many components of the path lead to it (kOff when it is
     // off the path); notes where it starts when it is on it.
     std::size_t begin() {
+        if (offPath_ > 0) return kOff;
         std::size_t level = kOff;
         if (frames_.empty()) {
             level = 0;
@@ -568,33 +739,42 @@ private:
     }
     bool scalar() {
         begin();
-        lastEnd_ = at_;
+        lastEnd_ = input_.at;
         return true;
     }
     bool open(bool isArray) {
-        const std::size_t level = begin();
-        frames_.push_back({isArray, 0, level});
-        lastEnd_ = at_;
+        // Within a container off the path nothing is on it: only the depth is counted, so that a
+        // hostile nesting costs no memory per level.
+        if (offPath_ > 0 || (!frames_.empty() && frames_.back().level == kOff)) {
+            ++offPath_;
+        } else {
+            const std::size_t level = begin();
+            frames_.push_back({isArray, 0, level});
+        }
+        lastEnd_ = input_.at;
         return true;
     }
     bool close() {
-        frames_.pop_back();
-        lastEnd_ = at_;
+        if (offPath_ > 0)
+            --offPath_;
+        else
+            frames_.pop_back();
+        lastEnd_ = input_.at;
         return true;
     }
 
+    std::string_view bytes_;
+    Input input_; // input_.at: where the parser has read to
     const char* begin_;
-    const char* at_;
     const char* end_;
     const char* lastEnd_; // where the last token read ended
     std::span<const std::string> path_;
     std::vector<std::optional<std::size_t>> indexes_; // of the components that name an element
     std::vector<std::optional<std::size_t>> found_;   // where the value `level` components deep starts
-    std::vector<Frame> frames_;
+    std::vector<Frame> frames_; // of the containers on the path, and of the outermost off it
+    std::size_t offPath_ = 0;   // containers open within the outermost one off the path
     bool keyMatches_ = false;
 };
-
-} // namespace
 
 std::size_t JsonReader::offsetOf(std::string_view bytes, std::span<const std::string> path) {
     return PathLocator(bytes, path).run();
@@ -638,27 +818,17 @@ bool JsonReader::read(std::string_view bytes, Json& root, int rootNode) {
 void JsonReader::pass(std::string_view bytes, Json& root, int rootNode) {
     root_ = &root;
     rootNode_ = rootNode;
-    frames_used_ = 0;
-    memberNode_ = kSkip;
-    memberNatural_ = kSkip;
-    memberValue_ = nullptr;
-    building_ = true;
-    keysRead_ = 0;
-    nextSuperseded_ = 0;
-    duplicateSeen_ = false;
-    longString_ = std::string();
-    longStringTaken_ = false;
-    pendingRefusal_.clear();
-    pendingWhere_.clear();
-    failure_ = Failure::none;
-    reason_.clear();
-    where_.reset();
-    offset_ = 0;
+    resetPass();
     bool parsed = false;
     Input input;
     input_ = &input;
     try {
-        parsed = parseThrough(bytes, input, this);
+        parsed = parseThrough(bytes, input, this, [&] {
+            // What the first attempt built and counted is forgotten.
+            *root_ = Json();
+            restart();
+            resetPass();
+        });
     } catch (const std::bad_alloc&) {
         outOfMemory();
     }
@@ -674,6 +844,23 @@ void JsonReader::pass(std::string_view bytes, Json& root, int rootNode) {
         failure_ = Failure::syntax;
         reason_ = "syntax error";
     }
+}
+
+void JsonReader::resetPass() {
+    frames_used_ = 0;
+    memberNode_ = kSkip;
+    memberNatural_ = kSkip;
+    memberValue_ = nullptr;
+    building_ = true;
+    keysRead_ = 0;
+    nextSuperseded_ = 0;
+    duplicateSeen_ = false;
+    pendingRefusal_.clear();
+    pendingWhere_.clear();
+    failure_ = Failure::none;
+    reason_.clear();
+    where_.reset();
+    offset_ = 0;
 }
 
 std::vector<std::string> JsonReader::pathHere() const {
@@ -783,12 +970,6 @@ bool JsonReader::binary(Json::binary_t& value) { return scalar(Json::binary(std:
 
 bool JsonReader::string(std::string& value) {
     try {
-        // The empty stand-in of a long string that this reader read itself.
-        if (longStringTaken_) {
-            value = std::move(longString_);
-            longString_ = std::string();
-            longStringTaken_ = false;
-        }
         const int node = nextNode();
         if (node == kSkip) return true;
         if (node > kAny && !began(node, false)) return false;
@@ -893,7 +1074,6 @@ bool JsonReader::key(std::string& name) {
             input_->skipMemberValue(maxDepth_ - frames_used_);
             return true;
         }
-        longStringTaken_ = input_->takeLongString(&longString_);
         if (node != kSkip && building_ && top.value) {
             // A replaced occurrence is read past, but holds the member's place for the one that
             // replaces it, as the first occurrence does in a DOM.

@@ -44,8 +44,6 @@ public:
     static constexpr int kScalar = -2;
     static constexpr int kSkip = -1;
     static constexpr int kAny = 0;
-    // The length from which a string member's value is read without nlohmann's lexer.
-    static constexpr std::size_t kLongString = 64 * 1024;
 
     enum class Failure { none, syntax, tooDeep, refused, outOfMemory };
 
@@ -175,16 +173,24 @@ private:
         // most `levels` deep (the container opened already counting).
         bool skipMemberValue(std::size_t levels);
         bool skipContent(char opened, std::size_t levels);
-        // Reads the value that follows a member's name itself when it is a string of at least
-        // kLongString bytes that it can vouch for: unescaped into `out` (unless null), and an empty
-        // string read in its place. nlohmann's lexer would hold such a string twice over, in
-        // buffers that grow by doubling, while reading it.
-        bool takeLongString(std::string* out);
     };
     class InputIterator;
-    // nlohmann's SAX parse of `bytes` into `sax`, through `input`.
+    // The SAX parse of `bytes` into `sax`, through `input`: first by fastParse and, when that
+    // cannot vouch for the text, by nlohmann's parser, after `reset()` forgot the first attempt.
+    // With `toFirstError`, text that is plainly not JSON ends the parse there without nlohmann's
+    // parser: for a reading that only follows the events up to where nlohmann's would stop.
+    template <class Sax, class Reset>
+    static bool parseThrough(std::string_view bytes, Input& input, Sax* sax, Reset&& reset, bool toFirstError = false);
+    // Reads the input as nlohmann's SAX parser does, with the same events, values and skips, on
+    // contiguous memory several times faster than nlohmann's lexer, which takes one character at
+    // a time and keeps a copy of each. It reads only text that nlohmann reads without complaint
+    // and gives up (unsure) at anything else (a syntax error, a number that nlohmann would write
+    // otherwise than it reads, a byte order mark): nlohmann's parser then reads the input again,
+    // so that what it refuses is refused and told as it tells it.
+    // `invalid`: text nlohmann's parser refuses, where it refuses it, after the same events.
+    enum class FastParse { done, stopped, invalid, unsure };
     template <class Sax>
-    static bool parseThrough(std::string_view bytes, Input& input, Sax* sax);
+    static FastParse fastParse(Input& input, Sax* sax);
 
     struct Frame {
         Json* value = nullptr; // null when not built
@@ -197,6 +203,7 @@ private:
         std::size_t index = 0;  // the element being read, in an array
     };
     class SupersededScan;
+    class PathLocator;
 
     template <class Use>
     void pathFrom(std::size_t at, std::size_t levels, const CodingPath& path, Use& use) const {
@@ -218,6 +225,8 @@ private:
 
     // One reading of the whole input.
     void pass(std::string_view bytes, Json& root, int rootNode);
+    // The state of a reading as it begins.
+    void resetPass();
     // The node of the value that begins now (and its natural node, when asked).
     int nextNode(int* natural = nullptr);
     // Whether the value that begins now lies in a followed value, and the name of its member.
@@ -250,9 +259,6 @@ private:
     std::vector<std::uint64_t> superseded_;
     std::size_t nextSuperseded_ = 0;
     bool duplicateSeen_ = false;
-    // A long string the reader read itself, for nlohmann's empty stand-in of it.
-    std::string longString_;
-    bool longStringTaken_ = false;
     std::string pendingRefusal_;
     std::vector<std::string> pendingWhere_;
     Failure failure_ = Failure::none;

@@ -109,17 +109,17 @@ std::optional<std::string> simultaneousOptions(const Combo& combo) {
 std::string simultaneousKeys(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
                              KeycodeRegion keycodeRegion) {
     if (simultaneouses.size() < 2) throw ExportError::shortageOfSimultaneous();
+    return simultaneousKeys(simultaneouses, ComboKeys(keymap), keycodeRegion);
+}
+
+std::string simultaneousKeys(const std::vector<CustomUUID>& simultaneouses, const ComboKeys& keys,
+                             KeycodeRegion keycodeRegion) {
+    if (simultaneouses.size() < 2) throw ExportError::shortageOfSimultaneous();
     printDiagnostic(std::to_string(simultaneouses.size()));
-    const Keymap::Keys keys = keymap.enabledKeysWithoutSpacers();
     std::vector<std::string> objects;
     objects.reserve(simultaneouses.size());
     for (const CustomUUID& entry : simultaneouses) {
-        const KeyboardKey* found = nullptr;
-        for (const auto& key : keys)
-            if (key && key->id() == entry.id) {
-                found = key.get();
-                break;
-            }
+        const KeyboardKey* found = keys.key(entry.id);
         if (!found) throw ExportError::invalidIDinKeymap();
         if (!found->fromDetail()) throw ExportError::internalError("A key has no source.");
         const KarabinerEvent event = found->fromDetail()->output().karabinerKey(keycodeRegion);
@@ -136,19 +136,22 @@ std::string simultaneousKeys(const std::vector<CustomUUID>& simultaneouses, cons
 std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, SpecificCondition condition,
                                              const ConditionDetail& conditionDetail, KeycodeRegion keycodeRegion,
                                              const MacroCollection& macroCollection, const Keymap& keymap,
-                                             const DeviceSections& /*validSections*/, bool ignoreUserJSON) {
+                                             const DeviceSections& /*validSections*/, bool ignoreUserJSON,
+                                             const ComboKeys* keys) {
     ToDetail& target = targetOf(combo);
     if (!ignoreUserJSON && target.isUserCustomJSONEnabled()) return checkedUserJSON(target);
     // A hold half with tap/hold off is dormant.
     if (!target.hasEffect()) return std::nullopt;
     if (!conditionDetail.isEnabled()) return std::nullopt;
 
+    std::optional<ComboKeys> own;
+    if (!keys) keys = &own.emplace(keymap);
     SimultaneousFrom from;
     from.options = simultaneousOptions(combo).value_or("");
     ManipulatorTexts fill;
-    fill.conditions = comboConditions(combo.simultaneouses(), keymap, layer, condition, conditionDetail);
+    fill.conditions = comboConditions(combo.simultaneouses(), keymap, *keys, layer, condition, conditionDetail);
     try {
-        from.keys = simultaneousKeys(combo.simultaneouses(), keymap, keycodeRegion);
+        from.keys = simultaneousKeys(combo.simultaneouses(), *keys, keycodeRegion);
     } catch (const ExportError&) {
         target.setError(true);
         throw;

@@ -12,6 +12,7 @@
 #include "model/document/CustomUUID.h"
 #include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
+#include "export/RuleConditions.h"
 
 namespace kq {
 
@@ -30,16 +31,20 @@ std::optional<std::string> simultaneousOptions(const Combo& combo);
 // key that is not among the keymap's enabled keys (spacers excluded).
 std::string simultaneousKeys(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
                              KeycodeRegion keycodeRegion);
+std::string simultaneousKeys(const std::vector<CustomUUID>& simultaneouses, const ComboKeys& keys,
+                             KeycodeRegion keycodeRegion);
 
 // One combo's manipulators: one object, or several joined by ",\n". None when neither half of
 // the target is customized or the slot is switched off. With `ignoreUserJSON` false an enabled
 // user JSON is returned as stored, after checking that it is a list of JSON objects. A chord
 // with only one half customized is written in the plain form, with that half. A failure of the combo's keys
-// marks the target before the error goes on.
+// marks the target before the error goes on. `keys` are the keymap's keys gathered for a whole
+// rule (gathered for this combo alone when not given).
 std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, SpecificCondition condition,
                                              const ConditionDetail& conditionDetail, KeycodeRegion keycodeRegion,
                                              const MacroCollection& macroCollection, const Keymap& keymap,
-                                             const DeviceSections& validSections, bool ignoreUserJSON);
+                                             const DeviceSections& validSections, bool ignoreUserJSON,
+                                             const ComboKeys* keys = nullptr);
 
 // The multi-tap forms, given the combo's keys and conditions texts (conditions possibly empty).
 // Tap/hold off: usable steps are those with a customized tap half. Duration style: steps with

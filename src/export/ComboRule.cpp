@@ -20,12 +20,13 @@ void sortCombos(ComboArray::Combos& combos) {
     });
 }
 
-std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
-                                     const ConditionDetail& conditionDetail, SpecificCondition condition,
-                                     const Keymap& keymap, const MacroCollection& macroCollection,
-                                     KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                     Selections& selections, ExportFailures& failures) {
+std::optional<EnclosedTexts> comboRuleTexts(const ComboForEachCondition& comboCollection,
+                                            const ConditionDetail& conditionDetail, SpecificCondition condition,
+                                            const Keymap& keymap, const MacroCollection& macroCollection,
+                                            KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                            Selections& selections, ExportFailures& failures) {
     std::vector<std::string> manipulators;
+    std::optional<ComboKeys> keys; // gathered when the first combo needs them
     for (Layer layer : kExportLayerOrder) {
         const auto& list = comboCollection.comboArray(condition, layer);
         if (!list) continue;
@@ -44,8 +45,9 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
                 failures.add(std::move(error), comboPlace(*combo, keymap, conditionDetail, condition, layer));
             };
             try {
+                if (!keys) keys.emplace(keymap);
                 auto text = comboManipulators(*combo, layer, condition, conditionDetail, keycodeRegion,
-                                              macroCollection, keymap, validSections, false);
+                                              macroCollection, keymap, validSections, false, &*keys);
                 if (!text) continue;
                 printDiagnostic(*text);
                 manipulators.push_back(std::move(*text));
@@ -60,11 +62,22 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
 
     std::string description = "Combo Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    std::string rule = enclosedJoin("        {\n            \"description\": \"" + description +
-                                        "\",\n            \"manipulators\": [\n                ",
-                                    manipulators, ",\n                ", "\n            ]\n        }");
-    printDiagnostic(rule);
+    EnclosedTexts rule{"        {\n            \"description\": \"" + description +
+                           "\",\n            \"manipulators\": [\n                ",
+                       std::move(manipulators), ",\n                ", "\n            ]\n        }"};
+    printDiagnostic(rule.text());
     return rule;
+}
+
+std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
+                                     const ConditionDetail& conditionDetail, SpecificCondition condition,
+                                     const Keymap& keymap, const MacroCollection& macroCollection,
+                                     KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                     Selections& selections, ExportFailures& failures) {
+    auto rule = comboRuleTexts(comboCollection, conditionDetail, condition, keymap, macroCollection, keycodeRegion,
+                               validSections, selections, failures);
+    if (!rule) return std::nullopt;
+    return rule->text();
 }
 
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "export/JsonText.h"
 #include "keycodes/KeycodeRegion.h"
 #include "model/actions/ComboCollection.h"
 #include "model/document/ConditionSlot.h"
@@ -31,6 +32,12 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
                                      const Keymap& keymap, const MacroCollection& macroCollection,
                                      KeycodeRegion keycodeRegion, const DeviceSections& validSections,
                                      Selections& selections, ExportFailures& failures);
+// The same with its manipulators kept apart, for the rule document to write them into its buffer.
+std::optional<EnclosedTexts> comboRuleTexts(const ComboForEachCondition& comboCollection,
+                                            const ConditionDetail& conditionDetail, SpecificCondition condition,
+                                            const Keymap& keymap, const MacroCollection& macroCollection,
+                                            KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                            Selections& selections, ExportFailures& failures);
 // The same alone: throws the failures of this slot.
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
                                      const ConditionDetail& conditionDetail, SpecificCondition condition,

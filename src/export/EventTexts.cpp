@@ -97,8 +97,10 @@ TapHoldKeycodeInfo getKeycodeInfo_TapHold_Multi(const ToDetail_multi& step, Keyc
     throw ExportError::internalError("Error in getKeycodeInfo_TapHold_Multi");
 }
 
-std::string toEventJSON(KarabinerEventType eventType, std::string_view value) {
-    std::string out = "\"";
+namespace {
+
+void appendEventJSON(std::string& out, KarabinerEventType eventType, std::string_view value) {
+    out += '"';
     out += text(eventType);
     out += "\": ";
     if (isObjectValued(eventType)) {
@@ -108,36 +110,55 @@ std::string toEventJSON(KarabinerEventType eventType, std::string_view value) {
         out += value;
         out += '"';
     }
-    return out;
 }
 
-std::optional<std::string> modifiersJSON(KarabinerEventType eventType, const ImpliedModifiers& implied,
-                                         const WithModifier& with) {
+// Appends ", " and the modifiers member; nothing when there is none.
+void appendModifiers(std::string& out, KarabinerEventType eventType, const ImpliedModifiers& implied,
+                     const WithModifier& with) {
     const bool anyImplied = implied.shift || implied.command || implied.option || implied.control || implied.fn;
-    if (!anyImplied && !with.isWithModifier()) return std::nullopt;
-    if (eventType == KarabinerEventType::set_variable) return std::nullopt;
-    std::string names;
-    auto add = [&names](bool on, std::string_view name) {
+    if (!anyImplied && !with.isWithModifier()) return;
+    if (eventType == KarabinerEventType::set_variable) return;
+    const std::size_t start = out.size();
+    bool first = true;
+    auto add = [&](bool on, std::string_view name) {
         if (!on) return;
-        if (!names.empty()) names += ", ";
-        names += name;
+        out += first ? std::string_view(", \"modifiers\": [") : std::string_view(", ");
+        out += name;
+        first = false;
     };
     add(implied.shift || with.isWithShift(), "\"left_shift\"");
     add(implied.control || with.isWithControl(), "\"left_control\"");
     add(implied.command || with.isWithCommand(), "\"left_command\"");
     add(implied.option || with.isWithOption(), "\"left_option\"");
     add(implied.fn || with.isWithFunction(), "\"fn\"");
-    if (names.empty()) return std::nullopt;
-    return "\"modifiers\": [" + names + "]";
+    if (out.size() != start) out += ']';
+}
+
+} // namespace
+
+std::string toEventJSON(KarabinerEventType eventType, std::string_view value) {
+    std::string out;
+    appendEventJSON(out, eventType, value);
+    return out;
+}
+
+std::optional<std::string> modifiersJSON(KarabinerEventType eventType, const ImpliedModifiers& implied,
+                                         const WithModifier& with) {
+    std::string out;
+    appendModifiers(out, eventType, implied, with);
+    if (out.empty()) return std::nullopt;
+    return out.substr(2); // without the ", " that joins it to the event
+}
+
+void appendEventMembers(std::string& out, const KeycodeInfo& info, const WithModifier& withModifier) {
+    if (info.isMacroPlaceholder) throw ExportError::internalError("A macro half was written as a key.");
+    appendEventJSON(out, info.eventType, info.value);
+    appendModifiers(out, info.eventType, info.impliedModifiers, withModifier);
 }
 
 std::string eventMembers(const KeycodeInfo& info, const WithModifier& withModifier) {
-    if (info.isMacroPlaceholder) throw ExportError::internalError("A macro half was written as a key.");
-    std::string out = toEventJSON(info.eventType, info.value);
-    if (auto modifiers = modifiersJSON(info.eventType, info.impliedModifiers, withModifier)) {
-        out += ", ";
-        out += *modifiers;
-    }
+    std::string out;
+    appendEventMembers(out, info, withModifier);
     return out;
 }
 

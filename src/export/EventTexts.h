@@ -53,6 +53,8 @@ std::optional<std::string> modifiersJSON(KarabinerEventType eventType, const Imp
 // internalError when the info is a macro placeholder: a macro half must be written through its
 // macro's events.
 std::string eventMembers(const KeycodeInfo& info, const WithModifier& withModifier);
+// The same, appended to `out`.
+void appendEventMembers(std::string& out, const KeycodeInfo& info, const WithModifier& withModifier);
 
 // The flags of a half, or no flags at all where the record is missing.
 const WithModifier& flagsOf(const std::shared_ptr<WithModifier>& withModifier);

@@ -1,5 +1,6 @@
 #include "export/JSONExporter.h"
 
+#include <array>
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "model/document/ConditionDetail.h"
 #include "model/document/Configuration.h"
 #include "model/document/DeviceDetail.h"
+#include "model/document/DeviceRows.h"
 #include "model/document/Devices.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
@@ -23,16 +25,16 @@ namespace kq {
 namespace {
 
 std::string plainManipulator(const ManipulatorTexts& f) {
-    return "{\n                \"type\": \"basic\",\n                \"from\": " + f.from +
-           "\n                \"conditions\": [\n                    " + f.conditions +
-           "\n                ],\n                \"to\": [" + f.tap + "]\n            }";
+    return concat({"{\n                \"type\": \"basic\",\n                \"from\": ", f.from,
+                   "\n                \"conditions\": [\n                    ", f.conditions,
+                   "\n                ],\n                \"to\": [", f.tap, "]\n            }"});
 }
 
 std::string exportChordManipulator(const ManipulatorTexts& f) {
-    return "{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": " + f.from +
-           "\n    \"conditions\": [\n        " + f.conditions + "\n    ],\n    \"parameters\": {\n        " +
-           f.parameters + "\n    },\n    \"to_if_alone\": [\n        " + f.tap + "\n    ],\n    \"to\": [\n        " +
-           f.hold + "\n    ]\n}";
+    return concat({"{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": ", f.from,
+                   "\n    \"conditions\": [\n        ", f.conditions, "\n    ],\n    \"parameters\": {\n        ",
+                   f.parameters, "\n    },\n    \"to_if_alone\": [\n        ", f.tap, "\n    ],\n    \"to\": [\n        ",
+                   f.hold, "\n    ]\n}"});
 }
 
 // The conditions of the keys of one device in one slot and layer. They are the same for all of those
@@ -74,7 +76,7 @@ KeyText renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyCondition
     const std::optional<KeycodeInfo> ownKey = ownKeyEvent(from.type, from.value);
     TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt, ownKey);
 
-    const ManipulatorTexts fill{"{" + fromKeyText(from.type, from.value) + "},", conditions.value_or(""),
+    const ManipulatorTexts fill{concat({"{", fromKeyText(from.type, from.value), "},"}), conditions.value_or(""),
                                 texts.parameters.value_or(""), std::move(texts.tapEvents),
                                 std::move(texts.holdEvents)};
 
@@ -198,17 +200,18 @@ std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetai
     return std::move(text->text);
 }
 
-std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
-                                                       SpecificCondition condition, const Keymap& keymap,
-                                                       const MacroCollection& macroCollection,
-                                                       KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                                       Selections& selections, ExportFailures& failures) {
+std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDetail, SpecificCondition condition,
+                                             const Keymap& keymap, const MacroCollection& macroCollection,
+                                             KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                             Selections& selections, ExportFailures& failures) {
     if (!conditionDetail.isEnabled()) return std::nullopt;
     printDiagnostic("now starting appAndItsLayers_keyboardKey");
     std::vector<RuleEntry> entries;
     // Read in place of the slots that share the default target, so that exporting does not give
     // every such slot a target of its own. A default target sends nothing and is never marked.
     std::shared_ptr<ToDetail> defaultTarget;
+    // Each device's keys, gathered once for all nine layers.
+    std::array<std::optional<DeviceRows::Keys>, kAllDevices.size()> deviceKeys;
     for (Layer layer : kExportLayerOrder) {
         printDiagnostic("now " + std::string(rawValue(layer)) + " in Layer.allCases...");
         for (Devices device : kAllDevices) {
@@ -219,7 +222,9 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
             if (!section || !section->deviceDetail())
                 throw ExportError::internalError("A device of the keymap has no identifiers.");
             KeyConditions conditions(*section->deviceDetail(), layer, condition, conditionDetail);
-            for (const auto& key : rows->enabledKeysWithoutSpacers()) {
+            auto& keys = deviceKeys[static_cast<std::size_t>(device)];
+            if (!keys) keys = rows->enabledKeysWithoutSpacers();
+            for (const auto& key : *keys) {
                 if (!key) continue;
                 // The first failure of the export selects its key; every one is named.
                 auto fail = [&](ExportError error) {
@@ -259,11 +264,21 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
         if (entries.empty()) printDiagnostic("return nil");
         return std::nullopt;
     }
-    const std::vector<std::string> manipulators = delayedKeysFirst(entries);
     std::string description = "Keymap Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    return enclosedJoin("    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            ",
-                        manipulators, ",\n                ", "\n        ]\n    }");
+    return EnclosedTexts{"    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            ",
+                         delayedKeysFirst(entries), ",\n                ", "\n        ]\n    }"};
+}
+
+std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
+                                                       SpecificCondition condition, const Keymap& keymap,
+                                                       const MacroCollection& macroCollection,
+                                                       KeycodeRegion keycodeRegion, const DeviceSections& validSections,
+                                                       Selections& selections, ExportFailures& failures) {
+    auto rule = keymapRuleTexts(conditionDetail, condition, keymap, macroCollection, keycodeRegion, validSections,
+                                selections, failures);
+    if (!rule) return std::nullopt;
+    return rule->text();
 }
 
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,

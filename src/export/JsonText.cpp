@@ -105,17 +105,31 @@ void appendSeparated(std::string& out, std::string_view separator, std::string_v
     out += text;
 }
 
-std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator) {
-    return enclosedJoin({}, texts, separator, {});
+void appendAll(std::string& out, std::initializer_list<std::string_view> pieces) {
+    std::size_t size = out.size();
+    for (std::string_view piece : pieces) size += piece.size();
+    out.reserve(size);
+    for (std::string_view piece : pieces) out += piece;
 }
 
-std::string enclosedJoin(std::string_view open, std::span<const std::string> texts, std::string_view separator,
-                         std::string_view close) {
-    // Rules and documents run to megabytes: one allocation instead of a growing copy.
-    std::size_t size = open.size() + close.size();
-    for (const std::string& text : texts) size += text.size() + separator.size();
+std::string concat(std::initializer_list<std::string_view> pieces) {
     std::string out;
-    out.reserve(size);
+    appendAll(out, pieces);
+    return out;
+}
+
+namespace {
+
+std::size_t joinedSize(std::string_view open, std::span<const std::string> texts, std::string_view separator,
+                       std::string_view close) {
+    std::size_t size = open.size() + close.size();
+    for (const std::string& text : texts)
+        if (!text.empty()) size += text.size() + separator.size();
+    return size;
+}
+
+void appendJoined(std::string& out, std::string_view open, std::span<const std::string> texts,
+                  std::string_view separator, std::string_view close) {
     out += open;
     bool first = true;
     for (const std::string& text : texts) {
@@ -125,6 +139,26 @@ std::string enclosedJoin(std::string_view open, std::span<const std::string> tex
         first = false;
     }
     out += close;
+}
+
+} // namespace
+
+std::size_t EnclosedTexts::size() const { return joinedSize(open, texts, separator, close); }
+
+void EnclosedTexts::appendTo(std::string& out) const { appendJoined(out, open, texts, separator, close); }
+
+std::string EnclosedTexts::text() const { return enclosedJoin(open, texts, separator, close); }
+
+std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator) {
+    return enclosedJoin({}, texts, separator, {});
+}
+
+std::string enclosedJoin(std::string_view open, std::span<const std::string> texts, std::string_view separator,
+                         std::string_view close) {
+    // Rules run to megabytes: one allocation instead of a growing copy.
+    std::string out;
+    out.reserve(joinedSize(open, texts, separator, close));
+    appendJoined(out, open, texts, separator, close);
     return out;
 }
 

@@ -3,10 +3,12 @@
 // Small text helpers of the rule generator: JSON string escaping, the checks that keep values
 // Karabiner-Elements would refuse out of the rule file, and joining of template pieces.
 
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kq {
 
@@ -32,6 +34,26 @@ bool anyListedObjectHas(std::string_view text, std::string_view name);
 
 // Appends `separator` and `text`, the separator only when the text is not empty.
 void appendSeparated(std::string& out, std::string_view separator, std::string_view text);
+
+// Appends the pieces, growing `out` once.
+void appendAll(std::string& out, std::initializer_list<std::string_view> pieces);
+// The pieces as one text, allocated once.
+std::string concat(std::initializer_list<std::string_view> pieces);
+
+// Non-empty texts joined by a separator between an opening and a closing text, kept apart until
+// they are written: a rule holds tens of thousands of manipulators, and the document is written
+// into one buffer sized ahead instead of joining each rule and then the rules.
+struct EnclosedTexts {
+    std::string open;
+    std::vector<std::string> texts;
+    std::string_view separator;
+    std::string close;
+
+    // The size of the written text.
+    std::size_t size() const;
+    void appendTo(std::string& out) const;
+    std::string text() const;
+};
 
 // The non-empty texts joined by `separator`.
 std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator);

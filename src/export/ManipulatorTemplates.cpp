@@ -103,10 +103,11 @@ std::string checkedUserJSON(const ToDetail& target) {
 }
 
 std::string durationManipulator(const ManipulatorTexts& t) {
-    return "{\n    \"type\": \"basic\"," + conditionsMember(t.conditions) + "\n    \"from\": " + t.from +
-           parametersMember(t.parameters) + "\n    \"to_if_alone\": [\n        " + t.tap +
-           "\n    ],\n    \"to_delayed_action\": {\n        \"to_if_canceled\": [" + t.tap +
-           "]\n    },\n    \"to_if_held_down\": [\n        " + t.hold + "\n    ]\n}";
+    return concat({"{\n    \"type\": \"basic\",\n    \"conditions\": [\n        ", t.conditions,
+                   "\n    ],\n    \"from\": ", t.from, "\n    \"parameters\": {\n        ", t.parameters,
+                   "\n    },\n    \"to_if_alone\": [\n        ", t.tap,
+                   "\n    ],\n    \"to_delayed_action\": {\n        \"to_if_canceled\": [", t.tap,
+                   "]\n    },\n    \"to_if_held_down\": [\n        ", t.hold, "\n    ]\n}"});
 }
 
 std::string repeatManipulators(const ManipulatorTexts& t, const std::string& id, bool conditionedCarryParameters) {

@@ -122,31 +122,44 @@ std::optional<std::string> keyConditions(const DeviceDetail& deviceDetail, Layer
     return joinNonEmpty(conditions, ",\n");
 }
 
-std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, Layer layer,
-                            SpecificCondition condition, const ConditionDetail& conditionDetail) {
-    std::vector<std::shared_ptr<DeviceDetail>> devices;
-    std::set<Devices> seen;
-    // Keys of every device, searched once per combo rather than once per key of the combo.
-    std::vector<std::pair<Devices, Keymap::Keys>> keysByDevice;
+ComboKeys::ComboKeys(const Keymap& keymap) {
+    for (const auto& key : keymap.enabledKeysWithoutSpacers())
+        if (key) keys_.try_emplace(key->id(), key.get());
     for (Devices device : kAllDevices) {
         const auto& rows = keymap.deviceRows(device);
-        if (rows) keysByDevice.emplace_back(device, rows->enabledOrderedRows());
+        if (!rows) continue;
+        for (const auto& key : rows->enabledOrderedRows())
+            if (key) devices_.try_emplace(key->id(), device);
     }
+}
+
+const KeyboardKey* ComboKeys::key(const Uuid& id) const {
+    const auto found = keys_.find(id);
+    return found == keys_.end() ? nullptr : found->second;
+}
+
+std::optional<Devices> ComboKeys::device(const Uuid& id) const {
+    const auto found = devices_.find(id);
+    if (found == devices_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, Layer layer,
+                            SpecificCondition condition, const ConditionDetail& conditionDetail) {
+    return comboConditions(simultaneouses, keymap, ComboKeys(keymap), layer, condition, conditionDetail);
+}
+
+std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
+                            const ComboKeys& keys, Layer layer, SpecificCondition condition,
+                            const ConditionDetail& conditionDetail) {
+    std::vector<std::shared_ptr<DeviceDetail>> devices;
+    std::set<Devices> seen;
     for (const CustomUUID& entry : simultaneouses) {
-        for (const auto& [device, keys] : keysByDevice) {
-            bool found = false;
-            for (const auto& key : keys)
-                if (key && key->id() == entry.id) {
-                    found = true;
-                    break;
-                }
-            if (!found) continue;
-            const auto& rows = keymap.deviceRows(device);
-            const auto& section = rows->sectionDetail();
-            if (section && section->deviceDetail() && seen.insert(section->section()).second)
-                devices.push_back(section->deviceDetail());
-            break;
-        }
+        const std::optional<Devices> device = keys.device(entry.id);
+        if (!device) continue;
+        const auto& section = keymap.deviceRows(*device)->sectionDetail();
+        if (section && section->deviceDetail() && seen.insert(section->section()).second)
+            devices.push_back(section->deviceDetail());
     }
     std::vector<std::string> conditions;
     if (auto text = layerCondition(layer)) conditions.push_back(std::move(*text));

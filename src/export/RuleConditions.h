@@ -8,13 +8,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/document/CustomUUID.h"
 #include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
+#include "model/document/Devices.h"
 
 namespace kq {
+
+class KeyboardKey;
 
 class ConditionDetail;
 class DeviceDetail;
@@ -50,5 +54,25 @@ std::optional<std::string> keyConditions(const DeviceDetail& deviceDetail, Layer
 // devices, other, main, mouse), each once, in the order the keys first reach them.
 std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, Layer layer,
                             SpecificCondition condition, const ConditionDetail& conditionDetail);
+
+// The keys of a keymap as combos look them up, gathered once for all the combos of a rule: each
+// combo searching the whole keymap made a rule's time grow with the keys times the combos.
+class ComboKeys {
+public:
+    explicit ComboKeys(const Keymap& keymap);
+    // The first of the keymap's enabled keys, spacers excluded, with the id; null for none.
+    const KeyboardKey* key(const Uuid& id) const;
+    // The first device (other, main, mouse) whose enabled rows hold a key with the id.
+    std::optional<Devices> device(const Uuid& id) const;
+
+private:
+    std::unordered_map<Uuid, const KeyboardKey*> keys_;
+    std::unordered_map<Uuid, Devices> devices_;
+};
+
+// comboConditions with the keys gathered.
+std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
+                            const ComboKeys& keys, Layer layer, SpecificCondition condition,
+                            const ConditionDetail& conditionDetail);
 
 } // namespace kq

@@ -33,21 +33,21 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
     if (!conditions || !keymap || !keymap->validSections() || !combos || !macros || !selections)
         throw ExportError::internalError("The configuration is incomplete.");
 
-    std::vector<std::string> rules;
+    std::vector<EnclosedTexts> rules;
     // Every key and combo that fails is named at the end, not only the first.
     ExportFailures failures;
     for (SpecificCondition condition : kExportConditionOrder) {
         printDiagnostic("now " + std::string(rawValue(condition)) + " in SpecificCondition.allCases");
         const auto& detail = conditions->conditionDetail(condition);
         if (!detail || !detail->isEnabled()) continue;
-        if (auto rule = comboRule(*combos, *detail, condition, *keymap, *macros, keymap->keycodeRegion(),
+        if (auto rule = comboRuleTexts(*combos, *detail, condition, *keymap, *macros, keymap->keycodeRegion(),
                                   *keymap->validSections(), *selections, failures)) {
             printDiagnostic("appMod_combo is succseed");
             rules.push_back(std::move(*rule));
             printDiagnostic("appMod_combo is Appended");
         }
-        if (auto rule = appAndItsLayers_keyboardKey(*detail, condition, *keymap, *macros, keymap->keycodeRegion(),
-                                                    *keymap->validSections(), *selections, failures))
+        if (auto rule = keymapRuleTexts(*detail, condition, *keymap, *macros, keymap->keycodeRegion(),
+                                        *keymap->validSections(), *selections, failures))
             rules.push_back(std::move(*rule));
     }
     failures.throwIfAny();
@@ -55,7 +55,21 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
 
     // The name is escaped: a quote or a line break in it must not break the file.
     const std::string title = exportTimestamp(now) + "_" + jsonEscaped(configuration.name());
-    return enclosedJoin("{\n    \"title\": \"" + title + "\",\n    \"rules\": [\n        ", rules, ", ", "\n    ]\n}");
+    const std::string open = "{\n    \"title\": \"" + title + "\",\n    \"rules\": [\n        ";
+    constexpr std::string_view separator = ", ";
+    constexpr std::string_view close = "\n    ]\n}";
+    // The document runs to megabytes: written once into a buffer of its final size.
+    std::size_t size = open.size() + close.size();
+    for (const EnclosedTexts& rule : rules) size += rule.size() + separator.size();
+    std::string document;
+    document.reserve(size);
+    document += open;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (i > 0) document += separator;
+        rules[i].appendTo(document);
+    }
+    document += close;
+    return document;
 }
 
 std::string keymapAndCombo_allApp(Configuration& configuration) {

@@ -2,6 +2,7 @@
 
 #include "export/EventTexts.h"
 #include "export/ExportError.h"
+#include "export/JsonText.h"
 #include "export/MacroEvents.h"
 #include "export/Retain.h"
 #include "export/TimingParameters.h"
@@ -35,12 +36,14 @@ std::string macroText(ToDetail& target, const std::string& macroID, const MacroC
 
 std::string keyObject(const KeycodeInfo& info, const WithModifier& flags, bool lazy, bool halt, const Uuid& id,
                       std::optional<int> stepNumber) {
-    std::string out = "{";
+    std::string out;
+    out.reserve(96);
+    out += '{';
     if (lazy) out += "\"lazy\": true, ";
     if (halt) out += "\"halt\": true, ";
-    out += eventMembers(info, flags);
-    if (stepNumber) out += ", " + auxiliaryConditionMember(id, *stepNumber);
-    out += "}";
+    appendEventMembers(out, info, flags);
+    if (stepNumber) appendAll(out, {", ", auxiliaryConditionMember(id, *stepNumber)});
+    out += '}';
     return out;
 }
 

@@ -16,10 +16,10 @@ namespace {
 // Karabiner-Elements reads timing parameters as signed 32-bit milliseconds.
 constexpr double kLargestMilliseconds = 2147483647.0;
 
-std::string entry(std::string_view key, double value, const ToDetail& target, std::string_view field) {
-    std::string out(key);
-    out += wholeMilliseconds(value, target, field);
-    return out;
+// Appends the entry `key` (with its colon) and the value, after ", " unless it is the first.
+void addEntry(std::string& out, std::string_view key, double value, const ToDetail& target, std::string_view field) {
+    const std::string milliseconds = wholeMilliseconds(value, target, field);
+    appendAll(out, {out.empty() ? std::string_view() : std::string_view(", "), key, milliseconds});
 }
 
 } // namespace
@@ -31,27 +31,27 @@ std::string wholeMilliseconds(double value, const ToDetail& target, std::string_
 }
 
 std::optional<std::string> parametersJSON(const ToDetail& toDetail, std::optional<double> comboThreshold) {
-    std::vector<std::string> entries;
-    if (comboThreshold) entries.push_back(entry(kSimultaneousThresholdKey, *comboThreshold, toDetail, "comboThreshold"));
+    std::string entries;
+    if (comboThreshold) addEntry(entries, kSimultaneousThresholdKey, *comboThreshold, toDetail, "comboThreshold");
     if (toDetail.isTapHoldEnabled() && toDetail.tapHoldType() == TapHoldType::duration) {
         if (toDetail.is_held_down_threshold_enabled()) {
             const double heldDown = toDetail.to_if_held_down_threshold_milliseconds();
-            entries.push_back(entry(kAloneTimeoutKey, heldDown, toDetail, "to_if_held_down_threshold_milliseconds"));
-            entries.push_back(entry(kHeldDownThresholdKey, heldDown, toDetail, "to_if_held_down_threshold_milliseconds"));
+            addEntry(entries, kAloneTimeoutKey, heldDown, toDetail, "to_if_held_down_threshold_milliseconds");
+            addEntry(entries, kHeldDownThresholdKey, heldDown, toDetail, "to_if_held_down_threshold_milliseconds");
         }
         if (toDetail.isMultiTapThresholdEnabled())
-            entries.push_back(entry(kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold"));
+            addEntry(entries, kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold");
     } else if (toDetail.isTapHoldEnabled()) {
         if (toDetail.is_alone_timeout_enabled())
-            entries.push_back(entry(kAloneTimeoutKey, toDetail.to_if_alone_timeout_milliseconds(), toDetail,
-                                    "to_if_alone_timeout_milliseconds"));
+            addEntry(entries, kAloneTimeoutKey, toDetail.to_if_alone_timeout_milliseconds(), toDetail,
+                     "to_if_alone_timeout_milliseconds");
         if (toDetail.is_repeat() && toDetail.isMultiTapThresholdEnabled())
-            entries.push_back(entry(kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold"));
+            addEntry(entries, kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold");
     } else if (toDetail.isMultiTapThresholdEnabled()) {
-        entries.push_back(entry(kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold"));
+        addEntry(entries, kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold");
     }
     if (entries.empty()) return std::nullopt;
-    return joinNonEmpty(entries, ", ");
+    return entries;
 }
 
 } // namespace kq

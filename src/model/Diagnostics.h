@@ -16,7 +16,8 @@ std::ostream* setDiagnosticStream(std::ostream* stream);
 
 // While one is alive, the lines printed on this thread are held and written in one piece, with a
 // single flush, when the outermost batch ends. For work that prints many lines in a row, such as
-// building a rule file (tens of thousands of lines for a large configuration).
+// building a rule file (tens of thousands of lines for a large configuration). A line that came
+// more than once is written once, where it first came, with its count: "return nil (2100 times)".
 class DiagnosticBatch {
 public:
     DiagnosticBatch();

@@ -8,7 +8,11 @@
 #include <QStyleOption>
 #include <QToolButton>
 
+#include <algorithm>
+
+#include "model/Contrast.h"
 #include "platform/PixelPlacement.h"
+#include "platform/RgbColor.h"
 
 namespace kq {
 namespace {
@@ -66,25 +70,69 @@ QToolButton* waitingOverflowButton(const QStyleOption* option, const QWidget* ow
     return nullptr;
 }
 
+// The handle's contrast on the groove at rest, under the pointer and held.
+constexpr double kHandleContrast = kControlContrast;
+constexpr double kHoveredContrast = 3.8;
+constexpr double kPressedContrast = 4.6;
+
 } // namespace
 
-AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+ScrollBarColors scrollBarColors(const QPalette& palette) {
+    const QColor groove = palette.color(QPalette::Active, QPalette::Window).darker(106);
+    const Rgb ground = toRgb(groove);
+    // A shade of the text colour on the groove, as dark (or, on a dark window, as light) as it
+    // takes to stand out.
+    const Rgb start = blend(toRgb(palette.color(QPalette::Active, QPalette::WindowText)), ground, 0.3);
+    return {groove, toQColor(legibleOn(start, ground, kHandleContrast)),
+            toQColor(legibleOn(start, ground, kHoveredContrast)), toQColor(legibleOn(start, ground, kPressedContrast))};
+}
+
+AppStyle::AppStyle(bool keepPictures)
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), keepPictures_(keepPictures) {}
 
 void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                   const QWidget* widget) const {
     const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control == CC_ScrollBar && slider && painter) {
-        const bool kept = drawKeptPicture(
+        const bool kept = keepPictures_ && drawKeptPicture(
             *painter, option->rect, scrollBarKey(*slider),
             [&](QPainter& inPicture) {
                 QStyleOptionSlider atOrigin(*slider);
                 atOrigin.rect.moveTopLeft(QPoint(0, 0));
-                QProxyStyle::drawComplexControl(control, &atOrigin, &inPicture, widget);
+                drawScrollBar(atOrigin, inPicture, widget);
             },
             kScrollBarBandRows);
         if (kept) return;
+        drawScrollBar(*slider, *painter, widget);
+        return;
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+void AppStyle::drawScrollBar(const QStyleOptionSlider& option, QPainter& painter, const QWidget* widget) const {
+    // Fusion's arrow buttons, then the groove and the handle in colours that tell them apart.
+    QStyleOptionSlider arrows(option);
+    arrows.subControls = option.subControls & (SC_ScrollBarAddLine | SC_ScrollBarSubLine);
+    QProxyStyle::drawComplexControl(CC_ScrollBar, &arrows, &painter, widget);
+    const ScrollBarColors colors = scrollBarColors(option.palette);
+    const QRect groove = subControlRect(CC_ScrollBar, &option, SC_ScrollBarGroove, widget);
+    painter.fillRect(groove, colors.groove);
+    if (!(option.subControls & SC_ScrollBarSlider) || option.maximum <= option.minimum) return;
+    QRect handle = subControlRect(CC_ScrollBar, &option, SC_ScrollBarSlider, widget);
+    const bool across = option.orientation == Qt::Horizontal;
+    handle = across ? handle.adjusted(1, 3, -1, -3) : handle.adjusted(3, 1, -3, -1);
+    if (handle.isEmpty()) return;
+    const bool onHandle = option.activeSubControls & SC_ScrollBarSlider;
+    const QColor& fill = onHandle && (option.state & State_Sunken)      ? colors.pressed
+                         : onHandle && (option.state & State_MouseOver) ? colors.hovered
+                                                                        : colors.handle;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const qreal radius = std::min(handle.width(), handle.height()) / 2.0;
+    painter.drawRoundedRect(QRectF(handle), radius, radius);
+    painter.restore();
 }
 
 QIcon AppStyle::standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const {

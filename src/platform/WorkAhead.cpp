@@ -10,6 +10,8 @@
 #include <deque>
 #include <utility>
 
+#include "platform/UserInput.h"
+
 namespace kq {
 namespace {
 
@@ -38,19 +40,7 @@ QElapsedTimer& quiet() {
 class InputWatch : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-            quiet().start();
-            break;
-        default:
-            break;
-        }
+        if (isUserInput(event->type())) quiet().start();
         return false;
     }
 };

@@ -27,6 +27,15 @@ std::optional<AutosaveScheduler::TimePoint> AutosaveScheduler::nextDeadline() co
     return earliest;
 }
 
+std::optional<AutosaveScheduler::TimePoint> AutosaveScheduler::longestDelayDeadline() const {
+    std::optional<TimePoint> earliest;
+    for (const auto& [id, pending] : pending_) {
+        const TimePoint when = pending.firstChange + maxDelay_;
+        if (!earliest || when < *earliest) earliest = when;
+    }
+    return earliest;
+}
+
 std::vector<Uuid> AutosaveScheduler::due(TimePoint now) const {
     std::vector<Uuid> ids;
     for (const auto& [id, pending] : pending_)

@@ -41,6 +41,9 @@ public:
 
     // The earliest moment at which some configuration becomes due; nothing when none is dirty.
     std::optional<TimePoint> nextDeadline() const;
+    // The earliest moment at which some configuration's oldest unsaved edit is `maxDelay` old:
+    // its save may wait no longer. Nothing when none is dirty.
+    std::optional<TimePoint> longestDelayDeadline() const;
 
     // The configurations due at `now`, ordered by identifier; they stay dirty.
     std::vector<Uuid> due(TimePoint now) const;

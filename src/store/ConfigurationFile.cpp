@@ -1,7 +1,5 @@
 #include "store/ConfigurationFile.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -15,6 +13,7 @@
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "store/ConfigurationReader.h"
+#include "store/ZipLibrary.h"
 
 namespace kq {
 namespace {
@@ -44,6 +43,9 @@ bool isZipName(const std::filesystem::path& path) {
     return extension == ".zip";
 }
 
+// libzip, once extractJSONFromZip found that it could be loaded.
+const ZipLibrary& libzip() { return *zipLibrary(); }
+
 // Why a JSON entry's name or kind is unsafe to take as a file of the archive, or nothing.
 std::optional<std::string_view> unsafeEntry(zip_t* archive, zip_uint64_t index, std::string_view name) {
     if (name.starts_with('/') || (name.size() > 1 && name[1] == ':')) return "its path is absolute";
@@ -57,7 +59,7 @@ std::optional<std::string_view> unsafeEntry(zip_t* archive, zip_uint64_t index, 
     }
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
+    if (libzip().file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
         const zip_uint32_t type = (attributes >> 16) & 0170000u;
         if (type != 0 && type != 0100000u) return "it is a link or a device, not a file";
     }
@@ -106,14 +108,14 @@ bool isCandidate(zip_t* archive, zip_uint64_t index, std::string_view name, Skip
 }
 
 struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { libzip().discard(archive); }
 };
 struct FileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { libzip().fclose(file); }
 };
 
 std::string damaged(zip_error_t* error) {
-    return std::string("The ZIP archive is damaged or incomplete (") + zip_error_strerror(error) + ").";
+    return std::string("The ZIP archive is damaged or incomplete (") + libzip().error_strerror(error) + ").";
 }
 
 // Depth-first without recursion (a file may nest deeper than the stack allows): the path
@@ -179,28 +181,33 @@ bool looksLikeZip(std::string_view bytes) {
 
 ZipJSONResult extractJSONFromZip(std::string_view bytes) {
     ZipJSONResult result;
+    std::string missing;
+    if (!zipLibrary(&missing)) {
+        result.error = "ZIP archives cannot be read: the ZIP library could not be loaded (" + missing + ").";
+        return result;
+    }
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    libzip().error_init(&error);
+    zip_source_t* source = libzip().source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source) {
         result.error = damaged(&error);
-        zip_error_fini(&error);
+        libzip().error_fini(&error);
         return result;
     }
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    std::unique_ptr<zip_t, ArchiveCloser> archive(libzip().open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!archive) {
-        zip_source_free(source); // not taken over by a failed open
+        libzip().source_free(source); // not taken over by a failed open
         // A cut-off archive has lost its directory and reads as no archive at all.
-        const bool noArchive = zip_error_code_zip(&error) == ZIP_ER_NOZIP && !looksLikeZip(bytes);
+        const bool noArchive = libzip().error_code_zip(&error) == ZIP_ER_NOZIP && !looksLikeZip(bytes);
         result.error = noArchive ? "The file is not a ZIP archive." : damaged(&error);
-        zip_error_fini(&error);
+        libzip().error_fini(&error);
         return result;
     }
-    zip_error_fini(&error);
+    libzip().error_fini(&error);
 
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = libzip().get_num_entries(archive.get(), 0);
     if (count < 0) {
-        result.error = damaged(zip_get_error(archive.get()));
+        result.error = damaged(libzip().get_error(archive.get()));
         return result;
     }
 
@@ -209,13 +216,13 @@ ZipJSONResult extractJSONFromZip(std::string_view bytes) {
     std::optional<zip_uint64_t> chosen;
     SkippedEntries skipped;
     zip_stat_t chosenStat;
-    zip_stat_init(&chosenStat);
+    libzip().stat_init(&chosenStat);
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        libzip().stat_init(&stat);
+        if (libzip().stat_index(archive.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
             !(stat.valid & ZIP_STAT_NAME)) {
-            result.error = damaged(zip_get_error(archive.get()));
+            result.error = damaged(libzip().get_error(archive.get()));
             return result;
         }
         if (stat.size > maxConfigurationFileSize) {
@@ -239,10 +246,10 @@ ZipJSONResult extractJSONFromZip(std::string_view bytes) {
     }
     result.entryName = chosenStat.name;
 
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), *chosen, 0));
+    std::unique_ptr<zip_file_t, FileCloser> file(libzip().fopen_index(archive.get(), *chosen, 0));
     if (!file) {
         result.error = "The JSON file in the ZIP archive could not be read (" +
-                       std::string(zip_error_strerror(zip_get_error(archive.get()))) + ").";
+                       std::string(libzip().error_strerror(libzip().get_error(archive.get()))) + ").";
         return result;
     }
     std::string json;
@@ -254,10 +261,10 @@ ZipJSONResult extractJSONFromZip(std::string_view bytes) {
         const bool full = filled == json.size();
         char* into = full ? &spare : json.data() + filled;
         const zip_uint64_t wanted = full ? 1 : json.size() - filled;
-        const zip_int64_t got = zip_fread(file.get(), into, wanted);
+        const zip_int64_t got = libzip().fread(file.get(), into, wanted);
         if (got < 0) {
             result.error = "The JSON file in the ZIP archive could not be read (" +
-                           std::string(zip_error_strerror(zip_file_get_error(file.get()))) + ").";
+                           std::string(libzip().error_strerror(libzip().file_get_error(file.get()))) + ").";
             return result;
         }
         if (got == 0) break;

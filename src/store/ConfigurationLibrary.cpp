@@ -167,6 +167,13 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         return {entry.configuration, {}, std::move(notice), overBudget};
     } catch (const std::bad_alloc&) {
         return {nullptr, "The stored configuration is too large to read: there is not enough memory for it."};
+    } catch (const StoreError& e) {
+        std::string message = std::string("The stored configuration could not be read: ") + e.what();
+        // The store noted the damage: the next start checks every page and finds it.
+        if (e.kind() == StoreError::Kind::corrupt)
+            message += " When Keyquilt starts next, it offers to copy the configurations that can still be read "
+                       "into a new store.";
+        return {nullptr, std::move(message)};
     } catch (const std::exception& e) {
         return {nullptr, std::string("The stored configuration could not be read: ") + e.what()};
     }

@@ -80,15 +80,19 @@ public:
 
 private:
     // Of the first and last eight bytes and the length, which tell the names of one table apart
-    // well enough (a name's whole text is compared anyway) at a fraction of a full hash's cost.
+    // well enough (a name's whole text is compared anyway) at a fraction of a full hash's cost. Read
+    // as whole words (the last one overlapping the first in a name of 9 to 15 bytes): a copy of a
+    // length known only at run time is a call, and a name is looked up for every member read.
     static std::size_t hash(std::string_view name) {
         const std::size_t size = name.size();
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
-        if (size > 0) std::memcpy(&head, name.data(), std::min<std::size_t>(size, 8));
-        if (size > 8) {
-            const std::size_t rest = std::min<std::size_t>(size - 8, 8);
-            std::memcpy(&tail, name.data() + size - rest, rest);
+        if (size >= 8) {
+            std::memcpy(&head, name.data(), 8);
+            if (size > 8) std::memcpy(&tail, name.data() + size - 8, 8);
+        } else {
+            for (std::size_t i = 0; i < size; ++i)
+                head |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
         }
         const std::uint64_t h = head * 0x9E3779B97F4A7C15ull ^ (tail + size) * 0xC2B2AE3D27D4EB4Full;
         return static_cast<std::size_t>(h ^ (h >> 32));

@@ -1,12 +1,18 @@
 #include "store/ConfigurationStore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <new>
 #include <system_error>
 #include <utility>
+
+#include "store/StoreSnapshot.h"
 
 namespace kq {
 
@@ -152,6 +158,107 @@ std::string columnText(sqlite3_stmt* statement, int column) {
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
+// A leftover journal that a connection which may not write cannot roll back.
+struct LeftoverJournal {};
+
+std::string leftoverJournal(const fs::path& path) {
+    return "The configuration store " + quoted(path) + " has a leftover journal " +
+           quoted(storeCompanion(path, "-journal")) + " from a save that did not finish";
+}
+
+// The checks of a store's file at start, on an open connection, naming `shown` in messages: the
+// header, the schema, the pages of the table and of its index, and every page when `everyPage`
+// or when the last session did not close the store. Throws StoreError, or LeftoverJournal.
+ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown, bool everyPage) {
+    using OpenCheck = ConfigurationStore::OpenCheck;
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, 5000);
+    {
+        // The first read meets a leftover journal.
+        sqlite3_stmt* first = nullptr;
+        int rc = sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_schema", -1, &first, nullptr);
+        Statement statement(first);
+        if (rc == SQLITE_OK) rc = sqlite3_step(first);
+        if (rc == SQLITE_READONLY_ROLLBACK) throw LeftoverJournal{};
+    }
+
+    const int version = readIntPragma(raw, "PRAGMA user_version", shown);
+    if (version > ConfigurationStore::schemaVersion)
+        throw StoreError(StoreError::Kind::newerSchema,
+                         "The configuration store " + quoted(shown) +
+                             " was written by a newer version of Keyquilt (store version " +
+                             std::to_string(version) + ", this version reads up to " +
+                             std::to_string(ConfigurationStore::schemaVersion) + "). It was left unchanged.");
+    if (version < 0)
+        throw StoreError(StoreError::Kind::foreignDatabase,
+                         "The file " + quoted(shown) +
+                             " is not a Keyquilt configuration store. It was left unchanged.");
+
+    const int objects = readIntPragma(raw, "SELECT count(*) FROM sqlite_schema", shown);
+    if (version == 0 && objects > 0)
+        throw StoreError(StoreError::Kind::foreignDatabase,
+                         "The file " + quoted(shown) +
+                             " is not a Keyquilt configuration store. It was left unchanged.");
+    if (version == 0) return OpenCheck::created; // an empty database: made into a store
+    // Our own schema: the table must be there with the columns this version reads.
+    const int columns = readIntPragma(
+        raw,
+        "SELECT count(*) FROM pragma_table_info('configurations') "
+        "WHERE name IN ('id', 'name', 'saved_at', 'coding')",
+        shown);
+    if (columns != 4)
+        throw StoreError(StoreError::Kind::corrupt,
+                         "The configuration store " + quoted(shown) +
+                             " is missing its table of configurations. It was left unchanged.");
+
+    // Every page of the table (a column that is not in the index makes SQLite read the rows) and
+    // of its index (a range of ids is searched there), but none of the codings' overflow pages,
+    // which hold nearly all of the file. A damaged page reports the store as corrupt.
+    readIntPragma(raw, "SELECT count(saved_at) FROM configurations", shown);
+    readIntPragma(raw, "SELECT count(*) FROM configurations WHERE id >= ''", shown);
+
+    // The last session closed the store cleanly and saw no damage: nothing more to check.
+    if (!everyPage) {
+        sqlite3_stmt* mark = nullptr;
+        int result = sqlite3_prepare_v2(raw, "SELECT is_open FROM store_session", -1, &mark, nullptr);
+        Statement statement(mark);
+        if (result == SQLITE_OK) result = sqlite3_step(mark);
+        if (result == SQLITE_ROW && sqlite3_column_int(mark, 0) == 0 && sqlite3_step(mark) == SQLITE_DONE)
+            return OpenCheck::structure;
+    }
+
+    // Otherwise every page, and whether the index finds every row (damage that leaves an index
+    // page well formed only shows there).
+    sqlite3_stmt* check = nullptr;
+    int result = sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
+    Statement statement(check);
+    if (result == SQLITE_OK) result = sqlite3_step(check);
+    if (result != SQLITE_ROW) {
+        const StoreError::Kind kind = kindOfOpenFailure(result);
+        throw StoreError(kind, describeOpenFailure(kind, shown, raw));
+    }
+    const std::string verdict = columnText(check, 0);
+    // The check lists up to a hundred problems, one a line: they go into the details.
+    if (verdict != "ok")
+        throw StoreError(StoreError::Kind::corrupt,
+                         "The configuration store " + quoted(shown) + " is damaged. It was left unchanged.",
+                         verdict);
+    return OpenCheck::full;
+}
+
+// Opens `file` with `flags` and checks it as checkStoreFile does.
+ConfigurationStore::OpenCheck openAndCheckStore(const fs::path& file, int flags, const fs::path& shown,
+                                                bool everyPage) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    Connection connection(raw);
+    if (rc != SQLITE_OK) {
+        const StoreError::Kind kind = kindOfOpenFailure(rc);
+        throw StoreError(kind, describeOpenFailure(kind, shown, raw));
+    }
+    return checkStoreFile(raw, shown, everyPage);
+}
+
 } // namespace
 
 struct ConfigurationStore::Statements {
@@ -159,6 +266,7 @@ struct ConfigurationStore::Statements {
     Statement contains;
     Statement load;
     Statement locate;
+    Statement unindexed;
     Statement insert;
     Statement save;
     Statement rename;
@@ -207,82 +315,103 @@ void ConfigurationStore::probe() {
                          "The configuration store " + quoted(path_) +
                              " is empty (0 bytes): it was cut short. It was left unchanged.");
 
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Connection connection(raw);
-    if (rc != SQLITE_OK) {
-        const StoreError::Kind kind = kindOfOpenFailure(rc);
-        throw StoreError(kind, describeOpenFailure(kind, path_, raw));
-    }
-    sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, 5000);
-
-    const int version = readIntPragma(raw, "PRAGMA user_version", path_);
-    if (version > schemaVersion)
-        throw StoreError(StoreError::Kind::newerSchema,
-                         "The configuration store " + quoted(path_) +
-                             " was written by a newer version of Keyquilt (store version " +
-                             std::to_string(version) + ", this version reads up to " +
-                             std::to_string(schemaVersion) + "). It was left unchanged.");
-    if (version < 0)
-        throw StoreError(StoreError::Kind::foreignDatabase,
-                         "The file " + quoted(path_) +
-                             " is not a Keyquilt configuration store. It was left unchanged.");
-
-    const int objects = readIntPragma(raw, "SELECT count(*) FROM sqlite_schema", path_);
-    if (version == 0 && objects > 0)
-        throw StoreError(StoreError::Kind::foreignDatabase,
-                         "The file " + quoted(path_) +
-                             " is not a Keyquilt configuration store. It was left unchanged.");
-    if (version == 0) return; // an empty database: made into a store
-    // Our own schema: the table must be there with the columns this version reads.
-    const int columns = readIntPragma(
-        raw,
-        "SELECT count(*) FROM pragma_table_info('configurations') "
-        "WHERE name IN ('id', 'name', 'saved_at', 'coding')",
-        path_);
-    if (columns != 4)
-        throw StoreError(StoreError::Kind::corrupt,
-                         "The configuration store " + quoted(path_) +
-                             " is missing its table of configurations. It was left unchanged.");
-
-    // Every page of the table (a column that is not in the index makes SQLite read the rows) and
-    // of its index (a range of ids is searched there), but none of the codings' overflow pages,
-    // which hold nearly all of the file. A damaged page reports the store as corrupt.
-    readIntPragma(raw, "SELECT count(saved_at) FROM configurations", path_);
-    readIntPragma(raw, "SELECT count(*) FROM configurations WHERE id >= ''", path_);
-
-    // The last session closed the store cleanly and saw no damage: nothing more to check.
-    {
-        sqlite3_stmt* mark = nullptr;
-        int result = sqlite3_prepare_v2(raw, "SELECT is_open FROM store_session", -1, &mark, nullptr);
-        Statement statement(mark);
-        if (result == SQLITE_OK) result = sqlite3_step(mark);
-        if (result == SQLITE_ROW && sqlite3_column_int(mark, 0) == 0 && sqlite3_step(mark) == SQLITE_DONE) {
-            openCheck_ = OpenCheck::structure;
-            return;
+    try {
+        try {
+            openCheck_ = openAndCheckStore(path_, SQLITE_OPEN_READONLY, path_, false);
+        } catch (const LeftoverJournal&) {
+            rollBackLeftoverJournal();
+            openCheck_ = openAndCheckStore(path_, SQLITE_OPEN_READONLY, path_, false);
         }
+    } catch (const LeftoverJournal&) {
+        throw StoreError(StoreError::Kind::cannotOpen,
+                         leftoverJournal(path_) + ", and it could not be rolled back. Both were left unchanged.");
+    } catch (const StoreError& refusal) {
+        const StoreError::Kind kind = refusal.kind();
+        if (kind == StoreError::Kind::notADatabase || kind == StoreError::Kind::corrupt ||
+            kind == StoreError::Kind::foreignDatabase)
+            nameForeignLog(refusal);
+        throw;
     }
+}
 
-    // Otherwise every page.
-    openCheck_ = OpenCheck::full;
-    sqlite3_stmt* check = nullptr;
-    int result = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &check, nullptr);
-    Statement statement(check);
-    if (result == SQLITE_OK) result = sqlite3_step(check);
-    if (result != SQLITE_ROW) {
-        const StoreError::Kind kind = kindOfOpenFailure(result);
-        throw StoreError(kind, describeOpenFailure(kind, path_, raw));
+// A leftover journal is what a save in the older journal mode leaves when it does not finish.
+// SQLite rolls it back on the first read of a connection that may write, which puts back the last
+// save that finished; it is rolled back on a snapshot first, since a journal that does not belong
+// to the store would damage it.
+void ConfigurationStore::rollBackLeftoverJournal() {
+    const std::string leftover = leftoverJournal(path_);
+    std::unique_ptr<StoreSnapshot> snapshot;
+    try {
+        snapshot = std::make_unique<StoreSnapshot>(path_, true);
+    } catch (const std::exception& error) {
+        throw StoreError(StoreError::Kind::cannotOpen,
+                         leftover + ", and it could not be rolled back: " + error.what() + " Both were left unchanged.");
     }
-    const std::string verdict = columnText(check, 0);
-    // The check lists up to a hundred problems, one a line: they go into the details.
-    if (verdict != "ok")
+    try {
+        openAndCheckStore(snapshot->path(), SQLITE_OPEN_READWRITE, path_, true);
+    } catch (const StoreError& error) {
+        std::string details = error.what();
+        if (!error.details().empty()) details += "\n" + error.details();
         throw StoreError(StoreError::Kind::corrupt,
-                         "The configuration store " + quoted(path_) + " is damaged. It was left unchanged.",
-                         verdict);
+                         leftover + ", and the store is damaged once it is rolled back. Both were left unchanged.",
+                         std::move(details));
+    } catch (const LeftoverJournal&) {
+        throw StoreError(StoreError::Kind::cannotOpen,
+                         leftover + ", and it could not be rolled back. Both were left unchanged.");
+    }
+    snapshot.reset();
+
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Connection connection(raw);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(raw, 1);
+        sqlite3_busy_timeout(raw, 5000);
+        rc = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const std::string why = raw && sqlite3_db_readonly(raw, "main") == 1
+                                    ? std::string("the store cannot be written")
+                                    : std::string(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+        throw StoreError(StoreError::Kind::cannotOpen,
+                         leftover + ", and it could not be rolled back: " + why + ". Both were left unchanged.");
+    }
+}
+
+// SQLite reads a store together with the write-ahead log beside it, and cannot tell a log that
+// belongs to another database: when the store refused with its log reads well without it, the log
+// is named.
+void ConfigurationStore::nameForeignLog(const StoreError& refusal) const {
+    const fs::path log = storeCompanion(path_, "-wal");
+    std::error_code error;
+    const auto size = fs::file_size(log, error);
+    if (error || size == 0) return;
+    try {
+        const StoreSnapshot alone(path_, false);
+        openAndCheckStore(alone.path(), SQLITE_OPEN_READWRITE, path_, true);
+    } catch (...) {
+        return; // the store itself is refused: its own reason stands
+    }
+    std::string details = refusal.what();
+    if (!refusal.details().empty()) details += "\n" + refusal.details();
+    throw StoreError(StoreError::Kind::corrupt,
+                     "The configuration store " + quoted(path_) + " has a write-ahead log " + quoted(log) +
+                         " beside it that does not belong to it. Both were left unchanged.",
+                     std::move(details));
 }
 
 void ConfigurationStore::openForWriting() {
+    // Saving needs the folder too (SQLite keeps its log and index there): a folder this process
+    // cannot write is named, rather than the error of whichever file SQLite makes first.
+    {
+        const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0 &&
+            (errno == EACCES || errno == EPERM || errno == EROFS))
+            throw StoreError(StoreError::Kind::cannotOpen,
+                             "The folder " + quoted(folder) + " of the configuration store cannot be written (" +
+                                 std::error_code(errno, std::generic_category()).message() +
+                                 "): Keyquilt saves its configurations there. The store was left unchanged.");
+    }
     const int rc = sqlite3_open_v2(path_.c_str(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -290,6 +419,13 @@ void ConfigurationStore::openForWriting() {
         std::string message = describeOpenFailure(kind, path_, db_);
         sqlite3_close_v2(std::exchange(db_, nullptr));
         throw StoreError(kind, std::move(message));
+    }
+    // SQLite opens a file it may not write for reading only.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        sqlite3_close_v2(std::exchange(db_, nullptr));
+        throw StoreError(StoreError::Kind::cannotOpen, "The configuration store " + quoted(path_) +
+                                                           " is read-only: Keyquilt cannot save into it. It was "
+                                                           "left unchanged.");
     }
     try {
         sqlite3_extended_result_codes(db_, 1);
@@ -356,6 +492,8 @@ void ConfigurationStore::prepareStatements() {
     statements->load = prepare("SELECT coding FROM configurations WHERE id = ?1");
     // typeof() reads the type from the row's header, without the coding's overflow pages.
     statements->locate = prepare("SELECT rowid, typeof(coding) = 'text' FROM configurations WHERE id = ?1");
+    // The table itself, past its index: where the index does not find a row, it may be damaged.
+    statements->unindexed = prepare("SELECT 1 FROM configurations NOT INDEXED WHERE id = ?1");
     {
         Statement encoding = prepare("PRAGMA encoding");
         textIsUtf8_ = sqlite3_step(encoding.get()) == SQLITE_ROW &&
@@ -374,7 +512,11 @@ void ConfigurationStore::prepareStatements() {
 
 void ConfigurationStore::fail(StoreError::Kind kind, std::string_view what) const {
     std::string message = "The configuration store " + quoted(path_) + " " + std::string(what);
-    if (db_) noteResult(sqlite3_extended_errcode(db_));
+    if (db_) {
+        const int code = sqlite3_extended_errcode(db_);
+        noteResult(code);
+        if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) kind = StoreError::Kind::corrupt;
+    }
     if (db_) message += ": " + std::string(sqlite3_errmsg(db_));
     message += ".";
     throw StoreError(kind, std::move(message));
@@ -464,14 +606,19 @@ std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view
     // instead of letting SQLite gather them into a buffer of its own first and copying that.
     if (textIsUtf8_) {
         std::optional<sqlite3_int64> rowid;
+        bool found = false;
         {
             sqlite3_stmt* statement = statements_->locate.get();
             StatementUse use(statement);
             bindText(statement, 1, key);
             const int rc = sqlite3_step(statement);
-            if (rc == SQLITE_DONE) return std::nullopt;
-            if (rc != SQLITE_ROW) fail(StoreError::Kind::readFailed, "could not read a configuration");
-            if (sqlite3_column_int(statement, 1) == 1) rowid = sqlite3_column_int64(statement, 0);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(StoreError::Kind::readFailed, "could not read a configuration");
+            found = rc == SQLITE_ROW;
+            if (found && sqlite3_column_int(statement, 1) == 1) rowid = sqlite3_column_int64(statement, 0);
+        }
+        if (!found) {
+            confirmNotStored(key);
+            return std::nullopt;
         }
         if (rowid) {
             sqlite3_blob* blob = nullptr;
@@ -489,13 +636,30 @@ std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view
             // ordinary way below.
         }
     }
-    sqlite3_stmt* statement = statements_->load.get();
+    {
+        sqlite3_stmt* statement = statements_->load.get();
+        StatementUse use(statement);
+        bindText(statement, 1, key);
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) return columnText(statement, 0);
+        if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not read a configuration");
+    }
+    confirmNotStored(key);
+    return std::nullopt;
+}
+
+void ConfigurationStore::confirmNotStored(std::string_view key) const {
+    sqlite3_stmt* statement = statements_->unindexed.get();
     StatementUse use(statement);
     bindText(statement, 1, key);
     const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc == SQLITE_DONE) return;
     if (rc != SQLITE_ROW) fail(StoreError::Kind::readFailed, "could not read a configuration");
-    return columnText(statement, 0);
+    // Noted like the damage SQLite reports, so the next start checks every page.
+    damageSeen_ = true;
+    throw StoreError(StoreError::Kind::corrupt, "The configuration store " + quoted(path_) +
+                                                    " is damaged: its index does not find a configuration "
+                                                    "that the store holds.");
 }
 
 std::vector<StoredRowProblem> ConfigurationStore::forEach(

@@ -13,12 +13,17 @@
 // A file that cannot be read, is not a SQLite database, fails the integrity check, belongs to
 // another program or comes from a newer version of the schema is refused with a StoreError and
 // left exactly as it was: those checks run on a read-only connection before anything is written.
+// Two things beside the file are named for what they are: a leftover journal of a save that did
+// not finish is rolled back as SQLite does (once a snapshot shows that this leaves a sound store),
+// and a write-ahead log that does not belong to the store is named as such. StoreRecovery.h offers
+// the way on from a refusal.
 //
 // Checking every page at every start would read every coding (hundreds of megabytes for a big
 // library), so a start checks the header, the schema and the pages of the table and its index,
 // and runs SQLite's full check only when the store may have been damaged: when the last session
 // did not close it (the store marks itself open while it is), when SQLite reported damage during
-// the last session, and for a store that predates the mark.
+// the last session or its index missed a row that the table holds, and for a store that predates
+// the mark.
 //
 // Not thread-safe: one store is used from one thread.
 
@@ -159,11 +164,16 @@ private:
     struct Statements;
 
     void probe();
+    void rollBackLeftoverJournal();
+    void nameForeignLog(const StoreError& refusal) const;
     void openForWriting();
     void createSchema();
     void prepareStatements();
     // Remembers damage that SQLite reports, so the next start checks the whole file.
     void noteResult(int code) const;
+    // Called when the index finds no row for `key`: throws StoreError (corrupt) when the table
+    // holds the row all the same.
+    void confirmNotStored(std::string_view key) const;
     [[noreturn]] void fail(StoreError::Kind kind, std::string_view what) const;
     bool writeOne(sqlite3_stmt* statement, std::string_view what);
     // Binds (id, name, saved_at, coding) in that order and runs the statement.

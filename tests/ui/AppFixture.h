@@ -23,11 +23,11 @@
 #include "app/ContentView.h"
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"
-#include "app/ViewModel.h"
 #include "model/document/KeymapTemplates.h"
 #include "platform/FileDialogs.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq::test {
 

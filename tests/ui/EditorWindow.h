@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "AppFixture.h"
 #include "UserPointer.h"
@@ -24,6 +25,7 @@
 #include "app/support/UndoBridge.h"
 #include "model/actions/Combo.h"
 #include "model/actions/ComboCollection.h"
+#include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
 #include "model/actions/StoredMacros.h"
 #include "model/actions/ToDetail.h"
@@ -41,6 +43,8 @@
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/RowsView.h"
+#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
+#include "views/palettes/PaletteSurface.h"
 #include "platform/Animations.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
@@ -49,8 +53,8 @@ namespace kq::test {
 
 class EditorWindow {
 public:
-    // The configuration above, showing `tab`, with the inspector shown.
-    explicit EditorWindow(SelectedTab tab) : EditorWindow(configuration(tab)) {
+    // The configuration above, showing `tab`, with the inspector shown, in a window of `size`.
+    explicit EditorWindow(SelectedTab tab, QSize size = {1440, 900}) : EditorWindow(configuration(tab), size) {
         window().activateWindow();
         if (!QTest::qWaitForWindowActive(&window())) qWarning("window not active");
         if (!f.content().toggleInspectorAction()->isChecked()) f.content().toggleInspectorAction()->trigger();
@@ -190,6 +194,25 @@ public:
     void hoverOnto(QPoint p) {
         pointerRestOn(p);
         settle();
+    }
+    // The middle of the target palette's cell `index` on the screen (scrolled into sight first, as
+    // a user scrolls to it) and the key it sends; none where no target palette shows.
+    std::pair<QPoint, ToKeycode> targetPaletteKey(std::size_t index) {
+        QWidget* palette = shown<CustomizeKeyAndMacroKeyView>()->palette();
+        auto* surface = qobject_cast<PaletteSurface*>(palette);
+        if (!surface && palette) surface = palette->findChild<PaletteSurface*>();
+        if (!surface || index >= surface->cellCount() || !surface->cell(index).targetItem)
+            return {QPoint(), ToKeycode::notCustomized()};
+        const Rect r = surface->cellGeometry(index).keytop;
+        const QPoint middle = QPointF(r.x + r.width / 2, r.y + r.height / 2).toPoint();
+        for (QWidget* up = surface->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget()) {
+                const QPoint inArea = surface->mapTo(area->widget(), middle);
+                area->ensureVisible(inArea.x(), inArea.y(), int(r.width), int(r.height));
+                settle();
+                break;
+            }
+        return {surface->mapToGlobal(middle), surface->cell(index).targetItem->output};
     }
 
     AppFixture f;

@@ -1,18 +1,22 @@
-// The window's style draws scroll bars as Fusion does, from kept pictures: the same pixels for
-// each orientation, position, state and device pixel ratio, and a new picture when any of them
-// changes.
+// The window's style draws scroll bars from kept pictures: the same pixels as drawn afresh for each
+// orientation, position, state and device pixel ratio, and a new picture when any of them changes.
+// Their handles stand out from their grooves: 3:1 at least, at rest, under the pointer and held,
+// on a light window and on a dark one.
 
 #include "platform/AppStyle.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyleFactory>
 #include <QtTest>
 
 #include <memory>
 
 #include "WidgetPictures.h"
+#include "model/Contrast.h"
+#include "platform/RgbColor.h"
 
 using namespace kq;
 
@@ -24,7 +28,7 @@ const QColor kGroove(236, 236, 236);
 class AppStyleTest : public QObject {
     Q_OBJECT
 private slots:
-    void scrollBarsLookAsFusionDrawsThem_data() {
+    void keptScrollBarsLookAsDrawnAfresh_data() {
         QTest::addColumn<Qt::Orientation>("orientation");
         QTest::addColumn<int>("value");
         QTest::addColumn<bool>("enabled");
@@ -38,12 +42,12 @@ private slots:
         }
     }
 
-    void scrollBarsLookAsFusionDrawsThem() {
+    void keptScrollBarsLookAsDrawnAfresh() {
         QFETCH(Qt::Orientation, orientation);
         QFETCH(int, value);
         QFETCH(bool, enabled);
         QFETCH(qreal, dpr);
-        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        AppStyle afresh(false);
         AppStyle kept;
         auto make = [&](QStyle* style) {
             auto bar = std::make_unique<QScrollBar>(orientation);
@@ -55,7 +59,7 @@ private slots:
             bar->resize(orientation == Qt::Vertical ? QSize(14, 433) : QSize(517, 14));
             return bar;
         };
-        auto plain = make(fusion.get());
+        auto plain = make(&afresh);
         auto fromPicture = make(&kept);
         auto rendered = [&](QWidget& bar) { return test::renderedAt(bar, dpr, kGroove, QWidget::DrawChildren); };
         const QImage expected = rendered(*plain);
@@ -66,6 +70,51 @@ private slots:
         plain->setValue(value == 0 ? 600 : 0);
         fromPicture->setValue(plain->value());
         QCOMPARE(rendered(*fromPicture), rendered(*plain));
+    }
+
+    void scrollBarHandlesStandOut_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light window") << false;
+        QTest::newRow("dark window") << true;
+    }
+    void scrollBarHandlesStandOut() {
+        QFETCH(bool, dark);
+        AppStyle style;
+        QPalette palette = style.standardPalette();
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(45, 45, 48));
+            palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
+            palette.setColor(QPalette::Button, QColor(60, 60, 64));
+        }
+        const ScrollBarColors colors = scrollBarColors(palette);
+        for (const QColor& handle : {colors.handle, colors.hovered, colors.pressed})
+            QVERIFY2(contrastRatio(toRgb(handle), toRgb(colors.groove)) >= kControlContrast,
+                     qPrintable(handle.name() + QStringLiteral(" on ") + colors.groove.name()));
+
+        // And drawn so: the handle's middle and the groove below it, away from the arrows.
+        QScrollBar bar(Qt::Vertical);
+        bar.setStyle(&style);
+        bar.setPalette(palette);
+        bar.setRange(0, 1000);
+        bar.setPageStep(250);
+        bar.setValue(0);
+        bar.resize(14, 433);
+        const QImage picture = test::renderedAt(bar, 1.0, kGroove, QWidget::DrawChildren);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = 0;
+        option.maximum = 1000;
+        option.pageStep = 250;
+        option.sliderPosition = option.sliderValue = 0;
+        option.subControls = QStyle::SC_All;
+        const QRect handle = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        const QRect groove = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+        const QColor handlePixel = picture.pixelColor(handle.center());
+        const QColor groovePixel = picture.pixelColor(QPoint(groove.center().x(), groove.bottom() - 4));
+        QVERIFY2(contrastRatio(toRgb(handlePixel), toRgb(groovePixel)) >= kControlContrast,
+                 qPrintable(handlePixel.name() + QStringLiteral(" on ") + groovePixel.name()));
+        QVERIFY(picture.save(QStringLiteral(KEYQUILT_BUILD_DIR "/scroll_bar_%1.png").arg(dark ? "dark" : "light")));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "store/ConfigurationLibrary.h"
 
 #include <QSignalSpy>
+#include <QWidget>
 #include <QtTest>
 
 #include <chrono>
@@ -41,6 +42,36 @@ private slots:
         QVERIFY(!autosave.isDirty(first));
         QTest::qWait(250);
         QCOMPARE(saved.size(), std::size_t(1));
+    }
+
+    // A save that falls due while the user's input is being answered (saving a large configuration
+    // holds the window for tens of milliseconds) waits until the input has paused; continuous
+    // input does not keep it waiting past the longest delay.
+    void waitsForAPauseInTheInput() {
+        using Clock = std::chrono::steady_clock;
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::vector<Clock::time_point> saves;
+        {
+            kq::Autosave autosave([&](const kq::Uuid&) { saves.push_back(Clock::now()); }, nullptr, 50ms, 10'000ms,
+                                  400ms);
+            autosave.markDirty(first);
+            QTest::keyClick(&window, Qt::Key_A);
+            const Clock::time_point input = Clock::now();
+            QTRY_COMPARE_WITH_TIMEOUT(saves.size(), std::size_t(1), 5000);
+            QVERIFY2(saves[0] - input >= 390ms, "saved while the input was being answered");
+        }
+        saves.clear();
+        kq::Autosave autosave([&](const kq::Uuid&) { saves.push_back(Clock::now()); }, nullptr, 50ms, 600ms, 400ms);
+        autosave.markDirty(first);
+        // Keys 50 ms apart for three seconds, five times the longest delay: saved meanwhile.
+        for (int key = 0; key < 60 && saves.empty(); ++key) {
+            QTest::keyClick(&window, Qt::Key_A);
+            QTest::qWait(50);
+        }
+        QCOMPARE(saves.size(), std::size_t(1));
     }
 
     // Quitting saves what is still dirty; a deleted configuration is not saved.

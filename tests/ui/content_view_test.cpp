@@ -12,7 +12,6 @@
 #include "AppFixture.h"
 #include "app/ConfigurationView.h"
 #include "app/IntroductionView.h"
-#include "app/PlaceholderPane.h"
 #include "app/SidebarView.h"
 #include "app/support/UndoBridge.h"
 #include "model/actions/ToDetail.h"
@@ -23,6 +22,7 @@
 #include "views/widgets/SwitchButton.h"
 #include "model/actions/StoredMacros.h"
 #include "platform/SegmentedControl.h"
+#include "views/widgets/PlaceholderPane.h"
 
 using namespace kq;
 using kq::test::AppFixture;

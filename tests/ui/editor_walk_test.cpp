@@ -153,11 +153,15 @@ private slots:
         QCOMPARE(pointerMenu(w.at(w.key(RowIndex::row3, 8))).size(), 2);
         QTRY_VERIFY(!qCell->showPopover());
 
-        // Again, and a click elsewhere closes it and lands.
+        // Again, and a click elsewhere (on a key the popover leaves free) closes it and lands.
         w.hoverOnto(w.at(q));
         QVERIFY(qCell->showPopover());
-        w.clickAt(w.at(e));
-        QCOMPARE(w.selections().keyboardKey(), e);
+        auto free = e;
+        for (std::size_t i = 4; qCell->popover()->geometry().contains(w.at(free)) && i < 10; ++i)
+            free = w.key(RowIndex::row3, i);
+        QVERIFY(!qCell->popover()->geometry().contains(w.at(free)));
+        w.clickAt(w.at(free));
+        QCOMPARE(w.selections().keyboardKey(), free);
         QTRY_VERIFY(!qCell->showPopover());
 
         // Double-click Q: a walk is armed on Q. Double-click W: W is selected and records.

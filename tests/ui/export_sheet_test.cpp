@@ -17,10 +17,10 @@
 #include "FakeServices.h"
 #include "app/ConfigurationView.h"
 #include "app/exporting/ExportSheetView.h"
-#include "app/ViewModel.h"
 #include "export/RuleDocument.h"
 #include "platform/SegmentedControl.h"
 #include "store/ConfigurationFile.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -31,6 +31,15 @@ QStringList segmentLabels(const SegmentedControl* picker) {
     QStringList out;
     for (int i = 0; i < picker->count(); ++i) out << picker->label(i);
     return out;
+}
+
+// The alert as a person sees it, saved into the build folder.
+void saveAlertPicture(ExportSheetView& sheet, const char* name) {
+    QMessageBox* alert = sheet.alert();
+    QVERIFY(alert);
+    QTRY_VERIFY(alert->isVisible());
+    QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/alerts"));
+    QVERIFY(alert->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/alerts/%1.png").arg(QLatin1String(name))));
 }
 
 QByteArray readAll(const QString& path) {
@@ -145,8 +154,8 @@ private slots:
         QTRY_COMPARE(sheet->regionPicker()->currentTag(), static_cast<int>(KeycodeRegion::JIS));
     }
 
-    // A failed export shows "Export Result" with the error's message and asks for no file; "OK"
-    // closes only the alert, and the next failure shows its own message.
+    // A failed export shows "Export Failed" with the warning icon and the error's message, and asks
+    // for no file; "OK" closes only the alert, and the next failure shows its own message.
     void failedExportShowsItsMessage() {
         Desk empty("Nothing yet");
         ViewModel viewModel;
@@ -156,10 +165,12 @@ private slots:
 
         sheet->exportButton()->click();
         QVERIFY(sheet->showingAlert());
-        QCOMPARE(sheet->alert()->windowTitle(), QStringLiteral("Export Result"));
-        QCOMPARE(sheet->alert()->text(), QStringLiteral("Export Result"));
+        QCOMPARE(sheet->alert()->windowTitle(), QStringLiteral("Export Failed"));
+        QCOMPARE(sheet->alert()->text(), QStringLiteral("Export Failed"));
+        QCOMPARE(sheet->alert()->icon(), QMessageBox::Warning);
         QCOMPARE(sheet->alert()->informativeText(),
                  QStringLiteral("This preset does not contain any customizations."));
+        saveAlertPicture(*sheet, "export_failed");
         QCOMPARE(sheet->alert()->buttons().size(), 1);
         QCOMPARE(sheet->alert()->buttons().front()->text().remove('&'), QStringLiteral("OK"));
         QCOMPARE(dialogs.saves, 0);
@@ -174,6 +185,8 @@ private slots:
         viewModel.setConfiguration(broken.config); // the sheet acts on the configuration current now
         sheet->exportButton()->click();
         QVERIFY(sheet->showingAlert());
+        QCOMPARE(sheet->alert()->windowTitle(), QStringLiteral("Export Failed"));
+        QCOMPARE(sheet->alert()->icon(), QMessageBox::Warning);
         QCOMPARE(sheet->alert()->informativeText(),
                  QStringLiteral("Combo \u201CJ\u201D (condition \u201CDefault\u201D, Layer 1): A combo must include at "
                                 "least two simultaneous key presses."));
@@ -215,7 +228,10 @@ private slots:
         sheet->exportButton()->click();
         QVERIFY(sheet->showingAlert());
         QCOMPARE(sheet->alert()->windowTitle(), QStringLiteral("Export Result"));
+        QVERIFY(sheet->alert()->icon() != QMessageBox::Warning);
+        QVERIFY2(!sheet->alert()->iconPixmap().isNull(), "the application's icon");
         QVERIFY(sheet->alertMessage().contains(QDir::toNativeSeparators(path)));
+        saveAlertPicture(*sheet, "export_result");
         dismissAlert(*sheet);
     }
 
@@ -249,7 +265,8 @@ private slots:
         dialogs.saveAnswers = {path};
         sheet->shareButton()->click();
         QVERIFY(sheet->showingAlert());
-        QCOMPARE(sheet->alert()->windowTitle(), QStringLiteral("Share"));
+        QCOMPARE(sheet->alert()->windowTitle(), QStringLiteral("Share Failed"));
+        QCOMPARE(sheet->alert()->icon(), QMessageBox::Warning);
         QVERIFY(sheet->alertMessage().startsWith(QStringLiteral("The configuration file could not be saved.\n")));
         QVERIFY(sheet->alertMessage().contains(QStringLiteral("displayKeySize")));
         QCOMPARE(readAll(path), saved);

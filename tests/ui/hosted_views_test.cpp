@@ -9,13 +9,13 @@
 
 #include "FakeServices.h"
 #include "app/HostedViews.h"
-#include "app/PlaceholderPane.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
 #include "platform/Animations.h"
+#include "views/widgets/PlaceholderPane.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

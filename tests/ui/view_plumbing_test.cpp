@@ -15,10 +15,10 @@
 #include "../core/store/LibraryFixtures.h"
 #include "AppFixture.h"
 #include "app/ConfigurationView.h"
-#include "app/support/ModelWatcher.h"
 #include "app/support/UndoBridge.h"
 #include "model/document/Configuration.h"
 #include "platform/SegmentedControl.h"
+#include "viewstate/ModelWatcher.h"
 
 using namespace kq;
 using namespace kq::test;

@@ -731,11 +731,9 @@ private slots:
         QVERIFY2(wholeFrom <= 800, qPrintable(QString::number(wholeFrom)));
     }
 
-    // Switching tabs moves neither the drawn keyboard nor the palette's pickers, also where the
-    // combo list takes the row's left part: there the keyboard's left part is scrolled out, and
-    // scrolling brings it into sight. A keyboard the person scrolled stays where they put it. The
-    // deviceEdit tab's strip, with its add controls, opens at its start (its left end in sight),
-    // and the keyboard is back in its place after it.
+    // Each tab's keyboard opens at its own start: its first keys in sight, beside the combo list
+    // in the combo tab, not where another tab left it scrolled. Where the row holds the keyboard
+    // and the list, switching tabs does not move the keyboard; the palette's pickers never move.
     void keyboardAndPickersStayAcrossTabs_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("inspector");
@@ -765,16 +763,19 @@ private slots:
         const QPoint plate = plateAt();
         const QList<QRect> pickers = pickersAt();
         w.save(QStringLiteral("stay_remap_%1x%2").arg(size.width()).arg(size.height()));
+        const auto firstKeysInSight = [&] {
+            return inSight(w.canvas()->strip(), QRect(0, 0, 1, w.canvas()->strip()->height() / 2));
+        };
+        const auto movedText = [&](const QString& where) {
+            return where + QStringLiteral(": %1,%2 then %3,%4").arg(plate.x()).arg(plate.y()).arg(plateAt().x()).arg(plateAt().y());
+        };
+        QVERIFY(firstKeysInSight());
         for (SelectedTab tab : {SelectedTab::combo, SelectedTab::remap, SelectedTab::deviceEdit, SelectedTab::combo,
                                 SelectedTab::macro, SelectedTab::combo, SelectedTab::remap}) {
             w.showTab(tab);
             const QString where = tabName(tab);
-            if (tab == SelectedTab::deviceEdit)
-                QVERIFY2(inSight(w.canvas()->strip(), QRect(0, 0, 1, 1)), qPrintable(where));
-            else if (tab != SelectedTab::macro)
-                QVERIFY2(plateAt() == plate, qPrintable(where + QStringLiteral(": %1,%2 then %3,%4")
-                                                                    .arg(plate.x()).arg(plate.y())
-                                                                    .arg(plateAt().x()).arg(plateAt().y())));
+            if (tab != SelectedTab::macro) QVERIFY2(firstKeysInSight(), qPrintable(where));
+            if (tab == SelectedTab::remap) QVERIFY2(plateAt() == plate, qPrintable(movedText(where)));
             // The deviceEdit and macro tabs have pickers of their own, level with the others.
             if (tab == SelectedTab::deviceEdit || tab == SelectedTab::macro) {
                 for (const QRect& box : pickersAt()) {
@@ -797,36 +798,25 @@ private slots:
                 auto* pane = qobject_cast<QScrollArea*>(list);
                 QVERIFY(pane && pane->widget());
                 if (!pane->verticalScrollBar()->isVisible()) QCOMPARE(pane->width(), pane->widget()->width());
-                QScrollBar* across = w.canvas()->horizontalScrollBar();
-                const int at = across->value();
-                across->setValue(across->minimum());
-                QVERIFY(inSight(w.canvas()->strip(), QRect(0, 0, 1, w.canvas()->strip()->height() / 2)));
-                across->setValue(at);
-                QCOMPARE(plateAt(), plate);
+                // Where the keyboard fits beside the list, it stays where the remap tab has it.
+                if (w.canvas()->horizontalScrollBar()->maximum() == 0)
+                    QVERIFY2(plateAt() == plate, qPrintable(movedText(where)));
             }
         }
 
-        // Scrolled by the person in the combo tab to its left end: back in the remap tab, a
-        // keyboard that fits its row is whole again.
-        w.showTab(SelectedTab::combo);
-        w.canvas()->horizontalScrollBar()->setValue(0);
-        w.settle();
-        w.showTab(SelectedTab::remap);
-        if (!w.canvas()->horizontalScrollBar()->isVisible()) {
-            QVERIFY(inSight(w.canvas()->strip(), w.canvas()->strip()->rect()));
-        }
-
-        // Scrolled by the person (where it scrolls): still in place after switching tabs.
-        QScrollBar* across = w.canvas()->horizontalScrollBar();
-        if (across->maximum() > 0) {
+        // Scrolled by the person (where it scrolls): the next tab opens at its own start, and so
+        // does the scrolled tab when it is back.
+        for (SelectedTab scrolledIn : {SelectedTab::combo, SelectedTab::remap}) {
+            w.showTab(scrolledIn);
+            QScrollBar* across = w.canvas()->horizontalScrollBar();
+            if (across->maximum() == 0) continue;
             across->setValue(across->maximum());
             w.settle();
-            const QPoint scrolled = plateAt();
-            QVERIFY(scrolled != plate);
-            for (SelectedTab tab : {SelectedTab::combo, SelectedTab::remap}) {
-                w.showTab(tab);
-                QCOMPARE(plateAt(), scrolled);
-            }
+            QVERIFY(!firstKeysInSight());
+            w.showTab(scrolledIn == SelectedTab::combo ? SelectedTab::remap : SelectedTab::combo);
+            QVERIFY2(firstKeysInSight(), qPrintable(tabName(scrolledIn)));
+            w.showTab(scrolledIn);
+            QVERIFY2(firstKeysInSight(), qPrintable(tabName(scrolledIn)));
         }
     }
 

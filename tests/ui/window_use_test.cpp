@@ -23,7 +23,7 @@
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/LibraryEditor.h"
 #include "app/support/Alert.h"
-#include "app/support/StoreLock.h"
+#include "store/StoreLock.h"
 #include "app/support/UndoBridge.h"
 #include "app/support/WindowSettings.h"
 #include "platform/SegmentedControl.h"

@@ -18,13 +18,13 @@
 #include "app/HostedViews.h"
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"
-#include "app/ViewModel.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
 #include "platform/Animations.h"
 #include "store/ConfigurationLibrary.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

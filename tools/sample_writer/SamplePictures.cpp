@@ -5,13 +5,13 @@
 #include <QScrollArea>
 
 #include "app/HostedViews.h"
-#include "app/PlaceholderPane.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/document/Configuration.h"
 #include "platform/Animations.h"
 #include "platform/FileDialogs.h"
+#include "views/widgets/PlaceholderPane.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq {
 namespace {

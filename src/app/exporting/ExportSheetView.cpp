@@ -14,7 +14,6 @@
 #include "views/widgets/ModelTextField.h"
 #include "app/support/SheetParts.h"
 #include "app/support/UndoBridge.h"
-#include "app/ViewModel.h"
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
@@ -22,6 +21,7 @@
 #include "platform/SymbolImage.h"
 #include "store/ConfigurationFile.h"
 #include "views/widgets/ShownTextLimit.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq {
 
@@ -170,14 +170,19 @@ void ExportSheetView::share() {
     printDiagnostic("share configuration file");
     const SavePresetResult result = savePresetWithPanel(*configuration, this, *services_.fileDialogs, *services_.desktop);
     if (result.status == SavePresetResult::Status::failed)
-        alert_.showTitled(this, tr("Share"), result.failureText());
+        alert_.showFailure(this, tr("Share Failed"), result.failureText());
 }
 
 void ExportSheetView::exportConfiguration() {
     Configuration* configuration = current();
     if (!configuration) return;
     const ExportResult result = exportToKarabiner(*configuration, this, services_);
-    if (result.showsAlert()) alert_.show(this, result.alertMessage, result.alertDetails);
+    if (!result.showsAlert()) return;
+    // Nothing written: a failure, with the warning icon. Written but not handed over: the result.
+    if (result.status == ExportResult::Status::failed)
+        alert_.showFailure(this, tr("Export Failed"), result.alertMessage, result.alertDetails);
+    else
+        alert_.show(this, result.alertMessage, result.alertDetails);
 }
 
 } // namespace kq

@@ -15,10 +15,10 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/ViewContext.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/support/Alert.h"
-#include "app/support/ModelWatcher.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
 
 class QLineEdit;
 class QPushButton;
@@ -41,8 +41,9 @@ public:
     SegmentedControl* regionPicker() const { return region_; }
     QPushButton* exportButton() const { return export_; }
 
-    // The alert while it is shown ("Export Result", or "Share" for a failed save), and the last
-    // message it showed.
+    // The alert while it is shown ("Export Failed" with the warning icon when nothing was written,
+    // "Export Result" for a file written but not handed over, "Share Failed" for a failed save),
+    // and the last message it showed.
     QMessageBox* alert() const { return alert_.box(); }
     bool showingAlert() const { return alert_.box() != nullptr; }
     QString alertMessage() const { return alert_.message(); }

@@ -5,11 +5,11 @@
 
 #include "app/HostedViews.h"
 #include "app/support/DisplayText.h"
-#include "app/support/ModelWatcher.h"
 #include "app/support/UndoBridge.h"
 #include "platform/DragPayload.h"
 #include "model/document/Configuration.h"
 #include "store/ConfigurationFile.h"
+#include "viewstate/ModelWatcher.h"
 
 namespace kq {
 namespace {

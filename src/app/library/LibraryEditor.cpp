@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "app/ViewModel.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/support/Autosave.h"
 #include "app/support/DisplayText.h"
@@ -13,6 +12,7 @@
 #include "model/document/Configuration.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 #include <utility>
 
@@ -14,7 +15,8 @@ namespace {
 
 constexpr int kReasonLength = 300;
 
-QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& message, const QString& details) {
+QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& message, const QString& details,
+                       bool failure = false) {
     auto* alert = new QMessageBox(parent);
     alert->setWindowTitle(title);
     alert->setTextFormat(Qt::PlainText);
@@ -26,7 +28,10 @@ QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& mes
     if (!details.isEmpty()) alert->setDetailedText(details);
     alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
                                         "QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
-    alert->setIconPixmap(applicationIcon().pixmap(64, 64));
+    if (failure)
+        alert->setIcon(QMessageBox::Warning);
+    else
+        alert->setIconPixmap(applicationIcon().pixmap(64, 64));
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setDefaultButton(QMessageBox::Ok);
     return alert;
@@ -34,8 +39,9 @@ QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& mes
 
 } // namespace
 
-QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message, const QString& details) {
-    QMessageBox* alert = makeAlert(parent, title, message, details);
+QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message, const QString& details,
+                             bool failure) {
+    QMessageBox* alert = makeAlert(parent, title, message, details, failure);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     alert->open();
@@ -45,18 +51,25 @@ QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QStrin
 Alert::Alert(QString title, QString objectName) : title_(std::move(title)), objectName_(std::move(objectName)) {}
 
 QMessageBox* Alert::show(QWidget* parent, const QString& message, const QString& details) {
+    return open(parent, title_, message, details, false);
+}
+
+QMessageBox* Alert::open(QWidget* parent, const QString& title, const QString& message, const QString& details,
+                         bool failure) {
     message_ = message;
     if (box_) box_->close();
-    box_ = openResultAlert(parent ? parent->window() : nullptr, title_, message, details);
+    box_ = openResultAlert(parent ? parent->window() : nullptr, title, message, details, failure);
     box_->setObjectName(objectName_);
     return box_;
 }
 
 QMessageBox* Alert::showTitled(QWidget* parent, const QString& title, const QString& message) {
-    const QString usual = std::exchange(title_, title);
-    QMessageBox* box = show(parent, message);
-    title_ = usual;
-    return box;
+    return open(parent, title, message, {}, false);
+}
+
+QMessageBox* Alert::showFailure(QWidget* parent, const QString& title, const QString& message,
+                                const QString& details) {
+    return open(parent, title, message, details, true);
 }
 
 QMessageBox* Alert::show(QWidget* parent, const QString& what, const std::exception& error) {
@@ -70,7 +83,7 @@ QString fileMessage(const QString& what, const QString& path, const QString& rea
     return lines.join(QLatin1Char('\n'));
 }
 
-QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error) {
+QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error, const StoreRefusalChoices& choices) {
     // The store's message says what is wrong on its first line; anything after it, and what
     // SQLite listed, are details.
     const QString whole = QString::fromUtf8(error.what()).trimmed();
@@ -80,19 +93,43 @@ QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& err
     const QString fromSQLite = QString::fromUtf8(error.details()).trimmed();
     if (!fromSQLite.isEmpty()) details = details.isEmpty() ? fromSQLite : details + QLatin1Char('\n') + fromSQLite;
     if (!reason.contains(storePath)) reason += QLatin1Char('\n') + storePath;
+    if (choices.copyable > 0)
+        reason += QStringLiteral("\n\n") +
+                  QObject::tr("\u201CCopy to New Store\u201D keeps this file unchanged under a new name beside it and "
+                              "copies %1 into a new store, each one that can be read. \u201CStart Empty\u201D keeps the "
+                              "file the same way and starts with no configurations.")
+                      .arg(choices.copyable == 1 ? QObject::tr("the one configuration it still lists")
+                                                 : QObject::tr("the %1 configurations it still lists").arg(choices.copyable));
+    else if (choices.setAside)
+        reason += QStringLiteral("\n\n") +
+                  QObject::tr("\u201CStart Empty\u201D keeps this file unchanged under a new name beside it and starts "
+                              "with no configurations: none can be read from it.");
 
     QMessageBox* alert = makeAlert(nullptr, QStringLiteral("Keyquilt"), reason, details);
     alert->setObjectName(QStringLiteral("storeErrorAlert"));
     alert->setText(QObject::tr("Keyquilt cannot open its configurations."));
+    alert->setStandardButtons(QMessageBox::NoButton);
+    const auto addButton = [alert](const QString& text, QMessageBox::ButtonRole role, const char* name) {
+        QPushButton* button = alert->addButton(text, role);
+        button->setObjectName(QString::fromLatin1(name));
+        return button;
+    };
+    QPushButton* copy =
+        choices.copyable > 0 ? addButton(QObject::tr("Copy to New Store"), QMessageBox::AcceptRole, "copyToNewStore") : nullptr;
+    if (choices.setAside) addButton(QObject::tr("Start Empty"), QMessageBox::ActionRole, "startEmpty");
+    QPushButton* quit = addButton(QObject::tr("Quit"), QMessageBox::RejectRole, "quit");
+    alert->setEscapeButton(quit);
+    alert->setDefaultButton(copy ? copy : quit);
     return alert;
 }
 
-QMessageBox* makeAlreadyRunningAlert(const QString& storePath) {
+QMessageBox* makeAlreadyRunningAlert(const QString& storePath, std::optional<long long> owner) {
+    const QString who = owner ? QObject::tr("Another Keyquilt (process %1)").arg(*owner) : QObject::tr("Another Keyquilt");
     QMessageBox* alert =
         makeAlert(nullptr, QStringLiteral("Keyquilt"),
-                  QObject::tr("Another Keyquilt is using the configurations at\n%1\nSwitch to its window; "
+                  QObject::tr("%1 is using the configurations at\n%2\nSwitch to its window; "
                               "this one closes without changing them.")
-                      .arg(storePath),
+                      .arg(who, storePath),
                   {});
     alert->setObjectName(QStringLiteral("alreadyRunningAlert"));
     alert->setText(QObject::tr("Keyquilt is already running."));

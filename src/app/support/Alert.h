@@ -7,16 +7,19 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstddef>
 #include <exception>
+#include <optional>
 
 namespace kq {
 
 class StoreError;
 
 // Opens a window-modal alert titled `title` that shows `message` verbatim, with one "OK" button;
-// `details`, when given, sit behind "Show Details...". It deletes itself when closed.
+// `details`, when given, sit behind "Show Details...". It shows the application's icon, or the
+// warning icon for a `failure`. It deletes itself when closed.
 QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message,
-                             const QString& details = {});
+                             const QString& details = {}, bool failure = false);
 
 class Alert {
 public:
@@ -29,6 +32,10 @@ public:
     QMessageBox* show(QWidget* parent, const QString& what, const std::exception& error);
     // Shows `message` under another title than the usual one.
     QMessageBox* showTitled(QWidget* parent, const QString& title, const QString& message);
+    // Shows what failed: the warning icon instead of the application's, under `title` (one that
+    // says it failed, such as "Export Failed").
+    QMessageBox* showFailure(QWidget* parent, const QString& title, const QString& message,
+                             const QString& details = {});
 
     const QString& title() const { return title_; }
     // The alert while it is shown.
@@ -37,6 +44,9 @@ public:
     const QString& message() const { return message_; }
 
 private:
+    QMessageBox* open(QWidget* parent, const QString& title, const QString& message, const QString& details,
+                      bool failure);
+
     QString title_;
     QString objectName_;
     QString message_;
@@ -47,11 +57,21 @@ private:
 // line left out when it is empty).
 QString fileMessage(const QString& what, const QString& path, const QString& reason);
 
-// The alert when the store cannot be used at start: one line of reason and the store's path,
-// with what SQLite said at length behind "Show Details...". Not shown yet; the caller runs it.
-QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error);
+// What can be done about a store that refused at start, besides quitting.
+struct StoreRefusalChoices {
+    bool setAside = false;     // the store can be set aside under another name
+    std::size_t copyable = 0;  // how many configurations it still lists, to copy into a new store
+};
 
-// The alert when another Keyquilt already keeps the store. Not shown yet.
-QMessageBox* makeAlreadyRunningAlert(const QString& storePath);
+// The alert when the store cannot be used at start: one line of reason and the store's path,
+// with what SQLite said at length behind "Show Details...", and a button for each of `choices`
+// besides "Quit" (named "copyToNewStore", "startEmpty" and "quit"). Not shown yet; the caller
+// runs it.
+QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error,
+                                 const StoreRefusalChoices& choices = {});
+
+// The alert when another Keyquilt already keeps the store, naming its process when known. Not
+// shown yet.
+QMessageBox* makeAlreadyRunningAlert(const QString& storePath, std::optional<long long> owner = std::nullopt);
 
 } // namespace kq

@@ -1,6 +1,7 @@
 #include "app/support/Autosave.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -8,18 +9,27 @@
 #include <utility>
 
 #include "model/document/Configuration.h"
+#include "platform/UserInput.h"
 #include "store/ConfigurationLibrary.h"
 
 namespace kq {
 
 Autosave::Autosave(SaveFunction save, QObject* parent, AutosaveScheduler::Duration quiet,
-                   AutosaveScheduler::Duration maxDelay)
-    : QObject(parent), scheduler_(quiet, maxDelay), save_(std::move(save)) {
+                   AutosaveScheduler::Duration maxDelay, std::chrono::milliseconds inputPause)
+    : QObject(parent), scheduler_(quiet, maxDelay), inputPause_(inputPause), save_(std::move(save)) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Autosave::saveDue);
-    if (auto* app = QCoreApplication::instance())
+    if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, &Autosave::flushAll);
+        app->installEventFilter(this);
+    }
+}
+
+bool Autosave::eventFilter(QObject* /*watched*/, QEvent* event) {
+    // Called for every event of the application: only the type is looked at.
+    if (isUserInput(event->type())) lastInput_ = AutosaveScheduler::Clock::now();
+    return false;
 }
 
 void Autosave::markDirty(const Uuid& id) {
@@ -87,7 +97,17 @@ void Autosave::modelChanged(const Notice& notice) {
 }
 
 void Autosave::saveDue() {
-    saveAll(scheduler_.takeDue(AutosaveScheduler::Clock::now()));
+    const auto now = AutosaveScheduler::Clock::now();
+    if (lastInput_ && !scheduler_.due(now).empty()) {
+        // While the window answers the user, saved once the input has paused, within the longest delay.
+        auto when = *lastInput_ + inputPause_;
+        if (const auto latest = scheduler_.longestDelayDeadline()) when = std::min(when, *latest);
+        if (when > now) {
+            timer_.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(when - now), std::chrono::milliseconds(1)));
+            return;
+        }
+    }
+    saveAll(scheduler_.takeDue(now));
     arm();
 }
 

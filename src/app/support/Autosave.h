@@ -6,12 +6,18 @@
 //
 // Following the model, each change notice makes the configuration it belongs to dirty, and only
 // that one: an edit of one configuration never costs a save pass over the others.
+//
+// A save of a large configuration holds the window for tens of milliseconds, so a save that falls
+// due while the user's input is being answered (a click and the frames that show its result; a
+// tab's click is itself a change of the configuration) waits until the input has paused for
+// `inputPause`, but never past the scheduler's longest delay.
 
 #include <QObject>
 #include <QTimer>
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,9 +37,12 @@ public:
     // configuration too large to be saved by throwing ConfigurationTooLarge.
     using SaveFunction = std::function<void(const Uuid&)>;
 
+    static constexpr std::chrono::milliseconds defaultInputPause{400};
+
     explicit Autosave(SaveFunction save, QObject* parent = nullptr,
                       AutosaveScheduler::Duration quiet = AutosaveScheduler::defaultQuiet,
-                      AutosaveScheduler::Duration maxDelay = AutosaveScheduler::defaultMaxDelay);
+                      AutosaveScheduler::Duration maxDelay = AutosaveScheduler::defaultMaxDelay,
+                      std::chrono::milliseconds inputPause = defaultInputPause);
 
     void markDirty(const Uuid& id);
     // Drops a pending save, e.g. because the configuration is being deleted.
@@ -72,6 +81,9 @@ signals:
     // the configuration has just grown past the size budget. `message` says how large it is.
     void saveRefused(const kq::Uuid& id, const QString& message);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void modelChanged(const Notice& notice);
     void saveDue();
@@ -81,6 +93,8 @@ private:
     void setProblem(const Uuid& id, std::optional<QString> problem);
 
     AutosaveScheduler scheduler_;
+    std::chrono::milliseconds inputPause_;
+    std::optional<AutosaveScheduler::TimePoint> lastInput_;
     std::map<Uuid, QString> problems_;
     // Refused as too large: unsaved, waiting for an edit.
     std::set<Uuid> tooLarge_;

@@ -1,5 +1,6 @@
 #include "app/support/SheetParts.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>

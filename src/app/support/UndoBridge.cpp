@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QUndoStack>
+#include <QWidget>
 
 #include <optional>
 #include <string>

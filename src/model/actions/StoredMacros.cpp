@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "coding/Coding.h"
+#include "coding/Utf8.h"
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
 
@@ -236,7 +236,7 @@ std::string composeKanaMarks(std::string_view text) {
     }
     std::string out;
     out.reserve(text.size());
-    for (char32_t code : codes) appendUtf8(code, out);
+    for (char32_t code : codes) appendUtf8(out, code);
     return out;
 }
 

@@ -6,8 +6,12 @@
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
+#include "model/actions/TargetHalf.h"
 
 namespace kq {
+
+const TargetHalf<ToDetail> ToDetail::tapHalf_ = KQ_TARGET_HALF(ToDetail, tap);
+const TargetHalf<ToDetail> ToDetail::holdHalf_ = KQ_TARGET_HALF(ToDetail, hold);
 
 ToDetail::ToDetail()
     : outputAndDisplay_tap_(std::make_shared<OutputAndDisplay>()),
@@ -39,21 +43,7 @@ void ToDetail::reset() {
     setError(false);
 }
 
-void ToDetail::resetTapAndHold(TapOrHold half) {
-    if (half == TapOrHold::tap) {
-        setIsCustomized_tap(false);
-        setOutputAndDisplay_tap(std::make_shared<OutputAndDisplay>());
-        setWithModifier_tap(std::make_shared<WithModifier>());
-        setIsMacro_tap(false);
-        setMacro_id_tap(defaultMacroIdentifier());
-    } else {
-        setIsCustomized_hold(false);
-        setOutputAndDisplay_hold(std::make_shared<OutputAndDisplay>());
-        setWithModifier_hold(std::make_shared<WithModifier>());
-        setIsMacro_hold(false);
-        setMacro_id_hold(defaultMacroIdentifier());
-    }
-}
+void ToDetail::resetTapAndHold(TapOrHold half) { resetHalf(*this, half == TapOrHold::tap ? tapHalf_ : holdHalf_); }
 
 // A new key in a half also clears the export-error mark: the error was about what the half sent
 // before.
@@ -75,31 +65,23 @@ void ToDetail::applyHold(const OutputAndDisplay& outputAndDisplay, const WithMod
 
 void ToDetail::applyTap(const CustomizeKey_to& customizeKey) {
     setError(false);
-    setIsCustomized_tap(true);
-    setIsMacro_tap(false);
-    writeItem(*outputAndDisplay_tap(), customizeKey);
+    dropKeyOnHalf(*this, tapHalf_, customizeKey);
 }
 
 void ToDetail::applyHold(const CustomizeKey_to& customizeKey) {
     setError(false);
     setIsTapHoldEnabled(true);
-    setIsCustomized_hold(true);
-    setIsMacro_hold(false);
-    writeItem(*outputAndDisplay_hold(), customizeKey);
+    dropKeyOnHalf(*this, holdHalf_, customizeKey);
 }
 
 void ToDetail::applyTap(const Macro& macro) {
     setError(false);
-    setIsCustomized_tap(true);
-    setIsMacro_tap(true);
-    setMacro_id_tap(macro.macroIdentifier());
+    dropMacroOnHalf(*this, tapHalf_, macro);
 }
 
 void ToDetail::applyHold(const Macro& macro) {
     setError(false);
-    setIsCustomized_hold(true);
-    setIsMacro_hold(true);
-    setMacro_id_hold(macro.macroIdentifier());
+    dropMacroOnHalf(*this, holdHalf_, macro);
 }
 
 // The halves' records are copied, never shared: a shared record would tie two keys together, so
@@ -156,17 +138,8 @@ Json ToDetail::toJson(JsonForm form) const {
             out["to_if_alone_timeout_milliseconds"] = to_if_alone_timeout_milliseconds_;
         if (is_lazy_) out["is_lazy"] = true;
         if (is_repeat_) out["is_repeat"] = true;
-        if (isCustomized_tap_) out["isCustomized_tap"] = true;
-        if (!outputAndDisplay_tap_->isAtDefaults()) out["outputAndDisplay_tap"] = outputAndDisplay_tap_->toJson(form);
-        if (!withModifier_tap_->isAtDefaults()) out["withModifier_tap"] = withModifier_tap_->toJson(form);
-        if (isMacro_tap_) out["isMacro_tap"] = true;
-        if (macro_id_tap_ != defaultMacro) out["macro_id_tap"] = macro_id_tap_;
-        if (isCustomized_hold_) out["isCustomized_hold"] = true;
-        if (!outputAndDisplay_hold_->isAtDefaults())
-            out["outputAndDisplay_hold"] = outputAndDisplay_hold_->toJson(form);
-        if (!withModifier_hold_->isAtDefaults()) out["withModifier_hold"] = withModifier_hold_->toJson(form);
-        if (isMacro_hold_) out["isMacro_hold"] = true;
-        if (macro_id_hold_ != defaultMacro) out["macro_id_hold"] = macro_id_hold_;
+        writeHalfChanges(out, *this, tapHalf_, form, defaultMacro);
+        writeHalfChanges(out, *this, holdHalf_, form, defaultMacro);
         if (isMultiTapHoldEnabled_) out["isMultiTapHoldEnabled"] = true;
         if (!multiTapHoldCollection_->isEmpty())
             out["multiTapHoldCollection"] = multiTapHoldCollection_->toJson(form);
@@ -191,24 +164,8 @@ Json ToDetail::toJson(JsonForm form) const {
         out["is_alone_timeout_enabled"] = true;
         out["to_if_alone_timeout_milliseconds"] = to_if_alone_timeout_milliseconds_;
     }
-    if (isCustomized_tap_) {
-        out["isCustomized_tap"] = true;
-        out["outputAndDisplay_tap"] = outputAndDisplay_tap_->toJson(form);
-        out["withModifier_tap"] = withModifier_tap_->toJson(form);
-        if (isMacro_tap_) {
-            out["isMacro_tap"] = true;
-            out["macro_id_tap"] = macro_id_tap_;
-        }
-    }
-    if (isCustomized_hold_) {
-        out["isCustomized_hold"] = true;
-        out["outputAndDisplay_hold"] = outputAndDisplay_hold_->toJson(form);
-        out["withModifier_hold"] = withModifier_hold_->toJson(form);
-        if (isMacro_hold_) {
-            out["isMacro_hold"] = true;
-            out["macro_id_hold"] = macro_id_hold_;
-        }
-    }
+    writeHalf(out, *this, tapHalf_, form);
+    writeHalf(out, *this, holdHalf_, form);
     if (isMultiTapHoldEnabled_) {
         out["isMultiTapHoldEnabled"] = true;
         out["multiTapHoldCollection"] = multiTapHoldCollection_->toJson(form);
@@ -247,16 +204,8 @@ std::shared_ptr<ToDetail> ToDetail::fromJson(const Json& value, const CodingPath
         numberMemberOr(value, "to_if_alone_timeout_milliseconds", path, 1000.0);
     target->is_lazy_ = boolMemberOr(value, "is_lazy", path, false);
     target->is_repeat_ = boolMemberOr(value, "is_repeat", path, false);
-    target->isCustomized_tap_ = boolMemberOr(value, "isCustomized_tap", path, false);
-    target->outputAndDisplay_tap_ = OutputAndDisplay::fromMemberOrNew(value, "outputAndDisplay_tap", path);
-    target->withModifier_tap_ = WithModifier::fromMemberOrNew(value, "withModifier_tap", path);
-    target->isMacro_tap_ = boolMemberOr(value, "isMacro_tap", path, false);
-    target->macro_id_tap_ = stringMemberOr(value, "macro_id_tap", path, defaultMacroIdentifier());
-    target->isCustomized_hold_ = boolMemberOr(value, "isCustomized_hold", path, false);
-    target->outputAndDisplay_hold_ = OutputAndDisplay::fromMemberOrNew(value, "outputAndDisplay_hold", path);
-    target->withModifier_hold_ = WithModifier::fromMemberOrNew(value, "withModifier_hold", path);
-    target->isMacro_hold_ = boolMemberOr(value, "isMacro_hold", path, false);
-    target->macro_id_hold_ = stringMemberOr(value, "macro_id_hold", path, defaultMacroIdentifier());
+    readHalf(*target, tapHalf_, value, path);
+    readHalf(*target, holdHalf_, value, path);
     target->isMultiTapHoldEnabled_ = boolMemberOr(value, "isMultiTapHoldEnabled", path, false);
     if (const Json* steps = optionalMember(value, "multiTapHoldCollection"))
         target->multiTapHoldCollection_ = MultiTapHoldCollection::fromJson(*steps, path / "multiTapHoldCollection");

@@ -19,6 +19,8 @@ namespace kq {
 
 class CustomizeKey_to;
 class Macro;
+template <class Target>
+struct TargetHalf;
 
 class ToDetail : public ModelObject {
     struct Bare {};
@@ -110,6 +112,11 @@ public:
     std::uint64_t lastWriteInTree() const;
     // Every member optional (missing or null gives a new target's value); a new id.
     static std::shared_ptr<ToDetail> fromJson(const Json& value, const CodingPath& path = {});
+
+private:
+    // The halves, for what a target does with them as a multi-tap step does (TargetHalf.h).
+    static const TargetHalf<ToDetail> tapHalf_;
+    static const TargetHalf<ToDetail> holdHalf_;
 };
 
 } // namespace kq

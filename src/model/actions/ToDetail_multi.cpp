@@ -5,8 +5,12 @@
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
+#include "model/actions/TargetHalf.h"
 
 namespace kq {
+
+const TargetHalf<ToDetail_multi> ToDetail_multi::tapHalf_ = KQ_TARGET_HALF(ToDetail_multi, tap);
+const TargetHalf<ToDetail_multi> ToDetail_multi::holdHalf_ = KQ_TARGET_HALF(ToDetail_multi, hold);
 
 ToDetail_multi::ToDetail_multi()
     : outputAndDisplay_tap_(std::make_shared<OutputAndDisplay>()),
@@ -18,16 +22,8 @@ ToDetail_multi::ToDetail_multi()
 
 void ToDetail_multi::reset() {
     ActionScope action("Reset");
-    setIsCustomized_tap(false);
-    setOutputAndDisplay_tap(std::make_shared<OutputAndDisplay>());
-    setWithModifier_tap(std::make_shared<WithModifier>());
-    setIsMacro_tap(false);
-    setMacro_id_tap(defaultMacroIdentifier());
-    setIsCustomized_hold(false);
-    setOutputAndDisplay_hold(std::make_shared<OutputAndDisplay>());
-    setWithModifier_hold(std::make_shared<WithModifier>());
-    setIsMacro_hold(false);
-    setMacro_id_hold(defaultMacroIdentifier());
+    resetHalf(*this, tapHalf_);
+    resetHalf(*this, holdHalf_);
 }
 
 // The macro flag is switched off as a palette drop on the half does; a half left playing its macro
@@ -46,29 +42,13 @@ void ToDetail_multi::applyHold(const OutputAndDisplay& outputAndDisplay, const W
     withModifier_hold()->copy(withModifier);
 }
 
-void ToDetail_multi::applyTap(const CustomizeKey_to& customizeKey) {
-    setIsCustomized_tap(true);
-    setIsMacro_tap(false);
-    writeItem(*outputAndDisplay_tap(), customizeKey);
-}
+void ToDetail_multi::applyTap(const CustomizeKey_to& customizeKey) { dropKeyOnHalf(*this, tapHalf_, customizeKey); }
 
-void ToDetail_multi::applyHold(const CustomizeKey_to& customizeKey) {
-    setIsCustomized_hold(true);
-    setIsMacro_hold(false);
-    writeItem(*outputAndDisplay_hold(), customizeKey);
-}
+void ToDetail_multi::applyHold(const CustomizeKey_to& customizeKey) { dropKeyOnHalf(*this, holdHalf_, customizeKey); }
 
-void ToDetail_multi::applyTap(const Macro& macro) {
-    setIsCustomized_tap(true);
-    setIsMacro_tap(true);
-    setMacro_id_tap(macro.macroIdentifier());
-}
+void ToDetail_multi::applyTap(const Macro& macro) { dropMacroOnHalf(*this, tapHalf_, macro); }
 
-void ToDetail_multi::applyHold(const Macro& macro) {
-    setIsCustomized_hold(true);
-    setIsMacro_hold(true);
-    setMacro_id_hold(macro.macroIdentifier());
-}
+void ToDetail_multi::applyHold(const Macro& macro) { dropMacroOnHalf(*this, holdHalf_, macro); }
 
 Json ToDetail_multi::toJson(JsonForm form) const {
     Json out = Json::object();
@@ -76,37 +56,12 @@ Json ToDetail_multi::toJson(JsonForm form) const {
     if (form == JsonForm::lossless) {
         // Every member whose value is not that of a new step.
         const std::string& defaultMacro = defaultMacroIdentifier();
-        if (isCustomized_tap_) out["isCustomized_tap"] = true;
-        if (!outputAndDisplay_tap_->isAtDefaults()) out["outputAndDisplay_tap"] = outputAndDisplay_tap_->toJson(form);
-        if (!withModifier_tap_->isAtDefaults()) out["withModifier_tap"] = withModifier_tap_->toJson(form);
-        if (isMacro_tap_) out["isMacro_tap"] = true;
-        if (macro_id_tap_ != defaultMacro) out["macro_id_tap"] = macro_id_tap_;
-        if (isCustomized_hold_) out["isCustomized_hold"] = true;
-        if (!outputAndDisplay_hold_->isAtDefaults())
-            out["outputAndDisplay_hold"] = outputAndDisplay_hold_->toJson(form);
-        if (!withModifier_hold_->isAtDefaults()) out["withModifier_hold"] = withModifier_hold_->toJson(form);
-        if (isMacro_hold_) out["isMacro_hold"] = true;
-        if (macro_id_hold_ != defaultMacro) out["macro_id_hold"] = macro_id_hold_;
+        writeHalfChanges(out, *this, tapHalf_, form, defaultMacro);
+        writeHalfChanges(out, *this, holdHalf_, form, defaultMacro);
         return out;
     }
-    if (isCustomized_tap_) {
-        out["isCustomized_tap"] = true;
-        out["outputAndDisplay_tap"] = outputAndDisplay_tap_->toJson(form);
-        out["withModifier_tap"] = withModifier_tap_->toJson(form);
-        if (isMacro_tap_) {
-            out["isMacro_tap"] = true;
-            out["macro_id_tap"] = macro_id_tap_;
-        }
-    }
-    if (isCustomized_hold_) {
-        out["isCustomized_hold"] = true;
-        out["outputAndDisplay_hold"] = outputAndDisplay_hold_->toJson(form);
-        out["withModifier_hold"] = withModifier_hold_->toJson(form);
-        if (isMacro_hold_) {
-            out["isMacro_hold"] = true;
-            out["macro_id_hold"] = macro_id_hold_;
-        }
-    }
+    writeHalf(out, *this, tapHalf_, form);
+    writeHalf(out, *this, holdHalf_, form);
     return out;
 }
 
@@ -119,16 +74,8 @@ std::shared_ptr<ToDetail_multi> ToDetail_multi::fromJson(const Json& value, cons
     json_read::object(value, path, "ToDetail_multi");
     auto step = std::make_shared<ToDetail_multi>(Bare{});
     step->id_ = json_read::uuidMember(value, "id", path);
-    step->isCustomized_tap_ = json_read::boolMemberOr(value, "isCustomized_tap", path, false);
-    step->outputAndDisplay_tap_ = OutputAndDisplay::fromMemberOrNew(value, "outputAndDisplay_tap", path);
-    step->withModifier_tap_ = WithModifier::fromMemberOrNew(value, "withModifier_tap", path);
-    step->isMacro_tap_ = json_read::boolMemberOr(value, "isMacro_tap", path, false);
-    step->macro_id_tap_ = json_read::stringMemberOr(value, "macro_id_tap", path, defaultMacroIdentifier());
-    step->isCustomized_hold_ = json_read::boolMemberOr(value, "isCustomized_hold", path, false);
-    step->outputAndDisplay_hold_ = OutputAndDisplay::fromMemberOrNew(value, "outputAndDisplay_hold", path);
-    step->withModifier_hold_ = WithModifier::fromMemberOrNew(value, "withModifier_hold", path);
-    step->isMacro_hold_ = json_read::boolMemberOr(value, "isMacro_hold", path, false);
-    step->macro_id_hold_ = json_read::stringMemberOr(value, "macro_id_hold", path, defaultMacroIdentifier());
+    readHalf(*step, tapHalf_, value, path);
+    readHalf(*step, holdHalf_, value, path);
     return step;
 }
 

@@ -18,6 +18,8 @@ namespace kq {
 class CustomizeKey_to;
 class Macro;
 class MultiTapHoldCollection;
+template <class Target>
+struct TargetHalf;
 
 // `array()` (from ListMember) is the collection that lists the step.
 class ToDetail_multi : public ModelObject, public ListMember<MultiTapHoldCollection> {
@@ -70,6 +72,11 @@ public:
     std::uint64_t lastWriteInTree() const;
     // "id" is required and kept; every other member is optional.
     static std::shared_ptr<ToDetail_multi> fromJson(const Json& value, const CodingPath& path = {});
+
+private:
+    // The halves, for what a step does with them as a target does (TargetHalf.h).
+    static const TargetHalf<ToDetail_multi> tapHalf_;
+    static const TargetHalf<ToDetail_multi> holdHalf_;
 };
 
 } // namespace kq

@@ -115,6 +115,18 @@ bool Configuration::isToDetailMacroSelected() const {
     return !(*selections_->toDetail_macro() == *ToDetail_macro::placeholder());
 }
 
+std::shared_ptr<Combo> Configuration::shownCombo() const {
+    const std::shared_ptr<Combo>& selected = selections_->combo();
+    if (!selected || selected == Combo::placeholder()) return Combo::placeholder();
+    const auto list = comboCollection_->comboArray(selections_->condition(), selections_->layer());
+    const auto holder = selected->array();
+    if (holder) return holder == list ? selected : Combo::placeholder();
+    // A selected object that no list holds stands for the document's combo with its id.
+    for (const auto& combo : list->_array())
+        if (combo->id() == selected->id()) return combo;
+    return Combo::placeholder();
+}
+
 namespace {
 template <class T>
 Binding<T> selectionBinding(std::shared_ptr<Configuration> self, const T& (Selections::*get)() const,

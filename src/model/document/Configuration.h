@@ -55,6 +55,11 @@ public:
     bool isComboSelected() const;
     bool isMacroSelected() const;
     bool isToDetailMacroSelected() const;
+    // The selected combo while the selected condition slot and layer list it, else the
+    // placeholder: the editor draws and edits only a combo of the list on show. Looking at another
+    // slot or layer leaves the stored selection as it is, so it shows again back on its own.
+    std::shared_ptr<Combo> shownCombo() const;
+    bool isComboShown() const { return shownCombo() != Combo::placeholder(); }
 
     // Accessors of the selected key, combo, macro and macro step; each addresses this
     // configuration's current selection object on every use.

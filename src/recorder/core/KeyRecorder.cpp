@@ -298,8 +298,9 @@ void KeyRecorder::startMonitoring_Combo(std::shared_ptr<RecordingFlag> nextIndic
 
 void KeyRecorder::beginCombo(std::shared_ptr<RecordingFlag> nextIndicator) {
     const auto configuration = editableConfiguration();
-    if (!configuration || !configuration->isComboSelected()) return;
-    const auto combo = configuration->selections()->combo();
+    // Only the combo on show: after a pause the user may be looking at another slot or layer.
+    if (!configuration || !configuration->isComboShown()) return;
+    const auto combo = configuration->shownCombo();
 
     auto recording = std::make_shared<Recording>();
     recording->configuration = configuration;

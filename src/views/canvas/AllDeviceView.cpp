@@ -17,6 +17,7 @@
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/widgets/HoverButtons.h"
+#include "views/widgets/ScrolledHover.h"
 #include "platform/Animations.h"
 #include "platform/SlideTransition.h"
 #include "views/widgets/SystemColors.h"
@@ -83,6 +84,7 @@ AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCel
     stripWidget_->setAccessibleName(QStringLiteral("Keyboard"));
     setWidget(canvas_);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AllDeviceView::scrolledSideways);
+    followPointerOnScroll(this);
     // One focus stop; the arrow keys move a ring over the key cells.
     focus_ = new KeyboardFocus(this, stripWidget_);
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &AllDeviceView::follow);
@@ -107,7 +109,7 @@ void AllDeviceView::follow() {
     // Another configuration: its own plates, shown without animation, at their natural place.
     shownSections_.reset();
     centreRow_ = -1;
-    shownEditing_ = context_.viewModel.configuration()->selections()->tab() == SelectedTab::deviceEdit;
+    shownTab_ = context_.viewModel.configuration()->selections()->tab();
     for (DeviceView*& plate : plates_) delete std::exchange(plate, nullptr);
     context_.watcher.unwatch(this);
     context_.watcher.watchConfiguration(this, context_.viewModel.configuration().get(),
@@ -117,12 +119,11 @@ void AllDeviceView::follow() {
 
 void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
     const Selections* selections = context_.viewModel.configuration()->selections().get();
-    // The deviceEdit tab draws another strip (the add controls): entering or leaving it opens the
-    // canvas at its start, not where the other strip was scrolled. The other tabs draw the same
-    // keyboard, which stays where it is between them.
-    const bool editing = selections->tab() == SelectedTab::deviceEdit;
-    const bool tabChanged = editing != shownEditing_;
-    shownEditing_ = editing;
+    // Each tab's keyboard opens at its own start, not where another tab's was scrolled: the
+    // deviceEdit tab draws another strip (the add controls), and the combo tab's list takes the
+    // row's left part, beside which the keyboard's first keys show.
+    const bool tabChanged = selections->tab() != shownTab_;
+    shownTab_ = selections->tab();
     if (tabChanged) centreRow_ = -1;
     // What a key shows (its targets, its label, the selection) each cell repaints by itself.
     switch (canvasChange(batch)) {
@@ -269,8 +270,9 @@ void AllDeviceView::placeStrip() {
         // centre, also where the person scrolled it to, as far as the row lets it.
         if (centreRow_ < 0 || (row != centreRow_ && strip <= row)) centre_ = naturalStripCentre(row, strip, sideRoom_);
         else if (row != centreRow_ || strip != centreStrip_)
-            // A strip wider than the row may be scrolled to its right end in the viewport.
-            centre_ = keptStripCentre(centre_, strip <= row ? row : shown + taken, strip);
+            // A strip wider than the row may be scrolled from its left end at the viewport's left
+            // edge (beside a side view) to its right end at the viewport's right edge.
+            centre_ = strip <= row ? keptStripCentre(centre_, row, strip) : keptStripCentre(centre_ - taken, shown, strip) + taken;
         centreRow_ = row;
         centreStrip_ = strip;
         // Where the view takes its whole row, a strip that fits is shown whole, also after the

@@ -4,21 +4,22 @@
 // device in use shows its plate; in the deviceEdit tab a device not in use shows a "plus" button
 // of one key size that puts it back in use; otherwise its slot takes no space. The view follows
 // the configuration in place: an edit repaints, a change of layout, key size or tab moves the
-// plates and cells without making them again. Between the tabs that draw the same keyboard it
-// stays where it is; entering or leaving the deviceEdit tab, whose strip has its add controls,
-// shows the strip from the start of its scroll. The selected key is kept in sight as the
-// selection walks.
+// plates and cells without making them again. Each tab shows the strip from the start of its
+// scroll (a strip that fits its row at its usual place, one that does not with its left end in
+// sight, beside the combo list where the tab has one), not where another tab left it. The
+// selected key is kept in sight as the selection walks.
 
 #include <QScrollArea>
 
 #include <array>
 #include <optional>
 
-#include "app/ViewContext.h"
 #include "model/document/Devices.h"
+#include "model/document/SelectedTab.h"
 #include "views/canvas/RowsView.h"
 #include "views/canvas/core/CanvasGeometry.h"
 #include "views/widgets/HoverButtons.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq {
 
@@ -76,7 +77,7 @@ private:
     KeyCellFactory factory_;
     QWidget* canvas_;      // what scrolls: the strip with room on its sides
     KeyboardFocus* focus_ = nullptr;
-    bool shownEditing_ = false; // the strip shown is the deviceEdit tab's
+    SelectedTab shownTab_ = SelectedTab::remap; // the tab the strip was last laid out for
     QWidget* stripWidget_;
     std::optional<int> rowLeft_; // none: the view takes its whole row
     int sideRoom_ = 0;

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "app/ViewContext.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq {
 

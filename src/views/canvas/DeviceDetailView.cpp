@@ -19,6 +19,29 @@
 
 namespace kq {
 
+namespace {
+
+// The three block toggles as one segmented row in which any number are on: an on segment is
+// filled with the accent colour, an off one is plain, so which are on shows at a glance.
+QString blockToggleStyle(std::size_t index, std::size_t count) {
+    const bool first = index == 0;
+    const bool last = index + 1 == count;
+    return QStringLiteral("QPushButton { border: 1px solid palette(mid); padding: 4px 14px; margin: 0;"
+                          " background: palette(base); color: palette(text);"
+                          " border-top-left-radius: %1px; border-bottom-left-radius: %1px;"
+                          " border-top-right-radius: %2px; border-bottom-right-radius: %2px; %3 }"
+                          "QPushButton:hover { background: palette(midlight); }"
+                          "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+                          " border-color: palette(highlight); font-weight: bold; }"
+                          "QPushButton:checked:disabled { color: palette(highlighted-text); }"
+                          "QPushButton:!checked:disabled { color: palette(mid); }")
+        .arg(first ? 6 : 0)
+        .arg(last ? 6 : 0)
+        .arg(first ? QString() : QStringLiteral("border-left: none;"));
+}
+
+} // namespace
+
 DeviceDetailView::DeviceDetailView(const ViewContext& context, Devices which, QWidget* parent)
     : QWidget(parent), context_(context), device_(which) {
     setMinimumSize(250, 250);
@@ -38,10 +61,12 @@ DeviceDetailView::DeviceDetailView(const ViewContext& context, Devices which, QW
     });
 
     auto* blocks = new QHBoxLayout();
+    blocks->setSpacing(0);
     const std::array<QString, 3> names{QStringLiteral("Main"), QStringLiteral("Sub"), QStringLiteral("Tenkey")};
     for (std::size_t i = 0; i < kAllBlocks.size(); ++i) {
         auto* toggle = new QPushButton(names[i], this);
         toggle->setCheckable(true);
+        toggle->setStyleSheet(blockToggleStyle(i, kAllBlocks.size()));
         blockToggles_[i] = toggle;
         blocks->addWidget(toggle);
         const Binding<bool> binding = blockBinding([this] { return device(); }, kAllBlocks[i]);

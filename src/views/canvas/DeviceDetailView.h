@@ -9,8 +9,8 @@
 #include <array>
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "model/document/Devices.h"
+#include "viewstate/ViewContext.h"
 
 class QLineEdit;
 class QPushButton;

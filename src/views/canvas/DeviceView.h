@@ -11,12 +11,12 @@
 #include <array>
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "model/document/Devices.h"
 #include "views/canvas/RowsView.h"
 #include "views/canvas/core/CanvasGeometry.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/PopoverFrame.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq {
 

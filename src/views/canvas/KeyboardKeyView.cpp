@@ -200,8 +200,10 @@ void KeyboardKeyView::tapAction() {
         selections.setKeyboardKey(key_); // a selection alone is no undo step
         return;
     }
-    if (!config->isComboSelected()) return;
-    Combo& combo = *selections.combo();
+    // A combo of another condition slot or layer is not on show: it takes no keys from here.
+    const std::shared_ptr<Combo> shown = config->shownCombo();
+    if (shown == Combo::placeholder()) return;
+    Combo& combo = *shown;
     std::vector<CustomUUID> keys = combo.simultaneouses();
     const auto found = std::find_if(keys.begin(), keys.end(), [this](const CustomUUID& e) { return key_->hasID(e.id); });
     const bool adding = found == keys.end();

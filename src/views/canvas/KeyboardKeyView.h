@@ -27,12 +27,12 @@
 #include <functional>
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "model/actions/DragClass.h"
 #include "model/actions/KeyMetrics.h"
 #include "views/keycap/core/KeyCellLegends.h"
 #include "views/keycap/core/KeycapGeometry.h"
 #include "views/widgets/PopoverFrame.h"
+#include "viewstate/ViewContext.h"
 
 class QMenu;
 

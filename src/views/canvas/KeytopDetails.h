@@ -18,11 +18,11 @@
 
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "model/actions/DragClass.h"
 #include "model/actions/KeyMetrics.h"
 #include "model/actions/TapHoldType.h"
 #include "views/keycap/core/KeycapLegends.h"
+#include "viewstate/ViewContext.h"
 
 class QMenu;
 

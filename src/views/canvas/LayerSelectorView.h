@@ -10,8 +10,8 @@
 
 #include <array>
 
-#include "app/ViewContext.h"
 #include "keycodes/Layer.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq {
 

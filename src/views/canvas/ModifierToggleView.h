@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/ViewContext.h"
+#include "viewstate/ViewContext.h"
 
 class QAbstractButton;
 class QToolButton;

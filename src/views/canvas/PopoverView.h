@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "model/actions/KeyMetrics.h"
 #include "model/document/KeyShape.h"
+#include "viewstate/ViewContext.h"
 
 class QComboBox;
 class QLabel;

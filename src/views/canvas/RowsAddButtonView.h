@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/ViewContext.h"
 #include "views/canvas/core/CanvasGeometry.h"
+#include "viewstate/ViewContext.h"
 
 class QMenu;
 

@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "views/canvas/core/CanvasGeometry.h"
+#include "viewstate/ViewContext.h"
 
 class QMenu;
 

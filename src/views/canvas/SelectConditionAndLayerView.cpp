@@ -15,6 +15,7 @@
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/core/SelectorTexts.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/PopoverFrame.h"
 #include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
 
@@ -26,6 +27,10 @@ constexpr int kSlotCount = 10;
 
 SpecificCondition slotAt(int index) { return static_cast<SpecificCondition>(index); }
 
+// How wide a slot's name may be in the menu's list: a long name is cut short there (whole in its
+// tooltip), so the list stays beside the menu instead of spanning the screen.
+constexpr int kSlotNameWidth = 320;
+
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 } // namespace
@@ -35,6 +40,9 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 4);
     outer->setSpacing(6);
+    // The slot menu and the layer buttons are what the person reaches for next: popovers of the
+    // keys and combos below open elsewhere where the window has room.
+    PopoverFrame::keepClear(this);
 
     auto* conditionRowHolder = new QWidget(this);
     conditionRowHolder->setMaximumWidth(800);
@@ -151,6 +159,13 @@ void SelectConditionAndLayerView::follow() {
     refresh();
 }
 
+void SelectConditionAndLayerView::showSlotName(int index, const QString& name) {
+    const QString shown = slotMenu_->fontMetrics().elidedText(name, Qt::ElideRight, kSlotNameWidth);
+    if (slotMenu_->itemText(index) != shown) slotMenu_->setItemText(index, shown);
+    const QString tip = shown == name ? QString() : name;
+    if (slotMenu_->itemData(index, Qt::ToolTipRole).toString() != tip) slotMenu_->setItemData(index, tip, Qt::ToolTipRole);
+}
+
 void SelectConditionAndLayerView::refresh() {
     const auto& configuration = context_.viewModel.configuration();
     const auto& collection = *configuration->conditionDetailCollection();
@@ -158,7 +173,7 @@ void SelectConditionAndLayerView::refresh() {
     {
         const QSignalBlocker blocker(slotMenu_);
         for (int i = 0; i < kSlotCount; ++i)
-            slotMenu_->setItemText(i, QString::fromStdString(collection.conditionDetail(slotAt(i))->name()));
+            showSlotName(i, QString::fromStdString(collection.conditionDetail(slotAt(i))->name()));
         slotMenu_->setCurrentIndex(static_cast<int>(selected));
     }
     // The default slot has no editor.

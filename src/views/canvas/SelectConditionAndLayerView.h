@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "app/ViewContext.h"
+#include "viewstate/ViewContext.h"
 
 class QComboBox;
 class QLabel;
@@ -39,6 +39,8 @@ public:
 
 private:
     void follow();
+    // A slot's name in the menu, cut short where it is long.
+    void showSlotName(int index, const QString& name);
     // The slot selected now.
     std::shared_ptr<ConditionDetail> selectedSlot() const;
 

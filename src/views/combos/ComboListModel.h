@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "app/support/ModelWatcher.h"
 #include "model/actions/ComboCollection.h"
 #include "views/widgets/ObjectListModel.h"
+#include "viewstate/ModelWatcher.h"
 
 namespace kq {
 

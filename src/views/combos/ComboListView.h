@@ -18,10 +18,10 @@
 #include <set>
 #include <vector>
 
-#include "app/ViewContext.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/ComboCollection.h"
 #include "platform/FreshOnReturn.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
 
 class QAbstractButton;
 class QListView;

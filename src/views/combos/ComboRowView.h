@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "views/widgets/PopoverFrame.h"
+#include "viewstate/ViewContext.h"
 
 class QPainter;
 

@@ -16,7 +16,9 @@
 
 #include "platform/PixelPlacement.h"
 #include "views/keycap/core/KeycapGeometry.h"
+#include "views/keycap/core/KeycapInks.h"
 #include "views/keycap/core/KeytopOutline.h"
+#include "views/widgets/SystemColors.h"
 
 namespace kq {
 namespace {
@@ -132,13 +134,9 @@ QPainterPath keytopPath(KeyShape shape, const KeyMetrics& metrics, const QRectF&
     return painterPath(keytopOutline(shape, metrics, Rect{0, 0, rect.width(), rect.height()}), rect.topLeft());
 }
 
-QColor KeyTopView::topColor(bool isSelected) {
-    return isSelected ? QColor(80, 80, 70) : QColor(51, 49, 42);
-}
+QColor KeyTopView::topColor(bool isSelected) { return toQColor(canvasFace(isSelected).top); }
 
-QColor KeyTopView::bottomColor(bool isSelected) {
-    return isSelected ? QColor(50, 50, 70) : QColor(18, 18, 38);
-}
+QColor KeyTopView::bottomColor(bool isSelected) { return toQColor(canvasFace(isSelected).bottom); }
 
 namespace {
 

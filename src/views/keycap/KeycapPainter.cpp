@@ -1,5 +1,6 @@
 #include "views/keycap/KeycapPainter.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -23,9 +24,10 @@ ModifierContentView modifierView(const LegendPart& part, const QColor& ink) {
     return {part.modifiers, KeyMetrics{1.0, part.keySize}, ink};
 }
 
-// The frame a legend is laid out in: the keytop inset by its padding; a centred legend also keeps
-// clear of the keytop's rounded edge.
+// The frame a legend is laid out in: its place, where it has one; else the keytop inset by its
+// padding, a centred legend also clear of the keytop's rounded edge.
 QRectF legendFrame(const QRectF& keytop, const KeyMetrics& metrics, const LegendItem& item) {
+    if (item.place) return {keytop.x() + item.place->x, keytop.y() + item.place->y, item.place->width, item.place->height};
     double inset = item.padding;
     if (item.alignment == Alignment::center)
         inset = std::max(inset, KeycapScale(metrics).design(key_design::kLabelMargin));
@@ -64,11 +66,18 @@ std::vector<QRectF> KeycapPainter::partRects(const QRectF& keytop, KeyShape, con
     int shown = 0;
     for (const QSizeF& size : sizes)
         shown += size.width() > 0 ? 1 : 0;
-    const double spacing = std::max(0.0, item.spacing);
+    double spacing = std::max(0.0, item.spacing);
     fixedWidth += spacing * std::max(0, shown - 1);
-    // Texts give way when the row is wider than the frame; symbols and modifiers keep their size.
+    // Texts give way when the row is wider than the frame; symbols and modifiers keep their size,
+    // except in a place of the legend's own, which everything shrinks into alike.
     const double room = std::max(0.0, frame.width() - fixedWidth);
-    const double textScale = textWidth > room && textWidth > 0 ? room / textWidth : 1.0;
+    double textScale = textWidth > room && textWidth > 0 ? room / textWidth : 1.0;
+    if (item.place && fixedWidth + textWidth > frame.width()) {
+        const double all = fixedWidth + textWidth > 0 ? std::max(0.0, frame.width()) / (fixedWidth + textWidth) : 0.0;
+        for (QSizeF& size : sizes) size.setWidth(size.width() * all);
+        spacing *= all;
+        textScale = 1.0;
+    }
     double width = spacing * std::max(0, shown - 1);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         if (item.parts[i].kind == LegendPart::Kind::text)
@@ -89,31 +98,58 @@ std::vector<QRectF> KeycapPainter::partRects(const QRectF& keytop, KeyShape, con
     return rects;
 }
 
+QColor KeycapPainter::partInk(const LegendPart& part, const LegendItem& item, const QColor& foreground,
+                              const KeycapFace& face) {
+    const QColor color = colorOf(part.color, colorOf(item.color, foreground));
+    // Faded by its colour, not by the painter's opacity: the faded colour is then made legible.
+    return ink(color, item.opacity, face);
+}
+
+namespace {
+
+struct InkQuestion {
+    QRgb color;
+    int opacity; // in thousandths
+    QRgb top;
+    QRgb bottom;
+    friend bool operator==(const InkQuestion&, const InkQuestion&) = default;
+};
+
+size_t qHash(const InkQuestion& q, size_t seed = 0) { return qHashMulti(seed, q.color, q.opacity, q.top, q.bottom); }
+
+} // namespace
+
+QColor KeycapPainter::ink(const QColor& color, qreal opacity, const KeycapFace& face) {
+    thread_local QHash<InkQuestion, QColor> answers;
+    const InkQuestion question{color.rgba(), int(std::lround(opacity * 1000)), toQColor(face.top).rgb(),
+                               toQColor(face.bottom).rgb()};
+    if (const auto found = answers.constFind(question); found != answers.constEnd()) return *found;
+    const QColor answer = toQColor(legendInk(toRgb(color), opacity, face));
+    if (answers.size() > 4096) answers.clear();
+    answers.insert(question, answer);
+    return answer;
+}
+
 void KeycapPainter::paintLegend(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics,
-                                const LegendItem& item, const QColor& foreground) {
+                                const LegendItem& item, const QColor& foreground, const KeycapFace& face) {
     if (item.parts.empty() || item.opacity <= 0.0)
         return;
-    const QColor itemInk = colorOf(item.color, foreground);
     const std::vector<QRectF> rects = partRects(keytop, shape, metrics, item);
-    // The parts leave the painter as they found it: only a faded item changes it, for itself.
-    const qreal opacity = painter.opacity();
-    const bool faded = item.opacity < 1.0;
-    if (faded) painter.setOpacity(opacity * item.opacity);
     for (std::size_t i = 0; i < item.parts.size(); ++i) {
         const LegendPart& part = item.parts[i];
-        const QColor ink = colorOf(part.color, itemInk);
+        const QColor ink = partInk(part, item, foreground, face);
         if (part.kind == LegendPart::Kind::modifiers)
             modifierView(part, ink).paint(painter, rects[i]);
         else
             labelView(part, ink).paint(painter, rects[i]);
     }
-    if (faded) painter.setOpacity(opacity);
 }
 
 void KeycapPainter::paintLegends(QPainter& painter, const QRectF& keytop, const KeycapPlan& plan,
                                  const QColor& foreground) {
+    const KeycapFace face = canvasFace(plan.isSelected);
     for (const LegendItem& item : plan.legends)
-        paintLegend(painter, keytop, plan.shape, plan.metrics, item, foreground);
+        paintLegend(painter, keytop, plan.shape, plan.metrics, item, foreground, face);
 }
 
 void KeycapPainter::paint(QPainter& painter, const QRectF& keytop, const KeycapPlan& plan,

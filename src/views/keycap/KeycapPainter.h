@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "views/keycap/core/KeycapInks.h"
 #include "views/keycap/core/KeycapLegends.h"
 
 class QPainter;
@@ -34,11 +35,20 @@ public:
     static void paint(QPainter& painter, const QRectF& keytop, const KeycapPlan& plan,
                       const KeycapPaintOptions& options = {});
 
-    // The legends alone, over a face painted already.
+    // The legends alone, over the plan's face painted already.
     static void paintLegends(QPainter& painter, const QRectF& keytop, const KeycapPlan& plan,
                              const QColor& foreground = QColor(Qt::white));
+    // One legend on `face`: each part in its colour at the item's opacity, made legible there
+    // (legendInk).
     static void paintLegend(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics,
-                            const LegendItem& item, const QColor& foreground = QColor(Qt::white));
+                            const LegendItem& item, const QColor& foreground = QColor(Qt::white),
+                            const KeycapFace& face = canvasFace(false));
+    // The colour a part of a legend is painted in on `face`.
+    static QColor partInk(const LegendPart& part, const LegendItem& item, const QColor& foreground,
+                          const KeycapFace& face);
+    // legendInk for Qt colours, answered once per colour, opacity and face (and thread): every
+    // legend of every keycap asks on every paint.
+    static QColor ink(const QColor& color, qreal opacity, const KeycapFace& face);
 
     // The natural size of one part of a legend.
     static QSizeF partSize(const LegendPart& part);

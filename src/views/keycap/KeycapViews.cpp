@@ -131,7 +131,14 @@ void ModifierContentView::paint(QPainter& painter, const QRectF& rect, const QCo
     const auto lines = modifierLines(withModifier);
     if (lines.empty())
         return;
-    const double s = symbolSize();
+    // Smaller in a box smaller than the block.
+    std::size_t widest = 0;
+    for (const auto& line : lines)
+        widest = std::max(widest, line.size());
+    const double s = std::min({symbolSize(), rect.width() / static_cast<double>(widest),
+                               rect.height() / static_cast<double>(lines.size())});
+    if (s <= 0.0)
+        return;
     const QColor ink = color.value_or(inherited);
     double y = rect.center().y() - s * static_cast<double>(lines.size()) / 2;
     for (const auto& line : lines) {

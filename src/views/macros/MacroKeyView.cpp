@@ -1,12 +1,13 @@
 #include "views/macros/MacroKeyView.h"
 
-#include "app/ViewContext.h"
 #include "model/Diagnostics.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
 #include "views/macros/core/MacroKeyActions.h"
 #include "views/palettes/PaletteSurface.h"
+#include "views/widgets/core/TapRefusal.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq::MacroKeyView {
 
@@ -27,27 +28,36 @@ std::shared_ptr<Macro> macroOf(const PaletteCell& cell) {
 
 void attach(PaletteSurface& surface, const ViewContext& context) {
     ViewModel* viewModel = &context.viewModel;
-    surface.setTapAction([context](const PaletteCell& cell) { performTap(context, cell); });
-    surface.setLongPressAction([context](const PaletteCell& cell) { performLongPress(context, cell); },
-                               kMacroLongPressMs);
+    PaletteSurface* shown = &surface;
+    // A click that fills nothing says why beside the macro.
+    const auto explain = [context, shown] {
+        if (!context.viewModel.isPlaceholder())
+            shown->explainGesture(QString::fromStdString(paletteTapRefusal(*context.viewModel.configuration())));
+    };
+    surface.setTapAction([context, explain](const PaletteCell& cell) {
+        if (!performTap(context, cell)) explain();
+    });
+    surface.setLongPressAction(
+        [context, explain](const PaletteCell& cell) {
+            if (!performLongPress(context, cell)) explain();
+        },
+        kMacroLongPressMs);
     surface.setPreviewKeySize([viewModel] { return viewModel->configuration()->displayKeySize(); });
 }
 
-void performTap(const ViewContext& context, const PaletteCell& cell) {
+bool performTap(const ViewContext& context, const PaletteCell& cell) {
     const auto macro = macroOf(cell);
-    if (!macro || context.viewModel.isPlaceholder()) return;
-    tapMacroKey(*context.viewModel.configuration(), *macro);
+    if (!macro || context.viewModel.isPlaceholder()) return false;
+    return tapMacroKey(*context.viewModel.configuration(), *macro);
 }
 
-void performLongPress(const ViewContext& context, const PaletteCell& cell) {
+bool performLongPress(const ViewContext& context, const PaletteCell& cell) {
     const auto macro = macroOf(cell);
-    if (!macro || context.viewModel.isPlaceholder()) return;
+    if (!macro || context.viewModel.isPlaceholder()) return false;
     Configuration& configuration = *context.viewModel.configuration();
     // Where no long press is offered, holding the button is an ordinary click.
-    if (macroLongPressOffered(configuration))
-        longPressMacroKey(configuration, *macro);
-    else
-        tapMacroKey(configuration, *macro);
+    if (macroLongPressOffered(configuration)) return longPressMacroKey(configuration, *macro);
+    return tapMacroKey(configuration, *macro);
 }
 
 } // namespace kq::MacroKeyView

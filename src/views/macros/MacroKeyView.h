@@ -24,11 +24,13 @@ PaletteCell make(const std::shared_ptr<Macro>& macro);
 // The cell's macro, or null for a cell without one.
 std::shared_ptr<Macro> macroOf(const PaletteCell& cell);
 
-// Runs a surface's taps, long presses and drag images as macro cells.
+// Runs a surface's taps, long presses and drag images as macro cells; a click or long press that
+// fills nothing says why at its cell.
 void attach(PaletteSurface& surface, const ViewContext& context);
 
-void performTap(const ViewContext& context, const PaletteCell& cell);
-void performLongPress(const ViewContext& context, const PaletteCell& cell);
+// Whether the click or the long press changed the configuration.
+bool performTap(const ViewContext& context, const PaletteCell& cell);
+bool performLongPress(const ViewContext& context, const PaletteCell& cell);
 
 } // namespace MacroKeyView
 } // namespace kq

@@ -12,6 +12,7 @@
 #include "model/document/Configuration.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/macros/UserMacrosListView.h"
+#include "views/widgets/ScrolledHover.h"
 
 namespace kq {
 
@@ -42,6 +43,7 @@ public:
         // A bar that comes or goes changes what the area asks for.
         for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
             connect(bar, &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+        followPointerOnScroll(this);
     }
 
     QSize sizeHint() const override {

@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "app/ViewContext.h"
+#include "viewstate/ViewContext.h"
 
 class QLabel;
 class QScrollArea;

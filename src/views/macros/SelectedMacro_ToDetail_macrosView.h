@@ -27,8 +27,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/ViewContext.h"
 #include "model/Uuid.h"
+#include "viewstate/ViewContext.h"
 
 class QGridLayout;
 class QVBoxLayout;

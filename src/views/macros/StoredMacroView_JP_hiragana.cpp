@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "app/ViewContext.h"
 #include "model/actions/StoredMacros.h"
 #include "views/macros/MacroKeyView.h"
 #include "views/palettes/core/PaletteGeometry.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/ViewContext.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq {
 

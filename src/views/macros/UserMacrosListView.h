@@ -19,8 +19,8 @@
 #include <set>
 #include <vector>
 
-#include "app/ViewContext.h"
 #include "platform/FreshOnReturn.h"
+#include "viewstate/ViewContext.h"
 
 class QLineEdit;
 class QListView;

@@ -29,10 +29,10 @@
 #include <array>
 #include <optional>
 
-#include "app/ViewContext.h"
-#include "app/support/ModelWatcher.h"
 #include "model/document/SelectedTab.h"
 #include "views/palettes/PaletteFactories.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
 
 class QHBoxLayout;
 class QVBoxLayout;

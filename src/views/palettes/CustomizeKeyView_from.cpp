@@ -1,8 +1,8 @@
 #include "views/palettes/CustomizeKeyView_from.h"
 
-#include "app/ViewContext.h"
 #include "model/document/Configuration.h"
 #include "views/palettes/PaletteSurface.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq::CustomizeKeyView_from {
 

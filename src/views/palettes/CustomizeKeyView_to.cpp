@@ -1,6 +1,5 @@
 #include "views/palettes/CustomizeKeyView_to.h"
 
-#include "app/ViewContext.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/document/Configuration.h"
 #include "views/palettes/PaletteSurface.h"
@@ -8,6 +7,8 @@
 #include "views/palettes/core/TargetKeyCell.h"
 #include "views/palettes/core/TargetPaletteTables.h"
 #include "views/widgets/SystemColors.h"
+#include "views/widgets/core/TapRefusal.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq::CustomizeKeyView_to {
 
@@ -21,25 +22,35 @@ PaletteCell make(const TargetPaletteEntry& entry) {
 
 void attach(PaletteSurface& surface, const ViewContext& context) {
     ViewModel* viewModel = &context.viewModel;
-    surface.setTapAction([context](const PaletteCell& cell) { performTap(context, cell); });
-    surface.setLongPressAction([context](const PaletteCell& cell) { performLongPress(context, cell); },
-                               kTargetLongPressMs);
+    PaletteSurface* shown = &surface;
+    surface.setTapAction([context, shown](const PaletteCell& cell) {
+        if (!performTap(context, cell)) explainRefusal(context, *shown);
+    });
+    surface.setLongPressAction(
+        [context, shown](const PaletteCell& cell) {
+            if (!performLongPress(context, cell)) explainRefusal(context, *shown);
+        },
+        kTargetLongPressMs);
     surface.setPreviewKeySize([viewModel] { return viewModel->configuration()->displayKeySize(); });
 }
 
-void performTap(const ViewContext& context, const PaletteCell& cell) {
-    if (!cell.targetItem || context.viewModel.isPlaceholder()) return;
-    tapTargetKey(*context.viewModel.configuration(), *cell.targetItem);
+bool performTap(const ViewContext& context, const PaletteCell& cell) {
+    if (!cell.targetItem || context.viewModel.isPlaceholder()) return false;
+    return tapTargetKey(*context.viewModel.configuration(), *cell.targetItem);
 }
 
-void performLongPress(const ViewContext& context, const PaletteCell& cell) {
-    if (!cell.targetItem || context.viewModel.isPlaceholder()) return;
+bool performLongPress(const ViewContext& context, const PaletteCell& cell) {
+    if (!cell.targetItem || context.viewModel.isPlaceholder()) return false;
     Configuration& configuration = *context.viewModel.configuration();
     // Where no long press is offered, holding the button is an ordinary click.
     if (targetKeyLongPressOffered(configuration.selections()->tab()))
-        longPressTargetKey(configuration, *cell.targetItem);
-    else
-        tapTargetKey(configuration, *cell.targetItem);
+        return longPressTargetKey(configuration, *cell.targetItem);
+    return tapTargetKey(configuration, *cell.targetItem);
+}
+
+void explainRefusal(const ViewContext& context, PaletteSurface& surface) {
+    if (context.viewModel.isPlaceholder()) return;
+    surface.explainGesture(QString::fromStdString(paletteTapRefusal(*context.viewModel.configuration())));
 }
 
 } // namespace kq::CustomizeKeyView_to

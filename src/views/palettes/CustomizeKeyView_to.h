@@ -23,12 +23,15 @@ namespace CustomizeKeyView_to {
 // colour of the item's layer.
 PaletteCell make(const TargetPaletteEntry& entry);
 
-// Gives the surface the click, the long press and the drag image of target cells.
+// Gives the surface the click, the long press and the drag image of target cells; a click or long
+// press that fills nothing says why at its cell.
 void attach(PaletteSurface& surface, const ViewContext& context);
 
-// The click and the long press on the configuration being edited.
-void performTap(const ViewContext& context, const PaletteCell& cell);
-void performLongPress(const ViewContext& context, const PaletteCell& cell);
+// The click and the long press on the configuration being edited; whether they changed it.
+bool performTap(const ViewContext& context, const PaletteCell& cell);
+bool performLongPress(const ViewContext& context, const PaletteCell& cell);
+// Tells, at the cell of the gesture running on `surface`, why it filled nothing.
+void explainRefusal(const ViewContext& context, PaletteSurface& surface);
 
 } // namespace CustomizeKeyView_to
 } // namespace kq

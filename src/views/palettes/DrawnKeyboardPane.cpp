@@ -10,6 +10,7 @@
 
 #include "model/document/Configuration.h"
 #include "model/document/Keymap.h"
+#include "views/widgets/ScrolledHover.h"
 
 namespace kq {
 
@@ -37,6 +38,7 @@ DrawnKeyboardPane::DrawnKeyboardPane(const ViewContext& context, QWidget* parent
     // The keyboard is fitted to the width instead (fitKeyboard).
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->installEventFilter(this);
+    followPointerOnScroll(scroll_);
     // The panel's own ground shows behind the keys.
     scroll_->setBackgroundRole(QPalette::Window);
     scroll_->viewport()->setBackgroundRole(QPalette::Window);

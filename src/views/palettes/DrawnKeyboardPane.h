@@ -7,9 +7,9 @@
 
 #include <QWidget>
 
-#include "app/ViewContext.h"
 #include "keycodes/KeycodeRegion.h"
 #include "views/palettes/DrawnKeyboardSurface.h"
+#include "viewstate/ViewContext.h"
 
 class QScrollArea;
 class QVBoxLayout;

@@ -8,8 +8,11 @@
 
 #include "model/actions/CustomizeKey.h"
 #include "views/keycap/KeyTopView.h"
+#include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
+#include "views/keycap/core/KeycapInks.h"
 #include "views/palettes/core/PaletteText.h"
+#include "views/widgets/SystemColors.h"
 
 namespace kq {
 namespace {
@@ -25,8 +28,10 @@ void paintKeytop(QPainter& painter, const QRectF& keytop, KeyShape shape, double
                  const PaletteCell& cell, double glyphSize) {
     const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
     paintKeytopFace(painter, keytop, shape, metrics, cell.fill.top, cell.fill.bottom);
-    const SFSymbolOrTextView glyph{cell.display, cell.isSFSymbol, glyphSize, cell.glyphColor};
-    glyph.paint(painter, keytop, cell.glyphColor);
+    // The glyph in its colour where that is legible on the fill, else a little lighter.
+    const QColor ink = KeycapPainter::ink(cell.glyphColor, 1.0, {toRgb(cell.fill.top), toRgb(cell.fill.bottom)});
+    const SFSymbolOrTextView glyph{cell.display, cell.isSFSymbol, glyphSize, ink};
+    glyph.paint(painter, keytop, ink);
 }
 
 } // namespace
@@ -63,15 +68,16 @@ PaletteCell PaletteCell::target(std::shared_ptr<CustomizeKey_to> item, const QCo
     return cell;
 }
 
+// Opaque: a keycap half see-through on a light window is light grey, and white or coloured glyphs
+// on it were faint (under 2:1).
 PaletteKeytopFill sourceKeytopFill() {
-    // A deeper grey than the standard one (142, 142, 147): at half opacity that one leaves white
-    // glyphs too faint on a light window, this one still carries them.
-    const QColor grey(58, 58, 64, 128);
-    return {grey, grey};
+    const KeycapFace face = sourcePaletteFace();
+    return {toQColor(face.top), toQColor(face.bottom)};
 }
 
 PaletteKeytopFill targetKeytopFill() {
-    return {QColor(150, 150, 150, 128), QColor(80, 80, 80, 128)};
+    const KeycapFace face = targetPaletteFace();
+    return {toQColor(face.top), toQColor(face.bottom)};
 }
 
 void paintPaletteCell(QPainter& painter, const PaletteCellGeometry& geometry, const PaletteCell& cell, qreal scale) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// One cell of a palette: a grey keycap with a white glyph (a symbol image or a text), and what the
-// cell hands over. Every palette (source, target, drawn keyboard) describes its keys as cells and
+// One cell of a palette: a grey keycap with a white or coloured glyph (a symbol image or a text),
+// legible on it, and what the cell hands over. Every palette (source, target, drawn keyboard) describes its keys as cells and
 // gives them to a PaletteSurface, which draws, hovers, taps and drags them.
 //
 //   PaletteCell::source(key)         a source key: two items equal in all but id, the first shown
@@ -38,9 +38,9 @@ struct PaletteKeytopFill {
     bool operator==(const PaletteKeytopFill&) const = default;
 };
 
-// Source keys: the standard grey at half opacity, flat.
+// Source keys: a flat grey (sourcePaletteFace).
 PaletteKeytopFill sourceKeytopFill();
-// Target keys: grey 150 at the top to grey 80 at the bottom, at half opacity.
+// Target keys: a grey gradient, lighter at the top (targetPaletteFace).
 PaletteKeytopFill targetKeytopFill();
 
 struct PaletteCell {

@@ -1,6 +1,6 @@
 #include "views/palettes/PaletteFactories.h"
 
-#include "app/PlaceholderPane.h"
+#include "views/widgets/PlaceholderPane.h"
 
 namespace kq {
 namespace {

@@ -24,8 +24,8 @@
 #include <array>
 #include <functional>
 
-#include "app/ViewContext.h"
 #include "model/document/PaletteTabs.h"
+#include "viewstate/ViewContext.h"
 
 class QWidget;
 

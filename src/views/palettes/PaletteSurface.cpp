@@ -15,12 +15,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/widgets/FocusReasons.h"
+#include "views/widgets/ScrolledHover.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -402,9 +404,18 @@ void PaletteSurface::runGesture(const CellAction& action, std::size_t index) {
     // The handler gets its own copy: the cell's items live on whatever the handler does.
     const PaletteCell tapped = cell(index);
     ++gestureDepth_;
+    const auto outer = std::exchange(gestureCell_, index);
     action(tapped);
+    gestureCell_ = outer;
     rebuild(); // fresh items for the next gesture, after this one
     --gestureDepth_;
+}
+
+void PaletteSurface::explainGesture(const QString& why) {
+    if (why.isEmpty() || !gestureCell_ || *gestureCell_ >= cellCount()) return;
+    explained_ = why;
+    const QRect frame = cellFrame(*gestureCell_).toAlignedRect();
+    QToolTip::showText(mapToGlobal(frame.bottomLeft()), why, this, frame);
 }
 
 void PaletteSurface::startDrag(std::size_t index) {
@@ -657,6 +668,7 @@ QScrollArea* makePaletteScrollArea(PaletteSurface* surface, QWidget* parent) {
     area->viewport()->setAutoFillBackground(false);
     area->setWidget(surface);
     surface->setAutoFillBackground(false);
+    followPointerOnScroll(area);
     return area;
 }
 

@@ -10,7 +10,7 @@
 //                Keyquilt's MIME types), with the drag image at the configuration's key size
 //   hover        the cell under the pointer grows to 1.1 over 0.2 s about its centre and is painted
 //                over its neighbours; no cell moves
-//   tooltip      the cell's toolTip
+//   tooltip      the cell's toolTip; after a tap or long press that could not act, why not
 //   accessible   the surface's accessible children are its cells, buttons named by accessibleName
 //   keyboard     the surface is one focus stop: the arrow keys move a focus ring to the nearest
 //                cell that way, Space or Return taps the ringed cell. Focus that comes by the
@@ -80,6 +80,10 @@ public:
     void rebuild();
     // Whether a gesture's handler is running.
     bool inGesture() const { return gestureDepth_ > 0; }
+    // From a gesture's handler: why the gesture did nothing, shown as a tooltip at its cell (none
+    // for an empty text). What it showed last, for tests.
+    void explainGesture(const QString& why);
+    const QString& lastExplanation() const { return explained_; }
 
     // The drag image of a cell, as a drag would show it.
     QPixmap dragPreview(std::size_t index);
@@ -143,6 +147,8 @@ private:
     QPointF pressPos_;
     bool pressConsumed_ = false; // the press became a long press or a drag
     int gestureDepth_ = 0;
+    std::optional<std::size_t> gestureCell_; // the cell of the gesture running
+    QString explained_;
     bool rebuildQueued_ = false;
     int buildCount_ = 0;
     std::map<std::size_t, unsigned> accessibleCells_; // index -> registered interface id

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "model/document/Configuration.h"
 #include "model/document/Keymap.h"
 #include "views/palettes/CustomizeKeyView_from.h"
 #include "views/palettes/PaletteFactories.h"
 #include "views/palettes/PaletteSurface.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq {
 namespace {

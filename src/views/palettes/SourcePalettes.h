@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/ViewContext.h"
 #include "views/palettes/SearchablePaletteGrid.h"
 #include "views/palettes/core/SourcePaletteTables.h"
+#include "viewstate/ViewContext.h"
 
 class QScrollArea;
 class QWidget;

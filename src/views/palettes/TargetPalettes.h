@@ -10,10 +10,10 @@
 
 #include <vector>
 
-#include "app/ViewContext.h"
 #include "model/document/PaletteTabs.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/palettes/core/TargetPaletteTables.h"
+#include "viewstate/ViewContext.h"
 
 class QScrollArea;
 

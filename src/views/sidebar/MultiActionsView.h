@@ -16,9 +16,9 @@
 #include <memory>
 #include <set>
 
-#include "app/ViewContext.h"
 #include "model/Uuid.h"
 #include "model/document/KeyShape.h"
+#include "viewstate/ViewContext.h"
 
 class QLabel;
 class QPushButton;

@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "model/actions/TapHoldType.h"
 #include "model/document/KeyShape.h"
 #include "recorder/core/RecordingFlag.h"
+#include "viewstate/ViewContext.h"
 
 class QLabel;
 

@@ -10,8 +10,8 @@
 #include <array>
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "views/canvas/core/DeviceEditRules.h"
+#include "viewstate/ViewContext.h"
 
 class QComboBox;
 class QLabel;

@@ -6,7 +6,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -15,9 +14,9 @@
 
 #include <algorithm>
 
-#include "app/SidebarView.h"
 #include "model/ChangeHub.h"
 #include "model/actions/Combo.h"
+#include "model/actions/ComboCollection.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
 #include "model/document/FromDetail.h"
@@ -26,7 +25,9 @@
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/keycap/KeycapViews.h"
+#include "views/sidebar/InitialViews.h"
 #include "views/widgets/core/MovedElements.h"
+#include "views/sidebar/CustomJSONGroup.h"
 #include "views/sidebar/SidebarStyle.h"
 #include "views/sidebar/MultiActionsView.h"
 #include "views/sidebar/TapHoldOptionsView.h"
@@ -35,8 +36,6 @@
 #include "views/sidebar/core/ThresholdText.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
-#include "views/widgets/ModelTextField.h"
-#include "views/widgets/UserJSONEdit.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
 
@@ -187,24 +186,10 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     optionsGroup_->setContent(options);
     listLayout->addWidget(optionsGroup_);
 
-    customJSONGroup_ = new DisclosureGroup(QStringLiteral("Custom JSON"), DisclosureGroup::Header::titledSwitch, list);
-    customJSONGroup_->bindSwitch({[this] { return target_->isUserCustomJSONEnabled(); },
-                                  [this](bool on) { setCustomJSONEnabled(on); }});
-    jsonEditor_ = new UserJSONEdit;
-    jsonEditor_->setMinimumHeight(160);
-    jsonEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono(QStringLiteral("DejaVu Sans Mono"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPointSizeF(jsonEditor_->font().pointSizeF() * 0.9);
-    jsonEditor_->setFont(mono);
-    bindTextField(jsonEditor_, kJSONTextStep, [this](const QString& typed) {
-        const std::string text = typed.toStdString();
-        if (target_->userJSONEContent() != text) target_->setUserJSONEContent(text);
-    });
-    customJSONGroup_->setContent(jsonEditor_);
-    listLayout->addWidget(customJSONGroup_);
-    listLayout->addStretch();
-    fillWhenOpen(listLayout, customJSONGroup_);
+    const CustomJSONGroup customJSON = addCustomJSONGroup(QStringLiteral("Custom JSON"), &target_,
+                                                          [this](bool on) { setCustomJSONEnabled(on); }, list, listLayout);
+    customJSONGroup_ = customJSON.group;
+    jsonEditor_ = customJSON.editor;
     contentLayout->addWidget(scroll, 1);
     pages_->addWidget(content_);
 
@@ -220,16 +205,19 @@ bool SidebarView_Combo::showsCombo() const { return pages_->currentWidget() == c
 void SidebarView_Combo::follow() {
     const auto& configuration = context_.viewModel.configuration();
     const auto& selections = configuration->selections();
-    combo_ = selections->combo() ? selections->combo() : Combo::placeholder();
+    // A combo of another condition slot or layer is not on show: the empty state until its own.
+    combo_ = configuration->shownCombo();
     if (combo_->toDetail()) target_ = combo_->toDetail();
 
     context_.watcher.unwatch(this);
+    const auto& list = configuration->comboCollection()->comboArray(selections->condition(), selections->layer());
     std::vector<ModelWatcher::Target> targets{{selections.get(), Selections::comboField},
                                               {selections.get(), Selections::layerField},
                                               {selections.get(), Selections::conditionField},
                                               {configuration.get(), Configuration::displayKeySizeField},
+                                              {list.get(), ComboArray::_arrayField},
                                               {combo_.get()}};
-    if (configuration->isComboSelected()) {
+    if (combo_ != Combo::placeholder()) {
         targets.push_back({target_.get()});
         if (target_->outputAndDisplay_tap()) targets.push_back({target_->outputAndDisplay_tap().get()});
         if (target_->outputAndDisplay_hold()) targets.push_back({target_->outputAndDisplay_hold().get()});
@@ -350,8 +338,7 @@ void SidebarView_Combo::moveKeys(const std::set<std::size_t>& offsets, std::size
 }
 
 void SidebarView_Combo::refresh() {
-    const auto& configuration = context_.viewModel.configuration();
-    if (!configuration->isComboSelected() || !combo_->toDetail()) {
+    if (combo_ == Combo::placeholder() || !combo_->toDetail()) {
         pages_->setCurrentWidget(initial_);
         showing_ = false;
         return;
@@ -381,17 +368,8 @@ void SidebarView_Combo::refresh() {
     upOrder_->setCurrentIndex(int(combo_->key_up_order()));
     upWhenAll_->setChecked(combo_->key_up_when_all_keys_up());
 
-    // The JSON text as stored, editable and in the primary colour only while switched on.
     const bool userJSON = target_->isUserCustomJSONEnabled();
-    showUserJSON(jsonEditor_, target_->userJSONEContent());
-    jsonEditor_->setReadOnly(!userJSON);
-    jsonEditor_->setEnabled(userJSON);
-    QPalette colours = jsonEditor_->palette();
-    const QColor ink = userJSON ? palette().color(QPalette::Text) : QColor(142, 142, 147);
-    colours.setColor(QPalette::Active, QPalette::Text, ink);
-    colours.setColor(QPalette::Inactive, QPalette::Text, ink);
-    colours.setColor(QPalette::Disabled, QPalette::Text, ink);
-    jsonEditor_->setPalette(colours);
+    showCustomJSON(jsonEditor_, *target_, palette().color(QPalette::Text));
 
     pages_->setCurrentWidget(content_);
     const bool multiTap = target_->isMultiTapHoldEnabled();
@@ -414,7 +392,7 @@ void SidebarView_Combo::refresh() {
 void SidebarView_Combo::setCustomJSONEnabled(bool on) {
     customJSONGroup_->setExpanded(on);
     const auto& configuration = context_.viewModel.configuration();
-    if (!configuration->isComboSelected()) return;
+    if (combo_ == Combo::placeholder()) return;
     const auto& selections = configuration->selections();
     setComboCustomJSON(*configuration, *combo_, selections->layer(), selections->condition(), on);
 }

@@ -15,9 +15,9 @@
 #include <set>
 #include <string>
 
-#include "app/ViewContext.h"
 #include "views/sidebar/TargetHalvesView.h"
 #include "model/document/CustomUUID.h"
+#include "viewstate/ViewContext.h"
 
 class QCheckBox;
 class QComboBox;

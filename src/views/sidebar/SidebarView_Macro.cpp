@@ -7,7 +7,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/SidebarView.h"
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail_macro.h"
@@ -16,6 +15,7 @@
 #include "views/keycap/KeycapViews.h"
 #include "views/macros/core/MacroListEdits.h"
 #include "views/macros/core/MacroStepEdits.h"
+#include "views/sidebar/InitialViews.h"
 #include "views/widgets/FocusMarkedListView.h"
 #include "views/widgets/ModelTextField.h"
 #include "views/widgets/ShownTextLimit.h"

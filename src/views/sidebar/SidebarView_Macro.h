@@ -14,8 +14,8 @@
 #include <set>
 #include <vector>
 
-#include "app/ViewContext.h"
 #include "model/Uuid.h"
+#include "viewstate/ViewContext.h"
 
 class QLineEdit;
 class QListWidget;

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "model/document/ToDetailForEachCondition.h"
 #include "model/document/Selections.h"
 #include "views/canvas/KeytopDetails.h"
+#include "views/sidebar/CustomJSONGroup.h"
 #include "views/sidebar/SidebarStyle.h"
 #include "views/sidebar/MultiActionsView.h"
 #include "views/sidebar/TapHoldOptionsView.h"
@@ -20,8 +20,6 @@
 #include "views/sidebar/core/UserJSONSwitch.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
-#include "views/widgets/ModelTextField.h"
-#include "views/widgets/UserJSONEdit.h"
 
 namespace kq {
 
@@ -92,24 +90,10 @@ SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent
     multiActionGroup_->setContent(multiActions_);
     listLayout->addWidget(multiActionGroup_);
 
-    customJSONGroup_ = new DisclosureGroup(QStringLiteral("UserCustomJSON"), DisclosureGroup::Header::titledSwitch, list);
-    customJSONGroup_->bindSwitch({[this] { return target_->isUserCustomJSONEnabled(); },
-                                  [this](bool on) { setCustomJSONEnabled(on); }});
-    jsonEditor_ = new UserJSONEdit;
-    jsonEditor_->setMinimumHeight(160);
-    jsonEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono(QStringLiteral("DejaVu Sans Mono"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPointSizeF(jsonEditor_->font().pointSizeF() * 0.9);
-    jsonEditor_->setFont(mono);
-    bindTextField(jsonEditor_, kJSONTextStep, [this](const QString& typed) {
-        const std::string text = typed.toStdString();
-        if (target_->userJSONEContent() != text) target_->setUserJSONEContent(text);
-    });
-    customJSONGroup_->setContent(jsonEditor_);
-    listLayout->addWidget(customJSONGroup_);
-    listLayout->addStretch();
-    fillWhenOpen(listLayout, customJSONGroup_);
+    const CustomJSONGroup customJSON = addCustomJSONGroup(QStringLiteral("UserCustomJSON"), &target_,
+                                                          [this](bool on) { setCustomJSONEnabled(on); }, list, listLayout);
+    customJSONGroup_ = customJSON.group;
+    jsonEditor_ = customJSON.editor;
     contentLayout->addWidget(scroll, 1);
     pages_->addWidget(content_);
 
@@ -170,17 +154,8 @@ void SidebarView_Remap::refresh() {
     multiActionGroup_->refresh();
     customJSONGroup_->refresh();
 
-    // The JSON text as stored, editable and in the primary colour only while switched on.
     const bool userJSON = target_->isUserCustomJSONEnabled();
-    showUserJSON(jsonEditor_, target_->userJSONEContent());
-    jsonEditor_->setReadOnly(!userJSON);
-    jsonEditor_->setEnabled(userJSON);
-    QPalette colours = jsonEditor_->palette();
-    const QColor ink = userJSON ? palette().color(QPalette::Text) : QColor(142, 142, 147);
-    colours.setColor(QPalette::Active, QPalette::Text, ink);
-    colours.setColor(QPalette::Inactive, QPalette::Text, ink);
-    colours.setColor(QPalette::Disabled, QPalette::Text, ink);
-    jsonEditor_->setPalette(colours);
+    showCustomJSON(jsonEditor_, *target_, palette().color(QPalette::Text));
 
     pages_->setCurrentWidget(content_);
     if (!showingKey_) {

@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "app/ViewContext.h"
 #include "views/sidebar/TargetHalvesView.h"
+#include "viewstate/ViewContext.h"
 
 class QLabel;
 class QPlainTextEdit;

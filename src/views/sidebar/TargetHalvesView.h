@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "app/ViewContext.h"
 #include "model/Binding.h"
 #include "model/actions/KeyMetrics.h"
 #include "model/document/KeyShape.h"
 #include "model/actions/TapHoldType.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq {
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
@@ -9,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "model/ChangeHub.h"
 #include "platform/Animations.h"
@@ -54,6 +57,30 @@ protected:
     }
 };
 
+// The header row of a titled group: a click anywhere on it (the title, the room beside it) opens
+// and closes the group, as one on the chevron does.
+class HeaderRow : public QWidget {
+public:
+    HeaderRow(QWidget* parent, std::function<void()> clicked) : QWidget(parent), clicked_(std::move(clicked)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && clicked_)
+            event->accept();
+        else
+            QWidget::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && clicked_ && rect().contains(event->position().toPoint()))
+            clicked_();
+        else
+            QWidget::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> clicked_;
+};
+
 } // namespace
 
 DisclosureGroup::DisclosureGroup(const QString& title, Header header, QWidget* parent)
@@ -62,7 +89,11 @@ DisclosureGroup::DisclosureGroup(const QString& title, Header header, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* row = new QHBoxLayout;
+    // A titled header toggles on its whole row; a switch header leaves its row to the switch.
+    std::function<void()> toggle;
+    if (header == Header::title) toggle = [this] { setExpanded(!expanded_); };
+    auto* headerRow = new HeaderRow(this, std::move(toggle));
+    auto* row = new QHBoxLayout(headerRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(chevron_);
@@ -82,7 +113,7 @@ DisclosureGroup::DisclosureGroup(const QString& title, Header header, QWidget* p
         titleLabel_->setBuddy(chevron_);
         row->addWidget(titleLabel_, 1);
     }
-    layout->addLayout(row);
+    layout->addWidget(headerRow);
     holderLayout_->setContentsMargins(22, 0, 0, 0);
     holder_->setVisible(false);
     holder_->setMaximumHeight(0);

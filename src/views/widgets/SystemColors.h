@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+#include "platform/RgbColor.h"
 #include "views/widgets/core/KeycapColor.h"
 
 class QPainter;

@@ -249,7 +249,8 @@ TEST(RuleDocument, EmptyPreset) {
 }
 
 // The lines the export prints, all of them, written in one piece with one flush at the end, also
-// when the export fails.
+// when the export fails; a line that comes again and again (one per key) is written once with its
+// count.
 TEST(RuleDocument, DiagnosticLinesInOnePiece) {
     auto lines = [](const std::string& text) {
         std::vector<std::string> out;
@@ -270,13 +271,14 @@ TEST(RuleDocument, DiagnosticLinesInOnePiece) {
         ASSERT_FALSE(printed.empty());
         EXPECT_EQ(printed.front(), "Start keymapAndCombo_allApp function");
         EXPECT_EQ(count(printed, "now condition7 in SpecificCondition.allCases"), 1);
-        EXPECT_EQ(count(printed, "now starting appAndItsLayers_keyboardKey"), 2) << "two slots switched on";
-        EXPECT_EQ(count(printed, "now layer5 in Layer.allCases..."), 2);
+        EXPECT_EQ(count(printed, "now starting appAndItsLayers_keyboardKey (2 times)"), 1) << "two slots switched on";
+        EXPECT_EQ(count(printed, "now layer5 in Layer.allCases... (2 times)"), 1);
         EXPECT_EQ(count(printed, "appMod_combo is succseed"), 1);
         EXPECT_EQ(count(printed, "appMod_combo is Appended"), 1);
-        // One line per target that is not customised: 13 keys in use, 9 layers, 2 slots, less the
-        // 15 targets the fixture sets.
-        EXPECT_EQ(count(printed, "タップホールド両方カスタマイズされていない"), 13 * 9 * 2 - 15);
+        // One for each target that is not customised: 13 keys in use, 9 layers, 2 slots, less the
+        // 15 targets the fixture sets; said once.
+        EXPECT_EQ(count(printed, "タップホールド両方カスタマイズされていない (" + std::to_string(13 * 9 * 2 - 15) + " times)"), 1);
+        EXPECT_EQ(count(printed, "タップホールド両方カスタマイズされていない"), 0) << "not once a key";
     }
 
     for (C condition : allConditions()) desk.slotDetail(condition).setIsEnabled(false);

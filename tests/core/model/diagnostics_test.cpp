@@ -51,3 +51,29 @@ TEST(Diagnostics, SilencedLinesAreDroppedInsideABatchToo) {
     }
     EXPECT_EQ(out.text(), "kept\n");
 }
+
+TEST(Diagnostics, ABatchWritesARepeatedLineOnceWithItsCount) {
+    CapturedDiagnostics out;
+    {
+        const DiagnosticBatch batch;
+        for (int i = 0; i < 2100; ++i) {
+            printDiagnostic("タップホールド両方カスタマイズされていない");
+            if (i == 0) printDiagnostic("now layer1");
+            if (i % 700 == 0) printDiagnostic("return nil");
+        }
+        printDiagnostic("last");
+    }
+    EXPECT_EQ(out.text(), "タップホールド両方カスタマイズされていない (2100 times)\nnow layer1\nreturn nil (3 times)\nlast\n");
+    EXPECT_EQ(out.flushes(), 1);
+
+    // What a worker hands over is counted the same way, and nothing is left held after it.
+    {
+        const DiagnosticBatch batch;
+        printDiagnostic("elementIndex: 5");
+        printDiagnostic("elementIndex: 5");
+        EXPECT_EQ(DiagnosticBatch::takeHeld(), "elementIndex: 5 (2 times)\n");
+        printDiagnostic("elementIndex: 5");
+    }
+    EXPECT_EQ(out.text(), "タップホールド両方カスタマイズされていない (2100 times)\nnow layer1\nreturn nil (3 times)\nlast\n"
+                          "elementIndex: 5\n");
+}

@@ -194,17 +194,24 @@ TEST_F(ComboWalk, ClickDuringThePauseLetsTheRestartRun) {
     EXPECT_TRUE(A->indicator());
 }
 
-TEST_F(ComboWalk, ComboOfAnotherLayerIsRecordedAndTheWalkEnds) {
+// A combo of another layer is not on show, so nothing records into it; the selection stays for
+// when its layer is back, where it records as any other.
+TEST_F(ComboWalk, ComboOfAnotherLayerIsNotRecordedUntilItsLayerIsBack) {
     auto elsewhere = comboWithKeys(2);
     list(Layer::layer4)->setArray({elsewhere});
     selections().setCombo(elsewhere);
     recorder->startMonitoring_Combo(next);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(elsewhere->indicator());
+    press(vk::q);
+    EXPECT_FALSE(elsewhere->toDetail()->isCustomized_tap());
+    EXPECT_EQ(selected(), elsewhere);
+    EXPECT_FALSE(next->value());
+
+    selections().setLayer(Layer::layer4);
+    recorder->startMonitoring_Combo(next);
     press(vk::q);
     EXPECT_EQ(tapOf(*elsewhere), "q");
-    EXPECT_EQ(selected(), elsewhere);
-    pause();
-    EXPECT_TRUE(idle());
-    EXPECT_FALSE(next->value());
 }
 
 TEST_F(ComboWalk, NoComboSelectedNothingArmed) {

@@ -42,6 +42,17 @@ TEST(AutosaveScheduler, ContinuousEditingCannotPostponeASaveForever) {
     ASSERT_FALSE(saves.empty());
     EXPECT_EQ(saves.front(), 3000ms);
     for (std::size_t i = 1; i < saves.size(); ++i) EXPECT_LE(saves[i] - saves[i - 1], 3200ms);
+
+    // The moment a save may wait no longer (a save put off while the user's input is answered
+    // waits at most until then): the oldest unsaved edit of any configuration, three seconds on.
+    AutosaveScheduler two;
+    EXPECT_FALSE(two.longestDelayDeadline());
+    two.markDirty(b, t(500ms));
+    two.markDirty(b, t(2000ms));
+    two.markDirty(a, t(2500ms));
+    EXPECT_EQ(two.longestDelayDeadline(), t(3500ms));
+    EXPECT_EQ(two.takeDue(t(3000ms)), std::vector<Uuid>{b});
+    EXPECT_EQ(two.longestDelayDeadline(), t(5500ms));
 }
 
 TEST(AutosaveScheduler, ConfigurationsAreTrackedSeparately) {

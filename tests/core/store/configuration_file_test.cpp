@@ -12,6 +12,7 @@
 #include "model/actions/ToDetail_macro.h"
 #include "model/document/KeymapTemplates.h"
 #include "store/ConfigurationFile.h"
+#include "store/ZipLibrary.h"
 
 using namespace kq;
 using kq::test::makeZip;
@@ -249,4 +250,17 @@ TEST(ConfigurationFile, ZipArchives) {
     const auto entry = extractJSONFromZip(valid);
     EXPECT_EQ(entry.entryName, "Shared.json");
     EXPECT_TRUE(entry.json == zipped);
+}
+
+// The ZIP library is loaded when an archive is first read. One that cannot be loaded, or lacks a
+// function the reader calls, is named and gives no half-loaded library.
+TEST(ConfigurationFile, ZipLibraryLoadedWhenNeeded) {
+    std::string why;
+    EXPECT_EQ(kq::loadZipLibrary("libkeyquilt-no-such-zip.so", &why), nullptr);
+    EXPECT_NE(why.find("libkeyquilt-no-such-zip.so"), std::string::npos) << why;
+    why.clear();
+    // The C library has none of libzip's functions.
+    EXPECT_EQ(kq::loadZipLibrary("libc.so.6", &why), nullptr);
+    EXPECT_EQ(why, "it has no function zip_error_init");
+    EXPECT_NE(kq::zipLibrary(), nullptr);
 }

@@ -6,7 +6,6 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "LibraryFixtures.h"
@@ -14,7 +13,6 @@
 #include "model/ChangeHub.h"
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationReader.h"
-#include "model/Limits.h"
 
 using namespace kq;
 
@@ -38,19 +36,6 @@ std::string readerVerdict(const std::string& bytes) {
 }
 
 Json& firstKey(Json& json) { return json["keymap"]["main"]["mainRows"]["row1"][0]; }
-
-// How nlohmann refuses `bytes`: its reason, and the byte it counts (0 when it names none).
-std::pair<std::string, std::size_t> nlohmannRefusal(const std::string& bytes) {
-    try {
-        const nlohmann::json parsed = nlohmann::json::parse(bytes);
-        ADD_FAILURE() << "nlohmann should refuse it, not read " << parsed.type_name();
-    } catch (const nlohmann::json::parse_error& error) {
-        return {JsonReader::parseReason(error.what()), error.byte};
-    } catch (const nlohmann::json::out_of_range& error) {
-        return {JsonReader::parseReason(error.what()), 0};
-    }
-    return {};
-}
 
 } // namespace
 
@@ -389,7 +374,17 @@ TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
         for (const std::string& junk : refused) {
             SCOPED_TRACE(junk);
             const std::string bytes = places[place](junk);
-            const auto [reason, byte] = nlohmannRefusal(bytes);
+            std::size_t byte = 0;
+            std::string reason;
+            try {
+                const nlohmann::json parsed = nlohmann::json::parse(bytes);
+                ADD_FAILURE() << "nlohmann should refuse it, not read " << parsed.type_name();
+            } catch (const nlohmann::json::parse_error& error) {
+                byte = error.byte;
+                reason = JsonReader::parseReason(error.what());
+            } catch (const nlohmann::json::out_of_range& error) {
+                reason = JsonReader::parseReason(error.what());
+            }
             const ConfigurationRead read = readConfiguration(bytes);
             ASSERT_FALSE(read);
             EXPECT_EQ(read.problem, ConfigurationRead::Problem::notJson);
@@ -424,73 +419,51 @@ TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
     }
 }
 
-// A long string the reader keeps (a key's custom JSON, read from the key's events; a condition's
-// name, read into a tree) is read without nlohmann's lexer, which would hold it twice over: it is
-// still read as nlohmann reads it, escapes, surrogate pairs and UTF-8 alike, and what nlohmann
-// refuses is refused with its reason at its offset.
-TEST(ConfigurationReader, LongStringsAreReadAsNlohmannReadsThem) {
-    Json rich = kq::test::richConfiguration("Rich")->toJson(JsonForm::lossless);
-    firstKey(rich)["toDetailCollection"]["condition0"]["layer0"]["userJSONContent"] = "@json";
-    rich["conditionDetailCollection"]["condition4"]["name"] = "@name";
-    const std::string text = rich.dump();
-    const std::string pad(JsonReader::kLongString, 'p');
-    const std::vector<std::string> taken{
-        "\"" + pad + "\"",
-        "\"" + pad + "\\ud83d\\ude00 \xF0\x9F\x98\x80 \xE2\x82\xAC \xF4\x8F\xBF\xBF \xED\x9F\xBF \\\" \\\\ \\/ "
-        "\\b\\f\\n\\r\\t \\u0000 \\u00e9 \\u20AC\"",
-        "\"\\\"" + pad + "\\\\\"", // quotes and backslashes escaped at both ends
+// Text the reader reads itself, rather than passing over it, comes out as nlohmann's parse gives it:
+// the same values of the same types, and what nlohmann refuses refused with its reason and place.
+TEST(ConfigurationReader, ReadTextIsWhatNlohmannParses) {
+    const std::vector<std::string> texts{
+        // Taken.
+        "{\"a\":[1,-2,3.5,-0.0,0,-0,true,false,null,\"\",{},[]],\"b\":{\"c\":{\"d\":[[[]]]}}}",
+        "  \t\r\n[ 1 , 2 ]\n ",
+        "\"\\ud83d\\ude00 \\u0000 \\u00e9 \\u20AC \xF0\x9F\x98\x80 \xE2\x82\xAC \\\" \\\\ \\/ \\b\\f\\n\\r\\t\"",
+        "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
+        "[0.1, 1E5, 1e+5, -12.5e-3, 123.456e-7, 1.7976931348623157e308, 4.9e-324, 2.2250738585072014e-308, 1e-400]",
+        "{\"k\":1,\"k\":2,\"k\":{\"x\":3}}",
+        "\xEF\xBB\xBF{\"bom\":1}",
+        // Refused.
+        "", "   ", "{", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "{1:2}", "01", "-01", "1.", ".5", "1e", "1e+", "-", "+1",
+        "1e999", "-1E+400", "tru", "nul", "falsy", "[1 2]", "{\"a\":[}]", "]", "[1]]", "[1] x", "\"open",
+        "\"a\\x\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\u12G4\"", "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "\"\xE2\x82\"",
+        "\"a\tb\"", "\xEF\xBB[]", "[\"\xFF\"]", std::string(400, '9'),
     };
-    const std::vector<std::string> refused{
-        "\"" + pad + "\\x\"", "\"" + pad + "\\ud800\"", "\"" + pad + "\\udc00\"", "\"" + pad + "\xC0\x80\"",
-        "\"" + pad + "\xED\xA0\x80\"", "\"" + pad + "\tb\"", "\"" + pad,
-    };
-    for (const char* place : {"\"@json\"", "\"@name\""}) {
-        SCOPED_TRACE(place);
-        for (const std::string& value : taken) {
-            SCOPED_TRACE(value.substr(value.size() - 20));
-            std::string bytes = text;
-            bytes.replace(bytes.find(place), std::string_view(place).size(), value);
-            const ConfigurationRead read = readConfiguration(bytes, ConfigurationSource::storedRow);
-            ASSERT_TRUE(read) << read.reason;
-            const std::string expected = Json::parse(value).get<std::string>();
-            const Configuration& c = *read.configuration;
-            if (std::string_view(place) == "\"@json\"") {
-                EXPECT_TRUE(c.keymap()->main()->mainRows()->rowKeys(RowIndex::row1)[0]
-                                ->toDetail(SpecificCondition::condition0, Layer::layer0)
-                                ->userJSONEContent() == expected);
-            } else {
-                // A name is shortened to its limit; what is kept is the start of what nlohmann reads.
-                EXPECT_EQ(c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition4)->name(),
-                          std::string(firstCharacters(expected, maxShownTextLength)));
-            }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::string expected, reason;
+        std::size_t byte = 0;
+        try {
+            const Json parsed = Json::parse(text);
+            // The dump tells the number types apart (1 and 1.0).
+            expected = parsed.dump();
+        } catch (const Json::parse_error& error) {
+            byte = error.byte;
+            reason = JsonReader::parseReason(error.what());
+        } catch (const Json::out_of_range& error) {
+            reason = JsonReader::parseReason(error.what());
         }
-        // Given twice, the later occurrence counts, long or not.
-        for (const auto& [first, second] : {std::pair<std::string, std::string>{taken[1], "\"kept\""},
-                                            std::pair<std::string, std::string>{"\"kept\"", taken[0]}}) {
-            const std::string member = std::string_view(place) == "\"@json\"" ? "userJSONContent" : "name";
-            std::string bytes = text;
-            bytes.replace(bytes.find(place), std::string_view(place).size(), first + ",\"" + member + "\":" + second);
-            const ConfigurationRead read = readConfiguration(bytes, ConfigurationSource::storedRow);
-            ASSERT_TRUE(read) << read.reason;
-            const std::string expected = Json::parse(second).get<std::string>();
-            const Configuration& c = *read.configuration;
-            const std::string got = member == "name"
-                                        ? c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition4)->name()
-                                        : c.keymap()->main()->mainRows()->rowKeys(RowIndex::row1)[0]
-                                              ->toDetail(SpecificCondition::condition0, Layer::layer0)
-                                              ->userJSONEContent();
-            EXPECT_TRUE(got == std::string(firstCharacters(expected, member == "name" ? maxShownTextLength : expected.size())));
-        }
-        for (const std::string& value : refused) {
-            SCOPED_TRACE(value.substr(value.size() - 4));
-            std::string bytes = text;
-            bytes.replace(bytes.find(place), std::string_view(place).size(), value);
-            const auto [reason, byte] = nlohmannRefusal(bytes);
-            const ConfigurationRead read = readConfiguration(bytes, ConfigurationSource::storedRow);
+        JsonReader reader(maxConfigurationDepth);
+        Json value;
+        const bool read = reader.read(text, value);
+        if (!expected.empty()) {
+            ASSERT_TRUE(read) << reader.reason();
+            EXPECT_EQ(value.dump(), expected);
+        } else {
             ASSERT_FALSE(read);
-            EXPECT_EQ(read.problem, ConfigurationRead::Problem::notJson);
-            EXPECT_EQ(read.reason, reason);
-            EXPECT_EQ(read.offset, byte - 1);
+            EXPECT_EQ(reader.failure(), JsonReader::Failure::syntax);
+            EXPECT_EQ(reader.reason(), reason);
+            if (byte > 0) {
+                EXPECT_EQ(reader.offset(), byte - 1);
+            }
         }
     }
 }

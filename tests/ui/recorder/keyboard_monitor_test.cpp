@@ -11,11 +11,11 @@
 
 #include <memory>
 
-#include "app/ViewModel.h"
 #include "app/support/UndoBridge.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
 #include "recorder/qt/KeyboardMonitor.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

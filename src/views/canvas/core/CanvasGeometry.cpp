@@ -157,8 +157,9 @@ StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, doub
 double stripRoom(double keySize) { return CanvasScale(keySize).plateButtonSize().width / 2 + 1; }
 
 int naturalStripCentre(int rowWidth, int stripWidth, int sideRoom) {
-    if (stripWidth > rowWidth) return stripWidth / 2;
-    // Right of the side view where the row holds both, else as far right as the row lets it.
+    // Right of the side view where the row holds both. Where it does not, the strip starts right
+    // of the side view all the same, its first keys in sight beside it, and the rest scrolls.
+    if (stripWidth + sideRoom > rowWidth) return sideRoom + stripWidth / 2;
     const int centre = std::max(rowWidth / 2, sideRoom + stripWidth / 2);
     return std::min(centre, rowWidth - (stripWidth - stripWidth / 2));
 }

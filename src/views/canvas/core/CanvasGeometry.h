@@ -139,9 +139,9 @@ double stripRoom(double keySize);
 
 // The drawn keyboard in its row. The strip's centre is kept in the row's coordinates: in the
 // middle of a row wide enough for it, but clear of the `sideRoom` a view takes on the row's left
-// in some tabs (the combo list) where the row holds both; else with its left edge at the row's
-// (then scrolled). That side view does not move it: the keyboard view then starts further right,
-// and whatever strip part is left of it (only where the row cannot hold both) is scrolled out.
+// in some tabs (the combo list) where the row holds both; else with its left edge just clear of
+// that room (the rest then scrolled), so that a tab with the side view shows the first keys beside
+// it. A tab without the side view shows such a strip from the row's left edge (keptStripCentre).
 int naturalStripCentre(int rowWidth, int stripWidth, int sideRoom = 0);
 // The centre a strip keeps when its width or a row it does not fit changes (devices come or go,
 // the key size changes, the window narrows): moved only as far as needed to stay within the row,

@@ -35,6 +35,11 @@ MacroLegend macroFor(const MacroCollection* macros, const std::string& id, Layer
     return {"Missing Macro", KeycapColor::red, size, false};
 }
 
+LegendItem roled(LegendItem item, LegendRole role) {
+    item.role = role;
+    return item;
+}
+
 LegendPart sourceLabel(const KeyboardKey& key, double size, KeycapColor color) {
     const FromDetail& from = *key.fromDetail();
     return LegendPart::label(from.display(), from.isSFSymbol(), size, color);
@@ -51,7 +56,7 @@ void addSourceCornerLegend(std::vector<LegendItem>& out, const KeyboardKey& key,
         item.spacing = s.scale.overviewPadding();
         return;
     }
-    out.push_back(LegendItem::of(std::move(name), Alignment::bottomTrailing));
+    out.push_back(roled(LegendItem::of(std::move(name), Alignment::bottomTrailing), LegendRole::corner));
 }
 
 KeycapColor tint(const OutputAndDisplay& output, Layer selected) { return outputTint(output.layerKey(), selected); }
@@ -90,9 +95,17 @@ LegendItem itemOf(std::vector<LegendPart> parts, double opacity = 1.0) {
     return item;
 }
 
+// The main legend in the middle of the keycap.
+LegendItem middleOf(std::vector<LegendPart> parts, double opacity = 1.0) {
+    return roled(itemOf(std::move(parts), opacity), LegendRole::middle);
+}
+LegendItem middleOf(LegendPart part, double opacity = 1.0) {
+    return roled(LegendItem::of(std::move(part), Alignment::center, 0.0, opacity), LegendRole::middle);
+}
+
 void addHoldLegend(std::vector<LegendItem>& out, const ToDetail& current, const KeyCellContext& c, const Scale& s) {
     if (auto label = holdLabel(current, c, s, false)) {
-        LegendItem item = LegendItem::of(std::move(*label), Alignment::center, 0.0, 0.5);
+        LegendItem item = roled(LegendItem::of(std::move(*label), Alignment::center, 0.0, 0.5), LegendRole::hold);
         item.color = tint(*current.outputAndDisplay_hold(), c.layer);
         out.push_back(std::move(item));
     }
@@ -103,32 +116,32 @@ void addUncustomizedLegend(std::vector<LegendItem>& out, const KeyboardKey& key,
                            const Scale& s) {
     const bool base = c.layer == Layer::layer0;
     if (c.condition == SpecificCondition::condition0) {
-        if (base) out.push_back(LegendItem::of(sourceLabel(key, s.main(), KeycapColor::white)));
+        if (base) out.push_back(middleOf(sourceLabel(key, s.main(), KeycapColor::white)));
         return;
     }
     // Another condition leaves the key alone: the default condition's target, faded.
     const ToDetail& fallback = *key.toDetail(SpecificCondition::condition0, c.layer);
     if (auto hold = holdLabel(fallback, c, s, true))
-        out.push_back(LegendItem::of(std::move(*hold), Alignment::center, 0.0, 0.5));
+        out.push_back(roled(LegendItem::of(std::move(*hold), Alignment::center, 0.0, 0.5), LegendRole::hold));
     if (fallback.isCustomized_tap()) {
-        out.push_back(itemOf(tapLabel(fallback, c, s, true), 0.5));
+        out.push_back(middleOf(tapLabel(fallback, c, s, true), 0.5));
         if (base) addSourceCornerLegend(out, key, s);
     } else if (fallback.hasEffect()) {
         // Only its hold half: a tap types the key itself.
-        out.push_back(LegendItem::of(sourceLabel(key, s.main(), KeycapColor::white), Alignment::center, 0.0, 0.5));
+        out.push_back(middleOf(sourceLabel(key, s.main(), KeycapColor::white), 0.5));
     } else if (base) {
-        out.push_back(LegendItem::of(sourceLabel(key, s.main(), tint(*fallback.outputAndDisplay_tap(), c.layer))));
+        out.push_back(middleOf(sourceLabel(key, s.main(), tint(*fallback.outputAndDisplay_tap(), c.layer))));
     }
 }
 
 void addTapLegend(std::vector<LegendItem>& out, const KeyboardKey& key, const ToDetail& current,
                   const KeyCellContext& c, const Scale& s) {
     if (current.isCustomized_tap()) {
-        out.push_back(itemOf(tapLabel(current, c, s, false)));
+        out.push_back(middleOf(tapLabel(current, c, s, false)));
         if (c.layer == Layer::layer0) addSourceCornerLegend(out, key, s);
     } else if (current.hasEffect()) {
         // Only its hold half, with tap/hold on: a tap types the key itself.
-        out.push_back(LegendItem::of(sourceLabel(key, s.main(), KeycapColor::white)));
+        out.push_back(middleOf(sourceLabel(key, s.main(), KeycapColor::white)));
     } else {
         // Nothing set, or a hold half that tap/hold off leaves dormant: the key is left alone.
         addUncustomizedLegend(out, key, c, s);
@@ -156,11 +169,44 @@ void addLayerOverview(std::vector<LegendItem>& out, const KeyboardKey& key, cons
             const OutputAndDisplay& output = tap ? *shown->outputAndDisplay_tap() : *shown->outputAndDisplay_hold();
             label = LegendPart::label(output.display(), output.isSFSymbol(), s.small(), layerTableColor(layer));
         }
-        out.push_back(LegendItem::of(std::move(label), layerOverviewAlignment(layer), s.scale.overviewPadding()));
+        out.push_back(roled(LegendItem::of(std::move(label), layerOverviewAlignment(layer), s.scale.overviewPadding()),
+                            LegendRole::overview));
     }
 }
 
+// The layer whose overview label sits at `alignment`.
+Layer overviewLayerAt(Alignment alignment) {
+    for (Layer layer : allLayers())
+        if (layer != Layer::layer0 && layerOverviewAlignment(layer) == alignment) return layer;
+    return Layer::layer0;
+}
+
 } // namespace
+
+void placeKeyCellLegends(KeycapPlan& plan) {
+    KeyCellLegendNeeds needs;
+    for (const LegendItem& item : plan.legends) {
+        switch (item.role) {
+        case LegendRole::middle: needs.middle = true; break;
+        case LegendRole::hold: needs.hold = true; break;
+        case LegendRole::corner: needs.corner = true; break;
+        case LegendRole::overview: needs.overview[static_cast<std::size_t>(overviewLayerAt(item.alignment))] = true; break;
+        case LegendRole::free: break;
+        }
+    }
+    needs.marker = plan.showsMarker && plan.indicator;
+    needs.caution = plan.caution;
+    const KeyCellLegendPlaces places = keyCellLegendPlaces(plan.shape, plan.metrics, needs);
+    for (LegendItem& item : plan.legends) {
+        switch (item.role) {
+        case LegendRole::middle: item.place = places.middle; break;
+        case LegendRole::hold: item.place = places.hold; break;
+        case LegendRole::corner: item.place = places.corner; break;
+        case LegendRole::overview: item.place = places.overview[static_cast<std::size_t>(overviewLayerAt(item.alignment))]; break;
+        case LegendRole::free: break;
+        }
+    }
+}
 
 KeyCellContext KeyCellContext::of(const Configuration& configuration) {
     const Selections& selections = *configuration.selections();
@@ -190,8 +236,10 @@ KeycapColor keyCellHilightColor(SelectedTab tab, Layer layer) {
 bool keyCellIsSelected(const Configuration& configuration, const KeyboardKey& key) {
     const Selections& selections = *configuration.selections();
     if (selections.tab() == SelectedTab::combo) {
-        if (!configuration.isComboSelected()) return false;
-        for (const CustomUUID& entry : selections.combo()->simultaneouses())
+        // Only a combo of the condition slot and layer on show marks its keys.
+        const std::shared_ptr<Combo> combo = configuration.shownCombo();
+        if (combo == Combo::placeholder()) return false;
+        for (const CustomUUID& entry : combo->simultaneouses())
             if (key.hasID(entry.id)) return true;
         return false;
     }
@@ -203,7 +251,7 @@ std::vector<LegendItem> keyCellLegends(const KeyboardKey& key, const KeyCellCont
     const Scale s(c.keySize);
     switch (c.tab) {
     case SelectedTab::deviceEdit:
-        out.push_back(LegendItem::of(sourceLabel(key, s.main(), KeycapColor::white)));
+        out.push_back(middleOf(sourceLabel(key, s.main(), KeycapColor::white)));
         break;
     case SelectedTab::remap:
         addLayerOverview(out, key, c, s);
@@ -231,6 +279,7 @@ KeycapPlan keyCellPlan(const KeyboardKey& key, const KeyCellContext& c, bool isS
     plan.indicator = plan.showsMarker && key.indicator();
     plan.caution = c.tab == SelectedTab::remap && key.toDetail(c.condition, c.layer)->error();
     plan.cautionColor = KeycapColor::red;
+    placeKeyCellLegends(plan);
     return plan;
 }
 

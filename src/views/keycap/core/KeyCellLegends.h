@@ -7,8 +7,9 @@
 //               faded behind it, the default condition's target faded when the selected condition
 //               leaves the key alone, the eight other layers around the edges (base layer only),
 //               the recording marker and the red error badge
-// Two legends never share a place: an untouched tap half ("none") is not written over a hold
-// label, and the key's own name in the bottom-trailing corner stands beside the layer-4 label.
+// Two legends never share a place: each has its own (KeyCellLegendPlaces), the hold legend under
+// the main one rather than behind it, and an untouched tap half ("none") is not written over a
+// hold label; the key's own name in the bottom-trailing corner stands beside the layer-4 label.
 //   combo       the tap and hold legends as in remap, nothing else
 //   macro       the bare face
 // Every length is a fraction of the configuration's key size, clamped for drawing.
@@ -49,13 +50,18 @@ Alignment layerOverviewAlignment(Layer layer);
 KeycapColor keyCellHilightColor(SelectedTab tab, Layer layer);
 
 // Whether the key cell is drawn as selected: in the combo tab when the selected combo holds the
-// key, in the other tabs when the key is the selected key.
+// key and the selected condition slot and layer list that combo, in the other tabs when the key is
+// the selected key.
 bool keyCellIsSelected(const Configuration& configuration, const KeyboardKey& key);
 
 // The legends of the key in the context, in drawing order (later ones over earlier ones).
 std::vector<LegendItem> keyCellLegends(const KeyboardKey& key, const KeyCellContext& context);
 
-// The whole keycap: face, legends, badge and marker.
+// Gives each legend of a key cell plan its own place (keyCellLegendPlaces), by its role; the
+// marker's place is kept only while it shows.
+void placeKeyCellLegends(KeycapPlan& plan);
+
+// The whole keycap: face, legends, badge and marker, each legend in its own place.
 KeycapPlan keyCellPlan(const KeyboardKey& key, const KeyCellContext& context, bool isSelected);
 KeycapPlan keyCellPlan(const KeyboardKey& key, const Configuration& configuration);
 

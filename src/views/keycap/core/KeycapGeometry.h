@@ -7,6 +7,7 @@
 //
 // Rectangles of a keycap are given in its keytop frame: (0, 0) is the keytop's top-left corner.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -127,5 +128,32 @@ Rect recordingMarkerRect(KeyShape shape, const KeyMetrics& metrics);
 
 // A legend of `size` placed at `alignment` in the keytop frame inset by `padding` on every edge.
 Rect legendRect(Size size, KeyShape shape, const KeyMetrics& metrics, Alignment alignment, double padding = 0.0);
+
+// What a key cell shows, for the places of its legends.
+struct KeyCellLegendNeeds {
+    std::array<bool, 9> overview{}; // by layer (layer1 to layer8); layer0 is not used
+    bool corner = false;            // the key's own name, small, bottom trailing
+    bool middle = false;            // the main legend (the tap, or the key's own name)
+    bool hold = false;              // the hold legend
+    bool marker = false;            // the recording marker shows
+    bool caution = false;           // the caution badge shows
+};
+
+// Where each legend of a key cell is kept, in its keytop frame; no two places meet, and none
+// meets the marker or the badge while they show. The overview's labels take a band along the top
+// (layers 1, 5, 2) and one along the bottom (3, 8, 4, and the key's own name, which shares the
+// trailing place with layer 4), and the leading and trailing sides of the middle (6, 7); labels of
+// one band share it by thirds, by halves or whole, as many as show. The main legend takes the
+// middle that is left, the same distance in from opposite edges so it stays centred; with a hold
+// legend it takes the upper part and the hold legend the rest below it. A legend too large for
+// its place is fitted into it (smaller, or cut short), never drawn beyond it. Places of legends
+// that do not show are empty.
+struct KeyCellLegendPlaces {
+    Rect middle;
+    Rect hold;
+    std::array<Rect, 9> overview{}; // by layer
+    Rect corner;                    // also layer 4's when both show
+};
+KeyCellLegendPlaces keyCellLegendPlaces(KeyShape shape, const KeyMetrics& metrics, const KeyCellLegendNeeds& needs);
 
 } // namespace kq

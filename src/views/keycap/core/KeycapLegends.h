@@ -80,9 +80,19 @@ struct LegendPart {
     friend bool operator==(const LegendPart&, const LegendPart&) = default;
 };
 
+// What a legend of a key cell is, for its place (KeyCellLegendPlaces).
+enum class LegendRole : std::uint8_t {
+    free,     // placed by its alignment and padding alone
+    middle,   // the main legend
+    hold,     // the hold legend
+    overview, // a layer's label at its alignment's edge or corner
+    corner,   // the key's own name, bottom trailing
+};
+
 // One legend of a keycap: its parts side by side (`spacing` apart, centred vertically), placed in
-// the keytop frame at `alignment` after insetting the frame by `padding`. Later legends of a plan
-// are drawn over earlier ones.
+// the keytop frame at `alignment` after insetting the frame by `padding`, or, when it has a
+// `place`, at `alignment` in that place and fitted into it. Later legends of a plan are drawn over
+// earlier ones.
 struct LegendItem {
     std::vector<LegendPart> parts;
     Alignment alignment = Alignment::center;
@@ -90,6 +100,8 @@ struct LegendItem {
     double opacity = 1.0;
     KeycapColor color = KeycapColor::primary; // for parts whose colour is primary
     double spacing = 0.0;                     // between neighbouring parts, in points
+    LegendRole role = LegendRole::free;
+    std::optional<Rect> place = std::nullopt; // in the keytop frame
 
     // A legend of one part.
     static LegendItem of(LegendPart part, Alignment alignment = Alignment::center, double padding = 0.0,

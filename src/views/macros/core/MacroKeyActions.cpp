@@ -20,17 +20,6 @@ namespace {
 constexpr std::string_view kAssignMacro = "Assign Macro";
 constexpr std::string_view kAssignHoldMacro = "Assign Hold Macro";
 
-// The document's own combo with the selected combo's id, looked up in the selected condition
-// slot and layer: a selection the document no longer holds there is not written through.
-std::shared_ptr<Combo> selectedComboInPlace(const Configuration& configuration) {
-    if (!configuration.isComboSelected()) return nullptr;
-    const Selections& selections = *configuration.selections();
-    const Uuid id = selections.combo()->id();
-    const auto& list = configuration.comboCollection()->comboArray(selections.condition(), selections.layer());
-    for (const auto& combo : list->array())
-        if (combo->id() == id) return combo;
-    return nullptr;
-}
 
 bool tapRemap(Configuration& configuration, const Macro& macro) {
     Selections& selections = *configuration.selections();
@@ -44,18 +33,16 @@ bool tapRemap(Configuration& configuration, const Macro& macro) {
 }
 
 bool tapCombo(Configuration& configuration, const Macro& macro) {
-    if (!configuration.isComboSelected()) return false;
+    // Only the combo on show: one of another condition slot or layer is neither drawn nor edited.
+    const std::shared_ptr<Combo> combo = configuration.shownCombo();
+    if (combo == Combo::placeholder()) return false;
     Selections& selections = *configuration.selections();
-    const std::shared_ptr<Combo> selected = selections.combo();
     ActionScope action(kAssignMacro);
     printDiagnostic("Macro key clicked in Combo tab");
-    // The document's own object when it holds the selection; otherwise the selected one itself.
-    const std::shared_ptr<Combo> found = selectedComboInPlace(configuration);
-    (found ? found : selected)->toDetail()->applyTap(macro);
+    combo->toDetail()->applyTap(macro);
 
     const auto& list = configuration.comboCollection()->comboArray(selections.condition(), selections.layer());
-    // Not in this slot and layer: the selection stays.
-    if (auto next = comboAfterFilling(*list, selected->id(), configuration.canAddCombos()))
+    if (auto next = comboAfterFilling(*list, combo->id(), configuration.canAddCombos()))
         selections.setCombo(std::move(next));
     return true;
 }
@@ -85,7 +72,7 @@ bool tapMacroKey(Configuration& configuration, const Macro& macro) {
 bool macroLongPressOffered(const Configuration& configuration) {
     switch (configuration.selections()->tab()) {
     case SelectedTab::remap: return configuration.isKeyboardKeySelected();
-    case SelectedTab::combo: return configuration.isComboSelected();
+    case SelectedTab::combo: return configuration.isComboShown();
     case SelectedTab::macro:
     case SelectedTab::deviceEdit: return false;
     }
@@ -103,9 +90,8 @@ bool longPressMacroKey(Configuration& configuration, const Macro& macro) {
         holdMacro(*key->toDetail(selections.condition(), selections.layer()), macro);
         return true;
     }
-    const std::shared_ptr<Combo> found = selectedComboInPlace(configuration);
     ActionScope action(kAssignHoldMacro);
-    holdMacro(*(found ? found : selections.combo())->toDetail(), macro);
+    holdMacro(*configuration.shownCombo()->toDetail(), macro);
     return true;
 }
 

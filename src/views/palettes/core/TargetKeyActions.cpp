@@ -21,29 +21,11 @@ namespace {
 constexpr std::string_view kAssignKey = "Assign Key";
 constexpr std::string_view kAssignHoldKey = "Assign Hold Key";
 
-// The document's own combo with the selected combo's id, and the list that holds it.
-struct FoundCombo {
-    std::shared_ptr<Combo> combo;
-    std::shared_ptr<ComboArray> list;
-};
-
-FoundCombo findSelectedCombo(const Configuration& configuration) {
-    if (!configuration.isComboSelected()) return {};
-    const auto& selected = configuration.selections()->combo();
-    const Uuid id = selected->id();
-    const auto& matrix = *configuration.comboCollection();
-    // The selected condition and layer first: that is where a selected combo normally is.
-    const auto& current = matrix.comboArray(configuration.selections()->condition(), configuration.selections()->layer());
-    for (const auto& combo : current->array())
-        if (combo->id() == id) return {combo, current};
-    for (int c = 0; c < kConditionCount; ++c)
-        for (Layer layer : allLayers()) {
-            const auto& list = matrix.comboArray(static_cast<SpecificCondition>(c), layer);
-            if (list == current) continue;
-            for (const auto& combo : list->array())
-                if (combo->id() == id) return {combo, list};
-        }
-    return {};
+// The selected combo while the selected condition slot and layer list it: a combo of another list
+// is not on show, and nothing writes to it from here.
+std::shared_ptr<Combo> shownComboOrNull(const Configuration& configuration) {
+    std::shared_ptr<Combo> shown = configuration.shownCombo();
+    return shown == Combo::placeholder() ? nullptr : shown;
 }
 
 bool tapRemap(Configuration& configuration, const CustomizeKey_to& item) {
@@ -57,16 +39,15 @@ bool tapRemap(Configuration& configuration, const CustomizeKey_to& item) {
 }
 
 bool tapCombo(Configuration& configuration, const CustomizeKey_to& item) {
-    const FoundCombo found = findSelectedCombo(configuration);
-    if (!found.combo) return false;
+    const std::shared_ptr<Combo> combo = shownComboOrNull(configuration);
+    if (!combo) return false;
     Selections& selections = *configuration.selections();
     ActionScope action(kAssignKey);
     printDiagnostic("ontapped");
-    found.combo->toDetail()->applyTap(item);
+    combo->toDetail()->applyTap(item);
 
     const auto& list = configuration.comboCollection()->comboArray(selections.condition(), selections.layer());
-    // A combo of another condition slot or layer: no walk.
-    if (auto next = comboAfterFilling(*list, found.combo->id(), configuration.canAddCombos()))
+    if (auto next = comboAfterFilling(*list, combo->id(), configuration.canAddCombos()))
         selections.setCombo(std::move(next));
     return true;
 }
@@ -122,11 +103,11 @@ bool longPressTargetKey(Configuration& configuration, const CustomizeKey_to& ite
         return true;
     }
     case SelectedTab::combo: {
-        const FoundCombo found = findSelectedCombo(configuration);
-        if (!found.combo) return false;
+        const std::shared_ptr<Combo> combo = shownComboOrNull(configuration);
+        if (!combo) return false;
         ActionScope action(kAssignHoldKey);
         printDiagnostic("long pressed");
-        found.combo->toDetail()->applyHold(item);
+        combo->toDetail()->applyHold(item);
         return true;
     }
     case SelectedTab::macro:

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "keycodes/Layer.h"
+#include "model/Contrast.h"
 
 namespace kq {
 
@@ -35,6 +36,25 @@ constexpr KeycapColor keycapColor(NamedColor color) {
     case NamedColor::indigo: return KeycapColor::indigo;
     }
     return KeycapColor::white;
+}
+
+// The value of a named colour (the platform's vivid variant, which suits the dark keycaps);
+// `primary` takes `primary`.
+constexpr Rgb keycapRgb(KeycapColor color, Rgb primary = {255, 255, 255}) {
+    switch (color) {
+    case KeycapColor::primary: return primary;
+    case KeycapColor::white: return {255, 255, 255};
+    case KeycapColor::gray: return {142, 142, 147};
+    case KeycapColor::red: return {255, 69, 58};
+    case KeycapColor::yellow: return {255, 214, 10};
+    case KeycapColor::orange: return {255, 159, 10};
+    case KeycapColor::green: return {48, 209, 88};
+    case KeycapColor::purple: return {191, 90, 242};
+    case KeycapColor::blue: return {10, 132, 255};
+    case KeycapColor::cyan: return {100, 210, 255};
+    case KeycapColor::indigo: return {94, 92, 230};
+    }
+    return primary;
 }
 
 // The canvas's table: layer0 white, then orange, green, purple, blue, yellow, red, cyan, indigo.

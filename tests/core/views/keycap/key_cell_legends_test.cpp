@@ -343,3 +343,221 @@ TEST(KeyCellLegends, UnsetTapHalfOfAKeyShowsTheKeyItself) {
 
 } // namespace
 } // namespace kq
+
+// --- Places: no two legends of a key meet -------------------------------------------------------
+
+namespace kq {
+namespace {
+
+
+// Whether two rectangles share any area (touching edges do not count).
+bool meet(const Rect& a, const Rect& b) {
+    constexpr double e = 1e-9;
+    return !a.isEmpty() && !b.isEmpty() && a.left() < b.right() - e && b.left() < a.right() - e &&
+           a.top() < b.bottom() - e && b.top() < a.bottom() - e;
+}
+
+bool within(const Rect& r, Size frame) {
+    constexpr double e = 1e-9;
+    return r.isEmpty() || (r.left() >= -e && r.top() >= -e && r.right() <= frame.width + e && r.bottom() <= frame.height + e);
+}
+
+struct Named {
+    const char* name;
+    Rect rect;
+};
+
+// Every pair of `places` apart, every place inside the keytop; what is wrong, or nothing.
+std::string overlaps(const std::vector<Named>& places, Size keytop) {
+    std::string out;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (!within(places[i].rect, keytop)) out += std::string(places[i].name) + " outside the keytop; ";
+        for (std::size_t j = i + 1; j < places.size(); ++j)
+            if (meet(places[i].rect, places[j].rect))
+                out += std::string(places[i].name) + " meets " + places[j].name + "; ";
+    }
+    return out;
+}
+
+constexpr double kKeySizes[] = {KeyMetrics::kMinKeySize, 30, 65, KeyMetrics::kMaxKeySize};
+constexpr double kUnitSizes[] = {KeyMetrics::kMinUnitSize, 1.0, 2.25};
+constexpr const char* kLayerNames[] = {"", "layer1", "layer2", "layer3", "layer4", "layer5", "layer6", "layer7", "layer8"};
+
+
+// Every set of legends a key cell can show, on every key shape, width and key size: no two places
+// meet, none meets the marker or the badge while they show, and all lie on the keytop. On a key of
+// one unit or more at a key size of 30 or more every legend that shows has room.
+TEST(KeyCellLegendPlaces, NoTwoMeetForAnyLegendsAtAnyKeySize) {
+    int checked = 0;
+    for (unsigned bits = 0; bits < (1u << 13); ++bits) {
+        KeyCellLegendNeeds needs;
+        for (std::size_t layer = 1; layer <= 8; ++layer) needs.overview[layer] = (bits >> (layer - 1)) & 1u;
+        needs.corner = bits & (1u << 8);
+        needs.middle = bits & (1u << 9);
+        needs.hold = bits & (1u << 10);
+        needs.marker = bits & (1u << 11);
+        needs.caution = bits & (1u << 12);
+        for (KeyShape shape : kAllKeyShapes)
+            for (double unit : kUnitSizes)
+                for (double keySize : kKeySizes) {
+                    const KeyMetrics metrics{unit, keySize};
+                    const KeyCellLegendPlaces places = keyCellLegendPlaces(shape, metrics, needs);
+                    std::vector<Named> shown;
+                    shown.reserve(14);
+                    if (needs.middle) shown.push_back({"middle", places.middle});
+                    if (needs.hold) shown.push_back({"hold", places.hold});
+                    for (std::size_t layer = 1; layer <= 8; ++layer)
+                        // Layer 4 and the corner name share one legend, and so one place.
+                        if (needs.overview[layer] && !(layer == 4 && needs.corner))
+                            shown.push_back({kLayerNames[layer], places.overview[layer]});
+                    if (needs.corner) shown.push_back({"corner", places.corner});
+                    const std::size_t legends = shown.size();
+                    if (needs.marker) shown.push_back({"marker", recordingMarkerRect(shape, metrics)});
+                    if (needs.caution) shown.push_back({"badge", *cautionBadgeRect(true, shape, metrics)});
+                    // The marker and the badge have places of their own that no legend takes; on
+                    // a narrow key they may meet each other, which no legend changes.
+                    const std::vector<Named> legendPlaces(shown.begin(), shown.begin() + std::ptrdiff_t(legends));
+                    const Size keytop = keytopSize(shape, metrics);
+                    std::string wrong = overlaps(legendPlaces, keytop);
+                    for (std::size_t badge = legends; badge < shown.size(); ++badge)
+                        for (std::size_t i = 0; i < legends; ++i)
+                            if (meet(shown[i].rect, shown[badge].rect))
+                                wrong += std::string(shown[i].name) + " meets " + shown[badge].name + "; ";
+                    if (shape == KeyShape::square && unit >= 1.0 && keySize >= 30)
+                        for (std::size_t i = 0; i < legends; ++i)
+                            if (shown[i].rect.isEmpty()) wrong += std::string(shown[i].name) + " has no room; ";
+                    ASSERT_EQ(wrong, "") << "bits " << bits << ", shape " << int(shape) << ", " << unit << " units, B "
+                                         << keySize;
+                    ++checked;
+                }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+
+// The legend kinds of a key cell, each set on a key (several at once in the last cases).
+struct PlacedCase {
+    const char* name;
+    SelectedTab tab;
+    SpecificCondition condition;
+    std::function<void(Fixture&)> setup;
+};
+
+std::shared_ptr<Macro> greeting(Fixture& f) {
+    auto macro = std::make_shared<Macro>("Greeting", std::nullopt, ToDetail_macroCollection::make({}));
+    f.macros->setCollection({macro});
+    return macro;
+}
+
+void holdMacro(Fixture& f, C c, L l) {
+    auto& t = f.at(c, l);
+    t.setIsCustomized_hold(true);
+    t.setIsMacro_hold(true);
+    t.setMacro_id_hold(greeting(f)->id().text());
+    t.setIsTapHoldEnabled(true);
+}
+
+void holdLayer1(Fixture& f, C c, L l) {
+    auto& t = f.at(c, l);
+    t.applyHold(*outputOf("layer1", L::layer1), *modifiersOf());
+    t.setIsTapHoldEnabled(true);
+}
+
+void everyLayer(Fixture& f, C c) {
+    for (Layer layer : allLayers())
+        if (layer != L::layer0) f.at(c, layer).applyTap(*outputOf("Escape"), *modifiersOf());
+}
+
+const PlacedCase kPlacedCases[] = {
+    {"F with a layer-1 hold: the key's own name and the layer symbol", T::remap, C::condition0,
+     [](Fixture& f) { holdLayer1(f, C::condition0, L::layer0); }},
+    {"H with a macro hold: the dimmed own name and the macro's name", T::remap, C::condition0,
+     [](Fixture& f) { holdMacro(f, C::condition0, L::layer0); }},
+    {"tap with modifiers and a hold", T::remap, C::condition0,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer0);
+         f.at(C::condition0, L::layer0).applyHold(*outputOf("ctrl"), *modifiersOf());
+         f.at(C::condition0, L::layer0).setIsTapHoldEnabled(true);
+     }},
+    {"tap macro over a hold macro", T::remap, C::condition0,
+     [](Fixture& f) {
+         holdMacro(f, C::condition0, L::layer0);
+         auto& t = f.at(C::condition0, L::layer0);
+         t.setIsCustomized_tap(true);
+         t.setIsMacro_tap(true);
+         t.setMacro_id_tap(f.macros->collection().front()->id().text());
+     }},
+    {"own name in the corner with every layer around it", T::remap, C::condition0,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer0);
+         everyLayer(f, C::condition0);
+     }},
+    {"everything at once: every layer, tap, hold, corner, badge, marker", T::remap, C::condition0,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer0);
+         holdMacro(f, C::condition0, L::layer0);
+         everyLayer(f, C::condition0);
+         f.at(C::condition0, L::layer0).setError(true);
+         f.key->setIndicator(true);
+     }},
+    {"another condition's fallback: faded hold and tap, the corner and the layers", T::remap, C::condition3,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer0);
+         holdLayer1(f, C::condition0, L::layer0);
+         everyLayer(f, C::condition0);
+     }},
+    {"combo tab: tap and hold", T::combo, C::condition0,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer0);
+         holdMacro(f, C::condition0, L::layer0);
+     }},
+    {"device edit: own name and the marker", T::deviceEdit, C::condition0, [](Fixture& f) { f.key->setIndicator(true); }},
+};
+
+
+// The plans of real keys with each kind of legend, at every key size and width: every legend has a
+// place, and no two places meet, nor a place the marker or the badge shown.
+TEST(KeyCellLegends, EachLegendOfAKeyHasAPlaceOfItsOwn) {
+    for (const PlacedCase& c : kPlacedCases)
+        for (double unit : kUnitSizes)
+            for (double keySize : kKeySizes) {
+                Fixture f;
+                f.key = test::key(FromKeycode(LetterKeys::f), unit);
+                c.setup(f);
+                const KeycapPlan plan = keyCellPlan(*f.key, {c.tab, c.condition, L::layer0, keySize, f.macros.get()}, false);
+                std::vector<Named> places;
+                for (const LegendItem& item : plan.legends) {
+                    ASSERT_TRUE(item.place) << c.name << ": a legend without a place";
+                    const char* name = item.parts.empty() ? "?" : item.parts.back().text.c_str();
+                    places.push_back({name, *item.place});
+                    if (unit >= 1.0 && keySize >= 30) {
+                        EXPECT_FALSE(item.place->isEmpty()) << c.name << ": " << name;
+                    }
+                }
+                const Size keytop = keytopSize(plan.shape, plan.metrics);
+                EXPECT_EQ(overlaps(places, keytop), "") << c.name << ", " << unit << " units, B " << keySize;
+                for (const Named& legend : places) {
+                    if (plan.indicator) {
+                        EXPECT_FALSE(meet(legend.rect, recordingMarkerRect(plan.shape, plan.metrics))) << c.name;
+                    }
+                    if (plan.caution) {
+                        EXPECT_FALSE(meet(legend.rect, *cautionBadgeRect(true, plan.shape, plan.metrics))) << c.name;
+                    }
+                }
+                if (c.tab == T::remap && keySize == 65 && unit == 1.0) {
+                    // Two legends or more in the middle at the usual size: the main one above.
+                    const LegendItem* middle = nullptr;
+                    const LegendItem* hold = nullptr;
+                    for (const LegendItem& item : plan.legends) {
+                        if (item.role == LegendRole::middle) middle = &item;
+                        if (item.role == LegendRole::hold) hold = &item;
+                    }
+                    if (middle && hold) {
+                        EXPECT_LE(middle->place->bottom(), hold->place->top()) << c.name;
+                    }
+                }
+            }
+}
+
+} // namespace
+} // namespace kq

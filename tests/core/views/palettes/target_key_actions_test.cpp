@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "model/document/Configuration.h"
 #include "views/palettes/core/TargetKeyActions.h"
 #include "views/palettes/core/TargetPaletteTables.h"
+#include "views/widgets/core/TapRefusal.h"
 
 using namespace kq;
 using kq::test::CapturedDiagnostics;
@@ -246,13 +248,19 @@ TEST(TapTargetKey, ComboWalkGoesByKeyCountAndAppendsAfterTheLast) {
     EXPECT_EQ(second2->toDetail()->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LetterKeys::l));
     EXPECT_EQ(lines.text(), "ontapped\nontapped\nontapped\n");
 
-    // A combo of another layer is filled but the selection stays.
+    // A combo of another layer is not on show: neither a click nor a long press writes to it, and
+    // the selection stays for when its layer is back.
     f.selections().setLayer(Layer::layer1);
     f.selections().setCombo(three);
-    EXPECT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::m)));
+    EXPECT_FALSE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::m)));
+    EXPECT_FALSE(longPressTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::m)));
     EXPECT_EQ(f.selections().combo(), three);
-    EXPECT_EQ(three->toDetail()->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LetterKeys::m));
+    EXPECT_EQ(three->toDetail()->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LetterKeys::j));
+    EXPECT_FALSE(three->toDetail()->isCustomized_hold());
     EXPECT_TRUE(f.currentCombos().empty());
+    f.selections().setLayer(Layer::layer0);
+    EXPECT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::m)));
+    EXPECT_EQ(three->toDetail()->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LetterKeys::m));
 }
 
 TEST(TapTargetKey, ComboNoLongerInTheDocumentGetsNothing) {
@@ -336,4 +344,83 @@ TEST(TapTargetKey, OneUndoStepEvenWhenItAppends) {
     steps.last().undo();
     EXPECT_FALSE(f.target(0)->isTapHoldEnabled());
     EXPECT_FALSE(f.target(0)->isCustomized_hold());
+}
+
+// A click that fills nothing says why, and one that fills something says nothing: for each state a
+// tab can be in, the reason is empty exactly when the click acts.
+TEST(TapTargetKey, AClickThatCannotActSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> setup;
+        const char* says; // a word of the reason; empty when the click acts
+    };
+    const Case cases[] = {
+        {"remap, no key", [](Fixture& f) { f.selections().setTab(SelectedTab::remap); }, "Select a key"},
+        {"remap, a key",
+         [](Fixture& f) {
+             f.selections().setTab(SelectedTab::remap);
+             f.selections().setKeyboardKey(f.keys[1]);
+         },
+         ""},
+        {"combo, none", [](Fixture& f) { f.selections().setTab(SelectedTab::combo); }, "Select a combo"},
+        {"combo, one of this list",
+         [](Fixture& f) {
+             f.selections().setTab(SelectedTab::combo);
+             f.selections().setCombo(f.addCombo(2));
+         },
+         ""},
+        {"combo, one of another layer",
+         [](Fixture& f) {
+             f.selections().setTab(SelectedTab::combo);
+             f.selections().setCombo(f.addCombo(2));
+             f.selections().setLayer(Layer::layer3);
+         },
+         "another layer"},
+        {"macro, none", [](Fixture& f) { f.selections().setTab(SelectedTab::macro); }, "Select a macro"},
+        {"macro without steps",
+         [](Fixture& f) {
+             f.selections().setTab(SelectedTab::macro);
+             f.selections().setMacro(f.addMacro(0));
+         },
+         "no steps"},
+        {"macro, no step selected",
+         [](Fixture& f) {
+             f.selections().setTab(SelectedTab::macro);
+             f.selections().setMacro(f.addMacro(3));
+         },
+         "Select a step"},
+        {"macro, a step of another macro",
+         [](Fixture& f) {
+             f.selections().setTab(SelectedTab::macro);
+             auto other = f.addMacro(2);
+             f.selections().setMacro(f.addMacro(3));
+             f.selections().setToDetail_macro(other->toDetailCollection()->collection().front());
+         },
+         "Select a step"},
+        {"macro, one of its steps",
+         [](Fixture& f) {
+             f.selections().setTab(SelectedTab::macro);
+             auto macro = f.addMacro(3);
+             f.selections().setMacro(macro);
+             f.selections().setToDetail_macro(macro->toDetailCollection()->collection()[1]);
+         },
+         ""},
+        {"macro, a built-in one",
+         [](Fixture& f) {
+             f.selections().setTab(SelectedTab::macro);
+             auto builtIn = storedMacros().macros().front();
+             f.selections().setMacro(builtIn);
+             if (!builtIn->toDetailCollection()->collection().empty())
+                 f.selections().setToDetail_macro(builtIn->toDetailCollection()->collection().front());
+         },
+         "built-in"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        c.setup(f);
+        const std::string why = paletteTapRefusal(*f.configuration);
+        const bool acted = tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::x));
+        EXPECT_EQ(acted, why.empty()) << c.what << ": " << why;
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
+    }
 }

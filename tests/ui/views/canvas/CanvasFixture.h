@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "../../FakeServices.h"
-#include "app/ViewContext.h"
-#include "app/support/ModelWatcher.h"
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
 #include "platform/Animations.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
 
 namespace kq::test {
 

@@ -17,9 +17,6 @@
 #include "../../../core/model/document/LayoutFixtures.h"
 #include "../../../core/store/LibraryFixtures.h"
 #include "../../FakeServices.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/ChangeHub.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/DragClass.h"
@@ -32,6 +29,9 @@
 #include "model/document/Selections.h"
 #include "platform/Animations.h"
 #include "platform/DragPayload.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq::test {
 

@@ -82,6 +82,34 @@ private slots:
         CanvasFixture::savePicture(view, QStringLiteral("condition_slot_editor"));
     }
 
+    // A long slot name is cut short in the menu's list, which then stays beside the menu rather than
+    // spanning the screen; its whole name is the row's tooltip. A short name shows whole.
+    void longSlotNamesAreCutShortInTheMenu() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        const std::string name = "Terminal, iTerm and every other console application " + std::string(180, 'x');
+        f.configuration().conditionDetailCollection()->conditionDetail(SpecificCondition::condition3)->setName(name);
+        QWidget window;
+        auto* view = new SelectConditionAndLayerView(f.context, &window);
+        window.resize(900, 120);
+        view->resize(900, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        f.settle();
+        QComboBox* menu = view->slotMenu();
+        QVERIFY(menu->itemText(3).endsWith(QChar(0x2026)));
+        QCOMPARE(menu->itemData(3, Qt::ToolTipRole).toString(), QString::fromStdString(name));
+        QCOMPARE(menu->itemText(4), QStringLiteral("Condition4"));
+        QVERIFY(menu->itemData(4, Qt::ToolTipRole).toString().isEmpty());
+
+        menu->showPopup();
+        QWidget* popup = menu->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY2(popup->width() <= 420, qPrintable(QString::number(popup->width())));
+        CanvasFixture::savePicture(*popup, QStringLiteral("condition_menu_long_name"));
+        menu->hidePopup();
+    }
+
     // Changing the type switches the label and the placeholder at once; the value stays.
     void typeChangeTable() {
         CanvasFixture f;

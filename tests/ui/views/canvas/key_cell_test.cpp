@@ -100,6 +100,7 @@ private slots:
         combo->setSimultaneouses({CustomUUID{key->id()}, CustomUUID{Uuid::random()}, CustomUUID{key->id()}});
         {
             RecordingPause pause;
+            desk.config->currentComboArrayBinding().set({combo}); // a combo of the list on show
             desk.selections().setCombo(combo);
         }
         desk.settle();

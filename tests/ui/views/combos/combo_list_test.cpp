@@ -16,9 +16,6 @@
 #include "../../../core/export/DocumentFixture.h"
 #include "../../../core/store/LibraryFixtures.h"
 #include "../../FakeServices.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
@@ -32,6 +29,9 @@
 #include "views/combos/ComboRowView.h"
 #include "views/combos/core/ComboListRules.h"
 #include "views/widgets/SwitchButton.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 using namespace kq::test;

@@ -6,10 +6,18 @@
 #include "model/actions/ToDetail_macroCollection.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/ToDetail.h"
+#include "model/actions/WithModifier.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Keymap.h"
+#include "model/document/Rows.h"
+#include "model/document/DeviceRows.h"
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapModifiers.h"
 #include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
+#include "views/keycap/core/KeyCellLegends.h"
 #include "views/keycap/core/KeycapGeometry.h"
 #include "platform/Animations.h"
 #include "views/widgets/SystemColors.h"
@@ -277,6 +285,90 @@ private slots:
         QCOMPARE(kana.view(configuration).size, 30.0);
         configuration.setDisplayKeySize(130);
         QCOMPARE(MacroTextView({Layer::layer0, "きゃ", std::nullopt}).view(configuration).size, 50 * 130 / 190.0);
+    }
+
+    // The legends of real key cells, measured with the fonts they are drawn in: every part inside
+    // its legend's place, no part of one legend over a part of another, and each legend's ink 4.5:1
+    // on the face; at the key sizes a configuration can have. A sheet of them goes to the build
+    // folder.
+    void keyCellLegendsKeepToTheirPlaces() {
+        const auto document = std::make_shared<Configuration>("legends", scratchKeymap());
+        auto macro = std::make_shared<Macro>("Greeting", std::nullopt, ToDetail_macroCollection::make({}));
+        document->macroCollection()->setCollection({macro});
+        KeyboardKey& f = *document->keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front();
+        ToDetail& base = *f.toDetail(SpecificCondition::condition0, Layer::layer0);
+        const auto output = [](const char* text, Layer layer = Layer::layer0) {
+            return OutputAndDisplay(ToKeycode::LetterKeys::a, text, false, layer);
+        };
+        WithModifier command;
+        command.setIsWithModifier(true);
+        command.setIsWithCommand(true);
+        const auto setups = std::vector<std::pair<const char*, std::function<void()>>>{
+            {"a layer-1 hold", [&] {
+                 base.applyHold(output("layer1", Layer::layer1), WithModifier());
+                 base.setIsTapHoldEnabled(true);
+             }},
+            {"a macro hold", [&] {
+                 base.setIsCustomized_hold(true);
+                 base.setIsMacro_hold(true);
+                 base.setMacro_id_hold(macro->id().text());
+             }},
+            {"a tap with command", [&] { base.applyTap(output("Escape"), command); }},
+            {"every layer", [&] {
+                 for (Layer layer : allLayers())
+                     if (layer != Layer::layer0)
+                         f.toDetail(SpecificCondition::condition0, layer)->applyTap(output("Tab"), WithModifier());
+             }},
+            {"an error", [&] { base.setError(true); }},
+        };
+        QImage sheet(2 * 900, 2 * 680, QImage::Format_ARGB32);
+        sheet.setDevicePixelRatio(2.0);
+        sheet.fill(QColor(118, 118, 124));
+        QPainter painter(&sheet);
+        double y = 4;
+        for (const auto& [what, setup] : setups) {
+            setup(); // each adds to the ones before
+            double x = 4;
+            for (double b : {30.0, 45.0, 65.0, 130.0}) {
+                for (double unit : {1.0, 2.0}) {
+                    document->setDisplayKeySize(b);
+                    KeyCellContext context = KeyCellContext::of(*document);
+                    context.tab = SelectedTab::remap;
+                    KeycapPlan plan = keyCellPlan(f, context, false);
+                    plan.metrics.unitSize = unit;
+                    placeKeyCellLegends(plan);
+                    const KeyCellLayout cell = keyCellLayout(plan.shape, plan.metrics, {x, y});
+                    const QRectF keytop(cell.keytop.x, cell.keytop.y, cell.keytop.width, cell.keytop.height);
+                    std::vector<std::pair<std::size_t, QRectF>> parts;
+                    for (std::size_t i = 0; i < plan.legends.size(); ++i) {
+                        const LegendItem& item = plan.legends[i];
+                        QVERIFY2(item.place, what);
+                        const QRectF place(keytop.x() + item.place->x, keytop.y() + item.place->y, item.place->width,
+                                           item.place->height);
+                        for (const QRectF& r : KeycapPainter::partRects(keytop, plan.shape, plan.metrics, item)) {
+                            if (r.isEmpty()) continue;
+                            QVERIFY2(place.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(r),
+                                     qPrintable(QStringLiteral("%1 at B %2: a part beyond its place").arg(what).arg(b)));
+                            parts.emplace_back(i, r);
+                        }
+                        for (const LegendPart& part : item.parts)
+                            QVERIFY(contrastRatio(toRgb(KeycapPainter::partInk(part, item, Qt::white, canvasFace(false))),
+                                                  canvasFace(false).top) >= kTextContrast);
+                    }
+                    for (std::size_t i = 0; i < parts.size(); ++i)
+                        for (std::size_t j = i + 1; j < parts.size(); ++j)
+                            if (parts[i].first != parts[j].first)
+                                QVERIFY2(!parts[i].second.intersected(parts[j].second).isValid() ||
+                                             parts[i].second.intersected(parts[j].second).isEmpty(),
+                                         qPrintable(QStringLiteral("%1 at B %2: two legends meet").arg(what).arg(b)));
+                    if (b <= 65) KeycapPainter::paint(painter, keytop, plan);
+                    if (b <= 65) x += cell.cell.width + 6;
+                }
+            }
+            y += 2 * 65;
+        }
+        painter.end();
+        QVERIFY(sheet.save(QStringLiteral(KEYQUILT_BUILD_DIR "/keycaps/key_cell_legend_places.png")));
     }
 
     // A keycap grown by hover (painted straight onto the painter, a few rows at a time) looks

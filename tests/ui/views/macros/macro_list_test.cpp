@@ -17,8 +17,6 @@
 
 #include "../../../core/model/document/LayoutFixtures.h"
 #include "../../FakeServices.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
@@ -26,6 +24,8 @@
 #include "views/macros/MacroView.h"
 #include "views/macros/UserMacroListModel.h"
 #include "views/macros/UserMacrosListView.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

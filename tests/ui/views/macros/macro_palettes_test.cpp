@@ -14,8 +14,6 @@
 #include "../../../core/CapturedDiagnostics.h"
 #include "../../../core/model/document/LayoutFixtures.h"
 #include "../../FakeServices.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/Macro.h"
 #include "model/actions/StoredMacros.h"
 #include "model/document/Configuration.h"
@@ -27,6 +25,8 @@
 #include "views/palettes/PaletteDrag.h"
 #include "views/palettes/PaletteFactories.h"
 #include "views/palettes/PaletteSurface.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

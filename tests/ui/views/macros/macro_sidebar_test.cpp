@@ -11,8 +11,6 @@
 
 #include "../../../core/model/document/LayoutFixtures.h"
 #include "../../FakeServices.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
@@ -20,6 +18,8 @@
 #include "views/sidebar/SidebarView_Macro.h"
 #include "views/macros/UserMacrosListView.h"
 #include "platform/Animations.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

@@ -15,8 +15,6 @@
 #include "../../../core/CapturedDiagnostics.h"
 #include "../../../core/model/document/LayoutFixtures.h"
 #include "../../FakeServices.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
@@ -30,6 +28,8 @@
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/palettes/core/TargetPaletteTables.h"
 #include "views/widgets/HoverButtons.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

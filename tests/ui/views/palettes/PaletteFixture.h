@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "platform/FileDialogs.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq::test {
 

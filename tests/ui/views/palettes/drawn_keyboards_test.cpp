@@ -10,9 +10,6 @@
 #include <QtTest>
 
 #include "../../FakeServices.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "app/support/UndoBridge.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/ToDetail.h"
@@ -31,6 +28,9 @@
 #include "views/palettes/core/PaletteText.h"
 #include "views/palettes/TargetKeyboardView.h"
 #include "platform/Animations.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 

@@ -47,9 +47,10 @@ private slots:
             test::renderedAt(panel, dpr, Qt::white); // draws the pictures to keep
             const QImage kept = test::renderedAt(panel, dpr, Qt::white);
             const test::PictureDifference difference = test::pictureDifference(fresh, kept);
-            // The faces are translucent, and so are antialiased edges: a kept picture is blended as
-            // premultiplied pixels, a fill blends its colour, and the two round apart by a few steps.
-            QVERIFY2(difference.largest <= 6, qPrintable(QStringLiteral("@%1x: ").arg(dpr) + difference.text()));
+            // Antialiased edges are translucent: a kept picture is blended as premultiplied pixels, a
+            // fill blends its colour, and the two round apart by a few steps of coverage, which on
+            // the dark opaque faces against white is up to a dozen steps of colour.
+            QVERIFY2(difference.largest <= 12, qPrintable(QStringLiteral("@%1x: ").arg(dpr) + difference.text()));
         }
     }
 };

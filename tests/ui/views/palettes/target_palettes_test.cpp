@@ -16,8 +16,6 @@
 #include "../../../core/model/document/LayoutFixtures.h"
 #include "../../../core/views/palettes/FiveKeyFixture.h"
 #include "../../FakeServices.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
@@ -32,6 +30,8 @@
 #include "views/palettes/core/TargetKeyCell.h"
 #include "platform/Animations.h"
 #include "views/widgets/SystemColors.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 
@@ -240,8 +240,10 @@ private slots:
         const auto& shift = layers.surface->cell(layers.cellOf(ModifierKeys::left_shift));
         QCOMPARE(on3.glyphColor, systemColor(KeycapColor::purple));
         QCOMPARE(shift.glyphColor, systemColor(KeycapColor::white));
-        // Target keytops run from grey 150 to grey 80, both at half opacity; source keytops are flat.
-        QCOMPARE(shift.fill, (PaletteKeytopFill{QColor(150, 150, 150, 128), QColor(80, 80, 80, 128)}));
+        // Target keytops run from a lighter grey to a darker one, opaque, so their legends read on
+        // any window; source keytops are flat.
+        QCOMPARE(shift.fill, targetKeytopFill());
+        QCOMPARE(shift.fill.top.alpha(), 255);
         QCOMPARE(sourceKeytopFill().top, sourceKeytopFill().bottom);
         const QImage face = layers.surface->grab().toImage();
         const QRectF keytop = layers.surface->cellFrame(layers.cellOf(ModifierKeys::left_shift));

@@ -20,6 +20,7 @@
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
+#include "platform/RgbColor.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -124,6 +125,54 @@ private slots:
         // The keycap at the top is the selected key's source, one unit wide at the key size.
         QCOMPARE(inspector.keycap()->fromDetail(), key->fromDetail());
         QCOMPARE(inspector.keycap()->keyMetrics(), (KeyMetrics{1.0, 65.0}));
+    }
+
+    // The gear popover's Main / Sub / Tenkey toggles show which are on: an on one is filled with
+    // the accent colour, an off one is plain, the two fills 3:1 or more apart (sampled away from
+    // the labels), also for the locked last one; a click turns the fill with the model.
+    void blockTogglesShowWhichAreOn() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
+        auto device = f.configuration().keymap()->main();
+        device->setIsEnableMain(true);
+        device->setIsEnableSub(false);
+        device->setIsEnableTenkey(true);
+        DeviceDetailView popover(f.context, Devices::main);
+        popover.resize(popover.sizeHint().expandedTo(QSize(320, 400)));
+        popover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        f.settle();
+        const auto fillOf = [&](int block) {
+            QPushButton* toggle = popover.blockToggle(block);
+            const QImage picture = toggle->grab().toImage();
+            return picture.pixelColor(QPoint(4, picture.height() / 2)); // left of the label
+        };
+        const QColor accent = popover.palette().color(QPalette::Active, QPalette::Highlight);
+        const auto shows = [&](bool main, bool sub, bool tenkey) {
+            const bool on[] = {main, sub, tenkey};
+            QColor fills[3];
+            for (int block = 0; block < 3; ++block) {
+                QCOMPARE(popover.blockToggle(block)->isChecked(), on[block]);
+                fills[block] = fillOf(block);
+                if (on[block]) QCOMPARE(fills[block].rgb(), accent.rgb());
+            }
+            for (int a = 0; a < 3; ++a)
+                for (int b = a + 1; b < 3; ++b)
+                    if (on[a] != on[b])
+                        QVERIFY2(contrastRatio(toRgb(fills[a]), toRgb(fills[b])) >= kControlContrast,
+                                 qPrintable(fills[a].name() + QStringLiteral(" and ") + fills[b].name()));
+        };
+        shows(true, false, true);
+        CanvasFixture::savePicture(popover, QStringLiteral("device_popover_blocks"));
+        QTest::mouseClick(popover.blockToggle(1), Qt::LeftButton);
+        f.settle();
+        QVERIFY(device->isEnableSub());
+        shows(true, true, true);
+        device->setIsEnableMain(false);
+        device->setIsEnableTenkey(false);
+        f.settle();
+        QVERIFY(!popover.blockToggle(1)->isEnabled()); // the last one on is locked, and shows it is on
+        shows(false, true, false);
     }
 
     // Block switches: only the last block in use is locked; a device with all three off (from a

@@ -16,9 +16,6 @@
 
 #include "../../../core/export/DocumentFixture.h"
 #include "../../FakeServices.h"
-#include "app/ViewContext.h"
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "export/JSONExporter.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
@@ -38,6 +35,9 @@
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewContext.h"
+#include "viewstate/ViewModel.h"
 
 using namespace kq;
 using namespace kq::test;

@@ -209,6 +209,25 @@ private slots:
         QTRY_VERIFY(field->height() >= field->sizeHint().height());
         save(window, QStringLiteral("disclosure_switch"));
 
+        // A titled header opens and closes on its whole row, the word included, as a click on the
+        // chevron does; a click in the open content leaves it open.
+        QLabel* word = nullptr;
+        for (QLabel* label : plain->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Label")) word = label;
+        QVERIFY(word);
+        const auto clickAt = [&window](QPoint at) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at); };
+        clickAt(word->mapTo(&window, word->rect().center()));
+        QVERIFY(plain->isExpanded());
+        QTRY_VERIFY(plain->content()->isVisible());
+        clickAt(plain->content()->mapTo(&window, plain->content()->rect().center()));
+        QVERIFY(plain->isExpanded());
+        clickAt(plain->mapTo(&window, QPoint(plain->width() - 3, word->mapTo(plain, word->rect().center()).y())));
+        QVERIFY(!plain->isExpanded());
+        // A switch header's row is the switch's: its word flips the switch, not the group.
+        clickAt(group->headerSwitch()->mapTo(&window, QPoint(8, group->headerSwitch()->height() / 2)));
+        QCOMPARE(enabled.writes, (std::vector<bool>{false, false}));
+        QVERIFY(group->isExpanded());
+
         // Animated, it opens over time and ends fully open.
         Animations::setEnabled(true);
         plain->setExpanded(true);

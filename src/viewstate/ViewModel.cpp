@@ -1,4 +1,4 @@
-#include "app/ViewModel.h"
+#include "viewstate/ViewModel.h"
 
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"

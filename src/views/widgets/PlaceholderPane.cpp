@@ -1,4 +1,4 @@
-#include "app/PlaceholderPane.h"
+#include "views/widgets/PlaceholderPane.h"
 
 #include <QPainter>
 

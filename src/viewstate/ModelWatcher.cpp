@@ -1,4 +1,4 @@
-#include "app/support/ModelWatcher.h"
+#include "viewstate/ModelWatcher.h"
 
 #include <QMetaObject>
 

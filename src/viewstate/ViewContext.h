@@ -7,10 +7,10 @@
 //   keyboardMonitor the key recorder shared by every view that records keys
 // The context is copied into views freely; what it refers to outlives every view of the window.
 
-#include "app/ViewModel.h"
-#include "app/support/ModelWatcher.h"
 #include "platform/FileDialogs.h"
 #include "recorder/qt/KeyboardMonitor.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 
 namespace kq {
 

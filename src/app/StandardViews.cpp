@@ -24,6 +24,7 @@
 #include "views/sidebar/SidebarView_Remap.h"
 #include "views/macros/MacroView.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
+#include "views/widgets/ScrolledHover.h"
 
 namespace kq {
 
@@ -83,6 +84,7 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         auto* list = new ComboListView(context);
         scroll->setWidgetResizable(true);
         scroll->setWidget(list);
+        followPointerOnScroll(scroll);
         // Room for the scroll bar only while the list scrolls: the keyboard beside it shows that
         // much more. The keyboard is placed for the widest pane (maximumWidth), so it stays put.
         const int widest = ComboListView::paneWidth(*scroll->style());

@@ -1,0 +1,173 @@
+#include "app/support/StoreOpening.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <iostream>
+
+#include "app/support/Alert.h"
+#include "app/support/DisplayText.h"
+#include "store/ConfigurationStore.h"
+#include "store/StoreLock.h"
+#include "store/StoreRecovery.h"
+
+namespace kq {
+namespace {
+
+// How many names of configurations that could not be copied the report shows; the details
+// list them all.
+constexpr int kLostNamesShown = 8;
+constexpr int kLostNameLength = 60;
+
+QString pathText(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+QString quotedLostName(const std::string& name) {
+    if (name.empty()) return QObject::tr("(unnamed)");
+    return QStringLiteral("\u201C%1\u201D").arg(displayLine(QString::fromStdString(name), kLostNameLength));
+}
+
+void runAlert(QMessageBox* made) {
+    const std::unique_ptr<QMessageBox> alert(made);
+    alert->exec();
+}
+
+// The report of a refused store that was set aside, with a copy of its configurations or not.
+void describeSetAside(StartedStore& started, const std::filesystem::path& setAside,
+                      const RecoveredConfigurations* recovered) {
+    QStringList paragraphs;
+    if (!recovered) {
+        paragraphs << QObject::tr("Keyquilt starts with no configurations.");
+    } else {
+        const std::size_t copied = recovered->copied.size();
+        const qsizetype named = qsizetype(recovered->lost.size());
+        const qsizetype nameless = qsizetype(recovered->unreadable.size());
+        if (named + nameless == 0)
+            paragraphs << (copied == 1 ? QObject::tr("The configuration was copied into a new store.")
+                                       : QObject::tr("All %1 configurations were copied into a new store.").arg(copied));
+        else
+            paragraphs << QObject::tr("%1 of %2 configurations were copied into a new store.")
+                              .arg(copied)
+                              .arg(copied + std::size_t(named + nameless));
+        QStringList names;
+        QStringList reasons;
+        for (const StoredRowProblem& lost : recovered->lost) {
+            if (names.size() < kLostNamesShown) names << quotedLostName(lost.name);
+            reasons << QStringLiteral("%1: %2").arg(quotedLostName(lost.name), QString::fromStdString(lost.message));
+        }
+        // A row too damaged to give its name is counted, and named in the details by its id.
+        for (const StoredRowProblem& lost : recovered->unreadable)
+            reasons << QObject::tr("(name lost, id %1): %2")
+                           .arg(lost.id.empty() ? QObject::tr("unknown") : QString::fromStdString(lost.id),
+                                QString::fromStdString(lost.message));
+        if (named > names.size()) names << QObject::tr("and %1 more").arg(named - names.size());
+        QString sentence;
+        if (named > 0)
+            sentence = (named == 1 ? QObject::tr("This one could not be read: %1.") : QObject::tr("These could not be read: %1."))
+                           .arg(names.join(QStringLiteral(", ")));
+        if (nameless > 0) {
+            if (!sentence.isEmpty()) sentence += QLatin1Char(' ');
+            sentence += named > 0 ? (nameless == 1 ? QObject::tr("One more could not be read, not even its name.")
+                                                   : QObject::tr("%1 more could not be read, not even their names.").arg(nameless))
+                                  : (nameless == 1 ? QObject::tr("One could not be read, not even its name.")
+                                                   : QObject::tr("%1 could not be read, not even their names.").arg(nameless));
+        }
+        if (!sentence.isEmpty()) paragraphs << sentence;
+        started.reportDetails = reasons.join(QLatin1Char('\n'));
+    }
+    paragraphs << QObject::tr("The old store is kept unchanged as\n%1").arg(pathText(setAside));
+    started.report = paragraphs.join(QStringLiteral("\n\n"));
+    std::cerr << started.report.toStdString() << '\n';
+    if (!started.reportDetails.isEmpty()) std::cerr << started.reportDetails.toStdString() << '\n';
+}
+
+} // namespace
+
+StartedStore::StartedStore() = default;
+StartedStore::~StartedStore() = default;
+StartedStore::StartedStore(StartedStore&&) noexcept = default;
+StartedStore& StartedStore::operator=(StartedStore&&) noexcept = default;
+
+std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storePath) {
+    std::error_code ignored; // a folder that cannot be made shows up as a store that cannot open
+    std::filesystem::create_directories(storePath.parent_path(), ignored);
+    const QString shown = pathText(storePath);
+
+    StartedStore started;
+    // Before the store is opened at all: a second Keyquilt leaves it alone.
+    started.lock = std::make_unique<StoreLock>(storePath);
+    try {
+        started.lock->acquire();
+    } catch (const StoreInUse& error) {
+        std::cerr << error.what() << std::endl;
+        runAlert(makeAlreadyRunningAlert(shown, error.owner()));
+        return std::nullopt;
+    } catch (const StoreError& error) {
+        std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
+        runAlert(makeStoreErrorAlert(shown, error));
+        return std::nullopt;
+    }
+
+    std::optional<std::filesystem::path> setAside;
+    std::unique_ptr<DamagedStoreReader> reader;
+    while (!started.store) {
+        try {
+            started.store = std::make_unique<ConfigurationStore>(storePath);
+        } catch (const StoreError& error) {
+            std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
+            if (setAside) {
+                // The new store failed too: the old one stays where it was put.
+                runAlert(makeStoreErrorAlert(
+                    shown, StoreError(error.kind(), error.what() + std::string(" The old store is kept unchanged as \"") +
+                                                        setAside->string() + "\".")));
+                return std::nullopt;
+            }
+            StoreRefusalChoices choices;
+            choices.setAside = canSetAside(storePath);
+            if (choices.setAside) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                reader = std::make_unique<DamagedStoreReader>(storePath);
+                QApplication::restoreOverrideCursor();
+                choices.copyable = reader->listed();
+                if (!reader->problem().empty()) std::cerr << "Nothing can be copied from it: " << reader->problem() << std::endl;
+            }
+            const std::unique_ptr<QMessageBox> alert(makeStoreErrorAlert(shown, error, choices));
+            alert->exec();
+            const QAbstractButton* chosen = alert->clickedButton();
+            const QString choice = chosen ? chosen->objectName() : QString();
+            if (choice != QLatin1String("copyToNewStore") && choice != QLatin1String("startEmpty")) return std::nullopt;
+            if (choice != QLatin1String("copyToNewStore")) reader.reset();
+            try {
+                setAside = setAsideStore(storePath);
+            } catch (const StoreError& failure) {
+                std::cerr << failure.what() << std::endl;
+                runAlert(makeStoreErrorAlert(shown, failure));
+                return std::nullopt;
+            }
+        }
+    }
+    if (setAside) {
+        std::optional<RecoveredConfigurations> recovered;
+        if (reader) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            recovered = reader->copyInto(*started.store);
+            QApplication::restoreOverrideCursor();
+        }
+        describeSetAside(started, *setAside, recovered ? &*recovered : nullptr);
+    }
+    return started;
+}
+
+QMessageBox* showStartReport(QWidget* window, const StartedStore& started) {
+    if (started.report.isEmpty()) return nullptr;
+    QMessageBox* alert = openResultAlert(window, QObject::tr("The Configuration Store Was Set Aside"), started.report,
+                                         started.reportDetails);
+    alert->setObjectName(QStringLiteral("storeSetAsideReport"));
+    return alert;
+}
+
+} // namespace kq

@@ -1,0 +1,372 @@
+#include "store/StoreRecovery.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <new>
+#include <set>
+#include <system_error>
+
+#include "model/Limits.h"
+#include "model/Uuid.h"
+#include "store/ConfigurationLibrary.h"
+
+namespace kq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string named(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+class SnapshotQuery {
+public:
+    explicit SnapshotQuery(sqlite3_stmt* statement) : statement_(statement) {}
+    ~SnapshotQuery() { sqlite3_finalize(statement_); }
+    SnapshotQuery(const SnapshotQuery&) = delete;
+    SnapshotQuery& operator=(const SnapshotQuery&) = delete;
+    sqlite3_stmt* get() const { return statement_; }
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+// A statement on the snapshot; null when it cannot be prepared (a damaged schema).
+SnapshotQuery prepareOn(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    return SnapshotQuery(statement);
+}
+
+std::string rowText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text) return {};
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+// The fields of a database header that SQLite checks, put right where they are damaged, with
+// `pageSize`; the rest of the header (counters, the schema's version) is kept.
+bool rewriteHeader(const fs::path& file, unsigned pageSize) {
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[100] = {};
+    if (!stream.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+    std::memcpy(header, "SQLite format 3", 16);
+    header[16] = static_cast<unsigned char>((pageSize >> 8) & 0xff);
+    header[17] = static_cast<unsigned char>(pageSize == 65536 ? 1 : pageSize & 0xff);
+    for (int at : {18, 19})
+        if (header[at] != 1 && header[at] != 2) header[at] = 1;
+    header[20] = 0;  // no bytes reserved at the end of each page
+    header[21] = 64; // the payload fractions every database has
+    header[22] = 32;
+    header[23] = 32;
+    std::fill(header + 28, header + 32, 0); // the size in pages: taken from the file instead
+    std::fill(header + 52, header + 56, 0); // no auto-vacuum
+    std::fill(header + 64, header + 68, 0);
+    std::fill(header + 72, header + 92, 0);
+    if (header[44] != 0 || header[45] != 0 || header[46] != 0 || header[47] < 1 || header[47] > 4) {
+        std::fill(header + 44, header + 47, 0);
+        header[47] = 4;
+    }
+    if (header[56] != 0 || header[57] != 0 || header[58] != 0 || header[59] < 1 || header[59] > 3) {
+        std::fill(header + 56, header + 59, 0);
+        header[59] = 1;
+    }
+    stream.seekp(0);
+    return static_cast<bool>(stream.write(reinterpret_cast<const char*>(header), sizeof header).flush());
+}
+
+std::string dayOf(StoreClock::time_point when) {
+    const std::time_t time = StoreClock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+bool present(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+} // namespace
+
+bool canSetAside(const fs::path& store) {
+    const fs::path folder = store.has_parent_path() ? store.parent_path() : fs::path(".");
+    return present(store) && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+fs::path setAsideStore(const fs::path& store, StoreClock::time_point now) {
+    const fs::path folder = store.parent_path();
+    const std::string stem = store.stem().string() + "-set-aside-" + dayOf(now);
+    const std::string extension = store.extension().string();
+    for (int number = 1; number < 1000; ++number) {
+        const fs::path target = folder / (stem + (number > 1 ? "-" + std::to_string(number) : "") + extension);
+        bool taken = present(target);
+        for (const char* suffix : storeCompanionSuffixes) taken = taken || present(storeCompanion(target, suffix));
+        if (taken) continue;
+
+        // The companions first and the store last, so the store is never left beside a log that is
+        // not its own; what moved goes back when a later move fails.
+        std::vector<std::pair<fs::path, fs::path>> moved;
+        std::error_code error;
+        std::string failed;
+        for (const char* suffix : storeCompanionSuffixes) {
+            const fs::path from = storeCompanion(store, suffix);
+            if (!present(from)) continue;
+            fs::rename(from, storeCompanion(target, suffix), error);
+            if (error) {
+                failed = from.string();
+                break;
+            }
+            moved.emplace_back(from, storeCompanion(target, suffix));
+        }
+        if (!error) {
+            fs::rename(store, target, error);
+            if (!error) return target;
+            failed = store.string();
+        }
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            std::error_code ignored;
+            fs::rename(it->second, it->first, ignored);
+        }
+        throw StoreError(StoreError::Kind::cannotOpen,
+                         "The configuration store could not be set aside: \"" + failed + "\" could not be renamed (" +
+                             error.message() + "). Nothing was moved.");
+    }
+    throw StoreError(StoreError::Kind::cannotOpen,
+                     "The configuration store " + named(store) + " could not be set aside: every name for it is taken.");
+}
+
+struct DamagedStoreReader::Source {
+    sqlite3* db = nullptr;
+    bool utf8 = true;
+    ~Source() { sqlite3_close_v2(db); }
+};
+
+DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
+    try {
+        // With its log and journal, which SQLite replays or rolls back on the snapshot; without
+        // them when they keep the store from being read (a log of another database).
+        bool companions = false;
+        for (const char* suffix : {"-wal", "-journal"}) companions = companions || present(storeCompanion(store, suffix));
+        if (!open(store, true) && !(companions && open(store, false))) return;
+        listRows();
+        if (rows_.empty() && problem_.empty()) problem_ = "It holds no configuration.";
+    } catch (const StoreError& error) {
+        problem_ = error.what();
+    } catch (const std::bad_alloc&) {
+        rows_.clear();
+        problem_ = "There is not enough memory to read it.";
+    } catch (const std::exception& error) {
+        problem_ = error.what();
+    }
+}
+
+DamagedStoreReader::~DamagedStoreReader() = default;
+
+bool DamagedStoreReader::open(const fs::path& store, bool withCompanions) {
+    source_.reset();
+    snapshot_.reset();
+    snapshot_ = std::make_unique<StoreSnapshot>(store, withCompanions);
+    const auto connect = [this] {
+        source_ = std::make_unique<Source>();
+        // A connection that may write, so SQLite recovers the snapshot; defensive, since the
+        // file may hold anything.
+        if (sqlite3_open_v2(snapshot_->path().c_str(), &source_->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            problem_ = source_->db ? sqlite3_errmsg(source_->db) : "It cannot be opened.";
+            return false;
+        }
+        sqlite3_db_config(source_->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(source_->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_exec(source_->db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+        // Our table, with the columns read from it.
+        const SnapshotQuery table = prepareOn(source_->db,
+                                         "SELECT count(*) FROM sqlite_schema s, pragma_table_info('configurations') c "
+                                         "WHERE s.type = 'table' AND s.name = 'configurations' "
+                                         "AND c.name IN ('id', 'name', 'saved_at', 'coding')");
+        if (!table.get() || sqlite3_step(table.get()) != SQLITE_ROW) {
+            problem_ = std::string("It cannot be read (") + sqlite3_errmsg(source_->db) + ").";
+            return false;
+        }
+        if (sqlite3_column_int(table.get(), 0) != 4) {
+            problem_ = "It holds no table of configurations.";
+            return false;
+        }
+        const SnapshotQuery encoding = prepareOn(source_->db, "PRAGMA encoding");
+        source_->utf8 = encoding.get() && sqlite3_step(encoding.get()) == SQLITE_ROW &&
+                        rowText(encoding.get(), 0) == "UTF-8";
+        return true;
+    };
+    if (connect()) {
+        problem_.clear();
+        return true;
+    }
+    const std::string firstProblem = problem_;
+
+    // A damaged header hides pages that may be whole: put right what SQLite checks in it and try
+    // each page size, the one it names first.
+    std::string header(100, '\0');
+    {
+        std::ifstream in(snapshot_->path(), std::ios::binary);
+        if (!in.read(header.data(), 100)) {
+            source_.reset();
+            return false;
+        }
+    }
+    std::vector<unsigned> sizes;
+    const unsigned given = (static_cast<unsigned char>(header[16]) << 8) | static_cast<unsigned char>(header[17]);
+    const unsigned stated = given == 1 ? 65536 : given;
+    if (stated >= 512 && stated <= 65536 && (stated & (stated - 1)) == 0) sizes.push_back(stated);
+    for (unsigned size : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u})
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    for (unsigned size : sizes) {
+        source_.reset();
+        if (!rewriteHeader(snapshot_->path(), size)) break;
+        if (connect()) {
+            problem_.clear();
+            return true;
+        }
+    }
+    source_.reset();
+    problem_ = firstProblem;
+    return false;
+}
+
+void DamagedStoreReader::listRows() {
+    sqlite3* db = source_->db;
+    // Row numbers from both ends of the table: a damaged page stops a walk, and the rows past it
+    // are reached from the other end.
+    std::set<std::int64_t> seen;
+    for (const char* sql : {"SELECT rowid FROM configurations NOT INDEXED ORDER BY rowid",
+                            "SELECT rowid FROM configurations NOT INDEXED ORDER BY rowid DESC"}) {
+        const SnapshotQuery walk = prepareOn(db, sql);
+        if (!walk.get()) break;
+        while (sqlite3_step(walk.get()) == SQLITE_ROW)
+            if (!seen.insert(sqlite3_column_int64(walk.get(), 0)).second) break;
+    }
+    // The index of ids names every row too, with its number, in pages of its own: rows whose
+    // table pages the walks did not reach are looked up by number, or at least counted.
+    std::map<std::int64_t, std::string> indexed;
+    {
+        const SnapshotQuery walk =
+            prepareOn(db, "SELECT rowid, id FROM configurations INDEXED BY sqlite_autoindex_configurations_1 "
+                          "WHERE id IS NOT NULL ORDER BY id");
+        while (walk.get() && sqlite3_step(walk.get()) == SQLITE_ROW) {
+            const std::int64_t rowid = sqlite3_column_int64(walk.get(), 0);
+            indexed.emplace(rowid, rowText(walk.get(), 1));
+            seen.insert(rowid);
+        }
+    }
+    const SnapshotQuery read = prepareOn(db, "SELECT id, name, saved_at FROM configurations NOT INDEXED WHERE rowid = ?1");
+    if (!read.get()) return;
+    for (const std::int64_t rowid : seen) {
+        Row row;
+        row.rowid = rowid;
+        if (const auto known = indexed.find(rowid); known != indexed.end()) row.id = known->second;
+        sqlite3_reset(read.get());
+        sqlite3_bind_int64(read.get(), 1, rowid);
+        const int rc = sqlite3_step(read.get());
+        if (rc == SQLITE_DONE) continue; // an index entry of no row
+        if (rc == SQLITE_ROW) {
+            row.readable = true;
+            row.id = rowText(read.get(), 0);
+            row.name = rowText(read.get(), 1);
+            row.savedAt = sqlite3_column_int64(read.get(), 2);
+        } else {
+            row.problem = std::string("Its row is damaged (") + sqlite3_errmsg(db) + ").";
+        }
+        rows_.push_back(std::move(row));
+    }
+}
+
+std::string DamagedStoreReader::readCoding(const Row& row, std::string& problem) const {
+    sqlite3* db = source_->db;
+    const SnapshotQuery type = prepareOn(db, "SELECT typeof(coding) FROM configurations NOT INDEXED WHERE rowid = ?1");
+    if (type.get()) sqlite3_bind_int64(type.get(), 1, row.rowid);
+    if (!type.get() || sqlite3_step(type.get()) != SQLITE_ROW) {
+        problem = std::string("Its row is damaged (") + sqlite3_errmsg(db) + ").";
+        return {};
+    }
+    const std::string kind = rowText(type.get(), 0);
+    if (kind == "null") {
+        problem = "The configuration has no stored content.";
+        return {};
+    }
+    // Its size is in the row's header: a coding larger than any configuration is not read.
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", "configurations", "coding", row.rowid, 0, &blob) == SQLITE_OK) {
+        const auto bytes = static_cast<std::uintmax_t>(sqlite3_blob_bytes(blob));
+        if (bytes > maxConfigurationFileSize * (source_->utf8 ? 1 : 2)) {
+            sqlite3_blob_close(blob);
+            problem = "It is larger than " + std::to_string(maxConfigurationFileSize / (1024 * 1024)) + " MiB.";
+            return {};
+        }
+        if (source_->utf8 && (kind == "text" || kind == "blob")) {
+            std::string coding(static_cast<std::size_t>(bytes), '\0');
+            const int rc = sqlite3_blob_read(blob, coding.data(), static_cast<int>(coding.size()), 0);
+            sqlite3_blob_close(blob);
+            if (rc == SQLITE_OK) return coding;
+            problem = std::string("Its stored content is damaged (") + sqlite3_errstr(rc) + ").";
+            return {};
+        }
+    }
+    sqlite3_blob_close(blob);
+    const SnapshotQuery read = prepareOn(db, "SELECT coding FROM configurations NOT INDEXED WHERE rowid = ?1");
+    if (read.get()) sqlite3_bind_int64(read.get(), 1, row.rowid);
+    if (!read.get() || sqlite3_step(read.get()) != SQLITE_ROW) {
+        problem = std::string("Its stored content is damaged (") + sqlite3_errmsg(db) + ").";
+        return {};
+    }
+    return rowText(read.get(), 0);
+}
+
+RecoveredConfigurations DamagedStoreReader::copyInto(ConfigurationStore& target) {
+    RecoveredConfigurations result;
+    for (const Row& row : rows_) {
+        const auto lose = [&](std::string why) { result.lost.push_back({row.id, row.name, std::move(why)}); };
+        if (!row.readable) {
+            result.unreadable.push_back({row.id, {}, row.problem});
+            continue;
+        }
+        try {
+            std::string problem;
+            const std::string coding = readCoding(row, problem);
+            if (!problem.empty()) {
+                lose(std::move(problem));
+                continue;
+            }
+            std::optional<Uuid> id = Uuid::parse(row.id);
+            if (!id || target.contains(*id)) id = Uuid::random();
+            // Read as the store reads a row, within its limits; only what opens is copied.
+            ConfigurationLibrary::decode(coding, *id);
+            // The time as the store keeps it, clamped to what the clock holds.
+            using std::chrono::milliseconds;
+            constexpr std::int64_t limit =
+                std::chrono::duration_cast<milliseconds>(StoreClock::duration::max()).count() - 1;
+            const StoreClock::time_point savedAt(std::chrono::duration_cast<StoreClock::duration>(
+                milliseconds(std::clamp(row.savedAt, -limit, limit))));
+            target.insert(*id, row.name, coding, savedAt);
+            result.copied.push_back(row.name);
+        } catch (const std::bad_alloc&) {
+            lose("It is too large to read: there is not enough memory for it.");
+        } catch (const std::exception& error) {
+            lose(error.what());
+        }
+    }
+    return result;
+}
+
+} // namespace kq

@@ -1,0 +1,356 @@
+// A way on from a store that refuses: its files set aside unchanged, and every configuration that
+// still reads copied into a new store; and the reasons a store refuses, as they are.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DamagedStores.h"
+#include "FileRights.h"
+#include "StoreTestSupport.h"
+#include "store/ConfigurationLibrary.h"
+#include "store/ConfigurationStore.h"
+#include "store/StoreRecovery.h"
+
+using namespace kq;
+using kq::test::RawDb;
+using kq::test::readBytes;
+using kq::test::TempDir;
+using kq::test::writeBytes;
+
+namespace recovery_test {
+
+std::set<std::string> namesOf(const std::vector<std::string>& names) { return {names.begin(), names.end()}; }
+
+std::set<std::string> namesOf(const std::vector<StoredRowProblem>& problems) {
+    std::set<std::string> names;
+    for (const auto& problem : problems) names.insert(problem.name);
+    return names;
+}
+
+std::set<std::string> allBut(std::set<std::string> lost) {
+    std::set<std::string> names;
+    for (const auto& name : kq::test::kDamagedStoreNames)
+        if (!lost.count(name)) names.insert(name);
+    return names;
+}
+
+// Why the store refuses, or "" when it opens.
+std::string refusal(const std::filesystem::path& path) {
+    try {
+        ConfigurationStore store(path);
+        return {};
+    } catch (const StoreError& error) {
+        return error.what();
+    }
+}
+
+StoreClock::time_point day(int year, unsigned month, unsigned dayOfMonth, int hour) {
+    const auto date = std::chrono::sys_days(std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(dayOfMonth));
+    // Noon-ish local time stays on its day wherever the tests run.
+    return StoreClock::time_point(date) + std::chrono::hours(hour);
+}
+
+} // namespace recovery_test
+
+// Each damage: the store refuses for what it is, the snapshot lists the rows, the files are set
+// aside byte for byte, and the new store holds every configuration that reads, each one opening.
+TEST(StoreRecovery, EveryConfigurationThatReadsIsCopied) {
+    using namespace kq::test;
+    const struct {
+        const char* label;
+        void (*damage)(const std::filesystem::path&, const std::vector<Uuid>&);
+        const char* reason;              // in the refusal's message
+        std::set<std::string> lost;      // the configurations that cannot be copied
+    } cases[] = {
+        {"an overflow page zeroed", [](const auto& path, const auto&) { foldIntoFile(path); zeroCharliesOverflowPage(path); },
+         "is damaged", {"Charlie"}},
+        {"an index entry damaged", [](const auto& path, const auto& ids) { foldIntoFile(path); damageIndexEntry(path, ids[3]); },
+         "is damaged", {}},
+        {"the header damaged", [](const auto& path, const auto&) { foldIntoFile(path); damageHeader(path); },
+         "is not a database file", {}},
+        {"another database's log beside it", [](const auto& path, const auto&) { putForeignLog(path); },
+         "-wal\" beside it that does not belong to it", {}},
+        {"written by a newer version", [](const auto& path, const auto&) { makeNewer(path); }, "newer version", {}},
+    };
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.label);
+        TempDir dir;
+        const auto path = dir / "configurations.sqlite";
+        const std::vector<Uuid> ids = writeFiveConfigurations(path);
+        damaged.damage(path, ids);
+        const auto before = storeBytes(path);
+
+        const std::string why = recovery_test::refusal(path);
+        EXPECT_NE(why.find(damaged.reason), std::string::npos) << why;
+        ASSERT_TRUE(canSetAside(path));
+        DamagedStoreReader reader(path);
+        EXPECT_EQ(reader.listed(), 5u) << reader.problem();
+
+        const auto aside = setAsideStore(path);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        for (const auto& [suffix, bytes] : before) EXPECT_TRUE(readBytes(aside.string() + suffix) == bytes) << suffix;
+
+        ConfigurationStore fresh(path);
+        const RecoveredConfigurations copied = reader.copyInto(fresh);
+        EXPECT_EQ(recovery_test::namesOf(copied.copied), recovery_test::allBut(damaged.lost));
+        EXPECT_EQ(recovery_test::namesOf(copied.lost), damaged.lost);
+        EXPECT_TRUE(copied.unreadable.empty());
+        for (const auto& lost : copied.lost) EXPECT_FALSE(lost.message.empty());
+        // Under their own ids, each opening.
+        ConfigurationLibrary library(fresh);
+        library.reload();
+        ASSERT_EQ(library.size(), copied.copied.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (damaged.lost.count(kDamagedStoreNames[i])) continue;
+            const auto loaded = library.load(ids[i]);
+            EXPECT_TRUE(loaded.configuration) << kDamagedStoreNames[i] << ": " << loaded.error;
+            if (loaded.configuration) {
+                EXPECT_EQ(loaded.configuration->name(), kDamagedStoreNames[i]);
+            }
+        }
+    }
+}
+
+// A file cut short loses the configurations whose pages were in the part that is gone; the walks
+// from both ends of the table and the index reach the rest, and the index counts those lost.
+TEST(StoreRecovery, ATruncatedStoreGivesWhatItStillHolds) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    const auto ids = kq::test::writeFiveConfigurations(path);
+    kq::test::foldIntoFile(path);
+    kq::test::cutInHalf(path);
+    EXPECT_NE(recovery_test::refusal(path).find("damaged"), std::string::npos);
+    DamagedStoreReader reader(path);
+    EXPECT_EQ(reader.listed(), 5u);
+    setAsideStore(path);
+    ConfigurationStore fresh(path);
+    const auto copied = reader.copyInto(fresh);
+    EXPECT_FALSE(copied.copied.empty());
+    EXPECT_TRUE(copied.lost.empty());
+    EXPECT_FALSE(copied.unreadable.empty());
+    EXPECT_EQ(copied.copied.size() + copied.unreadable.size(), 5u);
+    // The lost ones by their ids, where their rows no longer tell their names.
+    std::set<std::string> all;
+    for (const auto& row : fresh.list()) all.insert(row.id.text());
+    for (const auto& lost : copied.unreadable) {
+        EXPECT_TRUE(lost.name.empty());
+        EXPECT_FALSE(lost.message.empty());
+        EXPECT_TRUE(all.insert(lost.id).second) << lost.id;
+    }
+    std::set<std::string> expected;
+    for (const auto& id : ids) expected.insert(id.text());
+    EXPECT_EQ(all, expected);
+}
+
+// With the index gone and the first page of the table too, the walk from the other end of the
+// table still reaches the rows past the damaged page.
+TEST(StoreRecovery, TheWalkFromTheEndPassesADamagedPage) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    const auto ids = kq::test::writeFiveConfigurations(path);
+    kq::test::foldIntoFile(path);
+    std::size_t indexRoot = 0;
+    {
+        RawDb raw(path);
+        indexRoot = std::size_t(raw.integer("SELECT rootpage FROM sqlite_schema WHERE type = 'index'"));
+    }
+    std::string bytes = readBytes(path);
+    const auto zeroPage = [&](std::size_t page) {
+        std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * kq::test::kStorePage),
+                  bytes.begin() + std::ptrdiff_t(page * kq::test::kStorePage), '\0');
+    };
+    // The table's page that holds Alpha's row: the one other than the index's that names its id.
+    std::size_t alphaPage = 0;
+    for (std::size_t at = bytes.find(ids[0].text()); at != std::string::npos && !alphaPage; at = bytes.find(ids[0].text(), at + 1))
+        if (at / kq::test::kStorePage + 1 != indexRoot) alphaPage = at / kq::test::kStorePage + 1;
+    ASSERT_GT(alphaPage, 1u);
+    zeroPage(indexRoot);
+    zeroPage(alphaPage);
+    writeBytes(path, bytes);
+
+    DamagedStoreReader reader(path);
+    ConfigurationStore fresh(dir / "fresh.sqlite");
+    const auto copied = recovery_test::namesOf(reader.copyInto(fresh).copied);
+    EXPECT_TRUE(copied.count("Echo"));
+    EXPECT_FALSE(copied.count("Alpha"));
+}
+
+// What the copy takes is what the store would open: a row is read within the limits of a stored
+// row; a row whose id is no UUID comes under a fresh one; names and times of save are kept.
+TEST(StoreRecovery, TheCopyTakesWhatTheStoreWouldOpen) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    const Uuid good = Uuid::random();
+    const Uuid blob = Uuid::random();
+    const Uuid broken = Uuid::random();
+    const StoreClock::time_point savedAt = recovery_test::day(2021, 3, 4, 12);
+    const std::string coding = ConfigurationLibrary::encode(*kq::test::smallConfiguration("Good"));
+    {
+        ConfigurationStore store(path);
+        store.insert(good, "Good", coding, savedAt);
+        store.insert(blob, "Blob", coding);
+        store.insert(broken, "Broken JSON", R"({"name": )");
+        store.insert(Uuid::random(), "Not a configuration", R"({"name": 42})");
+    }
+    {
+        RawDb raw(path);
+        raw.exec("UPDATE configurations SET coding = CAST(coding AS BLOB) WHERE id = '" + blob.text() + "'");
+        raw.exec("INSERT INTO configurations SELECT 'not-a-uuid', 'Stray', 0, coding FROM configurations WHERE id = '" +
+                 good.text() + "'");
+    }
+    DamagedStoreReader reader(path);
+    ASSERT_EQ(reader.listed(), 5u);
+    ConfigurationStore fresh(dir / "fresh.sqlite");
+    const auto copied = reader.copyInto(fresh);
+    EXPECT_EQ(recovery_test::namesOf(copied.copied), (std::set<std::string>{"Good", "Blob", "Stray"}));
+    EXPECT_EQ(recovery_test::namesOf(copied.lost), (std::set<std::string>{"Broken JSON", "Not a configuration"}));
+    for (const auto& lost : copied.lost) {
+        if (lost.name == "Broken JSON") {
+            EXPECT_NE(lost.message.find("not JSON"), std::string::npos) << lost.message;
+        }
+    }
+
+    std::vector<StoredRowProblem> problems;
+    const auto rows = fresh.list(&problems);
+    EXPECT_TRUE(problems.empty());
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& row : rows) {
+        if (row.name == "Good") {
+            EXPECT_EQ(row.id, good);
+            EXPECT_EQ(row.savedAt, savedAt);
+            EXPECT_EQ(fresh.loadCoding(good), coding);
+        }
+        if (row.name == "Blob") {
+            EXPECT_EQ(row.id, blob);
+        }
+    }
+}
+
+// A file that cannot be read at all lists nothing, and says why.
+TEST(StoreRecovery, AFileThatCannotBeReadListsNothing) {
+    TempDir dir;
+    for (const std::string& bytes : {std::string(), std::string(10'000, '\x5a'), std::string("{\"a json\": \"file\"}")}) {
+        const auto path = dir / "configurations.sqlite";
+        writeBytes(path, bytes);
+        DamagedStoreReader reader(path);
+        EXPECT_EQ(reader.listed(), 0u);
+        EXPECT_FALSE(reader.problem().empty());
+        EXPECT_TRUE(readBytes(path) == bytes);
+        // The snapshot went with the reader.
+        EXPECT_EQ(dir.entries(), std::set<std::string>{"configurations.sqlite"});
+    }
+}
+
+// Set aside beside the store under the day's name, the files beside it with it, byte for byte;
+// a second the same day takes the next free name; a folder that cannot be written moves nothing.
+TEST(StoreRecovery, SetAsideMovesTheStoreWithItsCompanions) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    const auto when = recovery_test::day(2025, 1, 31, 12);
+    kq::test::writeFiveConfigurations(path);
+    for (const char* suffix : storeCompanionSuffixes) writeBytes(path.string() + suffix, std::string("bytes of ") + suffix);
+    const std::string store = readBytes(path);
+
+    const auto aside = setAsideStore(path, when);
+    EXPECT_EQ(aside, dir / "configurations-set-aside-2025-01-31.sqlite");
+    EXPECT_TRUE(readBytes(aside) == store);
+    for (const char* suffix : storeCompanionSuffixes) {
+        EXPECT_EQ(readBytes(aside.string() + suffix), std::string("bytes of ") + suffix);
+        EXPECT_FALSE(std::filesystem::exists(path.string() + suffix));
+    }
+
+    writeBytes(path, "second");
+    EXPECT_EQ(setAsideStore(path, when), dir / "configurations-set-aside-2025-01-31-2.sqlite");
+
+    writeBytes(path, "third");
+    writeBytes(path.string() + "-wal", "log");
+    const auto entries = dir.entries();
+    {
+        kq::test::ReadOnlyPlace readOnly(dir.path());
+        if (!readOnly.holds()) GTEST_SKIP() << "this process writes read-only folders all the same";
+        EXPECT_FALSE(canSetAside(path));
+        try {
+            setAsideStore(path, when);
+            ADD_FAILURE() << "set aside";
+        } catch (const StoreError& error) {
+            EXPECT_NE(std::string(error.what()).find("Nothing was moved"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(dir.entries(), entries);
+}
+
+// A leftover journal is rolled back as SQLite does, which puts back the last save that finished:
+// it never reads as a read-only file.
+TEST(StoreRecovery, ALeftoverJournalIsRolledBack) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    kq::test::writeFiveConfigurations(path);
+    kq::test::leaveHotJournal(path);
+    {
+        ConfigurationStore store(path);
+        std::vector<std::string> names;
+        for (const auto& row : store.list()) names.push_back(row.name);
+        EXPECT_EQ(names, kq::test::kDamagedStoreNames);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path.string() + "-journal"));
+    EXPECT_EQ(RawDb(path).text("PRAGMA integrity_check"), "ok");
+}
+
+// One that cannot be rolled back (the store is read-only) is named as what it is, and both are
+// left as they are; the copy reads the store as the rollback leaves it.
+TEST(StoreRecovery, ALeftoverJournalThatCannotBeRolledBackIsNamed) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    kq::test::writeFiveConfigurations(path);
+    kq::test::leaveHotJournal(path);
+    const auto before = kq::test::storeBytes(path);
+    std::string why;
+    {
+        kq::test::ReadOnlyPlace readOnly(path);
+        if (!readOnly.holds()) GTEST_SKIP() << "this process writes read-only files all the same";
+        why = recovery_test::refusal(path);
+    }
+    EXPECT_NE(why.find("has a leftover journal \"" + path.string() + "-journal\" from a save that did not finish"),
+              std::string::npos)
+        << why;
+    EXPECT_EQ(why.find("readonly"), std::string::npos) << why;
+    EXPECT_EQ(kq::test::storeBytes(path), before);
+
+    DamagedStoreReader reader(path);
+    ConfigurationStore fresh(dir / "fresh.sqlite");
+    EXPECT_EQ(recovery_test::namesOf(reader.copyInto(fresh).copied), recovery_test::allBut({}));
+    EXPECT_EQ(kq::test::storeBytes(path), before);
+}
+
+// Damage in the index of ids, which leaves its page well formed, is named as damage when a lookup
+// misses a row that the table holds; it is noted, so the next start checks every page and refuses
+// the store, which the copy then reads whole.
+TEST(StoreRecovery, DamageInTheIndexIsNamedAndNoted) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    const auto ids = kq::test::writeFiveConfigurations(path);
+    kq::test::foldIntoFile(path, false);
+    kq::test::damageIndexEntry(path, ids[1]);
+    {
+        ConfigurationStore store(path);
+        EXPECT_EQ(store.openCheck(), ConfigurationStore::OpenCheck::structure);
+        EXPECT_EQ(store.list().size(), 5u);
+        EXPECT_TRUE(store.loadCoding(ids[0]));
+        try {
+            store.loadCoding(ids[1]);
+            ADD_FAILURE() << "read";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::corrupt);
+            EXPECT_NE(std::string(error.what()).find("is damaged: its index does not find"), std::string::npos)
+                << error.what();
+        }
+        // A row that is not there is still simply not there.
+        EXPECT_FALSE(store.loadCoding(Uuid::random()));
+    }
+    EXPECT_NE(recovery_test::refusal(path).find("is damaged"), std::string::npos);
+}

@@ -1,0 +1,356 @@
+// A damaged store or a lock left behind, as the user meets them at start: a lock file whatever it
+// holds keeps nobody out unless a live Keyquilt holds it; a store that refuses says what happened
+// and offers a way on besides quitting, through buttons a user clicks; the refused file is never
+// changed, and the configurations that can still be read open in the new store.
+
+#include "../core/store/DamagedStores.h"
+#include "../core/store/FileRights.h"
+#include "AppFixture.h"
+#include "UserPointer.h"
+#include "app/support/StoreOpening.h"
+#include "store/StoreLock.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <set>
+
+using namespace kq;
+using kq::test::AppFixture;
+
+namespace refusal_test {
+
+namespace fs = std::filesystem;
+
+// Answers each alert of the start as a user does: notes what it says and which buttons it shows,
+// and clicks the button named by the next answer with the pointer, through its window.
+class StartAnswers : public QObject {
+public:
+    struct Seen {
+        QString name;
+        QString text;
+        QString informative;
+        QString details;
+        QStringList buttons; // visible, left to right
+    };
+
+    explicit StartAnswers(QStringList answers) : answers_(std::move(answers)) {
+        connect(&timer_, &QTimer::timeout, this, &StartAnswers::look);
+        timer_.start(20);
+    }
+    std::vector<Seen> seen;
+    std::function<void(QMessageBox&)> onShow; // runs on each alert before it is answered
+
+    // Answers no more alerts.
+    void stop() { timer_.stop(); }
+
+private:
+    void look() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == answered_) return;
+        answered_ = box;
+        QList<QAbstractButton*> shown;
+        for (QAbstractButton* button : box->buttons())
+            if (button->isVisible() && !button->text().contains(QStringLiteral("Details"))) shown << button;
+        std::sort(shown.begin(), shown.end(),
+                  [](auto* a, auto* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+        Seen alert{box->objectName(), box->text(), box->informativeText(), box->detailedText(), {}};
+        for (QAbstractButton* button : shown) alert.buttons << button->text().remove(QLatin1Char('&'));
+        seen.push_back(alert);
+        if (onShow) onShow(*box);
+        const QString answer = answers_.isEmpty() ? QStringLiteral("Quit") : answers_.takeFirst();
+        for (QAbstractButton* button : shown)
+            if (button->text().remove(QLatin1Char('&')) == answer) return kq::test::pointerClick(kq::test::screenPoint(button));
+        qWarning("no button %s; pressing Escape", qPrintable(answer));
+        QTest::keyClick(box, Qt::Key_Escape);
+    }
+
+    QStringList answers_;
+    QTimer timer_;
+    QPointer<QMessageBox> answered_;
+};
+
+// Clicks a button of an alert with the pointer, on the alert's own window (a sheet over the
+// main window is on top there).
+void clickOnItsWindow(QAbstractButton* button) {
+    QWindow* window = button->window()->windowHandle();
+    QVERIFY(window);
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(kq::test::screenPoint(button)));
+}
+
+KeyquiltApp& startWith(AppFixture& f, StartedStore& started) {
+    KeyquiltApp::Options options;
+    options.storePath = f.storePath();
+    options.fileDialogs = &f.dialogs;
+    options.desktop = &f.desktop;
+    options.settingsPath = f.settingsPath();
+    options.views = f.views;
+    f.app = std::make_unique<KeyquiltApp>(std::move(options), std::move(started.lock), std::move(started.store));
+    f.app->show();
+    if (!QTest::qWaitForWindowExposed(&f.app->window())) qWarning("window not exposed");
+    return *f.app;
+}
+
+// The store as it was set aside, if it was.
+std::optional<fs::path> setAsidePath(const fs::path& store) {
+    for (const auto& entry : fs::directory_iterator(store.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("configurations-set-aside-", 0) == 0 && entry.path().extension() == ".sqlite") return entry.path();
+    }
+    return std::nullopt;
+}
+
+std::set<std::string> healthy(std::set<std::string> lost = {}) {
+    std::set<std::string> names;
+    for (const auto& name : kq::test::kDamagedStoreNames)
+        if (!lost.count(name)) names.insert(name);
+    return names;
+}
+
+enum class ReadOnly { nothing, file, folder };
+
+struct Case {
+    const char* label;
+    std::function<void(const fs::path& store, const std::vector<Uuid>& ids)> make;
+    ReadOnly readOnly;
+    QString says;        // in the alert; empty when Keyquilt starts without one
+    QStringList buttons; // offered, left to right
+    QString click;
+    // What the list holds afterwards: every name the store held but these.
+    std::set<std::string> lost;
+    bool someLost = false; // which ones depends on where the pages were
+};
+
+const QStringList kAllChoices = {QStringLiteral("Copy to New Store"), QStringLiteral("Start Empty"), QStringLiteral("Quit")};
+const QString kCopy = QStringLiteral("Copy to New Store");
+
+std::vector<Case> cases() {
+    using namespace kq::test;
+    const auto lockFile = [](const std::string& bytes) {
+        return [bytes](const fs::path& store, const std::vector<Uuid>&) { writeBytes(StoreLock::lockPathFor(store), bytes); };
+    };
+    return {
+        {"lock empty", lockFile(""), ReadOnly::nothing, {}, {}, {}, {}},
+        {"lock garbage", lockFile(std::string("\xde\xad\0\x01 not a number", 17)), ReadOnly::nothing, {}, {}, {}, {}},
+        {"lock of an ended owner", lockFile(std::to_string(endedProcess()) + "\n"), ReadOnly::nothing, {}, {}, {}, {}},
+        {"store truncated", [](const auto& store, const auto&) { foldIntoFile(store); cutInHalf(store); }, ReadOnly::nothing,
+         QStringLiteral("is damaged"), kAllChoices, kCopy, {}, true},
+        {"header damaged", [](const auto& store, const auto&) { foldIntoFile(store); damageHeader(store); },
+         ReadOnly::nothing, QStringLiteral("is not a database file"), kAllChoices, kCopy, {}},
+        {"header damaged, started empty", [](const auto& store, const auto&) { foldIntoFile(store); damageHeader(store); },
+         ReadOnly::nothing, QStringLiteral("is not a database file"), kAllChoices, QStringLiteral("Start Empty"),
+         healthy()},
+        {"an overflow page zeroed", [](const auto& store, const auto&) { foldIntoFile(store); zeroCharliesOverflowPage(store); },
+         ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, kCopy, {"Charlie"}},
+        {"an index page damaged", [](const auto& store, const auto& ids) { foldIntoFile(store); damageIndexEntry(store, ids[2]); },
+         ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, kCopy, {}},
+        {"a hot journal", [](const auto& store, const auto&) { leaveHotJournal(store); }, ReadOnly::nothing, {}, {}, {}, {}},
+        {"a hot journal in a read-only file", [](const auto& store, const auto&) { leaveHotJournal(store); }, ReadOnly::file,
+         QStringLiteral("has a leftover journal"), kAllChoices, kCopy, {}},
+        {"a foreign log", [](const auto& store, const auto&) { putForeignLog(store); }, ReadOnly::nothing,
+         QStringLiteral("-wal\" beside it that does not belong to it"), kAllChoices, kCopy, {}},
+        {"a read-only file", [](const auto&, const auto&) {}, ReadOnly::file, QStringLiteral("is read-only"), kAllChoices, kCopy, {}},
+        {"a read-only folder", [](const auto&, const auto&) {}, ReadOnly::folder, QStringLiteral("cannot be written"),
+         {QStringLiteral("Quit")}, QStringLiteral("Quit"), {}},
+        {"an overflow page zeroed, quit", [](const auto& store, const auto&) { foldIntoFile(store); zeroCharliesOverflowPage(store); },
+         ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, QStringLiteral("Quit"), {}},
+    };
+}
+
+} // namespace refusal_test
+
+class StoreRefusalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aDamagedStoreOrLockLeavesAWayOn_data() {
+        QTest::addColumn<int>("row");
+        const auto all = refusal_test::cases();
+        for (std::size_t i = 0; i < all.size(); ++i) QTest::newRow(all[i].label) << int(i);
+    }
+    void aDamagedStoreOrLockLeavesAWayOn() {
+        using namespace refusal_test;
+        QFETCH(int, row);
+        const Case damaged = cases()[std::size_t(row)];
+        AppFixture f;
+        const fs::path store = f.storePath();
+        fs::create_directories(store.parent_path());
+        const std::vector<Uuid> ids = kq::test::writeFiveConfigurations(store);
+        damaged.make(store, ids);
+        const auto before = kq::test::storeBytes(store);
+
+        StartAnswers answers({damaged.click});
+        std::optional<StartedStore> started;
+        {
+            std::unique_ptr<kq::test::ReadOnlyPlace> readOnly;
+            if (damaged.readOnly != ReadOnly::nothing) {
+                readOnly = std::make_unique<kq::test::ReadOnlyPlace>(damaged.readOnly == ReadOnly::file ? store : store.parent_path());
+                if (!readOnly->holds()) QSKIP("this process writes read-only files all the same");
+            }
+            started = openStoreAtStart(store);
+        }
+        answers.stop();
+
+        if (damaged.says.isEmpty()) {
+            QVERIFY2(answers.seen.empty(), qPrintable(answers.seen.empty() ? QString() : answers.seen.front().informative));
+            QVERIFY(started);
+        } else {
+            QCOMPARE(answers.seen.size(), std::size_t(1));
+            const auto& alert = answers.seen.front();
+            QCOMPARE(alert.name, QStringLiteral("storeErrorAlert"));
+            QCOMPARE(alert.text, QStringLiteral("Keyquilt cannot open its configurations."));
+            QVERIFY2(alert.informative.contains(damaged.says), qPrintable(alert.informative));
+            QVERIFY2(!alert.informative.contains(QStringLiteral("readonly")), qPrintable(alert.informative));
+            QCOMPARE(alert.buttons, damaged.buttons);
+        }
+
+        if (damaged.click == QLatin1String("Quit")) {
+            // Nothing moved or changed, and Keyquilt stops.
+            QVERIFY(!started);
+            QCOMPARE(kq::test::storeBytes(store), before);
+            QVERIFY(!setAsidePath(store));
+            return;
+        }
+        QVERIFY(started);
+        const auto aside = setAsidePath(store);
+        if (!damaged.click.isEmpty()) {
+            // Set aside byte for byte, with the files beside it.
+            QVERIFY(aside);
+            for (const auto& [suffix, bytes] : before) QVERIFY2(kq::test::readBytes(aside->string() + suffix) == bytes, suffix.c_str());
+        } else if (damaged.readOnly == ReadOnly::nothing && !std::string(damaged.label).starts_with("a hot journal")) {
+            QCOMPARE(kq::test::storeBytes(store).at(""), before.at(""));
+        }
+
+        KeyquiltApp& app = refusal_test::startWith(f, *started);
+        // Every configuration that could be read is listed and opens.
+        std::set<std::string> listed;
+        for (const QString& name : f.rowNames()) listed.insert(name.toStdString());
+        if (damaged.someLost) {
+            QVERIFY(!listed.empty());
+            QVERIFY(listed.size() < 5);
+            for (const auto& name : listed) QVERIFY(healthy().count(name));
+        } else {
+            QCOMPARE(listed, healthy(damaged.lost));
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (!listed.count(kq::test::kDamagedStoreNames[i])) continue;
+            f.clickRow(ids[i]);
+            QVERIFY(!f.content().alert() || !f.content().alert()->isVisible());
+            QCOMPARE(app.viewModel().configuration()->name(), kq::test::kDamagedStoreNames[i]);
+        }
+
+        // What was done is told over the window, once it is up.
+        QMessageBox* report = showStartReport(&app.window(), *started);
+        QCOMPARE(bool(report), !damaged.click.isEmpty());
+        if (!report) return;
+        QTRY_VERIFY(report->isVisible());
+        const QString told = report->informativeText();
+        QVERIFY2(told.contains(QString::fromStdString(aside->string())), qPrintable(told));
+        if (damaged.click == kCopy && damaged.lost.empty() && !damaged.someLost)
+            QVERIFY2(told.startsWith(QStringLiteral("All 5 configurations were copied")), qPrintable(told));
+        if (damaged.click == kCopy && !damaged.lost.empty()) {
+            QVERIFY2(told.startsWith(QStringLiteral("4 of 5 configurations were copied")), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("This one could not be read: \u201CCharlie\u201D")), qPrintable(told));
+            QVERIFY2(report->detailedText().startsWith(QStringLiteral("\u201CCharlie\u201D: ")), qPrintable(report->detailedText()));
+        }
+        if (damaged.someLost) {
+            // The rows whose pages are gone are counted, and named by their ids in the details.
+            QVERIFY2(told.contains(QStringLiteral("could not be read, not even their names.")) ||
+                         told.contains(QStringLiteral("could not be read, not even its name.")),
+                     qPrintable(told));
+            QVERIFY2(report->detailedText().startsWith(QStringLiteral("(name lost, id ")), qPrintable(report->detailedText()));
+        }
+        if (damaged.click != kCopy)
+            QVERIFY2(told.startsWith(QStringLiteral("Keyquilt starts with no configurations.")), qPrintable(told));
+        if (damaged.click == kCopy && !damaged.lost.empty()) {
+            report->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_refusal_report.png"));
+        }
+        QPointer<QMessageBox> shown = report;
+        refusal_test::clickOnItsWindow(report->buttons().front());
+        QTRY_VERIFY(shown.isNull() || !shown->isVisible());
+    }
+
+    // A live Keyquilt on the store: the second one says so, names it, and leaves the store alone.
+    void aLiveOwnerKeepsTheStore() {
+        AppFixture f;
+        const auto store = f.storePath();
+        std::filesystem::create_directories(store.parent_path());
+        kq::test::writeFiveConfigurations(store);
+        const auto before = kq::test::storeBytes(store);
+        kq::test::LockHolder holder(store);
+        QVERIFY(holder.held());
+        refusal_test::StartAnswers answers({QStringLiteral("OK")});
+        QVERIFY(!openStoreAtStart(store));
+        QCOMPARE(answers.seen.size(), std::size_t(1));
+        const auto& alert = answers.seen.front();
+        QCOMPARE(alert.name, QStringLiteral("alreadyRunningAlert"));
+        QCOMPARE(alert.text, QStringLiteral("Keyquilt is already running."));
+        QVERIFY2(alert.informative.startsWith(QStringLiteral("Another Keyquilt (process %1) is using the configurations at\n%2\n")
+                                                  .arg(holder.pid())
+                                                  .arg(QString::fromStdString(store.string()))),
+                 qPrintable(alert.informative));
+        QCOMPARE(alert.buttons, QStringList{QStringLiteral("OK")});
+        QCOMPARE(kq::test::storeBytes(store), before);
+
+        // Gone the way a crash goes, it keeps nobody out.
+        holder.kill();
+        refusal_test::StartAnswers none({});
+        auto started = openStoreAtStart(store);
+        QVERIFY(started);
+        QVERIFY(none.seen.empty());
+    }
+
+    // The alert of a damaged store, for a person to look at; the copy is its default button.
+    void theRefusalAlertOffersTheCopyFirst() {
+        AppFixture f;
+        const auto store = f.storePath();
+        std::filesystem::create_directories(store.parent_path());
+        kq::test::writeFiveConfigurations(store);
+        kq::test::foldIntoFile(store);
+        kq::test::zeroCharliesOverflowPage(store);
+        refusal_test::StartAnswers answers({QStringLiteral("Quit")});
+        QString defaultButton;
+        answers.onShow = [&](QMessageBox& box) {
+            if (box.defaultButton()) defaultButton = box.defaultButton()->text();
+            box.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_refusal_alert.png"));
+        };
+        QVERIFY(!openStoreAtStart(store));
+        QCOMPARE(defaultButton, QStringLiteral("Copy to New Store"));
+        QVERIFY(answers.seen.front().informative.contains(QStringLiteral("copies the 5 configurations it still lists")));
+    }
+
+    // Damage in the index that the start does not see: opening the row names the damage, which
+    // is noted, so the next start offers the copy.
+    void damageInTheIndexIsNamedWhenTheRowOpens() {
+        AppFixture f;
+        const auto store = f.storePath();
+        std::filesystem::create_directories(store.parent_path());
+        const auto ids = kq::test::writeFiveConfigurations(store);
+        kq::test::foldIntoFile(store, false);
+        kq::test::damageIndexEntry(store, ids[4]);
+        f.start();
+        QCOMPARE(f.rowNames().size(), 5);
+        f.clickRow(ids[4]);
+        QTRY_VERIFY(f.content().alert());
+        const QString message = f.content().alert()->informativeText();
+        QVERIFY2(message.contains(QStringLiteral("is damaged: its index does not find")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("no longer stored")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("offers to copy")), qPrintable(message));
+        f.app.reset();
+
+        refusal_test::StartAnswers answers({QStringLiteral("Copy to New Store")});
+        auto started = openStoreAtStart(store);
+        QVERIFY(started);
+        QCOMPARE(answers.seen.size(), std::size_t(1));
+        KeyquiltApp& app = refusal_test::startWith(f, *started);
+        QCOMPARE(f.rowNames().size(), 5);
+        f.clickRow(ids[4]);
+        QCOMPARE(app.viewModel().configuration()->name(), std::string("Echo"));
+    }
+};
+
+QTEST_MAIN(StoreRefusalTest)
+#include "store_refusal_test.moc"
