@@ -274,7 +274,8 @@ void KeyquiltApp::tellTooLarge(const Uuid& id, const QString& problem, bool open
                      .arg(name, problem, trim);
     // The whole name behind "Show Details..." when the message shortened it.
     const QString details = characterCount(fullName) > std::size_t(kNameLength) ? QString::fromStdString(fullName) : QString();
-    QMessageBox* alert = openResultAlert(shown, tr("Configuration Too Large"), text, details);
+    // Something was not (and will not be) saved: the warning icon.
+    QMessageBox* alert = openResultAlert(shown, tr("Configuration Too Large"), text, details, /*failure=*/true);
     alert->setObjectName(QStringLiteral("tooLargeAlert"));
 }
 

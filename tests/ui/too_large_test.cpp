@@ -186,6 +186,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tooLargeAlert(app), 10000);
         QMessageBox* alert = tooLargeAlert(app);
         QCOMPARE(alert->windowTitle(), QStringLiteral("Configuration Too Large"));
+        QCOMPARE(alert->icon(), QMessageBox::Warning);
         const QString text = alert->informativeText();
         QVERIFY2(text.startsWith(QStringLiteral("\u201CBig Plans\u201D was not saved. The configuration would take 1.2 MiB, "
                                                  "more than the 1 MiB a configuration may take.\n\nUndo the last change, "
