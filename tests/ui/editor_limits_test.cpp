@@ -531,6 +531,13 @@ private slots:
             if (auto* line = qobject_cast<QLineEdit*>(field)) return line->end(false);
             qobject_cast<QPlainTextEdit*>(field)->moveCursor(QTextCursor::End);
         };
+        // Pastes `pasted` over all that `field` holds, as Ctrl+V does.
+        auto paste = [&](QWidget* field, const QString& pasted) {
+            QGuiApplication::clipboard()->setText(pasted);
+            selectAll(field);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            f.settle();
+        };
         auto drop = [&](QWidget* field, const QString& dropped) {
             auto* mime = new QMimeData;
             mime->setText(dropped);
@@ -560,11 +567,8 @@ private slots:
             switch (row.kind) {
             case Kind::text: {
                 // A paste past the limit is cut there; typing on adds nothing; so is a drop.
-                QGuiApplication::clipboard()->setText(times(QStringLiteral("v"), 1500));
                 focus(field);
-                selectAll(field);
-                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-                f.settle();
+                paste(field, times(QStringLiteral("v"), 1500));
                 QVERIFY2(row.model(*configuration) == std::string(maxShownTextLength, 'v'), row.what);
                 expectNotice(kShortened, row.what);
                 toEnd(field);
@@ -595,16 +599,10 @@ private slots:
                 f.settle();
                 QVERIFY2(text(field) == QStringLiteral("1452") && row.model(*configuration) == "1452", row.what);
                 expectNotice(numberNotice, row.what);
-                QGuiApplication::clipboard()->setText(QStringLiteral("vendor 1452"));
-                selectAll(field);
-                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-                f.settle();
+                paste(field, QStringLiteral("vendor 1452"));
                 QVERIFY2(text(field) == QStringLiteral("1452") && row.model(*configuration) == "1452", row.what);
                 expectNotice(numberNotice, row.what);
-                QGuiApplication::clipboard()->setText(QStringLiteral(" 834 "));
-                selectAll(field);
-                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-                f.settle();
+                paste(field, QStringLiteral(" 834 "));
                 QVERIFY2(text(field) == QStringLiteral("834") && row.model(*configuration) == "834", row.what);
                 drop(field, QStringLiteral("x"));
                 QVERIFY2(text(field) == QStringLiteral("834") && row.model(*configuration) == "834", row.what);
@@ -639,17 +637,11 @@ private slots:
                 f.settle();
                 QVERIFY2(row.model(*configuration) == "[]", row.what);
                 // A paste past the limit is left out whole; one at the limit is taken.
-                QGuiApplication::clipboard()->setText(jsonLines(jsonLimit + 1));
-                box->selectAll();
-                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-                f.settle();
+                paste(box, jsonLines(jsonLimit + 1));
                 QVERIFY2(row.model(*configuration) == "[]" && box->toPlainText() == QStringLiteral("[]"), row.what);
                 expectNotice(QString::fromStdString(userJSONTooLongNotice(maxUserJSONLength + 1)), row.what);
                 const QString atLimit = jsonLines(jsonLimit);
-                QGuiApplication::clipboard()->setText(atLimit);
-                box->selectAll();
-                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-                f.settle();
+                paste(box, atLimit);
                 QVERIFY2(row.model(*configuration) == atLimit.toStdString(), row.what);
                 // Typing past it adds nothing; neither does a drop.
                 box->moveCursor(QTextCursor::End);
