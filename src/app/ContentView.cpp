@@ -309,6 +309,8 @@ bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
     }
     try {
         model_.library().save(target);
+    } catch (const ConfigurationTooLarge&) {
+        // The autosave, which saw the edit, tries again and says why it cannot save.
     } catch (const StoreError& e) {
         alert_.show(this, tr("The macro could not be saved."), e);
     }

@@ -30,6 +30,7 @@
 #include "app/support/UndoBridge.h"
 #include "app/support/WindowSettings.h"
 #include "model/Diagnostics.h"
+#include "model/Limits.h"
 #include "export/ImportURL.h"
 #include "model/document/Configuration.h"
 #include "platform/FileDialogs.h"
@@ -94,6 +95,14 @@ KeyquiltApp::KeyquiltApp(Options options, std::unique_ptr<StoreLock> lock, std::
                             problem->toStdString());
         // Saving works again: the next failure is news.
         if (!autosave_->anySaveProblem()) saveAlertShown_ = false;
+        // Saved (or dropped): growing too large again is news.
+        if (!problem || !autosave_->isTooLarge(id)) toldTooLarge_.erase(id);
+    });
+    connect(autosave_.get(), &Autosave::saveRefused, this,
+            [this](const Uuid& id, const QString& message) { tellTooLarge(id, message, false); });
+    // A row stored before the size budget was kept opens as it is, and says so.
+    connect(listModel_.get(), &ConfigurationListModel::openedTooLarge, this, [this](const Uuid& id, quint64 size) {
+        tellTooLarge(id, QString::fromStdString(overBudgetText(size, library_->sizeBudget())), true);
     });
     // A row written before the limits on shown texts is saved with them shortened, once opened.
     connect(listModel_.get(), &ConfigurationListModel::saveDue, autosave_.get(), &Autosave::markDirty);
@@ -244,6 +253,30 @@ void KeyquiltApp::saveFailed(const QString& message) {
                              .arg(withStorePath(message));
     QMessageBox* alert = openResultAlert(shown, tr("Your Changes Could Not Be Saved"), text);
     alert->setObjectName(QStringLiteral("saveFailedAlert"));
+}
+
+void KeyquiltApp::tellTooLarge(const Uuid& id, const QString& problem, bool opened) {
+    if (!toldTooLarge_.insert(id).second || quitting_) return;
+    MainWindow* shown = activeWindow();
+    if (!shown) return;
+    const auto row = library_->indexOf(id);
+    const std::string fullName = row ? library_->entries()[*row].name : std::string();
+    const QString name = QString::fromStdString(elidedInMiddle(fullName, kNameLength));
+    const QString trim = tr("shorten or delete something (a custom JSON text, combos, macros, long legends), and it is "
+                            "saved again.");
+    const QString text =
+        opened ? tr("\u201C%1\u201D was stored by an earlier version of Keyquilt and is too large to be saved now. %2 It "
+                    "opens as it is, but it is not saved until it is smaller: %3")
+                     .arg(name, problem, trim)
+               : tr("\u201C%1\u201D was not saved. %2\n\nUndo the last change, or %3 Until then the last saved version "
+                    "stays in the store, the configuration is marked in the list, and quitting asks what to do with the "
+                    "edits.")
+                     .arg(name, problem, trim);
+    // The whole name behind "Show Details..." when the message shortened it.
+    const QString details = characterCount(fullName) > std::size_t(kNameLength) ? QString::fromStdString(fullName) : QString();
+    // Something was not (and will not be) saved: the warning icon.
+    QMessageBox* alert = openResultAlert(shown, tr("Configuration Too Large"), text, details, /*failure=*/true);
+    alert->setObjectName(QStringLiteral("tooLargeAlert"));
 }
 
 QString KeyquiltApp::withStorePath(const QString& text) const {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "app/HostedViews.h"
@@ -118,6 +119,9 @@ private:
     // A message about saving, with the store's path after it unless it names the store itself.
     QString withStorePath(const QString& text) const;
     void saveFailed(const QString& message);
+    // Tells once that a configuration is too large to be saved: `problem` says how large, and
+    // `opened` whether it just opened so (else an edit made it so).
+    void tellTooLarge(const Uuid& id, const QString& problem, bool opened);
     MainWindow* activeWindow() const;
     MainWindow* makeWindow();
     void keepWindowState(const MainWindow& window);
@@ -139,6 +143,8 @@ private:
     std::vector<QPointer<MainWindow>> windows_;
     // The alert of a failing save, shown once until saving works again.
     bool saveAlertShown_ = false;
+    // The configurations told to be too large to be saved, until one is saved again.
+    std::set<Uuid> toldTooLarge_;
     // Set once the application has decided to end: no more questions or alerts.
     bool quitting_ = false;
     bool stoppedWithUnsavedEdits_ = false;

@@ -1,5 +1,6 @@
 #include "export/ExportError.h"
 
+#include "model/Limits.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
 #include "model/actions/ToDetail_macro.h"
@@ -10,12 +11,33 @@ namespace kq {
 
 namespace {
 
-std::string inQuotes(const std::string& text) { return "\u201C" + text + "\u201D"; }
+// A name as a message shows it.
+std::string named(const std::string& text, NameLength names) {
+    return names == NameLength::whole ? text : elidedInMiddle(text, kNameInMessage);
+}
+
+std::string inQuotes(const std::string& text, NameLength names) { return "\u201C" + named(text, names) + "\u201D"; }
 
 // " (“Q”)": what an output's keycap shows, in words; nothing where no key is set.
-std::string quotedLabel(const OutputAndDisplay* record) {
+std::string quotedLabel(const OutputAndDisplay* record, NameLength names) {
     if (!record || record->output().isNotCustomized()) return {};
-    return " (" + inQuotes(labelInWords(record->display(), record->isSFSymbol(), record->output().rawValue())) + ")";
+    return " (" + inQuotes(labelInWords(record->display(), record->isSFSymbol(), record->output().rawValue()), names) +
+           ")";
+}
+
+// A device identifier as the device form's steps name it.
+std::string identifierInWords(const std::string& field) {
+    if (field == "vendor_id") return "Vendor ID";
+    if (field == "product_id") return "Product ID";
+    return "Location ID";
+}
+
+// The text of a device's identifier.
+const std::string* identifierText(const DeviceDetail* device, const std::string& field) {
+    if (!device) return nullptr;
+    if (field == "vendor_id") return &device->vendor_id();
+    if (field == "product_id") return &device->product_id();
+    return &device->location_id();
 }
 
 // The setting that holds a timing value, as the inspectors label it.
@@ -46,15 +68,18 @@ std::string labelInWords(std::string_view display, bool isSymbol, std::string_vi
     return words;
 }
 
-std::string ExportPlace::text() const {
+std::string ExportPlace::text(NameLength names) const {
     switch (kind) {
     case Kind::key:
-        return "Key " + inQuotes(name) + " on " + device + " (condition " + inQuotes(slot) + ", " + layer + ")";
-    case Kind::combo:
-        return (name.empty() ? std::string("Combo without keys") : "Combo " + name) + " (condition " + inQuotes(slot) +
+        return "Key " + inQuotes(name, names) + " on " + named(device, names) + " (condition " + inQuotes(slot, names) +
                ", " + layer + ")";
-    case Kind::device: return "Device " + inQuotes(name);
-    case Kind::condition: return "Condition " + inQuotes(name);
+    case Kind::combo:
+        // Its keys' legends, each quoted already: shortened together, as one name of several.
+        return (name.empty() ? std::string("Combo without keys")
+                             : "Combo " + (names == NameLength::whole ? name : elidedInMiddle(name, 2 * kNameInMessage))) +
+               " (condition " + inQuotes(slot, names) + ", " + layer + ")";
+    case Kind::device: return "Device " + inQuotes(name, names);
+    case Kind::condition: return "Condition " + inQuotes(name, names);
     }
     return name;
 }
@@ -140,23 +165,23 @@ ExportError ExportError::internalError(std::string where) {
     return error;
 }
 
-std::string ExportError::problem() const {
+std::string ExportError::problem(NameLength names) const {
     constexpr std::string_view cannotBeWritten = " cannot be written into a rule file.";
     switch (case_) {
     case Case::invalidKeycodeList_from:
         return "Its own key" + std::string(cannotBeWritten) + " Choose its key again in the DeviceEdit tab.";
     case Case::invalidKeycodeList_tap:
-        return "The key it sends when tapped" + quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_tap().get() : nullptr) +
+        return "The key it sends when tapped" + quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_tap().get() : nullptr, names) +
                std::string(cannotBeWritten) + " Set its tap half again, or reset it.";
     case Case::invalidKeycodeList_hold:
         return "The key it sends when held" +
-               quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_hold().get() : nullptr) +
+               quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_hold().get() : nullptr, names) +
                std::string(cannotBeWritten) + " Set its hold half again, or reset it.";
     case Case::invalidKeycodeList_multiAction:
-        return "A key of its multi-tap steps" + quotedLabel(oad_.get()) + std::string(cannotBeWritten) +
+        return "A key of its multi-tap steps" + quotedLabel(oad_.get(), names) + std::string(cannotBeWritten) +
                " Set that step again, or delete it.";
     case Case::invalidMicroAction:
-        return "A step of its macro" + quotedLabel(step_ ? step_->outputAndDisplay().get() : nullptr) +
+        return "A step of its macro" + quotedLabel(step_ ? step_->outputAndDisplay().get() : nullptr, names) +
                " sends a key that cannot be written into a rule file. Set that step again in the Macro tab, or "
                "delete it.";
     case Case::invalidMacroInMacroCollection:
@@ -169,8 +194,12 @@ std::string ExportError::problem() const {
         return "A combo must include at least two simultaneous key presses.";
     case Case::emptyPreset:
         return "This preset does not contain any customizations.";
-    case Case::invalidDeviceIdentifier:
-        return "Its " + field_ + " must be a whole number.";
+    case Case::invalidDeviceIdentifier: {
+        const std::string* text = identifierText(device_.get(), field_);
+        if (text && text->find_first_not_of(" \t\r\n\v\f") == std::string::npos)
+            return "Its " + identifierInWords(field_) + " is switched on but not set. Enter it, or switch it off.";
+        return "Its " + identifierInWords(field_) + " must be a whole number.";
+    }
     case Case::invalidFingerCount:
         return "Its finger count must be a whole number.";
     case Case::invalidConditionPattern:
@@ -192,11 +221,11 @@ std::string ExportError::problem() const {
     return {};
 }
 
-std::vector<std::string> ExportError::failureLines() const {
+std::vector<std::string> ExportError::failureLines(NameLength names) const {
     std::vector<std::string> lines;
     lines.reserve(1 + others_.size());
-    auto line = [](const ExportError& error) {
-        return error.place_ ? error.place_->text() + ": " + error.problem() : error.problem();
+    auto line = [names](const ExportError& error) {
+        return error.place_ ? error.place_->text(names) + ": " + error.problem(names) : error.problem(names);
     };
     lines.push_back(line(*this));
     for (const ExportError& other : others_) lines.push_back(line(other));

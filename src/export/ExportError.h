@@ -7,6 +7,7 @@
 // on walking: the error that leaves the export carries every further failure as well, so all of
 // them are named at once.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -50,6 +51,11 @@ class ToDetail_macro;
 // one) the key's name in words ("left command" for left_command).
 std::string labelInWords(std::string_view display, bool isSymbol, std::string_view keyName);
 
+// How a message shows the names in it (legends, device and slot names, up to a thousand
+// characters each): shortened in the middle to kNameInMessage characters, or whole (for details).
+enum class NameLength : std::uint8_t { shortened, whole };
+inline constexpr std::size_t kNameInMessage = 60;
+
 // Where an error happened, in the words the editor shows: a key (its legend and the name of the
 // device that holds it) or a combo (its keys' legends), with the condition slot's name and the
 // layer; or a device or a condition slot alone, for an error that every key of it meets.
@@ -63,7 +69,7 @@ struct ExportPlace {
 
     // "Key “R” on mainKeyboard (condition “Default”, Base)", "Combo “J” + “K” (…)",
     // "Device “mainKeyboard”", "Condition “Safari”".
-    std::string text() const;
+    std::string text(NameLength names = NameLength::shortened) const;
     friend bool operator==(const ExportPlace&, const ExportPlace&) = default;
 };
 
@@ -81,7 +87,8 @@ public:
     static ExportError invalidIDinKeymap();
     static ExportError shortageOfSimultaneous();
     static ExportError emptyPreset();
-    // `field` is the identifier's name: "vendor_id", "product_id" or "location_id".
+    // `field` is the identifier's key: "vendor_id", "product_id" or "location_id" (the message
+    // names it in words, "Vendor ID").
     static ExportError invalidDeviceIdentifier(std::shared_ptr<const DeviceDetail> device, std::string field);
     static ExportError invalidFingerCount(SpecificCondition condition);
     // `field` is "bundle_identifiers" or "input_sources".
@@ -95,13 +102,13 @@ public:
     Case errorCase() const { return case_; }
 
     // The English text shown to the user: each failure as its place, then what is wrong. No
-    // internal names (key code cases, setting names) appear in it.
+    // internal names (key code cases, setting names) appear in it; long names are shortened.
     std::string message() const;
     const char* what() const noexcept override;
     // What is wrong, without the place.
-    std::string problem() const;
+    std::string problem(NameLength names = NameLength::shortened) const;
     // The failures in walking order, this one first: each as its place and its problem.
-    std::vector<std::string> failureLines() const;
+    std::vector<std::string> failureLines(NameLength names = NameLength::shortened) const;
 
     // The objects at fault; null where the case carries none.
     const std::shared_ptr<const FromDetail>& fromDetail() const { return fromDetail_; }

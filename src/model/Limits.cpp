@@ -40,6 +40,43 @@ std::string tooLongText(std::string_view what, std::size_t characters, std::size
            std::to_string(limit) + ".";
 }
 
+std::string userJSONTooLongNotice(std::size_t characters) {
+    return "This JSON text holds at most " + std::to_string(maxUserJSONLength) + " characters.\nThis would make it " +
+           std::to_string(characters) + ", so it was left out whole: JSON is never cut.";
+}
+
+std::string elidedInMiddle(std::string_view text, std::size_t characters) {
+    if (text.size() <= characters || characterCount(text) <= characters) return std::string(text);
+    if (characters == 0) return {};
+    const std::size_t head = characters / 2;
+    const std::size_t tail = characters - 1 - head;
+    const std::string_view start = firstCharacters(text, head);
+    // The last `tail` characters: skip all but them from the end.
+    std::size_t at = text.size();
+    for (std::size_t seen = 0; at > 0 && seen < tail;) {
+        --at;
+        if (!isContinuation(text[at])) ++seen;
+    }
+    return std::string(start) + "\u2026" + std::string(text.substr(at));
+}
+
+std::string sizeInMiB(std::uintmax_t bytes) {
+    constexpr std::uintmax_t mebibyte = 1024u * 1024u;
+    // Tenths of a MiB, rounded up.
+    const std::uintmax_t tenths = (bytes * 10 + mebibyte - 1) / mebibyte;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
+}
+
+std::string limitInMiB(std::uintmax_t bytes) {
+    constexpr std::uintmax_t mebibyte = 1024u * 1024u;
+    return bytes % mebibyte == 0 ? std::to_string(bytes / mebibyte) + " MiB" : sizeInMiB(bytes);
+}
+
+std::string overBudgetText(std::uintmax_t bytes, std::uintmax_t budget) {
+    return "The configuration would take " + sizeInMiB(bytes) + ", more than the " + limitInMiB(budget) +
+           " a configuration may take.";
+}
+
 std::string shortenedTextNotice() {
     return "This text holds at most " + std::to_string(maxShownTextLength) + " characters: the rest was left out.";
 }

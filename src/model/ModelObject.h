@@ -117,9 +117,9 @@ public:                                                                         
 private:                                                                                           \
     Type name##_
 
-// A text property that the window shows (a name, a legend): as KQ_PROPERTY, but its setter keeps
-// at most maxShownTextLength characters of what it is given, so no edit stores more than a
-// configuration may hold.
+// A text property that the window shows (a name, a legend, an identifier): as KQ_PROPERTY, but
+// its setter keeps at most maxShownTextLength characters of what it is given, so no edit stores
+// more than a configuration may hold.
 #define KQ_SHOWN_TEXT_PROPERTY(name, Setter)                                                       \
 public:                                                                                            \
     static constexpr ::kq::Field name##Field{#name};                                               \

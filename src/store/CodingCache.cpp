@@ -283,7 +283,8 @@ bool CodingCache::unchanged(const Configuration& configuration) {
     return true;
 }
 
-CodingCache::Text CodingCache::encodeShared(const Configuration& configuration, std::string_view previous) {
+CodingCache::Text CodingCache::encodeShared(const Configuration& configuration, std::string_view previous,
+                                            std::size_t sizeLimit) {
     ++generation_;
     keysCoded_ = 0;
     Draft draft;
@@ -299,6 +300,9 @@ CodingCache::Text CodingCache::encodeShared(const Configuration& configuration, 
         if (key.coded) ++keysCoded_;
         size += key.coded ? key.coded->size() : key.kept->size;
     }
+    lastSize_ = size;
+    // Too large: nothing is put together, and the kept texts keep pointing into the last text.
+    if (size > sizeLimit) return nullptr;
 
     std::string out;
     out.reserve(size);

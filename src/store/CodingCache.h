@@ -37,7 +37,13 @@ public:
     // holds, or, once it let that go (release()), `previous`, which the caller reads back from
     // where that text went. A `previous` that is not that text (its size or any byte outside the
     // key texts differs) is not used: the keys are coded afresh instead.
-    Text encodeShared(const Configuration& configuration, std::string_view previous = {});
+    //
+    // A coding that would be longer than `sizeLimit` bytes is not made: the result is null, and the
+    // cache stays as it was (lastSize() tells how long it would have been). Its size is known
+    // before the text is put together, so the check costs nothing.
+    Text encodeShared(const Configuration& configuration, std::string_view previous = {},
+                      std::size_t sizeLimit = noSizeLimit);
+    static constexpr std::size_t noSizeLimit = static_cast<std::size_t>(-1);
     // The same text as a copy of its own.
     std::string encode(const Configuration& configuration, std::string_view previous = {}) {
         return *encodeShared(configuration, previous);
@@ -75,6 +81,8 @@ public:
 
     // How many keys the last encode() had to code again (the others were kept texts).
     std::size_t keysCodedLastTime() const { return keysCoded_; }
+    // The size of the coding the last encode() made, or would have made past its size limit.
+    std::size_t lastSize() const { return lastSize_; }
     // How many key texts are kept.
     std::size_t size() const { return keys_.size(); }
 
@@ -128,6 +136,7 @@ private:
     Layout layout_; // of the last text
     std::uint64_t generation_ = 0;
     std::size_t keysCoded_ = 0;
+    std::size_t lastSize_ = 0;
 };
 
 } // namespace kq

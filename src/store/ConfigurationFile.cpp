@@ -21,6 +21,14 @@ namespace {
 constexpr std::string_view kTooLarge = "The file is too large to be a configuration (more than 64 MiB).";
 constexpr std::string_view kEmpty = "The file is empty.";
 
+// Why a configuration file larger than the budget is not written (its writing stops as it
+// passes it, so its whole size is not known).
+std::string fileOverBudgetText() {
+    return "The file would take more than the " + std::to_string(maxConfigurationFileSize / (1024u * 1024u)) +
+           " MiB a configuration file may take, so it was not written. Shorten or delete something (a custom JSON "
+           "text, combos, macros) first.";
+}
+
 // Nothing but blank space (or nothing at all).
 bool isBlank(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 constexpr std::string_view kOutOfMemory = "The file is too large to read: there is not enough memory for it.";
@@ -375,6 +383,15 @@ class FileWriter {
 public:
     std::string out;
     std::optional<std::string> nonFinite;
+    // Of the first custom JSON text longer than a file may hold, and its length in characters.
+    std::optional<std::string> longUserJSON;
+    std::size_t longUserJSONLength = 0;
+
+    // Stops the writing: the text so far is already larger than a file may be.
+    struct TooLarge {};
+    void checkSize() const {
+        if (out.size() > maxConfigurationFileSize) throw TooLarge{};
+    }
 
     void name(std::string_view member) {
         if (!first_) out += ',';
@@ -384,11 +401,25 @@ public:
         out += "\":";
     }
     void value(const Json& json, const std::string& path) {
+        auto joined = [&](const std::string& inner) {
+            return inner.empty() ? path : inner.starts_with('[') ? path + inner : path + '.' + inner;
+        };
         if (!nonFinite) {
-            if (auto inner = findNonFiniteNumber(json))
-                nonFinite = inner->empty() ? path : inner->starts_with('[') ? path + *inner : path + '.' + *inner;
+            if (auto inner = findNonFiniteNumber(json)) nonFinite = joined(*inner);
+        }
+        if (!longUserJSON) {
+            // A key's or a combo's target holds it; the reader refuses a file with a longer one.
+            const auto inner = findValue(json, [&](const std::string* key, const Json& value) {
+                if (!key || *key != "userJSONContent" || !value.is_string()) return false;
+                const std::string& text = value.get_ref<const std::string&>();
+                if (text.size() <= maxUserJSONLength) return false;
+                longUserJSONLength = characterCount(text);
+                return longUserJSONLength > maxUserJSONLength;
+            });
+            if (inner) longUserJSON = joined(*inner);
         }
         out += json.dump();
+        checkSize();
     }
     void member(std::string_view member, const Json& json, const std::string& path) {
         name(member);
@@ -466,6 +497,15 @@ void writeDevice(FileWriter& w, const DeviceRows& device, const std::string& pat
 } // namespace
 
 EncodedConfigurationFile encodeConfigurationFile(const Configuration& configuration) {
+    // What the reader refuses in a file is not written (a row written before the caps may hold it).
+    const auto tooMany = [](std::size_t count, std::size_t limit, const std::string& what) {
+        return "The configuration holds " + std::to_string(count) + " " + what + ", more than a file may hold (at most " +
+               std::to_string(limit) + "): delete some first.";
+    };
+    if (const std::size_t combos = configuration.comboCount(); combos > maxConfigurationCombos)
+        return {{}, tooMany(combos, maxConfigurationCombos, "combos")};
+    if (const std::size_t steps = configuration.macroStepCount(); steps > maxConfigurationMacroSteps)
+        return {{}, tooMany(steps, maxConfigurationMacroSteps, "macro steps")};
     FileWriter w;
     try {
         w.object([&] {
@@ -488,10 +528,16 @@ EncodedConfigurationFile encodeConfigurationFile(const Configuration& configurat
             w.member("comboCollection", configuration.comboCollection()->toJson(JsonForm::file), "");
             w.member("macroCollection", configuration.macroCollection()->toJson(JsonForm::file), "");
         });
+        w.checkSize();
     } catch (const Json::exception&) {
         return {{}, "The configuration holds text that is not valid UTF-8."};
+    } catch (const FileWriter::TooLarge&) {
+        return {{}, fileOverBudgetText()};
     }
     if (w.nonFinite) return {{}, "The configuration holds a number that a file cannot hold (at " + *w.nonFinite + ")."};
+    if (w.longUserJSON)
+        return {{}, tooLongText("The custom JSON at " + *w.longUserJSON, w.longUserJSONLength, maxUserJSONLength) +
+                        " Shorten it first."};
     return {std::move(w.out), {}};
 }
 

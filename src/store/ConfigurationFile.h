@@ -84,7 +84,10 @@ struct EncodedConfigurationFile {
 };
 
 // The file form of a configuration. Refused (with the member's path) when it holds a number
-// that JSON cannot carry (NaN, infinity) or text that is not UTF-8.
+// that JSON cannot carry (NaN, infinity) or text that is not UTF-8, and refused when it holds
+// what the reader refuses in a file (a row written before the limits may hold it): more combos or
+// macro steps than a file may hold, a custom JSON text longer than maxUserJSONLength, or more
+// than maxConfigurationFileSize bytes in all (the writing stops there).
 EncodedConfigurationFile encodeConfigurationFile(const Configuration& configuration);
 
 // The path ("keymap.main.unitSize", "rows[2]") of the first number in the document that is not

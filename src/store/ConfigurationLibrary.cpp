@@ -14,6 +14,9 @@
 
 namespace kq {
 
+ConfigurationTooLarge::ConfigurationTooLarge(std::uintmax_t size, std::uintmax_t budget)
+    : StoreError(Kind::writeFailed, overBudgetText(size, budget)), size_(size) {}
+
 ConfigurationLibrary::ConfigurationLibrary(ConfigurationStore& store, NameLess less, ReadLimits rowLimits)
     : store_(store), less_(std::move(less)), rowLimits_(rowLimits) {
     if (!less_) less_ = namesNaturallyLess;
@@ -73,13 +76,12 @@ std::string ConfigurationLibrary::encode(const Configuration& configuration) {
 
 namespace {
 
-// Why a stored coding does not read, as a sentence's end.
-std::string storedProblem(const ConfigurationRead& read) {
+// Why a stored coding does not read within `limits`, as a sentence's end.
+std::string storedProblem(const ConfigurationRead& read, const ReadLimits& limits) {
     using Problem = ConfigurationRead::Problem;
     const std::string where = "at byte offset " + std::to_string(read.offset);
     switch (read.problem) {
-    case Problem::tooLarge:
-        return "it is larger than " + std::to_string(maxConfigurationFileSize / (1024 * 1024)) + " MiB.";
+    case Problem::tooLarge: return "it is larger than " + limitInMiB(limits.size) + ".";
     case Problem::notJson: return "the stored text is not JSON (" + read.reason + " " + where + ")";
     case Problem::tooDeep:
         return placedSentence(
@@ -92,8 +94,9 @@ std::string storedProblem(const ConfigurationRead& read) {
 std::string shortenedNotice(std::size_t count, std::size_t characters) {
     const std::string limit = std::to_string(characters);
     const bool one = count == 1;
-    return (one ? std::string("A name or legend") : std::to_string(count) + " names or legends") +
-           " of this configuration " + (one ? "was" : "were") + " longer than the " + limit + " characters " +
+    return (one ? std::string("A text of this configuration (a name, legend or identifier)")
+                : std::to_string(count) + " texts of this configuration (names, legends or identifiers)") +
+           " " + (one ? "was" : "were") + " longer than the " + limit + " characters " +
            (one ? "it" : "they") + " may hold: " + (one ? "it was" : "they were") + " shortened to " + limit +
            ", and the configuration is saved with " + (one ? "it" : "them") + " shortened.";
 }
@@ -101,9 +104,10 @@ std::string shortenedNotice(std::size_t count, std::size_t characters) {
 } // namespace
 
 std::shared_ptr<Configuration> ConfigurationLibrary::decode(std::string_view coding, const Uuid& id) {
-    ConfigurationRead read = readConfiguration(coding, ConfigurationSource::storedRow);
+    const ReadLimits limits = ReadLimits::of(ConfigurationSource::storedRow);
+    ConfigurationRead read = readConfiguration(coding, limits);
     if (read.problem == ConfigurationRead::Problem::outOfMemory) throw std::bad_alloc();
-    if (!read) throw DecodingError(DecodingError::Kind::dataCorrupted, {}, storedProblem(read));
+    if (!read) throw DecodingError(DecodingError::Kind::dataCorrupted, {}, storedProblem(read, limits));
     // The reader gives every configuration a fresh id; a stored one keeps the id of its row. Still
     // part of building it: no listener hears of it.
     BuildScope building;
@@ -119,6 +123,12 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
     if (const auto bad = badIds_.find(id); bad != badIds_.end())
         return {nullptr, "The stored configuration could not be read: " + bad->second.message};
     try {
+        // A row over the ceiling that protects memory is refused before it is read.
+        if (const auto size = store_.codingSize(id); size && *size > rowLimits_.size) {
+            ConfigurationRead tooLarge;
+            tooLarge.problem = ConfigurationRead::Problem::tooLarge;
+            return {nullptr, "The stored configuration could not be read: " + storedProblem(tooLarge, rowLimits_)};
+        }
         // Not const: the text moves into the entry below instead of being copied.
         auto coding = store_.loadCoding(id);
         if (!coding) return {nullptr, "The configuration is no longer stored."};
@@ -126,7 +136,7 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         // written before the count and text limits opens.
         ConfigurationRead read = readConfiguration(*coding, rowLimits_);
         if (read.problem == ConfigurationRead::Problem::outOfMemory) throw std::bad_alloc();
-        if (!read) return {nullptr, "The stored configuration could not be read: " + storedProblem(read)};
+        if (!read) return {nullptr, "The stored configuration could not be read: " + storedProblem(read, rowLimits_)};
         auto configuration = std::move(read.configuration);
         {
             // Still part of building it (see decode): no listener hears of it.
@@ -137,17 +147,24 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         // an edit codes more than the keys it touched; the text itself stays in the row. A coding
         // of another shape has its keys coded now instead, and so has one whose texts were
         // shortened (its keys may hold them): the cache holds that text until a save stores it.
+        // A row larger than the size budget (from before it was kept) is measured as it codes now,
+        // without putting that coding together when it is larger still.
+        const std::size_t rowSize = coding->size();
         auto cache = std::make_shared<CodingCache>();
-        if (read.shortenedTexts == 0 && cache->seed(*configuration, std::make_shared<const std::string>(std::move(*coding))))
-            cache->release();
-        else
-            cache->encodeShared(*configuration);
+        const bool seeded =
+            read.shortenedTexts == 0 && cache->seed(*configuration, std::make_shared<const std::string>(std::move(*coding)));
         coding.reset();
+        std::optional<std::uintmax_t> overBudget;
+        if (!seeded || rowSize > sizeBudget_) {
+            if (!cache->encodeShared(*configuration, {}, sizeBudget_)) overBudget = cache->lastSize();
+        }
+        // A seeded cache that coded nothing since holds the row's text, which the row keeps.
+        if (seeded && (overBudget || rowSize <= sizeBudget_)) cache->release();
         entry.configuration = std::move(configuration);
         entry.coding = std::move(cache);
         ++decodeCount_;
         std::string notice = read.shortenedTexts > 0 ? shortenedNotice(read.shortenedTexts, rowLimits_.shownTextLength) : std::string();
-        return {entry.configuration, {}, std::move(notice)};
+        return {entry.configuration, {}, std::move(notice), overBudget};
     } catch (const std::bad_alloc&) {
         return {nullptr, "The stored configuration is too large to read: there is not enough memory for it."};
     } catch (const StoreError& e) {
@@ -171,7 +188,8 @@ std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configur
         configuration->setId(Uuid::random());
         entry.id = configuration->id();
     }
-    entry.storedCoding = entry.coding->encodeShared(*configuration);
+    entry.storedCoding = entry.coding->encodeShared(*configuration, {}, sizeBudget_);
+    if (!entry.storedCoding) throw ConfigurationTooLarge(entry.coding->lastSize(), sizeBudget_);
     return storeAndList(std::move(entry), announce);
 }
 
@@ -209,7 +227,16 @@ std::optional<ConfigurationLibrary::Entry> ConfigurationLibrary::take(const Uuid
     Entry& entry = entries_[*index];
     std::shared_ptr<const std::string> coding;
     if (entry.configuration) {
-        coding = encodeDecoded(entry);
+        try {
+            coding = encodeDecoded(entry);
+        } catch (const ConfigurationTooLarge&) {
+            // Its edits stay in the decoded configuration; the row goes back as it was stored, and
+            // the cache, which no longer matches any text, codes afresh next time.
+            auto stored = store_.loadCoding(id);
+            if (!stored) throw StoreError(StoreError::Kind::readFailed, "The configuration is no longer stored.");
+            coding = std::make_shared<const std::string>(std::move(*stored));
+            entry.coding->clear();
+        }
     } else {
         const auto bad = badIds_.find(id);
         auto stored = bad != badIds_.end() ? store_.loadStoredCoding(bad->second.id) : store_.loadCoding(id);
@@ -244,7 +271,10 @@ std::shared_ptr<const std::string> ConfigurationLibrary::encodeDecoded(Entry& en
         read = store_.loadCoding(entry.id);
         if (read) stored = &*read;
     }
-    return entry.coding->encodeShared(*entry.configuration, stored ? std::string_view(*stored) : std::string_view());
+    auto coding = entry.coding->encodeShared(*entry.configuration, stored ? std::string_view(*stored) : std::string_view(),
+                                             sizeBudget_);
+    if (!coding) throw ConfigurationTooLarge(entry.coding->lastSize(), sizeBudget_);
+    return coding;
 }
 
 bool ConfigurationLibrary::save(const Uuid& id) {

@@ -6,6 +6,7 @@
 // and kept from then on. Every change to the list goes to the store at once.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,19 @@ namespace kq {
 
 class CodingCache;
 class Configuration;
+
+// A save refused because the configuration's coding would be larger than the library's size
+// budget: nothing was written, and the row keeps its last save. The message says how large
+// (overBudgetText).
+class ConfigurationTooLarge : public StoreError {
+public:
+    explicit ConfigurationTooLarge(std::uintmax_t size, std::uintmax_t budget = maxConfigurationFileSize);
+    // The size of the coding that was not written, in bytes.
+    std::uintmax_t size() const { return size_; }
+
+private:
+    std::uintmax_t size_;
+};
 
 class ConfigurationLibrary {
 public:
@@ -47,6 +61,10 @@ public:
         // before their limit): what to tell the user once. Its coding then differs from the row,
         // so the next save writes the texts shortened.
         std::string notice = {};
+        // Set on the load that decoded a row whose configuration codes to more than the size
+        // budget (it was written before the budget was kept): how many bytes. It opens, but no
+        // save is written until it is smaller.
+        std::optional<std::uintmax_t> overBudget = {};
     };
 
     // A row that changed place, as indexes into entries() before and after.
@@ -82,7 +100,7 @@ public:
     using MoveAnnouncer = std::function<void(const Move& move)>;
 
     // Stores a new configuration and lists it; returns its row. Throws StoreError (nothing is
-    // listed then).
+    // listed then), ConfigurationTooLarge when its coding is larger than the size budget.
     std::size_t insert(std::shared_ptr<Configuration> configuration, const RowAnnouncer& announce = {});
 
     // Deletes the configuration from the store and the list. Returns false when it was not
@@ -91,8 +109,10 @@ public:
 
     // Deletes the configuration like remove() and hands back its whole row, with its decoded
     // configuration (if any) and, as storedCoding, its coding as it stands now, unsaved edits
-    // included; restore() puts it back. Nothing when it was not listed. Throws StoreError (the
-    // row stays then).
+    // included; restore() puts it back. A decoded configuration whose coding is over the size
+    // budget is handed back with its row as it was stored instead (its edits live in the decoded
+    // configuration, which is saved, or refused, as any other once restored). Nothing when it was
+    // not listed. Throws StoreError (the row stays then).
     std::optional<Entry> take(const Uuid& id, const RowAnnouncer& announce = {});
 
     // Stores a row taken before under its own id and lists it at its place; returns its row.
@@ -102,8 +122,14 @@ public:
 
     // Writes a decoded configuration to the store when its coding differs from what its row
     // holds; does nothing for one never decoded (the store already holds it as it is). Returns
-    // whether the row was written. Throws StoreError.
+    // whether the row was written. Throws StoreError; ConfigurationTooLarge when the coding is
+    // larger than the size budget (the row keeps its last save then).
     bool save(const Uuid& id);
+
+    // The size of the largest coding a save writes, in bytes: what the reader accepts as a file
+    // (maxConfigurationFileSize), unless a test makes it smaller. insert() keeps to it too.
+    std::uintmax_t sizeBudget() const { return sizeBudget_; }
+    void setSizeBudget(std::uintmax_t bytes) { sizeBudget_ = bytes; }
 
     // The ids of the decoded configurations, in list order: the only ones that can have changed.
     std::vector<Uuid> decodedIds() const;
@@ -124,6 +150,7 @@ private:
     bool less(const Entry& a, const Entry& b) const;
     // The coding of a decoded configuration as it is now. The cache takes the texts of unchanged
     // keys from what the row holds, `stored` when the caller read it already.
+    // Throws ConfigurationTooLarge when it is larger than the size budget.
     std::shared_ptr<const std::string> encodeDecoded(Entry& entry, const std::string* stored = nullptr) const;
     // Where `entry` belongs among the entries other than the one at `skip`.
     std::size_t placeFor(const Entry& entry, std::optional<std::size_t> skip = std::nullopt) const;
@@ -133,6 +160,7 @@ private:
     ConfigurationStore& store_;
     NameLess less_;
     ReadLimits rowLimits_;
+    std::uintmax_t sizeBudget_ = maxConfigurationFileSize;
     std::vector<Entry> entries_;
     // Rows whose stored identifier is no UUID: listed under a stand-in id for this session, they
     // open as damaged rows do (with an error) and can be deleted. Stand-in id -> stored one.

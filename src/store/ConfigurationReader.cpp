@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <new>
 #include <optional>
 #include <span>
@@ -37,8 +38,11 @@ public:
     NameTable(std::initializer_list<std::pair<std::string_view, int>> entries) {
         for (const auto& [name, value] : entries) add(name, value);
     }
+    // A name added before takes the new value.
     NameTable& add(std::string_view name, int value) {
-        entries_.emplace_back(name, value);
+        const auto kept = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.first == name; });
+        if (kept != entries_.end()) kept->second = value;
+        else entries_.emplace_back(name, value);
         rebuild();
         return *this;
     }
@@ -593,6 +597,7 @@ namespace {
 enum Node : int {
     configuration = JsonReader::kAny + 1,
     shownText, // a string the window shows, whose length is limited
+    userJSON,  // a custom JSON text, whose length is limited (for a file)
     conditionList,
     condition,
     selections,
@@ -656,14 +661,14 @@ int caseNode(std::string_view name) {
 }
 
 // The members each decoder reads, where they are plain values; the others are read past.
-constexpr std::array<std::string_view, 3> kConditionScalars{"type", "value", "isEnabled"};
+constexpr std::array<std::string_view, 2> kConditionScalars{"type", "isEnabled"};
 constexpr std::array<std::string_view, 3> kSelectionScalars{"layer", "condition", "toTab"};
 constexpr std::array<std::string_view, 3> kDevices{"other", "main", "mouse"};
 constexpr std::array<std::string_view, 3> kBlocks{"mainRows", "subRows", "tenkeyRows"};
 constexpr std::array<std::string_view, 3> kDeviceScalars{"isEnableMain", "isEnableSub", "isEnableTenkey"};
-constexpr std::array<std::string_view, 7> kDeviceDetailScalars{
-    "is_builtin_keyboard", "product_id", "is_product_id_Enabled", "vendor_id", "is_vendor_id_Enabled",
-    "location_id",         "is_location_id_Enabled"};
+constexpr std::array<std::string_view, 4> kDeviceDetailScalars{"is_builtin_keyboard", "is_product_id_Enabled",
+                                                                "is_vendor_id_Enabled", "is_location_id_Enabled"};
+constexpr std::array<std::string_view, 4> kDeviceDetailTexts{"device_name", "product_id", "vendor_id", "location_id"};
 constexpr std::array<std::string_view, 6> kRowOrders{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
                                                      "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
 constexpr std::array<std::string_view, 4> kArrows{"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
@@ -713,7 +718,8 @@ protected:
             return in(table);
         }
         case condition: {
-            static const NameTable table = NameTable().add("name", shownText).addEach(kConditionScalars, kScalar);
+            static const NameTable table =
+                NameTable{{"name", shownText}, {"value", shownText}}.addEach(kConditionScalars, kScalar);
             return in(table);
         }
         case selections: {
@@ -746,7 +752,7 @@ protected:
         }
         case deviceDetail: {
             static const NameTable table =
-                NameTable().add("device_name", shownText).addEach(kDeviceDetailScalars, kScalar);
+                NameTable().addEach(kDeviceDetailTexts, shownText).addEach(kDeviceDetailScalars, kScalar);
             return in(table);
         }
         case rows: {
@@ -783,7 +789,8 @@ protected:
             static const NameTable table = NameTable{{"multiTapHoldCollection", multiTapList}}
                                                .addEach(kHalvesOutput, outputAndDisplay)
                                                .addEach(kHalvesModifiers, withModifier)
-                                               .addEach(kTargetScalars, kScalar);
+                                               .addEach(kTargetScalars, kScalar)
+                                               .add("userJSONContent", userJSON);
             return in(table);
         }
         case outputAndDisplay: {
@@ -886,6 +893,7 @@ protected:
     }
 
     bool readString(int node, std::string& value) override {
+        if (node == userJSON) return readUserJSON(value);
         const std::size_t limit = rules_.shownTextLength;
         if (node != shownText || value.size() <= limit) return true;
         const std::size_t characters = characterCount(value);
@@ -925,7 +933,7 @@ protected:
         return keyEvents_.scalar(member, value) || toTree();
     }
     bool followedString(int node, std::string& value, std::string_view member) override {
-        if (node == shownText && !readString(node, value)) return false;
+        if ((node == shownText || node == userJSON) && !readString(node, value)) return false;
         return keyEvents_.string(member, value) || toTree();
     }
     bool followedClose(int /*node*/, Json* standIn) override {
@@ -983,6 +991,20 @@ protected:
     }
 
 private:
+    // A custom JSON text is never shortened: one over the limit refuses the input.
+    bool readUserJSON(const std::string& value) {
+        const std::size_t limit = rules_.userJSONLength;
+        if (value.size() <= limit) return true;
+        const std::size_t characters = characterCount(value);
+        if (characters <= limit) return true;
+        std::string refusal;
+        withPath([&](const CodingPath& path) {
+            refusal = tooLongText("The custom JSON at " + path.text(), characters, limit);
+        });
+        tooLong_ = true;
+        return refuseHere(std::move(refusal));
+    }
+
     // Stops the reading: the input is read again as a tree.
     bool toTree() {
         needsTree_ = true;
@@ -1030,7 +1052,13 @@ private:
 
 ReadLimits ReadLimits::of(ConfigurationSource source) {
     if (source == ConfigurationSource::storedRow)
-        return {maxConfigurationKeys, maxStoredCombos, maxStoredMacroSteps, maxShownTextLength, true};
+        return {maxConfigurationKeys,
+                maxStoredCombos,
+                maxStoredMacroSteps,
+                maxShownTextLength,
+                true,
+                maxStoredRowSize,
+                std::numeric_limits<std::size_t>::max()};
     return {maxConfigurationKeys, maxConfigurationCombos, maxConfigurationMacroSteps, maxShownTextLength, false};
 }
 
@@ -1053,7 +1081,7 @@ std::string placedSentence(std::string sentence, std::string_view place) {
 ConfigurationRead readConfiguration(std::string_view bytes, const ReadLimits& limits) {
     ConfigurationRead result;
     using Problem = ConfigurationRead::Problem;
-    if (bytes.size() > maxConfigurationFileSize) {
+    if (bytes.size() > limits.size) {
         result.problem = Problem::tooLarge;
         return result;
     }

@@ -11,13 +11,17 @@
 //
 // A file must keep to every limit. A stored row may have been written before the editor kept to
 // the count and text limits, so it is read more leniently: a shown text over its limit is
-// shortened (and counted, so the window can say so), and combos and macro steps may go past the
-// editor's caps up to the ceilings that protect memory.
+// shortened (and counted, so the window can say so), a custom JSON text may be of any length, and
+// size, combos and macro steps may go past the editor's caps up to the ceilings that protect
+// memory.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "model/Limits.h"
 
 namespace kq {
 
@@ -26,14 +30,17 @@ class Configuration;
 enum class ConfigurationSource { file, storedRow };
 
 // How far what is read may go: the limits of model/Limits.h that a source keeps to (of(source)),
-// or smaller ones, which let a fuzzer reach them with small inputs. Size and nesting are always
-// those of model/Limits.h.
+// or smaller ones, which let a fuzzer reach them with small inputs. Nesting is always that of
+// model/Limits.h.
 struct ReadLimits {
     std::size_t keys;
     std::size_t combos;
     std::size_t macroSteps;
     std::size_t shownTextLength; // in characters
     bool shortenTexts;           // else a longer text refuses the input
+    std::uintmax_t size = maxConfigurationFileSize; // in bytes; a larger input is refused unread
+    // In characters; a longer custom JSON text refuses the input (JSON is never shortened).
+    std::size_t userJSONLength = maxUserJSONLength;
 
     static ReadLimits of(ConfigurationSource source);
 };
@@ -41,7 +48,7 @@ struct ReadLimits {
 struct ConfigurationRead {
     enum class Problem {
         none,
-        tooLarge,         // more than maxConfigurationFileSize bytes
+        tooLarge,         // more than the limits' size in bytes
         notJson,          // a syntax error: `reason` and `offset`
         tooDeep,          // nested deeper than maxConfigurationDepth
         tooMany,          // `reason`: "it has N keys, more than …"

@@ -580,6 +580,27 @@ bool ConfigurationStore::contains(const Uuid& id) const {
 
 std::optional<std::string> ConfigurationStore::loadCoding(const Uuid& id) const { return loadStoredCoding(id.text()); }
 
+std::optional<std::uintmax_t> ConfigurationStore::codingSize(const Uuid& id) const {
+    if (!textIsUtf8_) return std::nullopt;
+    std::optional<sqlite3_int64> rowid;
+    {
+        sqlite3_stmt* statement = statements_->locate.get();
+        StatementUse use(statement);
+        const std::string key = id.text();
+        bindText(statement, 1, key);
+        if (sqlite3_step(statement) != SQLITE_ROW || sqlite3_column_int(statement, 1) != 1) return std::nullopt;
+        rowid = sqlite3_column_int64(statement, 0);
+    }
+    // A blob handle knows the size from the row's header, without the coding's overflow pages.
+    sqlite3_blob* blob = nullptr;
+    const int rc = sqlite3_blob_open(db_, "main", "configurations", "coding", *rowid, 0, &blob);
+    std::optional<std::uintmax_t> size;
+    if (rc == SQLITE_OK) size = static_cast<std::uintmax_t>(sqlite3_blob_bytes(blob));
+    else noteResult(rc);
+    sqlite3_blob_close(blob);
+    return size;
+}
+
 std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view key) const {
     // A coding is large (megabytes): read its bytes straight into the string that is returned,
     // instead of letting SQLite gather them into a buffer of its own first and copying that.

@@ -130,6 +130,9 @@ public:
 
     // The coding of one configuration, or nothing when there is no such row.
     std::optional<std::string> loadCoding(const Uuid& id) const;
+    // The size in bytes of that coding, found without reading it; nothing when there is no such row
+    // (or its size cannot be told without reading it).
+    std::optional<std::uintmax_t> codingSize(const Uuid& id) const;
 
     // Calls `visit` for every row in list order. A row that cannot be read, or for which `visit`
     // throws an exception derived from std::exception, is skipped and described in the result;

@@ -2,6 +2,7 @@
 #include "app/support/Autosave.h"
 #include "model/ModelObject.h"
 #include "model/document/Configuration.h"
+#include "store/ConfigurationLibrary.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -109,6 +110,55 @@ private slots:
         // The save that worked clears the problem.
         QVERIFY(!autosave.saveProblem(first));
         QVERIFY(!autosave.anySaveProblem());
+    }
+
+    // A configuration refused as too large is said once, stays unsaved (so quitting asks) but is not
+    // tried again on the timer, whose tries would refuse the same edits; its next edit tries again,
+    // and one refused for another reason meanwhile is news again when it grows too large again.
+    void aConfigurationTooLargeWaitsForAnEdit() {
+        std::vector<std::uintmax_t> sizes{70'000'000, 71'000'000, 0, 72'000'000, 73'000'000};
+        std::size_t attempts = 0;
+        kq::Autosave autosave(
+            [&](const kq::Uuid&) {
+                const std::uintmax_t size = attempts < sizes.size() ? sizes[attempts] : 0;
+                ++attempts;
+                if (size) throw kq::ConfigurationTooLarge(size);
+            },
+            nullptr, 30ms, 300ms);
+        QSignalSpy refusals(&autosave, &kq::Autosave::saveRefused);
+        QSignalSpy failures(&autosave, &kq::Autosave::saveFailed);
+        autosave.markDirty(first);
+        QTRY_COMPARE_WITH_TIMEOUT(refusals.size(), 1, 5000);
+        QCOMPARE(refusals[0][1].toString(),
+                 QStringLiteral("The configuration would take 66.8 MiB, more than the 64 MiB a configuration may take."));
+        QVERIFY(failures.isEmpty());
+        QVERIFY(autosave.isTooLarge(first));
+        QVERIFY(autosave.isDirty(first));
+        QCOMPARE(autosave.pendingSaves(), std::vector<kq::Uuid>{first});
+        QCOMPARE(autosave.saveProblem(first), std::optional<QString>(refusals[0][1].toString()));
+        // No retry on the timer.
+        QTest::qWait(400);
+        QCOMPARE(attempts, std::size_t(1));
+        // The next edit tries again; still too large: the problem follows, nothing is said again.
+        autosave.markDirty(first);
+        QTRY_COMPARE_WITH_TIMEOUT(attempts, std::size_t(2), 5000);
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY(autosave.saveProblem(first)->contains(QStringLiteral("67.8 MiB")));
+        // An edit that makes it small enough saves it.
+        autosave.markDirty(first);
+        QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 5000);
+        QVERIFY(!autosave.isTooLarge(first));
+        QVERIFY(!autosave.saveProblem(first));
+        // Growing past the budget again is news; quitting tries it once more, and it stays unsaved
+        // until the edits are given up.
+        autosave.markDirty(first);
+        QTRY_COMPARE_WITH_TIMEOUT(refusals.size(), 2, 5000);
+        QVERIFY(!autosave.flushAll());
+        QCOMPARE(attempts, std::size_t(5));
+        QVERIFY(autosave.hasPendingSaves());
+        autosave.forget(first);
+        QVERIFY(!autosave.hasPendingSaves());
+        QVERIFY(!autosave.saveProblem(first));
     }
 
     // A model write makes only the configuration it belongs to due, once the writes pause; writes

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QToolTip>
 #include <QtTest>
 
@@ -28,6 +30,7 @@
 #include "platform/DragPayload.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceDetailView.h"
+#include "views/canvas/DeviceFormParts.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
@@ -395,6 +398,318 @@ private slots:
         configuration->selections()->setTab(SelectedTab::combo);
         f.settle();
         QVERIFY(!shown<ComboListView>(f.app->window())->addButton()->isEnabled());
+    }
+
+    // The fields added to the limits: a condition's value and the custom JSON boxes keep to the
+    // lengths the reader keeps to, and the device identifiers take whole numbers only. Each is
+    // tried by typing past its limit, a paste, a drop and the model's setter.
+    void newFieldsKeepToTheirLimits() {
+        Animations::Disabled still;
+        AppFixture f;
+        const Uuid id = f.seedConfigurations({richConfiguration("Fields")}).front();
+        auto configuration = open(f, id);
+        QWidget& window = f.app->window();
+        const QString numberNotice = kIdentifierNotice;
+
+        enum class Kind { text, number, json };
+        struct Field {
+            const char* what;
+            Kind kind;
+            std::function<void(Configuration&)> show;
+            std::function<QWidget*()> field;
+            std::function<std::string(const Configuration&)> model;
+            std::function<void(Configuration&, std::string)> set;
+        };
+        auto condition = [](const Configuration& c) {
+            return c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition3);
+        };
+        auto inspectorGroup = [&](int identifier) -> QWidget* {
+            auto* inspector = shown<SidebarView_Build>(window);
+            openGroups(inspector);
+            return inspector ? inspector->identifierGroup(identifier)->field() : nullptr;
+        };
+        auto popoverGroup = [&](int identifier) -> QWidget* {
+            auto* popover = shown<DeviceDetailView>(window);
+            if (!popover) return nullptr;
+            popover->identifierGroup(identifier)->setExpanded(true);
+            return popover->identifierGroup(identifier)->field();
+        };
+        const auto identifier = [](int which) {
+            return std::pair<std::function<std::string(const Configuration&)>,
+                             std::function<void(Configuration&, std::string)>>{
+                [which](const Configuration& c) {
+                    const auto& d = *c.keymap()->main()->sectionDetail()->deviceDetail();
+                    return which == 0 ? d.vendor_id() : which == 1 ? d.product_id() : d.location_id();
+                },
+                [which](Configuration& c, std::string text) {
+                    auto& d = *c.keymap()->main()->sectionDetail()->deviceDetail();
+                    if (which == 0) d.setVendor_id(std::move(text));
+                    else if (which == 1) d.setProduct_id(std::move(text));
+                    else d.setLocation_id(std::move(text));
+                }};
+        };
+        std::vector<Field> fields{
+            {"condition value", Kind::text,
+             [&](Configuration& c) {
+                 c.selections()->setTab(SelectedTab::remap);
+                 c.selections()->setCondition(SpecificCondition::condition3);
+                 condition(c)->setIsEnabled(true);
+             },
+             [&]() -> QWidget* {
+                 auto* strip = shown<SelectConditionAndLayerView>(window);
+                 return strip ? strip->valueField() : nullptr;
+             },
+             [&](const Configuration& c) { return condition(c)->value(); },
+             [&](Configuration& c, std::string text) { condition(c)->setValue(std::move(text)); }},
+            {"remap custom JSON", Kind::json,
+             [](Configuration& c) {
+                 c.selections()->setCondition(SpecificCondition::condition0);
+                 c.selections()->setLayer(Layer::layer1);
+                 c.selections()->setKeyboardKey(keyQ(c));
+                 keyQ(c)->toDetail(SpecificCondition::condition0, Layer::layer1)->setIsUserCustomJSONEnabled(true);
+             },
+             [&]() -> QWidget* {
+                 auto* inspector = shown<SidebarView_Remap>(window);
+                 return inspector ? inspector->jsonEditor() : nullptr;
+             },
+             [](const Configuration& c) {
+                 return keyQ(c)->toDetail(SpecificCondition::condition0, Layer::layer1)->userJSONEContent();
+             },
+             [](Configuration& c, std::string text) {
+                 keyQ(c)->toDetail(SpecificCondition::condition0, Layer::layer1)->setUserJSONEContent(std::move(text));
+             }},
+            {"combo custom JSON", Kind::json,
+             [](Configuration& c) {
+                 c.selections()->setTab(SelectedTab::combo);
+                 c.selections()->setCondition(SpecificCondition::condition2);
+                 c.selections()->setLayer(Layer::layer3);
+                 c.selections()->setCombo(theCombo(c));
+                 theCombo(c)->toDetail()->setIsUserCustomJSONEnabled(true);
+             },
+             [&]() -> QWidget* {
+                 auto* inspector = shown<SidebarView_Combo>(window);
+                 return inspector ? inspector->jsonEditor() : nullptr;
+             },
+             [](const Configuration& c) { return theCombo(c)->toDetail()->userJSONEContent(); },
+             [](Configuration& c, std::string text) { theCombo(c)->toDetail()->setUserJSONEContent(std::move(text)); }},
+        };
+        const char* names[] = {"Vendor ID", "Product ID", "Location ID"};
+        for (int which = 0; which < 3; ++which) {
+            const auto [get, set] = identifier(which);
+            fields.push_back({names[which], Kind::number,
+                              [](Configuration& c) {
+                                  c.selections()->setTab(SelectedTab::deviceEdit);
+                                  c.selections()->setKeyboardKey(keyQ(c));
+                              },
+                              [&, which] { return inspectorGroup(which); }, get, set});
+        }
+        for (int which = 0; which < 3; ++which) {
+            const auto [get, set] = identifier(which);
+            fields.push_back({names[which], Kind::number,
+                              [&](Configuration&) {
+                                  window.findChild<AllDeviceView*>()->deviceView(Devices::main)->openDeviceDetail();
+                              },
+                              [&, which] { return popoverGroup(which); }, get, set});
+        }
+
+        auto text = [](QWidget* field) {
+            if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text();
+            return qobject_cast<QPlainTextEdit*>(field)->toPlainText();
+        };
+        auto focus = [](QWidget* field) {
+            field->activateWindow();
+            field->setFocus();
+            // The window's activation and the focus settle before the tool tip can show.
+            QTest::qWait(50);
+        };
+        auto expectNotice = [](const QString& notice, const char* what) {
+            QTRY_VERIFY2(QToolTip::text() == notice, qPrintable(QStringLiteral("%1: %2").arg(what, QToolTip::text())));
+            QToolTip::hideText();
+        };
+        auto selectAll = [](QWidget* field) {
+            if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+            else qobject_cast<QPlainTextEdit*>(field)->selectAll();
+        };
+        auto toEnd = [](QWidget* field) {
+            if (auto* line = qobject_cast<QLineEdit*>(field)) return line->end(false);
+            qobject_cast<QPlainTextEdit*>(field)->moveCursor(QTextCursor::End);
+        };
+        // Pastes `pasted` over all that `field` holds, as Ctrl+V does.
+        auto paste = [&](QWidget* field, const QString& pasted) {
+            QGuiApplication::clipboard()->setText(pasted);
+            selectAll(field);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            f.settle();
+        };
+        auto drop = [&](QWidget* field, const QString& dropped) {
+            auto* mime = new QMimeData;
+            mime->setText(dropped);
+            QWidget* target = qobject_cast<QPlainTextEdit*>(field) ? qobject_cast<QPlainTextEdit*>(field)->viewport() : field;
+            pointerDrop(screenPoint(target), mime);
+            f.settle();
+        };
+        // `characters` characters of JSON as a person writes it, in lines of 100.
+        auto jsonLines = [](qsizetype characters) {
+            const QString rule = QStringLiteral("{\"type\":\"basic\",\"from\":{\"key_code\":\"a\"},\"to\":[{\"key_code\":\"b\"}]},");
+            const QString line = rule + QString(99 - rule.size(), QLatin1Char(' ')) + QLatin1Char('\n');
+            QString json;
+            json.reserve(characters);
+            while (json.size() + line.size() <= characters) json += line;
+            return json + QString(characters - json.size(), QLatin1Char(' '));
+        };
+        const auto limit = int(maxShownTextLength);
+        const auto jsonLimit = qsizetype(maxUserJSONLength);
+
+        for (const Field& row : fields) {
+            row.show(*configuration);
+            f.settle();
+            QTest::qWait(20);
+            QWidget* field = row.field();
+            f.settle();
+            QVERIFY2(field && field->isVisible() && field->isEnabled(), row.what);
+            switch (row.kind) {
+            case Kind::text: {
+                // A paste past the limit is cut there; typing on adds nothing; so is a drop.
+                focus(field);
+                paste(field, times(QStringLiteral("v"), 1500));
+                QVERIFY2(row.model(*configuration) == std::string(maxShownTextLength, 'v'), row.what);
+                expectNotice(kShortened, row.what);
+                toEnd(field);
+                QTest::keyClicks(field, QStringLiteral("zz"));
+                f.settle();
+                QVERIFY2(row.model(*configuration) == std::string(maxShownTextLength, 'v'), row.what);
+                expectNotice(kShortened, row.what);
+                selectAll(field);
+                QTest::keyClick(field, Qt::Key_Delete);
+                drop(field, times(QStringLiteral("d"), 1500));
+                QVERIFY2(text(field) == times(QStringLiteral("d"), limit), row.what);
+                QVERIFY2(row.model(*configuration) == std::string(maxShownTextLength, 'd'), row.what);
+                expectNotice(kShortened, row.what);
+                // The setter keeps to the limit too.
+                row.set(*configuration, std::string(1500, 's'));
+                f.settle();
+                QVERIFY2(row.model(*configuration) == std::string(maxShownTextLength, 's'), row.what);
+                QVERIFY2(text(field) == times(QStringLiteral("s"), limit), row.what);
+                break;
+            }
+            case Kind::number: {
+                // Typing takes the digits only; a paste or drop of anything else is refused; a
+                // pasted number loses the blanks around it.
+                focus(field);
+                selectAll(field);
+                QTest::keyClick(field, Qt::Key_Delete);
+                QTest::keyClicks(field, QStringLiteral("14a52"));
+                f.settle();
+                QVERIFY2(text(field) == QStringLiteral("1452") && row.model(*configuration) == "1452", row.what);
+                expectNotice(numberNotice, row.what);
+                paste(field, QStringLiteral("vendor 1452"));
+                QVERIFY2(text(field) == QStringLiteral("1452") && row.model(*configuration) == "1452", row.what);
+                expectNotice(numberNotice, row.what);
+                paste(field, QStringLiteral(" 834 "));
+                QVERIFY2(text(field) == QStringLiteral("834") && row.model(*configuration) == "834", row.what);
+                drop(field, QStringLiteral("x"));
+                QVERIFY2(text(field) == QStringLiteral("834") && row.model(*configuration) == "834", row.what);
+                expectNotice(numberNotice, row.what);
+                // The setter keeps to the length of a text; a stored text that is no number (as
+                // earlier versions stored the key's name) shows as not set.
+                row.set(*configuration, std::string(1500, '7'));
+                f.settle();
+                QVERIFY2(row.model(*configuration) == std::string(maxShownTextLength, '7'), row.what);
+                QVERIFY2(text(field).isEmpty(), row.what);
+                row.set(*configuration, "vendor_id");
+                f.settle();
+                QVERIFY2(text(field).isEmpty(), row.what);
+                row.set(*configuration, "1133");
+                f.settle();
+                QVERIFY2(text(field) == QStringLiteral("1133"), row.what);
+                break;
+            }
+            case Kind::json: {
+                auto* box = qobject_cast<QPlainTextEdit*>(field);
+                // The setter keeps JSON whole: a text longer than the box holds is not loaded into
+                // it, and what is typed there replaces it.
+                const std::string longer(maxUserJSONLength + 1, '[');
+                row.set(*configuration, longer);
+                f.settle();
+                QVERIFY2(row.model(*configuration) == longer, row.what);
+                QVERIFY2(box->toPlainText().isEmpty(), row.what);
+                QVERIFY2(box->placeholderText().contains(QStringLiteral("more than the 1000000 characters this box holds")),
+                         row.what);
+                focus(box);
+                QTest::keyClicks(box, QStringLiteral("[]"));
+                f.settle();
+                QVERIFY2(row.model(*configuration) == "[]", row.what);
+                // A paste past the limit is left out whole; one at the limit is taken.
+                paste(box, jsonLines(jsonLimit + 1));
+                QVERIFY2(row.model(*configuration) == "[]" && box->toPlainText() == QStringLiteral("[]"), row.what);
+                expectNotice(QString::fromStdString(userJSONTooLongNotice(maxUserJSONLength + 1)), row.what);
+                const QString atLimit = jsonLines(jsonLimit);
+                paste(box, atLimit);
+                QVERIFY2(row.model(*configuration) == atLimit.toStdString(), row.what);
+                // Typing past it adds nothing; neither does a drop.
+                box->moveCursor(QTextCursor::End);
+                QTest::keyClicks(box, QStringLiteral("z"));
+                QTest::keyClick(box, Qt::Key_Return);
+                f.settle();
+                QVERIFY2(row.model(*configuration) == atLimit.toStdString(), row.what);
+                expectNotice(QString::fromStdString(userJSONTooLongNotice(maxUserJSONLength + 1)), row.what);
+                drop(box, QStringLiteral("{}"));
+                QVERIFY2(row.model(*configuration) == atLimit.toStdString(), row.what);
+                expectNotice(QString::fromStdString(userJSONTooLongNotice(maxUserJSONLength + 2)), row.what);
+                row.set(*configuration, "none");
+                f.settle();
+                break;
+            }
+            }
+        }
+    }
+
+    // What typing gives in an identifier field: digits only, up to the largest whole number an
+    // identifier can be, and the model holds what the field shows.
+    void identifierFieldsTakeWholeNumbers() {
+        Animations::Disabled still;
+        AppFixture f;
+        auto seeded = richConfiguration("Numbers");
+        seeded->selections()->setTab(SelectedTab::deviceEdit);
+        seeded->selections()->setKeyboardKey(keyQ(*seeded));
+        const Uuid id = f.seedConfigurations({seeded}).front();
+        auto configuration = open(f, id);
+        auto* inspector = shown<SidebarView_Build>(f.app->window());
+        QVERIFY(inspector);
+        openGroups(inspector);
+        QLineEdit* field = inspector->identifierGroup(0)->field();
+        QVERIFY(field->isVisible() && field->isEnabled());
+        // A new configuration's identifiers are not set: empty, not their key names.
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(configuration->keymap()->main()->sectionDetail()->deviceDetail()->vendor_id(), std::string());
+        const struct {
+            const char* typed;
+            const char* shown;
+        } cases[] = {
+            {"1452", "1452"},
+            {"0x5ac", "05"},
+            {"-7", "7"},
+            {" 12", "12"},
+            {"1 2", "12"},
+            {"\xEF\xBC\x91\xEF\xBC\x92", ""}, // full-width digits
+            {"18446744073709551615", "18446744073709551615"},
+            {"184467440737095516159", "18446744073709551615"},
+            {"18446744073709551616", "1844674407370955161"},
+        };
+        field->activateWindow();
+        field->setFocus();
+        for (const auto& c : cases) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            for (const QChar typed : QString::fromUtf8(c.typed)) {
+                // As a keyboard sends a character that has no key of its own.
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(typed));
+                QApplication::sendEvent(field, &press);
+            }
+            f.settle();
+            QCOMPARE(field->text(), QString::fromUtf8(c.shown));
+            QCOMPARE(configuration->keymap()->main()->sectionDetail()->deviceDetail()->vendor_id(), std::string(c.shown));
+        }
     }
 };
 

@@ -96,6 +96,28 @@ private slots:
         QCOMPARE(dialog.saves, 0);
     }
 
+    // A device name of a thousand characters (the longest a name may be), with its Vendor ID on but
+    // not a number: the alert names the identifier as the form does and shortens the name in its
+    // middle; the details hold the name whole.
+    void longNamesAreShortenedAndWholeInTheDetails() {
+        Exportable exportable;
+        auto& desk = exportable.desk;
+        const std::string name = "Keyboard" + std::string(984, '-') + "Finished";
+        auto& device = *desk.config->keymap()->main()->sectionDetail()->deviceDetail();
+        device.setDevice_name(name);
+        device.setVendor_id("vendor_id"); // as earlier versions stored it
+        device.setIs_vendor_id_Enabled(true);
+        const ExportResult result = exportToKarabiner(*desk.config, nullptr, services);
+        QCOMPARE(result.status, ExportResult::Status::failed);
+        const QString shortened = QStringLiteral("Keyboard") + QString(22, QLatin1Char('-')) + QStringLiteral("\u2026") +
+                                  QString(21, QLatin1Char('-')) + QStringLiteral("Finished");
+        QCOMPARE(result.alertMessage,
+                 QStringLiteral("Device \u201C%1\u201D: Its Vendor ID must be a whole number.").arg(shortened));
+        QCOMPARE(result.alertDetails, QStringLiteral("Device \u201C%1\u201D: Its Vendor ID must be a whole number.")
+                                          .arg(QString::fromStdString(name)));
+        QCOMPARE(dialog.saves, 0);
+    }
+
     // Cancelling writes nothing and shows nothing.
     void cancelWritesNothing() {
         Exportable exportable;

@@ -60,15 +60,19 @@ QString notHandedOverMessage(const QString& path) {
 
 std::pair<QString, QString> exportErrorAlert(const ExportError& error) {
     const std::vector<std::string> lines = error.failureLines();
-    if (lines.size() <= std::size_t(kExportFailuresShown)) return {QString::fromStdString(error.message()), {}};
+    // The details list every failure with its names whole (the message shortens long ones).
+    const std::vector<std::string> whole = error.failureLines(NameLength::whole);
+    QString details;
+    for (const std::string& line : whole) details += QString::fromStdString(line) + QLatin1Char('\n');
+    details = details.trimmed();
+    if (lines.size() <= std::size_t(kExportFailuresShown))
+        return {QString::fromStdString(error.message()), whole == lines ? QString() : details};
     QString message = QObject::tr("%1 problems stop the export:").arg(lines.size());
     for (std::size_t i = 0; i < std::size_t(kExportFailuresShown); ++i)
         message += QStringLiteral("\n\u2022 ") + QString::fromStdString(lines[i]);
     message += QStringLiteral("\n") +
                QObject::tr("\u2026 and %1 more. Show Details lists them all.").arg(lines.size() - kExportFailuresShown);
-    QString details;
-    for (const std::string& line : lines) details += QString::fromStdString(line) + QLatin1Char('\n');
-    return {message, details.trimmed()};
+    return {message, details};
 }
 
 ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, const ExportServices& services) {

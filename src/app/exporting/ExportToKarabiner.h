@@ -71,7 +71,8 @@ ExportResult writeExportedJSON(const std::string& document, const QString& propo
                                const ExportServices& services);
 
 // The alert's message and details for an export error: all its failures in the message while they
-// are few, else the first kExportFailuresShown and how many more, with all of them as details.
+// are few, else the first kExportFailuresShown and how many more, with all of them as details. The
+// message shortens long names in the middle; the details, given then, hold them whole.
 inline constexpr int kExportFailuresShown = 8;
 std::pair<QString, QString> exportErrorAlert(const ExportError& error);
 

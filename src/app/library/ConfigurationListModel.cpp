@@ -187,6 +187,7 @@ QVariant ConfigurationListModel::data(const QModelIndex& index, int role) const 
 ConfigurationLibrary::LoadResult ConfigurationListModel::load(const Uuid& id) {
     ConfigurationLibrary::LoadResult loaded = library_.load(id);
     if (!loaded.notice.empty()) emit saveDue(id);
+    if (loaded.overBudget) emit openedTooLarge(id, quint64(*loaded.overBudget));
     return loaded;
 }
 

@@ -55,7 +55,8 @@ public:
     // Stores and lists a row taken before, under its own id. Throws StoreError.
     void restore(ConfigurationLibrary::Entry&& entry);
     // The configuration of a row, decoded on first use. One whose shown texts were shortened as
-    // it was read (its row predates their limit) is due to be saved with them shortened.
+    // it was read (its row predates their limit) is due to be saved with them shortened; one
+    // larger than the size budget is announced (openedTooLarge).
     ConfigurationLibrary::LoadResult load(const Uuid& id);
 
     // Marks a configuration's row as not saved, saying why (SaveProblemRole, and its tooltip);
@@ -87,6 +88,9 @@ public:
 signals:
     // A configuration was opened that differs from its row (see load()).
     void saveDue(const kq::Uuid& id);
+    // A configuration was opened whose coding is larger than the size budget (its row was stored
+    // before the budget was kept): `size` bytes. It is not saved until it is smaller.
+    void openedTooLarge(const kq::Uuid& id, quint64 size);
     // A rename of the row was refused (the name is too long); `message` says why.
     void nameRefused(const QModelIndex& row, const QString& message);
 

@@ -87,6 +87,7 @@ private:
     // deletion, what was selected before it is selected again.
     void putBack(bool reselect) {
         if (!taken_) return;
+        const bool decoded = taken_->configuration != nullptr;
         try {
             editor_.model_.restore(std::move(*taken_));
         } catch (const StoreError& error) {
@@ -95,6 +96,9 @@ private:
             return;
         }
         taken_.reset();
+        // One too large to be saved went back as its last save, its edits in the document: a save
+        // finds that out (and codes nothing when the two agree).
+        if (decoded) editor_.autosave_.markDirty(id_);
         editor_.undo_.restoreStack(id_, std::move(history_));
         if (!reselect || !selectedBefore_ || !editor_.model_.library().indexOf(*selectedBefore_)) return;
         if (const auto loaded = editor_.model_.load(*selectedBefore_); loaded.configuration)

@@ -10,6 +10,7 @@
 
 #include "model/document/Configuration.h"
 #include "platform/UserInput.h"
+#include "store/ConfigurationLibrary.h"
 
 namespace kq {
 
@@ -32,6 +33,7 @@ bool Autosave::eventFilter(QObject* /*watched*/, QEvent* event) {
 }
 
 void Autosave::markDirty(const Uuid& id) {
+    // A configuration refused as too large is tried again after an edit (it may be small enough now).
     scheduler_.markDirty(id, AutosaveScheduler::Clock::now());
     // The timer is not restarted on every edit; when it fires early it simply waits again.
     if (!timer_.isActive()) arm();
@@ -39,8 +41,17 @@ void Autosave::markDirty(const Uuid& id) {
 
 void Autosave::forget(const Uuid& id) {
     scheduler_.forget(id);
+    tooLarge_.erase(id);
     if (!hasPendingSaves()) timer_.stop();
     setProblem(id, std::nullopt);
+}
+
+std::vector<Uuid> Autosave::pendingSaves() const {
+    std::vector<Uuid> ids = scheduler_.dirty();
+    for (const Uuid& id : tooLarge_)
+        if (!scheduler_.isDirty(id)) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 std::optional<QString> Autosave::saveProblem(const Uuid& id) const {
@@ -62,7 +73,12 @@ void Autosave::setProblem(const Uuid& id, std::optional<QString> problem) {
 
 bool Autosave::flushAll() {
     timer_.stop();
-    const bool allSaved = saveAll(scheduler_.flushAll());
+    // Those refused as too large are tried once more too, so that quitting asks about them.
+    std::vector<Uuid> ids = scheduler_.flushAll();
+    for (const Uuid& id : tooLarge_)
+        if (!std::binary_search(ids.begin(), ids.end(), id)) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    const bool allSaved = saveAll(ids);
     arm();
     return allSaved;
 }
@@ -104,13 +120,22 @@ bool Autosave::saveAll(const std::vector<Uuid>& ids) {
 bool Autosave::saveOne(const Uuid& id) {
     try {
         save_(id);
+    } catch (const ConfigurationTooLarge& error) {
+        // Not tried again on the timer: it waits for an edit. Said once, as it grows too large.
+        const bool news = tooLarge_.insert(id).second;
+        const QString message = QString::fromUtf8(error.what());
+        setProblem(id, message);
+        if (news) emit saveRefused(id, message);
+        return false;
     } catch (const std::exception& error) {
+        tooLarge_.erase(id);
         scheduler_.markDirty(id, AutosaveScheduler::Clock::now());
         const QString message = QString::fromUtf8(error.what());
         setProblem(id, message);
         emit saveFailed(message);
         return false;
     }
+    tooLarge_.erase(id);
     if (problems_.contains(id)) {
         setProblem(id, std::nullopt);
         emit saveRecovered(id);

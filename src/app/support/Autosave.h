@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "model/ChangeHub.h"
@@ -32,7 +33,8 @@ namespace kq {
 class Autosave : public QObject {
     Q_OBJECT
 public:
-    // Writes one configuration to the store; reports a failure by throwing std::exception.
+    // Writes one configuration to the store; reports a failure by throwing std::exception, and a
+    // configuration too large to be saved by throwing ConfigurationTooLarge.
     using SaveFunction = std::function<void(const Uuid&)>;
 
     static constexpr std::chrono::milliseconds defaultInputPause{400};
@@ -45,11 +47,14 @@ public:
     void markDirty(const Uuid& id);
     // Drops a pending save, e.g. because the configuration is being deleted.
     void forget(const Uuid& id);
-    // Marked dirty and not saved yet.
-    bool isDirty(const Uuid& id) const { return scheduler_.isDirty(id); }
-    bool hasPendingSaves() const { return scheduler_.anyDirty(); }
+    // Marked dirty and not saved yet (a configuration too large to be saved included).
+    bool isDirty(const Uuid& id) const { return scheduler_.isDirty(id) || tooLarge_.contains(id); }
+    bool hasPendingSaves() const { return scheduler_.anyDirty() || !tooLarge_.empty(); }
     // The configurations with edits not saved yet, ordered by identifier.
-    std::vector<Uuid> pendingSaves() const { return scheduler_.dirty(); }
+    std::vector<Uuid> pendingSaves() const;
+    // Whether the last save of a configuration was refused as too large; it is tried again at its
+    // next edit (and when the application quits), not on the timer: the same edits stay too large.
+    bool isTooLarge(const Uuid& id) const { return tooLarge_.contains(id); }
 
     // Why the last save of a configuration failed; nothing once it saved (or was forgotten).
     std::optional<QString> saveProblem(const Uuid& id) const;
@@ -72,6 +77,9 @@ signals:
     void saveProblemChanged(const kq::Uuid& id);
     // A save worked after one had failed.
     void saveRecovered(const kq::Uuid& id);
+    // A save was refused because the configuration is too large, when the one before was not:
+    // the configuration has just grown past the size budget. `message` says how large it is.
+    void saveRefused(const kq::Uuid& id, const QString& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +96,8 @@ private:
     std::chrono::milliseconds inputPause_;
     std::optional<AutosaveScheduler::TimePoint> lastInput_;
     std::map<Uuid, QString> problems_;
+    // Refused as too large: unsaved, waiting for an edit.
+    std::set<Uuid> tooLarge_;
     SaveFunction save_;
     QTimer timer_;
     ChangeHub::Subscription subscription_;

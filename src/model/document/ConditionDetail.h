@@ -30,7 +30,7 @@ public:
 
     KQ_SHOWN_TEXT_PROPERTY(name, setName);
     KQ_PROPERTY(ConditionType, type, setType);
-    KQ_PROPERTY(std::string, value, setValue);
+    KQ_SHOWN_TEXT_PROPERTY(value, setValue);
     KQ_PROPERTY(bool, isEnabled, setIsEnabled) = false;
 };
 

@@ -17,11 +17,11 @@ DeviceDetail::DeviceDetail(Devices section, bool isBuiltin, std::optional<std::s
                            std::optional<std::string> vendorID)
     : device_name_(defaultName(section)),
       is_builtin_keyboard_(isBuiltin),
-      product_id_(productID.value_or("product_id")),
+      product_id_(productID.value_or(std::string())),
       is_product_id_Enabled_(productID.has_value()),
-      vendor_id_(vendorID.value_or("vendor_id")),
+      vendor_id_(vendorID.value_or(std::string())),
       is_vendor_id_Enabled_(vendorID.has_value()),
-      location_id_("location_id"),
+      location_id_(),
       is_location_id_Enabled_(false) {}
 
 Json DeviceDetail::toJson() const {

@@ -16,7 +16,8 @@ namespace kq {
 class DeviceDetail : public ModelObject {
 public:
     // The name follows the device; an identifier that is given starts switched on, one that is
-    // not gets its key name as placeholder text; the location identifier always starts off.
+    // not starts empty and off; the location identifier always starts so. (Files written before
+    // hold the identifier's key name, "vendor_id", where none was given: they read as they are.)
     DeviceDetail(Devices section, bool isBuiltin, std::optional<std::string> productID,
                  std::optional<std::string> vendorID);
 
@@ -26,11 +27,12 @@ public:
 
     KQ_SHOWN_TEXT_PROPERTY(device_name, setDevice_name);
     KQ_PROPERTY(bool, is_builtin_keyboard, setIs_builtin_keyboard) = false;
-    KQ_PROPERTY(std::string, product_id, setProduct_id);
+    // The identifiers are texts as stored; the editor writes whole numbers (or nothing).
+    KQ_SHOWN_TEXT_PROPERTY(product_id, setProduct_id);
     KQ_PROPERTY(bool, is_product_id_Enabled, setIs_product_id_Enabled) = false;
-    KQ_PROPERTY(std::string, vendor_id, setVendor_id);
+    KQ_SHOWN_TEXT_PROPERTY(vendor_id, setVendor_id);
     KQ_PROPERTY(bool, is_vendor_id_Enabled, setIs_vendor_id_Enabled) = false;
-    KQ_PROPERTY(std::string, location_id, setLocation_id);
+    KQ_SHOWN_TEXT_PROPERTY(location_id, setLocation_id);
     KQ_PROPERTY(bool, is_location_id_Enabled, setIs_location_id_Enabled) = false;
 
 private:

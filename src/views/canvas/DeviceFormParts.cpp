@@ -2,13 +2,19 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QValidator>
+
+#include <algorithm>
 
 #include "model/ChangeHub.h"
 #include "model/document/DeviceDetail.h"
 #include "model/document/DeviceRows.h"
 #include "views/canvas/core/DeviceEditRules.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {
@@ -43,7 +49,51 @@ IdentifierAccess access(DeviceIdentifier identifier) {
             [](DeviceDetail& d, std::string text) { d.setLocation_id(std::move(text)); }};
 }
 
+// A device identifier as Karabiner-Elements reads it: a whole number that fits 64 bits (the export
+// checks the same), or nothing while it is not set.
+bool isIdentifierNumber(QStringView text) {
+    if (text.isEmpty()) return true;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    bool fits = false;
+    (void)text.toULongLong(&fits, 10);
+    return fits;
+}
+
+// The identifier fields take whole numbers only: a keystroke, paste or drop of anything else is
+// refused, and the field says why. Blanks around a pasted number are dropped.
+class IdentifierValidator : public QValidator {
+public:
+    explicit IdentifierValidator(QLineEdit* field) : QValidator(field), field_(field) {}
+
+    State validate(QString& input, int& position) const override {
+        const QString trimmed = input.trimmed();
+        if (!isIdentifierNumber(trimmed)) {
+            // After the edit has run its course, so the tool tip is not closed by its key event.
+            QTimer::singleShot(0, field_, [field = field_] {
+                if (field) showLimitNotice(field, kIdentifierNotice);
+            });
+            return Invalid;
+        }
+        if (trimmed.size() != input.size()) {
+            position = int(std::min<qsizetype>(position, trimmed.size()));
+            input = trimmed;
+        }
+        return Acceptable;
+    }
+
+private:
+    QPointer<QLineEdit> field_;
+};
+
 } // namespace
+
+const QString kIdentifierNotice = QStringLiteral("A device identifier is a whole number, from 0 to 18446744073709551615.");
+
+QString shownIdentifier(const std::string& stored) {
+    const QString trimmed = QString::fromStdString(stored).trimmed();
+    return isIdentifierNumber(trimmed) ? trimmed : QString();
+}
 
 QString identifierKeyName(DeviceIdentifier identifier) {
     switch (identifier) {
@@ -84,6 +134,7 @@ IdentifierGroup::IdentifierGroup(DeviceIdentifier identifier, std::function<std:
       detail_(std::move(detail)) {
     const IdentifierAccess a = access(identifier);
     field_ = new QLineEdit();
+    field_->setValidator(new IdentifierValidator(field_));
     field_->setPlaceholderText(identifierKeyName(identifier));
     field_->setAccessibleName(identifierKeyName(identifier));
     setContent(field_);
@@ -107,7 +158,8 @@ void IdentifierGroup::refreshValues() {
     refresh();
     auto d = detail_();
     if (!d) return;
-    const QString text = QString::fromStdString(access(identifier_).text(*d));
+    // A text that is no number (an earlier version's "vendor_id" placeholder, say) shows as not set.
+    const QString text = shownIdentifier(access(identifier_).text(*d));
     if (field_->text() != text) {
         const QSignalBlocker blocker(field_);
         field_->setText(text);

@@ -28,8 +28,15 @@ enum class DeviceIdentifier { vendor, product, location };
 // "vendor_id", "product_id", "location_id".
 QString identifierKeyName(DeviceIdentifier identifier);
 
+// What an identifier field shows of a stored identifier: the whole number it holds, or nothing
+// (for a text that is no number, such as the "vendor_id" earlier versions stored as a placeholder).
+QString shownIdentifier(const std::string& stored);
+// What an identifier field says when it refuses what is not a whole number.
+extern const QString kIdentifierNotice;
+
 // The group of one identifier. Closed when made, whatever the switch holds; switching the
 // identifier on opens it and switching it off closes it; its own chevron only opens and closes.
+// Its field takes a whole number or nothing.
 class IdentifierGroup : public DisclosureGroup {
     Q_OBJECT
 public:

@@ -81,6 +81,7 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     valueLabel_->setFixedWidth(60);
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueField_ = new QLineEdit(editor_);
+    limitToShownText(valueField_);
     // Wide enough for a typical bundle identifier where the row has room (it takes most of what
     // is left); at the least, for its start.
     valueField_->setMinimumWidth(valueField_->fontMetrics().horizontalAdvance(QStringLiteral("com.apple")) + 16);

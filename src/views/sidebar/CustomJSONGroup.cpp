@@ -7,6 +7,7 @@
 #include "views/sidebar/SidebarStyle.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/ModelTextField.h"
+#include "views/widgets/UserJSONEdit.h"
 
 namespace kq {
 
@@ -14,7 +15,7 @@ CustomJSONGroup addCustomJSONGroup(const QString& title, const std::shared_ptr<T
                                    std::function<void(bool)> setEnabled, QWidget* list, QVBoxLayout* listLayout) {
     auto* group = new DisclosureGroup(title, DisclosureGroup::Header::titledSwitch, list);
     group->bindSwitch({[target] { return (*target)->isUserCustomJSONEnabled(); }, std::move(setEnabled)});
-    auto* editor = new QPlainTextEdit;
+    auto* editor = new UserJSONEdit;
     editor->setMinimumHeight(160);
     editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
@@ -34,11 +35,7 @@ CustomJSONGroup addCustomJSONGroup(const QString& title, const std::shared_ptr<T
 
 void showCustomJSON(QPlainTextEdit* editor, const ToDetail& target, const QColor& primary) {
     const bool userJSON = target.isUserCustomJSONEnabled();
-    const QString text = QString::fromStdString(target.userJSONEContent());
-    if (editor->toPlainText() != text) {
-        const QSignalBlocker block(editor);
-        editor->setPlainText(text);
-    }
+    showUserJSON(editor, target.userJSONEContent());
     editor->setReadOnly(!userJSON);
     editor->setEnabled(userJSON);
     QPalette colours = editor->palette();

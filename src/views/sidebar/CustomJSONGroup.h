@@ -1,7 +1,8 @@
 #pragma once
 
 // The group that ends the remap and the combo inspector: headed by the target's custom JSON
-// switch, it holds a monospaced editor of the target's JSON text.
+// switch, it holds a monospaced editor of the target's JSON text (a UserJSONEdit, which keeps to
+// the text's limit).
 
 #include <QString>
 
@@ -30,7 +31,8 @@ struct CustomJSONGroup {
 CustomJSONGroup addCustomJSONGroup(const QString& title, const std::shared_ptr<ToDetail>* target,
                                    std::function<void(bool)> setEnabled, QWidget* list, QVBoxLayout* listLayout);
 
-// The JSON text as stored (never written back), editable and in `primary` only while switched on.
+// The JSON text as stored (never written back; see showUserJSON for one longer than the editor
+// holds), editable and in `primary` only while switched on.
 void showCustomJSON(QPlainTextEdit* editor, const ToDetail& target, const QColor& primary);
 
 } // namespace kq

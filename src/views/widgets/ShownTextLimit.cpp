@@ -14,14 +14,6 @@ namespace kq {
 
 namespace {
 
-// Characters as the reader counts them: Unicode code points, so a pair of UTF-16 surrogates is one.
-qsizetype characters(QStringView text) {
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())) ++count;
-    return count;
-}
-
 // The first `count` characters of `text`, never half a surrogate pair.
 QStringView firstCharacters(QStringView text, qsizetype count) {
     qsizetype i = 0;
@@ -39,7 +31,7 @@ public:
 
     State validate(QString& input, int& position) const override {
         const auto limit = qsizetype(maxShownTextLength);
-        if (characters(input) <= limit) {
+        if (codePointCount(input) <= limit) {
             accepted_ = input;
             return Acceptable;
         }
@@ -54,7 +46,7 @@ public:
         if (head > 0 && input[head - 1].isHighSurrogate()) --head;
         if (tail > 0 && input[input.size() - tail].isLowSurrogate()) --tail;
         const QStringView kept(input);
-        const qsizetype room = limit - characters(kept.first(head)) - characters(kept.last(tail));
+        const qsizetype room = limit - codePointCount(kept.first(head)) - codePointCount(kept.last(tail));
         QString shortened;
         if (room >= 0) {
             const QStringView inserted = firstCharacters(kept.sliced(head, input.size() - head - tail), room);
@@ -84,6 +76,13 @@ private:
 };
 
 } // namespace
+
+qsizetype codePointCount(QStringView text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())) ++count;
+    return count;
+}
 
 void limitToShownText(QLineEdit* field) {
     // QLineEdit's own limit counts UTF-16 units; the validator counts characters as the reader does.

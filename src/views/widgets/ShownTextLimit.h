@@ -6,6 +6,7 @@
 // paste or a drop would bring past it is cut off. The field then says so in a tool tip.
 
 #include <QString>
+#include <QStringView>
 
 class QLineEdit;
 class QWidget;
@@ -13,6 +14,9 @@ class QWidget;
 namespace kq {
 
 void limitToShownText(QLineEdit* field);
+
+// Characters as the reader counts them: Unicode code points, so a pair of UTF-16 surrogates is one.
+qsizetype codePointCount(QStringView text);
 
 // A short message under `anchor`, as a tool tip: a text that was shortened, an add that was
 // refused for a limit.

@@ -7,6 +7,7 @@
 #include "export/ExportError.h"
 #include "export/JSONExporter.h"
 #include "export/TimingParameters.h"
+#include "model/Limits.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -27,6 +28,7 @@ TEST(ExportErrorMessages, EveryCase) {
                                                      Layer::layer0);
     auto macroStep = std::make_shared<ToDetail_macro>(TK(TK::NumberKeys::one), std::string("1"));
     auto device = bareDevice(Devices::main);
+    device->setVendor_id("vendor_id"); // what earlier versions stored where none was given
 
     struct Row {
         ExportError error;
@@ -51,7 +53,12 @@ TEST(ExportErrorMessages, EveryCase) {
         {ExportError::invalidIDinKeymap(), "A key assigned to the combo could not be found on the keyboard."},
         {ExportError::shortageOfSimultaneous(), "A combo must include at least two simultaneous key presses."},
         {ExportError::emptyPreset(), "This preset does not contain any customizations."},
-        {ExportError::invalidDeviceIdentifier(device, "vendor_id"), "Its vendor_id must be a whole number."},
+        // Each identifier in the form's words, never its key; one switched on but empty says so.
+        {ExportError::invalidDeviceIdentifier(device, "vendor_id"), "Its Vendor ID must be a whole number."},
+        {ExportError::invalidDeviceIdentifier(device, "product_id"),
+         "Its Product ID is switched on but not set. Enter it, or switch it off."},
+        {ExportError::invalidDeviceIdentifier(device, "location_id"),
+         "Its Location ID is switched on but not set. Enter it, or switch it off."},
         {ExportError::invalidFingerCount(SpecificCondition::condition3), "Its finger count must be a whole number."},
         {ExportError::invalidConditionPattern(SpecificCondition::condition2, "bundle_identifiers"),
          "Its bundle identifier is not a valid regular expression."},
@@ -113,6 +120,45 @@ TEST(ExportErrorMessages, PlacesAndLists) {
                                    first.failureLines()[1]);
 }
 
+// Names of a thousand characters (legends, devices, slots) are shortened in the middle to
+// kNameInMessage characters, so an alert stays readable; the whole lines keep them as they are.
+TEST(ExportErrorMessages, LongNamesAreShortenedInTheMiddle) {
+    const std::string longName = "Start" + std::string(990, 'm') + "Final";
+    const std::string shortened = "Start" + std::string(25, 'm') + "\u2026" + std::string(24, 'm') + "Final";
+    ASSERT_EQ(characterCount(shortened), kNameInMessage);
+    auto device = bareDevice(Devices::main);
+    device->setDevice_name(longName);
+    device->setVendor_id("x");
+    ExportFailures failures;
+    failures.add(ExportError::invalidDeviceIdentifier(device, "vendor_id"), {});
+    auto t = target();
+    t->setOutputAndDisplay_tap(output(TK(TK::LetterKeys::q), longName));
+    failures.add(ExportError::invalidKeycodeList_tap(t),
+                 ExportPlace{ExportPlace::Kind::key, longName, longName, longName, "Base"});
+    try {
+        failures.throwIfAny();
+        FAIL();
+    } catch (const ExportError& e) {
+        const std::string q = "\u201C" + shortened + "\u201D";
+        EXPECT_EQ(e.failureLines(),
+                  (std::vector<std::string>{"Device " + q + ": Its Vendor ID must be a whole number.",
+                                            "Key " + q + " on " + shortened + " (condition " + q +
+                                                ", Base): The key it sends when tapped (" + q +
+                                                ") cannot be written into a rule file. Set its tap half again, or "
+                                                "reset it."}));
+        EXPECT_EQ(e.message().find(longName), std::string::npos);
+        const std::vector<std::string> whole = e.failureLines(NameLength::whole);
+        EXPECT_EQ(whole[0], "Device \u201C" + longName + "\u201D: Its Vendor ID must be a whole number.");
+        EXPECT_NE(whole[1].find("(\u201C" + longName + "\u201D)"), std::string::npos);
+    }
+    // A short name, and one of many-byte characters at the length, are kept whole.
+    EXPECT_EQ(elidedInMiddle("Safari", kNameInMessage), "Safari");
+    std::string kana;
+    for (std::size_t i = 0; i < kNameInMessage; ++i) kana += "な";
+    EXPECT_EQ(elidedInMiddle(kana, kNameInMessage), kana);
+    EXPECT_EQ(elidedInMiddle(kana + "な", kNameInMessage), kana.substr(0, 30 * 3) + "\u2026" + kana.substr(0, 29 * 3));
+}
+
 // A failure of a device or a slot is named once, by it, however many keys meet it.
 TEST(ExportErrorMessages, SharedFailuresOnce) {
     const ExportPlace r{ExportPlace::Kind::key, "R", "mainKeyboard", "Safari", "Base"};
@@ -132,7 +178,8 @@ TEST(ExportErrorMessages, SharedFailuresOnce) {
     } catch (const ExportError& e) {
         EXPECT_EQ(e.failureLines(),
                   (std::vector<std::string>{
-                      "Device \u201CMy keyboard\u201D: Its vendor_id must be a whole number.",
+                      "Device \u201CMy keyboard\u201D: Its Vendor ID is switched on but not set. Enter it, or "
+                      "switch it off.",
                       "Condition \u201CSafari\u201D: Its bundle identifier is not a valid regular expression.",
                       r.text() + ": The assigned macro is empty and contains no actions.",
                       t.text() + ": The assigned macro is empty and contains no actions."}));

@@ -168,7 +168,7 @@ TEST(KeymapRule, AFailureSelectsTheKey) {
         device.rule();
         FAIL();
     } catch (const ExportError& e) {
-        EXPECT_EQ(e.message(), "Device \u201CotherDevice\u201D: Its vendor_id must be a whole number.");
+        EXPECT_EQ(e.message(), "Device \u201CotherDevice\u201D: Its Vendor ID must be a whole number.");
     }
     EXPECT_EQ(device.config->selections()->keyboardKey(), device.o);
 }

@@ -66,15 +66,19 @@ TEST(RuleConditions, DeviceIdentifiersMustBeWholeNumbers) {
     struct Row {
         std::string value;
         const char* field;
+        const char* problem; // each identifier named in the form's words
     };
-    for (const auto& row : std::vector<Row>{{"vendor_id", "vendor_id"},
-                                            {"", "vendor_id"},
-                                            {"-5", "vendor_id"},
-                                            {"12a", "product_id"},
-                                            {"1.5", "product_id"},
-                                            {"0x5ac", "location_id"},
-                                            {"1 2", "location_id"},
-                                            {"99999999999999999999999", "vendor_id"}}) {
+    const char* notNumber = " must be a whole number.";
+    const char* notSet = " is switched on but not set. Enter it, or switch it off.";
+    for (const auto& row : std::vector<Row>{{"vendor_id", "vendor_id", notNumber},
+                                            {"", "vendor_id", notSet},
+                                            {" \t", "vendor_id", notSet},
+                                            {"-5", "vendor_id", notNumber},
+                                            {"12a", "product_id", notNumber},
+                                            {"1.5", "product_id", notNumber},
+                                            {"0x5ac", "location_id", notNumber},
+                                            {"1 2", "location_id", notNumber},
+                                            {"99999999999999999999999", "vendor_id", notNumber}}) {
         auto d = bareDevice(Devices::main);
         if (std::string_view(row.field) == "vendor_id") {
             d->setVendor_id(row.value);
@@ -91,7 +95,10 @@ TEST(RuleConditions, DeviceIdentifiersMustBeWholeNumbers) {
             ADD_FAILURE() << row.value;
         } catch (const ExportError& e) {
             EXPECT_EQ(e.errorCase(), Case::invalidDeviceIdentifier);
-            EXPECT_EQ(e.message(), "Its " + std::string(row.field) + " must be a whole number.");
+            const std::string words = std::string_view(row.field) == "vendor_id"    ? "Vendor ID"
+                                      : std::string_view(row.field) == "product_id" ? "Product ID"
+                                                                                    : "Location ID";
+            EXPECT_EQ(e.message(), "Its " + words + row.problem) << row.value;
             EXPECT_EQ(e.deviceDetail(), d);
         }
     }

@@ -405,7 +405,7 @@ TEST(RuleDocument, EveryFailureIsNamedWhereTheEditorShowsIt) {
         "could not be found. It may have been deleted.",
         "Key \u201Ctab\u201D on the main keyboard (condition \u201CWork apps\u201D, Base): The assigned macro is "
         "empty and contains no actions.",
-        "Device \u201CotherDevice\u201D: Its vendor_id must be a whole number.",
+        "Device \u201CotherDevice\u201D: Its Vendor ID must be a whole number.",
         "Key \u201CG\u201D on the main keyboard (condition \u201CDefault\u201D, Layer 2): The key it sends when "
         "tapped cannot be written into a rule file. Set its tap half again, or reset it.",
         "Key \u201Ccaps lock\u201D on the main keyboard (condition \u201CDefault\u201D, Base): Its UserCustomJSON "

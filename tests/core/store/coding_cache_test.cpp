@@ -391,3 +391,29 @@ TEST(CodingCache, AFailedSaveIsWrittenByTheNext) {
     EXPECT_TRUE(*store.loadCoding(id) == fresh(*configuration)); // texts too long to print
     EXPECT_FALSE(library.save(id));
 }
+
+// A coding past its size limit is measured, not made, and leaves the cache as it was: the next
+// coding within the limit copies the kept texts from the row as before, and the refused edit and
+// those after it all reach the text.
+TEST(CodingCache, ACodingPastItsLimitIsMeasuredNotMade) {
+    Reopened opened(richConfiguration("Limited"));
+    auto& [dir, store, library, id, configuration] = opened;
+    ASSERT_TRUE(configuration);
+    CodingCache& cache = *opened.entry().coding;
+    const std::string row = *store.loadCoding(id);
+
+    ToDetail& edited = target(*configuration, SpecificCondition::condition3, Layer::layer2);
+    edited.setUserJSONEContent(std::string(10'000, 'j'));
+    const std::size_t size = fresh(*configuration).size();
+    EXPECT_EQ(cache.encodeShared(*configuration, row, size - 1), nullptr);
+    EXPECT_EQ(cache.lastSize(), size);
+    EXPECT_FALSE(cache.holdsText());
+    EXPECT_FALSE(cache.unchanged(*configuration));
+
+    richKey(*configuration)->setUnitSize(1.75);
+    const auto coded = cache.encodeShared(*configuration, row, fresh(*configuration).size());
+    ASSERT_TRUE(coded);
+    EXPECT_TRUE(*coded == fresh(*configuration)); // texts too long to print
+    EXPECT_EQ(cache.lastSize(), coded->size());
+    EXPECT_EQ(cache.keysCodedLastTime(), 1u) << "the other keys' texts came from the row";
+}

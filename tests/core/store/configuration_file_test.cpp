@@ -7,6 +7,9 @@
 #include "LibraryFixtures.h"
 #include "StoreTestSupport.h"
 #include "ZipFixtures.h"
+#include "model/actions/Combo.h"
+#include "model/actions/ToDetail.h"
+#include "model/actions/ToDetail_macro.h"
 #include "model/document/KeymapTemplates.h"
 #include "store/ConfigurationFile.h"
 #include "store/ZipLibrary.h"
@@ -88,6 +91,27 @@ TEST(ConfigurationFile, SavingRefusesWhatAFileCannotHold) {
 
     configuration->setName("fine");
     EXPECT_TRUE(encodeConfigurationFile(*configuration));
+
+    // More combos or macro steps than a file may hold (a row stored before the editor kept to
+    // their caps opens with them): refused, saying how many and what to do.
+    auto list = configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0);
+    ComboArray::Combos combos;
+    for (std::size_t i = 0; i <= maxConfigurationCombos; ++i) combos.push_back(std::make_shared<Combo>(std::make_shared<ToDetail>()));
+    list->setArray(combos);
+    EXPECT_EQ(encodeConfigurationFile(*configuration).error,
+              "The configuration holds 10001 combos, more than a file may hold (at most 10000): delete some first.");
+    combos.pop_back();
+    list->setArray(combos);
+    ToDetail_macroCollection::Steps steps(maxConfigurationMacroSteps + 1, nullptr);
+    for (auto& step : steps) step = std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::a);
+    configuration->macroCollection()->setCollection({kq::test::macroNamed("Long", steps)});
+    EXPECT_EQ(encodeConfigurationFile(*configuration).error,
+              "The configuration holds 10001 macro steps, more than a file may hold (at most 10000): delete some first.");
+    steps.pop_back();
+    configuration->macroCollection()->setCollection({kq::test::macroNamed("Long", steps)});
+    const EncodedConfigurationFile atTheCaps = encodeConfigurationFile(*configuration);
+    ASSERT_TRUE(atTheCaps) << atTheCaps.error;
+    EXPECT_TRUE(decodeConfigurationFile(atTheCaps.bytes));
 }
 
 TEST(ConfigurationFile, NonFiniteNumbersAreFoundAtAnyDepth) {

@@ -207,11 +207,12 @@ std::string arrayOf(const std::string& element, std::size_t count) {
 
 } // namespace
 
-// Every way in has the limits that protect memory: size (64 MiB, rows too), nesting and keys, and
-// for a stored row ceilings on combos and macro steps. A file must also keep to the editor's caps
-// on combos and steps and to the length of shown texts; a row, which may have been written before
-// them, opens past them, its over-long texts shortened. A refused row opens as damaged and stays as
-// it is; a bulky member that nothing reads is read past, in a file and in a row.
+// Every way in has the limits that protect memory: size (64 MiB for a file; a row, which may have
+// been stored before the size budget was kept, up to a ceiling well above it), nesting and keys,
+// and for a stored row ceilings on combos and macro steps. A file must also keep to the editor's
+// caps on combos and steps and to the length of shown texts; a row, which may have been written
+// before them, opens past them, its over-long texts shortened. A refused row opens as damaged and
+// stays as it is; a bulky member that nothing reads is read past, in a file and in a row.
 TEST(HostileFile, HostileTableIsRefusedOrReadWithinTheLimitsFromFilesAndRows) {
     const Json small = kq::test::smallConfiguration("Hostile")->toJson(JsonForm::lossless);
     const std::string combo = std::make_shared<Combo>(std::make_shared<ToDetail>())->toJson(JsonForm::lossless).dump();
@@ -259,7 +260,7 @@ TEST(HostileFile, HostileTableIsRefusedOrReadWithinTheLimitsFromFilesAndRows) {
     cases.push_back({"60 MiB of {} in an unused member", spliced(unused, arrayOf("{}", 60u * 1024u * 1024u / 3u)), "",
                      ""});
     cases.push_back({"64 MiB of {} in an unused member", spliced(unused, arrayOf("{}", 64u * 1024u * 1024u / 3u)),
-                     "The file is too large to be a configuration (more than 64 MiB).", "it is larger than 64 MiB."});
+                     "The file is too large to be a configuration (more than 64 MiB).", ""});
 
     TempDir dir;
     ConfigurationStore store(dir / "configurations.sqlite");

@@ -45,6 +45,13 @@ TEST(StoredRowLimits, RowsFromBeforeTheLimitsOpenShortenedAndAreSavedSo) {
     row["macroCollection"]["_collection"][1]["name"] = longest + "m";
     row["macroCollection"]["_collection"][1]["toDetailCollection"]["_collection"][0]["outputAndDisplay"]["display"] =
         longest + "s";
+    // Condition values and device identifiers are limited texts too; a custom JSON text is kept
+    // whole, however long (JSON is never cut).
+    row["conditionDetailCollection"]["condition6"]["value"] = longest + "v";
+    row["keymap"]["main"]["sectionDetail"]["deviceDetail"]["vendor_id"] = longest + "1";
+    const std::string longJSON = "[" + std::string(maxUserJSONLength, ' ') + "]";
+    row["keymap"]["main"]["mainRows"]["row1"][0]["toDetailCollection"]["condition0"]["layer0"]["userJSONContent"] =
+        longJSON;
     // More combos and macro steps than the editor now makes.
     const Json combo = row["comboCollection"]["condition2"]["layer3"]["_collection"][0];
     row["comboCollection"]["condition7"]["layer1"]["_collection"] = copies(combo, maxConfigurationCombos + 1);
@@ -71,14 +78,20 @@ TEST(StoredRowLimits, RowsFromBeforeTheLimitsOpenShortenedAndAreSavedSo) {
         const auto& macro = c.macroCollection()->_collection()[1];
         EXPECT_EQ(macro->name(), longest);
         EXPECT_EQ(macro->toDetailCollection()->_collection()[0]->outputAndDisplay()->display(), longest);
+        EXPECT_EQ(c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition6)->value(), longest);
+        EXPECT_EQ(c.keymap()->main()->sectionDetail()->deviceDetail()->vendor_id(), longest);
+        EXPECT_EQ(c.keymap()->main()->mainRows()->rowKeys(RowIndex::row1)[0]
+                      ->toDetail(SpecificCondition::condition0, Layer::layer0)
+                      ->userJSONEContent(),
+                  longJSON);
         EXPECT_EQ(c.comboCount(), maxConfigurationCombos + 2);
         EXPECT_EQ(c.macroStepCount(), maxConfigurationMacroSteps + 2);
         EXPECT_FALSE(c.canAddCombos());
         EXPECT_FALSE(c.canAddMacroSteps());
         // Said once, on the load that read it.
         EXPECT_EQ(opened.notice,
-                  "6 names or legends of this configuration were longer than the 1000 characters they may hold: "
-                  "they were shortened to 1000, and the configuration is saved with them shortened.");
+                  "8 texts of this configuration (names, legends or identifiers) were longer than the 1000 characters "
+                  "they may hold: they were shortened to 1000, and the configuration is saved with them shortened.");
         EXPECT_TRUE(library.load(rich->id()).notice.empty());
         // The next save writes what the window shows.
         EXPECT_TRUE(library.save(rich->id()));

@@ -71,11 +71,13 @@ TEST(DeviceDetail, ConstructorDefaults) {
         const DeviceDetail d(c.section, c.section == Devices::main, c.product, c.vendor);
         EXPECT_EQ(d.device_name(), c.name);
         EXPECT_EQ(d.is_builtin_keyboard(), c.section == Devices::main);
-        EXPECT_EQ(d.product_id(), c.product.value_or("product_id"));
+        // An identifier not given is not set: empty (not its key name, which earlier versions
+        // stored and which reads as it is).
+        EXPECT_EQ(d.product_id(), c.product.value_or(""));
         EXPECT_EQ(d.is_product_id_Enabled(), c.product.has_value());
-        EXPECT_EQ(d.vendor_id(), c.vendor.value_or("vendor_id"));
+        EXPECT_EQ(d.vendor_id(), c.vendor.value_or(""));
         EXPECT_EQ(d.is_vendor_id_Enabled(), c.vendor.has_value());
-        EXPECT_EQ(d.location_id(), "location_id");
+        EXPECT_EQ(d.location_id(), "");
         EXPECT_FALSE(d.is_location_id_Enabled());
     }
 }
@@ -85,8 +87,8 @@ TEST(DeviceDetail, CodingNeedsEveryKey) {
     const Json stored = section.toJson();
     EXPECT_EQ(stored.dump(),
               R"({"section":{"mouse":{}},"deviceDetail":{"device_name":"mouse","is_builtin_keyboard":false,)"
-              R"("product_id":"not a number","is_product_id_Enabled":true,"vendor_id":"vendor_id",)"
-              R"("is_vendor_id_Enabled":false,"location_id":"location_id","is_location_id_Enabled":false}})");
+              R"("product_id":"not a number","is_product_id_Enabled":true,"vendor_id":"",)"
+              R"("is_vendor_id_Enabled":false,"location_id":"","is_location_id_Enabled":false}})");
     const auto back = KeyboardSectionDetail::fromJson(stored);
     EXPECT_EQ(back->toJson(), stored);
     EXPECT_EQ(back->section(), Devices::mouse);
