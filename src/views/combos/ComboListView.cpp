@@ -240,6 +240,10 @@ ComboListView::ComboListView(const ViewContext& context, QWidget* parent)
     footerLayout->addWidget(addButton_);
     footerLayout->addStretch();
     layout->addWidget(footer_);
+    // The sort switch lies beside the rows' caps, above them: a row's popover, which opens right of
+    // its cap, keeps clear of it where the window has room. (The "add" cap lies below the caps, left
+    // of where a popover opens.)
+    PopoverFrame::keepClear(sortSwitch_);
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] { follow(); });
     follow();
