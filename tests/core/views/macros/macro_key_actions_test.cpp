@@ -128,9 +128,7 @@ TEST(TapMacroKey, AKeyTheKeyboardDoesNotDrawGetsNoMacroUntilItIsBack) {
     for (const auto& way : test::keysOffTheKeyboard()) {
         SCOPED_TRACE(way.name);
         Fixture f;
-        const auto key = way.leave(f);
-        f.selections().setKeyboardKey(key);
-        const auto target = key->toDetail(SpecificCondition::condition0, Layer::layer0);
+        const auto [key, target] = way.leaveSelected(f);
         StepRecorder steps;
         EXPECT_FALSE(macroLongPressOffered(*f.configuration));
         EXPECT_FALSE(tapMacroKey(*f.configuration, *f.macro));

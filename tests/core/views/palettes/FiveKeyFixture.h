@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../model/document/LayoutFixtures.h"
@@ -53,13 +54,20 @@ struct FiveKeyFixture {
 };
 
 // The ways a key leaves the keyboard on show, each with its way back: `leave` returns the key it
-// took off (one of the five, or an arrow key) for the caller to select; `says` is a word of what a
-// palette click then says.
+// took off (one of the five, or an arrow key); `says` is a word of what a palette click then says.
 struct KeyOffTheKeyboard {
     const char* name;
     std::function<std::shared_ptr<KeyboardKey>(FiveKeyFixture&)> leave;
     std::function<void(FiveKeyFixture&)> comeBack;
     const char* says;
+
+    // Takes the key off and selects it; with its target of the base layer and default slot.
+    std::pair<std::shared_ptr<KeyboardKey>, std::shared_ptr<ToDetail>> leaveSelected(FiveKeyFixture& f) const {
+        auto key = leave(f);
+        f.selections().setKeyboardKey(key);
+        auto target = key->toDetail(SpecificCondition::condition0, Layer::layer0);
+        return {std::move(key), std::move(target)};
+    }
 };
 
 inline std::vector<KeyOffTheKeyboard> keysOffTheKeyboard() {

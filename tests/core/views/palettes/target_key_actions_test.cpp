@@ -291,9 +291,7 @@ TEST(TapTargetKey, AKeyTheKeyboardDoesNotDrawGetsNothingUntilItIsBack) {
     for (const auto& way : test::keysOffTheKeyboard()) {
         SCOPED_TRACE(way.name);
         Fixture f;
-        const auto key = way.leave(f);
-        f.selections().setKeyboardKey(key);
-        const auto target = key->toDetail(SpecificCondition::condition0, Layer::layer0);
+        const auto [key, target] = way.leaveSelected(f);
         StepRecorder steps;
         EXPECT_EQ(f.configuration->shownKeyboardKey(), KeyboardKey::placeholder());
         EXPECT_FALSE(targetKeyHoldOffered(*f.configuration));
