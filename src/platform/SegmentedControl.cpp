@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
+#include "model/Contrast.h"
 #include "platform/PixelPlacement.h"
+#include "platform/RgbColor.h"
 
 namespace kq {
 namespace {
@@ -29,6 +31,31 @@ QFont boldFont(QFont font) {
 }
 
 } // namespace
+
+SegmentColors segmentColors(const QPalette& palette) {
+    const QColor groove = palette.color(QPalette::Active, QPalette::Window).darker(108);
+    const Rgb ground = toRgb(groove);
+    // The accent, as far toward black or white as it takes to stand out from the groove; darker
+    // (or lighter) still where its text would not stand out from it, while it stands out from the
+    // groove all the same.
+    Rgb chosen = legibleOn(toRgb(palette.color(QPalette::Active, QPalette::Highlight)), ground, kControlContrast);
+    Rgb chosenText = toRgb(palette.color(QPalette::Active, QPalette::HighlightedText));
+    if (contrastRatio(chosenText, chosen) < kTextContrast) {
+        const Rgb deeper = legibleOn(chosen, chosenText, kTextContrast);
+        if (contrastRatio(deeper, ground) >= kControlContrast && contrastRatio(deeper, chosenText) >= kTextContrast)
+            chosen = deeper;
+        else
+            chosenText = legibleOn(chosenText, chosen, kTextContrast);
+    }
+    // The unchosen labels: the text colour a little faded, no fainter than legible on the groove,
+    // hovered or pressed.
+    const QColor shade(0, 0, 0);
+    const Rgb hovered = blend(toRgb(shade), ground, 12 / 255.0);
+    const Rgb pressed = blend(toRgb(shade), ground, 26 / 255.0);
+    const Rgb grounds[] = {ground, hovered, pressed};
+    const Rgb text = legibleOn(blend(toRgb(palette.color(QPalette::Active, QPalette::WindowText)), ground, 0.78), grounds, 3);
+    return {groove, toQColor(chosen), toQColor(chosenText), toQColor(text), toQColor(hovered), toQColor(pressed)};
+}
 
 SegmentedControl::SegmentedControl(QWidget* parent) : QWidget(parent) {
     // Reached by Tab; a click chooses without taking the focus (and its ring).
@@ -214,12 +241,12 @@ void SegmentedControl::paintFace(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette pal = palette();
     const bool enabled = isEnabled();
+    const SegmentColors colors = segmentColors(pal);
 
     // The groove.
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor groove = pal.color(QPalette::Window).darker(108);
     p.setPen(QPen(pal.color(QPalette::Mid).lighter(125), 1));
-    p.setBrush(groove);
+    p.setBrush(colors.groove);
     p.drawRoundedRect(frame, kRadius, kRadius);
 
     // Dividers between segments that are neither chosen nor next to the chosen one.
@@ -233,38 +260,40 @@ void SegmentedControl::paintFace(QPainter& p) const {
     for (int i = 0; i < count(); ++i) {
         const QRect r = segmentRect(i);
         const bool chosen = i == current_;
+        QColor text = chosen ? colors.chosenText : colors.text;
         if (chosen) {
-            QColor raised = pal.color(QPalette::Base);
-            if (!enabled) raised = raised.darker(104);
-            // A soft shadow under the raised segment.
+            // A disabled picker still shows its choice, in a faded accent.
+            QColor fill = colors.chosen;
+            if (!enabled) fill.setAlphaF(0.45F);
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 28));
+            p.setBrush(QColor(0, 0, 0, 28)); // a soft shadow under it
             p.drawRoundedRect(QRectF(r).adjusted(0, 1, 0, 1), kRadius - 2, kRadius - 2);
-            p.setBrush(raised);
-            p.setPen(QPen(pal.color(QPalette::Mid).lighter(120), 0.8));
+            p.setBrush(fill);
             p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 2, kRadius - 2);
         } else if (enabled && (i == hovered_ || i == pressed_)) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, i == pressed_ ? 26 : 12));
+            p.setBrush(i == pressed_ ? colors.pressed : colors.hovered);
             p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), kRadius - 2, kRadius - 2);
         }
+        if (!enabled && !chosen) text = pal.color(QPalette::Disabled, QPalette::WindowText);
         p.setFont(segmentFont(i));
-        QColor text = pal.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
-        if (!chosen && enabled) text.setAlphaF(0.78F);
         p.setPen(text);
         p.drawText(r, Qt::AlignCenter, shownLabel(i));
     }
 
     if (hasFocus()) {
-        QColor ring = pal.color(QPalette::Highlight);
-        ring.setAlphaF(0.6F);
-        p.setPen(QPen(ring, 2));
+        // Around the chosen segment, in its text colour (the accent would not show on the accent);
+        // around the whole control while none is chosen.
         p.setBrush(Qt::NoBrush);
-        // Around the chosen segment; around the whole control while none is chosen.
-        if (current_ >= 0)
-            p.drawRoundedRect(QRectF(segmentRect(current_)).adjusted(1, 1, -1, -1), kRadius - 2, kRadius - 2);
-        else
+        if (current_ >= 0) {
+            p.setPen(QPen(colors.chosenText, 1.5));
+            p.drawRoundedRect(QRectF(segmentRect(current_)).adjusted(2.5, 2.5, -2.5, -2.5), kRadius - 4, kRadius - 4);
+        } else {
+            QColor ring = pal.color(QPalette::Highlight);
+            ring.setAlphaF(0.6F);
+            p.setPen(QPen(ring, 2));
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 // A segmented picker: a row of mutually exclusive segments in one rounded frame, the chosen one
-// raised. Used wherever a small fixed set of choices is picked (editor tabs, regions, palette
+// filled with the accent colour. Used wherever a small fixed set of choices is picked (editor tabs, regions, palette
 // tabs). Each segment carries an integer tag, so callers map their own enumerations onto it.
 // It is one focus stop: Left and Right (Home, End) choose the segment before or after.
 
+#include <QColor>
+#include <QPalette>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -12,6 +14,19 @@
 #include <vector>
 
 namespace kq {
+
+// The picker's colours on a palette. The chosen segment stands out from the groove the others lie
+// in (3:1 at least) and every label from what it is drawn on (4.5:1), the unchosen ones also under
+// the pointer and pressed.
+struct SegmentColors {
+    QColor groove;
+    QColor chosen;
+    QColor chosenText;
+    QColor text;
+    QColor hovered; // an unchosen segment under the pointer
+    QColor pressed;
+};
+SegmentColors segmentColors(const QPalette& palette);
 
 class SegmentedControl : public QWidget {
     Q_OBJECT

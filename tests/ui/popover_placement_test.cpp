@@ -1,6 +1,7 @@
 // A popover opens beside what it was opened from and clear of the controls the person reaches
 // for next, the condition menu and the layer buttons, wherever the window leaves it room: at
-// 1,024 by 700 the combo row's popover and a key's popover keep off the strip above the keyboard.
+// 1,024 by 700 the combo row's popover and a key's popover keep off the strip above the keyboard,
+// and the combo row's popover off the combo list's own controls (its sort switch and "add" button).
 
 #include <QtTest>
 
@@ -9,6 +10,7 @@
 #include "views/canvas/SelectConditionAndLayerView.h"
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
+#include "views/widgets/SwitchButton.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -32,10 +34,19 @@ std::vector<std::pair<QString, QRect>> stripControls(EditorWindow& e) {
     return controls;
 }
 
-void verifyClearOfTheStrip(EditorWindow& e, const PopoverFrame* popover) {
+void verifyClearOf(const PopoverFrame* popover, const std::vector<std::pair<QString, QRect>>& controls) {
     const QRect panel = panelOnScreen(popover);
-    for (const auto& [name, rect] : stripControls(e))
+    for (const auto& [name, rect] : controls)
         QVERIFY2(!panel.intersects(rect), qPrintable(name + QStringLiteral(" is under the popover")));
+}
+
+void verifyClearOfTheStrip(EditorWindow& e, const PopoverFrame* popover) { verifyClearOf(popover, stripControls(e)); }
+
+// The combo list's controls beside its rows.
+std::vector<std::pair<QString, QRect>> listControls(EditorWindow& e) {
+    auto* list = e.shown<ComboListView>();
+    return {{QStringLiteral("sort switch"), onScreen(list->sortSwitch())},
+            {QStringLiteral("add button"), onScreen(list->addButton())}};
 }
 
 } // namespace
@@ -59,6 +70,13 @@ private slots:
         verifyBeside(row->popover(), row, row->keytopRect());
         verifyClearOfTheStrip(w, row->popover());
         QVERIFY(w.window().grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/popover_combo_row_1024x700.png")));
+        verifyClearOf(row->popover(), listControls(w));
+
+        // The way to the sort switch crosses no popover either.
+        const bool sorted = w.shown<ComboListView>()->sortSwitch()->isChecked();
+        pointerMove(screenPoint(w.shown<ComboListView>()->sortSwitch()));
+        w.click(w.shown<ComboListView>()->sortSwitch());
+        QCOMPARE(w.shown<ComboListView>()->sortSwitch()->isChecked(), !sorted);
 
         // The way from the row to a layer button crosses no popover: the click lands on the button.
         pointerMove(screenPoint(w.shown<SelectLayerButtonViews>()->button(Layer::layer1)));

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "EditorWindow.h"
+#include "views/canvas/DeviceDetailView.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
 #include "views/combos/ComboListView.h"
@@ -18,6 +19,7 @@
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/macros/UserMacrosListView.h"
 #include "views/palettes/PaletteSurface.h"
+#include "views/sidebar/SidebarView_Build.h"
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/sidebar/SidebarView_Macro.h"
 #include "views/sidebar/SidebarView_Remap.h"
@@ -77,7 +79,8 @@ void comeBack(Editor& e, Kind kind, Away away) {
 
 KeyboardKeyView* cellOf(Editor& e, const std::shared_ptr<KeyboardKey>& key) {
     auto* plate = e.shown<AllDeviceView>()->deviceView(Devices::main);
-    return qobject_cast<KeyboardKeyView*>(plate->rowsView(Block::main)->cellOf(key.get()));
+    RowsView* rows = plate ? plate->rowsView(Block::main) : nullptr;
+    return rows ? qobject_cast<KeyboardKeyView*>(rows->cellOf(key.get())) : nullptr;
 }
 
 std::shared_ptr<KeyboardKey> keyWithId(Editor& e, const CustomUUID& id) {
@@ -149,6 +152,44 @@ std::shared_ptr<void> selectionOf(Editor& e, Kind kind) {
     return nullptr;
 }
 
+// Ways the selected key leaves the keyboard in the device-edit tab, and comes back: its block
+// switched off in the gear's popover (another block on first), the key made a spacer in the
+// inspector, its device removed.
+enum class Leave { block, spacer, device };
+
+void clickBlock(Editor& e, Block block) {
+    auto* plate = e.shown<AllDeviceView>()->deviceView(Devices::main);
+    e.click(plate->gearButton());
+    auto* detail = plate->popover() ? plate->popover()->findChild<DeviceDetailView*>() : nullptr;
+    QVERIFY(detail);
+    e.click(detail->blockToggle(int(block)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    e.settle();
+}
+
+void takeOff(Editor& e, Leave how) {
+    e.chooseTab(SelectedTab::deviceEdit);
+    switch (how) {
+    case Leave::block:
+        clickBlock(e, Block::sub);
+        clickBlock(e, Block::main);
+        break;
+    case Leave::spacer: e.flip(e.shown<SidebarView_Build>()->spacerSwitch()); break;
+    case Leave::device: e.click(e.shown<AllDeviceView>()->deviceView(Devices::main)->minusButton()); break;
+    }
+    e.chooseTab(SelectedTab::remap);
+}
+
+void putBack(Editor& e, Leave how) {
+    e.chooseTab(SelectedTab::deviceEdit);
+    switch (how) {
+    case Leave::block: clickBlock(e, Block::main); break;
+    case Leave::spacer: e.flip(e.shown<SidebarView_Build>()->spacerSwitch()); break;
+    case Leave::device: e.click(e.shown<AllDeviceView>()->plusButton(Devices::main)); break;
+    }
+    e.chooseTab(SelectedTab::remap);
+}
+
 SelectedTab tabOf(Kind kind) {
     switch (kind) {
     case Kind::key: return SelectedTab::remap;
@@ -210,15 +251,65 @@ private slots:
         }
     }
 
+    // A selected key that the keyboard no longer draws is neither inspected nor edited: the
+    // inspector shows its empty state, a palette click writes nothing and says why; the selection
+    // stays, and once the key is drawn again it is selected and edited as before.
+    void aKeyOffTheKeyboardIsNotEdited_data() {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("its block switched off") << int(Leave::block) << "switched off";
+        QTest::newRow("made a spacer") << int(Leave::spacer) << "spacer";
+        QTest::newRow("its device removed") << int(Leave::device) << "switched off";
+    }
+    void aKeyOffTheKeyboardIsNotEdited() {
+        QFETCH(int, how);
+        QFETCH(QString, says);
+        const Leave leave = Leave(how);
+        Editor e(SelectedTab::remap);
+        const auto key = e.keyQ();
+        e.clickKey(key);
+        QCOMPARE(e.view().keyboardKey(), key);
+        QVERIFY(drawn(e, Kind::key));
+        takeOff(e, leave);
+        QCOMPARE(e.view().keyboardKey(), key);
+        KeyboardKeyView* cell = cellOf(e, key);
+        QVERIFY(!cell || !cell->isVisible() || cell->isGap());
+        QVERIFY2(!e.shown<SidebarView_Remap>()->showsKey(), "the inspector shows a key the keyboard does not");
+        const auto target = key->toDetail(e.view().condition(), e.view().layer());
+        const auto before = target->toJson();
+        const int steps = e.history().count();
+
+        const auto [point, output] = e.targetPaletteKey(0);
+        // The surface under the key, found before the click's explanation shows over it.
+        auto* surface = qobject_cast<PaletteSurface*>(QApplication::widgetAt(point));
+        QVERIFY(surface);
+        e.click(point);
+        QVERIFY2(surface->lastExplanation().contains(says), qPrintable(surface->lastExplanation()));
+        QTRY_COMPARE(QToolTip::text(), surface->lastExplanation());
+        QVERIFY(target->toJson() == before);
+        QCOMPARE(e.history().count(), steps);
+        QCOMPARE(e.view().keyboardKey(), key);
+        QVERIFY(e.window().grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/key_off_the_keyboard_%1.png").arg(how)));
+
+        putBack(e, leave);
+        QCOMPARE(e.view().keyboardKey(), key);
+        QVERIFY(drawn(e, Kind::key));
+        const auto [again, sent] = e.targetPaletteKey(0);
+        e.click(again);
+        QVERIFY(target->isCustomized_tap());
+        QCOMPARE(target->outputAndDisplay_tap()->output(), sent);
+    }
+
     // A palette click that cannot act says why, beside the key clicked: in the remap tab with no
     // key selected, and in the macro tab on a macro without steps; nothing changes.
     void aPaletteClickThatCannotActSaysWhy() {
         Editor e(SelectedTab::remap);
         const int steps = e.history().count();
         const auto [point, output] = e.targetPaletteKey(0);
-        e.click(point);
+        // The surface under the key, found before the click's explanation shows over it.
         auto* surface = qobject_cast<PaletteSurface*>(QApplication::widgetAt(point));
         QVERIFY(surface);
+        e.click(point);
         QVERIFY2(surface->lastExplanation().startsWith(QStringLiteral("Select a key")),
                  qPrintable(surface->lastExplanation()));
         QTRY_VERIFY(QToolTip::isVisible());

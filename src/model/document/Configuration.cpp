@@ -127,6 +127,14 @@ std::shared_ptr<Combo> Configuration::shownCombo() const {
     return Combo::placeholder();
 }
 
+std::shared_ptr<KeyboardKey> Configuration::shownKeyboardKey() const {
+    const std::shared_ptr<KeyboardKey>& selected = selections_->keyboardKey();
+    if (!selected || selected == KeyboardKey::placeholder()) return KeyboardKey::placeholder();
+    if (selected->isSpacer() && selections_->tab() != SelectedTab::deviceEdit) return KeyboardKey::placeholder();
+    const Keymap::Keys drawn = keymap_->enabledOrderedRows();
+    return std::ranges::find(drawn, selected) != drawn.end() ? selected : KeyboardKey::placeholder();
+}
+
 namespace {
 template <class T>
 Binding<T> selectionBinding(std::shared_ptr<Configuration> self, const T& (Selections::*get)() const,

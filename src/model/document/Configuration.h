@@ -60,6 +60,12 @@ public:
     // slot or layer leaves the stored selection as it is, so it shows again back on its own.
     std::shared_ptr<Combo> shownCombo() const;
     bool isComboShown() const { return shownCombo() != Combo::placeholder(); }
+    // The selected key while the keyboard draws it, else the placeholder: a key of a switched-off
+    // block or of a device not in use, an arrow key while its cluster is off, or a spacer (a gap
+    // outside the device-edit tab) is not on show, and the editor neither marks nor edits it.
+    // Its selection stays stored, so it shows again once its block is back.
+    std::shared_ptr<KeyboardKey> shownKeyboardKey() const;
+    bool isKeyboardKeyShown() const { return shownKeyboardKey() != KeyboardKey::placeholder(); }
 
     // Accessors of the selected key, combo, macro and macro step; each addresses this
     // configuration's current selection object on every use.

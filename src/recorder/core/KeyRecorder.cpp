@@ -8,6 +8,7 @@
 #include "model/Diagnostics.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/document/Configuration.h"
+#include "model/document/Keymap.h"
 #include "recorder/core/KeyCodeTables.h"
 
 namespace kq {
@@ -204,6 +205,8 @@ void KeyRecorder::beginFromDetail(bool walkOn) {
     if (!configuration) return;
     const auto key = configuration->selections()->keyboardKey();
     if (!key || key == KeyboardKey::placeholder()) return;
+    // Only a key the device-edit inspector edits: one of a switched-off block is not on show.
+    if (!configuration->keymap()->sectionDetail(key->id())) return;
     const auto fromDetail = key->fromDetail();
 
     auto recording = std::make_shared<Recording>();
@@ -236,7 +239,8 @@ void KeyRecorder::beginToDetailOfNextKey() {
     const auto configuration = editableConfiguration();
     if (!configuration) return;
     const auto& selections = *configuration->selections();
-    const auto key = selections.keyboardKey();
+    // Only a key the keyboard draws: after a pause its block may have been switched off.
+    const auto key = configuration->shownKeyboardKey();
     if (!key || key == KeyboardKey::placeholder()) return;
     // The slot selected now; a later change of condition or layer does not move the recording.
     const auto target = key->toDetail(selections.condition(), selections.layer());

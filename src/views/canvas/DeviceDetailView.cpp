@@ -11,6 +11,7 @@
 #include "model/document/DeviceDetail.h"
 #include "model/document/DeviceRows.h"
 #include "model/document/Keymap.h"
+#include "platform/SegmentedControl.h"
 #include "views/canvas/DeviceFormParts.h"
 #include "views/widgets/ModelTextField.h"
 #include "views/widgets/ShownTextLimit.h"
@@ -22,8 +23,9 @@ namespace kq {
 namespace {
 
 // The three block toggles as one segmented row in which any number are on: an on segment is
-// filled with the accent colour, an off one is plain, so which are on shows at a glance.
-QString blockToggleStyle(std::size_t index, std::size_t count) {
+// filled with the accent colour, an off one is plain, so which are on shows at a glance. The
+// accent and its label are the segmented pickers' chosen ones, which stand out and read.
+QString blockToggleStyle(std::size_t index, std::size_t count, const SegmentColors& colors) {
     const bool first = index == 0;
     const bool last = index + 1 == count;
     return QStringLiteral("QPushButton { border: 1px solid palette(mid); padding: 4px 14px; margin: 0;"
@@ -31,13 +33,13 @@ QString blockToggleStyle(std::size_t index, std::size_t count) {
                           " border-top-left-radius: %1px; border-bottom-left-radius: %1px;"
                           " border-top-right-radius: %2px; border-bottom-right-radius: %2px; %3 }"
                           "QPushButton:hover { background: palette(midlight); }"
-                          "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text);"
-                          " border-color: palette(highlight); font-weight: bold; }"
-                          "QPushButton:checked:disabled { color: palette(highlighted-text); }"
+                          "QPushButton:checked { background: %4; color: %5;"
+                          " border-color: %4; font-weight: bold; }"
+                          "QPushButton:checked:disabled { color: %5; }"
                           "QPushButton:!checked:disabled { color: palette(mid); }")
         .arg(first ? 6 : 0)
         .arg(last ? 6 : 0)
-        .arg(first ? QString() : QStringLiteral("border-left: none;"));
+        .arg(first ? QString() : QStringLiteral("border-left: none;"), colors.chosen.name(), colors.chosenText.name());
 }
 
 } // namespace
@@ -66,7 +68,7 @@ DeviceDetailView::DeviceDetailView(const ViewContext& context, Devices which, QW
     for (std::size_t i = 0; i < kAllBlocks.size(); ++i) {
         auto* toggle = new QPushButton(names[i], this);
         toggle->setCheckable(true);
-        toggle->setStyleSheet(blockToggleStyle(i, kAllBlocks.size()));
+        toggle->setStyleSheet(blockToggleStyle(i, kAllBlocks.size(), segmentColors(palette())));
         blockToggles_[i] = toggle;
         blocks->addWidget(toggle);
         const Binding<bool> binding = blockBinding([this] { return device(); }, kAllBlocks[i]);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "model/ChangeHub.h"
+#include "model/Contrast.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/DragClass.h"
@@ -25,6 +26,7 @@
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
 #include "platform/DragPayload.h"
+#include "platform/RgbColor.h"
 #include "recorder/core/RecordingFlag.h"
 #include "views/combos/ComboListModel.h"
 #include "views/combos/ComboRowView.h"
@@ -42,7 +44,8 @@ namespace kq {
 namespace {
 
 // The "Add Combo" cell: a grey one-unit square cap at the fixed size 65 with a white plus, and the
-// recorder's marker while a new combo's key is awaited.
+// recorder's marker while a new combo's key is awaited. The grey is as dark as it takes for the
+// plus to read as a legend does.
 class AddComboButton : public QAbstractButton {
 public:
     AddComboButton(std::shared_ptr<RecordingFlag> marker, QWidget* parent)
@@ -63,9 +66,8 @@ protected:
         QPainterPath path;
         path.addRoundedRect(face, radius, radius);
         // Dimmed while the configuration holds all the combos it may.
-        const QColor cap = !isEnabled() ? QColor(142, 142, 147, 90)
-                           : isDown()   ? QColor(120, 120, 124)
-                                        : QColor(142, 142, 147);
+        static const QColor grey = toQColor(legibleOn(Rgb{142, 142, 147}, Rgb{255, 255, 255}, kTextContrast));
+        const QColor cap = !isEnabled() ? QColor(142, 142, 147, 90) : isDown() ? grey.darker(115) : grey;
         painter.fillPath(path, cap);
         const RecordingIndicatorView marker{KeyMetrics{1.0, kComboKeySize}, KeyShape::square};
         if (marker_->value()) marker.paint(painter, face, 1.0);
@@ -238,6 +240,10 @@ ComboListView::ComboListView(const ViewContext& context, QWidget* parent)
     footerLayout->addWidget(addButton_);
     footerLayout->addStretch();
     layout->addWidget(footer_);
+    // The sort switch lies beside the rows' caps, above them: a row's popover, which opens right of
+    // its cap, keeps clear of it where the window has room. (The "add" cap lies below the caps, left
+    // of where a popover opens.)
+    PopoverFrame::keepClear(sortSwitch_);
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] { follow(); });
     follow();

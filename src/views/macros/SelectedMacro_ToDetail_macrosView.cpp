@@ -459,6 +459,10 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                                                         if (auto* c = config()) deleteStep(*c, id);
                                                     }, cell);
                 trash->setObjectName(QStringLiteral("trashButton"));
+                // It rests on the cap's corner: its symbol is made legible on the cap's face.
+                QPalette onCap = trash->palette();
+                onCap.setColor(QPalette::Window, KeyTopView::topColor(false));
+                trash->setPalette(onCap);
                 trash->setFocusPolicy(Qt::NoFocus); // Delete does it from the keyboard
                 trash->move(0, 0);
                 followPresses(cell);

@@ -109,7 +109,9 @@ bool SidebarView_Remap::showsKey() const { return pages_->currentWidget() == con
 void SidebarView_Remap::follow() {
     const auto& configuration = context_.viewModel.configuration();
     const auto& selections = configuration->selections();
-    key_ = selections->keyboardKey();
+    // A key the keyboard does not draw (its block switched off, say) is not on show: the empty
+    // state until it is drawn again.
+    key_ = configuration->shownKeyboardKey();
     const bool isKey = key_ && key_ != KeyboardKey::placeholder();
     if (isKey) target_ = key_->toDetail(selections->condition(), selections->layer());
     else target_ = KeyboardKey::placeholder()->toDetail(SpecificCondition::condition0, Layer::layer0);
@@ -131,6 +133,11 @@ void SidebarView_Remap::follow() {
         if (target_->withModifier_hold()) targets.push_back({target_->withModifier_hold().get()});
     }
     context_.watcher.watch(this, std::move(targets), [this] { follow(); });
+    // A block or device switched off or on, a key made a spacer: the key may leave or join the
+    // keyboard on show.
+    context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) {
+        if (context_.viewModel.configuration()->shownKeyboardKey() != key_) follow();
+    });
     refresh();
 }
 

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/Contrast.h"
 #include "platform/Animations.h"
+#include "platform/RgbColor.h"
 #include "platform/SymbolImage.h"
 #include "views/widgets/FloatingOverlay.h"
 #include "views/widgets/FocusReasons.h"
@@ -73,16 +75,29 @@ QRectF HoverSymbolButton::discRect() const {
     return disc;
 }
 
+QColor HoverSymbolButton::restingInk() const {
+    // The window behind the button, under its resting disc: the faded secondary colour on it, made
+    // as dark (or light) as it takes to read as well as a label. A symbol's thin strokes cover
+    // their pixels only in part, so its ink goes past a label's 4.5:1 for the drawn strokes to
+    // reach it.
+    const QColor window = palette().color(QPalette::Window);
+    Rgb ground = toRgb(window);
+    const QColor disc = style_.restingDisc;
+    if (disc.isValid()) ground = blend(toRgb(disc), ground, disc.alphaF());
+    const QColor secondary = secondaryForeground(palette());
+    const Rgb faded = blend(toRgb(secondary), ground, secondary.alphaF() * style_.restingOpacity);
+    constexpr double kThinStrokeContrast = 5.5;
+    return toQColor(legibleOn(faded, ground, kThinStrokeContrast));
+}
+
 QColor HoverSymbolButton::foregroundAt(qreal progress) const {
-    const QColor rest = style_.restingSecondary ? secondaryForeground(palette()) : QColor(Qt::white);
-    QColor opaqueRest = rest;
-    opaqueRest.setAlphaF(1.0F);
-    return mix(opaqueRest, QColor(Qt::white), progress);
+    const QColor rest = style_.restingSecondary ? restingInk() : QColor(Qt::white);
+    return mix(rest, QColor(Qt::white), progress);
 }
 
 qreal HoverSymbolButton::opacityAt(qreal progress) const {
-    // The secondary colour carries its own dimming besides the resting opacity.
-    const qreal rest = style_.restingOpacity * (style_.restingSecondary ? secondaryForeground(palette()).alphaF() : 1.0);
+    // A resting symbol in the secondary colour is dimmed by its colour alone, which stays legible.
+    const qreal rest = style_.restingSecondary ? 1.0 : style_.restingOpacity;
     return rest + (1.0 - rest) * progress;
 }
 

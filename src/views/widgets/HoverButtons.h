@@ -3,7 +3,7 @@
 // The editor's bare circular icon buttons. Each shows a symbol image, lights up while the pointer
 // is over it, and runs its action once per click; none reads or writes the model.
 //
-// - OnHoverButtonView: a dimmed symbol on a faint grey disc; hovered, the symbol turns white on a
+// - OnHoverButtonView: a dimmed (yet legible) symbol on a faint grey disc; hovered, the symbol turns white on a
 //   disc of the hover colour and the button grows to 1.1.
 // - OnHoverButtonView_replace: the same without the resting disc, showing another symbol while
 //   hovered.
@@ -54,7 +54,8 @@ public:
     // symbol's frame and the disc behind it.
     QRectF imageRect() const;
     QRectF discRect() const;
-    // The symbol colour, its opacity and the disc colour at a hover progress.
+    // The symbol colour, its opacity and the disc colour at a hover progress. A resting symbol in
+    // the secondary colour is a faded grey whose strokes still reach 4.5:1 on its disc over the window.
     QColor foregroundAt(qreal progress) const;
     qreal opacityAt(qreal progress) const;
     QColor discAt(qreal progress) const;
@@ -86,6 +87,7 @@ protected:
 
 private:
     void setHovered(bool hovered);
+    QColor restingInk() const;
     // Marked, or focused from the keyboard: drawn hovered, with the focus ring.
     bool showsRing() const;
     void paintButton(QPainter& painter, qreal progress) const;

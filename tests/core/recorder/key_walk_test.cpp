@@ -144,6 +144,53 @@ TEST_F(KeyWalk, NothingSelectedNothingArmed) {
     EXPECT_FALSE(KeyboardKey::placeholder()->indicator());
 }
 
+// A key the keyboard does not draw (a spacer, a key of a device not in use or of a block switched
+// off) is not on show: recording its target arms nothing, and the selection stays.
+TEST_F(KeyWalk, TargetOfAKeyTheKeyboardDoesNotDrawIsNotRecorded) {
+    for (const auto& off : {spacer, m, r}) {
+        if (off == r) configuration->keymap()->main()->setIsEnableMain(false);
+        select(off);
+        recorder->startMonitoring_ToDetai_nextKeyboardKey();
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(off->indicator());
+        press(vk::a);
+        EXPECT_FALSE(tapTarget(off).isCustomized_tap());
+        EXPECT_EQ(selected(), off);
+    }
+    configuration->keymap()->main()->setIsEnableMain(true);
+    recorder->startMonitoring_ToDetai_nextKeyboardKey();
+    EXPECT_TRUE(armed());
+    press(vk::a);
+    EXPECT_EQ(tapOf(r), "a");
+}
+
+// The source of a key in a switched-off block, which the device-edit inspector does not edit
+// either, is not recorded; a key of a device not in use, which it edits, is; the block back on,
+// its key is recorded again.
+TEST_F(KeyWalk, SourceOfAKeyInASwitchedOffBlockIsNotRecorded) {
+    configuration->keymap()->main()->setIsEnableMain(false);
+    select(r);
+    recorder->startMonitoring_FromDetail(false);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(r->indicator());
+    press(vk::a);
+    EXPECT_NE(source(r), "a");
+    EXPECT_EQ(selected(), r);
+
+    select(m);
+    recorder->startMonitoring_FromDetail(false);
+    EXPECT_TRUE(armed());
+    press(vk::s);
+    EXPECT_EQ(source(m), "s");
+
+    configuration->keymap()->main()->setIsEnableMain(true);
+    select(r);
+    recorder->startMonitoring_FromDetail(false);
+    EXPECT_TRUE(armed());
+    press(vk::a);
+    EXPECT_EQ(source(r), "a");
+}
+
 TEST_F(KeyWalk, TargetWalkWritesTheTapHalfAndItsModifiers) {
     select(q);
     tapTarget(q).setIsMacro_tap(true);

@@ -23,8 +23,9 @@ constexpr std::string_view kAssignHoldMacro = "Assign Hold Macro";
 
 bool tapRemap(Configuration& configuration, const Macro& macro) {
     Selections& selections = *configuration.selections();
-    const std::shared_ptr<KeyboardKey> key = selections.keyboardKey();
-    if (!configuration.isKeyboardKeySelected() || !key) return false;
+    // Only a key the keyboard draws: one of a switched-off block is not on show.
+    const std::shared_ptr<KeyboardKey> key = configuration.shownKeyboardKey();
+    if (key == KeyboardKey::placeholder()) return false;
     ActionScope action(kAssignMacro);
     printDiagnostic("Macro key clicked in Remap tab");
     key->toDetail(selections.condition(), selections.layer())->applyTap(macro);
@@ -71,7 +72,7 @@ bool tapMacroKey(Configuration& configuration, const Macro& macro) {
 
 bool macroLongPressOffered(const Configuration& configuration) {
     switch (configuration.selections()->tab()) {
-    case SelectedTab::remap: return configuration.isKeyboardKeySelected();
+    case SelectedTab::remap: return configuration.isKeyboardKeyShown();
     case SelectedTab::combo: return configuration.isComboShown();
     case SelectedTab::macro:
     case SelectedTab::deviceEdit: return false;
@@ -83,8 +84,7 @@ bool longPressMacroKey(Configuration& configuration, const Macro& macro) {
     if (!isAssignableMacro(&macro) || !macroLongPressOffered(configuration)) return false;
     Selections& selections = *configuration.selections();
     if (selections.tab() == SelectedTab::remap) {
-        const std::shared_ptr<KeyboardKey> key = selections.keyboardKey();
-        if (!key) return false;
+        const std::shared_ptr<KeyboardKey> key = configuration.shownKeyboardKey();
         ActionScope action(kAssignHoldMacro);
         printDiagnostic("long pressed");
         holdMacro(*key->toDetail(selections.condition(), selections.layer()), macro);

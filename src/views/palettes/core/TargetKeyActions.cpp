@@ -30,8 +30,9 @@ std::shared_ptr<Combo> shownComboOrNull(const Configuration& configuration) {
 
 bool tapRemap(Configuration& configuration, const CustomizeKey_to& item) {
     Selections& selections = *configuration.selections();
-    const std::shared_ptr<KeyboardKey> key = selections.keyboardKey();
-    if (!configuration.isKeyboardKeySelected() || !key) return false;
+    // Only a key the keyboard draws: one of a switched-off block is not on show.
+    const std::shared_ptr<KeyboardKey> key = configuration.shownKeyboardKey();
+    if (key == KeyboardKey::placeholder()) return false;
     ActionScope action(kAssignKey);
     key->toDetail(selections.condition(), selections.layer())->applyTap(item);
     if (auto next = configuration.keymap()->keyAfter(key->id())) selections.setKeyboardKey(std::move(next));
@@ -94,15 +95,15 @@ bool tapTargetKey(Configuration& configuration, const CustomizeKey_to& item) {
 bool targetKeyHoldOffered(const Configuration& configuration) {
     const SelectedTab tab = configuration.selections()->tab();
     if (!targetKeyLongPressOffered(tab)) return false;
-    return tab == SelectedTab::remap ? configuration.isKeyboardKeySelected() : configuration.isComboShown();
+    return tab == SelectedTab::remap ? configuration.isKeyboardKeyShown() : configuration.isComboShown();
 }
 
 bool longPressTargetKey(Configuration& configuration, const CustomizeKey_to& item) {
     Selections& selections = *configuration.selections();
     switch (selections.tab()) {
     case SelectedTab::remap: {
-        const std::shared_ptr<KeyboardKey> key = selections.keyboardKey();
-        if (!configuration.isKeyboardKeySelected() || !key) return false;
+        const std::shared_ptr<KeyboardKey> key = configuration.shownKeyboardKey();
+        if (key == KeyboardKey::placeholder()) return false;
         ActionScope action(kAssignHoldKey);
         printDiagnostic("long pressed");
         key->toDetail(selections.condition(), selections.layer())->applyHold(item);

@@ -6,6 +6,7 @@
 #include "model/actions/ToDetail_macro.h"
 #include "model/actions/ToDetail_macroCollection.h"
 #include "model/document/Configuration.h"
+#include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
 
 namespace kq {
@@ -14,7 +15,14 @@ std::string paletteTapRefusal(const Configuration& configuration) {
     const Selections& selections = *configuration.selections();
     switch (selections.tab()) {
     case SelectedTab::remap:
-        if (configuration.isKeyboardKeySelected()) return {};
+        if (configuration.isKeyboardKeyShown()) return {};
+        if (configuration.isKeyboardKeySelected()) {
+            if (selections.keyboardKey()->isSpacer())
+                return "The selected key is a spacer, a gap on the keyboard. Select a key on the keyboard: a click "
+                       "here then sets what it sends.";
+            return "The selected key is not on the keyboard: its block, its device or its arrow keys are switched "
+                   "off. Select a key on the keyboard: a click here then sets what it sends.";
+        }
         return "Select a key on the keyboard first: a click here then sets what it sends.";
     case SelectedTab::combo:
         if (configuration.isComboShown()) return {};

@@ -122,6 +122,29 @@ TEST(TapMacroKey, NothingHappensWithoutASelectionInOtherTabsOrForTheDefaultMacro
     }
 }
 
+// A macro clicked or held for a key that the keyboard does not draw writes nothing; once the key is
+// drawn again it is assigned as to any other.
+TEST(TapMacroKey, AKeyTheKeyboardDoesNotDrawGetsNoMacroUntilItIsBack) {
+    for (const auto& way : test::keysOffTheKeyboard()) {
+        SCOPED_TRACE(way.name);
+        Fixture f;
+        const auto [key, target] = way.leaveSelected(f);
+        StepRecorder steps;
+        EXPECT_FALSE(macroLongPressOffered(*f.configuration));
+        EXPECT_FALSE(tapMacroKey(*f.configuration, *f.macro));
+        EXPECT_FALSE(longPressMacroKey(*f.configuration, *f.macro));
+        EXPECT_FALSE(target->isMacro_tap() || target->isMacro_hold());
+        EXPECT_EQ(steps.count(), 0u);
+        EXPECT_EQ(f.selections().keyboardKey(), key);
+
+        way.comeBack(f);
+        EXPECT_TRUE(macroLongPressOffered(*f.configuration));
+        EXPECT_TRUE(longPressMacroKey(*f.configuration, *f.macro));
+        EXPECT_TRUE(tapMacroKey(*f.configuration, *f.macro));
+        EXPECT_TRUE(target->isMacro_tap() && target->isMacro_hold());
+    }
+}
+
 // A long press on a macro does what one on a palette key does: the hold half, with tap/hold switched
 // on, as one undo step; the tap half and the selection stay.
 TEST(LongPressMacroKey, SetsTheHoldHalfAndTapHoldAndKeepsSelection) {

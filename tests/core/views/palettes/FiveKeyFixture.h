@@ -4,8 +4,10 @@
 // devices empty: palette and macro actions walk, remap and combine these keys.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../model/document/LayoutFixtures.h"
@@ -13,6 +15,7 @@
 #include "model/actions/ComboCollection.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
+#include "model/document/Keymap.h"
 #include "model/document/Selections.h"
 
 namespace kq::test {
@@ -49,5 +52,49 @@ struct FiveKeyFixture {
         return configuration->comboCollection()->comboArray(selections().condition(), selections().layer())->array();
     }
 };
+
+// The ways a key leaves the keyboard on show, each with its way back: `leave` returns the key it
+// took off (one of the five, or an arrow key); `says` is a word of what a palette click then says.
+struct KeyOffTheKeyboard {
+    const char* name;
+    std::function<std::shared_ptr<KeyboardKey>(FiveKeyFixture&)> leave;
+    std::function<void(FiveKeyFixture&)> comeBack;
+    const char* says;
+
+    // Takes the key off and selects it; with its target of the base layer and default slot.
+    std::pair<std::shared_ptr<KeyboardKey>, std::shared_ptr<ToDetail>> leaveSelected(FiveKeyFixture& f) const {
+        auto key = leave(f);
+        f.selections().setKeyboardKey(key);
+        auto target = key->toDetail(SpecificCondition::condition0, Layer::layer0);
+        return {std::move(key), std::move(target)};
+    }
+};
+
+inline std::vector<KeyOffTheKeyboard> keysOffTheKeyboard() {
+    auto main = [](FiveKeyFixture& f) { return f.configuration->keymap()->main(); };
+    return {
+        {"its block switched off",
+         [main](FiveKeyFixture& f) {
+             main(f)->setIsEnableSub(true);
+             main(f)->setIsEnableMain(false);
+             return f.keys[1];
+         },
+         [main](FiveKeyFixture& f) { main(f)->setIsEnableMain(true); }, "switched off"},
+        {"its device not in use",
+         [](FiveKeyFixture& f) {
+             f.configuration->keymap()->validSections()->remove(Devices::main);
+             return f.keys[1];
+         },
+         [](FiveKeyFixture& f) { f.configuration->keymap()->validSections()->insert(Devices::main); }, "switched off"},
+        {"an arrow key, its cluster off", [main](FiveKeyFixture& f) { return main(f)->mainRows()->arrow_up(); },
+         [main](FiveKeyFixture& f) { main(f)->mainRows()->setEnableArrowKeys(true); }, "switched off"},
+        {"a spacer",
+         [](FiveKeyFixture& f) {
+             f.keys[1]->setIsSpacer(true);
+             return f.keys[1];
+         },
+         [](FiveKeyFixture& f) { f.keys[1]->setIsSpacer(false); }, "spacer"},
+    };
+}
 
 } // namespace kq::test

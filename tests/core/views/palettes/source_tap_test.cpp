@@ -8,6 +8,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
+#include "model/document/Keymap.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
 #include "views/palettes/core/SourcePaletteTables.h"
@@ -77,6 +78,22 @@ TEST_F(TapFixture, ThreeTapsLabelThreeKeysInOneStepEach) {
     steps[2].undo();
     EXPECT_NE(keys[2]->fromDetail()->display(), "[");
     EXPECT_EQ(configuration->selections()->keyboardKey(), keys[2]);
+}
+
+// A key of a switched-off block is not on show, in the device-edit inspector either: a tap labels
+// nothing and the selection stays; the block back on, the tap labels it.
+TEST_F(TapFixture, AKeyOfASwitchedOffBlockIsNotLabelled) {
+    const auto key = keys[1];
+    configuration->selections()->setKeyboardKey(key);
+    const auto main = configuration->keymap()->main();
+    main->setIsEnableMain(false);
+    const SourceKeyEntry right{F(F::ModifierKeys::right_shift), "shift", true};
+    EXPECT_FALSE(assignToSelectedKey(*configuration, item(right)));
+    EXPECT_NE(key->fromDetail()->output(), F(F::ModifierKeys::right_shift));
+    EXPECT_EQ(configuration->selections()->keyboardKey(), key);
+    main->setIsEnableMain(true);
+    EXPECT_TRUE(assignToSelectedKey(*configuration, item(right)));
+    EXPECT_EQ(key->fromDetail()->output(), F(F::ModifierKeys::right_shift));
 }
 
 // The "Others" cell of keypad_qual_sign_as400 keeps its label as spelt, while a rule names the

@@ -284,6 +284,46 @@ TEST(TapTargetKey, ComboNoLongerInTheDocumentGetsNothing) {
     EXPECT_EQ(f.currentCombos(), ComboArray::Combos{kept});
 }
 
+// A selected key that the keyboard does not draw is not on show: neither a click nor a long press
+// writes to it, no hold is offered, the click says why, and the selection stays for when the key
+// is drawn again, where it is edited as any other.
+TEST(TapTargetKey, AKeyTheKeyboardDoesNotDrawGetsNothingUntilItIsBack) {
+    for (const auto& way : test::keysOffTheKeyboard()) {
+        SCOPED_TRACE(way.name);
+        Fixture f;
+        const auto [key, target] = way.leaveSelected(f);
+        StepRecorder steps;
+        EXPECT_EQ(f.configuration->shownKeyboardKey(), KeyboardKey::placeholder());
+        EXPECT_FALSE(targetKeyHoldOffered(*f.configuration));
+        EXPECT_FALSE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::x)));
+        EXPECT_FALSE(longPressTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::y)));
+        EXPECT_FALSE(target->isCustomized());
+        EXPECT_EQ(steps.count(), 0u);
+        EXPECT_EQ(f.selections().keyboardKey(), key);
+        EXPECT_NE(paletteTapRefusal(*f.configuration).find(way.says), std::string::npos)
+            << paletteTapRefusal(*f.configuration);
+
+        way.comeBack(f);
+        EXPECT_EQ(f.configuration->shownKeyboardKey(), key);
+        EXPECT_EQ(paletteTapRefusal(*f.configuration), "");
+        EXPECT_TRUE(targetKeyHoldOffered(*f.configuration));
+        EXPECT_TRUE(longPressTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::y)));
+        EXPECT_TRUE(tapTargetKey(*f.configuration, *item(ToKeycode::LetterKeys::x)));
+        EXPECT_EQ(target->outputAndDisplay_tap()->output(), ToKeycode(ToKeycode::LetterKeys::x));
+        EXPECT_EQ(target->outputAndDisplay_hold()->output(), ToKeycode(ToKeycode::LetterKeys::y));
+    }
+}
+
+// The device-edit tab draws spacers (dimmed): a selected spacer is on show there.
+TEST(TapTargetKey, ASpacerIsOnShowInTheDeviceEditTab) {
+    Fixture f;
+    f.keys[2]->setIsSpacer(true);
+    f.selections().setKeyboardKey(f.keys[2]);
+    EXPECT_EQ(f.configuration->shownKeyboardKey(), KeyboardKey::placeholder());
+    f.selections().setTab(SelectedTab::deviceEdit);
+    EXPECT_EQ(f.configuration->shownKeyboardKey(), f.keys[2]);
+}
+
 TEST(TapTargetKey, AnAccentLegendSurvivesATapAndTheFile) {
     Fixture f;
     f.selections().setKeyboardKey(f.keys[0]);

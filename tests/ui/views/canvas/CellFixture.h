@@ -25,7 +25,9 @@
 #include "model/actions/ToDetail.h"
 #include "model/actions/WithModifier.h"
 #include "model/document/Configuration.h"
+#include "model/document/DeviceRows.h"
 #include "model/document/KeyboardKey.h"
+#include "model/document/Keymap.h"
 #include "model/document/Selections.h"
 #include "platform/Animations.h"
 #include "platform/DragPayload.h"
@@ -53,6 +55,13 @@ public:
         selections().setLayer(layer);
         selections().setCondition(condition);
         settle();
+    }
+    // Puts a key on the configuration's keyboard (the main block's first row), where a cell's key
+    // is: the editor records and edits only a key the keyboard draws.
+    const std::shared_ptr<KeyboardKey>& onKeyboard(const std::shared_ptr<KeyboardKey>& key) {
+        config->keymap()->main()->mainRows()->append(key, RowIndex::row1);
+        settle();
+        return key;
     }
     void select(const std::shared_ptr<KeyboardKey>& key) {
         RecordingPause pause;

@@ -143,7 +143,7 @@ private slots:
     void doubleClickStartsTheTabsRecording() {
         QFETCH(SelectedTab, tab);
         Desk desk;
-        auto key = letterKey('q');
+        auto key = desk.onKeyboard(letterKey('q'));
         desk.show(tab);
         KeyboardKeyView cell(desk.context, key);
         cell.show();

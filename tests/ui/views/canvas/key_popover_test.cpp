@@ -127,7 +127,7 @@ private slots:
     // which the recorder lowers when the recording ends.
     void sourceKeycap() {
         Desk desk;
-        auto key = letterKey('q');
+        auto key = desk.onKeyboard(letterKey('q'));
         desk.select(key);
         KeytopView_FromDetail keycap(desk.context, key->fromDetail(), true, {1.0, 65}, KeyShape::square);
         keycap.show();

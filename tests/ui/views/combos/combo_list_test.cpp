@@ -20,13 +20,16 @@
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/document/DeviceRows.h"
+#include "model/Contrast.h"
 #include "platform/Animations.h"
+#include "platform/RgbColor.h"
 #include "platform/DragPayload.h"
 #include "recorder/core/RecordingFlag.h"
 #include "views/canvas/PopoverView.h"
 #include "views/combos/ComboListModel.h"
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
+#include "views/combos/core/ComboFacePlan.h"
 #include "views/combos/core/ComboListRules.h"
 #include "views/widgets/SwitchButton.h"
 #include "viewstate/ModelWatcher.h"
@@ -118,6 +121,23 @@ private slots:
         QCOMPARE(list.sortSwitch()->toolTip(), ComboListView::kSortHelp);
         QCOMPARE(list.addButton()->accessibleName(), QStringLiteral("Add Combo"));
         QCOMPARE(list.width(), qRound(kComboListWidth));
+    }
+
+    // The "add" cap's plus reads as a legend does, 4.5:1: the white disc on the grey cap, and the
+    // plus, in the cap's grey, on the disc.
+    void addButtonsPlusIsLegible() {
+        ComboListView list(context());
+        QAbstractButton* add = list.addButton();
+        add->resize(add->sizeHint());
+        const QImage face = add->grab().toImage();
+        const QPoint centre = add->rect().center();
+        const double d = kComboKeySize * 50.0 / 190.0;
+        const QColor disc = face.pixelColor(centre + QPoint(int(d * 0.3), int(d * 0.3)));
+        const QColor cap = face.pixelColor(add->width() / 5, add->height() / 5);
+        const QColor plus = face.pixelColor(centre);
+        QCOMPARE(disc, QColor(Qt::white));
+        QCOMPARE(plus.rgb(), cap.rgb());
+        QVERIFY2(contrastRatio(toRgb(disc), toRgb(cap)) >= kTextContrast, qPrintable(cap.name()));
     }
 
     void addUnderConditionAndLayer() {

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "../../../core/CapturedDiagnostics.h"
@@ -19,9 +20,11 @@
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/StoredMacros.h"
+#include "model/Contrast.h"
 #include "model/document/Configuration.h"
 #include "platform/Animations.h"
 #include "platform/DragPayload.h"
+#include "platform/RgbColor.h"
 #include "recorder/qt/KeyboardMonitor.h"
 #include "views/canvas/ModifierToggleView.h"
 #include "views/macros/MacroView.h"
@@ -198,6 +201,69 @@ private slots:
         QCoreApplication::processEvents();
         view.findChild<HoverSymbolButton*>(QStringLiteral("rowStartButton"))->click();
         QCOMPARE(f.labels(), QStringLiteral("aHELaLO!"));
+    }
+
+    // The step editor's controls read at rest on what lies behind them: its "plus" signs and arrows
+    // as a legend does, 4.5:1 (the one "plus" of a macro without steps, and the leading "plus", the
+    // arrows and the last "plus" of one with steps); the small trash on a cap's corner, half on the
+    // cap and half off it, as the part of a control, 3:1. On the editor's white column and on the
+    // window's grey.
+    void restingControlsAreLegible_data() {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("white");
+        QTest::addColumn<double>("ratio");
+        for (const bool white : {true, false}) {
+            const char* ground = white ? "white" : "grey";
+            QTest::addRow("empty macro's plus, %s", ground) << 0 << QStringLiteral("sampleStepsButton") << white << kTextContrast;
+            QTest::addRow("leading plus, %s", ground) << 3 << QStringLiteral("rowStartButton") << white << kTextContrast;
+            QTest::addRow("arrow, %s", ground) << 3 << QStringLiteral("insertAfterButton") << white << kTextContrast;
+            QTest::addRow("last plus, %s", ground) << 3 << QStringLiteral("appendButton") << white << kTextContrast;
+            QTest::addRow("trash, %s", ground) << 3 << QStringLiteral("trashButton") << white << kControlContrast;
+        }
+    }
+    void restingControlsAreLegible() {
+        QFETCH(int, steps);
+        QFETCH(QString, name);
+        QFETCH(bool, white);
+        QFETCH(double, ratio);
+        StepEditorFixture f{std::size_t(steps)};
+        QWidget column;
+        column.setAutoFillBackground(true);
+        if (white) {
+            QPalette palette = column.palette();
+            palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+            column.setPalette(palette);
+        }
+        auto* view = new SelectedMacro_ToDetail_macrosView(f.context, 50.0, &column);
+        column.resize(view->sizeHint());
+        view->resize(view->sizeHint());
+        const QImage picture = column.grab().toImage();
+        const auto found = buttons<HoverSymbolButton>(*view, name);
+        QVERIFY(!found.isEmpty());
+        // What lies behind the buttons: the same picture without them.
+        for (HoverSymbolButton* button : found) button->hide();
+        const QImage behind = column.grab().toImage();
+        for (HoverSymbolButton* button : found) {
+            QVERIFY(!button->isHovered());
+            const QPoint origin = button->mapTo(&column, QPoint(0, 0));
+            // The symbol's strongest pixel against its ground there: what lies behind, under the
+            // button's resting disc.
+            const QColor disc = button->discAt(0);
+            double best = 1.0;
+            const QRect image = button->imageRect().toAlignedRect().translated(origin);
+            for (int y = image.top(); y <= image.bottom(); ++y)
+                for (int x = image.left(); x <= image.right(); ++x) {
+                    Rgb ground = toRgb(behind.pixelColor(x, y));
+                    if (disc.isValid()) ground = blend(toRgb(disc), ground, disc.alphaF());
+                    best = std::max(best, contrastRatio(toRgb(picture.pixelColor(x, y)), ground));
+                }
+            QVERIFY2(best >= ratio,
+                     qPrintable(QStringLiteral("%1: %2").arg(button->symbolName()).arg(best, 0, 'f', 2)));
+        }
+        QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/macros"));
+        picture.save(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/macros/resting_%1_%2.png")
+                         .arg(name, white ? QStringLiteral("white") : QStringLiteral("grey")));
     }
 
     void cellClickDoubleClickAndDrops() {

@@ -21,6 +21,7 @@
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
 #include "platform/RgbColor.h"
+#include "platform/SegmentedControl.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -129,7 +130,8 @@ private slots:
 
     // The gear popover's Main / Sub / Tenkey toggles show which are on: an on one is filled with
     // the accent colour, an off one is plain, the two fills 3:1 or more apart (sampled away from
-    // the labels), also for the locked last one; a click turns the fill with the model.
+    // the labels), also for the locked last one; every label reaches 4.5:1 on its fill; a click
+    // turns the fill with the model.
     void blockTogglesShowWhichAreOn() {
         CanvasFixture f;
         f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
@@ -147,13 +149,24 @@ private slots:
             const QImage picture = toggle->grab().toImage();
             return picture.pixelColor(QPoint(4, picture.height() / 2)); // left of the label
         };
-        const QColor accent = popover.palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor accent = segmentColors(popover.palette()).chosen;
+        // The label's strongest pixel against the fill: its ink, where a stroke covers a pixel.
+        const auto labelContrast = [&](int block) {
+            const QImage picture = popover.blockToggle(block)->grab().toImage();
+            const Rgb fill = toRgb(picture.pixelColor(QPoint(4, picture.height() / 2)));
+            double best = 1.0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 4; x < picture.width() - 4; ++x)
+                    best = std::max(best, contrastRatio(toRgb(picture.pixelColor(x, y)), fill));
+            return best;
+        };
         const auto shows = [&](bool main, bool sub, bool tenkey) {
             const bool on[] = {main, sub, tenkey};
             QColor fills[3];
             for (int block = 0; block < 3; ++block) {
                 QCOMPARE(popover.blockToggle(block)->isChecked(), on[block]);
                 fills[block] = fillOf(block);
+                QVERIFY2(labelContrast(block) >= kTextContrast, qPrintable(QString::number(labelContrast(block))));
                 if (on[block]) QCOMPARE(fills[block].rgb(), accent.rgb());
             }
             for (int a = 0; a < 3; ++a)

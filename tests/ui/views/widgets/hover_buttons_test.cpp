@@ -1,7 +1,9 @@
 // The circular icon buttons: their resting and hovered looks, their geometry, one action per
 // click, and the grown button painted over its neighbours.
 
+#include "model/Contrast.h"
 #include "platform/Animations.h"
+#include "platform/RgbColor.h"
 #include "platform/SymbolImage.h"
 #include "views/widgets/FloatingOverlay.h"
 #include "views/widgets/HoverButtons.h"
@@ -66,7 +68,7 @@ private slots:
     void init() { Animations::setEnabled(false); }
     void cleanup() { Animations::setEnabled(true); }
 
-    // At rest a faint grey disc and a dimmed symbol; hovered the symbol is white and opaque on a
+    // At rest a faint grey disc and a dimmed, legible symbol; hovered the symbol is white and opaque on a
     // disc of exactly the hover colour, grown to 1.1. Leaving brings everything back.
     void onHoverButtonStates() {
         int runs = 0;
@@ -82,7 +84,14 @@ private slots:
         // Disc edge (no glyph there): grey at opacity 0.1.
         const QColor restDisc = rest.pixelColor(4, 20);
         QVERIFY2(restDisc.alpha() > 10 && restDisc.alpha() < 40, qPrintable(QString::number(restDisc.alpha())));
-        QCOMPARE(button.opacityAt(0) < 0.5 + 1e-9, true);
+        // A dimmed symbol, grey rather than the text colour, yet as legible on its disc over the
+        // window as a label.
+        const QColor ink = button.foregroundAt(0);
+        QCOMPARE(button.opacityAt(0), 1.0);
+        QVERIFY(ink != button.palette().color(QPalette::WindowText));
+        const QColor disc = button.discAt(0);
+        const Rgb ground = blend(toRgb(disc), toRgb(button.palette().color(QPalette::Window)), disc.alphaF());
+        QVERIFY2(contrastRatio(toRgb(ink), ground) >= kTextContrast, qPrintable(ink.name()));
 
         hover(&button, true);
         QVERIFY(button.isHovered());

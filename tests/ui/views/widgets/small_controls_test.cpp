@@ -1,7 +1,9 @@
 // The shared small controls: step slider, display label field, disclosure group with its header
 // switch, popover frame, segmented control, and the animation switch.
 
+#include "model/Contrast.h"
 #include "platform/Animations.h"
+#include "platform/RgbColor.h"
 #include "platform/SegmentedControl.h"
 #include "platform/WindowCompositing.h"
 #include "views/widgets/DisclosureGroup.h"
@@ -435,6 +437,51 @@ private slots:
         QTest::keyClick(&picker, Qt::Key_Home);
         QCOMPARE(picker.currentTag(), 10);
         QCOMPARE(chosen.size(), 3);
+    }
+
+    // The chosen segment stands out from the groove the others lie in, 3:1 at least, and every
+    // label from what it lies on, 4.5:1: on the window's palette, on the editor's white column, on
+    // the darker sidebar and on a dark window. And the picker is drawn in those colours.
+    void segmentedControlChoiceStandsOut_data() {
+        QTest::addColumn<QPalette>("palette");
+        const QPalette window = QApplication::palette();
+        QPalette white = window;
+        white.setColor(QPalette::Window, window.color(QPalette::Base));
+        QPalette sidebar = window;
+        sidebar.setColor(QPalette::Window, window.color(QPalette::Window).darker(103));
+        QPalette dark = window;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+        dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+        QTest::newRow("window") << window;
+        QTest::newRow("editor column") << white;
+        QTest::newRow("sidebar") << sidebar;
+        QTest::newRow("dark window") << dark;
+    }
+    void segmentedControlChoiceStandsOut() {
+        QFETCH(QPalette, palette);
+        const SegmentColors colors = segmentColors(palette);
+        auto ratio = [](const QColor& a, const QColor& b) { return contrastRatio(toRgb(a), toRgb(b)); };
+        auto named = [](const QColor& a, const QColor& b) { return qPrintable(a.name() + QStringLiteral(" on ") + b.name()); };
+        QVERIFY2(ratio(colors.chosen, colors.groove) >= kControlContrast, named(colors.chosen, colors.groove));
+        QVERIFY2(ratio(colors.chosenText, colors.chosen) >= kTextContrast, named(colors.chosenText, colors.chosen));
+        for (const QColor& ground : {colors.groove, colors.hovered, colors.pressed})
+            QVERIFY2(ratio(colors.text, ground) >= kTextContrast, named(colors.text, ground));
+
+        SegmentedControl picker;
+        picker.setPalette(palette);
+        for (const char* label : {"Main", "Sub", "Tenkey"}) picker.addSegment(QString::fromLatin1(label), picker.count());
+        picker.setCurrentIndex(1);
+        picker.resize(picker.sizeHint());
+        const QImage face = picker.grab().toImage();
+        // Beside the labels, halfway down: the chosen segment's fill and the groove of another.
+        auto besideLabel = [&](int index) {
+            const QRect r = picker.segmentRect(index);
+            return face.pixelColor(r.left() + 4, r.center().y());
+        };
+        QCOMPARE(besideLabel(1).rgb(), colors.chosen.rgb());
+        QCOMPARE(besideLabel(2).rgb(), colors.groove.rgb());
+        save(picker, QStringLiteral("segments_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
     }
 
     void animationSwitch() {
