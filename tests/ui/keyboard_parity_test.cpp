@@ -663,6 +663,119 @@ private slots:
         QCOMPARE(name(), std::string("Zed"));
     }
 
+private:
+    // The list of the table's rows (the macro list or the configuration list), its rename field
+    // and the chosen row's name.
+    struct RenamingList {
+        QAbstractItemView* list = nullptr;
+        std::function<QLineEdit*()> field;
+        std::function<std::string()> name;
+    };
+    RenamingList renamingList(bool macros) {
+        open(macros ? SelectedTab::macro : SelectedTab::remap);
+        if (macros) {
+            auto* macroList = e->shown<UserMacrosListView>();
+            // The first macro chosen by a click, as a user chooses it.
+            const QModelIndex first = macroList->list()->model()->index(0, 0);
+            pointerClick(screenPoint(macroList->list()->viewport(), macroList->list()->visualRect(first)));
+            e->settle();
+            return {macroList->list(), [macroList] { return macroList->renameField(); },
+                    [this] { return selections().macro() ? selections().macro()->name() : std::string(); }};
+        }
+        return {&e->f.list(), [this] { return qobject_cast<QLineEdit*>(e->f.list().nameField()); },
+                [this] { return config().name(); }};
+    }
+
+private slots:
+    // A click on the chosen row keeps it chosen and renames nothing, however often it comes (each
+    // further from the last than a double-click); a double-click renames.
+    void clickOnTheChosenRowRenamesNothing_data() {
+        QTest::addColumn<bool>("macros");
+        QTest::newRow("macro list") << true;
+        QTest::newRow("configuration list") << false;
+    }
+    void clickOnTheChosenRowRenamesNothing() {
+        QFETCH(bool, macros);
+        const RenamingList l = renamingList(macros);
+        const QModelIndex row = l.list->selectionModel()->selectedIndexes().value(0);
+        QVERIFY(row.isValid());
+        const std::string before = l.name();
+        for (bool listHasFocus : {false, true, true}) {
+            if (!listHasFocus) e->editor().tabPicker()->setFocus(Qt::TabFocusReason);
+            e->settle();
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            pointerClick(screenPoint(l.list->viewport(), l.list->visualRect(row)));
+            e->settle();
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QVERIFY2(!l.field(), listHasFocus ? "a click on the chosen row renamed it" : "a click from elsewhere renamed");
+            QVERIFY(l.list->selectionModel()->isSelected(row));
+            QCOMPARE(QApplication::focusWidget(), l.list);
+        }
+        QCOMPARE(l.name(), before);
+        pointerDoubleClick(screenPoint(l.list->viewport(), l.list->visualRect(row)));
+        e->settle();
+        QVERIFY(l.field());
+    }
+
+    // A rename ends at a click elsewhere in the window, on something that takes the focus or on
+    // something that takes none (an empty pane); the name stays as typed and the keys go on in
+    // the list or in what was clicked. A right-click on the field opens its menu and leaves it
+    // open.
+    void aClickElsewhereEndsTheRename_data() {
+        QTest::addColumn<bool>("macros");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("focusThere"); // whether the click takes the focus there
+        QTest::newRow("macro list, empty pane") << true << "empty pane" << false;
+        QTest::newRow("macro list, search field") << true << "search field" << true;
+        QTest::newRow("configuration list, empty pane") << false << "empty pane" << false;
+        // A tab picker takes the focus by Tab only.
+        QTest::newRow("configuration list, tab picker") << false << "tab picker" << false;
+    }
+    void aClickElsewhereEndsTheRename() {
+        QFETCH(bool, macros);
+        QFETCH(QString, where);
+        QFETCH(bool, focusThere);
+        const RenamingList l = renamingList(macros);
+        l.list->setFocus(Qt::TabFocusReason);
+        e->settle();
+        windowClick(Qt::Key_F2);
+        e->settle();
+        QLineEdit* field = l.field();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("Zed"));
+        QCOMPARE(l.name(), std::string("Zed"));
+        QVERIFY(!withMenu([&] { pointerClick(screenPoint(field), Qt::RightButton); }).isEmpty());
+        e->settle();
+        QCOMPARE(l.field(), field);
+
+        QWidget* target = nullptr;
+        QPoint at;
+        if (where == QStringLiteral("empty pane")) {
+            // Right of the tab's first row of controls, below the tab picker: nothing there.
+            SegmentedControl* picker = e->editor().tabPicker();
+            at = picker->mapToGlobal(QPoint(picker->width() - 10, picker->height() + 30));
+            QWidget* under = QApplication::widgetAt(at);
+            QVERIFY(under);
+            QVERIFY2(!(under->focusPolicy() & Qt::ClickFocus) && !under->focusProxy(),
+                     qPrintable(QStringLiteral("%1 takes the focus").arg(QString::fromLatin1(under->metaObject()->className()))));
+        } else {
+            target = where == QStringLiteral("search field") ? static_cast<QWidget*>(e->shown<UserMacrosListView>()->searchField())
+                                                            : e->editor().tabPicker();
+            at = screenPoint(target, where == QStringLiteral("tab picker")
+                                         ? QRectF(e->editor().tabPicker()->segmentRect(e->editor().tabPicker()->currentIndex()))
+                                         : QRectF());
+        }
+        pointerClick(at);
+        e->settle();
+        QVERIFY2(!l.field(), "the rename stayed open");
+        QCOMPARE(l.name(), std::string("Zed"));
+        QCOMPARE(QApplication::focusWidget(), focusThere ? target : l.list);
+        // The keys reach the list, or what was clicked, not a field left behind.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q"));
+        e->settle();
+        QCOMPARE(l.name(), std::string("Zed"));
+    }
+
     // A right press on any surface with a ring either selects what it presses, the ring going
     // along, or leaves the ring where it was: ring and selection never disagree.
     void rightPressNeverParts_data() {
