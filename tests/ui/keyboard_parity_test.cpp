@@ -524,7 +524,8 @@ private slots:
     }
 
     // A tab switch leaves the focus on the tab picker when the view that had it goes with the
-    // tab, never on the toolbar; a view that stays keeps it.
+    // tab, never on the toolbar; a view that stays keeps it. The tab changes by a click on the
+    // picker, or by Undo of an edit made in another tab (which shows that tab again).
     void tabSwitchKeepsTheFocusInTheEditor_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<QString>("focus");
@@ -532,21 +533,40 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("macro steps, to Remap") << int(SelectedTab::macro) << "steps" << "Remap" << "tab picker";
         QTest::newRow("macro list, to Combo") << int(SelectedTab::macro) << "macro list" << "Combo" << "tab picker";
+        QTest::newRow("macro rename field, to Remap") << int(SelectedTab::macro) << "rename field" << "Remap" << "tab picker";
+        QTest::newRow("macro name in the inspector, to DeviceEdit")
+            << int(SelectedTab::macro) << "inspector name" << "DeviceEdit" << "tab picker";
         QTest::newRow("drawn keyboard, to Macro") << int(SelectedTab::remap) << "keyboard" << "Macro" << "tab picker";
         QTest::newRow("inspector keycap, to Macro") << int(SelectedTab::remap) << "keycap" << "Macro" << "tab picker";
         QTest::newRow("palette, to Combo") << int(SelectedTab::remap) << "palette" << "Combo" << "palette";
+        QTest::newRow("drawn keyboard, Undo into Macro") << int(SelectedTab::remap) << "keyboard" << "undo" << "tab picker";
+        QTest::newRow("inspector keycap, Undo into Macro") << int(SelectedTab::remap) << "keycap" << "undo" << "tab picker";
     }
     void tabSwitchKeepsTheFocusInTheEditor() {
         QFETCH(int, from);
         QFETCH(QString, focus);
         QFETCH(QString, to);
         QFETCH(QString, expected);
-        open(SelectedTab(from));
+        const bool undo = to == QStringLiteral("undo");
+        open(undo ? SelectedTab::macro : SelectedTab(from));
+        if (undo) {
+            // An edit in the macro tab (a macro added), then on to the tab the focus starts in.
+            e->click(e->shown<UserMacrosListView>()->addButton());
+            e->chooseTab(SelectedTab(from));
+            e->settle();
+            QCOMPARE(selections().tab(), SelectedTab(from));
+        }
         selections().setKeyboardKey(key(QStringLiteral("F1")));
         e->settle();
         QWidget* start = nullptr;
         if (focus == QStringLiteral("steps")) start = e->shown<SelectedMacro_ToDetail_macrosView>();
         if (focus == QStringLiteral("macro list")) start = e->shown<UserMacrosListView>()->list();
+        if (focus == QStringLiteral("rename field")) {
+            auto* list = e->shown<UserMacrosListView>();
+            list->startRename(selections().macro());
+            start = list->renameField();
+        }
+        if (focus == QStringLiteral("inspector name")) start = e->shown<SidebarView_Macro>()->nameField();
         if (focus == QStringLiteral("keyboard")) start = e->shown<AllDeviceView>();
         if (focus == QStringLiteral("keycap")) start = e->shown<SidebarView_Remap>()->tapKeycap();
         if (focus == QStringLiteral("palette")) start = e->shown<PaletteSurface>();
@@ -554,13 +574,23 @@ private slots:
         start->setFocus(Qt::TabFocusReason);
         e->settle();
         QCOMPARE(QApplication::focusWidget(), start);
-        e->choose(e->editor().tabPicker(), to);
+        if (undo) {
+            windowClick(Qt::Key_Z, Qt::ControlModifier);
+            e->settle();
+            QCOMPARE(selections().tab(), SelectedTab::macro);
+        } else {
+            e->choose(e->editor().tabPicker(), to);
+        }
         e->settle();
         QWidget* now = QApplication::focusWidget();
         const QString reached = now == e->editor().tabPicker() ? QStringLiteral("tab picker")
                                 : now == start                  ? QStringLiteral("palette")
                                                                 : QString::fromLatin1(now ? now->metaObject()->className() : "none");
         QCOMPARE(reached, expected);
+        // Space there acts on the picker, never on a toolbar button (no sheet opens).
+        windowClick(Qt::Key_Space);
+        e->settle();
+        QVERIFY(!e->f.content().addConfigSheet());
     }
 
     // Choosing the macro palette, or back, by the palette panel's first picker keeps the focus on
