@@ -67,7 +67,10 @@ void InlineRename::finish(bool revert) {
     QLineEdit* field = this->field();
     field_ = nullptr;
     const QPersistentModelIndex row = std::exchange(row_, QPersistentModelIndex());
-    if (!field) return; // being destroyed: the view is done with it
+    if (!field) { // being destroyed: the view is done with it
+        emit finished();
+        return;
+    }
     field->removeEventFilter(this);
     const bool hadFocus = field->hasFocus();
     // Written back while the focus is still in the field: one step of Undo with the typing.
@@ -78,6 +81,7 @@ void InlineRename::finish(bool revert) {
     // The view deletes the editor later, not inside the handler that may be running on it.
     if (row.isValid()) view_->closePersistentEditor(row);
     else field->deleteLater();
+    emit finished();
 }
 
 bool InlineRename::eventFilter(QObject* watched, QEvent* event) {

@@ -38,6 +38,10 @@ public:
     QModelIndex row() const { return row_; }
     bool isRenaming() const { return field_ != nullptr; }
 
+signals:
+    // A rename ended.
+    void finished();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
