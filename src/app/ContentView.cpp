@@ -329,7 +329,10 @@ void ContentView::deleteConfiguration(const Uuid& id) {
 bool ContentView::insertConfiguration(std::shared_ptr<Configuration> configuration, const QString& action) {
     if (!configuration || configuration == Configuration::placeholder()) return false;
     try {
+        const std::shared_ptr<Configuration> added = configuration;
         library_.add(std::move(configuration), action);
+        // Listed, not chosen: the keys go on from its row, which comes into sight.
+        list_->showCurrent(added->id());
         return true;
     } catch (const StoreError& e) {
         alert_.show(this, tr("The configuration could not be stored."), e);

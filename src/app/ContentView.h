@@ -94,7 +94,8 @@ public:
     // Clears the selection, then deletes the configuration (a step of undo).
     void deleteConfiguration(const Uuid& id);
     // Stores a new configuration and lists it without selecting it (a step of undo named
-    // `action`); a failure is shown in the alert. Returns whether it was stored.
+    // `action`), its row the list's current one; a failure is shown in the alert. Returns
+    // whether it was stored.
     bool insertConfiguration(std::shared_ptr<Configuration> configuration, const QString& action = tr("Add"));
     // Opens the new-configuration sheet.
     void presentAddConfigSheet();

@@ -11,8 +11,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "app/ContentView.h"
 #include "app/support/DisplayText.h"
@@ -38,7 +42,20 @@ void requestKeyboardMenu(QWidget* focus) {
     QApplication::sendEvent(focus, &request);
 }
 
+// How long after it is first shown a window may still be framed by the window system (which
+// frames it a moment after it is mapped); a move after this is the user's own.
+constexpr qint64 kFramingTimeMs = 3000;
+
 } // namespace
+
+QRect fitFramedWindow(QRect geometry, QMargins frame, QRect room) {
+    const QSize size = geometry.size().boundedTo(room.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
+    const QSize framed = size.grownBy(frame);
+    QPoint at = geometry.topLeft() - QPoint(frame.left(), frame.top()); // the frame's corner
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - framed.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - framed.height())));
+    return {at + QPoint(frame.left(), frame.top()), size};
+}
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Keyquilt"));
@@ -164,7 +181,32 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!framing_.isValid()) framing_.start();
+    fitOnScreen();
+}
+
+void MainWindow::fitOnScreen() {
+    if (!framing_.isValid() || framing_.elapsed() > kFramingTimeMs) return;
+    const QWindow* handle = windowHandle();
+    const QScreen* screen = this->screen();
+    if (!handle || !screen || isMaximized() || isFullScreen()) return;
+    // Unframed as yet: the window system frames the window after mapping it, and moves it then.
+    const QMargins frame = handle->frameMargins();
+    if (frame.isNull()) return;
+    framing_.invalidate();
+    const QRect room = screen->availableGeometry();
+    const QSize least = minimumSize().boundedTo(room.size().shrunkBy(frame));
+    if (least != minimumSize()) setMinimumSize(least);
+    const QRect fitted = fitFramedWindow(geometry(), frame, room);
+    if (fitted.size() != size()) resize(fitted.size());
+    const QPoint corner = fitted.topLeft() - QPoint(frame.left(), frame.top());
+    if (corner != pos()) move(corner);
+}
+
 bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Move && framing_.isValid()) fitOnScreen();
     // The sheets and alerts this window opens take Undo and Redo too, so Ctrl+Z works in them.
     if (event->type() == QEvent::ChildPolished) {
         if (auto* dialog = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child()))

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 class QAction;
@@ -10,6 +13,11 @@ class QToolBar;
 namespace kq {
 
 class ContentView;
+
+// The client rectangle of a window whose frame (title bar and borders) has `frame` margins, made
+// to lie wholly, frame and all, within `room` (a screen's free area): no larger than the room
+// leaves and moved no further than it must.
+QRect fitFramedWindow(QRect geometry, QMargins frame, QRect room);
 
 // One window of the application: the content, its toolbar, and the File and Edit menus.
 class MainWindow : public QMainWindow {
@@ -46,10 +54,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Brings the window, its frame included, onto its screen's free area, once the window system
+    // has framed it; a window smaller than the smallest is allowed where the screen is.
+    void fitOnScreen();
     void updateTitle();
     void rebuildFileMenu();
 
@@ -60,6 +72,8 @@ private:
     QAction* quit_ = nullptr;
     ContentView* content_ = nullptr;
     QToolBar* toolBar_ = nullptr;
+    // Since the window was first shown, while its frame is still to be fitted onto the screen.
+    QElapsedTimer framing_;
 };
 
 } // namespace kq

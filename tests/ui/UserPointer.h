@@ -20,14 +20,23 @@
 
 namespace kq::test {
 
-// The topmost visible window at a point of the screen: a menu, then a popover, then the rest.
+// The topmost visible window at a point of the screen, as the window system stacks them: a menu,
+// then a popover shown by hovering, then a modal window (an alert, a sheet; the window system
+// hands it the click), then a popover opened by a click, then a window over its parent (a
+// dialog), then the rest.
 inline QWindow* windowAt(QPoint global) {
     QWindow* found = nullptr;
     int foundRank = -1;
+    const QWindow* modal = QGuiApplication::modalWindow();
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || !window->geometry().contains(global)) continue;
         const Qt::WindowType type = window->type();
-        const int rank = type == Qt::Popup ? 3 : type == Qt::ToolTip ? 2 : type == Qt::Tool ? 1 : 0;
+        const int rank = type == Qt::Popup              ? 5
+                         : type == Qt::ToolTip          ? 4
+                         : window == modal              ? 3
+                         : type == Qt::Tool             ? 2
+                         : window->transientParent()    ? 1
+                                                        : 0;
         if (rank > foundRank) {
             found = window;
             foundRank = rank;

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "AppFixture.h"
+#include "UserPointer.h"
 #include "app/library/AddConfigSheetView.h"
 #include "model/document/Configuration.h"
 #include "platform/SegmentedControl.h"
@@ -228,6 +229,64 @@ private slots:
         const auto rows = app.store().list();
         QCOMPARE(rows.size(), std::size_t(2));
         QVERIFY(rows[0].id != rows[1].id);
+    }
+
+    // The added configuration's row becomes the list's current one, in sight and marked while the
+    // list has the focus, so the keys go on from it; the chosen configuration stays chosen.
+    void addedRowBecomesCurrent() {
+        AppFixture f;
+        f.views = HostedViews::standard();
+        std::vector<std::string> names;
+        for (int i = 0; i < 30; ++i) names.push_back(QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+        const auto ids = f.seed(names);
+        KeyquiltApp& app = f.start();
+        app.window().resize(1024, 700);
+        app.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+        f.clickRow(ids[0]);
+        QCOMPARE(app.viewModel().configuration()->id(), ids[0]);
+        auto& list = f.list();
+        std::vector<Uuid> known = ids;
+        for (int round = 0; round < 2; ++round) {
+            list.setFocus(Qt::TabFocusReason);
+            f.settle();
+            f.content().addConfigAction()->trigger();
+            auto* sheet = qobject_cast<AddConfigSheetView*>(f.content().addConfigSheet());
+            QVERIFY(sheet);
+            QTRY_VERIFY(sheet->isVisible());
+            kq::test::pointerClick(kq::test::screenPoint(sheet->addButton()));
+            QTRY_VERIFY(!f.content().addConfigSheet());
+            f.settle();
+            // "Basic Config" sorts after every "A..": one of the last rows, below the list's fold.
+            QModelIndex added;
+            for (int row = 30; row < f.model().configurationCount(); ++row)
+                if (std::ranges::find(known, *f.model().idAt(f.model().index(row, 0))) == known.end())
+                    added = f.model().index(row, 0);
+            QVERIFY(added.isValid());
+            known.push_back(*f.model().idAt(added));
+            QCOMPARE(added.data().toString(), QStringLiteral("Basic Config"));
+            QCOMPARE(list.currentIndex(), added);
+            QVERIFY(!list.selectionModel()->isSelected(added));
+            QCOMPARE(app.viewModel().configuration()->id(), ids[0]);
+            const QRect row = list.visualRect(added);
+            // Its highlight (a pixel inside the row at top and bottom) in sight.
+            QVERIFY2(list.viewport()->rect().contains(row.adjusted(0, 1, 0, -1)),
+                     qPrintable(QStringLiteral("the added row is out of sight: y %1 in %2").arg(row.y()).arg(list.viewport()->height())));
+            // The window system gives the window back the keyboard, and the window its focus.
+            app.window().activateWindow();
+            QTRY_COMPARE(QApplication::focusWidget(), &list);
+            const QImage marked = list.viewport()->grab(row).toImage();
+            list.clearFocus();
+            f.settle();
+            QVERIFY2(list.viewport()->grab(row).toImage() != marked, "the added row shows no mark");
+            list.setFocus(Qt::TabFocusReason);
+            f.settle();
+            if (round == 0) list.window()->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/added_row_current.png"));
+        }
+        // Return chooses it, as it chooses any current row.
+        QTest::keyClick(&list, Qt::Key_Return);
+        f.settle();
+        QCOMPARE(QString::fromStdString(app.viewModel().configuration()->name()), QStringLiteral("Basic Config"));
     }
 
     void screenshot() {

@@ -4,6 +4,7 @@
 
 #include "AppFixture.h"
 #include "../core/CapturedDiagnostics.h"
+#include "UserPointer.h"
 
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -105,8 +106,7 @@ private slots:
         QPushButton* cancel = progress->findChild<QPushButton*>();
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-        QTest::mouseClick(progress->windowHandle(), Qt::LeftButton, {},
-                          cancel->mapTo(progress, cancel->rect().center()));
+        kq::test::pointerClick(kq::test::screenPoint(cancel));
         QTRY_VERIFY(!progress || !progress->isVisible());
         // The worker finishes its read; what it built is dropped.
         QTRY_VERIFY_WITH_TIMEOUT(!importProgress(app), 120000);

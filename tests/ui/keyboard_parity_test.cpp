@@ -524,7 +524,8 @@ private slots:
     }
 
     // A tab switch leaves the focus on the tab picker when the view that had it goes with the
-    // tab, never on the toolbar; a view that stays keeps it.
+    // tab, never on the toolbar; a view that stays keeps it. The tab changes by a click on the
+    // picker, or by Undo of an edit made in another tab (which shows that tab again).
     void tabSwitchKeepsTheFocusInTheEditor_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<QString>("focus");
@@ -532,21 +533,40 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("macro steps, to Remap") << int(SelectedTab::macro) << "steps" << "Remap" << "tab picker";
         QTest::newRow("macro list, to Combo") << int(SelectedTab::macro) << "macro list" << "Combo" << "tab picker";
+        QTest::newRow("macro rename field, to Remap") << int(SelectedTab::macro) << "rename field" << "Remap" << "tab picker";
+        QTest::newRow("macro name in the inspector, to DeviceEdit")
+            << int(SelectedTab::macro) << "inspector name" << "DeviceEdit" << "tab picker";
         QTest::newRow("drawn keyboard, to Macro") << int(SelectedTab::remap) << "keyboard" << "Macro" << "tab picker";
         QTest::newRow("inspector keycap, to Macro") << int(SelectedTab::remap) << "keycap" << "Macro" << "tab picker";
         QTest::newRow("palette, to Combo") << int(SelectedTab::remap) << "palette" << "Combo" << "palette";
+        QTest::newRow("drawn keyboard, Undo into Macro") << int(SelectedTab::remap) << "keyboard" << "undo" << "tab picker";
+        QTest::newRow("inspector keycap, Undo into Macro") << int(SelectedTab::remap) << "keycap" << "undo" << "tab picker";
     }
     void tabSwitchKeepsTheFocusInTheEditor() {
         QFETCH(int, from);
         QFETCH(QString, focus);
         QFETCH(QString, to);
         QFETCH(QString, expected);
-        open(SelectedTab(from));
+        const bool undo = to == QStringLiteral("undo");
+        open(undo ? SelectedTab::macro : SelectedTab(from));
+        if (undo) {
+            // An edit in the macro tab (a macro added), then on to the tab the focus starts in.
+            e->click(e->shown<UserMacrosListView>()->addButton());
+            e->chooseTab(SelectedTab(from));
+            e->settle();
+            QCOMPARE(selections().tab(), SelectedTab(from));
+        }
         selections().setKeyboardKey(key(QStringLiteral("F1")));
         e->settle();
         QWidget* start = nullptr;
         if (focus == QStringLiteral("steps")) start = e->shown<SelectedMacro_ToDetail_macrosView>();
         if (focus == QStringLiteral("macro list")) start = e->shown<UserMacrosListView>()->list();
+        if (focus == QStringLiteral("rename field")) {
+            auto* list = e->shown<UserMacrosListView>();
+            list->startRename(selections().macro());
+            start = list->renameField();
+        }
+        if (focus == QStringLiteral("inspector name")) start = e->shown<SidebarView_Macro>()->nameField();
         if (focus == QStringLiteral("keyboard")) start = e->shown<AllDeviceView>();
         if (focus == QStringLiteral("keycap")) start = e->shown<SidebarView_Remap>()->tapKeycap();
         if (focus == QStringLiteral("palette")) start = e->shown<PaletteSurface>();
@@ -554,13 +574,23 @@ private slots:
         start->setFocus(Qt::TabFocusReason);
         e->settle();
         QCOMPARE(QApplication::focusWidget(), start);
-        e->choose(e->editor().tabPicker(), to);
+        if (undo) {
+            windowClick(Qt::Key_Z, Qt::ControlModifier);
+            e->settle();
+            QCOMPARE(selections().tab(), SelectedTab::macro);
+        } else {
+            e->choose(e->editor().tabPicker(), to);
+        }
         e->settle();
         QWidget* now = QApplication::focusWidget();
         const QString reached = now == e->editor().tabPicker() ? QStringLiteral("tab picker")
                                 : now == start                  ? QStringLiteral("palette")
                                                                 : QString::fromLatin1(now ? now->metaObject()->className() : "none");
         QCOMPARE(reached, expected);
+        // Space there acts on the picker, never on a toolbar button (no sheet opens).
+        windowClick(Qt::Key_Space);
+        e->settle();
+        QVERIFY(!e->f.content().addConfigSheet());
     }
 
     // Choosing the macro palette, or back, by the palette panel's first picker keeps the focus on
@@ -661,6 +691,119 @@ private slots:
         QVERIFY(!field());
         QCOMPARE(QApplication::focusWidget(), list);
         QCOMPARE(name(), std::string("Zed"));
+    }
+
+private:
+    // The list of the table's rows (the macro list or the configuration list), its rename field
+    // and the chosen row's name.
+    struct RenamingList {
+        QAbstractItemView* list = nullptr;
+        std::function<QLineEdit*()> field;
+        std::function<std::string()> name;
+    };
+    RenamingList renamingList(bool macros) {
+        open(macros ? SelectedTab::macro : SelectedTab::remap);
+        if (macros) {
+            auto* macroList = e->shown<UserMacrosListView>();
+            // The first macro chosen by a click, as a user chooses it.
+            const QModelIndex first = macroList->list()->model()->index(0, 0);
+            pointerClick(screenPoint(macroList->list()->viewport(), macroList->list()->visualRect(first)));
+            e->settle();
+            return {macroList->list(), [macroList] { return macroList->renameField(); },
+                    [this] { return selections().macro() ? selections().macro()->name() : std::string(); }};
+        }
+        return {&e->f.list(), [this] { return qobject_cast<QLineEdit*>(e->f.list().nameField()); },
+                [this] { return config().name(); }};
+    }
+
+private slots:
+    // A click on the chosen row keeps it chosen and renames nothing, however often it comes (each
+    // further from the last than a double-click); a double-click renames.
+    void clickOnTheChosenRowRenamesNothing_data() {
+        QTest::addColumn<bool>("macros");
+        QTest::newRow("macro list") << true;
+        QTest::newRow("configuration list") << false;
+    }
+    void clickOnTheChosenRowRenamesNothing() {
+        QFETCH(bool, macros);
+        const RenamingList l = renamingList(macros);
+        const QModelIndex row = l.list->selectionModel()->selectedIndexes().value(0);
+        QVERIFY(row.isValid());
+        const std::string before = l.name();
+        for (bool listHasFocus : {false, true, true}) {
+            if (!listHasFocus) e->editor().tabPicker()->setFocus(Qt::TabFocusReason);
+            e->settle();
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            pointerClick(screenPoint(l.list->viewport(), l.list->visualRect(row)));
+            e->settle();
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QVERIFY2(!l.field(), listHasFocus ? "a click on the chosen row renamed it" : "a click from elsewhere renamed");
+            QVERIFY(l.list->selectionModel()->isSelected(row));
+            QCOMPARE(QApplication::focusWidget(), l.list);
+        }
+        QCOMPARE(l.name(), before);
+        pointerDoubleClick(screenPoint(l.list->viewport(), l.list->visualRect(row)));
+        e->settle();
+        QVERIFY(l.field());
+    }
+
+    // A rename ends at a click elsewhere in the window, on something that takes the focus or on
+    // something that takes none (an empty pane); the name stays as typed and the keys go on in
+    // the list or in what was clicked. A right-click on the field opens its menu and leaves it
+    // open.
+    void aClickElsewhereEndsTheRename_data() {
+        QTest::addColumn<bool>("macros");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("focusThere"); // whether the click takes the focus there
+        QTest::newRow("macro list, empty pane") << true << "empty pane" << false;
+        QTest::newRow("macro list, search field") << true << "search field" << true;
+        QTest::newRow("configuration list, empty pane") << false << "empty pane" << false;
+        // A tab picker takes the focus by Tab only.
+        QTest::newRow("configuration list, tab picker") << false << "tab picker" << false;
+    }
+    void aClickElsewhereEndsTheRename() {
+        QFETCH(bool, macros);
+        QFETCH(QString, where);
+        QFETCH(bool, focusThere);
+        const RenamingList l = renamingList(macros);
+        l.list->setFocus(Qt::TabFocusReason);
+        e->settle();
+        windowClick(Qt::Key_F2);
+        e->settle();
+        QLineEdit* field = l.field();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("Zed"));
+        QCOMPARE(l.name(), std::string("Zed"));
+        QVERIFY(!withMenu([&] { pointerClick(screenPoint(field), Qt::RightButton); }).isEmpty());
+        e->settle();
+        QCOMPARE(l.field(), field);
+
+        QWidget* target = nullptr;
+        QPoint at;
+        if (where == QStringLiteral("empty pane")) {
+            // Right of the tab's first row of controls, below the tab picker: nothing there.
+            SegmentedControl* picker = e->editor().tabPicker();
+            at = picker->mapToGlobal(QPoint(picker->width() - 10, picker->height() + 30));
+            QWidget* under = QApplication::widgetAt(at);
+            QVERIFY(under);
+            QVERIFY2(!(under->focusPolicy() & Qt::ClickFocus) && !under->focusProxy(),
+                     qPrintable(QStringLiteral("%1 takes the focus").arg(QString::fromLatin1(under->metaObject()->className()))));
+        } else {
+            target = where == QStringLiteral("search field") ? static_cast<QWidget*>(e->shown<UserMacrosListView>()->searchField())
+                                                            : e->editor().tabPicker();
+            at = screenPoint(target, where == QStringLiteral("tab picker")
+                                         ? QRectF(e->editor().tabPicker()->segmentRect(e->editor().tabPicker()->currentIndex()))
+                                         : QRectF());
+        }
+        pointerClick(at);
+        e->settle();
+        QVERIFY2(!l.field(), "the rename stayed open");
+        QCOMPARE(l.name(), std::string("Zed"));
+        QCOMPARE(QApplication::focusWidget(), focusThere ? target : l.list);
+        // The keys reach the list, or what was clicked, not a field left behind.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q"));
+        e->settle();
+        QCOMPARE(l.name(), std::string("Zed"));
     }
 
     // A right press on any surface with a ring either selects what it presses, the ring going

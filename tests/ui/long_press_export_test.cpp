@@ -253,9 +253,7 @@ private slots:
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
         // The sheet is a window of its own, over the editor's.
-        QWidget* button = sheet->exportButton();
-        QTest::mouseClick(sheet->windowHandle(), Qt::LeftButton, {},
-                          sheet->windowHandle()->mapFromGlobal(screenPoint(button)));
+        pointerClick(screenPoint(sheet->exportButton()));
         d.settle();
         QVERIFY2(!sheet->showingAlert(), qPrintable(sheet->alertMessage()));
         QFile file(d.exportPath);

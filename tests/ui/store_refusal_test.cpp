@@ -74,14 +74,6 @@ private:
     QPointer<QMessageBox> answered_;
 };
 
-// Clicks a button of an alert with the pointer, on the alert's own window (a sheet over the
-// main window is on top there).
-void clickOnItsWindow(QAbstractButton* button) {
-    QWindow* window = button->window()->windowHandle();
-    QVERIFY(window);
-    QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(kq::test::screenPoint(button)));
-}
-
 KeyquiltApp& startWith(AppFixture& f, StartedStore& started) {
     KeyquiltApp::Options options;
     options.storePath = f.storePath();
@@ -269,7 +261,7 @@ private slots:
             report->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_refusal_report.png"));
         }
         QPointer<QMessageBox> shown = report;
-        refusal_test::clickOnItsWindow(report->buttons().front());
+        kq::test::pointerClick(kq::test::screenPoint(report->buttons().front()));
         QTRY_VERIFY(shown.isNull() || !shown->isVisible());
     }
 

@@ -61,6 +61,9 @@ using TK = ToKeycode;
 namespace {
 
 constexpr QSize kSmallest(1024, 700);
+// The window on a screen of the smallest size, less the frame openbox draws around it (a title bar
+// of 20, borders of 1 and 5 below): the window lets itself be made this small there.
+constexpr QSize kSmallestScreen(1022, 675);
 
 QString pathOf(const QWidget* widget, const QWidget* root) {
     QStringList names;
@@ -389,6 +392,7 @@ public:
         AppFixture::settle();
     }
     void resize(QSize size) {
+        if (size == kSmallestScreen) window().setMinimumSize(window().minimumSize().boundedTo(size));
         window().resize(size);
         settle();
         if (qEnvironmentVariableIsSet("KQ_DUMP") && window().size() != size) dumpWide(&window(), 560);
@@ -421,8 +425,8 @@ private slots:
     void initTestCase() { Animations::setEnabled(false); }
     void cleanupTestCase() { Animations::setEnabled(true); }
 
-    // Every tab × size × state: nothing sticks out or is squeezed, and the window's least size
-    // stays within 1,024×700.
+    // Every tab × size × state: nothing sticks out or is squeezed, and what the window's content
+    // asks for fits a 1,024×700 screen with the window's frame around it.
     void everyTabFitsEverySize_data() {
         QTest::addColumn<int>("configuration");
         QTest::addColumn<int>("state");
@@ -443,7 +447,7 @@ private slots:
         for (SelectedTab tab : kTabs) {
             w.showTab(tab);
             chosen.open(w.window());
-            for (QSize size : {kSmallest, QSize(1280, 800), QSize(1440, 900), QSize(1920, 1080)}) {
+            for (QSize size : {kSmallest, kSmallestScreen, QSize(1280, 800), QSize(1440, 900), QSize(1920, 1080)}) {
                 const QString name = QStringLiteral("%1_%2_%3x%4").arg(base, tabName(tab)).arg(size.width()).arg(size.height());
                 w.resize(size);
                 // The macro tab is checked with its steps where a macro is selected (the step
@@ -454,8 +458,8 @@ private slots:
                 }
                 // What the window's content asks for, beside the window's own fixed least size.
                 const QSize least = w.window().layout()->minimumSize();
-                if (qEnvironmentVariableIsSet("KQ_DUMP") && (least.width() > kSmallest.width() || least.height() > kSmallest.height())) dumpWide(&w.window(), 560);
-                QVERIFY2(least.width() <= kSmallest.width() && least.height() <= kSmallest.height(),
+                if (qEnvironmentVariableIsSet("KQ_DUMP") && (least.width() > kSmallestScreen.width() || least.height() > kSmallestScreen.height())) dumpWide(&w.window(), 560);
+                QVERIFY2(least.width() <= kSmallestScreen.width() && least.height() <= kSmallestScreen.height(),
                          qPrintable(QStringLiteral("%1: least %2×%3").arg(name).arg(least.width()).arg(least.height())));
                 const QStringList found = faults(&w.window());
                 w.save(name);

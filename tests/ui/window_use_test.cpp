@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
+#include <QWindow>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -492,8 +493,12 @@ private slots:
         {
             KeyquiltApp& app = f.start();
             f.content().toggleInspectorAction()->trigger();
-            app.window().setGeometry(60, 50, 1060, 720);
-            QTRY_COMPARE(app.window().size(), QSize(1060, 720));
+            // A size and place of the user's, wholly on the (small) test screen with the frame
+            // around the window, as the window opens on it.
+            const QRect wanted = fitFramedWindow(QRect(60, 50, 1060, 720), app.window().windowHandle()->frameMargins(),
+                                                 app.window().screen()->availableGeometry());
+            app.window().setGeometry(wanted);
+            QTRY_COMPARE(app.window().size(), wanted.size());
             placed = app.window().geometry();
             app.settings().setFolder(QStringLiteral("Import Configuration"), f.dir.path());
             f.app.reset();

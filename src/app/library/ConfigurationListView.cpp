@@ -296,6 +296,14 @@ void ConfigurationListView::showSelection(const std::optional<Uuid>& id) {
     if (rename_->isRenaming() && rename_->row() != row) rename_->finish();
 }
 
+void ConfigurationListView::showCurrent(const Uuid& id) {
+    const QModelIndex row = model_.indexOf(id);
+    if (!row.isValid()) return;
+    selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+    scrollTo(row);
+    viewport()->update();
+}
+
 QMenu* ConfigurationListView::contextMenuFor(const QModelIndex& index, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const auto id = model_.idAt(index);

@@ -35,6 +35,9 @@ public:
     // Selects a configuration's row, or clears the selection for nothing, without telling
     // anyone (the caller already knows).
     void showSelection(const std::optional<Uuid>& id);
+    // Makes a configuration's row the current one (the row the keys go on from, marked while
+    // the list has the focus) and scrolls it into sight; the selection stays as it is.
+    void showCurrent(const Uuid& id);
     // Chooses the configuration's row and opens its name field.
     void startRename(const QModelIndex& index);
     // The row that shows the name field; invalid when none does.

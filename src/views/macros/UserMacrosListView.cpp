@@ -154,6 +154,9 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
         menu->popup(at);
     };
 
+    // A macro renamed to a name the search text no longer finds leaves the rows once its rename
+    // has ended (not inside the handler that ends it).
+    connect(rename_, &InlineRename::finished, this, [this] { rebuildRows(); }, Qt::QueuedConnection);
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] { follow(); });
     follow();
 }
@@ -168,8 +171,10 @@ std::vector<std::shared_ptr<Macro>> UserMacrosListView::filteredMacros() const {
     auto macros = configuration->macroCollection()->collection();
     const QString text = search_->text();
     if (text.isEmpty()) return macros;
+    // The macro being renamed stays in sight until its rename ends, whatever its name is now.
+    const auto renaming = rename_->isRenaming() ? model_->macro(rename_->row()) : nullptr;
     std::erase_if(macros, [&](const auto& macro) {
-        return !QString::fromStdString(macro->name()).contains(text, Qt::CaseInsensitive);
+        return macro != renaming && !QString::fromStdString(macro->name()).contains(text, Qt::CaseInsensitive);
     });
     return macros;
 }

@@ -10,7 +10,7 @@
 // Page Up/Down select, Delete does what the row's "Delete" does, the menu key opens the row's
 // menu. A rename starts by F2, Return on the selected row, a double-click or the row's "Rename"
 // and shows a field in the row that writes the name as it is typed (InlineRename); Tab never
-// lands in it.
+// lands in it. Under a search, the macro being renamed keeps its row until the rename ends.
 
 #include <QLineEdit>
 #include <QPersistentModelIndex>

@@ -1,6 +1,7 @@
 #include "views/widgets/InlineRename.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,7 +10,29 @@
 
 namespace kq {
 
-InlineRename::InlineRename(QAbstractItemView* view) : QObject(view), view_(view) {}
+// Ends a rename at a press of any button elsewhere in the field's window: a click on something
+// that takes no focus (an empty pane, say) leaves the field as surely as one that does. Presses
+// in other windows (a menu of the field's own, a popover) leave it open.
+class InlineRename::PressElsewhere : public QObject {
+public:
+    explicit PressElsewhere(InlineRename& rename) : QObject(&rename), rename_(rename) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
+        const auto* pressed = static_cast<const QWidget*>(watched);
+        const QWidget* field = rename_.field_;
+        if (field && pressed != field && !field->isAncestorOf(pressed) && pressed->window() == field->window())
+            rename_.finish();
+        return false; // the press goes on to what it was meant for
+    }
+
+private:
+    InlineRename& rename_;
+};
+
+InlineRename::InlineRename(QAbstractItemView* view)
+    : QObject(view), view_(view), pressElsewhere_(new PressElsewhere(*this)) {}
 
 QLineEdit* InlineRename::field() const { return qobject_cast<QLineEdit*>(field_.data()); }
 
@@ -32,6 +55,7 @@ QLineEdit* InlineRename::start(const QModelIndex& row, std::function<void(const 
     before_ = field->text();
     restore_ = std::move(restore);
     field->installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(pressElsewhere_);
     field->selectAll();
     field->setFocus(Qt::OtherFocusReason);
     return field;
@@ -39,10 +63,14 @@ QLineEdit* InlineRename::start(const QModelIndex& row, std::function<void(const 
 
 void InlineRename::finish(bool revert) {
     if (!field_) return;
+    QCoreApplication::instance()->removeEventFilter(pressElsewhere_);
     QLineEdit* field = this->field();
     field_ = nullptr;
     const QPersistentModelIndex row = std::exchange(row_, QPersistentModelIndex());
-    if (!field) return; // being destroyed: the view is done with it
+    if (!field) { // being destroyed: the view is done with it
+        emit finished();
+        return;
+    }
     field->removeEventFilter(this);
     const bool hadFocus = field->hasFocus();
     // Written back while the focus is still in the field: one step of Undo with the typing.
@@ -53,6 +81,7 @@ void InlineRename::finish(bool revert) {
     // The view deletes the editor later, not inside the handler that may be running on it.
     if (row.isValid()) view_->closePersistentEditor(row);
     else field->deleteLater();
+    emit finished();
 }
 
 bool InlineRename::eventFilter(QObject* watched, QEvent* event) {

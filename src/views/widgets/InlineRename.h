@@ -2,9 +2,10 @@
 
 // Renaming a row of a list in place. The list shows names as text; a rename opens the row's
 // editor (a line edit from the list's delegate) with the name selected and the focus in it, and
-// ends when the user leaves it: Return ends it, Escape ends it with the name it had before, and
-// so does nothing else but the focus going elsewhere (Tab goes on as from any field). Return and
-// Escape give the focus back to the list. The editor writes the name as it is typed (its
+// ends when the user leaves it: Return ends it, Escape ends it with the name it had before; the
+// focus going elsewhere (Tab goes on as from any field) and a click elsewhere in the window, on
+// something that takes the focus or not, end it as Return does. Return, Escape and a click on
+// something that takes no focus give the focus back to the list. The editor writes the name as it is typed (its
 // delegate or the caller binds it); a rename is never started by Tab or by typing.
 
 #include <QObject>
@@ -37,11 +38,18 @@ public:
     QModelIndex row() const { return row_; }
     bool isRenaming() const { return field_ != nullptr; }
 
+signals:
+    // A rename ended.
+    void finished();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class PressElsewhere;
+
     QAbstractItemView* view_;
+    PressElsewhere* pressElsewhere_;
     // A widget, not a line edit: it is asked for while the field is being destroyed too.
     QPointer<QWidget> field_;
     QPersistentModelIndex row_;

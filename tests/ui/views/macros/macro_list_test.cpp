@@ -229,6 +229,40 @@ private slots:
         QVERIFY(view.showsGuidance());
         view.grab().save(folder + QStringLiteral("/macro_tab_guidance.png"));
     }
+
+    // Under a search, a macro renamed to a name the search no longer finds keeps its row and its
+    // field while the rename lasts, so the typing goes on in it; its row leaves once the rename
+    // has ended, the focus staying in the list.
+    void aRenameUnderASearchKeepsItsRowUntilItEnds() {
+        Fixture f;
+        MacroView view(f.context);
+        view.resize(700, 360);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        UserMacrosListView& list = *view.list();
+        list.setSearchText(QStringLiteral("line"));
+        list.list()->setCurrentIndex(list.list()->model()->index(0, 0));
+        QCOMPARE(f.selections().macro(), f.macros[1]);
+        list.list()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list.list(), Qt::Key_F2);
+        QLineEdit* field = list.renameField();
+        QVERIFY(field && field->hasFocus());
+        for (const char* typed : {"paste", " it"}) {
+            QTest::keyClicks(field, QString::fromLatin1(typed));
+            f.watcher.flush();
+            QCoreApplication::processEvents();
+            QCOMPARE(list.renameField(), field);
+            QVERIFY(field->hasFocus());
+            QCOMPARE(rowNames(list), QStringList{QString::fromStdString(f.macros[1]->name())});
+        }
+        QCOMPARE(f.macros[1]->name(), std::string("paste it"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(rowNames(list).isEmpty());
+        QVERIFY(!list.renameField());
+        QCOMPARE(QApplication::focusWidget(), list.list());
+        QCOMPARE(f.selections().macro(), f.macros[1]); // still chosen, though not in sight
+    }
 };
 
 QTEST_MAIN(MacroListTest)
