@@ -165,26 +165,19 @@ struct SourceKeyHash {
     }
 };
 
-struct RuleEntry {
-    KeyText manipulators;
-    SourceKey source;
-};
-
 // While a key with a delayed action is down and the next key goes down, Karabiner-Elements sends
 // the pending tap only after the output of the next key if that key's manipulator stands earlier
 // in the rule: a fast roll comes out transposed. So the manipulators of every source key that has
 // a delayed action anywhere in the rule come first. The partition is stable and moves all of a
 // source key's manipulators together, so each key's layer and device order stays as it was.
-std::vector<std::string> delayedKeysFirst(std::vector<RuleEntry>& entries) {
+void putDelayedKeysFirst(WrittenTexts& manipulators, const std::vector<SourceKey>& sources,
+                         const std::vector<bool>& delayed) {
     std::unordered_set<SourceKey, SourceKeyHash> delayedSources;
-    for (const RuleEntry& entry : entries)
-        if (entry.manipulators.delayed) delayedSources.insert(entry.source);
-    std::vector<std::string> ordered;
-    ordered.reserve(entries.size());
-    for (const bool delayed : {true, false})
-        for (RuleEntry& entry : entries)
-            if (delayedSources.contains(entry.source) == delayed) ordered.push_back(std::move(entry.manipulators.text));
-    return ordered;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (delayed[i]) delayedSources.insert(sources[i]);
+    std::vector<bool> first(sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) first[i] = delayedSources.contains(sources[i]);
+    manipulators.putFirst(first);
 }
 
 } // namespace
@@ -200,13 +193,19 @@ std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetai
     return std::move(text->text);
 }
 
-std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDetail, SpecificCondition condition,
-                                             const Keymap& keymap, const MacroCollection& macroCollection,
-                                             KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                             Selections& selections, ExportFailures& failures) {
-    if (!conditionDetail.isEnabled()) return std::nullopt;
+bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, SpecificCondition condition,
+                      const Keymap& keymap, const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
+                      const DeviceSections& validSections, Selections& selections, ExportFailures& failures) {
+    if (!conditionDetail.isEnabled()) return false;
     printDiagnostic("now starting appAndItsLayers_keyboardKey");
-    std::vector<RuleEntry> entries;
+    const std::size_t start = out.size();
+    std::string description = "Keymap Layer1...8 and Default";
+    if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
+    appendAll(out, {"    {\n        \"description\": \"", description, "\",\n        \"manipulators\": [\n            "});
+    WrittenTexts manipulators(out, ",\n                ");
+    // The source key of each manipulator and whether it has a delayed action.
+    std::vector<SourceKey> sources;
+    std::vector<bool> delayed;
     // Read in place of the slots that share the default target, so that exporting does not give
     // every such slot a target of its own. A default target sends nothing and is never marked.
     std::shared_ptr<ToDetail> defaultTarget;
@@ -248,9 +247,11 @@ std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDet
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
                     auto text = keyManipulators(*key->fromDetail(), *target, conditions, conditionDetail, keycodeRegion,
                                                 macroCollection, false);
-                    if (text) {
+                    if (text && !text->text.empty()) {
                         const KarabinerEvent from = key->fromDetail()->output().karabinerKey(keycodeRegion);
-                        entries.push_back({std::move(*text), {from.type, from.value}});
+                        manipulators.add(text->text);
+                        sources.push_back({from.type, from.value});
+                        delayed.push_back(text->delayed);
                     }
                 } catch (ExportError& error) {
                     fail(std::move(error));
@@ -260,14 +261,14 @@ std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDet
             }
         }
     }
-    if (entries.empty() || !failures.empty()) {
-        if (entries.empty()) printDiagnostic("return nil");
-        return std::nullopt;
+    if (manipulators.count() == 0 || !failures.empty()) {
+        if (manipulators.count() == 0) printDiagnostic("return nil");
+        out.resize(start);
+        return false;
     }
-    std::string description = "Keymap Layer1...8 and Default";
-    if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    return EnclosedTexts{"    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            ",
-                         delayedKeysFirst(entries), ",\n                ", "\n        ]\n    }"};
+    putDelayedKeysFirst(manipulators, sources, delayed);
+    out += "\n        ]\n    }";
+    return true;
 }
 
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
@@ -275,10 +276,11 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
                                                        const MacroCollection& macroCollection,
                                                        KeycodeRegion keycodeRegion, const DeviceSections& validSections,
                                                        Selections& selections, ExportFailures& failures) {
-    auto rule = keymapRuleTexts(conditionDetail, condition, keymap, macroCollection, keycodeRegion, validSections,
-                                selections, failures);
-    if (!rule) return std::nullopt;
-    return rule->text();
+    std::string rule;
+    if (!appendKeymapRule(rule, conditionDetail, condition, keymap, macroCollection, keycodeRegion, validSections,
+                          selections, failures))
+        return std::nullopt;
+    return rule;
 }
 
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
