@@ -51,13 +51,20 @@ public:
     // Appends a text (after the separator unless it is the first); an empty one is left out.
     void add(std::string_view text);
     // Appends the text that `write` writes straight into the text it is given (after the separator
-    // unless it is the first). `write` returns false when it has written nothing: nothing is added.
+    // unless it is the first). When `write` returns false or throws, nothing is added.
     template <typename Write>
     bool addWith(Write&& write) {
         const std::size_t before = out_.size();
         if (!places_.empty()) out_ += separator_;
         const std::size_t at = out_.size();
-        if (!write(out_)) {
+        bool written = false;
+        try {
+            written = write(out_);
+        } catch (...) {
+            out_.resize(before);
+            throw;
+        }
+        if (!written) {
             out_.resize(before);
             return false;
         }

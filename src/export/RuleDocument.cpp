@@ -41,15 +41,15 @@ std::size_t expectedSize(const Keymap& keymap, const ComboForEachCondition& comb
     for (SpecificCondition condition : kExportConditionOrder) {
         const auto& detail = conditions.conditionDetail(condition);
         if (!detail || !detail->isEnabled()) continue;
-        for (Layer layer : kExportLayerOrder) {
-            for (const auto& key : keys) {
-                const auto& targets = key ? key->toDetailCollection() : nullptr;
-                const auto& row = targets ? targets->condition(condition) : nullptr;
-                const auto& target = row ? row->ownLayer(layer) : nullptr;
-                if (target && target->hasEffect()) ++manipulators;
-            }
-            if (const auto& list = combos.comboArray(condition, layer)) manipulators += list->_array().size();
+        for (const auto& key : keys) {
+            const auto& targets = key ? key->toDetailCollection() : nullptr;
+            const auto& row = targets ? targets->condition(condition) : nullptr;
+            if (!row) continue;
+            for (Layer layer : allLayers())
+                if (const auto& target = row->ownLayer(layer); target && target->hasEffect()) ++manipulators;
         }
+        for (Layer layer : allLayers())
+            if (const auto& list = combos.comboArray(condition, layer)) manipulators += list->_array().size();
     }
     return manipulators * kBytesPerManipulator;
 }
