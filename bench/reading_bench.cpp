@@ -230,8 +230,8 @@ static void BM_OpenLargestFromStore(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargestFromStore)->Unit(benchmark::kMillisecond)->Iterations(11);
 
-// Budget: time and memory of the open linear in the configuration's size: at 2x and 4x the keys
-// (exactly 732 and 1,464 keys against 366) at most 2.2x and 4.4x the 1x figures. The three opens
+// Budget (DESIGN.md): time and memory of the open linear in the configuration's size, here at 2x
+// and 4x the keys (exactly 732 and 1,464 keys against 366) at most 2.2x and 4.4x the 1x figures. The three opens
 // of an iteration run next to each other, each in a fresh process, in an order that turns from
 // one iteration to the next, and the ratios are taken within the iteration.
 static void BM_OpenGrowth(benchmark::State& state) {
