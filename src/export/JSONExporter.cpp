@@ -230,7 +230,7 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
     struct KeyTargets {
         std::shared_ptr<KeyboardKey> key;
         bool hasTargets = false;
-        std::array<ToDetail*, kLayerCount> own{};
+        std::array<std::shared_ptr<ToDetail>, kLayerCount> own;
     };
     std::array<std::optional<std::vector<KeyTargets>>, kAllDevices.size()> deviceKeys;
     for (Layer layer : kExportLayerOrder) {
@@ -252,7 +252,7 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                     if (const auto& row = collection ? collection->condition(condition) : nullptr) {
                         entry.hasTargets = true;
                         for (Layer each : allLayers())
-                            entry.own[static_cast<std::size_t>(each)] = row->ownLayer(each).get();
+                            entry.own[static_cast<std::size_t>(each)] = row->ownLayer(each);
                     }
                     keys->push_back(std::move(entry));
                 }
@@ -273,9 +273,9 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                 };
                 try {
                     if (!hasTargets) throw ExportError::internalError("A key has no source or target.");
-                    ToDetail* own = ownTargets[static_cast<std::size_t>(layer)];
+                    const auto& own = ownTargets[static_cast<std::size_t>(layer)];
                     if (!own && !defaultTarget) defaultTarget = std::make_shared<ToDetail>();
-                    ToDetail* target = own ? own : defaultTarget.get();
+                    const auto& target = own ? own : defaultTarget;
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
                     std::optional<bool> delayedKey;
                     if (manipulators.addWith([&](std::string& text) {
