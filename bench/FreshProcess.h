@@ -4,8 +4,9 @@
 // again), so that nothing an earlier run left in the heap or the caches helps or hinders it, and a
 // reference such as nlohmann's parse is as cold as the work it is compared with. The child makes
 // what the work needs first (a configuration, an open store, bytes read from a file) and times the
-// work alone; started with --set-up-only it stops before the work, so that the difference of the
-// two as whole processes checks the figure from outside.
+// work alone, with the memory it freed given back to the system; started with --set-up-only it
+// stops before the work, so that the difference of the two as whole processes checks the figure
+// from outside.
 
 #include <benchmark/benchmark.h>
 
