@@ -257,7 +257,8 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                     keys->push_back(std::move(entry));
                 }
             }
-            for (const auto& [key, hasTargets, ownTargets] : *keys) {
+            for (const KeyTargets& entry : *keys) {
+                const auto& key = entry.key;
                 if (!key) continue;
                 // The first failure of the export selects its key; every one is named.
                 auto fail = [&](ExportError error) {
@@ -272,8 +273,8 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                     failures.add(std::move(error), place);
                 };
                 try {
-                    if (!hasTargets) throw ExportError::internalError("A key has no source or target.");
-                    const auto& own = ownTargets[static_cast<std::size_t>(layer)];
+                    if (!entry.hasTargets) throw ExportError::internalError("A key has no source or target.");
+                    const auto& own = entry.own[static_cast<std::size_t>(layer)];
                     if (!own && !defaultTarget) defaultTarget = std::make_shared<ToDetail>();
                     const auto& target = own ? own : defaultTarget;
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
