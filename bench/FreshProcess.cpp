@@ -1,5 +1,6 @@
 #include "FreshProcess.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,15 +37,55 @@ bool registerChild(const std::string& name, ChildSetUp setUp) {
     return true;
 }
 
-double childMs(const std::string& name, const std::vector<std::string>& arguments) {
+namespace {
+
+// The child's own figure and the whole process's milliseconds; negative when it failed.
+struct ChildRun {
+    double workMs = -1;
+    double processMs = -1;
+};
+
+ChildRun runChild(const std::string& name, const std::vector<std::string>& arguments, bool setUpOnly) {
     std::string command = "/proc/" + std::to_string(getpid()) + "/exe --child " + quoted(name);
     for (const std::string& argument : arguments) command += " " + quoted(argument);
+    if (setUpOnly) command += " --set-up-only";
     std::fflush(nullptr);
+    const auto start = std::chrono::steady_clock::now();
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
+    if (!pipe) return {};
     double ms = -1;
     if (std::fscanf(pipe, "%lf", &ms) != 1) ms = -1;
-    return pclose(pipe) == 0 ? ms : -1;
+    const bool ended = pclose(pipe) == 0;
+    const auto stop = std::chrono::steady_clock::now();
+    if (!ended || ms < 0) return {};
+    return {ms, std::chrono::duration<double, std::milli>(stop - start).count()};
+}
+
+} // namespace
+
+double childMs(const std::string& name, const std::vector<std::string>& arguments) {
+    return runChild(name, arguments, false).workMs;
+}
+
+FreshWork::FreshWork(std::string name, std::vector<std::string> arguments)
+    : name_(std::move(name)), arguments_(std::move(arguments)) {}
+
+double FreshWork::run() {
+    const ChildRun whole = runChild(name_, arguments_, false);
+    const ChildRun setUpOnly = runChild(name_, arguments_, true);
+    if (whole.workMs < 0 || setUpOnly.workMs < 0) return -1;
+    work_.push_back(whole.workMs);
+    outside_.push_back(whole.processMs - setUpOnly.processMs);
+    return whole.workMs;
+}
+
+void reportOutside(benchmark::State& state, const std::string& name, const FreshWork& work,
+                   const FreshWork& reference) {
+    if (work.workMs().empty() || reference.workMs().empty()) return;
+    const double outside = spreadOf(work.outsideMs()).median / spreadOf(reference.outsideMs()).median;
+    const double inside = spreadOf(work.workMs()).median / spreadOf(reference.workMs()).median;
+    state.counters[name + "Outside"] = outside;
+    state.counters[name + "Agreement"] = inside / outside;
 }
 
 std::optional<int> runChildIfAsked(int argc, char** argv) {
@@ -66,10 +107,13 @@ std::optional<int> runChildIfAsked(int argc, char** argv) {
         }
         const auto start = std::chrono::steady_clock::now();
         work();
+        // What the work freed goes back to the system inside the timing, as the end of a process
+        // gives it back: a whole process timed from outside counts it, and the reference (a parse
+        // into nlohmann::json) frees far more than the work it is compared with.
+        malloc_trim(0);
         const auto stop = std::chrono::steady_clock::now();
         std::printf("%f\n", std::chrono::duration<double, std::milli>(stop - start).count());
         std::fflush(stdout);
-        // What the work left behind is freed by the system, not timed by whoever waits.
         _exit(0);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "child %s failed: %s\n", argv[2], error.what());

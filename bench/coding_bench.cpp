@@ -23,9 +23,9 @@ std::string objectWithMembers(int members) {
 
 } // namespace
 
-// Budget: a hostile file of one object with 200,000 members parses in well under a second (linear
-// in the members; a scan per member made it quadratic: 31 s for 160,000). 2,000,000 shows the
-// growth stays linear.
+// A hostile file of one object with 200,000 members parses in time linear in its members (a scan
+// per member made it quadratic: 31 s for 160,000); 2,000,000 shows the growth. DESIGN.md gives
+// this no budget of its own.
 static void BM_ParseObjectWithManyMembers(benchmark::State& state) {
     const std::string text = objectWithMembers(static_cast<int>(state.range(0)));
     for (auto _ : state) {

@@ -34,7 +34,7 @@ constexpr std::chrono::system_clock::time_point kNow{std::chrono::seconds(171456
 
 static void BM_RuleDocumentLargest(benchmark::State& state) {
     const QuietDiagnostics quiet;
-    auto configuration = bench::largestConfiguration();
+    auto configuration = bench::largestConfiguration(static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string document = keymapAndCombo_allApp(*configuration, kNow);
@@ -43,7 +43,7 @@ static void BM_RuleDocumentLargest(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_RuleDocumentLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuleDocumentLargest)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 static void BM_NlohmannParseOfLargestDocument(benchmark::State& state) {
     const std::string document = [] {
@@ -82,43 +82,52 @@ const bool kParseFileChild = bench::registerChild("parse-file", [](const std::ve
 // Budget (DESIGN.md): the rule document of the largest configuration at most 0.2x nlohmann's parse
 // of it into nlohmann::json, cold against cold (xParse): generation and parse each in a fresh
 // process of their own, alternately, the ratio taken pair by pair; the median and its quartiles.
+// The same ratio from outside, whole processes less those stopped before the work, is
+// xParseOutside; xParseAgreement is the one over the other (DESIGN.md: within 10 %).
 static void BM_RuleDocumentAgainstParse(benchmark::State& state) {
     const QuietDiagnostics quiet;
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("keyquilt-document-" + std::to_string(getpid()) + ".json");
     std::ofstream(file, std::ios::binary) << keymapAndCombo_allApp(*bench::largestConfiguration(), kNow);
-    std::vector<double> generated, parsed, ratios;
+    bench::FreshWork document("rule-document", {"1"}), parse("parse-file", {file.string()});
+    std::vector<double> ratios;
     for (auto _ : state) {
-        generated.push_back(bench::childMs("rule-document", {"1"}));
-        parsed.push_back(bench::childMs("parse-file", {file.string()}));
-        if (generated.back() < 0 || parsed.back() < 0) {
+        const double generated = document.run();
+        const double parsed = parse.run();
+        if (generated < 0 || parsed < 0) {
             state.SkipWithError("a child failed");
             break;
         }
-        ratios.push_back(generated.back() / parsed.back());
+        ratios.push_back(generated / parsed);
     }
     std::filesystem::remove(file);
-    bench::reportSpread(state, "documentMs", generated);
-    bench::reportSpread(state, "parseMs", parsed);
+    bench::reportSpread(state, "documentMs", document.workMs());
+    bench::reportSpread(state, "parseMs", parse.workMs());
+    bench::reportSpread(state, "documentMsOutside", document.outsideMs());
+    bench::reportSpread(state, "parseMsOutside", parse.outsideMs());
     bench::reportSpread(state, "xParse", ratios); // budget: <= 0.2
+    bench::reportOutside(state, "xParse", document, parse);
 }
 BENCHMARK(BM_RuleDocumentAgainstParse)->Unit(benchmark::kMillisecond)->Iterations(15);
 
-// Budget (DESIGN.md): the rule document linear in the keys: at 4x the keys (1,464 against 366) at
-// most 4.4x the 1x time, each in a fresh process, alternately (x4Time: the median of the pairs).
+// Budget (DESIGN.md): the rule document linear in the keys, here at 4x the keys (1,464 against 366)
+// at most 4.4x the 1x time, each in a fresh process, alternately (x4Time: the median of the pairs;
+// x4TimeOutside and x4TimeAgreement as above).
 static void BM_RuleDocumentGrowth(benchmark::State& state) {
-    std::vector<double> once, four, ratios;
+    bench::FreshWork once("rule-document", {"1"}), four("rule-document", {"4"});
+    std::vector<double> ratios;
     for (auto _ : state) {
-        once.push_back(bench::childMs("rule-document", {"1"}));
-        four.push_back(bench::childMs("rule-document", {"4"}));
-        if (once.back() < 0 || four.back() < 0) {
+        const double x1 = once.run();
+        const double x4 = four.run();
+        if (x1 < 0 || x4 < 0) {
             state.SkipWithError("a child failed");
             break;
         }
-        ratios.push_back(four.back() / once.back());
+        ratios.push_back(x4 / x1);
     }
-    bench::reportSpread(state, "x1Ms", once);
-    bench::reportSpread(state, "x4Ms", four);
+    bench::reportSpread(state, "x1Ms", once.workMs());
+    bench::reportSpread(state, "x4Ms", four.workMs());
     bench::reportSpread(state, "x4Time", ratios); // budget: <= 4.4
+    bench::reportOutside(state, "x4Time", four, once);
 }
-BENCHMARK(BM_RuleDocumentGrowth)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_RuleDocumentGrowth)->Unit(benchmark::kMillisecond)->Iterations(15);

@@ -122,9 +122,9 @@ public:
 
     // Opening configuration `at` as the window does (the library's list read, the row read and
     // decoded, its key texts kept), in a fresh process with the store open.
-    double openMs(std::size_t at) const { return bench::childMs("open-stored", {path_.string(), ids_[at].text()}); }
+    bench::FreshWork open(std::size_t at) const { return {"open-stored", {path_.string(), ids_[at].text()}}; }
     // nlohmann's parse of the row's bytes, read from the store as opening reads them.
-    double parseMs(std::size_t at) const { return bench::childMs("parse-stored", {path_.string(), ids_[at].text()}); }
+    bench::FreshWork parse(std::size_t at) const { return {"parse-stored", {path_.string(), ids_[at].text()}}; }
     // The peak resident memory of the open, in this process.
     double openPeakMB(std::size_t at) const {
         ConfigurationStore store(path_);
@@ -202,45 +202,50 @@ const bool kParseDumpChild = bench::registerChild("parse-dump", [](const std::ve
 
 // Budget (DESIGN.md): opening the largest configuration from the store (its row read, decoded, its
 // key texts kept) at most 0.7x nlohmann's parse of the row's bytes into nlohmann::json, cold
-// against cold (xParse): each in a fresh process with the store open, alternately.
+// against cold (xParse): each in a fresh process with the store open, alternately. The same ratio
+// from outside, whole processes less those stopped before the work, is xParseOutside;
+// xParseAgreement is the one over the other (DESIGN.md: within 10 %).
 static void BM_OpenLargestFromStore(benchmark::State& state) {
     QuietDiagnostics quiet;
     constexpr std::array kScales{1};
     const GrowthStore stores(kScales);
-    std::vector<double> open, parse, ratio;
+    bench::FreshWork open = stores.open(0), parse = stores.parse(0);
+    std::vector<double> ratio;
     for (auto _ : state) {
-        open.push_back(stores.openMs(0));
-        parse.push_back(stores.parseMs(0));
-        if (open.back() < 0 || parse.back() < 0) {
+        const double opened = open.run();
+        const double parsed = parse.run();
+        if (opened < 0 || parsed < 0) {
             state.SkipWithError("a child failed");
             return;
         }
-        ratio.push_back(open.back() / parse.back());
+        ratio.push_back(opened / parsed);
     }
     state.counters["storedMB"] = static_cast<double>(stores.size(0)) / 1e6;
-    bench::reportSpread(state, "openMs", open);
-    bench::reportSpread(state, "parseMs", parse);
+    bench::reportSpread(state, "openMs", open.workMs());
+    bench::reportSpread(state, "parseMs", parse.workMs());
     bench::reportSpread(state, "xParse", ratio); // budget: <= 0.7
+    bench::reportOutside(state, "xParse", open, parse);
     state.counters["openPeakMiB"] = stores.openPeakMB(0);
     state.counters["parsePeakMiB"] = stores.parsePeakMB(0);
 }
 BENCHMARK(BM_OpenLargestFromStore)->Unit(benchmark::kMillisecond)->Iterations(11);
 
-// Budget: time and memory of the open linear in the configuration's size: at 2x and 4x the keys
-// (exactly 732 and 1,464 keys against 366) at most 2.2x and 4.4x the 1x figures. The three opens
+// Budget (DESIGN.md): time and memory of the open linear in the configuration's size, here at 2x
+// and 4x the keys (exactly 732 and 1,464 keys against 366) at most 2.2x and 4.4x the 1x figures. The three opens
 // of an iteration run next to each other, each in a fresh process, in an order that turns from
 // one iteration to the next, and the ratios are taken within the iteration.
 static void BM_OpenGrowth(benchmark::State& state) {
     QuietDiagnostics quiet;
     constexpr std::array kScales{1, 2, 4};
     const GrowthStore stores(kScales);
+    std::array<bench::FreshWork, kScales.size()> opens{stores.open(0), stores.open(1), stores.open(2)};
     std::array<double, kScales.size()> ms{};
     std::vector<double> x2, x4;
     std::size_t first = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < kScales.size(); ++i) {
             const std::size_t at = (first + i) % kScales.size();
-            ms[at] = stores.openMs(at);
+            ms[at] = opens[at].run();
         }
         first = (first + 1) % kScales.size();
         if (*std::min_element(ms.begin(), ms.end()) < 0) {
@@ -254,6 +259,7 @@ static void BM_OpenGrowth(benchmark::State& state) {
     state.counters["storedMB4x"] = static_cast<double>(stores.size(2)) / 1e6;
     bench::reportSpread(state, "x2Time", x2); // budget: <= 2.2
     bench::reportSpread(state, "x4Time", x4); // budget: <= 4.4
+    bench::reportOutside(state, "x4Time", opens[2], opens[0]);
     std::array<double, kScales.size()> peak{};
     for (std::size_t at = 0; at < kScales.size(); ++at) peak[at] = stores.openPeakMB(at);
     state.counters["peakMiB1x"] = peak[0];
@@ -265,27 +271,30 @@ BENCHMARK(BM_OpenGrowth)->Unit(benchmark::kMillisecond)->Iterations(9);
 // Budget (DESIGN.md): reading the largest configuration file and writing it again with the
 // application's own coding (decodeConfigurationFile, encodeConfigurationFile) at most 1.2x
 // nlohmann's parse and dump of the same bytes into nlohmann::json, at 1x and 4x the keys
-// (xParseDump), each in a fresh process with the file's bytes read, alternately.
+// (xParseDump), each in a fresh process with the file's bytes read, alternately; xParseDumpOutside
+// and xParseDumpAgreement as for the open.
 static void BM_FileDecodeEncodeAgainstParseDump(benchmark::State& state) {
     QuietDiagnostics quiet;
     ScratchFolder folder;
     const std::filesystem::path file = folder.path() / "largest.json";
     const std::string text = bench::largestConfiguration(static_cast<int>(state.range(0)))->toJson().dump();
     std::ofstream(file, std::ios::binary) << text;
-    std::vector<double> oursMs, referenceMs, ratio;
+    bench::FreshWork ours("decode-encode", {file.string()}), reference("parse-dump", {file.string()});
+    std::vector<double> ratio;
     for (auto _ : state) {
-        oursMs.push_back(bench::childMs("decode-encode", {file.string()}));
-        referenceMs.push_back(bench::childMs("parse-dump", {file.string()}));
-        if (oursMs.back() < 0 || referenceMs.back() < 0) {
+        const double oursMs = ours.run();
+        const double referenceMs = reference.run();
+        if (oursMs < 0 || referenceMs < 0) {
             state.SkipWithError("a child failed");
             return;
         }
-        ratio.push_back(oursMs.back() / referenceMs.back());
+        ratio.push_back(oursMs / referenceMs);
     }
     state.counters["fileMB"] = static_cast<double>(text.size()) / 1e6;
-    bench::reportSpread(state, "decodeEncodeMs", oursMs);
-    bench::reportSpread(state, "parseDumpMs", referenceMs);
+    bench::reportSpread(state, "decodeEncodeMs", ours.workMs());
+    bench::reportSpread(state, "parseDumpMs", reference.workMs());
     bench::reportSpread(state, "xParseDump", ratio); // budget: <= 1.2
+    bench::reportOutside(state, "xParseDump", ours, reference);
 }
 BENCHMARK(BM_FileDecodeEncodeAgainstParseDump)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(7);
 

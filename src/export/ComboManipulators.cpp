@@ -69,17 +69,17 @@ struct SimultaneousFrom {
 std::string plainManipulator(const SimultaneousFrom& from, const ManipulatorTexts& t) {
     const std::string in20(20, ' ');
     const std::string in24(24, ' ');
-    return "{   \n" + in20 + "\"type\": \"basic\",\n" + in20 + "\"conditions\": [\n" + in24 + t.conditions + "\n" +
-           in20 + "],\n" + in20 + "\"parameters\": {\n" + in24 + t.parameters + "\n" + in20 + "},\n" + in20 +
-           "\"from\": {\n" + in24 + from.inner("", in24) + "\n" + in20 + "},\n" + in20 + "\"to\": [\n" + in24 + t.tap +
-           "\n" + in20 + "]\n                }";
+    return concat({"{   \n", in20, "\"type\": \"basic\",\n", in20, "\"conditions\": [\n", in24, t.conditions, "\n",
+                   in20, "],\n", in20, "\"parameters\": {\n", in24, t.parameters, "\n", in20, "},\n", in20,
+                   "\"from\": {\n", in24, from.inner("", in24), "\n", in20, "},\n", in20, "\"to\": [\n", in24, t.tap,
+                   "\n", in20, "]\n                }"});
 }
 
 std::string chordManipulator(const ManipulatorTexts& t) {
-    return "{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"conditions\": [\n        " +
-           t.conditions + "\n    ],\n    \"parameters\": {\n        " + t.parameters + "\n    },\n    \"from\": " +
-           t.from + "\n    \"to_if_alone\": [\n        " + t.tap + "\n    ],\n    \"to\": [\n        " + t.hold +
-           "\n    ]\n}";
+    return concat({"{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"conditions\": [\n        ",
+                   t.conditions, "\n    ],\n    \"parameters\": {\n        ", t.parameters, "\n    },\n    \"from\": ",
+                   t.from, "\n    \"to_if_alone\": [\n        ", t.tap, "\n    ],\n    \"to\": [\n        ", t.hold,
+                   "\n    ]\n}"});
 }
 
 } // namespace
@@ -148,8 +148,8 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
     if (!keys) keys = &own.emplace(keymap);
     SimultaneousFrom from;
     from.options = simultaneousOptions(combo).value_or("");
-    ManipulatorTexts fill;
-    fill.conditions = comboConditions(combo.simultaneouses(), keymap, *keys, layer, condition, conditionDetail);
+    const std::string conditions =
+        comboConditions(combo.simultaneouses(), keymap, *keys, layer, condition, conditionDetail);
     try {
         from.keys = simultaneousKeys(combo.simultaneouses(), *keys, keycodeRegion);
     } catch (const ExportError&) {
@@ -158,15 +158,14 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
     }
 
     const TapHoldEventTexts texts = toString_TapHoldParameters(target, macroCollection, keycodeRegion, std::nullopt);
-    fill.from = from.member();
-    fill.parameters = comboParameters(combo, target, texts.parameters);
-    fill.tap = texts.tapEvents;
-    fill.hold = texts.holdEvents;
+    const std::string fromMember = from.member();
+    const std::string parameters = comboParameters(combo, target, texts.parameters);
+    const ManipulatorTexts fill{fromMember, conditions, parameters, texts.tapEvents, texts.holdEvents};
 
     const bool duration = target.tapHoldType() == TapHoldType::duration;
     if (target.isTapHoldEnabled() && duration && target.isMultiTapHoldEnabled()) {
         if (auto text =
-                comboMultiTapHoldManipulators(from.keys, combo, fill.conditions, keycodeRegion, macroCollection))
+                comboMultiTapHoldManipulators(from.keys, combo, conditions, keycodeRegion, macroCollection))
             return text;
         printDiagnostic("multi Action is enabled but there is no valid Modification");
     }
@@ -178,7 +177,7 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
     // Tap/hold on with nothing else to write: the one half that is set, alone.
     if (target.isTapHoldEnabled()) return plainManipulator(from, fill);
     if (target.isMultiTapHoldEnabled()) {
-        if (auto text = comboMultiTapManipulators(from.keys, combo, fill.conditions, keycodeRegion, macroCollection))
+        if (auto text = comboMultiTapManipulators(from.keys, combo, conditions, keycodeRegion, macroCollection))
             return text;
         printDiagnostic("multi Action is enabled but there is no valid Modification");
     }

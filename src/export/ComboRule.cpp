@@ -20,12 +20,16 @@ void sortCombos(ComboArray::Combos& combos) {
     });
 }
 
-std::optional<EnclosedTexts> comboRuleTexts(const ComboForEachCondition& comboCollection,
-                                            const ConditionDetail& conditionDetail, SpecificCondition condition,
-                                            const Keymap& keymap, const MacroCollection& macroCollection,
-                                            KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                            Selections& selections, ExportFailures& failures) {
-    std::vector<std::string> manipulators;
+bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollection,
+                     const ConditionDetail& conditionDetail, SpecificCondition condition, const Keymap& keymap,
+                     const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
+                     const DeviceSections& validSections, Selections& selections, ExportFailures& failures) {
+    const std::size_t start = out.size();
+    std::string description = "Combo Layer1...8 and Default";
+    if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
+    appendAll(out, {"        {\n            \"description\": \"", description,
+                    "\",\n            \"manipulators\": [\n                "});
+    WrittenTexts manipulators(out, ",\n                ");
     std::optional<ComboKeys> keys; // gathered when the first combo needs them
     for (Layer layer : kExportLayerOrder) {
         const auto& list = comboCollection.comboArray(condition, layer);
@@ -50,7 +54,7 @@ std::optional<EnclosedTexts> comboRuleTexts(const ComboForEachCondition& comboCo
                                               macroCollection, keymap, validSections, false, &*keys);
                 if (!text) continue;
                 printDiagnostic(*text);
-                manipulators.push_back(std::move(*text));
+                manipulators.add(*text);
             } catch (ExportError& error) {
                 fail(std::move(error));
             } catch (const std::exception& unexpected) {
@@ -58,15 +62,13 @@ std::optional<EnclosedTexts> comboRuleTexts(const ComboForEachCondition& comboCo
             }
         }
     }
-    if (manipulators.empty() || !failures.empty()) return std::nullopt;
-
-    std::string description = "Combo Layer1...8 and Default";
-    if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    EnclosedTexts rule{"        {\n            \"description\": \"" + description +
-                           "\",\n            \"manipulators\": [\n                ",
-                       std::move(manipulators), ",\n                ", "\n            ]\n        }"};
-    printDiagnostic(rule.text());
-    return rule;
+    if (manipulators.count() == 0 || !failures.empty()) {
+        out.resize(start);
+        return false;
+    }
+    out += "\n            ]\n        }";
+    printDiagnostic(std::string_view(out).substr(start));
+    return true;
 }
 
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
@@ -74,10 +76,11 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
                                      const Keymap& keymap, const MacroCollection& macroCollection,
                                      KeycodeRegion keycodeRegion, const DeviceSections& validSections,
                                      Selections& selections, ExportFailures& failures) {
-    auto rule = comboRuleTexts(comboCollection, conditionDetail, condition, keymap, macroCollection, keycodeRegion,
-                               validSections, selections, failures);
-    if (!rule) return std::nullopt;
-    return rule->text();
+    std::string rule;
+    if (!appendComboRule(rule, comboCollection, conditionDetail, condition, keymap, macroCollection, keycodeRegion,
+                         validSections, selections, failures))
+        return std::nullopt;
+    return rule;
 }
 
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,

@@ -32,12 +32,12 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
                                      const Keymap& keymap, const MacroCollection& macroCollection,
                                      KeycodeRegion keycodeRegion, const DeviceSections& validSections,
                                      Selections& selections, ExportFailures& failures);
-// The same with its manipulators kept apart, for the rule document to write them into its buffer.
-std::optional<EnclosedTexts> comboRuleTexts(const ComboForEachCondition& comboCollection,
-                                            const ConditionDetail& conditionDetail, SpecificCondition condition,
-                                            const Keymap& keymap, const MacroCollection& macroCollection,
-                                            KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                            Selections& selections, ExportFailures& failures);
+// The same written at the end of `out`, as the rule document writes its rules; false, with `out`
+// as it was, when there is no rule.
+bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollection,
+                     const ConditionDetail& conditionDetail, SpecificCondition condition, const Keymap& keymap,
+                     const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
+                     const DeviceSections& validSections, Selections& selections, ExportFailures& failures);
 // The same alone: throws the failures of this slot.
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
                                      const ConditionDetail& conditionDetail, SpecificCondition condition,

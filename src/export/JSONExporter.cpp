@@ -24,17 +24,17 @@ namespace kq {
 
 namespace {
 
-std::string plainManipulator(const ManipulatorTexts& f) {
-    return concat({"{\n                \"type\": \"basic\",\n                \"from\": ", f.from,
-                   "\n                \"conditions\": [\n                    ", f.conditions,
-                   "\n                ],\n                \"to\": [", f.tap, "]\n            }"});
+void appendPlainManipulator(std::string& out, const ManipulatorTexts& f) {
+    appendAll(out, {"{\n                \"type\": \"basic\",\n                \"from\": ", f.from,
+                    "\n                \"conditions\": [\n                    ", f.conditions,
+                    "\n                ],\n                \"to\": [", f.tap, "]\n            }"});
 }
 
-std::string exportChordManipulator(const ManipulatorTexts& f) {
-    return concat({"{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": ", f.from,
-                   "\n    \"conditions\": [\n        ", f.conditions, "\n    ],\n    \"parameters\": {\n        ",
-                   f.parameters, "\n    },\n    \"to_if_alone\": [\n        ", f.tap, "\n    ],\n    \"to\": [\n        ",
-                   f.hold, "\n    ]\n}"});
+void appendChordManipulator(std::string& out, const ManipulatorTexts& f) {
+    appendAll(out, {"{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": ", f.from,
+                    "\n    \"conditions\": [\n        ", f.conditions, "\n    ],\n    \"parameters\": {\n        ",
+                    f.parameters, "\n    },\n    \"to_if_alone\": [\n        ", f.tap, "\n    ],\n    \"to\": [\n        ",
+                    f.hold, "\n    ]\n}"});
 }
 
 // The conditions of the keys of one device in one slot and layer. They are the same for all of those
@@ -63,45 +63,57 @@ private:
     std::optional<std::string> text_;
 };
 
-// One key's manipulators, and whether any of them carries a "to_delayed_action".
-struct KeyText {
-    std::string text;
-    bool delayed = false;
-};
-
-KeyText renderKey(const FromDetail& fromDetail, ToDetail& toDetail, KeyConditions& keyConditions, KeycodeRegion region,
-                  const MacroCollection& macros) {
+// Appends one key's manipulators to `out` and returns whether any of them carries a
+// "to_delayed_action".
+bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetail, KeyConditions& keyConditions,
+               KeycodeRegion region, const MacroCollection& macros) {
     const std::optional<std::string>& conditions = keyConditions.text();
     const KarabinerEvent from = fromDetail.output().karabinerKey(region);
     const std::optional<KeycodeInfo> ownKey = ownKeyEvent(from.type, from.value);
-    TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt, ownKey);
+    const TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt, ownKey);
 
-    const ManipulatorTexts fill{concat({"{", fromKeyText(from.type, from.value), "},"}), conditions.value_or(""),
-                                texts.parameters.value_or(""), std::move(texts.tapEvents),
-                                std::move(texts.holdEvents)};
+    const std::string fromMember = concat({"{", fromKeyText(from.type, from.value), "},"});
+    const ManipulatorTexts fill{fromMember, conditions ? std::string_view(*conditions) : std::string_view(),
+                                texts.parameters ? std::string_view(*texts.parameters) : std::string_view(),
+                                texts.tapEvents, texts.holdEvents};
 
     // Every multi-tap, duration and repeat manipulator set has a delayed action; plain and chord
     // manipulators have none.
     const bool tapHold = toDetail.isTapHoldEnabled();
     const bool duration = toDetail.tapHoldType() == TapHoldType::duration;
     if (tapHold && duration && toDetail.isMultiTapHoldEnabled()) {
-        if (auto text = keyMultiTapHoldManipulators(from.type, from.value, toDetail, conditions, region, macros))
-            return {std::move(*text), true};
+        if (auto text = keyMultiTapHoldManipulators(from.type, from.value, toDetail, conditions, region, macros)) {
+            out += *text;
+            return true;
+        }
         printDiagnostic("multi Action is enabled but there is no valid Modification");
     }
     if (writesTapHold(toDetail, ownKey.has_value())) {
-        if (duration) return {durationManipulator(fill), true};
-        if (toDetail.is_repeat()) return {repeatManipulators(fill, toDetail.id().text(), false), true};
-        return {exportChordManipulator(fill), false};
+        if (duration) {
+            appendDurationManipulator(out, fill);
+            return true;
+        }
+        if (toDetail.is_repeat()) {
+            out += repeatManipulators(fill, toDetail.id().text(), false);
+            return true;
+        }
+        appendChordManipulator(out, fill);
+        return false;
     }
     // Tap/hold on with nothing else to write: the one half that is set, alone.
-    if (tapHold) return {plainManipulator(fill), false};
+    if (tapHold) {
+        appendPlainManipulator(out, fill);
+        return false;
+    }
     if (toDetail.isMultiTapHoldEnabled()) {
-        if (auto text = keyMultiTapManipulators(from.type, from.value, toDetail, conditions, region, macros))
-            return {std::move(*text), true};
+        if (auto text = keyMultiTapManipulators(from.type, from.value, toDetail, conditions, region, macros)) {
+            out += *text;
+            return true;
+        }
         printDiagnostic("multi Action is enabled but there is no valid Modification");
     }
-    return {plainManipulator(fill), false};
+    appendPlainManipulator(out, fill);
+    return false;
 }
 
 } // namespace
@@ -132,13 +144,16 @@ std::string_view caseName(ExportError::Case errorCase) {
 
 namespace {
 
-std::optional<KeyText> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, KeyConditions& keyConditions,
-                                       const ConditionDetail& conditionDetail, KeycodeRegion keycodeRegion,
-                                       const MacroCollection& macroCollection, bool ignoreUserJSON) {
+// Appends one key's manipulators to `out` and returns whether any of them carries a
+// "to_delayed_action"; none, with nothing written, when the target writes no manipulator.
+std::optional<bool> keyManipulators(std::string& out, const FromDetail& fromDetail, ToDetail& toDetail,
+                                    KeyConditions& keyConditions, const ConditionDetail& conditionDetail,
+                                    KeycodeRegion keycodeRegion, const MacroCollection& macroCollection,
+                                    bool ignoreUserJSON) {
     if (!ignoreUserJSON && toDetail.isUserCustomJSONEnabled()) {
-        std::string text = checkedUserJSON(toDetail);
-        const bool delayed = anyListedObjectHas(text, "to_delayed_action");
-        return KeyText{std::move(text), delayed};
+        const std::string text = checkedUserJSON(toDetail);
+        out += text;
+        return anyListedObjectHas(text, "to_delayed_action");
     }
     // A hold half with tap/hold off is dormant: the key types as it always did.
     if (!toDetail.hasEffect()) {
@@ -149,7 +164,7 @@ std::optional<KeyText> keyManipulators(const FromDetail& fromDetail, ToDetail& t
         printDiagnostic("アプリが有効化されていない");
         return std::nullopt;
     }
-    return renderKey(fromDetail, toDetail, keyConditions, keycodeRegion, macroCollection);
+    return renderKey(out, fromDetail, toDetail, keyConditions, keycodeRegion, macroCollection);
 }
 
 // The "from" key of a key's manipulators: its event type and name.
@@ -165,26 +180,19 @@ struct SourceKeyHash {
     }
 };
 
-struct RuleEntry {
-    KeyText manipulators;
-    SourceKey source;
-};
-
 // While a key with a delayed action is down and the next key goes down, Karabiner-Elements sends
 // the pending tap only after the output of the next key if that key's manipulator stands earlier
 // in the rule: a fast roll comes out transposed. So the manipulators of every source key that has
 // a delayed action anywhere in the rule come first. The partition is stable and moves all of a
 // source key's manipulators together, so each key's layer and device order stays as it was.
-std::vector<std::string> delayedKeysFirst(std::vector<RuleEntry>& entries) {
+void putDelayedKeysFirst(WrittenTexts& manipulators, const std::vector<SourceKey>& sources,
+                         const std::vector<bool>& delayed) {
     std::unordered_set<SourceKey, SourceKeyHash> delayedSources;
-    for (const RuleEntry& entry : entries)
-        if (entry.manipulators.delayed) delayedSources.insert(entry.source);
-    std::vector<std::string> ordered;
-    ordered.reserve(entries.size());
-    for (const bool delayed : {true, false})
-        for (RuleEntry& entry : entries)
-            if (delayedSources.contains(entry.source) == delayed) ordered.push_back(std::move(entry.manipulators.text));
-    return ordered;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (delayed[i]) delayedSources.insert(sources[i]);
+    std::vector<bool> first(sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) first[i] = delayedSources.contains(sources[i]);
+    manipulators.putFirst(first);
 }
 
 } // namespace
@@ -194,24 +202,37 @@ std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetai
                                            const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
                                            const MacroCollection& macroCollection, bool ignoreUserJSON) {
     KeyConditions conditions(deviceDetail, layer, condition, conditionDetail);
-    auto text = keyManipulators(fromDetail, toDetail, conditions, conditionDetail, keycodeRegion, macroCollection,
-                                ignoreUserJSON);
-    if (!text) return std::nullopt;
-    return std::move(text->text);
+    std::string text;
+    if (!keyManipulators(text, fromDetail, toDetail, conditions, conditionDetail, keycodeRegion, macroCollection,
+                         ignoreUserJSON))
+        return std::nullopt;
+    return text;
 }
 
-std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDetail, SpecificCondition condition,
-                                             const Keymap& keymap, const MacroCollection& macroCollection,
-                                             KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                             Selections& selections, ExportFailures& failures) {
-    if (!conditionDetail.isEnabled()) return std::nullopt;
+bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, SpecificCondition condition,
+                      const Keymap& keymap, const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
+                      const DeviceSections& validSections, Selections& selections, ExportFailures& failures) {
+    if (!conditionDetail.isEnabled()) return false;
     printDiagnostic("now starting appAndItsLayers_keyboardKey");
-    std::vector<RuleEntry> entries;
+    const std::size_t start = out.size();
+    std::string description = "Keymap Layer1...8 and Default";
+    if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
+    appendAll(out, {"    {\n        \"description\": \"", description, "\",\n        \"manipulators\": [\n            "});
+    WrittenTexts manipulators(out, ",\n                ");
+    // The source key of each manipulator and whether it has a delayed action.
+    std::vector<SourceKey> sources;
+    std::vector<bool> delayed;
     // Read in place of the slots that share the default target, so that exporting does not give
     // every such slot a target of its own. A default target sends nothing and is never marked.
     std::shared_ptr<ToDetail> defaultTarget;
-    // Each device's keys, gathered once for all nine layers.
-    std::array<std::optional<DeviceRows::Keys>, kAllDevices.size()> deviceKeys;
+    // Each device's keys with their own targets in this slot, gathered once for all nine layers: the
+    // keymap is walked once for each layer, and a large one is far too large to stay in the caches.
+    struct KeyTargets {
+        std::shared_ptr<KeyboardKey> key;
+        bool hasTargets = false;
+        std::array<std::shared_ptr<ToDetail>, kLayerCount> own;
+    };
+    std::array<std::optional<std::vector<KeyTargets>>, kAllDevices.size()> deviceKeys;
     for (Layer layer : kExportLayerOrder) {
         printDiagnostic("now " + std::string(rawValue(layer)) + " in Layer.allCases...");
         for (Devices device : kAllDevices) {
@@ -223,8 +244,21 @@ std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDet
                 throw ExportError::internalError("A device of the keymap has no identifiers.");
             KeyConditions conditions(*section->deviceDetail(), layer, condition, conditionDetail);
             auto& keys = deviceKeys[static_cast<std::size_t>(device)];
-            if (!keys) keys = rows->enabledKeysWithoutSpacers();
-            for (const auto& key : *keys) {
+            if (!keys) {
+                keys.emplace();
+                for (auto& key : rows->enabledKeysWithoutSpacers()) {
+                    KeyTargets entry{std::move(key)};
+                    const auto& collection = entry.key ? entry.key->toDetailCollection() : nullptr;
+                    if (const auto& row = collection ? collection->condition(condition) : nullptr) {
+                        entry.hasTargets = true;
+                        for (Layer each : allLayers())
+                            entry.own[static_cast<std::size_t>(each)] = row->ownLayer(each);
+                    }
+                    keys->push_back(std::move(entry));
+                }
+            }
+            for (const KeyTargets& entry : *keys) {
+                const auto& key = entry.key;
                 if (!key) continue;
                 // The first failure of the export selects its key; every one is named.
                 auto fail = [&](ExportError error) {
@@ -239,18 +273,20 @@ std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDet
                     failures.add(std::move(error), place);
                 };
                 try {
-                    const auto& collection = key->toDetailCollection();
-                    const auto& row = collection ? collection->condition(condition) : nullptr;
-                    if (!row) throw ExportError::internalError("A key has no source or target.");
-                    const auto& own = row->ownLayer(layer);
+                    if (!entry.hasTargets) throw ExportError::internalError("A key has no source or target.");
+                    const auto& own = entry.own[static_cast<std::size_t>(layer)];
                     if (!own && !defaultTarget) defaultTarget = std::make_shared<ToDetail>();
                     const auto& target = own ? own : defaultTarget;
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
-                    auto text = keyManipulators(*key->fromDetail(), *target, conditions, conditionDetail, keycodeRegion,
-                                                macroCollection, false);
-                    if (text) {
+                    std::optional<bool> delayedKey;
+                    if (manipulators.addWith([&](std::string& text) {
+                            delayedKey = keyManipulators(text, *key->fromDetail(), *target, conditions, conditionDetail,
+                                                         keycodeRegion, macroCollection, false);
+                            return delayedKey.has_value();
+                        })) {
                         const KarabinerEvent from = key->fromDetail()->output().karabinerKey(keycodeRegion);
-                        entries.push_back({std::move(*text), {from.type, from.value}});
+                        sources.push_back({from.type, from.value});
+                        delayed.push_back(*delayedKey);
                     }
                 } catch (ExportError& error) {
                     fail(std::move(error));
@@ -260,14 +296,14 @@ std::optional<EnclosedTexts> keymapRuleTexts(const ConditionDetail& conditionDet
             }
         }
     }
-    if (entries.empty() || !failures.empty()) {
-        if (entries.empty()) printDiagnostic("return nil");
-        return std::nullopt;
+    if (manipulators.count() == 0 || !failures.empty()) {
+        if (manipulators.count() == 0) printDiagnostic("return nil");
+        out.resize(start);
+        return false;
     }
-    std::string description = "Keymap Layer1...8 and Default";
-    if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    return EnclosedTexts{"    {\n        \"description\": \"" + description + "\",\n        \"manipulators\": [\n            ",
-                         delayedKeysFirst(entries), ",\n                ", "\n        ]\n    }"};
+    putDelayedKeysFirst(manipulators, sources, delayed);
+    out += "\n        ]\n    }";
+    return true;
 }
 
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
@@ -275,10 +311,11 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
                                                        const MacroCollection& macroCollection,
                                                        KeycodeRegion keycodeRegion, const DeviceSections& validSections,
                                                        Selections& selections, ExportFailures& failures) {
-    auto rule = keymapRuleTexts(conditionDetail, condition, keymap, macroCollection, keycodeRegion, validSections,
-                                selections, failures);
-    if (!rule) return std::nullopt;
-    return rule->text();
+    std::string rule;
+    if (!appendKeymapRule(rule, conditionDetail, condition, keymap, macroCollection, keycodeRegion, validSections,
+                          selections, failures))
+        return std::nullopt;
+    return rule;
 }
 
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,

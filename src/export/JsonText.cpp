@@ -1,5 +1,6 @@
 #include "export/JsonText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <regex>
@@ -118,47 +119,42 @@ std::string concat(std::initializer_list<std::string_view> pieces) {
     return out;
 }
 
-namespace {
+WrittenTexts::WrittenTexts(std::string& out, std::string_view separator)
+    : out_(out), separator_(separator), start_(out.size()) {}
 
-std::size_t joinedSize(std::string_view open, std::span<const std::string> texts, std::string_view separator,
-                       std::string_view close) {
-    std::size_t size = open.size() + close.size();
-    for (const std::string& text : texts)
-        if (!text.empty()) size += text.size() + separator.size();
-    return size;
+void WrittenTexts::add(std::string_view text) {
+    if (text.empty()) return;
+    if (!places_.empty()) out_ += separator_;
+    places_.push_back({out_.size(), text.size()});
+    out_ += text;
 }
 
-void appendJoined(std::string& out, std::string_view open, std::span<const std::string> texts,
-                  std::string_view separator, std::string_view close) {
-    out += open;
-    bool first = true;
-    for (const std::string& text : texts) {
-        if (text.empty()) continue;
-        if (!first) out += separator;
-        out += text;
-        first = false;
-    }
-    out += close;
+std::string_view WrittenTexts::written() const { return std::string_view(out_).substr(start_); }
+
+void WrittenTexts::putFirst(const std::vector<bool>& first) {
+    const auto firsts = static_cast<std::size_t>(std::count(first.begin(), first.end(), true));
+    if (firsts == 0 || firsts == places_.size()) return; // already in order
+    const std::string texts(written());
+    const std::vector<Place> places = std::move(places_);
+    discard();
+    for (const bool group : {true, false})
+        for (std::size_t i = 0; i < places.size(); ++i)
+            if (first[i] == group) add(std::string_view(texts).substr(places[i].at - start_, places[i].size));
 }
 
-} // namespace
-
-std::size_t EnclosedTexts::size() const { return joinedSize(open, texts, separator, close); }
-
-void EnclosedTexts::appendTo(std::string& out) const { appendJoined(out, open, texts, separator, close); }
-
-std::string EnclosedTexts::text() const { return enclosedJoin(open, texts, separator, close); }
+void WrittenTexts::discard() {
+    out_.resize(start_);
+    places_.clear();
+}
 
 std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator) {
-    return enclosedJoin({}, texts, separator, {});
-}
-
-std::string enclosedJoin(std::string_view open, std::span<const std::string> texts, std::string_view separator,
-                         std::string_view close) {
-    // Rules run to megabytes: one allocation instead of a growing copy.
+    std::size_t size = 0;
+    for (const std::string& text : texts)
+        if (!text.empty()) size += text.size() + separator.size();
     std::string out;
-    out.reserve(joinedSize(open, texts, separator, close));
-    appendJoined(out, open, texts, separator, close);
+    out.reserve(size);
+    WrittenTexts joined(out, separator);
+    for (const std::string& text : texts) joined.add(text);
     return out;
 }
 

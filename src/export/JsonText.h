@@ -40,25 +40,56 @@ void appendAll(std::string& out, std::initializer_list<std::string_view> pieces)
 // The pieces as one text, allocated once.
 std::string concat(std::initializer_list<std::string_view> pieces);
 
-// Non-empty texts joined by a separator between an opening and a closing text, kept apart until
-// they are written: a rule holds tens of thousands of manipulators, and the document is written
-// into one buffer sized ahead instead of joining each rule and then the rules.
-struct EnclosedTexts {
-    std::string open;
-    std::vector<std::string> texts;
-    std::string_view separator;
-    std::string close;
+// Manipulators written one after another into the text they end up in, separated, each remembered
+// by its place: a rule holds tens of thousands of them, and the document runs to megabytes, so none
+// is kept in a text of its own to be copied again when the rule is joined.
+class WrittenTexts {
+public:
+    // Texts go to the end of `out`, after what it holds.
+    WrittenTexts(std::string& out, std::string_view separator);
 
-    // The size of the written text.
-    std::size_t size() const;
-    void appendTo(std::string& out) const;
-    std::string text() const;
+    // Appends a text (after the separator unless it is the first); an empty one is left out.
+    void add(std::string_view text);
+    // Appends the text that `write` writes straight into the text it is given (after the separator
+    // unless it is the first). When `write` returns false or throws, nothing is added.
+    template <typename Write>
+    bool addWith(Write&& write) {
+        const std::size_t before = out_.size();
+        if (!places_.empty()) out_ += separator_;
+        const std::size_t at = out_.size();
+        bool written = false;
+        try {
+            written = write(out_);
+        } catch (...) {
+            out_.resize(before);
+            throw;
+        }
+        if (!written) {
+            out_.resize(before);
+            return false;
+        }
+        places_.push_back({at, out_.size() - at});
+        return true;
+    }
+    std::size_t count() const { return places_.size(); }
+    // What has been added, from the first text to the last, with the separators.
+    std::string_view written() const;
+    // Puts the texts for which `first` holds before the others, each group keeping its order.
+    void putFirst(const std::vector<bool>& first);
+    // Takes back everything added, leaving `out` as it was.
+    void discard();
+
+private:
+    struct Place {
+        std::size_t at, size;
+    };
+    std::string& out_;
+    std::string_view separator_;
+    std::size_t start_;
+    std::vector<Place> places_;
 };
 
 // The non-empty texts joined by `separator`.
 std::string joinNonEmpty(std::span<const std::string> texts, std::string_view separator);
-// The same between `open` and `close`.
-std::string enclosedJoin(std::string_view open, std::span<const std::string> texts, std::string_view separator,
-                         std::string_view close);
 
 } // namespace kq

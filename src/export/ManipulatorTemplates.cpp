@@ -103,7 +103,13 @@ std::string checkedUserJSON(const ToDetail& target) {
 }
 
 std::string durationManipulator(const ManipulatorTexts& t) {
-    return concat({"{\n    \"type\": \"basic\",\n    \"conditions\": [\n        ", t.conditions,
+    std::string out;
+    appendDurationManipulator(out, t);
+    return out;
+}
+
+void appendDurationManipulator(std::string& out, const ManipulatorTexts& t) {
+    appendAll(out, {"{\n    \"type\": \"basic\",\n    \"conditions\": [\n        ", t.conditions,
                    "\n    ],\n    \"from\": ", t.from, "\n    \"parameters\": {\n        ", t.parameters,
                    "\n    },\n    \"to_if_alone\": [\n        ", t.tap,
                    "\n    ],\n    \"to_delayed_action\": {\n        \"to_if_canceled\": [", t.tap,
@@ -111,9 +117,9 @@ std::string durationManipulator(const ManipulatorTexts& t) {
 }
 
 std::string repeatManipulators(const ManipulatorTexts& t, const std::string& id, bool conditionedCarryParameters) {
-    std::string third = open(t.from) + conditionsMember(t.conditions) + parametersMember(t.parameters) +
-                        "\n    \"to_if_alone\": [\n        " + t.tap + "\n    ],\n    \"to\": [\n        " +
-                        repeatSet("repeat1_", id, 1);
+    std::string third = open(t.from) + conditionsMember(t.conditions) + parametersMember(t.parameters);
+    appendAll(third, {"\n    \"to_if_alone\": [\n        ", t.tap, "\n    ],\n    \"to\": [\n        ",
+                      repeatSet("repeat1_", id, 1)});
     appendSeparated(third, ",\n        ", t.hold);
     third += repeatReset("repeat1_", id);
     return repeatConditioned(t, id, conditionedCarryParameters, "repeat2_", "repeat1_") + ",\n" +

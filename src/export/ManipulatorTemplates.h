@@ -18,14 +18,15 @@ namespace kq {
 class MacroCollection;
 class ToDetail;
 
-// What a template is filled with. `from` is the value of the "from" member followed by its comma;
-// an empty conditions or parameters text leaves only white space inside its brackets.
+// What a template is filled with, held by the caller. `from` is the value of the "from" member
+// followed by its comma; an empty conditions or parameters text leaves only white space inside its
+// brackets.
 struct ManipulatorTexts {
-    std::string from;
-    std::string conditions;
-    std::string parameters;
-    std::string tap;
-    std::string hold;
+    std::string_view from;
+    std::string_view conditions;
+    std::string_view parameters;
+    std::string_view tap;
+    std::string_view hold;
 };
 
 // A user JSON that is switched on, returned as stored. It is pasted into the file as it is, so it
@@ -35,6 +36,8 @@ std::string checkedUserJSON(const ToDetail& target);
 
 // The duration-style manipulator.
 std::string durationManipulator(const ManipulatorTexts& texts);
+// The same, appended to `out`.
+void appendDurationManipulator(std::string& out, const ManipulatorTexts& texts);
 
 // The three manipulators of the repeat style, chained through the variables "repeat1_" and
 // "repeat2_" + `id`. The two conditioned ones carry the parameters when

@@ -8,7 +8,13 @@
 #include "export/JSONExporter.h"
 #include "export/JsonText.h"
 #include "model/Diagnostics.h"
+#include "model/actions/ComboCollection.h"
+#include "model/actions/ToDetail.h"
+#include "model/document/ConditionDetail.h"
 #include "model/document/Configuration.h"
+#include "model/document/KeyboardKey.h"
+#include "model/document/Keymap.h"
+#include "model/document/ToDetailForEachCondition.h"
 
 namespace kq {
 
@@ -20,6 +26,35 @@ std::string exportTimestamp(std::chrono::system_clock::time_point time) {
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return std::string(text, length);
 }
+
+namespace {
+
+// Room for the rule document, reserved before it is written so that it is not copied as it grows:
+// a kilobyte for each target or combo of a switched-on slot that has an effect (a key's duration
+// manipulator is some 730 bytes). Pages reserved and never written take no memory; a document that
+// needs more grows as any text does.
+std::size_t expectedSize(const Keymap& keymap, const ComboForEachCondition& combos,
+                         const ConditionDetailCollection& conditions) {
+    constexpr std::size_t kBytesPerManipulator = 1024;
+    const Keymap::Keys keys = keymap.enabledKeysWithoutSpacers();
+    std::size_t manipulators = 0;
+    for (SpecificCondition condition : kExportConditionOrder) {
+        const auto& detail = conditions.conditionDetail(condition);
+        if (!detail || !detail->isEnabled()) continue;
+        for (const auto& key : keys) {
+            const auto& targets = key ? key->toDetailCollection() : nullptr;
+            const auto& row = targets ? targets->condition(condition) : nullptr;
+            if (!row) continue;
+            for (Layer layer : allLayers())
+                if (const auto& target = row->ownLayer(layer); target && target->hasEffect()) ++manipulators;
+        }
+        for (Layer layer : allLayers())
+            if (const auto& list = combos.comboArray(condition, layer)) manipulators += list->_array().size();
+    }
+    return manipulators * kBytesPerManipulator;
+}
+
+} // namespace
 
 std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::system_clock::time_point now) {
     // A large configuration prints tens of thousands of lines: written in one piece at the end.
@@ -33,42 +68,34 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
     if (!conditions || !keymap || !keymap->validSections() || !combos || !macros || !selections)
         throw ExportError::internalError("The configuration is incomplete.");
 
-    std::vector<EnclosedTexts> rules;
+    // The name is escaped: a quote or a line break in it must not break the file.
+    const std::string title = exportTimestamp(now) + "_" + jsonEscaped(configuration.name());
+    // The document runs to megabytes: every manipulator is written straight into it, once.
+    std::string document;
+    document.reserve(expectedSize(*keymap, *combos, *conditions));
+    appendAll(document, {"{\n    \"title\": \"", title, "\",\n    \"rules\": [\n        "});
+    WrittenTexts rules(document, ", ");
     // Every key and combo that fails is named at the end, not only the first.
     ExportFailures failures;
     for (SpecificCondition condition : kExportConditionOrder) {
         printDiagnostic("now " + std::string(rawValue(condition)) + " in SpecificCondition.allCases");
         const auto& detail = conditions->conditionDetail(condition);
         if (!detail || !detail->isEnabled()) continue;
-        if (auto rule = comboRuleTexts(*combos, *detail, condition, *keymap, *macros, keymap->keycodeRegion(),
-                                  *keymap->validSections(), *selections, failures)) {
+        if (rules.addWith([&](std::string& out) {
+                return appendComboRule(out, *combos, *detail, condition, *keymap, *macros, keymap->keycodeRegion(),
+                                       *keymap->validSections(), *selections, failures);
+            })) {
             printDiagnostic("appMod_combo is succseed");
-            rules.push_back(std::move(*rule));
             printDiagnostic("appMod_combo is Appended");
         }
-        if (auto rule = keymapRuleTexts(*detail, condition, *keymap, *macros, keymap->keycodeRegion(),
-                                        *keymap->validSections(), *selections, failures))
-            rules.push_back(std::move(*rule));
+        rules.addWith([&](std::string& out) {
+            return appendKeymapRule(out, *detail, condition, *keymap, *macros, keymap->keycodeRegion(),
+                                    *keymap->validSections(), *selections, failures);
+        });
     }
     failures.throwIfAny();
-    if (rules.empty()) throw ExportError::emptyPreset();
-
-    // The name is escaped: a quote or a line break in it must not break the file.
-    const std::string title = exportTimestamp(now) + "_" + jsonEscaped(configuration.name());
-    const std::string open = "{\n    \"title\": \"" + title + "\",\n    \"rules\": [\n        ";
-    constexpr std::string_view separator = ", ";
-    constexpr std::string_view close = "\n    ]\n}";
-    // The document runs to megabytes: written once into a buffer of its final size.
-    std::size_t size = open.size() + close.size();
-    for (const EnclosedTexts& rule : rules) size += rule.size() + separator.size();
-    std::string document;
-    document.reserve(size);
-    document += open;
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        if (i > 0) document += separator;
-        rules[i].appendTo(document);
-    }
-    document += close;
+    if (rules.count() == 0) throw ExportError::emptyPreset();
+    document += "\n    ]\n}";
     return document;
 }
 

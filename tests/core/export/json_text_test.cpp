@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "export/JsonText.h"
@@ -75,6 +77,43 @@ TEST(JsonText, SeparatorsOnlyBeforeText) {
     EXPECT_EQ(out, "[x, y");
     const std::vector<std::string> texts{"", "a", "", "b", ""};
     EXPECT_EQ(joinNonEmpty(texts, ",\n"), "a,\nb");
+}
+
+// Texts written into a text they share with what came before: put in another order, taken back, or
+// left out when their writer writes nothing or fails, the text before them stays as it was.
+TEST(JsonText, WrittenTextsKeepTheTextBeforeThem) {
+    std::string out = "[";
+    WrittenTexts texts(out, ", ");
+    texts.add("a");
+    texts.add("");
+    EXPECT_TRUE(texts.addWith([](std::string& text) {
+        text += "b";
+        return true;
+    }));
+    EXPECT_FALSE(texts.addWith([](std::string& text) {
+        text += "half";
+        return false;
+    }));
+    EXPECT_THROW(texts.addWith([](std::string& text) -> bool {
+        text += "half";
+        throw std::runtime_error("failed");
+    }),
+                 std::runtime_error);
+    texts.add("c");
+    texts.add("d");
+    EXPECT_EQ(out, "[a, b, c, d");
+    EXPECT_EQ(texts.count(), 4u);
+    EXPECT_EQ(texts.written(), "a, b, c, d");
+
+    texts.putFirst({false, true, false, true});
+    EXPECT_EQ(out, "[b, d, a, c");
+    texts.add("e");
+    EXPECT_EQ(out, "[b, d, a, c, e");
+    texts.putFirst({true, true, true, true, true}); // already in order
+    EXPECT_EQ(out, "[b, d, a, c, e");
+    texts.discard();
+    EXPECT_EQ(out, "[");
+    EXPECT_EQ(texts.count(), 0u);
 }
 
 } // namespace
