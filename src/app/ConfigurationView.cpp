@@ -283,6 +283,17 @@ void ConfigurationView::makeOtherTabsAhead() {
             const auto slot = static_cast<Slot>(i);
             setSlot(slot, true, false);
             setSlot(slot, false, false);
+            QWidget* made = kept_[i];
+            if (!made) return;
+            const QRect row = rows_[static_cast<std::size_t>(kSlots[i].row)]->geometry();
+            QSize size = made->sizeHint().expandedTo(made->minimumSizeHint());
+            if (kSlots[i].row == Row::main) {
+                size.setHeight(row.height());
+                if (kSlots[i].stretch > 0) size.setWidth(row.width());
+            } else {
+                size.setWidth(row.width());
+            }
+            warmUp(made, size.boundedTo(made->maximumSize()));
         });
     }
 }

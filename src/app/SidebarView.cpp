@@ -101,6 +101,7 @@ void SidebarView::makeOtherTabsAhead() {
             QWidget* made = make(tab);
             made->hide();
             context_.watcher.park(made); // follows no notice until it shows
+            warmUp(made, inspector_ ? inspector_->size() : host_->size());
         });
     }
 }
