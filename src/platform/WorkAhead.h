@@ -21,7 +21,8 @@ void workAhead(QObject* owner, std::function<void()> piece);
 
 // Readies a view made ahead and hidden for its first showing at `size`: styled, laid out and
 // painted once off the screen, so what its first paint makes and keeps (pictures, icons, glyphs,
-// text layouts) is there when it shows.
+// text layouts) is there when it shows. Painting it lays out the window as if it showed: take it
+// out of its parent's layout first, and put it back after.
 void warmUp(QWidget* hidden, QSize size);
 
 // Runs every piece still queued now (for tests, which look at what a user meets after a pause).
