@@ -699,16 +699,6 @@ int visitChild(const std::filesystem::path& store, const Uuid& id, int argc, cha
         while (isSliding(&editor) && sliding.elapsed() < 5'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         pauseAsAPerson();
     }
-    if (qEnvironmentVariableIsSet("KQ_REVISIT")) {
-        for (SelectedTab tab : allSelectedTabs()) {
-            const double ms = clickTab(editor, tab);
-            std::printf(" r%d %f", static_cast<int>(tab), ms);
-            QElapsedTimer sliding;
-            sliding.start();
-            while (isSliding(&editor) && sliding.elapsed() < 5'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            pauseAsAPerson();
-        }
-    }
     std::printf(" %f\n", residentMB("VmRSS:"));
     std::fflush(stdout);
     return 0;
