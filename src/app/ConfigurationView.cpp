@@ -284,6 +284,8 @@ void ConfigurationView::makeOtherTabsAhead() {
             setSlot(slot, true, false);
             setSlot(slot, false, false);
             QWidget* made = kept_[i];
+            // The macro editor is left as made: readied ahead, its first showing measured slower.
+            if (slot == Slot::macro) return;
             QBoxLayout* layout = rows_[static_cast<std::size_t>(kSlots[i].row)];
             const int at = made ? layout->indexOf(made) : -1;
             if (at < 0) return;
