@@ -1,6 +1,7 @@
 // The macro editor: switching the palette panel between the user macro grid and the built-in
 // macro page (budget, DESIGN.md: switching palette ≤ 25 ms), and the step editor's repaint after
-// one step is inserted into a long macro (DESIGN.md gives it no budget; a frame lasts 16 ms).
+// one step is inserted into a long macro (DESIGN.md: the repaint an edit causes ≤ 8 ms, half a
+// frame).
 
 #include <benchmark/benchmark.h>
 
@@ -104,4 +105,4 @@ static void BM_InsertStepAndRepaint(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_InsertStepAndRepaint)->Unit(benchmark::kMillisecond); // a frame lasts 16 ms
+BENCHMARK(BM_InsertStepAndRepaint)->Unit(benchmark::kMillisecond); // budget: <= 8 ms

@@ -1,8 +1,9 @@
 // The editor's transitions on the largest configuration, frame by frame: each run starts one
 // transition with animations on and steps the animation clock by one frame (16 ms) at a time,
 // painting what each step changed, until the transition has ended. Reported: the worst frame
-// (DESIGN.md gives transitions no budget; a frame lasts 16 ms) and the start (the change itself, its layout and its first paint). Offscreen;
-// build in release for real numbers.
+// (a frame at 60 Hz lasts 16 ms; DESIGN.md sets no budget for one frame of an animation) and the
+// start (the change itself, its layout and its first paint: for a change of tab, part of
+// switching editor tab, which DESIGN.md gives 25 ms). Offscreen; build in release for real numbers.
 
 #include <benchmark/benchmark.h>
 
@@ -143,17 +144,17 @@ void tabTransition(benchmark::State& state, SelectedTab from, SelectedTab to) {
 static void BM_Transition_RemapToCombo(benchmark::State& state) {
     tabTransition(state, SelectedTab::remap, SelectedTab::combo);
 }
-BENCHMARK(BM_Transition_RemapToCombo)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame lasts 16 ms
+BENCHMARK(BM_Transition_RemapToCombo)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame at 60 Hz: 16 ms
 
 static void BM_Transition_ComboToMacro(benchmark::State& state) {
     tabTransition(state, SelectedTab::combo, SelectedTab::macro);
 }
-BENCHMARK(BM_Transition_ComboToMacro)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame lasts 16 ms
+BENCHMARK(BM_Transition_ComboToMacro)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame at 60 Hz: 16 ms
 
 static void BM_Transition_RemapToDeviceEdit(benchmark::State& state) {
     tabTransition(state, SelectedTab::remap, SelectedTab::deviceEdit);
 }
-BENCHMARK(BM_Transition_RemapToDeviceEdit)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame lasts 16 ms
+BENCHMARK(BM_Transition_RemapToDeviceEdit)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame at 60 Hz: 16 ms
 
 // The hold column of a multi-tap step's row, in and out.
 static void BM_Transition_HoldColumn(benchmark::State& state) {
@@ -168,7 +169,7 @@ static void BM_Transition_HoldColumn(benchmark::State& state) {
         Animations::setEnabled(false);
     }
 }
-BENCHMARK(BM_Transition_HoldColumn)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame lasts 16 ms
+BENCHMARK(BM_Transition_HoldColumn)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame at 60 Hz: 16 ms
 
 // The remap popover of the first key, tap/hold on and off: the hold half, the tap half and the
 // frame move on the popover's spring.
@@ -195,7 +196,7 @@ static void BM_Transition_PopoverTapHold(benchmark::State& state) {
         Animations::setEnabled(false);
     }
 }
-BENCHMARK(BM_Transition_PopoverTapHold)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame lasts 16 ms
+BENCHMARK(BM_Transition_PopoverTapHold)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame at 60 Hz: 16 ms
 
 // On the drawn keyboard of the largest configuration in the device-edit tab.
 static void canvasTransition(benchmark::State& state, const std::function<void(Configuration&, int)>& change,
@@ -232,7 +233,7 @@ static void BM_Transition_KeyWidth(benchmark::State& state) {
         key->setUnitSize(key->unitSize() + (iteration % 2 == 0 ? 0.25 : -0.25));
     });
 }
-BENCHMARK(BM_Transition_KeyWidth)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame lasts 16 ms
+BENCHMARK(BM_Transition_KeyWidth)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame at 60 Hz: 16 ms
 
 // A key added in front of the first row.
 static void BM_Transition_KeyAdded(benchmark::State& state) {
@@ -240,7 +241,7 @@ static void BM_Transition_KeyAdded(benchmark::State& state) {
         c.keymap()->main()->mainRows()->insert(makeAddedKey(), RowIndex::row1, 0);
     });
 }
-BENCHMARK(BM_Transition_KeyAdded)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame lasts 16 ms
+BENCHMARK(BM_Transition_KeyAdded)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame at 60 Hz: 16 ms
 
 // The main plate removed (it is put back before each run, without animation).
 static void BM_Transition_PlateRemoved(benchmark::State& state) {
@@ -248,7 +249,7 @@ static void BM_Transition_PlateRemoved(benchmark::State& state) {
         state, [](Configuration& c, int) { removeDevice(*c.keymap(), Devices::main); },
         [](Configuration& c) { addDevice(*c.keymap(), Devices::main); });
 }
-BENCHMARK(BM_Transition_PlateRemoved)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame lasts 16 ms
+BENCHMARK(BM_Transition_PlateRemoved)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame at 60 Hz: 16 ms
 
 // The main plate added: it comes in from above, the plates beside it move aside (it is taken out
 // before each run, without animation).
@@ -257,4 +258,4 @@ static void BM_Transition_PlateAdded(benchmark::State& state) {
         state, [](Configuration& c, int) { addDevice(*c.keymap(), Devices::main); },
         [](Configuration& c) { removeDevice(*c.keymap(), Devices::main); });
 }
-BENCHMARK(BM_Transition_PlateAdded)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame lasts 16 ms
+BENCHMARK(BM_Transition_PlateAdded)->Unit(benchmark::kMillisecond)->Iterations(6); // a frame at 60 Hz: 16 ms

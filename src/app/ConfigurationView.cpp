@@ -283,6 +283,43 @@ void ConfigurationView::makeOtherTabsAhead() {
             const auto slot = static_cast<Slot>(i);
             setSlot(slot, true, false);
             setSlot(slot, false, false);
+            QWidget* made = kept_[i];
+            // The macro editor is left as made: readied ahead, its first showing measured slower.
+            if (slot == Slot::macro) return;
+            QBoxLayout* layout = rows_[static_cast<std::size_t>(kSlots[i].row)];
+            const int at = made ? layout->indexOf(made) : -1;
+            if (at < 0) return;
+            // The row as the views on show take it.
+            const auto shownIn = [](QBoxLayout* in) {
+                QRect rect;
+                for (int item = 0; item < in->count(); ++item)
+                    if (QWidget* shown = in->itemAt(item)->widget(); shown && shown->isVisible()) rect |= shown->geometry();
+                return rect;
+            };
+            QRect row = shownIn(layout);
+            if (row.isEmpty()) row = layout->geometry();
+            QSize size = made->sizeHint().expandedTo(made->minimumSizeHint());
+            if (kSlots[i].row == Row::main) {
+                // The main row takes the condition row's room in a tab without it (macro).
+                const QRect condition = shownIn(rows_[static_cast<std::size_t>(Row::condition)]);
+                const bool conditionShown = !condition.isEmpty();
+                const bool conditionWanted = !(kSlots[i].tabs.bits == Tab::macro.bits);
+                if (conditionShown && !conditionWanted) row.setTop(condition.top());
+                if (!conditionShown && conditionWanted) {
+                    const QWidget* selector = kept_[static_cast<std::size_t>(Slot::selectConditionAndLayer)];
+                    row.setTop(row.top() + (selector ? selector->sizeHint().height() : kConditionRowRoom) + column_->spacing());
+                }
+                size.setHeight(row.height());
+                if (kSlots[i].stretch > 0) size.setWidth(row.width());
+            } else {
+                size.setWidth(row.width());
+            }
+            // Readied outside its row, so the views on show keep their places meanwhile.
+            const int stretch = layout->stretch(at);
+            const Qt::Alignment alignment = layout->itemAt(at)->alignment();
+            layout->removeWidget(made);
+            warmUp(made, size.boundedTo(made->maximumSize()));
+            layout->insertWidget(at, made, stretch, alignment);
         });
     }
 }

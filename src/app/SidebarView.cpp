@@ -5,6 +5,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "model/document/Configuration.h"
 #include "platform/WorkAhead.h"
 
@@ -101,6 +103,16 @@ void SidebarView::makeOtherTabsAhead() {
             QWidget* made = make(tab);
             made->hide();
             context_.watcher.park(made); // follows no notice until it shows
+            // The macro tab's is left as made: readied ahead, its first showing measured slower.
+            if (tab == SelectedTab::macro) return;
+            // It will fill the scrolled column, which grows to the least height it asks for.
+            const QMargins margins = host_->layout()->contentsMargins();
+            const QWidget* viewport = host_->parentWidget();
+            const int room = (viewport ? viewport->height() : host_->height()) - margins.top() - margins.bottom();
+            host_->layout()->removeWidget(made); // readied on its own: the column's layout stays as it is
+            warmUp(made, QSize(host_->width() - margins.left() - margins.right(),
+                               std::max(room, made->minimumSizeHint().height())));
+            host_->layout()->addWidget(made);
         });
     }
 }

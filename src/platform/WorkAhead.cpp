@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QImage>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <deque>
@@ -101,6 +103,15 @@ void workAhead(QObject* owner, std::function<void()> piece) {
     }
     queued().push_back({owner, std::move(piece)});
     arm();
+}
+
+void warmUp(QWidget* hidden, QSize size) {
+    if (!hidden || !hidden->isHidden() || size.isEmpty()) return;
+    hidden->resize(size);
+    QImage image(size * hidden->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(hidden->devicePixelRatioF());
+    image.fill(Qt::transparent);
+    hidden->render(&image);
 }
 
 void finishWorkAhead() {

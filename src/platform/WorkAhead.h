@@ -7,6 +7,9 @@
 // input meanwhile pauses the rest, so a click waits at most for one piece.
 
 #include <QObject>
+#include <QSize>
+
+class QWidget;
 
 #include <functional>
 
@@ -15,6 +18,12 @@ namespace kq {
 // Runs `piece` once the window is idle, after the pieces queued before it; never once `owner` is
 // gone.
 void workAhead(QObject* owner, std::function<void()> piece);
+
+// Readies a view made ahead and hidden for its first showing at `size`: styled, laid out and
+// painted once off the screen, so what its first paint makes and keeps (pictures, icons, glyphs,
+// text layouts) is there when it shows. Painting it lays out the window as if it showed: take it
+// out of its parent's layout first, and put it back after.
+void warmUp(QWidget* hidden, QSize size);
 
 // Runs every piece still queued now (for tests, which look at what a user meets after a pause).
 void finishWorkAhead();

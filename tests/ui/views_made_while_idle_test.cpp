@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -184,6 +185,40 @@ private slots:
         QCOMPARE(shownStrips(w.window()), strips);
         QCOMPARE(w.window().findChild<CustomizeKeyAndMacroKeyView*>()->paletteName(), palette);
         QCOMPARE(tabStops(w), stops);
+    }
+
+    // A view made ahead is styled and laid out, off the screen, at the size its tab shows it at:
+    // its first showing neither polishes it nor lays it out anew (the combo list, beside the
+    // keyboard, and the deviceEdit and combo tabs' inspectors).
+    void madeAheadAtTheSizeShown() {
+        EditorWindow w(SelectedTab::remap);
+        finishWorkAhead();
+        w.settle();
+        const auto hiddenOf = [&](const char* className) -> QWidget* {
+            for (QWidget* view : w.window().findChildren<QWidget*>())
+                if (view->inherits(className) && !view->isVisible()) return view;
+            return nullptr;
+        };
+        struct Made {
+            SelectedTab tab;
+            QPointer<QWidget> view;
+            QSize size;
+        };
+        std::vector<Made> made;
+        for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::combo}) {
+            QWidget* inspector = hiddenOf(inspectorClass(tab));
+            QVERIFY2(inspector, inspectorClass(tab));
+            made.push_back({tab, inspector, inspector->size()});
+        }
+        QWidget* combos = hiddenOf("kq::ComboListView");
+        QVERIFY(combos);
+        made.push_back({SelectedTab::combo, combos, combos->size()});
+        for (const Made& m : made) {
+            QVERIFY2(m.view->testAttribute(Qt::WA_WState_Polished), m.view->metaObject()->className());
+            w.chooseTab(m.tab);
+            QVERIFY(m.view && m.view->isVisible());
+            QCOMPARE(m.view->size(), m.size);
+        }
     }
 
     // The strips made ahead take the user's clicks and keys on the deviceEdit tab.

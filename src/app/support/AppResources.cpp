@@ -15,6 +15,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include "platform/ThreadPoolWork.h"
 
@@ -64,12 +65,13 @@ public:
     // Draws `size` (device pixels) on Qt's thread pool, with a renderer of its own; the first
     // pixmap of that size and the normal mode waits for it instead of drawing.
     void drawAhead(QSize size) {
-        if (size.isEmpty() || ahead_.valid()) return;
-        aheadSize_ = size;
-        ahead_ = startOnThreadPool([size] {
-            QSvgRenderer renderer(kIconFile);
-            return drawIcon(renderer, size);
-        });
+        if (size.isEmpty()) return;
+        for (const Ahead& ahead : ahead_)
+            if (ahead.size == size) return;
+        ahead_.push_back({size, startOnThreadPool([size] {
+                              QSvgRenderer renderer(kIconFile);
+                              return drawIcon(renderer, size);
+                          })});
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return pictureSize(*renderer_, size); }
@@ -84,10 +86,10 @@ public:
         QPixmap pixmap;
         if (QPixmapCache::find(key, &pixmap)) return pixmap;
         QImage image;
-        if (ahead_.valid() && aheadSize_ == size && mode == QIcon::Normal)
-            image = ahead_.get(); // leaves the future empty
-        else
-            image = drawIcon(*renderer_, size);
+        for (Ahead& ahead : ahead_) {
+            if (ahead.size == size && ahead.image.valid() && mode == QIcon::Normal) image = ahead.image.get(); // leaves the future empty
+        }
+        if (image.isNull()) image = drawIcon(*renderer_, size);
         if (image.isNull()) return {};
         pixmap = QPixmap::fromImage(image);
         if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -112,10 +114,13 @@ public:
 
 private:
     std::shared_ptr<QSvgRenderer> renderer_;
-    // One size drawn ahead on Qt's thread pool, where the raster engine keeps the picture's fills
+    // Sizes drawn ahead on Qt's thread pool, where the raster engine keeps the picture's fills
     // to its own thread instead of handing them to the pool and waiting.
-    QSize aheadSize_;
-    std::future<QImage> ahead_;
+    struct Ahead {
+        QSize size;
+        std::future<QImage> image;
+    };
+    std::vector<Ahead> ahead_;
     int serial_;
     static inline std::atomic<int> nextSerial_{0};
 };

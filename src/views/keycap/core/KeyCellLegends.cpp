@@ -248,6 +248,9 @@ bool keyCellIsSelected(const Configuration& configuration, const KeyboardKey& ke
 
 std::vector<LegendItem> keyCellLegends(const KeyboardKey& key, const KeyCellContext& c) {
     std::vector<LegendItem> out;
+    // The most a keycap holds (remap: the eight layers' overview labels; the hold and tap legends
+    // and the key's own name in a corner): one allocation instead of one at each growth.
+    out.reserve(c.tab == SelectedTab::remap ? 11 : c.tab == SelectedTab::combo ? 3 : 1);
     const Scale s(c.keySize);
     switch (c.tab) {
     case SelectedTab::deviceEdit:
