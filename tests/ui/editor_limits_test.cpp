@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -53,6 +54,29 @@ using namespace kq::test;
 namespace {
 
 const QString kShortened = QStringLiteral("This text holds at most 1000 characters: the rest was left out.");
+
+// The text of each tool tip as it shows. A tip expires after some seconds, and a loaded machine
+// can take that long to settle a field holding a million characters before the test looks.
+class ShownToolTips : public QObject {
+public:
+    ShownToolTips() { qApp->installEventFilter(this); }
+    ~ShownToolTips() override { qApp->removeEventFilter(this); }
+    QString last;
+    // Hides the tip now, so that the next notice shows afresh (a tip still on show would only take
+    // the new text).
+    bool clear() {
+        QToolTip::hideText();
+        last.clear();
+        return QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->inherits("QTipLabel"))
+            last = static_cast<QLabel*>(watched)->text();
+        return false;
+    }
+};
 
 QString times(const QString& piece, int count) {
     QString text;
@@ -522,9 +546,11 @@ private slots:
             // The window's activation and the focus settle before the tool tip can show.
             QTest::qWait(50);
         };
-        auto expectNotice = [](const QString& notice, const char* what) {
-            QTRY_VERIFY2(QToolTip::text() == notice, qPrintable(QStringLiteral("%1: %2").arg(what, QToolTip::text())));
-            QToolTip::hideText();
+        ShownToolTips tips;
+        QVERIFY(tips.clear());
+        auto expectNotice = [&](const QString& notice, const char* what) {
+            QTRY_VERIFY2(tips.last == notice, qPrintable(QStringLiteral("%1: %2").arg(what, tips.last)));
+            QVERIFY(tips.clear());
         };
         auto selectAll = [](QWidget* field) {
             if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
