@@ -88,6 +88,20 @@ void reportOutside(benchmark::State& state, const std::string& name, const Fresh
     state.counters[name + "Agreement"] = inside / outside;
 }
 
+std::vector<double> pairedRatios(benchmark::State& state, FreshWork& work, FreshWork& reference) {
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double workMs = work.run();
+        const double referenceMs = reference.run();
+        if (workMs < 0 || referenceMs < 0) {
+            state.SkipWithError("a child failed");
+            break;
+        }
+        ratios.push_back(workMs / referenceMs);
+    }
+    return ratios;
+}
+
 std::optional<int> runChildIfAsked(int argc, char** argv) {
     if (argc < 3 || std::string_view(argv[1]) != "--child") return std::nullopt;
     const auto found = children().find(argv[2]);

@@ -53,6 +53,11 @@ private:
 void reportOutside(benchmark::State& state, const std::string& name, const FreshWork& work,
                    const FreshWork& reference);
 
+// Runs `work` and then `reference` once each per iteration of `state` and returns the ratios of
+// their figures from inside, one a pair; on a failed child the state carries the error and the
+// ratios end there.
+std::vector<double> pairedRatios(benchmark::State& state, FreshWork& work, FreshWork& reference);
+
 // For main(): runs the child that the arguments ask for (--child NAME ARGUMENTS...
 // [--set-up-only]) and returns its exit status; none when they ask for no child.
 std::optional<int> runChildIfAsked(int argc, char** argv);

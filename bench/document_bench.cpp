@@ -90,16 +90,7 @@ static void BM_RuleDocumentAgainstParse(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("keyquilt-document-" + std::to_string(getpid()) + ".json");
     std::ofstream(file, std::ios::binary) << keymapAndCombo_allApp(*bench::largestConfiguration(), kNow);
     bench::FreshWork document("rule-document", {"1"}), parse("parse-file", {file.string()});
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        const double generated = document.run();
-        const double parsed = parse.run();
-        if (generated < 0 || parsed < 0) {
-            state.SkipWithError("a child failed");
-            break;
-        }
-        ratios.push_back(generated / parsed);
-    }
+    const std::vector<double> ratios = bench::pairedRatios(state, document, parse);
     std::filesystem::remove(file);
     bench::reportSpread(state, "documentMs", document.workMs());
     bench::reportSpread(state, "parseMs", parse.workMs());
@@ -115,16 +106,7 @@ BENCHMARK(BM_RuleDocumentAgainstParse)->Unit(benchmark::kMillisecond)->Iteration
 // x4TimeOutside and x4TimeAgreement as above).
 static void BM_RuleDocumentGrowth(benchmark::State& state) {
     bench::FreshWork once("rule-document", {"1"}), four("rule-document", {"4"});
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        const double x1 = once.run();
-        const double x4 = four.run();
-        if (x1 < 0 || x4 < 0) {
-            state.SkipWithError("a child failed");
-            break;
-        }
-        ratios.push_back(x4 / x1);
-    }
+    const std::vector<double> ratios = bench::pairedRatios(state, four, once);
     bench::reportSpread(state, "x1Ms", once.workMs());
     bench::reportSpread(state, "x4Ms", four.workMs());
     bench::reportSpread(state, "x4Time", ratios); // budget: <= 4.4

@@ -210,16 +210,8 @@ static void BM_OpenLargestFromStore(benchmark::State& state) {
     constexpr std::array kScales{1};
     const GrowthStore stores(kScales);
     bench::FreshWork open = stores.open(0), parse = stores.parse(0);
-    std::vector<double> ratio;
-    for (auto _ : state) {
-        const double opened = open.run();
-        const double parsed = parse.run();
-        if (opened < 0 || parsed < 0) {
-            state.SkipWithError("a child failed");
-            return;
-        }
-        ratio.push_back(opened / parsed);
-    }
+    const std::vector<double> ratio = bench::pairedRatios(state, open, parse);
+    if (state.error_occurred()) return;
     state.counters["storedMB"] = static_cast<double>(stores.size(0)) / 1e6;
     bench::reportSpread(state, "openMs", open.workMs());
     bench::reportSpread(state, "parseMs", parse.workMs());
@@ -280,16 +272,8 @@ static void BM_FileDecodeEncodeAgainstParseDump(benchmark::State& state) {
     const std::string text = bench::largestConfiguration(static_cast<int>(state.range(0)))->toJson().dump();
     std::ofstream(file, std::ios::binary) << text;
     bench::FreshWork ours("decode-encode", {file.string()}), reference("parse-dump", {file.string()});
-    std::vector<double> ratio;
-    for (auto _ : state) {
-        const double oursMs = ours.run();
-        const double referenceMs = reference.run();
-        if (oursMs < 0 || referenceMs < 0) {
-            state.SkipWithError("a child failed");
-            return;
-        }
-        ratio.push_back(oursMs / referenceMs);
-    }
+    const std::vector<double> ratio = bench::pairedRatios(state, ours, reference);
+    if (state.error_occurred()) return;
     state.counters["fileMB"] = static_cast<double>(text.size()) / 1e6;
     bench::reportSpread(state, "decodeEncodeMs", ours.workMs());
     bench::reportSpread(state, "parseDumpMs", reference.workMs());
