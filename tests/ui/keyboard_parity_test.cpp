@@ -799,9 +799,12 @@ private slots:
         e->settle();
         QVERIFY2(!l.field(), "the rename stayed open");
         QCOMPARE(l.name(), std::string("Zed"));
-        QCOMPARE(QApplication::focusWidget(), focusThere ? target : l.list);
+        // The window's focus: a loaded system may not have made the window active again since the
+        // menu closed, and the application's focus is nowhere until it does.
+        QWidget* focused = l.list->window()->focusWidget();
+        QCOMPARE(focused, focusThere ? target : l.list);
         // The keys reach the list, or what was clicked, not a field left behind.
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q"));
+        QTest::keyClicks(focused, QStringLiteral("Q"));
         e->settle();
         QCOMPARE(l.name(), std::string("Zed"));
     }

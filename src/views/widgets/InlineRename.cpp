@@ -72,7 +72,9 @@ void InlineRename::finish(bool revert) {
         return;
     }
     field->removeEventFilter(this);
-    const bool hadFocus = field->hasFocus();
+    // The window's focus, also while the window waits to be active again (a press can come before
+    // its activation, as after a menu closes): else the focus is left on a deleted field.
+    const bool hadFocus = field->window()->focusWidget() == field;
     // Written back while the focus is still in the field: one step of Undo with the typing.
     if (revert && restore_ && field->text() != before_) restore_(before_);
     restore_ = nullptr;
