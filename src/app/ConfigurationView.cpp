@@ -262,8 +262,7 @@ void ConfigurationView::layoutForTab(bool animate) {
     // its room there, blank.
     const std::size_t selector = static_cast<std::size_t>(Slot::selectConditionAndLayer);
     if (tab == SelectedTab::deviceEdit && !kept_[selector]) {
-        setSlot(Slot::selectConditionAndLayer, true, false); // made only to be measured
-        setSlot(Slot::selectConditionAndLayer, false, false);
+        makeSlotAhead(Slot::selectConditionAndLayer); // made only to be measured
     }
     QWidget* left = kept_[selector];
     conditionRoom_->setFixedHeight(left ? left->sizeHint().height() : 0);
@@ -281,8 +280,7 @@ void ConfigurationView::makeOtherTabsAhead() {
         workAhead(this, [this, i, configuration = shown_.get()] {
             if (shown_.get() != configuration || hosted_[i] || kept_[i]) return;
             const auto slot = static_cast<Slot>(i);
-            setSlot(slot, true, false);
-            setSlot(slot, false, false);
+            makeSlotAhead(slot);
             QWidget* made = kept_[i];
             // The macro editor is left as made: readied ahead, its first showing measured slower.
             if (slot == Slot::macro) return;
@@ -349,21 +347,39 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
         if (animate) slideIntoEditor(slot, hosted);
         return;
     }
+    hosted = makeSlotView(slot);
+    if (!hosted) return;
+    hosted->show();
+    if (animate) slideIntoEditor(slot, hosted);
+}
+
+void ConfigurationView::makeSlotAhead(Slot slot) {
+    const std::size_t index = static_cast<std::size_t>(slot);
+    if (hosted_[index] || kept_[index]) return;
+    kept_[index] = makeSlotView(slot);
+    if (kept_[index]) context_.watcher.park(kept_[index]);
+}
+
+QWidget* ConfigurationView::makeSlotView(Slot slot) {
+    const std::size_t index = static_cast<std::size_t>(slot);
     const SlotEntry& entry = kSlots[index];
     const HostedViews::Pane& factory = views_.*entry.factory;
-    if (!factory) return;
-    hosted = factory(context_, editor_);
-    if (!hosted) return;
+    if (!factory) return nullptr;
+    QWidget* made = factory(context_, editor_);
+    if (!made) return nullptr;
+    // Hidden until asked: a widget put into a shown layout shows only once the event loop turns,
+    // after the frame already on its way, which would show the tab without it.
+    made->hide();
     // Within its row, after the views of the slots before it in the table.
     int position = 0;
     for (std::size_t i = 0; i < index; ++i)
-        if (kSlots[i].row == entry.row && hosted_[i]) ++position;
+        if (kSlots[i].row == entry.row && (hosted_[i] || kept_[i])) ++position;
     // A main view lower than the row (the macro editor) sits at its top, so the row still takes
     // all the height left over and the rows around it keep their places.
-    const bool lower = entry.row == Row::main && !(hosted->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
-    rows_[static_cast<std::size_t>(entry.row)]->insertWidget(position, hosted, entry.stretch,
+    const bool lower = entry.row == Row::main && !(made->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
+    rows_[static_cast<std::size_t>(entry.row)]->insertWidget(position, made, entry.stretch,
                                                              lower ? Qt::AlignTop : Qt::Alignment());
-    if (animate) slideIntoEditor(slot, hosted);
+    return made;
 }
 
 void ConfigurationView::slideIntoEditor(Slot slot, QWidget* view) {

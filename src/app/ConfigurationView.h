@@ -96,6 +96,9 @@ private:
     void chooseTab(int index);
     void layoutForTab(bool animate);
     void setSlot(Slot slot, bool wanted, bool animate);
+    // Makes the slot's view, hidden and kept for its tab; nothing if it is made already.
+    void makeSlotAhead(Slot slot);
+    QWidget* makeSlotView(Slot slot);
     void makeOtherTabsAhead();
     void clearSlots();
     // The tab change's transitions of a slot's view (see SlideTransition).

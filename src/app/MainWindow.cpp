@@ -22,6 +22,7 @@
 #include "app/support/DisplayText.h"
 #include "app/support/FieldKeys.h"
 #include "platform/KeyRepeats.h"
+#include "platform/LayoutHold.h"
 
 namespace kq {
 namespace {
@@ -206,6 +207,8 @@ void MainWindow::fitOnScreen() {
 }
 
 bool MainWindow::event(QEvent* event) {
+    // Each frame shows the window laid out.
+    if (event->type() == QEvent::UpdateRequest) layOutPending(*this);
     if (event->type() == QEvent::Move && framing_.isValid()) fitOnScreen();
     // The sheets and alerts this window opens take Undo and Redo too, so Ctrl+Z works in them.
     if (event->type() == QEvent::ChildPolished) {

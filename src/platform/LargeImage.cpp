@@ -44,6 +44,12 @@ QImage largeImage(QSize pixels, QImage::Format format) {
             munmap(base + lead + length, kLargePage - lead);
             std::uint8_t* start = base + lead;
             madvise(start, length, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+            // Its pages made at once, in one call: faulted in one by one as the picture is drawn,
+            // they cost a tab switch several milliseconds. Kernels before 5.14 refuse it; the
+            // pages then come as they are touched.
+            madvise(start, length, MADV_POPULATE_WRITE);
+#endif
             auto* mapping = new LargeImageMapping{start, length};
             QImage image(start, pixels.width(), pixels.height(), bytesPerLine, format, &unmapLargeImage, mapping);
             if (!image.isNull()) return image;

@@ -20,6 +20,12 @@ void holdLayout(QLayout* layout);
 void releaseLayout(QLayout* layout);
 bool isLayoutHeld(const QLayout* layout);
 
+// Lays out now whatever waits to be: every held layout, then the layout requests posted meanwhile
+// and the scroll bars of `window`'s scroll areas, until none is left. A window calls it as it is
+// about to paint: a click posts the window's paint before the change it makes posts its layouts,
+// and that frame would show the layout half made.
+void layOutPending(const QWidget& window);
+
 // Qt lays out a widget shown before its window is up (the current page of a stack, as the stack is
 // made) at the size it has then, which it never keeps. Made around the base class's setVisible, this
 // leaves the layout of such a showing to the window's own showing, which lays it out at its real

@@ -434,7 +434,8 @@ private slots:
                                   canvas->mapToGlobal(canvas->rect().center()));
         QApplication::sendEvent(canvas, &menuKey);
         QVERIFY(menuKey.isAccepted());
-        QVERIFY2(!items.isEmpty() && items.front().startsWith(QStringLiteral("Reset custom of current Base")),
+        QTRY_VERIFY(!items.isEmpty());
+        QVERIFY2(items.front().startsWith(QStringLiteral("Reset custom of current Base")),
                  qPrintable(items.join(QStringLiteral(" | "))));
     }
 

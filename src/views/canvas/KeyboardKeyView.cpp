@@ -132,24 +132,39 @@ qreal KeyboardKeyView::cellOpacity() const {
 void KeyboardKeyView::refresh() {
     if (!key_) return;
     const bool gap = isGap();
-    KeycapPlan plan = this->plan();
+    const SelectedTab tab = this->tab();
     const Size size = cellSize(key_->keyShape(), keyMetrics().clamped());
     const QSize cell(int(std::ceil(size.width)), int(std::ceil(size.height)));
-    pulse_->setIndicator(!gap && plan.indicator);
+    pulse_->setIndicator(!gap && keyCellIndicator(*key_, tab));
     if (cell != cellSize_) {
         cellSize_ = cell;
         setFixedSize(cell);
         updateGeometry();
     }
-    if (gap != gap_ || !(plan == plan_)) {
+    // A new tab changes nearly every keycap, and most of a large keyboard lies out of view: each
+    // keycap is planned when it is next painted, not all of them now.
+    const bool newTab = plannedTab_ && *plannedTab_ != tab;
+    std::optional<KeycapPlan> plan;
+    if (!newTab) plan = this->plan();
+    if (newTab || planStale_ || gap != gap_ || !(*plan == plan_)) {
         gap_ = gap;
-        plan_ = std::move(plan);
+        planStale_ = !plan;
+        if (plan) plan_ = std::move(*plan);
         // Setting it sends an accessibility update even when it is the same name.
         const QString name = QString::fromStdString(key_->fromDetail()->display());
         if (name != accessibleName()) setAccessibleName(name);
         if (gap_ && hovered_) hoverAction(false);
         update();
     }
+    plannedTab_ = tab;
+}
+
+const KeycapPlan& KeyboardKeyView::shownPlan() {
+    if (planStale_ && key_) {
+        plan_ = plan();
+        planStale_ = false;
+    }
+    return plan_;
 }
 
 QSize KeyboardKeyView::sizeHint() const { return cellSize_; }
@@ -162,7 +177,7 @@ void KeyboardKeyView::paintEvent(QPaintEvent*) {
     KeycapPaintOptions options;
     options.markerOpacity = pulse_->opacity();
     options.scale = scale_->value();
-    KeycapPainter::paint(painter, keytopRect(), plan_, options);
+    KeycapPainter::paint(painter, keytopRect(), shownPlan(), options);
 }
 
 void KeyboardKeyView::hoverAction(bool hovering) {
@@ -329,13 +344,17 @@ void KeyboardKeyView::contextMenuEvent(QContextMenuEvent* event) {
         event->ignore();
         return;
     }
-    QMenu menu(this);
-    if (buildContextMenu(menu) == 0) {
+    // Not run in a loop of its own: its Delete removes this cell, which may go while the menu is
+    // still open.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (buildContextMenu(*menu) == 0) {
+        delete menu;
         event->ignore(); // the parent's menu (the arrow cluster's) stays reachable
         return;
     }
     event->accept();
-    menu.exec(event->globalPos());
+    menu->popup(event->globalPos());
 }
 
 void KeyboardKeyView::mousePressEvent(QMouseEvent* event) {
@@ -387,7 +406,7 @@ void KeyboardKeyView::startDrag() {
     if (!key_) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(makeMimeData(dragPayload()));
-    const QPixmap image = KeycapPainter::cellPixmap(plan_, devicePixelRatioF());
+    const QPixmap image = KeycapPainter::cellPixmap(shownPlan(), devicePixelRatioF());
     drag->setPixmap(image);
     drag->setHotSpot(pressPos_);
     drag->exec(Qt::CopyAction);

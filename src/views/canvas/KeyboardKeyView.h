@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "model/actions/DragClass.h"
 #include "model/actions/KeyMetrics.h"
@@ -131,7 +132,12 @@ private:
     bool isArrowKeys_;
     std::function<void()> deleteAction_;
 
+    // The keycap as last planned; stale after a tab change until it is painted.
+    const KeycapPlan& shownPlan();
+
     KeycapPlan plan_;
+    bool planStale_ = false;
+    std::optional<SelectedTab> plannedTab_;
     QSize cellSize_;
     bool gap_ = false;
     bool hovered_ = false;

@@ -279,11 +279,15 @@ KeycapPlan keyCellPlan(const KeyboardKey& key, const KeyCellContext& c, bool isS
     plan.hilightColor = keyCellHilightColor(c.tab, c.layer);
     plan.legends = keyCellLegends(key, c);
     plan.showsMarker = c.tab == SelectedTab::deviceEdit || c.tab == SelectedTab::remap;
-    plan.indicator = plan.showsMarker && key.indicator();
+    plan.indicator = keyCellIndicator(key, c.tab);
     plan.caution = c.tab == SelectedTab::remap && key.toDetail(c.condition, c.layer)->error();
     plan.cautionColor = KeycapColor::red;
     placeKeyCellLegends(plan);
     return plan;
+}
+
+bool keyCellIndicator(const KeyboardKey& key, SelectedTab tab) {
+    return (tab == SelectedTab::deviceEdit || tab == SelectedTab::remap) && key.indicator();
 }
 
 KeycapPlan keyCellPlan(const KeyboardKey& key, const Configuration& configuration) {

@@ -63,6 +63,8 @@ void placeKeyCellLegends(KeycapPlan& plan);
 
 // The whole keycap: face, legends, badge and marker, each legend in its own place.
 KeycapPlan keyCellPlan(const KeyboardKey& key, const KeyCellContext& context, bool isSelected);
+// Whether the key's recording marker shows in `tab` (the plan's `indicator`), without the plan.
+bool keyCellIndicator(const KeyboardKey& key, SelectedTab tab);
 KeycapPlan keyCellPlan(const KeyboardKey& key, const Configuration& configuration);
 
 // The label of one half of a target as the target keycap writes it: "Drop here" while the half is
