@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -210,18 +211,19 @@ std::vector<double> runChild(const std::string& what, const std::vector<std::str
 }
 
 // A child's window over a copy of a store (so what it saves on quit changes nothing the next child
-// reads), shown at 1,440 by 900 with its inspector, as Keyquilt's main() sets the application up.
+// reads), shown at `size` (1,440 by 900 unless given) with its inspector, as Keyquilt's main() sets
+// the application up.
 struct ChildWindow {
     const FontListReader fonts;
     QTemporaryDir scratch;
     std::unique_ptr<KeyquiltApp> app;
 
-    explicit ChildWindow(const std::filesystem::path& store) {
+    explicit ChildWindow(const std::filesystem::path& store, QSize size = {1440, 900}) {
         const std::filesystem::path copy = std::filesystem::path(scratch.path().toStdString()) / store.filename();
         std::filesystem::copy_file(store, copy);
         setUpApplication();
         app = std::make_unique<KeyquiltApp>(standardOptions(copy));
-        app->window().resize(1440, 900);
+        app->window().resize(size);
         app->contentView().setInspectorPresented(true);
         PaintWatch shown;
         app->window().installEventFilter(&shown);
@@ -243,6 +245,38 @@ struct ChildWindow {
         editor.removeEventFilter(&painted);
         return opened;
     }
+};
+
+// "WIDTHxHEIGHT", as the children take a window size.
+std::string sizeArgument(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
+
+QSize parseSize(const char* text) {
+    int width = 0, height = 0;
+    if (std::sscanf(text, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return {};
+    return {width, height};
+}
+
+// Offscreen, Qt's screen is 800 by 600 unless a file describes another: the windows measured here
+// would be cut down to it. One larger than any window measured, for this process and its children.
+class OffscreenScreen {
+public:
+    OffscreenScreen() {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (!platform.isEmpty() && platform != "offscreen") return;
+        path_ = std::filesystem::temp_directory_path() / ("keyquilt-bench-screen-" + std::to_string(getpid()) + ".json");
+        std::ofstream(path_) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 2560, "height": 1600, )"
+                                R"("logicalDpi": 96, "dpr": 1}]})";
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(path_.string()));
+    }
+    ~OffscreenScreen() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove(path_, ignored);
+    }
+    OffscreenScreen(const OffscreenScreen&) = delete;
+    OffscreenScreen& operator=(const OffscreenScreen&) = delete;
+
+private:
+    std::filesystem::path path_;
 };
 
 const char* tabName(SelectedTab tab) {
@@ -454,18 +488,19 @@ static void BM_OpenLargest(benchmark::State& state) {
 BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The first visit of each editor tab with the largest configuration open, in the real window with
-// its inspector: a click on the tab up to the window painted with the tab's views, built the
-// first time. Each iteration opens the largest once in each tab, in a fresh process, and visits
-// the other three from there, so every tab is met first from each of the others. Reported: the
-// mean first visit of each tab and the worst of all, and the resident memory with the remap tab
-// open and after all four tabs were visited. Budget (DESIGN.md): switching editor tab ≤ 25 ms,
-// the first visit included; ≤ 100 MB resident with the largest configuration open (remap tab).
-// The resident memory once every tab was visited is shown beside it (DESIGN.md sets it no budget).
-// The views slide as on screen: timed up to the switch's
-// first frame, the one in which the tab's views are made and laid out.
+// its inspector, at 1,440 by 900 and at 1,024 by 700: a click on the tab up to the end of the
+// window's first frame with the tab's views, built the first time. The views slide as on screen;
+// the slide's later frames are not counted. Each iteration opens the largest once in each tab, in
+// a fresh process, and visits the other three from there, so every tab is met first from each of
+// the others. Reported: the mean first visit of each tab and the worst of all, and the resident
+// memory with the remap tab open and after all four tabs were visited. Budget (DESIGN.md):
+// switching editor tab ≤ 25 ms, the first visit included; ≤ 100 MB resident with the largest
+// configuration open (remap tab). The resident memory once every tab was visited is shown beside
+// it (DESIGN.md sets it no budget).
 static void BM_FirstEditorTabVisit(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     const std::string id = fixture.largest.text();
+    const std::string size = sizeArgument(QSize(int(state.range(0)), int(state.range(1))));
     std::array<double, 4> firstMs{};
     std::array<int, 4> visits{};
     double worst = 0, remapResident = 0, allResident = 0;
@@ -474,7 +509,7 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
         for (SelectedTab start : allSelectedTabs()) {
             // Prints the resident memory as opened, then each tab visited with its time, then the
             // resident memory once all were visited.
-            const std::vector<double> run = runChild("visit", {fixture.pathOpeningIn(start).string(), id});
+            const std::vector<double> run = runChild("visit", {fixture.pathOpeningIn(start).string(), id, size});
             if (run.size() != 1 + 2 * 3 + 1) {
                 state.SkipWithError("a child did not visit every tab");
                 return;
@@ -502,25 +537,31 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
     state.counters["remapResidentMB"] = remapResident; // budget: <= 100
     state.counters["allTabsResidentMB"] = allResident;
 }
-BENCHMARK(BM_FirstEditorTabVisit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FirstEditorTabVisit)
+    ->Args({1440, 900})
+    ->Args({1024, 700})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // A click on another editor tab right after the largest configuration opened in the remap tab,
-// before the window did any of its idle work: the click comes in the first turn of the event loop
-// after the drawn keyboard's first paint, with that work still waiting. Each tab is clicked in a
-// fresh process of its own; timed from the click to the end of the window's first paint with the
-// tab's views, whatever of the idle work the event loop runs first. Budget (DESIGN.md): switching
-// editor tab ≤ 25 ms, the first visit included. The views slide as on screen: timed up to the
-// switch's first frame.
+// before the window did any of its idle work, at 1,440 by 900 and at 1,024 by 700: the click comes
+// in the first turn of the event loop after the drawn keyboard's first paint, with that work still
+// waiting. Each tab is clicked in a fresh process of its own; timed from the click to the end of
+// the window's first frame with the tab's views, whatever of the idle work the event loop runs
+// first (the slide's later frames are not counted). Budget (DESIGN.md): switching editor tab
+// ≤ 25 ms, the first visit included.
 static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     const std::string store = fixture.path.string();
     const std::string id = fixture.largest.text();
+    const std::string size = sizeArgument(QSize(int(state.range(0)), int(state.range(1))));
     std::array<double, 4> clickMs{};
     double worst = 0;
     for (auto _ : state) {
         double iterationMs = 0;
         for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo}) {
-            const std::vector<double> run = runChild("click-now", {store, id, std::to_string(static_cast<int>(tab))});
+            const std::vector<double> run = runChild("click-now", {store, id, std::to_string(static_cast<int>(tab)), size});
             if (run.size() != 1) {
                 state.SkipWithError("a child did not show the tab");
                 return;
@@ -535,7 +576,12 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
         state.counters[std::string(tabName(tab)) + "Ms"] = clickMs[static_cast<std::size_t>(tab)] / double(state.iterations());
     state.counters["worstMs"] = worst; // budget: <= 25
 }
-BENCHMARK(BM_ClickTabRightAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ClickTabRightAfterOpen)
+    ->Args({1440, 900})
+    ->Args({1024, 700})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // A child of BM_OpenLargest: opens configuration `id` of `store` in the shown window and prints the
 // milliseconds up to the editor's first paint, those up to the decoded configuration reaching the
@@ -580,33 +626,6 @@ int parseChild(const std::filesystem::path& store, const Uuid& id) {
     return 0;
 }
 
-// Clicks `tab` on the editor's tab picker, as a person does (press and release on its segment),
-// and returns the milliseconds up to the window painted with the tab's views; -1 when the tab did
-// not show. Not inlined, so a profiler can collect it alone.
-[[gnu::noinline]] static double clickTab(ConfigurationView& editor, SelectedTab tab) {
-    SegmentedControl& picker = *editor.tabPicker();
-    int index = 0;
-    while (index < picker.count() && picker.tag(index) != static_cast<int>(tab)) ++index;
-    const QPointF at = QRectF(picker.segmentRect(index)).center();
-    const QPointF global = picker.mapToGlobal(at);
-    PaintWatch painted;
-    editor.installEventFilter(&painted);
-    QElapsedTimer clock;
-    clock.start();
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&picker, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&picker, &release);
-    drainEvents();
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
-    editor.removeEventFilter(&painted);
-    return painted.painted && editor.tabPicker()->currentTag() == static_cast<int>(tab) ? ms : -1;
-}
-
-// A child of BM_FirstEditorTabVisit: opens configuration `id` of `store`, whose tab is stored with
-// it, and clicks each other tab in turn. Prints the resident memory (MB) once it is open, each tab
-// visited and the milliseconds from its click to the window painted, and the resident memory
-// once every tab was visited.
 // Flags, by the time it is delivered, that the window finished the paint in which `widget` was
 // painted: a posted event, which the event loop delivers once that paint is done.
 class PaintDone : public QObject {
@@ -635,13 +654,37 @@ private:
     bool posted_ = false;
 };
 
-// A child of BM_ClickTabRightAfterOpen: opens configuration `id` of `store` and clicks `tab` in the
-// first turn of the event loop after a plate of the drawn keyboard was first painted. Prints the
-// milliseconds from the click to the end of the window's first paint with the tab.
-int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTab tab, int argc, char** argv) {
+// Clicks `tab` on the editor's tab picker, as a person does (press and release on its segment),
+// and returns the milliseconds up to the end of the window's first frame with the tab; -1 when the
+// tab did not show. Not inlined, so a profiler can collect it alone.
+[[gnu::noinline]] static double clickTab(ConfigurationView& editor, SelectedTab tab) {
+    SegmentedControl& picker = *editor.tabPicker();
+    int index = 0;
+    while (index < picker.count() && picker.tag(index) != static_cast<int>(tab)) ++index;
+    const QPointF at = QRectF(picker.segmentRect(index)).center();
+    const QPointF global = picker.mapToGlobal(at);
+    PaintDone done(editor);
+    done.when = [&] { return picker.currentTag() == static_cast<int>(tab); };
+    done.clock.start();
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&picker, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&picker, &release);
+    QElapsedTimer waited;
+    waited.start();
+    while (done.doneMs < 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done.doneMs;
+}
+
+// A child of BM_ClickTabRightAfterOpen: opens configuration `id` of `store` in a window of `size`
+// and clicks `tab` in the first turn of the event loop after a plate of the drawn keyboard was
+// first painted. Prints the milliseconds from the click to the end of the window's first frame
+// with the tab.
+int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTab tab, QSize size, int argc, char** argv) {
     QApplication application(argc, argv);
     QuietDiagnostics quiet;
-    ChildWindow window(store);
+    ChildWindow window(store, size);
+    if (window.app->window().size() != size) return 1;
     ConfigurationView& editor = *window.app->contentView().editor();
     SegmentedControl& picker = *editor.tabPicker();
     PaintDone done(editor);
@@ -679,11 +722,16 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     return 0;
 }
 
-int visitChild(const std::filesystem::path& store, const Uuid& id, int argc, char** argv) {
+// A child of BM_FirstEditorTabVisit: opens configuration `id` of `store` in a window of `size`,
+// in the tab stored with it, and clicks each other tab in turn. Prints the resident memory (MB)
+// once it is open, each tab visited and the milliseconds from its click to the end of the
+// window's first frame with it, and the resident memory once every tab was visited.
+int visitChild(const std::filesystem::path& store, const Uuid& id, QSize size, int argc, char** argv) {
     QApplication application(argc, argv);
     QuietDiagnostics quiet;
-    ChildWindow window(store);
-    if (!window.open(id)) return 1;
+    ChildWindow window(store, size);
+    // Measured at the size asked for, or not at all.
+    if (window.app->window().size() != size || !window.open(id)) return 1;
     pauseAsAPerson();
     std::printf("%f", residentMB("VmRSS:"));
     ConfigurationView& editor = *window.app->contentView().editor();
@@ -706,16 +754,26 @@ int visitChild(const std::filesystem::path& store, const Uuid& id, int argc, cha
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A child inherits the parent's screen.
+    const bool child = argc >= 2 && std::string_view(argv[1]).starts_with("--start-child=");
+    std::optional<OffscreenScreen> screen;
+    if (!child) screen.emplace();
     if (argc >= 3 && std::string_view(argv[1]).starts_with("--start-child=")) {
         const std::string what(argv[1] + std::string_view("--start-child=").size());
         int childArgc = 1;
         if (what == "open" || what == "parse" || what == "visit" || what == "click-now") {
             const auto id = argc >= 4 ? Uuid::parse(argv[3]) : std::nullopt;
             if (!id) return 1;
-            if (what == "click-now")
-                return argc >= 5 ? clickNowChild(argv[2], *id, static_cast<SelectedTab>(std::stoi(argv[4])), childArgc, argv) : 1;
+            if (what == "click-now") {
+                const QSize size = argc >= 6 ? parseSize(argv[5]) : QSize();
+                if (size.isEmpty()) return 1;
+                return clickNowChild(argv[2], *id, static_cast<SelectedTab>(std::stoi(argv[4])), size, childArgc, argv);
+            }
             if (what == "open") return openChild(argv[2], *id, childArgc, argv);
-            if (what == "visit") return visitChild(argv[2], *id, childArgc, argv);
+            if (what == "visit") {
+                const QSize size = argc >= 5 ? parseSize(argv[4]) : QSize();
+                return size.isEmpty() ? 1 : visitChild(argv[2], *id, size, childArgc, argv);
+            }
             return parseChild(argv[2], *id);
         }
         return 1;
