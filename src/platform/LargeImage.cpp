@@ -28,7 +28,7 @@ void unmapLargeImage(void* info) {
 
 } // namespace
 
-QImage largeImage(QSize pixels, QImage::Format format) {
+QImage largeImage(QSize pixels, QImage::Format format, [[maybe_unused]] ImageFill fill) {
 #if defined(__linux__)
     const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
     const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(pixels.height());
@@ -45,10 +45,10 @@ QImage largeImage(QSize pixels, QImage::Format format) {
             std::uint8_t* start = base + lead;
             madvise(start, length, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
-            // Its pages made at once, in one call: faulted in one by one as the picture is drawn,
+            // Its pages made in one call: faulted in one by one as a whole picture is copied in,
             // they cost a tab switch several milliseconds. Kernels before 5.14 refuse it; the
             // pages then come as they are touched.
-            madvise(start, length, MADV_POPULATE_WRITE);
+            if (fill == ImageFill::atOnce) madvise(start, length, MADV_POPULATE_WRITE);
 #endif
             auto* mapping = new LargeImageMapping{start, length};
             QImage image(start, pixels.width(), pixels.height(), bytesPerLine, format, &unmapLargeImage, mapping);

@@ -11,6 +11,10 @@ namespace kq {
 // or more is placed on them, which the system hands out zeroed: its first use then faults in a few
 // pages instead of hundreds, which is most of what a picture of a view costs the first time.
 // Otherwise, or when that fails, an ordinary image, cleared.
-QImage largeImage(QSize pixels, QImage::Format format);
+//
+// One that is filled whole at once gets all its pages in one call; one drawn in parts (a view
+// sliding in, whose first frames show a sliver of it) gets each page as it is first drawn on.
+enum class ImageFill { inParts, atOnce };
+QImage largeImage(QSize pixels, QImage::Format format, ImageFill fill);
 
 } // namespace kq

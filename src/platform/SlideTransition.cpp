@@ -134,7 +134,7 @@ QImage shownPicture(const QWidget* widget) {
     const QRect pixels(area.topLeft() * ratio, area.size() * ratio);
     if (!image->rect().contains(pixels)) return {};
     if (image->depth() != 32) return {};
-    QImage picture = largeImage(pixels.size(), image->format());
+    QImage picture = largeImage(pixels.size(), image->format(), ImageFill::atOnce);
     const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
     for (int y = 0; y < pixels.height(); ++y)
         std::memcpy(picture.scanLine(y), image->constScanLine(pixels.top() + y) + std::size_t(pixels.left()) * 4, rowBytes);
@@ -178,7 +178,7 @@ void SlideFadeEffect::draw(QPainter* painter) {
             // As sourcePixmap() draws it, into memory of large pages (see largeImage), filled in below.
             const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
             origin_ = own.toAlignedRect().topLeft();
-            picture_ = largeImage(pictureSize_ * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture_ = largeImage(pictureSize_ * ratio, QImage::Format_ARGB32_Premultiplied, ImageFill::inParts);
             picture_.setDevicePixelRatio(ratio);
         } else {
             picture_ = sourcePixmap(Qt::LogicalCoordinates, &origin_, QGraphicsEffect::NoPad).toImage();
