@@ -648,32 +648,41 @@ public:
         doneMs = double(clock.nsecsElapsed()) / 1e6;
         return true;
     }
+    // Runs the event loop until that paint is done (10 s at most); its milliseconds, or -1.
+    double wait() const {
+        QElapsedTimer waited;
+        waited.start();
+        while (doneMs < 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return doneMs;
+    }
 
 private:
     QWidget& widget_;
     bool posted_ = false;
 };
 
+// Presses and releases the mouse on `tab`'s segment of the editor's tab picker, as a person clicks.
+void pressTab(SegmentedControl& picker, SelectedTab tab) {
+    int index = 0;
+    while (index < picker.count() && picker.tag(index) != static_cast<int>(tab)) ++index;
+    const QPointF at = QRectF(picker.segmentRect(index)).center();
+    const QPointF global = picker.mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&picker, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&picker, &release);
+}
+
 // Clicks `tab` on the editor's tab picker, as a person does (press and release on its segment),
 // and returns the milliseconds up to the end of the window's first frame with the tab; -1 when the
 // tab did not show. Not inlined, so a profiler can collect it alone.
 [[gnu::noinline]] static double clickTab(ConfigurationView& editor, SelectedTab tab) {
     SegmentedControl& picker = *editor.tabPicker();
-    int index = 0;
-    while (index < picker.count() && picker.tag(index) != static_cast<int>(tab)) ++index;
-    const QPointF at = QRectF(picker.segmentRect(index)).center();
-    const QPointF global = picker.mapToGlobal(at);
     PaintDone done(editor);
     done.when = [&] { return picker.currentTag() == static_cast<int>(tab); };
     done.clock.start();
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&picker, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&picker, &release);
-    QElapsedTimer waited;
-    waited.start();
-    while (done.doneMs < 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done.doneMs;
+    pressTab(picker, tab);
+    return done.wait();
 }
 
 // A child of BM_ClickTabRightAfterOpen: opens configuration `id` of `store` in a window of `size`
@@ -699,22 +708,13 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     } plate;
     plate.then = [&] {
         QTimer::singleShot(0, &application, [&] {
-            int index = 0;
-            while (index < picker.count() && picker.tag(index) != static_cast<int>(tab)) ++index;
-            const QPointF at = QRectF(picker.segmentRect(index)).center();
-            const QPointF global = picker.mapToGlobal(at);
             done.clock.start();
-            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&picker, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&picker, &release);
+            pressTab(picker, tab);
         });
     };
     application.installEventFilter(&plate);
     if (!window.open(id)) return 1;
-    QElapsedTimer waited;
-    waited.start();
-    while (done.doneMs < 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    done.wait();
     application.removeEventFilter(&plate);
     if (done.doneMs < 0) return 1;
     std::printf("%f\n", done.doneMs);

@@ -1,8 +1,9 @@
 #pragma once
 
 // A segmented picker: a row of mutually exclusive segments in one rounded frame, the chosen one
-// filled with the accent colour. Used wherever a small fixed set of choices is picked (editor tabs, regions, palette
-// tabs). Each segment carries an integer tag, so callers map their own enumerations onto it.
+// filled with the accent colour. Used wherever a small fixed set of choices is picked (editor
+// tabs, regions, palette tabs). Each segment carries an integer tag, so callers map their own
+// enumerations onto it.
 // It is one focus stop: Left and Right (Home, End) choose the segment before or after.
 
 #include <QColor>

@@ -180,10 +180,13 @@ public:
         QTest::mouseRelease(on, Qt::LeftButton, {}, on->mapFromGlobal(from + QPoint(distance, 0)));
         settle();
     }
-    void chooseTab(SelectedTab tab) {
+    void chooseTab(SelectedTab tab) { click(tabPoint(tab)); }
+    // Where on the screen `tab`'s segment of the tab picker lies.
+    QPoint tabPoint(SelectedTab tab) {
         SegmentedControl* picker = editor().tabPicker();
-        for (int i = 0; i < picker->count(); ++i)
-            if (picker->tag(i) == int(tab)) click(screenPoint(picker, picker->segmentRect(i)));
+        int index = 0;
+        while (index < picker->count() && picker->tag(index) != int(tab)) ++index;
+        return screenPoint(picker, picker->segmentRect(index));
     }
     // A key of the main block on the drawn keyboard.
     void clickKey(const std::shared_ptr<KeyboardKey>& key) {

@@ -112,12 +112,9 @@ private slots:
             if (tab != start) order.push_back(tab);
         order.push_back(start);
         order.push_back(order.front());
-        SegmentedControl* picker = w.editor().tabPicker();
         for (SelectedTab tab : order) {
-            int index = 0;
-            while (index < picker->count() && picker->tag(index) != int(tab)) ++index;
             FirstFrame first(w.window());
-            pointerClick(screenPoint(picker, picker->segmentRect(index)));
+            pointerClick(w.tabPoint(tab));
             QTRY_VERIFY(!first.frame.isNull());
             w.settle();
             QCOMPARE(w.view().tab(), tab);

@@ -181,6 +181,9 @@ Layer overviewLayerAt(Alignment alignment) {
     return Layer::layer0;
 }
 
+// The tabs whose keycaps show the recording marker.
+bool showsMarker(SelectedTab tab) { return tab == SelectedTab::deviceEdit || tab == SelectedTab::remap; }
+
 } // namespace
 
 void placeKeyCellLegends(KeycapPlan& plan) {
@@ -278,7 +281,7 @@ KeycapPlan keyCellPlan(const KeyboardKey& key, const KeyCellContext& c, bool isS
     plan.isSelected = isSelected;
     plan.hilightColor = keyCellHilightColor(c.tab, c.layer);
     plan.legends = keyCellLegends(key, c);
-    plan.showsMarker = c.tab == SelectedTab::deviceEdit || c.tab == SelectedTab::remap;
+    plan.showsMarker = showsMarker(c.tab);
     plan.indicator = keyCellIndicator(key, c.tab);
     plan.caution = c.tab == SelectedTab::remap && key.toDetail(c.condition, c.layer)->error();
     plan.cautionColor = KeycapColor::red;
@@ -286,9 +289,7 @@ KeycapPlan keyCellPlan(const KeyboardKey& key, const KeyCellContext& c, bool isS
     return plan;
 }
 
-bool keyCellIndicator(const KeyboardKey& key, SelectedTab tab) {
-    return (tab == SelectedTab::deviceEdit || tab == SelectedTab::remap) && key.indicator();
-}
+bool keyCellIndicator(const KeyboardKey& key, SelectedTab tab) { return showsMarker(tab) && key.indicator(); }
 
 KeycapPlan keyCellPlan(const KeyboardKey& key, const Configuration& configuration) {
     return keyCellPlan(key, KeyCellContext::of(configuration), keyCellIsSelected(configuration, key));
