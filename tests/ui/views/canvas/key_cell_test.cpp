@@ -445,6 +445,20 @@ private slots:
         QVERIFY(downCell.keytopRect().top() < downCell.height() * 0.1); // drawn at the top
     }
 
+    // A cell kept across tab changes draws each tab's keycap, as a cell made in that tab does.
+    void drawsTheKeycapOfEachTab() {
+        Desk desk;
+        auto key = letterKey('q');
+        tapOutput(*key->toDetail(SpecificCondition::condition0, Layer::layer0), "A", true);
+        desk.show(SelectedTab::remap);
+        KeyboardKeyView kept(desk.context, key);
+        for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::combo, SelectedTab::remap, SelectedTab::macro}) {
+            desk.show(tab);
+            KeyboardKeyView fresh(desk.context, key);
+            QVERIFY2(kept.grab().toImage() == fresh.grab().toImage(), rawValue(tab).data());
+        }
+    }
+
     // A picture of a cell in each tab, for a look by eye.
     void pictures() {
         Desk desk;
