@@ -46,11 +46,13 @@ public:
         return true;
     }
 
-    // Where each shown widget of the window is, in the window.
+    // Where each shown widget of the window is, in the window. Shown under no hidden parent too:
+    // a view readied off the screen can leave a scroll bar of its flagged visible.
     static std::map<const QWidget*, QRect> placesIn(QWidget& window) {
         std::map<const QWidget*, QRect> places;
         for (const QWidget* widget : window.findChildren<QWidget*>())
-            if (widget->isVisible()) places[widget] = QRect(widget->mapTo(&window, QPoint()), widget->size());
+            if (widget->isVisible() && widget->isVisibleTo(&window))
+                places[widget] = QRect(widget->mapTo(&window, QPoint()), widget->size());
         return places;
     }
 
