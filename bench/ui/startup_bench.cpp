@@ -533,6 +533,7 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
         const auto i = static_cast<std::size_t>(tab);
         if (visits[i] > 0) state.counters[std::string(tabName(tab)) + "FirstMs"] = firstMs[i] / visits[i];
     }
+    state.SetLabel(std::getenv("DISPLAY") && qgetenv("QT_QPA_PLATFORM") == "xcb" ? "X server" : "offscreen");
     state.counters["worstFirstMs"] = worst;          // budget: <= 25
     state.counters["remapResidentMB"] = remapResident; // budget: <= 100
     state.counters["allTabsResidentMB"] = allResident;
@@ -574,6 +575,7 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
     }
     for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo})
         state.counters[std::string(tabName(tab)) + "Ms"] = clickMs[static_cast<std::size_t>(tab)] / double(state.iterations());
+    state.SetLabel(std::getenv("DISPLAY") && qgetenv("QT_QPA_PLATFORM") == "xcb" ? "X server" : "offscreen");
     state.counters["worstMs"] = worst; // budget: <= 25
 }
 BENCHMARK(BM_ClickTabRightAfterOpen)
@@ -626,12 +628,39 @@ int parseChild(const std::filesystem::path& store, const Uuid& id) {
     return 0;
 }
 
-// Flags, by the time it is delivered, that the window finished the paint in which `widget` was
-// painted: a posted event, which the event loop delivers once that paint is done.
+// The application of a child that times frames: it tells when a window's frame ended, the
+// UpdateRequest in which the window lays itself out, paints and hands its pixels to the screen.
+class FrameClock : public QApplication {
+public:
+    using QApplication::QApplication;
+    std::function<void()> frameEnded;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool frame = event->type() == QEvent::UpdateRequest && receiver->isWidgetType() &&
+                           static_cast<QWidget*>(receiver)->isWindow();
+        const bool result = QApplication::notify(receiver, event);
+        if (frame && frameEnded) frameEnded();
+        return result;
+    }
+};
+
+// Flags the end of the window's frame in which `widget` was painted (a paint that `when` accepts).
+// Timed as the frame ends, not as the event loop turns next: each widget a tab change shows posts
+// Qt an update of itself, hundreds for the drawn keyboard, and those come before the next turn.
+// A paint outside a frame (a direct repaint) ends with the event posted behind it.
 class PaintDone : public QObject {
 public:
-    explicit PaintDone(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
-    ~PaintDone() override { widget_.removeEventFilter(this); }
+    explicit PaintDone(QWidget& widget) : widget_(widget) {
+        widget_.installEventFilter(this);
+        if (auto* frames = dynamic_cast<FrameClock*>(QCoreApplication::instance()))
+            frames->frameEnded = [this] {
+                if (posted_) done();
+            };
+    }
+    ~PaintDone() override {
+        widget_.removeEventFilter(this);
+        if (auto* frames = dynamic_cast<FrameClock*>(QCoreApplication::instance())) frames->frameEnded = nullptr;
+    }
     std::function<bool()> when = [] { return true; }; // a paint that counts
     QElapsedTimer clock;
     double doneMs = -1;
@@ -645,7 +674,7 @@ public:
     }
     bool event(QEvent* event) override {
         if (event->type() != QEvent::User) return QObject::event(event);
-        doneMs = double(clock.nsecsElapsed()) / 1e6;
+        done();
         return true;
     }
     // Runs the event loop until that paint is done (10 s at most); its milliseconds, or -1.
@@ -657,6 +686,10 @@ public:
     }
 
 private:
+    void done() {
+        if (doneMs < 0) doneMs = double(clock.nsecsElapsed()) / 1e6;
+    }
+
     QWidget& widget_;
     bool posted_ = false;
 };
@@ -690,7 +723,7 @@ void pressTab(SegmentedControl& picker, SelectedTab tab) {
 // first painted. Prints the milliseconds from the click to the end of the window's first frame
 // with the tab.
 int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTab tab, QSize size, int argc, char** argv) {
-    QApplication application(argc, argv);
+    FrameClock application(argc, argv);
     QuietDiagnostics quiet;
     ChildWindow window(store, size);
     if (window.app->window().size() != size) return 1;
@@ -727,7 +760,7 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
 // once it is open, each tab visited and the milliseconds from its click to the end of the
 // window's first frame with it, and the resident memory once every tab was visited.
 int visitChild(const std::filesystem::path& store, const Uuid& id, QSize size, int argc, char** argv) {
-    QApplication application(argc, argv);
+    FrameClock application(argc, argv);
     QuietDiagnostics quiet;
     ChildWindow window(store, size);
     // Measured at the size asked for, or not at all.

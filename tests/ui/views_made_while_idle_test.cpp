@@ -20,6 +20,7 @@
 #include "app/ContentView.h"
 #include "platform/WorkAhead.h"
 #include "views/canvas/KeyboardFocus.h"
+#include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/widgets/HoverButtons.h"
@@ -276,6 +277,39 @@ private slots:
         w.click(adds->mapToGlobal(place.center().toPoint()));
         QCOMPARE(firstRowKeys(w), before);
         QCOMPARE(w.view().tab(), SelectedTab::remap);
+    }
+
+    // Leaving the deviceEdit tab, the strips go once the window has painted the next tab (hiding
+    // some hundred buttons would hold that frame back); meanwhile the pointer there reaches the
+    // key beneath, not a strip.
+    void stripsLeaveWithTheirTab() {
+        EditorWindow w(SelectedTab::deviceEdit);
+        finishWorkAhead();
+        w.settle();
+        RowsAddButtonView* adds = canvasOf(w.window())->deviceView(Devices::main)->addButtons(Block::main);
+        QVERIFY(adds && adds->isVisible());
+        std::size_t between = 0;
+        while (between < adds->strips().size() &&
+               (adds->strips()[between].row != RowIndex::row1 || adds->strips()[between].position < 1))
+            ++between;
+        QVERIFY(between < adds->strips().size());
+        const QPoint strip = screenPoint(adds->button(between));
+        QCOMPARE(QApplication::widgetAt(strip), adds->button(between));
+
+        // The tab change as a click makes it, and the views' handling of it (queued calls), but
+        // not the window's paint nor what waits behind it: a click on the screen would run those.
+        w.view().setTab(SelectedTab::remap);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(adds->isVisible());
+        QWidget* under = QApplication::widgetAt(strip);
+        QVERIFY2(qobject_cast<KeyboardKeyView*>(under), under ? under->metaObject()->className() : "nothing");
+
+        w.settle();
+        QVERIFY(!adds->isVisible());
+        // Back in their tab, they take the pointer again.
+        w.chooseTab(SelectedTab::deviceEdit);
+        QVERIFY(adds->isVisible());
+        QCOMPARE(QApplication::widgetAt(strip), adds->button(between));
     }
 
     // The deviceEdit tab chosen at once after the configuration opened, in the event loop's first

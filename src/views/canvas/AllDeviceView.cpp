@@ -169,7 +169,7 @@ void AllDeviceView::relayout(Keys keys) {
         const bool inUse = keymap.validSections()->contains(device);
         if (inUse) {
             if (!plates_[i]) plates_[i] = new DeviceView(context_, device, stripWidget_, factory_);
-            else if (keys == Keys::stay) plates_[i]->placeEditingControls(DeviceView::NewStrips::afterPaint);
+            else if (keys == Keys::stay) plates_[i]->placeEditingControls(DeviceView::StripChange::afterPaint);
             else plates_[i]->relayout();
             plates_[i]->show();
             contents[i] = plates_[i]->plateLayout().size;

@@ -33,8 +33,8 @@ std::shared_ptr<Rows> rowsOf(const DeviceRows& device, Block block) {
     return device.tenkeyRows();
 }
 
-// Makes the add strips that waited for the window's paint.
-const QEvent::Type kMakeStripsEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Shows or hides the add strips that waited for the window's paint.
+const QEvent::Type kPlaceStripsEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QPoint rounded(double x, double y) {
     return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
@@ -109,7 +109,7 @@ const BlockPlace* DeviceView::blockPlace(Block block) const {
     return nullptr;
 }
 
-void DeviceView::placeEditingControls(NewStrips newStrips) {
+void DeviceView::placeEditingControls(StripChange stripChange) {
     const double b = context_.viewModel.configuration()->displayKeySize();
     const bool editing = isDeviceEdit();
     const double pad = padding();
@@ -117,21 +117,26 @@ void DeviceView::placeEditingControls(NewStrips newStrips) {
     for (Block block : kAllBlocks) {
         const std::size_t i = index(block);
         const BlockPlace* place = blockPlace(block);
-        if (!place || !editing) {
-            if (addViews_[i]) addViews_[i]->hide();
-            continue;
-        }
-        if (!addViews_[i] && newStrips == NewStrips::afterPaint && isVisible()) {
+        const bool wanted = place && editing;
+        const bool shown = addViews_[i] && !addViews_[i]->isHidden();
+        if (wanted != shown && stripChange == StripChange::afterPaint && isVisible()) {
+            // Strips leaving take no pointer meanwhile; they show nothing until it comes anyway.
+            if (shown) addViews_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
             if (!stripsPosted_) {
                 stripsPosted_ = true;
                 // Behind the window's paint, which waits at the same low priority.
-                QCoreApplication::postEvent(this, new QEvent(kMakeStripsEvent), Qt::LowEventPriority);
+                QCoreApplication::postEvent(this, new QEvent(kPlaceStripsEvent), Qt::LowEventPriority);
             }
+            continue;
+        }
+        if (!wanted) {
+            if (addViews_[i]) addViews_[i]->hide();
             continue;
         }
         if (!addViews_[i]) addViews_[i] = new RowsAddButtonView(context_, rowsOf(*device, block), this);
         else addViews_[i]->relayout();
         addViews_[i]->move(rounded(pad + place->frame.x - addViews_[i]->originOffset(), pad + place->frame.y));
+        addViews_[i]->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         addViews_[i]->show();
         addViews_[i]->raise();
     }
@@ -165,9 +170,9 @@ void DeviceView::placeEditingControls(NewStrips newStrips) {
 }
 
 void DeviceView::customEvent(QEvent* event) {
-    if (event->type() != kMakeStripsEvent) return QWidget::customEvent(event);
+    if (event->type() != kPlaceStripsEvent) return QWidget::customEvent(event);
     stripsPosted_ = false;
-    if (isDeviceEdit()) placeEditingControls();
+    placeEditingControls();
 }
 
 bool DeviceView::showingPopover() const { return popover_ && popover_->isVisible(); }

@@ -46,14 +46,14 @@ public:
 
     // Re-reads the device, the key size and the tab; keeps every cell whose key stays.
     void relayout();
-    // When add strips not made yet are made on entering the deviceEdit tab: at once, or once the
-    // window has painted the tab (a shown keyboard's tab change: the tab's first frame shows none
-    // of them, as a strip shows only under the pointer, and making some hundred buttons would
-    // hold that frame back).
-    enum class NewStrips { now, afterPaint };
+    // When the add strips come (made, or shown if made ahead) on entering the deviceEdit tab, and
+    // go on leaving it: at once, or once the window has painted the tab (a shown keyboard's tab
+    // change: a strip shows only under the pointer, so the tab's first frame looks the same
+    // either way, and making, showing or hiding some hundred buttons would hold that frame back).
+    enum class StripChange { now, afterPaint };
     // Re-reads the tab only: the add strips and corner buttons of the deviceEdit tab come or go,
     // the keys stay where they are.
-    void placeEditingControls(NewStrips newStrips = NewStrips::now);
+    void placeEditingControls(StripChange stripChange = StripChange::now);
 
     // The minus button: takes the device named by the plate's own section out of use.
     void removeDevice();
@@ -84,7 +84,7 @@ private:
     double buttonKeySize_ = 0.0;
     QPointer<PopoverFrame> popover_;
     bool editingAheadQueued_ = false;
-    bool stripsPosted_ = false; // the add strips are to be made once the window has painted
+    bool stripsPosted_ = false; // the add strips are to come or go once the window has painted
 };
 
 } // namespace kq
