@@ -694,6 +694,24 @@ private:
     bool posted_ = false;
 };
 
+// Whether the editor shows `tab`'s views, its tab change handled: the picker marks the segment as
+// it is clicked, and a frame already on its way then paints that before the tab's views came.
+bool showsViewsOf(const ConfigurationView& editor, SelectedTab tab) {
+    using Slot = ConfigurationView::Slot;
+    const auto shows = [&](Slot slot) {
+        const QWidget* view = editor.hostedView(slot);
+        return view && view->isVisible();
+    };
+    switch (tab) {
+    case SelectedTab::macro: return shows(Slot::macro) && !shows(Slot::allDevice);
+    case SelectedTab::deviceEdit: return shows(Slot::allDevice) && !shows(Slot::selectConditionAndLayer);
+    case SelectedTab::remap:
+        return shows(Slot::allDevice) && shows(Slot::selectConditionAndLayer) && !shows(Slot::comboList);
+    case SelectedTab::combo: return shows(Slot::comboList);
+    }
+    return false;
+}
+
 // Presses and releases the mouse on `tab`'s segment of the editor's tab picker, as a person clicks.
 void pressTab(SegmentedControl& picker, SelectedTab tab) {
     int index = 0;
@@ -712,7 +730,7 @@ void pressTab(SegmentedControl& picker, SelectedTab tab) {
 [[gnu::noinline]] static double clickTab(ConfigurationView& editor, SelectedTab tab) {
     SegmentedControl& picker = *editor.tabPicker();
     PaintDone done(editor);
-    done.when = [&] { return picker.currentTag() == static_cast<int>(tab); };
+    done.when = [&] { return picker.currentTag() == static_cast<int>(tab) && showsViewsOf(editor, tab); };
     done.clock.start();
     pressTab(picker, tab);
     return done.wait();
@@ -730,7 +748,7 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     ConfigurationView& editor = *window.app->contentView().editor();
     SegmentedControl& picker = *editor.tabPicker();
     PaintDone done(editor);
-    done.when = [&] { return picker.currentTag() == static_cast<int>(tab); };
+    done.when = [&] { return picker.currentTag() == static_cast<int>(tab) && showsViewsOf(editor, tab); };
     // Before the plate's own paint code, which asks for the idle work: the click is queued ahead.
     struct FirstPlatePaint : QObject {
         std::function<void()> then;
