@@ -24,10 +24,23 @@ QString keyName(std::string_view category, std::string_view member) {
            QString::fromUtf8(member.data(), qsizetype(member.size()));
 }
 
+// `rect` moved to the device pixel nearest its corner, unless the painter scales beyond the
+// device's pixel ratio (a cell growing under the pointer, which would jitter).
+QRectF onWholePixels(const QPainter& painter, const QRectF& rect) {
+    const QTransform& device = painter.deviceTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (device.type() > QTransform::TxScale || device.m11() != ratio || device.m22() != ratio) return rect;
+    const QPointF at = device.map(rect.topLeft());
+    const QPointF whole(std::round(at.x()), std::round(at.y()));
+    return rect.translated((whole - at) / ratio);
+}
+
 void paintKeytop(QPainter& painter, const QRectF& keytop, KeyShape shape, double unitSize, double keySize,
                  const PaletteCell& cell, double glyphSize) {
     const KeyMetrics metrics = KeyMetrics{unitSize, keySize}.clamped();
-    paintKeytopFace(painter, keytop, shape, metrics, cell.fill.top, cell.fill.bottom);
+    // A face is drawn once for each size and place within a pixel, then copied; the cells of a
+    // palette lie at every fraction of a pixel, so on whole pixels one drawing serves each size.
+    paintKeytopFace(painter, onWholePixels(painter, keytop), shape, metrics, cell.fill.top, cell.fill.bottom);
     // The glyph in its colour where that is legible on the fill, else a little lighter.
     const QColor ink = KeycapPainter::ink(cell.glyphColor, 1.0, {toRgb(cell.fill.top), toRgb(cell.fill.bottom)});
     const SFSymbolOrTextView glyph{cell.display, cell.isSFSymbol, glyphSize, ink};
