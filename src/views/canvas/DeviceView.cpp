@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,8 +14,11 @@
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
 #include "views/canvas/DeviceDetailView.h"
+#include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/canvas/core/LayoutEditing.h"
+#include "views/keycap/KeycapPainter.h"
+#include "views/keycap/core/KeyCellLegends.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SystemColors.h"
@@ -209,6 +213,35 @@ void DeviceView::queueEditingControlsAhead() {
     if (editingAheadQueued_) return;
     editingAheadQueued_ = true;
     workAhead(this, [this] { buildEditingControlsAhead(); });
+    // A piece for each tab: each keeps a click waiting no longer than it takes.
+    for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::remap, SelectedTab::combo})
+        workAhead(this, [this, tab] { drawKeycapsAhead(tab); });
+}
+
+void DeviceView::drawKeycapsAhead(SelectedTab tab) {
+    const auto& configuration = context_.viewModel.configuration();
+    if (!configuration || configuration->selections()->tab() == tab) return;
+    KeyCellContext cells = KeyCellContext::of(*configuration);
+    cells.tab = tab;
+    const QSize sight = window()->size();
+    const qreal ratio = devicePixelRatioF();
+    QImage scratch;
+    for (KeyboardKeyView* cell : findChildren<KeyboardKeyView*>()) {
+        const auto& key = cell->keyboardKey();
+        if (!key || (key->isSpacer() && tab != SelectedTab::deviceEdit)) continue;
+        // The keys a window of this size shows from the keyboard's start, where each tab opens it.
+        const QPoint at = cell->mapTo(parentWidget() ? parentWidget() : this, QPoint(0, 0));
+        if (at.x() >= sight.width() || at.y() >= sight.height()) continue;
+        const QSize pixels = (QSizeF(cell->size()) * ratio).toSize();
+        if (pixels.isEmpty()) continue;
+        if (scratch.width() < pixels.width() || scratch.height() < pixels.height()) {
+            scratch = QImage(pixels.expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
+            scratch.setDevicePixelRatio(ratio);
+        }
+        QPainter painter(&scratch);
+        painter.setRenderHint(QPainter::Antialiasing);
+        KeycapPainter::paint(painter, cell->keytopRect(), keyCellPlan(*key, cells, false));
+    }
 }
 
 void DeviceView::paintEvent(QPaintEvent*) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "model/document/Devices.h"
+#include "model/document/SelectedTab.h"
 #include "views/canvas/RowsView.h"
 #include "views/canvas/core/CanvasGeometry.h"
 #include "views/widgets/HoverButtons.h"
@@ -70,6 +71,10 @@ private:
     // Makes the add strips of the deviceEdit tab, hidden, while another tab is shown.
     void buildEditingControlsAhead();
     void queueEditingControlsAhead();
+    // Draws off the screen the keycaps in sight as `tab` shows them (not shown now): what a label's
+    // first drawing makes and keeps (its fonts, fitted size, laid out lines and glyphs) is there
+    // when the tab comes.
+    void drawKeycapsAhead(SelectedTab tab);
     const BlockPlace* blockPlace(Block block) const;
     double padding() const;
 
