@@ -327,7 +327,7 @@ void ContentView::deleteConfiguration(const Uuid& id) {
 }
 
 bool ContentView::insertConfiguration(std::shared_ptr<Configuration> configuration, const QString& action) {
-    if (!configuration || configuration == Configuration::placeholder()) return false;
+    if (!configuration || Configuration::isPlaceholder(configuration.get())) return false;
     try {
         const std::shared_ptr<Configuration> added = configuration;
         library_.add(std::move(configuration), action);

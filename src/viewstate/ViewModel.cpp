@@ -4,19 +4,7 @@
 #include "model/document/Configuration.h"
 #include "recorder/qt/KeyboardMonitor.h"
 
-#include <string_view>
-
 namespace kq {
-namespace {
-
-// Whether a configuration handed in is the placeholder. Every other configuration is told apart
-// by its name first, so a start that selects a stored configuration never builds the placeholder.
-bool isPlaceholderConfiguration(const Configuration& configuration) {
-    static constexpr std::string_view kPlaceholderName = "wtf"; // Configuration::placeholder()'s
-    return configuration.name() == kPlaceholderName && &configuration == Configuration::placeholder().get();
-}
-
-} // namespace
 
 ViewModel::ViewModel(QObject* parent)
     : QObject(parent), keyboardMonitor_(std::make_unique<KeyboardMonitor>([this] { return configuration(); })) {}
@@ -33,7 +21,7 @@ const std::shared_ptr<Configuration>& ViewModel::configuration() const {
 
 void ViewModel::setConfiguration(std::shared_ptr<Configuration> configuration) {
     // Without a configuration the placeholder is current, built when it is first read.
-    placeholder_ = !configuration || isPlaceholderConfiguration(*configuration);
+    placeholder_ = !configuration || Configuration::isPlaceholder(configuration.get());
     configuration_ = placeholder_ ? nullptr : std::move(configuration);
     ChangeHub::instance().setEditedConfiguration(placeholder_ ? nullptr : configuration_);
     emit configurationChanged();

@@ -92,7 +92,7 @@ void Autosave::followModelChanges(bool follow) {
 
 void Autosave::modelChanged(const Notice& notice) {
     // The placeholder is never stored; its edits are not kept.
-    if (!notice.configuration || notice.configuration == Configuration::placeholder().get()) return;
+    if (!notice.configuration || Configuration::isPlaceholder(notice.configuration)) return;
     markDirty(notice.configuration->id());
 }
 

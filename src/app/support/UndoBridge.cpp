@@ -173,7 +173,7 @@ void UndoBridge::restoreStack(const Uuid& id, std::unique_ptr<QUndoStack> stack)
 void UndoBridge::record(UndoStep&& step) {
     const Configuration* configuration = step.configuration();
     // The placeholder's edits are not kept.
-    if (!configuration || configuration == Configuration::placeholder().get()) return;
+    if (!configuration || Configuration::isPlaceholder(configuration)) return;
     // Looking around is no edit: Undo goes straight to the last edit, which brings back the view
     // it was made in.
     if (onlyChangesViewState(step)) return;

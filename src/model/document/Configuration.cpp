@@ -1,6 +1,7 @@
 #include "model/document/Configuration.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
 #include <utility>
 
@@ -78,6 +79,13 @@ std::shared_ptr<Rows> makeDefaultRows() {
     return Rows::make(std::move(rows), false, RowIndex::row6);
 }
 
+namespace {
+
+// The placeholder once built; none before.
+std::atomic<const Configuration*> builtPlaceholder{nullptr};
+
+} // namespace
+
 const std::shared_ptr<Configuration>& Configuration::placeholder() {
     static const std::shared_ptr<Configuration> configuration = [] {
         auto device = [](Devices section) {
@@ -92,9 +100,15 @@ const std::shared_ptr<Configuration>& Configuration::placeholder() {
         auto mouse = device(Devices::mouse);
         auto keymap = std::make_shared<Keymap>(other, main, mouse, KeycodeRegion::ANSI,
                                                std::make_shared<DeviceSections>(DeviceSet{Devices::main}));
-        return std::make_shared<Configuration>("wtf", std::move(keymap));
+        auto made = std::make_shared<Configuration>("wtf", std::move(keymap));
+        builtPlaceholder.store(made.get(), std::memory_order_release);
+        return made;
     }();
     return configuration;
+}
+
+bool Configuration::isPlaceholder(const Configuration* configuration) {
+    return configuration && configuration == builtPlaceholder.load(std::memory_order_acquire);
 }
 
 // --- selection ------------------------------------------------------------------------------------

@@ -34,6 +34,9 @@ public:
     // their main block on, six one-key rows per block, region ANSI, only main in use). Built on
     // first use; recognised by identity.
     static const std::shared_ptr<Configuration>& placeholder();
+    // Whether `configuration` is the placeholder. Never builds it: a configuration handed in
+    // before it was built is not it, and a user's first edit need not wait for it.
+    static bool isPlaceholder(const Configuration* configuration);
 
     const Configuration* asConfiguration() const noexcept override { return this; }
 

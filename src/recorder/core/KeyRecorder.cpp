@@ -120,7 +120,7 @@ KeyRecorder::~KeyRecorder() { end(); }
 
 std::shared_ptr<Configuration> KeyRecorder::editableConfiguration() const {
     std::shared_ptr<Configuration> configuration = configuration_ ? configuration_() : nullptr;
-    if (!configuration || configuration == Configuration::placeholder()) return nullptr;
+    if (!configuration || Configuration::isPlaceholder(configuration.get())) return nullptr;
     return configuration;
 }
 

@@ -152,6 +152,15 @@ TEST(Configuration, Placeholder) {
     }
 }
 
+// Told by identity, not by name: a stored configuration named "wtf" is an ordinary one.
+TEST(Configuration, IsPlaceholderByIdentity) {
+    EXPECT_FALSE(Configuration::isPlaceholder(nullptr));
+    const auto& placeholder = Configuration::placeholder();
+    EXPECT_TRUE(Configuration::isPlaceholder(placeholder.get()));
+    const auto namesake = std::make_shared<Configuration>("wtf", placeholder->keymap());
+    EXPECT_FALSE(Configuration::isPlaceholder(namesake.get()));
+}
+
 TEST(Selections, CodingWritesElevenMembers) {
     auto selections = std::make_shared<Selections>();
     const Json json = selections->toJson();
