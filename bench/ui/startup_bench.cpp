@@ -279,6 +279,11 @@ private:
     std::filesystem::path path_;
 };
 
+// Where this process's windows are shown, as the tab benchmarks label their figures.
+const char* whereShown() {
+    return std::getenv("DISPLAY") && qgetenv("QT_QPA_PLATFORM") == "xcb" ? "X server" : "offscreen";
+}
+
 const char* tabName(SelectedTab tab) {
     switch (tab) {
     case SelectedTab::macro: return "macro";
@@ -533,7 +538,7 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
         const auto i = static_cast<std::size_t>(tab);
         if (visits[i] > 0) state.counters[std::string(tabName(tab)) + "FirstMs"] = firstMs[i] / visits[i];
     }
-    state.SetLabel(std::getenv("DISPLAY") && qgetenv("QT_QPA_PLATFORM") == "xcb" ? "X server" : "offscreen");
+    state.SetLabel(whereShown());
     state.counters["worstFirstMs"] = worst;          // budget: <= 25
     state.counters["remapResidentMB"] = remapResident; // budget: <= 100
     state.counters["allTabsResidentMB"] = allResident;
@@ -575,7 +580,7 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
     }
     for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo})
         state.counters[std::string(tabName(tab)) + "Ms"] = clickMs[static_cast<std::size_t>(tab)] / double(state.iterations());
-    state.SetLabel(std::getenv("DISPLAY") && qgetenv("QT_QPA_PLATFORM") == "xcb" ? "X server" : "offscreen");
+    state.SetLabel(whereShown());
     state.counters["worstMs"] = worst; // budget: <= 25
 }
 BENCHMARK(BM_ClickTabRightAfterOpen)

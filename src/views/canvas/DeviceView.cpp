@@ -221,14 +221,14 @@ void DeviceView::queueEditingControlsAhead() {
 void DeviceView::drawKeycapsAhead(SelectedTab tab) {
     const auto& configuration = context_.viewModel.configuration();
     if (!configuration || configuration->selections()->tab() == tab) return;
-    KeyCellContext cells = KeyCellContext::of(*configuration);
-    cells.tab = tab;
+    KeyCellContext shownIn = KeyCellContext::of(*configuration);
+    shownIn.tab = tab;
     const QSize sight = window()->size();
     const qreal ratio = devicePixelRatioF();
     QImage scratch;
     for (KeyboardKeyView* cell : findChildren<KeyboardKeyView*>()) {
         const auto& key = cell->keyboardKey();
-        if (!key || (key->isSpacer() && tab != SelectedTab::deviceEdit)) continue;
+        if (!key || KeyboardKeyView::isGapIn(*key, tab)) continue;
         // The keys a window of this size shows from the keyboard's start, where each tab opens it.
         const QPoint at = cell->mapTo(parentWidget() ? parentWidget() : this, QPoint(0, 0));
         if (at.x() >= sight.width() || at.y() >= sight.height()) continue;
@@ -240,7 +240,7 @@ void DeviceView::drawKeycapsAhead(SelectedTab tab) {
         }
         QPainter painter(&scratch);
         painter.setRenderHint(QPainter::Antialiasing);
-        KeycapPainter::paint(painter, cell->keytopRect(), keyCellPlan(*key, cells, false));
+        KeycapPainter::paint(painter, cell->keytopRect(), keyCellPlan(*key, shownIn, false));
     }
 }
 

@@ -106,7 +106,11 @@ KeycapColor KeyboardKeyView::hilightColor() const {
     return keyCellHilightColor(selections.tab(), selections.layer());
 }
 
-bool KeyboardKeyView::isGap() const { return key_ && key_->isSpacer() && tab() != SelectedTab::deviceEdit; }
+bool KeyboardKeyView::isGap() const { return key_ && isGapIn(*key_, tab()); }
+
+bool KeyboardKeyView::isGapIn(const KeyboardKey& key, SelectedTab tab) {
+    return key.isSpacer() && tab != SelectedTab::deviceEdit;
+}
 
 KeycapPlan KeyboardKeyView::plan() const { return keyCellPlan(*key_, *configuration()); }
 

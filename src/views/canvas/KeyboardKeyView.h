@@ -69,6 +69,8 @@ public:
     KeycapColor hilightColor() const;
     // A spacer outside the deviceEdit tab: only the gap, no keycap and no gesture.
     bool isGap() const;
+    // The same for `key` in `tab`.
+    static bool isGapIn(const KeyboardKey& key, SelectedTab tab);
 
     // The keycap as drawn now, and where it sits in the cell.
     KeycapPlan plan() const;
