@@ -103,6 +103,9 @@ inline QStringList menuWhile(const std::function<void()>& open, const QString& c
     poll.start();
     open();
     QTest::qWait(60);
+    // A menu that is expected (an item to choose, or its items marked) may open later than that on
+    // a loaded machine: left open past here, it would take the keys and the focus of what follows.
+    if (markDisabled || !choose.isEmpty()) QTest::qWaitFor([&] { return seen; }, 2000);
     if (seen) QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000);
     QApplication::processEvents();
     return texts;
