@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <new>
 #include <system_error>
@@ -90,8 +92,18 @@ StoreError::Kind kindOfOpenFailure(int code) {
     switch (code & 0xff) {
     case SQLITE_NOTADB: return StoreError::Kind::notADatabase;
     case SQLITE_CORRUPT: return StoreError::Kind::corrupt;
+    case SQLITE_FULL: return StoreError::Kind::diskFull;
     default: return StoreError::Kind::cannotOpen;
     }
+}
+
+// A write that did not fit: SQLite says "full" for its own files, and an I/O error for the shared
+// memory index and a sync that the file system refused for want of room.
+bool writeDidNotFit(sqlite3* db, int code) {
+    if ((code & 0xff) == SQLITE_FULL) return true;
+    if ((code & 0xff) != SQLITE_IOERR || !db) return false;
+    const int system = sqlite3_system_errno(db);
+    return system == ENOSPC || system == EDQUOT;
 }
 
 std::string describeOpenFailure(StoreError::Kind kind, const fs::path& path, sqlite3* db) {
@@ -102,6 +114,8 @@ std::string describeOpenFailure(StoreError::Kind kind, const fs::path& path, sql
     case StoreError::Kind::corrupt:
         return where + " is damaged (" + (db ? sqlite3_errmsg(db) : "corrupt") +
                "). It was left unchanged.";
+    case StoreError::Kind::diskFull:
+        return where + " could not be opened: the disk is full. It was left unchanged.";
     default:
         return where + " could not be opened: " + (db ? sqlite3_errmsg(db) : "unknown error") +
                ".";
@@ -116,6 +130,7 @@ void execute(sqlite3* db, const char* sql, StoreError::Kind kind, const fs::path
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
     if (kind == StoreError::Kind::cannotOpen) kind = kindOfOpenFailure(rc);
+    if (writeDidNotFit(db, sqlite3_extended_errcode(db))) kind = StoreError::Kind::diskFull;
     throw StoreError(kind, "The configuration store " + quoted(path) + " failed: " + text + ".");
 }
 
@@ -274,8 +289,37 @@ struct ConfigurationStore::Statements {
 };
 
 ConfigurationStore::ConfigurationStore(fs::path path) : path_(std::move(path)) {
+    refuseUnwritableFolder();
     probe();
     openForWriting();
+}
+
+// Saving needs the folder too (SQLite keeps its log and index there): a folder this process cannot
+// write is named before anything else, rather than the error of whichever file SQLite makes first.
+void ConfigurationStore::refuseUnwritableFolder() const {
+    const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        throw StoreError(StoreError::Kind::cannotOpen,
+                         "The folder " + quoted(folder) + " of the configuration store cannot be written (" +
+                             std::error_code(errno, std::generic_category()).message() +
+                             "): Keyquilt saves its configurations there. The store was left unchanged.");
+}
+
+// SQLite reads a file whose format version it does not know for reading only, or not at all; such
+// a file is named for what it is rather than by the write that fails on it.
+void ConfigurationStore::refuseUnknownFormat() const {
+    std::ifstream in(path_, std::ios::binary);
+    unsigned char header[20] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return;
+    const int writeVersion = header[18];
+    const int readVersion = header[19];
+    if (writeVersion <= 2 && readVersion <= 2) return;
+    throw StoreError(StoreError::Kind::newerSchema,
+                     "The configuration store " + quoted(path_) + " was written in a file format that this version " +
+                         "of Keyquilt does not know (format version " + std::to_string(std::max(writeVersion, readVersion)) +
+                         "), so it cannot save into it. It was left unchanged.");
 }
 
 ConfigurationStore::~ConfigurationStore() {
@@ -314,6 +358,7 @@ void ConfigurationStore::probe() {
         throw StoreError(StoreError::Kind::corrupt,
                          "The configuration store " + quoted(path_) +
                              " is empty (0 bytes): it was cut short. It was left unchanged.");
+    refuseUnknownFormat();
 
     try {
         try {
@@ -401,17 +446,6 @@ void ConfigurationStore::nameForeignLog(const StoreError& refusal) const {
 }
 
 void ConfigurationStore::openForWriting() {
-    // Saving needs the folder too (SQLite keeps its log and index there): a folder this process
-    // cannot write is named, rather than the error of whichever file SQLite makes first.
-    {
-        const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
-        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0 &&
-            (errno == EACCES || errno == EPERM || errno == EROFS))
-            throw StoreError(StoreError::Kind::cannotOpen,
-                             "The folder " + quoted(folder) + " of the configuration store cannot be written (" +
-                                 std::error_code(errno, std::generic_category()).message() +
-                                 "): Keyquilt saves its configurations there. The store was left unchanged.");
-    }
     const int rc = sqlite3_open_v2(path_.c_str(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -516,6 +550,7 @@ void ConfigurationStore::fail(StoreError::Kind kind, std::string_view what) cons
         const int code = sqlite3_extended_errcode(db_);
         noteResult(code);
         if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) kind = StoreError::Kind::corrupt;
+        if (writeDidNotFit(db_, code)) kind = StoreError::Kind::diskFull;
     }
     if (db_) message += ": " + std::string(sqlite3_errmsg(db_));
     message += ".";

@@ -53,7 +53,8 @@ public:
         corrupt,         // the integrity check failed or SQLite reported corruption
         foreignDatabase, // a SQLite database, but not a configuration store
         newerSchema,     // written by a newer version; this version must not change it
-        writeFailed,     // a write did not happen (disk full, I/O error, busy); nothing changed
+        writeFailed,     // a write did not happen (I/O error, busy); nothing changed
+        diskFull,        // a write did not fit on the disk; nothing changed, and nothing is damaged
         readFailed,      // a read failed after the store was open
     };
 
@@ -163,6 +164,8 @@ public:
 private:
     struct Statements;
 
+    void refuseUnwritableFolder() const;
+    void refuseUnknownFormat() const;
     void probe();
     void rollBackLeftoverJournal();
     void nameForeignLog(const StoreError& refusal) const;

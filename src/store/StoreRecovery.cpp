@@ -16,6 +16,8 @@
 #include <set>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "model/Limits.h"
 #include "model/Uuid.h"
 #include "store/ConfigurationLibrary.h"
@@ -57,8 +59,9 @@ std::string rowText(sqlite3_stmt* statement, int column) {
 }
 
 // The fields of a database header that SQLite checks, put right where they are damaged, with
-// `pageSize`; the rest of the header (counters, the schema's version) is kept.
-bool rewriteHeader(const fs::path& file, unsigned pageSize) {
+// `pageSize` and the text `encoding` (1 UTF-8, 2 and 3 UTF-16); the rest of the header (counters,
+// the schema's version) is kept.
+bool rewriteHeader(const fs::path& file, unsigned pageSize, unsigned char encoding) {
     std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
     unsigned char header[100] = {};
     if (!stream.read(reinterpret_cast<char*>(header), sizeof header)) return false;
@@ -79,10 +82,8 @@ bool rewriteHeader(const fs::path& file, unsigned pageSize) {
         std::fill(header + 44, header + 47, 0);
         header[47] = 4;
     }
-    if (header[56] != 0 || header[57] != 0 || header[58] != 0 || header[59] < 1 || header[59] > 3) {
-        std::fill(header + 56, header + 59, 0);
-        header[59] = 1;
-    }
+    std::fill(header + 56, header + 59, 0);
+    header[59] = encoding;
     stream.seekp(0);
     return static_cast<bool>(stream.write(reinterpret_cast<const char*>(header), sizeof header).flush());
 }
@@ -108,46 +109,65 @@ bool canSetAside(const fs::path& store) {
     return present(store) && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-fs::path setAsideStore(const fs::path& store, StoreClock::time_point now) {
+namespace {
+
+bool nameTaken(const fs::path& target) {
+    bool taken = present(target);
+    for (const char* suffix : storeCompanionSuffixes) taken = taken || present(storeCompanion(target, suffix));
+    return taken;
+}
+
+// The first set-aside name of the day that neither the store nor any of its companions holds.
+fs::path freeSetAsideName(const fs::path& store, StoreClock::time_point now) {
     const fs::path folder = store.parent_path();
     const std::string stem = store.stem().string() + "-set-aside-" + dayOf(now);
     const std::string extension = store.extension().string();
     for (int number = 1; number < 1000; ++number) {
         const fs::path target = folder / (stem + (number > 1 ? "-" + std::to_string(number) : "") + extension);
-        bool taken = present(target);
-        for (const char* suffix : storeCompanionSuffixes) taken = taken || present(storeCompanion(target, suffix));
-        if (taken) continue;
-
-        // The companions first and the store last, so the store is never left beside a log that is
-        // not its own; what moved goes back when a later move fails.
-        std::vector<std::pair<fs::path, fs::path>> moved;
-        std::error_code error;
-        std::string failed;
-        for (const char* suffix : storeCompanionSuffixes) {
-            const fs::path from = storeCompanion(store, suffix);
-            if (!present(from)) continue;
-            fs::rename(from, storeCompanion(target, suffix), error);
-            if (error) {
-                failed = from.string();
-                break;
-            }
-            moved.emplace_back(from, storeCompanion(target, suffix));
-        }
-        if (!error) {
-            fs::rename(store, target, error);
-            if (!error) return target;
-            failed = store.string();
-        }
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-            std::error_code ignored;
-            fs::rename(it->second, it->first, ignored);
-        }
-        throw StoreError(StoreError::Kind::cannotOpen,
-                         "The configuration store could not be set aside: \"" + failed + "\" could not be renamed (" +
-                             error.message() + "). Nothing was moved.");
+        if (!nameTaken(target)) return target;
     }
     throw StoreError(StoreError::Kind::cannotOpen,
                      "The configuration store " + named(store) + " could not be set aside: every name for it is taken.");
+}
+
+// The companions first and the store last, so the store is never left beside a log that is not
+// its own; what moved goes back when a later move fails. Files already moved (by a replacement
+// that was stopped) are passed over.
+void moveAside(const fs::path& store, const fs::path& target) {
+    std::vector<std::pair<fs::path, fs::path>> moved;
+    std::error_code error;
+    std::string failed;
+    for (const char* suffix : storeCompanionSuffixes) {
+        const fs::path from = storeCompanion(store, suffix);
+        if (!present(from)) continue;
+        fs::rename(from, storeCompanion(target, suffix), error);
+        if (error) {
+            failed = from.string();
+            break;
+        }
+        moved.emplace_back(from, storeCompanion(target, suffix));
+    }
+    if (!error) {
+        if (!present(store)) return;
+        fs::rename(store, target, error);
+        if (!error) return;
+        failed = store.string();
+    }
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+        std::error_code ignored;
+        fs::rename(it->second, it->first, ignored);
+    }
+    throw StoreError(StoreError::Kind::cannotOpen,
+                     "The configuration store could not be set aside: \"" + failed + "\" could not be renamed (" +
+                         error.message() + "). Nothing was moved.");
+}
+
+} // namespace
+
+fs::path setAsideStore(const fs::path& store, StoreClock::time_point now) {
+    const fs::path target = freeSetAsideName(store, now);
+    moveAside(store, target);
+    return target;
 }
 
 struct DamagedStoreReader::Source {
@@ -162,11 +182,14 @@ DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
         // them when they keep the store from being read (a log of another database).
         bool companions = false;
         for (const char* suffix : {"-wal", "-journal"}) companions = companions || present(storeCompanion(store, suffix));
-        if (!open(store, true) && !(companions && open(store, false))) return;
-        listRows();
+        const bool opened = open(store, true) || (companions && open(store, false));
+        if (opened) listRows();
+        walkPages(store, opened);
         if (rows_.empty() && problem_.empty()) problem_ = "It holds no configuration.";
     } catch (const StoreError& error) {
+        rows_.clear();
         problem_ = error.what();
+        outOfRoom_ = error.kind() == StoreError::Kind::diskFull;
     } catch (const std::bad_alloc&) {
         rows_.clear();
         problem_ = "There is not enough memory to read it.";
@@ -232,12 +255,23 @@ bool DamagedStoreReader::open(const fs::path& store, bool withCompanions) {
     if (stated >= 512 && stated <= 65536 && (stated & (stated - 1)) == 0) sizes.push_back(stated);
     for (unsigned size : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u})
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    // The text encoding too: a valid but wrong one garbles the schema's text.
+    std::vector<unsigned char> encodings;
+    if (header[56] == 0 && header[57] == 0 && header[58] == 0 && header[59] >= 1 && header[59] <= 3)
+        encodings.push_back(static_cast<unsigned char>(header[59]));
+    for (unsigned char encoding : {1, 2, 3})
+        if (std::find(encodings.begin(), encodings.end(), encoding) == encodings.end()) encodings.push_back(encoding);
     for (unsigned size : sizes) {
-        source_.reset();
-        if (!rewriteHeader(snapshot_->path(), size)) break;
-        if (connect()) {
-            problem_.clear();
-            return true;
+        for (unsigned char encoding : encodings) {
+            source_.reset();
+            if (!rewriteHeader(snapshot_->path(), size, encoding)) {
+                problem_ = firstProblem;
+                return false;
+            }
+            if (connect()) {
+                problem_.clear();
+                return true;
+            }
         }
     }
     source_.reset();
@@ -292,7 +326,42 @@ void DamagedStoreReader::listRows() {
     }
 }
 
+void DamagedStoreReader::walkPages(const fs::path& store, bool opened) {
+    const bool unreached = std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return !row.readable; });
+    if (opened && !unreached) return;
+    // The store's own file, only read: the snapshot's header may have been rewritten.
+    walk_ = std::make_unique<StorePageWalk>(store);
+    std::map<std::string, std::size_t> listedIds;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (!rows_[i].id.empty()) listedIds.emplace(rows_[i].id, i);
+    for (const StorePageWalk::Row& found : walk_->rows()) {
+        const auto listed = listedIds.find(found.id);
+        if (listed != listedIds.end() && rows_[listed->second].readable) continue;
+        Row row;
+        row.rowid = found.rowid;
+        row.readable = true;
+        row.id = found.id;
+        row.name = found.name;
+        row.savedAt = found.savedAt;
+        row.walked = found;
+        if (listed != listedIds.end())
+            rows_[listed->second] = std::move(row);
+        else
+            rows_.push_back(std::move(row));
+    }
+}
+
 std::string DamagedStoreReader::readCoding(const Row& row, std::string& problem) const {
+    const std::string tooLarge = "It is larger than " + std::to_string(maxStoredRowSize / (1024 * 1024)) + " MiB.";
+    if (row.walked) {
+        if (row.walked->codingBytes > maxStoredRowSize) {
+            problem = tooLarge;
+            return {};
+        }
+        std::optional<std::string> coding = walk_->coding(*row.walked);
+        if (!coding) problem = "Its stored content is damaged (a page of it is not whole).";
+        return coding ? std::move(*coding) : std::string();
+    }
     sqlite3* db = source_->db;
     const SnapshotQuery type = prepareOn(db, "SELECT typeof(coding) FROM configurations NOT INDEXED WHERE rowid = ?1");
     if (type.get()) sqlite3_bind_int64(type.get(), 1, row.rowid);
@@ -309,9 +378,9 @@ std::string DamagedStoreReader::readCoding(const Row& row, std::string& problem)
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(db, "main", "configurations", "coding", row.rowid, 0, &blob) == SQLITE_OK) {
         const auto bytes = static_cast<std::uintmax_t>(sqlite3_blob_bytes(blob));
-        if (bytes > maxConfigurationFileSize * (source_->utf8 ? 1 : 2)) {
+        if (bytes > maxStoredRowSize * (source_->utf8 ? 1 : 2)) {
             sqlite3_blob_close(blob);
-            problem = "It is larger than " + std::to_string(maxConfigurationFileSize / (1024 * 1024)) + " MiB.";
+            problem = tooLarge;
             return {};
         }
         if (source_->utf8 && (kind == "text" || kind == "blob")) {
@@ -333,7 +402,7 @@ std::string DamagedStoreReader::readCoding(const Row& row, std::string& problem)
     return rowText(read.get(), 0);
 }
 
-RecoveredConfigurations DamagedStoreReader::copyInto(ConfigurationStore& target) {
+RecoveredConfigurations DamagedStoreReader::copyInto(ConfigurationStore& target, const ReplacementWatch& watch) {
     RecoveredConfigurations result;
     for (const Row& row : rows_) {
         const auto lose = [&](std::string why) { result.lost.push_back({row.id, row.name, std::move(why)}); };
@@ -341,32 +410,263 @@ RecoveredConfigurations DamagedStoreReader::copyInto(ConfigurationStore& target)
             result.unreadable.push_back({row.id, {}, row.problem});
             continue;
         }
+        std::string coding;
+        std::optional<Uuid> id;
         try {
             std::string problem;
-            const std::string coding = readCoding(row, problem);
+            coding = readCoding(row, problem);
             if (!problem.empty()) {
                 lose(std::move(problem));
                 continue;
             }
-            std::optional<Uuid> id = Uuid::parse(row.id);
-            if (!id || target.contains(*id)) id = Uuid::random();
+            id = Uuid::parse(row.id);
             // Read as the store reads a row, within its limits; only what opens is copied.
-            ConfigurationLibrary::decode(coding, *id);
-            // The time as the store keeps it, clamped to what the clock holds.
-            using std::chrono::milliseconds;
-            constexpr std::int64_t limit =
-                std::chrono::duration_cast<milliseconds>(StoreClock::duration::max()).count() - 1;
-            const StoreClock::time_point savedAt(std::chrono::duration_cast<StoreClock::duration>(
-                milliseconds(std::clamp(row.savedAt, -limit, limit))));
-            target.insert(*id, row.name, coding, savedAt);
-            result.copied.push_back(row.name);
+            ConfigurationLibrary::decode(coding, id ? *id : Uuid::random());
         } catch (const std::bad_alloc&) {
             lose("It is too large to read: there is not enough memory for it.");
+            continue;
         } catch (const std::exception& error) {
             lose(error.what());
+            continue;
         }
+        // A damaged id, or one the new store already holds, gives the copy a fresh one.
+        if (!id || target.contains(*id)) id = Uuid::random();
+        // The time as the store keeps it, clamped to what the clock holds.
+        using std::chrono::milliseconds;
+        constexpr std::int64_t limit = std::chrono::duration_cast<milliseconds>(StoreClock::duration::max()).count() - 1;
+        const StoreClock::time_point savedAt(
+            std::chrono::duration_cast<StoreClock::duration>(milliseconds(std::clamp(row.savedAt, -limit, limit))));
+        // A write that fails ends the copy: it is no fault of the row.
+        target.insert(*id, row.name, coding, savedAt);
+        coding = std::string();
+        result.copied.push_back(row.name);
+        if (watch) watch(ReplacementStep::rowCopied, result.copied.size());
     }
     return result;
+}
+
+namespace {
+
+// The new store while it is built, and once it is complete: a kill leaves one or the other.
+fs::path buildingStore(const fs::path& store) { return storeCompanion(store, ".copying"); }
+fs::path builtStore(const fs::path& store) { return storeCompanion(store, ".copied"); }
+
+void removeWithCompanions(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    for (const char* suffix : storeCompanionSuffixes) fs::remove(storeCompanion(file, suffix), ignored);
+}
+
+[[noreturn]] void failedWrite(sqlite3* db, int rc, const fs::path& file) {
+    const int system = db ? sqlite3_system_errno(db) : 0;
+    const bool full = (rc & 0xff) == SQLITE_FULL || system == ENOSPC || system == EDQUOT;
+    throw StoreError(full ? StoreError::Kind::diskFull : StoreError::Kind::writeFailed,
+                     "The new configuration store " + named(file) + " could not be written: " +
+                         (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ".");
+}
+
+// Writes what reaches the disk of `path` there: a file's bytes, or a folder's names.
+void syncPath(const fs::path& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return;
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0 && !folder && (error == ENOSPC || error == EDQUOT))
+        throw StoreError(StoreError::Kind::diskFull,
+                         "The new configuration store " + named(path) + " could not be written: the disk is full.");
+    if (rc != 0 && !folder)
+        throw StoreError(StoreError::Kind::writeFailed, "The new configuration store " + named(path) +
+                                                            " could not be written: " +
+                                                            std::error_code(error, std::generic_category()).message() + ".");
+}
+
+nlohmann::json problemsJson(const std::vector<StoredRowProblem>& problems) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const StoredRowProblem& problem : problems)
+        list.push_back({{"id", problem.id}, {"name", problem.name}, {"why", problem.message}});
+    return list;
+}
+
+std::vector<StoredRowProblem> problemsOf(const nlohmann::json& list) {
+    std::vector<StoredRowProblem> problems;
+    if (!list.is_array()) return problems;
+    for (const auto& item : list)
+        if (item.is_object())
+            problems.push_back({item.value("id", std::string()), item.value("name", std::string()),
+                                item.value("why", std::string())});
+    return problems;
+}
+
+constexpr const char* createOutcomeSql =
+    "CREATE TABLE IF NOT EXISTS store_recovery (outcome TEXT NOT NULL)";
+
+// Records `outcome` in the closed store `file` and leaves it as one file (no log beside it), so it
+// can be renamed whole.
+void recordOutcome(const fs::path& file, const RecoveryOutcome& outcome) {
+    const nlohmann::json json = {
+        {"copied", outcome.copied},
+        {"setAside", outcome.setAside.string()},
+        {"names", outcome.configurations.copied},
+        {"lost", problemsJson(outcome.configurations.lost)},
+        {"unreadable", problemsJson(outcome.configurations.unreadable)},
+    };
+    const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(db, sqlite3_close_v2);
+    if (rc != SQLITE_OK) failedWrite(db, rc, file);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    if ((rc = sqlite3_exec(db, createOutcomeSql, nullptr, nullptr, nullptr)) != SQLITE_OK) failedWrite(db, rc, file);
+    {
+        sqlite3_stmt* raw = nullptr;
+        rc = sqlite3_prepare_v2(db, "INSERT INTO store_recovery (outcome) VALUES (?1)", -1, &raw, nullptr);
+        const SnapshotQuery insert(raw);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_text64(raw, 1, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK) rc = sqlite3_step(raw);
+        if (rc != SQLITE_DONE) failedWrite(db, rc, file);
+    }
+    // Folds the log into the file, which SQLite syncs.
+    sqlite3_stmt* raw = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = DELETE", -1, &raw, nullptr);
+    const SnapshotQuery mode(raw);
+    if (rc == SQLITE_OK) rc = sqlite3_step(raw);
+    if (rc != SQLITE_ROW || rowText(raw, 0) != "delete") failedWrite(db, rc == SQLITE_ROW ? SQLITE_ERROR : rc, file);
+}
+
+std::optional<RecoveryOutcome> readOutcome(const fs::path& file) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(db, sqlite3_close_v2);
+    if (rc != SQLITE_OK) return std::nullopt;
+    sqlite3_busy_timeout(db, 5000);
+    const SnapshotQuery read = prepareOn(db, "SELECT outcome FROM store_recovery ORDER BY rowid DESC LIMIT 1");
+    if (!read.get() || sqlite3_step(read.get()) != SQLITE_ROW) return std::nullopt;
+    const nlohmann::json json = nlohmann::json::parse(rowText(read.get(), 0), nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    RecoveryOutcome outcome;
+    outcome.copied = json.value("copied", false);
+    outcome.setAside = json.value("setAside", std::string());
+    if (const auto names = json.find("names"); names != json.end() && names->is_array())
+        for (const auto& name : *names)
+            if (name.is_string()) outcome.configurations.copied.push_back(name.get<std::string>());
+    if (const auto lost = json.find("lost"); lost != json.end()) outcome.configurations.lost = problemsOf(*lost);
+    if (const auto unreadable = json.find("unreadable"); unreadable != json.end())
+        outcome.configurations.unreadable = problemsOf(*unreadable);
+    return outcome;
+}
+
+} // namespace
+
+RecoveryOutcome replaceStore(const fs::path& store, DamagedStoreReader* reader, StoreClock::time_point now,
+                             const ReplacementWatch& watch) {
+    const fs::path building = buildingStore(store);
+    const fs::path built = builtStore(store);
+    const fs::path folder = store.has_parent_path() ? store.parent_path() : fs::path(".");
+    RecoveryOutcome outcome;
+    outcome.copied = reader != nullptr;
+    outcome.setAside = freeSetAsideName(store, now);
+    removeWithCompanions(building);
+    removeWithCompanions(built);
+    try {
+        {
+            ConfigurationStore fresh(building);
+            if (watch) watch(ReplacementStep::building, 0);
+            if (reader) outcome.configurations = reader->copyInto(fresh, watch);
+        }
+        recordOutcome(building, outcome);
+        syncPath(building, false);
+        std::error_code error;
+        fs::rename(building, built, error);
+        if (error)
+            throw StoreError(StoreError::Kind::writeFailed,
+                             "The new configuration store " + named(building) + " could not be renamed (" + error.message() + ").");
+        syncPath(folder, true);
+    } catch (...) {
+        removeWithCompanions(building);
+        removeWithCompanions(built);
+        throw;
+    }
+    if (watch) watch(ReplacementStep::built, outcome.configurations.copied.size());
+    try {
+        moveAside(store, outcome.setAside);
+    } catch (...) {
+        removeWithCompanions(built);
+        throw;
+    }
+    if (watch) watch(ReplacementStep::setAside, outcome.configurations.copied.size());
+    std::error_code error;
+    fs::rename(built, store, error);
+    if (error) {
+        // Everything back where it was: the refused store is offered again.
+        std::error_code ignored;
+        fs::rename(outcome.setAside, store, ignored);
+        for (const char* suffix : storeCompanionSuffixes)
+            if (present(storeCompanion(outcome.setAside, suffix)))
+                fs::rename(storeCompanion(outcome.setAside, suffix), storeCompanion(store, suffix), ignored);
+        removeWithCompanions(built);
+        throw StoreError(StoreError::Kind::cannotOpen, "The new configuration store could not be put in the place of " +
+                                                           named(store) + " (" + error.message() + "). Nothing was moved.");
+    }
+    syncPath(folder, true);
+    if (watch) watch(ReplacementStep::inPlace, outcome.configurations.copied.size());
+    return outcome;
+}
+
+void finishInterruptedReplacement(const fs::path& store) {
+    removeWithCompanions(buildingStore(store));
+    const fs::path built = builtStore(store);
+    if (!present(built)) return;
+    const std::optional<RecoveryOutcome> outcome = readOutcome(built);
+    if (!outcome || outcome->setAside.empty() || outcome->setAside.parent_path() != store.parent_path()) {
+        removeWithCompanions(built);
+        return;
+    }
+    // What is left of the refused store goes where the rest of it went, then the new one takes its
+    // place.
+    try {
+        moveAside(store, outcome->setAside);
+    } catch (const StoreError&) {
+        removeWithCompanions(built);
+        throw;
+    }
+    std::error_code error;
+    fs::rename(built, store, error);
+    if (error)
+        throw StoreError(StoreError::Kind::cannotOpen, "The new configuration store " + named(built) +
+                                                           " could not be put in the place of " + named(store) + " (" +
+                                                           error.message() + ").");
+    syncPath(store.has_parent_path() ? store.parent_path() : fs::path("."), true);
+}
+
+std::optional<RecoveryOutcome> untoldRecovery(const fs::path& store) { return readOutcome(store); }
+
+void markRecoveryTold(const fs::path& store) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_exec(db, "DELETE FROM store_recovery", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+}
+
+std::uintmax_t roomForCopy(const fs::path& store) {
+    // About the size of what it copies, and the snapshot it reads from when that is on the same disk.
+    std::uintmax_t bytes = 0;
+    for (const char* suffix : {"", "-wal"}) {
+        std::error_code error;
+        const auto size = fs::file_size(storeCompanion(store, suffix), error);
+        if (!error) bytes += size;
+    }
+    return bytes + bytes / 8 + 1024 * 1024;
+}
+
+std::optional<std::uintmax_t> freeRoom(const fs::path& folder) {
+    std::error_code error;
+    const fs::space_info space = fs::space(folder, error);
+    if (error) return std::nullopt;
+    return space.available;
 }
 
 } // namespace kq

@@ -10,11 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "store/ConfigurationStore.h"
+#include "store/StoreRecoveryPages.h"
 #include "store/StoreSnapshot.h"
 
 namespace kq {
@@ -23,9 +26,9 @@ namespace kq {
 bool canSetAside(const std::filesystem::path& store);
 
 // Moves the store and its companions beside it under a name with the day,
-// "configurations-set-aside-2025-01-31.sqlite" ("…-2.sqlite" and on when that is taken), and
-// returns the store's new path. Throws StoreError (cannotOpen), with everything back in its place,
-// when a file cannot be moved.
+// "configurations-set-aside-2025-01-31.sqlite" ("…-2.sqlite" and on when that is taken, by the store
+// or by any of its companions), and returns the store's new path. Throws StoreError (cannotOpen),
+// with everything back in its place, when a file cannot be moved.
 std::filesystem::path setAsideStore(const std::filesystem::path& store,
                                     StoreClock::time_point now = StoreClock::now());
 
@@ -37,6 +40,49 @@ struct RecoveredConfigurations {
     // gives for the row, if any.
     std::vector<StoredRowProblem> unreadable;
 };
+
+// What replacing a refused store did; kept in the new store until the user has been told.
+struct RecoveryOutcome {
+    bool copied = false; // false: the new store started empty
+    RecoveredConfigurations configurations;
+    std::filesystem::path setAside; // where the refused store is kept
+};
+
+// The moments of a replacement, in order, for a caller that shows progress (and for tests that
+// stop a replacement there).
+enum class ReplacementStep {
+    building,  // the new store exists under its temporary name, empty
+    rowCopied, // one more configuration is in it
+    built,     // it is whole, synced, with the outcome in it, under its name for a finished copy
+    setAside,  // the refused store moved aside
+    inPlace,   // the new store put in its place
+};
+using ReplacementWatch = std::function<void(ReplacementStep, std::size_t rowsCopied)>;
+
+class DamagedStoreReader;
+
+// Puts a new store in the place of the refused one at `store`, holding a copy of every
+// configuration `reader` can read (none without a reader), with the refused store set aside beside
+// it. Whole or not at all: the new store is built and synced under a temporary name, and only then
+// is the refused one set aside and the new one renamed into its place; a kill at any moment leaves
+// the refused store where it was or the new one complete (finishInterruptedReplacement settles it
+// at the next start). Throws StoreError with nothing set aside and nothing left behind: diskFull
+// when the new store does not fit, another kind when it cannot be made.
+RecoveryOutcome replaceStore(const std::filesystem::path& store, DamagedStoreReader* reader,
+                             StoreClock::time_point now = StoreClock::now(), const ReplacementWatch& watch = {});
+
+// At start, before the store is opened: removes a new store left half built by a replacement
+// that was stopped, and finishes one that was stopped after its new store was complete.
+void finishInterruptedReplacement(const std::filesystem::path& store);
+
+// The outcome of the replacement that made the store, until markRecoveryTold.
+std::optional<RecoveryOutcome> untoldRecovery(const std::filesystem::path& store);
+void markRecoveryTold(const std::filesystem::path& store);
+
+// About how many bytes of free room a copy of the store at `store` needs, and how many the disk
+// of `folder` has (nothing when that cannot be told).
+std::uintmax_t roomForCopy(const std::filesystem::path& store);
+std::optional<std::uintmax_t> freeRoom(const std::filesystem::path& folder);
 
 // The rows a refused store still lists, read from a snapshot of its files.
 class DamagedStoreReader {
@@ -51,11 +97,14 @@ public:
     // How many configurations the file still lists (some of them may not read).
     std::size_t listed() const { return rows_.size(); }
     const std::string& problem() const { return problem_; }
+    // Whether the file could not be read for want of room on the disk (for its snapshot).
+    bool outOfRoom() const { return outOfRoom_; }
 
     // Copies every listed configuration that reads and decodes within the limits of a stored row
     // into `target`, under its id (a fresh one where that is no UUID or is taken), name and time
-    // of save.
-    RecoveredConfigurations copyInto(ConfigurationStore& target);
+    // of save. A write to `target` that fails (a full disk) ends the copy with its StoreError:
+    // what did not fit is never counted as unreadable.
+    RecoveredConfigurations copyInto(ConfigurationStore& target, const ReplacementWatch& watch = {});
 
 private:
     struct Row {
@@ -65,17 +114,22 @@ private:
         std::string name;
         std::int64_t savedAt = 0;
         std::string problem;
+        std::optional<StorePageWalk::Row> walked; // found page by page, past SQLite
     };
     struct Source;
 
     bool open(const std::filesystem::path& store, bool withCompanions);
     void listRows();
+    // Rows SQLite cannot reach, found page by page in the file at `store`.
+    void walkPages(const std::filesystem::path& store, bool opened);
     std::string readCoding(const Row& row, std::string& problem) const;
 
     std::unique_ptr<StoreSnapshot> snapshot_;
     std::unique_ptr<Source> source_;
+    std::unique_ptr<StorePageWalk> walk_;
     std::vector<Row> rows_;
     std::string problem_;
+    bool outOfRoom_ = false;
 };
 
 } // namespace kq

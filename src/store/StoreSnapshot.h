@@ -12,7 +12,8 @@ namespace kq {
 class StoreSnapshot {
 public:
     // Copies `store`, and its write-ahead log and journal when `withCompanions`. Throws
-    // std::runtime_error, saying why, when the copy cannot be made.
+    // std::runtime_error, saying why, when the copy cannot be made, and StoreError (diskFull)
+    // when it does not fit.
     StoreSnapshot(const std::filesystem::path& store, bool withCompanions);
     ~StoreSnapshot();
     StoreSnapshot(const StoreSnapshot&) = delete;
@@ -24,6 +25,10 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path copy_;
 };
+
+// Removes the snapshots of `store`'s kind left behind by processes that have ended (a kill leaves
+// its snapshot behind); those of running processes stay.
+void removeLeftSnapshots(const std::filesystem::path& store);
 
 // The files SQLite keeps beside a store, in the order they are set aside.
 std::filesystem::path storeCompanion(const std::filesystem::path& store, const char* suffix);

@@ -4,6 +4,7 @@
 // changed, and the configurations that can still be read open in the new store.
 
 #include "../core/store/DamagedStores.h"
+#include "../core/store/FailingWrites.h"
 #include "../core/store/FileRights.h"
 #include "AppFixture.h"
 #include "UserPointer.h"
@@ -63,6 +64,7 @@ private:
         seen.push_back(alert);
         if (onShow) onShow(*box);
         const QString answer = answers_.isEmpty() ? QStringLiteral("Quit") : answers_.takeFirst();
+        if (answer == QLatin1String("Escape")) return QTest::keyClick(box, Qt::Key_Escape);
         for (QAbstractButton* button : shown)
             if (button->text().remove(QLatin1Char('&')) == answer) return kq::test::pointerClick(kq::test::screenPoint(button));
         qWarning("no button %s; pressing Escape", qPrintable(answer));
@@ -85,6 +87,12 @@ KeyquiltApp& startWith(AppFixture& f, StartedStore& started) {
     f.app->show();
     if (!QTest::qWaitForWindowExposed(&f.app->window())) qWarning("window not exposed");
     return *f.app;
+}
+
+std::set<std::string> entriesOf(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
 }
 
 // The store as it was set aside, if it was.
@@ -148,8 +156,21 @@ std::vector<Case> cases() {
         {"a read-only file", [](const auto&, const auto&) {}, ReadOnly::file, QStringLiteral("is read-only"), kAllChoices, kCopy, {}},
         {"a read-only folder", [](const auto&, const auto&) {}, ReadOnly::folder, QStringLiteral("cannot be written"),
          {QStringLiteral("Quit")}, QStringLiteral("Quit"), {}},
+        {"a read-only folder holding a lock file", lockFile("1\n"), ReadOnly::folder, QStringLiteral("cannot be written"),
+         {QStringLiteral("Quit")}, QStringLiteral("Quit"), {}},
+        {"an unknown file format version",
+         [](const auto& store, const auto&) {
+             foldIntoFile(store, false);
+             std::string bytes = readBytes(store);
+             bytes[18] = 3;
+             writeBytes(store, bytes);
+         },
+         ReadOnly::nothing, QStringLiteral("file format that this version of Keyquilt does not know"), kAllChoices, kCopy, {}},
         {"an overflow page zeroed, quit", [](const auto& store, const auto&) { foldIntoFile(store); zeroCharliesOverflowPage(store); },
          ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, QStringLiteral("Quit"), {}},
+        // Escape means Quit, never the default button.
+        {"an overflow page zeroed, Escape", [](const auto& store, const auto&) { foldIntoFile(store); zeroCharliesOverflowPage(store); },
+         ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, QStringLiteral("Escape"), {}},
     };
 }
 
@@ -199,7 +220,7 @@ private slots:
             QCOMPARE(alert.buttons, damaged.buttons);
         }
 
-        if (damaged.click == QLatin1String("Quit")) {
+        if (damaged.click == QLatin1String("Quit") || damaged.click == QLatin1String("Escape")) {
             // Nothing moved or changed, and Keyquilt stops.
             QVERIFY(!started);
             QCOMPARE(kq::test::storeBytes(store), before);
@@ -341,6 +362,127 @@ private slots:
         QCOMPARE(f.rowNames().size(), 5);
         f.clickRow(ids[4]);
         QCOMPARE(app.viewModel().configuration()->name(), std::string("Echo"));
+    }
+
+    // A full disk at start is no damage: it is named, nothing is set aside or offered to be, and
+    // once there is room again Try Again opens the store as it was; Escape quits.
+    void aFullDiskAtStartAsksToTryAgain_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("room made, Try Again") << QStringLiteral("Try Again");
+        QTest::newRow("Escape") << QStringLiteral("Escape");
+    }
+    void aFullDiskAtStartAsksToTryAgain() {
+        QFETCH(QString, answer);
+        AppFixture f;
+        const auto store = f.storePath();
+        std::filesystem::create_directories(store.parent_path());
+        kq::test::writeFiveConfigurations(store);
+        const std::string before = kq::test::readBytes(store);
+        kq::test::FailingWrites writes;
+        writes.setFailing(true);
+        refusal_test::StartAnswers answers({answer});
+        answers.onShow = [&](QMessageBox&) { writes.setFailing(false); };
+        auto started = openStoreAtStart(store);
+        answers.stop();
+        QCOMPARE(answers.seen.size(), std::size_t(1));
+        const auto& alert = answers.seen.front();
+        QCOMPARE(alert.name, QStringLiteral("storeDiskFullAlert"));
+        QCOMPARE(alert.text, QStringLiteral("The disk is full."));
+        QVERIFY2(alert.informative.contains(QStringLiteral("Nothing was set aside or changed.")), qPrintable(alert.informative));
+        QVERIFY2(alert.informative.contains(QStringLiteral(" MB of free space")), qPrintable(alert.informative));
+        QCOMPARE(alert.buttons, (QStringList{QStringLiteral("Try Again"), QStringLiteral("Quit")}));
+        QVERIFY(!refusal_test::setAsidePath(store));
+        if (answer == QLatin1String("Escape")) {
+            QVERIFY(!started);
+            QVERIFY(kq::test::readBytes(store) == before);
+            return;
+        }
+        QVERIFY(started);
+        QVERIFY(started->report.isEmpty());
+        QCOMPARE(started->store->list().size(), std::size_t(5));
+    }
+
+    // A full disk during the copy: named as such, with nothing set aside, nothing counted as
+    // unreadable, and the refused store as it was; Try Again once there is room copies all.
+    void aFullDiskDuringTheCopyAsksToTryAgain_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("room made, Try Again") << QStringLiteral("Try Again");
+        QTest::newRow("Quit") << QStringLiteral("Quit");
+    }
+    void aFullDiskDuringTheCopyAsksToTryAgain() {
+        QFETCH(QString, answer);
+        AppFixture f;
+        const auto store = f.storePath();
+        std::filesystem::create_directories(store.parent_path());
+        kq::test::writeFiveConfigurations(store);
+        kq::test::foldIntoFile(store);
+        kq::test::zeroCharliesOverflowPage(store);
+        const auto before = kq::test::storeBytes(store);
+        kq::test::FailingWrites writes;
+        refusal_test::StartAnswers answers({refusal_test::kCopy, answer});
+        // The disk fills as the copy is chosen, and has room again by the time it is said.
+        answers.onShow = [&](QMessageBox&) { writes.setFailing(!writes.failing()); };
+        auto started = openStoreAtStart(store);
+        answers.stop();
+        QCOMPARE(answers.seen.size(), std::size_t(2));
+        const auto& full = answers.seen.back();
+        QCOMPARE(full.name, QStringLiteral("storeDiskFullAlert"));
+        QVERIFY2(full.informative.startsWith(QStringLiteral("The new store did not fit")), qPrintable(full.informative));
+        QVERIFY2(!full.informative.contains(QStringLiteral("could not be read")), qPrintable(full.informative));
+        QCOMPARE(full.buttons, (QStringList{QStringLiteral("Try Again"), QStringLiteral("Quit")}));
+        if (answer == QLatin1String("Quit")) {
+            QVERIFY(!started);
+            QVERIFY(!refusal_test::setAsidePath(store));
+            QCOMPARE(kq::test::storeBytes(store), before);
+            for (const auto& name : refusal_test::entriesOf(store.parent_path()))
+                QVERIFY2(name.find(".cop") == std::string::npos, name.c_str());
+            return;
+        }
+        QVERIFY(started);
+        QCOMPARE(started->store->list().size(), std::size_t(4));
+        QVERIFY2(started->report.startsWith(QStringLiteral("4 of 5 configurations were copied")), qPrintable(started->report));
+    }
+
+    // What a copy did is told at the next start when the session that made it ended before the
+    // user saw it, and no more once they have.
+    void theOutcomeIsToldUntilItIsSeen() {
+        AppFixture f;
+        const auto store = f.storePath();
+        std::filesystem::create_directories(store.parent_path());
+        kq::test::writeFiveConfigurations(store);
+        kq::test::foldIntoFile(store);
+        kq::test::zeroCharliesOverflowPage(store);
+        {
+            refusal_test::StartAnswers answers({refusal_test::kCopy});
+            auto started = openStoreAtStart(store);
+            QVERIFY(started);
+            QVERIFY(!started->report.isEmpty());
+            // Ends here, as a kill ends it, before the report is shown.
+        }
+        QString told;
+        {
+            refusal_test::StartAnswers none({});
+            auto started = openStoreAtStart(store);
+            none.stop();
+            QVERIFY(started);
+            QVERIFY(none.seen.empty());
+            told = started->report;
+            QVERIFY2(told.startsWith(QStringLiteral("4 of 5 configurations were copied")), qPrintable(told));
+            QVERIFY2(told.contains(QString::fromStdString(refusal_test::setAsidePath(store)->string())), qPrintable(told));
+            QWidget window;
+            window.resize(400, 300);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QPointer<QMessageBox> report = showStartReport(&window, *started);
+            QVERIFY(report);
+            QTRY_VERIFY(report->isVisible());
+            kq::test::pointerClick(kq::test::screenPoint(report->buttons().front()));
+            QTRY_VERIFY(report.isNull() || !report->isVisible());
+        }
+        refusal_test::StartAnswers none({});
+        auto started = openStoreAtStart(store);
+        QVERIFY(started);
+        QVERIFY2(started->report.isEmpty(), qPrintable(started->report));
     }
 };
 

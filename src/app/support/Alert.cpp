@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/support/AppResources.h"
@@ -120,6 +121,37 @@ QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& err
     QPushButton* quit = addButton(QObject::tr("Quit"), QMessageBox::RejectRole, "quit");
     alert->setEscapeButton(quit);
     alert->setDefaultButton(copy ? copy : quit);
+    return alert;
+}
+
+namespace {
+
+// Megabytes, rounded up: a user frees room by the megabyte.
+QString roomText(std::uintmax_t bytes) {
+    const std::uintmax_t megabytes = (bytes + 999'999) / 1'000'000;
+    return QObject::tr("%1 MB").arg(qulonglong(std::max<std::uintmax_t>(megabytes, 1)));
+}
+
+} // namespace
+
+QMessageBox* makeDiskFullAlert(const QString& storePath, const QString& what, std::uintmax_t needed,
+                               std::optional<std::uintmax_t> available) {
+    QString message = what + QLatin1Char('\n') + storePath + QStringLiteral("\n\n");
+    message += available ? QObject::tr("It needs about %1 of free space on that disk; %2 is free.")
+                               .arg(roomText(needed), roomText(*available))
+                         : QObject::tr("It needs about %1 of free space on that disk.").arg(roomText(needed));
+    message += QLatin1Char(' ') +
+               QObject::tr("Nothing was set aside or changed. Make room on the disk, then choose \u201CTry Again\u201D.");
+    QMessageBox* alert = makeAlert(nullptr, QStringLiteral("Keyquilt"), message, {}, true);
+    alert->setObjectName(QStringLiteral("storeDiskFullAlert"));
+    alert->setText(QObject::tr("The disk is full."));
+    alert->setStandardButtons(QMessageBox::NoButton);
+    QPushButton* again = alert->addButton(QObject::tr("Try Again"), QMessageBox::AcceptRole);
+    again->setObjectName(QStringLiteral("tryAgain"));
+    QPushButton* quit = alert->addButton(QObject::tr("Quit"), QMessageBox::RejectRole);
+    quit->setObjectName(QStringLiteral("quit"));
+    alert->setEscapeButton(quit);
+    alert->setDefaultButton(again);
     return alert;
 }
 

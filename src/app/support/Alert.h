@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 
@@ -69,6 +70,12 @@ struct StoreRefusalChoices {
 // runs it.
 QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error,
                                  const StoreRefusalChoices& choices = {});
+
+// The alert when the store's disk is full: what could not be done, about how much room it needs
+// and how much is free (when known), and that nothing was changed; "Try Again" (the default,
+// named "tryAgain") and "Quit" (named "quit", also Escape). Not shown yet; the caller runs it.
+QMessageBox* makeDiskFullAlert(const QString& storePath, const QString& what, std::uintmax_t needed,
+                               std::optional<std::uintmax_t> available);
 
 // The alert when another Keyquilt already keeps the store, naming its process when known. Not
 // shown yet.

@@ -31,9 +31,20 @@ QString quotedLostName(const std::string& name) {
     return QStringLiteral("\u201C%1\u201D").arg(displayLine(QString::fromStdString(name), kLostNameLength));
 }
 
+// Room for a start: the mark of an open session and the first saves.
+constexpr std::uintmax_t kRoomToStart = 4'000'000;
+
 void runAlert(QMessageBox* made) {
     const std::unique_ptr<QMessageBox> alert(made);
     alert->exec();
+}
+
+// Runs the alert; the name of the button that ended it, empty when none did.
+QString chosenButton(QMessageBox* made) {
+    const std::unique_ptr<QMessageBox> alert(made);
+    alert->exec();
+    const QAbstractButton* chosen = alert->clickedButton();
+    return chosen ? chosen->objectName() : QString();
 }
 
 // The report of a refused store that was set aside, with a copy of its configurations or not.
@@ -98,6 +109,7 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
     const QString shown = pathText(storePath);
 
     StartedStore started;
+    started.storePath = storePath;
     // Before the store is opened at all: a second Keyquilt leaves it alone.
     started.lock = std::make_unique<StoreLock>(storePath);
     try {
@@ -112,53 +124,74 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
         return std::nullopt;
     }
 
-    std::optional<std::filesystem::path> setAside;
+    // What a session that ended mid-way left: snapshots, and a replacement of the store.
+    removeLeftSnapshots(storePath);
+    try {
+        finishInterruptedReplacement(storePath);
+    } catch (const StoreError& error) {
+        std::cerr << error.what() << std::endl; // the store itself says the rest
+    }
+
+    const auto startsAgain = [&](const std::string& why, const QString& what, std::uintmax_t needed) {
+        std::cerr << why << std::endl;
+        return chosenButton(makeDiskFullAlert(shown, what, needed, freeRoom(storePath.parent_path()))) ==
+               QLatin1String("tryAgain");
+    };
+    const QString cannotOpen = QObject::tr("Keyquilt cannot open its configurations: the disk is full.");
     std::unique_ptr<DamagedStoreReader> reader;
     while (!started.store) {
         try {
             started.store = std::make_unique<ConfigurationStore>(storePath);
         } catch (const StoreError& error) {
-            std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
-            if (setAside) {
-                // The new store failed too: the old one stays where it was put.
-                runAlert(makeStoreErrorAlert(
-                    shown, StoreError(error.kind(), error.what() + std::string(" The old store is kept unchanged as \"") +
-                                                        setAside->string() + "\".")));
-                return std::nullopt;
+            // A full disk is no damage: nothing is offered but to try again once there is room.
+            if (error.kind() == StoreError::Kind::diskFull) {
+                if (!startsAgain(error.what(), cannotOpen, kRoomToStart)) return std::nullopt;
+                continue;
             }
+            std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
             StoreRefusalChoices choices;
             choices.setAside = canSetAside(storePath);
             if (choices.setAside) {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 reader = std::make_unique<DamagedStoreReader>(storePath);
                 QApplication::restoreOverrideCursor();
+                if (reader->outOfRoom()) {
+                    if (!startsAgain(reader->problem(), cannotOpen, roomForCopy(storePath))) return std::nullopt;
+                    continue;
+                }
                 choices.copyable = reader->listed();
                 if (!reader->problem().empty()) std::cerr << "Nothing can be copied from it: " << reader->problem() << std::endl;
             }
-            const std::unique_ptr<QMessageBox> alert(makeStoreErrorAlert(shown, error, choices));
-            alert->exec();
-            const QAbstractButton* chosen = alert->clickedButton();
-            const QString choice = chosen ? chosen->objectName() : QString();
+            // Anything but a choice of a way on (Quit, Escape, the alert closed) quits.
+            const QString choice = chosenButton(makeStoreErrorAlert(shown, error, choices));
             if (choice != QLatin1String("copyToNewStore") && choice != QLatin1String("startEmpty")) return std::nullopt;
             if (choice != QLatin1String("copyToNewStore")) reader.reset();
-            try {
-                setAside = setAsideStore(storePath);
-            } catch (const StoreError& failure) {
-                std::cerr << failure.what() << std::endl;
-                runAlert(makeStoreErrorAlert(shown, failure));
-                return std::nullopt;
+            for (;;) {
+                try {
+                    QApplication::setOverrideCursor(Qt::WaitCursor);
+                    replaceStore(storePath, reader.get());
+                    QApplication::restoreOverrideCursor();
+                    break;
+                } catch (const StoreError& failure) {
+                    QApplication::restoreOverrideCursor();
+                    if (failure.kind() == StoreError::Kind::diskFull) {
+                        if (!startsAgain(failure.what(),
+                                         QObject::tr("The new store did not fit on the disk of the configurations:"),
+                                         roomForCopy(storePath)))
+                            return std::nullopt;
+                        continue;
+                    }
+                    std::cerr << failure.what() << std::endl;
+                    runAlert(makeStoreErrorAlert(shown, failure));
+                    return std::nullopt;
+                }
             }
+            reader.reset();
         }
     }
-    if (setAside) {
-        std::optional<RecoveredConfigurations> recovered;
-        if (reader) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            recovered = reader->copyInto(*started.store);
-            QApplication::restoreOverrideCursor();
-        }
-        describeSetAside(started, *setAside, recovered ? &*recovered : nullptr);
-    }
+    // What a replacement did, told until the user has seen it, this start or a later one.
+    if (const std::optional<RecoveryOutcome> outcome = untoldRecovery(storePath))
+        describeSetAside(started, outcome->setAside, outcome->copied ? &outcome->configurations : nullptr);
     return started;
 }
 
@@ -167,6 +200,8 @@ QMessageBox* showStartReport(QWidget* window, const StartedStore& started) {
     QMessageBox* alert = openResultAlert(window, QObject::tr("The Configuration Store Was Set Aside"), started.report,
                                          started.reportDetails);
     alert->setObjectName(QStringLiteral("storeSetAsideReport"));
+    // Told until it has been seen: a session that ends before tells it again at the next start.
+    QObject::connect(alert, &QMessageBox::finished, alert, [path = started.storePath] { markRecoveryTold(path); });
     return alert;
 }
 

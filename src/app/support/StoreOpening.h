@@ -25,6 +25,7 @@ struct StartedStore {
     StartedStore(StartedStore&&) noexcept;
     StartedStore& operator=(StartedStore&&) noexcept;
 
+    std::filesystem::path storePath;
     std::unique_ptr<StoreLock> lock;
     std::unique_ptr<ConfigurationStore> store;
     // What was done with a refused store, to tell once the window is up; empty when nothing was.
@@ -33,12 +34,13 @@ struct StartedStore {
 };
 
 // Takes the lock and opens the store at `storePath`, making its folder when missing. A refusal
-// is shown in an alert (run modally) whose buttons say what to do. Returns nothing when Keyquilt
-// is to stop: another Keyquilt keeps the store, the lock cannot be taken, or the user quit; the
-// reason was shown then.
+// is shown in an alert (run modally) whose buttons say what to do; a full disk is shown as such,
+// with "Try Again". Returns nothing when Keyquilt is to stop: another Keyquilt keeps the store, the
+// lock cannot be taken, or the user quit; the reason was shown then.
 std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storePath);
 
-// Shows the report of a refused store over `window`, when there is one.
+// Shows the report of a refused store over `window`, when there is one; once it is closed, the
+// store no longer keeps it to tell.
 QMessageBox* showStartReport(QWidget* window, const StartedStore& started);
 
 } // namespace kq

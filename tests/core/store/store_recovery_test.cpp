@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "DamagedStores.h"
 #include "FileRights.h"
 #include "StoreTestSupport.h"
+#include "model/Limits.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 #include "store/StoreRecovery.h"
@@ -353,4 +355,159 @@ TEST(StoreRecovery, DamageInTheIndexIsNamedAndNoted) {
         EXPECT_FALSE(store.loadCoding(Uuid::random()));
     }
     EXPECT_NE(recovery_test::refusal(path).find("is damaged"), std::string::npos);
+}
+
+namespace recovery_test {
+
+// The page of the file at `page` (from 1) overwritten with zeros.
+void zeroPage(const std::filesystem::path& path, std::size_t page) {
+    std::string bytes = readBytes(path);
+    std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * kq::test::kStorePage),
+              bytes.begin() + std::ptrdiff_t(page * kq::test::kStorePage), '\0');
+    writeBytes(path, bytes);
+}
+
+std::size_t tableRoot(const std::filesystem::path& path) {
+    RawDb raw(path);
+    return std::size_t(raw.integer("SELECT rootpage FROM sqlite_schema WHERE name = 'configurations'"));
+}
+
+} // namespace recovery_test
+
+// Damage that hides whole rows from SQLite: the rows are found where they are, under their ids.
+TEST(StoreRecovery, RowsWhosePagesAreWholeAreFound) {
+    using namespace recovery_test;
+    const struct {
+        const char* label;
+        void (*damage)(const std::filesystem::path&);
+    } cases[] = {
+        {"the schema page zeroed", [](const auto& path) { zeroPage(path, 1); }},
+        {"the table's root page zeroed",
+         [](const auto& path) {
+             const std::size_t root = tableRoot(path);
+             // Only the root: the rows are on the pages under it.
+             ASSERT_EQ(readBytes(path)[(root - 1) * kq::test::kStorePage], '\x05') << "the table fits on its root";
+             zeroPage(path, root);
+         }},
+        {"the header's text encoding changed",
+         [](const auto& path) {
+             std::string bytes = readBytes(path);
+             bytes[59] = 2; // UTF-16, little end first: a valid value, but not how the text is kept
+             writeBytes(path, bytes);
+         }},
+    };
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.label);
+        TempDir dir;
+        const auto path = dir / "configurations.sqlite";
+        const auto ids = kq::test::writeFiveConfigurations(path);
+        kq::test::foldIntoFile(path);
+        damaged.damage(path);
+        EXPECT_NE(refusal(path), "");
+        DamagedStoreReader reader(path);
+        EXPECT_EQ(reader.listed(), 5u) << reader.problem();
+        ConfigurationStore fresh(dir / "fresh.sqlite");
+        const auto copied = reader.copyInto(fresh);
+        EXPECT_EQ(namesOf(copied.copied), allBut({}));
+        EXPECT_TRUE(copied.lost.empty()) << copied.lost.front().message;
+        ConfigurationLibrary library(fresh);
+        library.reload();
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const auto loaded = library.load(ids[i]);
+            ASSERT_TRUE(loaded.configuration) << kq::test::kDamagedStoreNames[i] << ": " << loaded.error;
+            EXPECT_EQ(loaded.configuration->name(), kq::test::kDamagedStoreNames[i]);
+        }
+    }
+}
+
+// Every row the store itself opens is copied, however far it is over the size a save may write.
+TEST(StoreRecovery, ARowOverTheSaveBudgetIsCopied) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    const Uuid id = Uuid::random();
+    // Whitespace after the configuration is still its coding, and costs the reader nothing.
+    std::string coding = ConfigurationLibrary::encode(*kq::test::smallConfiguration("Huge"));
+    coding.append(70u * 1000u * 1000u, ' ');
+    ASSERT_GT(coding.size(), maxConfigurationFileSize);
+    {
+        ConfigurationStore store(path);
+        store.insert(id, "Huge", coding);
+    }
+    DamagedStoreReader reader(path);
+    ConfigurationStore fresh(dir / "fresh.sqlite");
+    const auto copied = reader.copyInto(fresh);
+    EXPECT_EQ(recovery_test::namesOf(copied.copied), std::set<std::string>{"Huge"});
+    EXPECT_TRUE(copied.lost.empty()) << copied.lost.front().message;
+    EXPECT_EQ(fresh.codingSize(id), coding.size());
+}
+
+// A copied row never takes the place of one the new store holds: it comes under a fresh id.
+TEST(StoreRecovery, TheCopyNeverReusesAnIdTheNewStoreHolds) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    const auto ids = kq::test::writeFiveConfigurations(path);
+    ConfigurationStore fresh(dir / "fresh.sqlite");
+    const std::string theirs = ConfigurationLibrary::encode(*kq::test::smallConfiguration("Already there"));
+    ASSERT_TRUE(fresh.insert(ids[0], "Already there", theirs));
+    DamagedStoreReader reader(path);
+    const auto copied = reader.copyInto(fresh);
+    EXPECT_EQ(recovery_test::namesOf(copied.copied), recovery_test::allBut({}));
+    EXPECT_EQ(fresh.loadCoding(ids[0]), theirs);
+    std::set<std::string> names;
+    for (const auto& row : fresh.list()) names.insert(row.name);
+    EXPECT_EQ(names.size(), 6u);
+    EXPECT_TRUE(names.count("Alpha"));
+}
+
+// A name is taken when any file of a store holds it, its companions alone too.
+TEST(StoreRecovery, SetAsideTakesNoNameAFileBesideAStoreHolds) {
+    const auto when = recovery_test::day(2025, 1, 31, 12);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(std::string("the name taken by \"") + suffix + "\"");
+        TempDir dir;
+        const auto path = dir / "configurations.sqlite";
+        writeBytes(path, "store");
+        writeBytes(dir / (std::string("configurations-set-aside-2025-01-31.sqlite") + suffix), "someone else's");
+        EXPECT_EQ(setAsideStore(path, when), dir / "configurations-set-aside-2025-01-31-2.sqlite");
+        EXPECT_EQ(readBytes(dir / (std::string("configurations-set-aside-2025-01-31.sqlite") + suffix)), "someone else's");
+    }
+}
+
+// A store refuses for its real cause, never for the write that the cause makes fail.
+TEST(StoreRecovery, RefusalsNameTheirCause) {
+    const struct {
+        const char* label;
+        void (*make)(const std::filesystem::path& store);
+        bool readOnlyFolder;
+        const char* says;
+    } cases[] = {
+        {"an unknown file format version",
+         [](const auto& path) {
+             std::string bytes = readBytes(path);
+             bytes[18] = 3;
+             writeBytes(path, bytes);
+         },
+         false, "file format that this version of Keyquilt does not know"},
+        {"a read-only folder holding a lock file",
+         [](const auto& path) { writeBytes(StoreLock::lockPathFor(path), "1\n"); }, true, "cannot be written"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.label);
+        TempDir dir;
+        const auto path = dir / "configurations.sqlite";
+        kq::test::writeFiveConfigurations(path);
+        kq::test::foldIntoFile(path, false);
+        refused.make(path);
+        std::string why;
+        {
+            std::optional<kq::test::ReadOnlyPlace> readOnly;
+            if (refused.readOnlyFolder) {
+                readOnly.emplace(dir.path());
+                if (!readOnly->holds()) GTEST_SKIP() << "this process writes read-only folders all the same";
+            }
+            why = recovery_test::refusal(path);
+        }
+        EXPECT_NE(why.find(refused.says), std::string::npos) << why;
+        EXPECT_EQ(why.find("readonly"), std::string::npos) << why;
+    }
 }

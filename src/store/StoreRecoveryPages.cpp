@@ -1,0 +1,238 @@
+#include "store/StoreRecoveryPages.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <system_error>
+
+namespace kq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned char tableLeafPage = 0x0D;
+
+std::uint32_t bigEndian32(const unsigned char* at) {
+    return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3];
+}
+
+// SQLite's variable-length integer at `at`, not reading past `end`; nothing when it runs past it.
+std::optional<std::uint64_t> varint(const unsigned char* at, const unsigned char* end, std::size_t& length) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 9; ++i) {
+        if (at + i >= end) return std::nullopt;
+        if (i == 8) {
+            value = (value << 8) | at[i];
+            length = 9;
+            return value;
+        }
+        value = (value << 7) | (at[i] & 0x7f);
+        if (!(at[i] & 0x80)) {
+            length = i + 1;
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// The size in the record's body of a column of serial type `type`.
+std::uint64_t columnBytes(std::uint64_t type) {
+    static constexpr std::uint64_t integers[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+    if (type < 10) return integers[type];
+    if (type < 12) return 0; // reserved types: a record holding one is not ours
+    return (type - 12) / 2;
+}
+
+bool isInteger(std::uint64_t type) { return (type >= 1 && type <= 6) || type == 8 || type == 9; }
+bool isText(std::uint64_t type) { return type >= 13 && type % 2 == 1; }
+
+std::int64_t integerValue(std::uint64_t type, const unsigned char* at) {
+    if (type == 8) return 0;
+    if (type == 9) return 1;
+    const std::uint64_t bytes = columnBytes(type);
+    std::uint64_t value = (at[0] & 0x80) ? ~std::uint64_t(0) : 0;
+    for (std::uint64_t i = 0; i < bytes; ++i) value = (value << 8) | at[i];
+    return static_cast<std::int64_t>(value);
+}
+
+class PageFile {
+public:
+    explicit PageFile(const fs::path& file) : in_(file, std::ios::binary) {}
+    bool read(std::uint64_t offset, unsigned char* into, std::size_t bytes) {
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(offset));
+        return static_cast<bool>(in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(bytes)));
+    }
+
+private:
+    std::ifstream in_;
+};
+
+} // namespace
+
+StorePageWalk::StorePageWalk(const fs::path& file) : file_(file) {
+    std::error_code error;
+    fileSize_ = fs::file_size(file, error);
+    if (error || fileSize_ < 512) return;
+    unsigned char header[100] = {};
+    PageFile in(file);
+    if (!in.read(0, header, sizeof header)) return;
+    std::vector<std::pair<unsigned, unsigned>> layouts; // page size, bytes reserved per page
+    if (std::memcmp(header, "SQLite format 3", 16) == 0) {
+        const unsigned given = (unsigned(header[16]) << 8) | header[17];
+        const unsigned stated = given == 1 ? 65536 : given;
+        if (stated >= 512 && stated <= 65536 && (stated & (stated - 1)) == 0 && header[20] < stated - 480)
+            layouts.emplace_back(stated, header[20]);
+    }
+    for (unsigned size : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u}) layouts.emplace_back(size, 0u);
+    for (const auto& [size, reserved] : layouts)
+        if (walk(size, reserved)) return;
+}
+
+bool StorePageWalk::walk(unsigned pageSize, unsigned reserved) {
+    pageSize_ = pageSize;
+    usable_ = pageSize - reserved;
+    rows_.clear();
+    const std::uint64_t pages = fileSize_ / pageSize;
+    if (pages < 2 || pages > 0xffffffffu) return false;
+    PageFile in(file_);
+
+    // Pages on the free list keep what they held before they were freed: rows deleted or saved
+    // over since. They are skipped when the header still names the list.
+    std::set<std::uint32_t> free;
+    {
+        unsigned char header[100] = {};
+        if (in.read(0, header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0) {
+            std::vector<unsigned char> trunk(pageSize);
+            std::uint32_t next = bigEndian32(header + 32);
+            for (std::uint64_t hops = 0; next >= 1 && next <= pages && hops < pages && free.insert(next).second; ++hops) {
+                if (!in.read(std::uint64_t(next - 1) * pageSize, trunk.data(), pageSize)) break;
+                const std::uint32_t leaves = std::min<std::uint32_t>(bigEndian32(trunk.data() + 4), usable_ / 4 - 2);
+                for (std::uint32_t i = 0; i < leaves; ++i) free.insert(bigEndian32(trunk.data() + 8 + 4 * i));
+                next = bigEndian32(trunk.data());
+            }
+        }
+    }
+
+    std::map<std::string, Row> byId;
+    std::vector<unsigned char> page(pageSize);
+    for (std::uint32_t number = 2; number <= pages; ++number) {
+        if (free.count(number)) continue;
+        if (!in.read(std::uint64_t(number - 1) * pageSize, page.data(), pageSize)) break;
+        if (page[0] != tableLeafPage) continue;
+        const unsigned cells = (unsigned(page[3]) << 8) | page[4];
+        if (8 + 2 * cells > usable_) continue;
+        for (unsigned c = 0; c < cells; ++c) {
+            const unsigned cell = (unsigned(page[8 + 2 * c]) << 8) | page[9 + 2 * c];
+            if (cell < 8 || cell >= usable_) continue;
+            // The record's header and its first three columns; the coding is read when asked for.
+            std::uint64_t total = 0;
+            const auto head = payload(number, cell, 64, &total);
+            if (!head || head->empty()) continue;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(head->data());
+            const unsigned char* end = bytes + head->size();
+            std::size_t length = 0;
+            const auto headerSize = varint(bytes, end, length);
+            if (!headerSize || *headerSize > head->size() || *headerSize > total) continue;
+            std::vector<std::uint64_t> types;
+            for (std::size_t at = length; at < *headerSize && types.size() < 5;) {
+                const auto type = varint(bytes + at, bytes + *headerSize, length);
+                if (!type) break;
+                types.push_back(*type);
+                at += length;
+            }
+            if (types.size() != 4 || !isText(types[0]) || !isText(types[1]) || !isInteger(types[2]) ||
+                types[3] < 12)
+                continue;
+            std::uint64_t sum = *headerSize;
+            for (const std::uint64_t type : types) sum += columnBytes(type);
+            if (sum != total) continue;
+            const std::uint64_t idBytes = columnBytes(types[0]);
+            const std::uint64_t nameBytes = columnBytes(types[1]);
+            const std::uint64_t prefix = *headerSize + idBytes + nameBytes + columnBytes(types[2]);
+            const auto front = prefix <= head->size() ? head : payload(number, cell, prefix);
+            if (!front || front->size() < prefix) continue;
+            const auto* fields = reinterpret_cast<const unsigned char*>(front->data()) + *headerSize;
+            Row row;
+            {
+                std::size_t rowidAt = 0;
+                const unsigned char* start = page.data() + cell;
+                varint(start, page.data() + usable_, length); // the payload's size
+                rowidAt = length;
+                if (const auto rowid = varint(start + rowidAt, page.data() + usable_, length))
+                    row.rowid = static_cast<std::int64_t>(*rowid);
+            }
+            row.id.assign(reinterpret_cast<const char*>(fields), idBytes);
+            row.name.assign(reinterpret_cast<const char*>(fields + idBytes), nameBytes);
+            row.savedAt = integerValue(types[2], fields + idBytes + nameBytes);
+            row.codingBytes = columnBytes(types[3]);
+            row.page = number;
+            row.cell = cell;
+            auto [at, added] = byId.try_emplace(row.id, row);
+            if (!added && (row.savedAt > at->second.savedAt ||
+                           (row.savedAt == at->second.savedAt && row.rowid > at->second.rowid)))
+                at->second = std::move(row);
+        }
+    }
+    for (auto& [id, row] : byId) rows_.push_back(std::move(row));
+    return !rows_.empty();
+}
+
+std::optional<std::string> StorePageWalk::payload(std::uint32_t pageNumber, std::uint32_t cell, std::uint64_t upTo,
+                                                  std::uint64_t* total) const {
+    PageFile in(file_);
+    std::vector<unsigned char> page(pageSize_);
+    if (!in.read(std::uint64_t(pageNumber - 1) * pageSize_, page.data(), pageSize_)) return std::nullopt;
+    const unsigned char* end = page.data() + usable_;
+    const unsigned char* at = page.data() + cell;
+    std::size_t length = 0;
+    const auto size = varint(at, end, length);
+    if (!size) return std::nullopt;
+    at += length;
+    if (!varint(at, end, length)) return std::nullopt; // the row's number
+    at += length;
+    if (total) *total = *size;
+
+    // How much of the payload the cell keeps on its page; the rest is on a chain of overflow pages.
+    const std::uint64_t most = usable_ - 35;
+    std::uint64_t local = *size;
+    if (*size > most) {
+        const std::uint64_t least = ((usable_ - 12) * 32 / 255) - 23;
+        const std::uint64_t tail = least + ((*size - least) % (usable_ - 4));
+        local = tail <= most ? tail : least;
+    }
+    const std::uint64_t wanted = std::min(upTo, *size);
+    if (at + std::min(local, wanted) > end) return std::nullopt;
+    std::string out;
+    try {
+        out.reserve(static_cast<std::size_t>(wanted));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    out.append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(std::min(local, wanted)));
+    if (out.size() >= wanted) return out;
+    if (at + local + 4 > end) return std::nullopt;
+    std::uint32_t next = bigEndian32(at + local);
+    const std::uint64_t pages = fileSize_ / pageSize_;
+    std::uint64_t hops = 0;
+    while (out.size() < wanted) {
+        if (next < 2 || next > pages || ++hops > pages) return std::nullopt;
+        if (!in.read(std::uint64_t(next - 1) * pageSize_, page.data(), pageSize_)) return std::nullopt;
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(usable_ - 4, wanted - out.size()));
+        out.append(reinterpret_cast<const char*>(page.data() + 4), take);
+        next = bigEndian32(page.data());
+    }
+    return out;
+}
+
+std::optional<std::string> StorePageWalk::coding(const Row& row) const {
+    std::uint64_t total = 0;
+    auto whole = payload(row.page, row.cell, ~std::uint64_t(0), &total);
+    if (!whole || whole->size() != total || row.codingBytes > total) return std::nullopt;
+    return whole->substr(whole->size() - static_cast<std::size_t>(row.codingBytes));
+}
+
+} // namespace kq
