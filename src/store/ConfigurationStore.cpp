@@ -291,7 +291,19 @@ struct ConfigurationStore::Statements {
 ConfigurationStore::ConfigurationStore(fs::path path) : path_(std::move(path)) {
     refuseUnwritableFolder();
     probe();
-    openForWriting();
+    std::error_code error;
+    const bool existed = fs::exists(fs::symlink_status(path_, error));
+    try {
+        openForWriting();
+    } catch (const StoreError&) {
+        // A store this start made and could not finish (a full disk) is not left behind, empty:
+        // the next start would take it for one cut short.
+        if (!existed && fs::file_size(path_, error) == 0 && !error) {
+            fs::remove(path_, error);
+            for (const char* suffix : storeCompanionSuffixes) fs::remove(storeCompanion(path_, suffix), error);
+        }
+        throw;
+    }
 }
 
 // Saving needs the folder too (SQLite keeps its log and index there): a folder this process cannot

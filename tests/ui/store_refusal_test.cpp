@@ -364,6 +364,35 @@ private slots:
         QCOMPARE(app.viewModel().configuration()->name(), std::string("Echo"));
     }
 
+    // A row whose id is damaged is offered the copy like other damage, and comes under a fresh id.
+    void aRowWithADamagedIdIsOfferedTheCopy() {
+        AppFixture f;
+        const auto store = f.storePath();
+        std::filesystem::create_directories(store.parent_path());
+        const auto ids = kq::test::writeFiveConfigurations(store);
+        {
+            kq::test::RawDb raw(store);
+            raw.exec("UPDATE configurations SET id = 'not-a-uuid' WHERE id = '" + ids[1].text() + "'");
+        }
+        refusal_test::StartAnswers answers({refusal_test::kCopy});
+        auto started = openStoreAtStart(store);
+        answers.stop();
+        QCOMPARE(answers.seen.size(), std::size_t(1));
+        const auto& alert = answers.seen.front();
+        QVERIFY2(alert.informative.contains(QStringLiteral("the identifier of \u201CBravo\u201D is not valid")),
+                 qPrintable(alert.informative));
+        QCOMPARE(alert.buttons, refusal_test::kAllChoices);
+        QVERIFY(started);
+        std::vector<StoredRowProblem> problems;
+        std::set<std::string> names;
+        for (const auto& row : started->store->list(&problems)) {
+            names.insert(row.name);
+            if (row.name == "Bravo") QVERIFY(row.id != ids[1]);
+        }
+        QVERIFY(problems.empty());
+        QCOMPARE(names, refusal_test::healthy());
+    }
+
     // A full disk at start is no damage: it is named, nothing is set aside or offered to be, and
     // once there is room again Try Again opens the store as it was; Escape quits.
     void aFullDiskAtStartAsksToTryAgain_data() {

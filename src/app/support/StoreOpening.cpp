@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/support/Alert.h"
 #include "app/support/DisplayText.h"
@@ -37,6 +40,22 @@ constexpr std::uintmax_t kRoomToStart = 4'000'000;
 void runAlert(QMessageBox* made) {
     const std::unique_ptr<QMessageBox> alert(made);
     alert->exec();
+}
+
+// The refusal of a store that holds rows whose stored id is no identifier, if it does.
+std::optional<StoreError> rowsWithDamagedIds(const ConfigurationStore& store) {
+    std::vector<StoredRowProblem> problems;
+    store.list(&problems);
+    if (problems.empty()) return std::nullopt;
+    std::string names;
+    for (std::size_t i = 0; i < problems.size() && i < 3; ++i)
+        names += (i > 0 ? ", \u201C" : "\u201C") + problems[i].name + "\u201D";
+    if (problems.size() > 3) names += " and " + std::to_string(problems.size() - 3) + " more";
+    return StoreError(StoreError::Kind::corrupt,
+                      "The configuration store \"" + store.path().string() + "\" is damaged: " +
+                          (problems.size() == 1 ? std::string("the identifier of ") + names + " is"
+                                                : std::string("the identifiers of ") + names + " are") +
+                          " not valid. It was left unchanged.");
 }
 
 // Runs the alert; the name of the button that ended it, empty when none did.
@@ -140,9 +159,21 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
     const QString cannotOpen = QObject::tr("Keyquilt cannot open its configurations: the disk is full.");
     std::unique_ptr<DamagedStoreReader> reader;
     while (!started.store) {
+        std::optional<StoreError> refused;
         try {
             started.store = std::make_unique<ConfigurationStore>(storePath);
+            // A row whose id is damaged cannot be opened or saved: it is damage like any other,
+            // and a copy gives it a fresh id.
+            if (std::optional<StoreError> damagedIds = rowsWithDamagedIds(*started.store)) {
+                started.store.reset();
+                refused = std::move(damagedIds);
+            }
         } catch (const StoreError& error) {
+            started.store.reset();
+            refused = error;
+        }
+        if (refused) {
+            const StoreError& error = *refused;
             // A full disk is no damage: nothing is offered but to try again once there is room.
             if (error.kind() == StoreError::Kind::diskFull) {
                 if (!startsAgain(error.what(), cannotOpen, kRoomToStart)) return std::nullopt;

@@ -248,8 +248,19 @@ TEST(StoreReplacement, AFullDiskAtStartIsNoDamage) {
     }
     EXPECT_EQ(kq::test::storeBytes(path).at(""), before.at(""));
     writes.setFailing(false);
-    ConfigurationStore store(path);
-    EXPECT_EQ(store.list().size(), 5u);
+    {
+        ConfigurationStore store(path);
+        EXPECT_EQ(store.list().size(), 5u);
+    }
+
+    // The first start, with no store yet, leaves no empty file to be taken for one cut short.
+    const auto first = dir / "first.sqlite";
+    writes.setFailing(true);
+    EXPECT_THROW(ConfigurationStore{first}, StoreError);
+    EXPECT_FALSE(std::filesystem::exists(first));
+    writes.setFailing(false);
+    ConfigurationStore made(first);
+    EXPECT_TRUE(made.list().empty());
 }
 
 // Started empty, the new store holds nothing and the outcome says where the old one is.
