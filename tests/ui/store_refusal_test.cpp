@@ -410,7 +410,10 @@ private slots:
         kq::test::FailingWrites writes;
         writes.setFailing(true);
         refusal_test::StartAnswers answers({answer});
-        answers.onShow = [&](QMessageBox&) { writes.setFailing(false); };
+        answers.onShow = [&](QMessageBox& box) {
+            writes.setFailing(false);
+            box.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_disk_full_alert.png"));
+        };
         auto started = openStoreAtStart(store);
         answers.stop();
         QCOMPARE(answers.seen.size(), std::size_t(1));
