@@ -121,7 +121,9 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
     Entry& entry = entries_[*index];
     if (entry.configuration) return {entry.configuration, {}};
     if (const auto bad = badIds_.find(id); bad != badIds_.end())
-        return {nullptr, "The stored configuration could not be read: " + bad->second.message};
+        return {nullptr, "The stored configuration could not be read: " + bad->second.message +
+                             " When Keyquilt starts next, it offers to copy the configurations into a new store, this "
+                             "one under a new identifier."};
     try {
         // A row over the ceiling that protects memory is refused before it is read.
         if (const auto size = store_.codingSize(id); size && *size > rowLimits_.size) {

@@ -30,6 +30,7 @@ private slots:
         const QString message = f.content().alert()->informativeText();
         QVERIFY2(message.startsWith(QStringLiteral("Fail to Load Configuration.\n")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("not a valid UUID")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("offers to copy")), qPrintable(message));
         QVERIFY(app.viewModel().isPlaceholder());
 
         // It can be deleted, which deletes the stored row.
