@@ -95,6 +95,18 @@ std::set<std::string> entriesOf(const fs::path& folder) {
     return names;
 }
 
+void zeroPage(const fs::path& store, std::size_t page) {
+    std::string bytes = kq::test::readBytes(store);
+    std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * kq::test::kStorePage),
+              bytes.begin() + std::ptrdiff_t(page * kq::test::kStorePage), '\0');
+    kq::test::writeBytes(store, bytes);
+}
+
+std::size_t tableRoot(const fs::path& store) {
+    kq::test::RawDb raw(store);
+    return std::size_t(raw.integer("SELECT rootpage FROM sqlite_schema WHERE name = 'configurations'"));
+}
+
 // The store as it was set aside, if it was.
 std::optional<fs::path> setAsidePath(const fs::path& store) {
     for (const auto& entry : fs::directory_iterator(store.parent_path())) {
@@ -146,6 +158,11 @@ std::vector<Case> cases() {
          healthy()},
         {"an overflow page zeroed", [](const auto& store, const auto&) { foldIntoFile(store); zeroCharliesOverflowPage(store); },
          ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, kCopy, {"Charlie"}},
+        // Pages SQLite cannot find its way past, while the rows' own pages are whole.
+        {"the schema page zeroed", [](const auto& store, const auto&) { foldIntoFile(store); zeroPage(store, 1); },
+         ReadOnly::nothing, QStringLiteral("is not a database file"), kAllChoices, kCopy, {}},
+        {"the table's root page zeroed", [](const auto& store, const auto&) { foldIntoFile(store); zeroPage(store, tableRoot(store)); },
+         ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, kCopy, {}},
         {"an index page damaged", [](const auto& store, const auto& ids) { foldIntoFile(store); damageIndexEntry(store, ids[2]); },
          ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, kCopy, {}},
         {"a hot journal", [](const auto& store, const auto&) { leaveHotJournal(store); }, ReadOnly::nothing, {}, {}, {}, {}},
