@@ -624,13 +624,8 @@ void finishInterruptedReplacement(const fs::path& store) {
         return;
     }
     // What is left of the refused store goes where the rest of it went, then the new one takes its
-    // place.
-    try {
-        moveAside(store, outcome->setAside);
-    } catch (const StoreError&) {
-        removeWithCompanions(built);
-        throw;
-    }
+    // place. When that cannot be done now, the new store stays for a later start to finish with.
+    moveAside(store, outcome->setAside);
     std::error_code error;
     fs::rename(built, store, error);
     if (error)
