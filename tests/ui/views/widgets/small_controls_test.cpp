@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -457,6 +459,15 @@ private slots:
         QTest::newRow("editor column") << white;
         QTest::newRow("sidebar") << sidebar;
         QTest::newRow("dark window") << dark;
+        // Accents whose own text colour is faint on them.
+        QPalette light = window;
+        light.setColor(QPalette::Highlight, QColor(255, 204, 0));
+        light.setColor(QPalette::HighlightedText, QColor(Qt::white));
+        QTest::newRow("light accent, white text") << light;
+        QPalette deep = dark;
+        deep.setColor(QPalette::Highlight, QColor(26, 35, 126));
+        deep.setColor(QPalette::HighlightedText, QColor(Qt::black));
+        QTest::newRow("deep accent, black text") << deep;
     }
     void segmentedControlChoiceStandsOut() {
         QFETCH(QPalette, palette);
@@ -481,6 +492,13 @@ private slots:
         };
         QCOMPARE(besideLabel(1).rgb(), colors.chosen.rgb());
         QCOMPARE(besideLabel(2).rgb(), colors.groove.rgb());
+        // The chosen label as drawn stands out from the fill it lies on.
+        double best = 0;
+        const QRect chosenRect = picker.segmentRect(1).adjusted(3, 3, -3, -3);
+        for (int y = chosenRect.top(); y <= chosenRect.bottom(); ++y)
+            for (int x = chosenRect.left(); x <= chosenRect.right(); ++x)
+                best = std::max(best, ratio(face.pixelColor(x, y), colors.chosen));
+        QVERIFY2(best >= kTextContrast, qPrintable(QStringLiteral("the chosen label at %1:1").arg(best)));
         save(picker, QStringLiteral("segments_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
     }
 
