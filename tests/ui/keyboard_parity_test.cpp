@@ -706,7 +706,7 @@ private slots:
         windowKey(QEvent::KeyPress, Qt::Key_Return, {}, true);
         windowKey(QEvent::KeyPress, Qt::Key_Return, {}, true);
         e->settle();
-        QCOMPARE(field(), renaming);
+        QVERIFY2(field() == renaming, "a repeat of the Return that started the rename ended it");
         QCOMPARE(QApplication::focusWidget(), renaming);
         QCOMPARE(renaming->selectedText(), QString::fromStdString(before));
         QTest::keyClicks(renaming, QStringLiteral("Zed"));

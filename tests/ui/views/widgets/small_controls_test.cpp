@@ -468,6 +468,14 @@ private slots:
         deep.setColor(QPalette::Highlight, QColor(26, 35, 126));
         deep.setColor(QPalette::HighlightedText, QColor(Qt::black));
         QTest::newRow("deep accent, black text") << deep;
+        // On a mid-grey window the accent must stay light to stand out from the groove: its text
+        // turns dark instead.
+        QPalette grey = window;
+        grey.setColor(QPalette::Window, QColor(128, 128, 128));
+        grey.setColor(QPalette::WindowText, QColor(Qt::black));
+        grey.setColor(QPalette::Highlight, QColor(255, 213, 79));
+        grey.setColor(QPalette::HighlightedText, QColor(Qt::white));
+        QTest::newRow("grey window, light accent, white text") << grey;
     }
     void segmentedControlChoiceStandsOut() {
         QFETCH(QPalette, palette);
