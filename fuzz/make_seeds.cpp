@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     const fs::path data = argv[1];
     const fs::path out = argv[2];
     try {
-        for (const char* target : {"configuration_file", "zip_reader", "store_row", "store_load", "store_file", "drag_payload"})
+        for (const char* target : {"configuration_file", "zip_reader", "store_row", "store_load", "store_file", "drag_payload",
+                                   "json_reader"})
             fs::create_directories(out / target);
 
         // A small configuration, so that most seeds are quick to run.
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
         std::vector<std::shared_ptr<KeyboardKey>> keys;
         for (const auto& [name, bytes] : files) {
             writeFile(out / "configuration_file" / (name + ".json"), bytes);
+            writeFile(out / "json_reader" / (name + ".json"), bytes);
             const ConfigurationFileResult read = decodeConfigurationFile(bytes);
             if (!read) throw std::runtime_error(name + ": " + read.error);
             const std::string coding = ConfigurationLibrary::encode(*read.configuration);
@@ -191,6 +193,18 @@ int main(int argc, char** argv) {
             writeFile(out / "store_load" / (name + ".json"), coding);
             keys.push_back(read.configuration->selectedKeyboardKeyBinding().get());
         }
+        // Short texts where the reader's own tokenizer and nlohmann's lexer may part: white space,
+        // escapes, numbers, members passed over or read as plain values, nesting.
+        const std::vector<std::string> texts{
+            " \t\r\n[1, -0.5e3, true, null]\n",
+            "{\"skip\": [{\"a\": \"\\u00e9\\ud83d\\ude00\"}, 1e5], \"value\": {\"b\": [1]}, \"c\": \"x\"}",
+            "{\"k\": 1, \"k\": {\"s\": 2}}",
+            "\xEF\xBB\xBF{\"bom\": \"\xE2\x82\xAC\"}",
+            "[1,\f2]",
+            std::string(120, '[') + std::string(120, ']'),
+        };
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            writeFile(out / "json_reader" / ("text" + std::to_string(i) + ".json"), texts[i]);
         writeFile(out / "configuration_file" / "golden.zip",
                   zipArchive({{"golden_configuration.json", readFile(data / "configuration/golden_configuration.json")}}));
 

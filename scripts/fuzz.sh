@@ -16,7 +16,7 @@ seconds=${1:-60}
 build=${2:-}
 out=build/fuzz
 jobs=${FUZZ_JOBS:-$(nproc)}
-targets=(configuration_file zip_reader store_row store_load store_file drag_payload)
+targets=(configuration_file zip_reader store_row store_load store_file drag_payload json_reader)
 
 if [ -z "$build" ]; then
   build=$out

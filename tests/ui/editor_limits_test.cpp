@@ -279,6 +279,19 @@ private slots:
             QVERIFY2(row.model(*configuration) == limit.toStdString(), row.what);
             QTRY_VERIFY2(QToolTip::text() == kShortened, row.what);
             QToolTip::hideText();
+            // A paste in the middle of the full field takes nothing and keeps the text after the
+            // caret.
+            QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
+            const int middle = int(row.piece.size()) * int(maxShownTextLength / 2);
+            field->setCursorPosition(middle);
+            QVERIFY2(!field->hasSelectedText(), row.what);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            f.settle();
+            QVERIFY2(field->text() == limit, qPrintable(QString::fromUtf8(row.what) + ": " + field->text().right(20)));
+            QVERIFY2(row.model(*configuration) == limit.toStdString(), row.what);
+            QVERIFY2(field->cursorPosition() == middle, row.what);
+            QTRY_VERIFY2(QToolTip::text() == kShortened, row.what);
+            QToolTip::hideText();
         }
 
         // Quit and start again: the configuration holds what the fields showed (where two fields

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -79,7 +80,10 @@ void windowKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers =
     QWidget* popup = QApplication::activePopupWidget();
     QWidget* top = popup ? popup : QApplication::activeWindow();
     QVERIFY2(top && top->windowHandle(), "no window has the keyboard");
-    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    // A letter types itself.
+    if (key >= Qt::Key_A && key <= Qt::Key_Z && !(modifiers & ~Qt::ShiftModifier))
+        text = QChar((modifiers & Qt::ShiftModifier) ? int(key) : int(key) - int(Qt::Key_A) + 'a');
     qt_handleKeyEvent(top->windowHandle(), type, key, modifiers, text, repeat);
     QCoreApplication::processEvents();
 }
@@ -113,6 +117,14 @@ QString ringOn(const KeyboardFocus& focus) {
             on = QStringLiteral("add at the end");
     }
     return focus.showsRing() ? on : on + QStringLiteral(" (unseen)");
+}
+
+// Whether an item view shows an editor other than `renameField`: one of Qt's own, opened by the
+// view's edit triggers (a key typed, Space, a click on the chosen row) instead of by a rename.
+bool showsAnotherEditor(const QAbstractItemView* list, const QWidget* renameField) {
+    for (const QWidget* child : list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != renameField && child->isVisible() && qobject_cast<const QLineEdit*>(child)) return true;
+    return false;
 }
 
 // A key held on X11 past its repeat delay: four repeats, each an unflagged release and press of one
@@ -405,12 +417,17 @@ private slots:
                                                       : QStringLiteral("tap -, hold [, tap/hold on"));
         QCOMPARE(selectedKey(), QStringLiteral("F1"));
         QTRY_COMPARE(QApplication::focusWidget(), surface);
-        // A right-click opens the menu of the cell under the pointer.
+        // A right-click opens the menu of the cell under the pointer, not of the ringed one.
+        QCOMPARE(surface->focusedCell(), std::optional<std::size_t>(0));
+        const QString ringed = surface->cell(0).display, underPointer = surface->cell(2).display;
+        QVERIFY(ringed != underPointer);
         const QPoint third = screenPoint(surface, surface->cellFrame(2));
         QCOMPARE(withMenu([third] { pointerClick(third, Qt::RightButton); }, QStringLiteral("Set as Tap")),
                  (QStringList{"Set as Tap", "Set as Hold"}));
         e->settle();
         QVERIFY(targetOf(QStringLiteral("F1"))->isCustomized_tap());
+        QCOMPARE(halves(QStringLiteral("F1")), QStringLiteral("tap %1, hold %2, tap/hold on")
+                                                   .arg(underPointer, macros ? QStringLiteral("m0") : QStringLiteral("[")));
         QCOMPARE(selectedKey(), QStringLiteral("F2"));
     }
 
@@ -487,7 +504,10 @@ private slots:
         QCOMPARE(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); }), QStringList{"Reset Custom"});
         QTRY_COMPARE(QApplication::focusWidget(), keycap);
         const int steps = undoSteps();
-        windowClick(Qt::Key_Delete);
+        // Held: its repeats clear nothing more.
+        windowKey(QEvent::KeyPress, Qt::Key_Delete);
+        for (int i = 0; i < 3; ++i) windowKey(QEvent::KeyPress, Qt::Key_Delete, {}, true);
+        windowKey(QEvent::KeyRelease, Qt::Key_Delete);
         e->settle();
         QVERIFY(!customized());
         QVERIFY(otherCustomized());
@@ -648,8 +668,18 @@ private slots:
         list->setFocus(Qt::BacktabFocusReason);
         e->settle();
         QVERIFY(!field());
-        // Space chooses the current row and renames nothing; Tab goes past the list and back.
+        // Space chooses the current row and renames nothing, nor does a key typed (Qt's own
+        // editor would open at either); Tab goes past the list and back.
         windowClick(Qt::Key_Space);
+        e->settle();
+        QVERIFY(!field());
+        QVERIFY(!showsAnotherEditor(list, nullptr));
+        QCOMPARE(QApplication::focusWidget(), list);
+        windowClick(Qt::Key_Q);
+        e->settle();
+        QVERIFY(!field());
+        QVERIFY(!showsAnotherEditor(list, nullptr));
+        QCOMPARE(QApplication::focusWidget(), list);
         windowClick(Qt::Key_Tab);
         e->settle();
         QVERIFY(QApplication::focusWidget() != list && !list->isAncestorOf(QApplication::focusWidget()));
@@ -671,6 +701,13 @@ private slots:
         QLineEdit* renaming = field();
         QVERIFY(renaming);
         QTRY_COMPARE(QApplication::focusWidget(), renaming);
+        QVERIFY(!showsAnotherEditor(list, renaming));
+        // The key that started it, held, repeats into the field: it ends nothing.
+        windowKey(QEvent::KeyPress, Qt::Key_Return, {}, true);
+        windowKey(QEvent::KeyPress, Qt::Key_Return, {}, true);
+        e->settle();
+        QVERIFY2(field() == renaming, "a repeat of the Return that started the rename ended it");
+        QCOMPARE(QApplication::focusWidget(), renaming);
         QCOMPARE(renaming->selectedText(), QString::fromStdString(before));
         QTest::keyClicks(renaming, QStringLiteral("Zed"));
         e->settle();
@@ -738,6 +775,7 @@ private slots:
             e->settle();
             QTest::qWait(QApplication::doubleClickInterval() + 50);
             QVERIFY2(!l.field(), listHasFocus ? "a click on the chosen row renamed it" : "a click from elsewhere renamed");
+            QVERIFY2(!showsAnotherEditor(l.list, nullptr), "a click opened the list's own editor");
             QVERIFY(l.list->selectionModel()->isSelected(row));
             QCOMPARE(QApplication::focusWidget(), l.list);
         }

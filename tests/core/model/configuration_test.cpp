@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -159,6 +162,28 @@ TEST(Configuration, IsPlaceholderByIdentity) {
     EXPECT_TRUE(Configuration::isPlaceholder(placeholder.get()));
     const auto namesake = std::make_shared<Configuration>("wtf", placeholder->keymap());
     EXPECT_FALSE(Configuration::isPlaceholder(namesake.get()));
+}
+
+// Asking never builds the placeholder: a session's first edit asks before anything needs it, and
+// building it (some hundred keys) would delay that edit's frame. Asked in a fresh process, where
+// nothing has built it yet; the bytes malloc holds tell whether the question built anything.
+TEST(Configuration, IsPlaceholderNeverBuildsIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto mine = newConfiguration();
+            const std::size_t before = mallinfo2().uordblks;
+            const bool mineIsIt = Configuration::isPlaceholder(mine.get());
+            const bool nothingIsIt = Configuration::isPlaceholder(nullptr);
+            const std::size_t after = mallinfo2().uordblks;
+            if (mineIsIt || nothingIsIt) std::_Exit(2);
+            if (after != before) std::_Exit(3);
+            // Once built, it is told, and what was made before it is still not it.
+            if (!Configuration::isPlaceholder(Configuration::placeholder().get())) std::_Exit(4);
+            if (Configuration::isPlaceholder(mine.get())) std::_Exit(5);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Selections, CodingWritesElevenMembers) {

@@ -363,6 +363,8 @@ TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
         "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE2\x82\"", "\"a\tb\"",
         "[1,]", "{\"a\" 1}", "{\"a\":1,}", "{1:2}", "01", "1.", "-", "1e999", "-1E+400", "tru", "nul",
         "[1 2]", "{\"a\":[}]", "]", std::string(400, '9'),
+        // JSON's white space is space, tab, line feed and carriage return alone.
+        "[1,\f2]", "{\"a\"\f:1}", "[\v]", "[1,\xC2\xA02]",
     };
     const std::vector<std::string> taken{
         "\"\\ud83d\\ude00 \xF0\x9F\x98\x80 \xE2\x82\xAC \xF4\x8F\xBF\xBF \xED\x9F\xBF \\\" \\\\ \\/ \\b\\f\\n\\r\\t\"",
@@ -436,6 +438,10 @@ TEST(ConfigurationReader, ReadTextIsWhatNlohmannParses) {
         "1e999", "-1E+400", "tru", "nul", "falsy", "[1 2]", "{\"a\":[}]", "]", "[1]]", "[1] x", "\"open",
         "\"a\\x\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\u12G4\"", "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "\"\xE2\x82\"",
         "\"a\tb\"", "\xEF\xBB[]", "[\"\xFF\"]", std::string(400, '9'),
+        // JSON's white space is space, tab, line feed and carriage return alone.
+        "\f[]", "[]\f", "[1,\f2]", "{\"a\"\f:1}", "{\"a\":\f1}", "[\v]", "\xC2\xA0[]",
+        // Refused where nlohmann stops, before the nesting limit.
+        "[[\f" + std::string(maxConfigurationDepth + 5, '[') + std::string(maxConfigurationDepth + 7, ']'),
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);

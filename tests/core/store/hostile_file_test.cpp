@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "LibraryFixtures.h"
 #include "MemoryCap.h"
@@ -163,6 +164,42 @@ TEST(HostileFile, ShownTextsAreCappedInCharacters) {
     EXPECT_EQ(nameProblem(repeated("名", 1000)), std::nullopt);
     EXPECT_EQ(nameProblem(std::string(1'000'001, 'n')),
               "The name is too long: 1000001 characters, at most 1000.");
+}
+
+// Every text of a file that the window shows is held to the same length, whichever object holds it:
+// a device's identifiers and a condition's value as much as names and legends. The longest
+// reads; one character more is refused with its path and place.
+TEST(HostileFile, EveryShownTextOfAFileIsCapped) {
+    const Json rich = kq::test::richConfiguration("Texts")->toJson();
+    const std::vector<std::vector<std::string>> paths{
+        {"conditionDetailCollection", "condition6", "value"},
+        {"conditionDetailCollection", "condition4", "name"},
+        {"keymap", "main", "sectionDetail", "deviceDetail", "vendor_id"},
+        {"keymap", "main", "sectionDetail", "deviceDetail", "product_id"},
+        {"keymap", "mouse", "sectionDetail", "deviceDetail", "location_id"},
+        {"keymap", "other", "sectionDetail", "deviceDetail", "device_name"},
+    };
+    for (const std::vector<std::string>& path : paths) {
+        std::string dotted;
+        for (const std::string& part : path) dotted += (dotted.empty() ? "" : ".") + part;
+        SCOPED_TRACE(dotted);
+        const auto withText = [&](const std::string& text) {
+            Json json = rich;
+            Json* at = &json;
+            for (const std::string& part : path) at = &(*at)[part];
+            EXPECT_TRUE(at->is_string()) << "the path should name a text of the file";
+            *at = text;
+            return json.dump();
+        };
+        const auto longest = decodeConfigurationFile(withText(repeated("あ", maxShownTextLength)));
+        EXPECT_TRUE(longest) << longest.error;
+        const std::string over = withText(repeated("あ", maxShownTextLength) + "x");
+        const auto refused = decodeConfigurationFile(over);
+        ASSERT_FALSE(refused);
+        const std::string at = std::to_string(over.find('"' + repeated("あ", maxShownTextLength)));
+        EXPECT_EQ(refused.error, "The text at " + dotted + " is too long: 1001 characters, at most 1000 (at byte offset " +
+                                     at + ", line 1, column " + std::to_string(std::stoul(at) + 1) + ").");
+    }
 }
 
 // Memory running out while a file is read is reported as a file too large, never as the library's

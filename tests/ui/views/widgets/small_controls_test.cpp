@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -457,6 +459,23 @@ private slots:
         QTest::newRow("editor column") << white;
         QTest::newRow("sidebar") << sidebar;
         QTest::newRow("dark window") << dark;
+        // Accents whose own text colour is faint on them.
+        QPalette light = window;
+        light.setColor(QPalette::Highlight, QColor(255, 204, 0));
+        light.setColor(QPalette::HighlightedText, QColor(Qt::white));
+        QTest::newRow("light accent, white text") << light;
+        QPalette deep = dark;
+        deep.setColor(QPalette::Highlight, QColor(26, 35, 126));
+        deep.setColor(QPalette::HighlightedText, QColor(Qt::black));
+        QTest::newRow("deep accent, black text") << deep;
+        // On a mid-grey window the accent must stay light to stand out from the groove: its text
+        // turns dark instead.
+        QPalette grey = window;
+        grey.setColor(QPalette::Window, QColor(128, 128, 128));
+        grey.setColor(QPalette::WindowText, QColor(Qt::black));
+        grey.setColor(QPalette::Highlight, QColor(255, 213, 79));
+        grey.setColor(QPalette::HighlightedText, QColor(Qt::white));
+        QTest::newRow("grey window, light accent, white text") << grey;
     }
     void segmentedControlChoiceStandsOut() {
         QFETCH(QPalette, palette);
@@ -481,6 +500,13 @@ private slots:
         };
         QCOMPARE(besideLabel(1).rgb(), colors.chosen.rgb());
         QCOMPARE(besideLabel(2).rgb(), colors.groove.rgb());
+        // The chosen label as drawn stands out from the fill it lies on.
+        double best = 0;
+        const QRect chosenRect = picker.segmentRect(1).adjusted(3, 3, -3, -3);
+        for (int y = chosenRect.top(); y <= chosenRect.bottom(); ++y)
+            for (int x = chosenRect.left(); x <= chosenRect.right(); ++x)
+                best = std::max(best, ratio(face.pixelColor(x, y), colors.chosen));
+        QVERIFY2(best >= kTextContrast, qPrintable(QStringLiteral("the chosen label at %1:1").arg(best)));
         save(picker, QStringLiteral("segments_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
     }
 
