@@ -156,6 +156,14 @@ public:
     // Deletes the row. Returns false when there was none.
     bool remove(const Uuid& id);
 
+    // What the user last looked at in a configuration (its selection, tabs and palettes), kept
+    // apart from its row so that looking around writes a few hundred bytes, not the coding. The
+    // row's coding holds it too, as of its last save: the one written later counts. Returns false
+    // when there is no such row. Removing the row removes it.
+    bool saveViewState(const Uuid& id, std::string_view state, StoreClock::time_point savedAt = StoreClock::now());
+    // The view state kept for a row, unless the row was saved after it (or there is none).
+    std::optional<std::string> loadViewState(const Uuid& id) const;
+
     // The same two for a row whose stored identifier is not a valid UUID (as list() describes it).
     std::optional<std::string> loadStoredCoding(std::string_view storedId) const;
     bool removeStored(std::string_view storedId);
