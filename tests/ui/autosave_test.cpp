@@ -5,6 +5,7 @@
 #include "model/document/Configuration.h"
 #include "store/ConfigurationLibrary.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
@@ -234,6 +235,11 @@ private slots:
         {
             kq::Autosave autosave(library, nullptr, 50ms, 500ms, 0ms);
             autosave.followModelChanges(true);
+            // A check that fails while the write is held must not leave it held.
+            bool goneOn = false;
+            const auto release = qScopeGuard([&] {
+                if (!goneOn) goOn.set_value();
+            });
             const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
             key->setUnitSize(1.25);
             QVERIFY(autosave.isDirty(id));
@@ -245,6 +251,7 @@ private slots:
             configuration->selections()->setTab(kq::SelectedTab::combo);
             QVERIFY(autosave.isViewDirty(id));
             goOn.set_value();
+            goneOn = true;
             QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves() && !autosave.isViewDirty(id), 5000);
             library.finishSaves();
             QVERIFY(*store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump());
