@@ -25,7 +25,8 @@
 // the last session or its index missed a row that the table holds, and for a store that predates
 // the mark.
 //
-// Not thread-safe: one store is used from one thread.
+// Not thread-safe: one store is used by one thread at a time (the library hands it between the
+// window's thread and its writing thread, never to both at once).
 
 #include <chrono>
 #include <cstdint>
