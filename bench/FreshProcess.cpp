@@ -90,9 +90,15 @@ void reportOutside(benchmark::State& state, const std::string& name, const Fresh
 
 std::vector<double> pairedRatios(benchmark::State& state, FreshWork& work, FreshWork& reference) {
     std::vector<double> ratios;
+    bool referenceFirst = false;
     for (auto _ : state) {
-        const double workMs = work.run();
-        const double referenceMs = reference.run();
+        // Which of the two runs first alternates, so that neither always meets the caches the
+        // other left.
+        double workMs = 0, referenceMs = 0;
+        if (referenceFirst) referenceMs = reference.run();
+        workMs = work.run();
+        if (!referenceFirst) referenceMs = reference.run();
+        referenceFirst = !referenceFirst;
         if (workMs < 0 || referenceMs < 0) {
             state.SkipWithError("a child failed");
             break;

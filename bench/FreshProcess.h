@@ -53,7 +53,8 @@ private:
 void reportOutside(benchmark::State& state, const std::string& name, const FreshWork& work,
                    const FreshWork& reference);
 
-// Runs `work` and then `reference` once each per iteration of `state` and returns the ratios of
+// Runs `work` and `reference` once each per iteration of `state`, the one or the other first by
+// turns, and returns the ratios of
 // their figures from inside, one a pair; on a failed child the state carries the error and the
 // ratios end there.
 std::vector<double> pairedRatios(benchmark::State& state, FreshWork& work, FreshWork& reference);

@@ -164,6 +164,24 @@ static void BM_AutosaveLargestConfiguration(benchmark::State& state) {
 }
 BENCHMARK(BM_AutosaveLargestConfiguration)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The part of that save the window's thread does: the coding of what changed, handed to the
+// store's thread, which puts the text together and writes it (outside the count).
+static void BM_AutosaveLargestOnTheWindowsThread(benchmark::State& state) {
+    OpenLargest open;
+    const auto key = open.configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).front();
+    ToDetail& target = *key->toDetail(SpecificCondition::condition4, Layer::layer6);
+    bool started = true;
+    for (auto _ : state) {
+        target.setTo_if_alone_timeout_milliseconds(target.to_if_alone_timeout_milliseconds() + 1);
+        started = open.library.saveInBackground(open.id, {}) && started;
+        state.PauseTiming();
+        open.library.finishSaves();
+        state.ResumeTiming();
+    }
+    if (!started) state.SkipWithError("an edit was not saved");
+}
+BENCHMARK(BM_AutosaveLargestOnTheWindowsThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The first autosave after opening the largest configuration: the same edit and save as above, on
 // a configuration just read from the store. Its keys' texts are kept from what was read, so it
 // costs what the later saves above cost (coding every key again added 150-200 ms).

@@ -57,8 +57,14 @@ def main():
             os.makedirs(home)
             own = dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                        XDG_CONFIG_HOME=os.path.join(home, "config"))
-            ours = timed_run([keyquilt], own)
-            reference = timed_run([minimal], env)
+            # Which of the two runs first alternates, so that neither always meets the caches
+            # the other left.
+            if run % 2 == 0:
+                ours = timed_run([keyquilt], own)
+                reference = timed_run([minimal], env)
+            else:
+                reference = timed_run([minimal], env)
+                ours = timed_run([keyquilt], own)
             if run < args.warmup:
                 continue
             keyquilt_ms.append(ours)

@@ -333,10 +333,21 @@ static void BM_StartEmptyStoreToFirstPaint(benchmark::State& state) {
     std::vector<double> app, reference;
     int run = 0;
     for (auto _ : state) {
+        // Which of the two runs first alternates, so that neither always meets the caches the
+        // other left.
+        const bool minimalFirst = run % 2 == 1;
+        double minimal = 0;
+        if (minimalFirst) {
+            state.PauseTiming();
+            minimal = wholeProcessMs(KEYQUILT_MINIMAL_WINDOW, folder / "minimal");
+            state.ResumeTiming();
+        }
         const double ours = wholeProcessMs(KEYQUILT_APP, folder / std::to_string(run++));
-        state.PauseTiming();
-        const double minimal = wholeProcessMs(KEYQUILT_MINIMAL_WINDOW, folder / "minimal");
-        state.ResumeTiming();
+        if (!minimalFirst) {
+            state.PauseTiming();
+            minimal = wholeProcessMs(KEYQUILT_MINIMAL_WINDOW, folder / "minimal");
+            state.ResumeTiming();
+        }
         if (ours < 0 || minimal < 0) {
             state.SkipWithError("a process did not paint its window");
             return;

@@ -82,8 +82,9 @@ KeyquiltApp::KeyquiltApp(Options options, std::unique_ptr<StoreLock> lock, std::
     viewModel_ = std::make_unique<ViewModel>();
     undo_ = std::make_unique<UndoBridge>();
 
-    // A write makes the configuration it belongs to due; that one is saved if its coding changed.
-    autosave_ = std::make_unique<Autosave>([this](const Uuid& id) { library_->save(id); });
+    // A write makes the configuration it belongs to due; that one is saved if its coding changed,
+    // written on the store's thread.
+    autosave_ = std::make_unique<Autosave>(*library_);
     autosave_->followModelChanges(true);
     connect(autosave_.get(), &Autosave::saveFailed, this, &KeyquiltApp::saveFailed);
     connect(autosave_.get(), &Autosave::saveProblemChanged, this, [this](const Uuid& id) {
@@ -152,6 +153,11 @@ KeyquiltApp::~KeyquiltApp() {
     for (const QPointer<MainWindow>& window : windows_) delete window.data();
     windows_.clear();
     if (!options_.fileDialogs || options_.fileDialogs == &FileDialogs::system()) FileDialogs::setPanelFolders(nullptr);
+}
+
+ConfigurationStore& KeyquiltApp::store() {
+    library_->finishSaves();
+    return *store_;
 }
 
 MainWindow* KeyquiltApp::makeWindow() {

@@ -73,7 +73,8 @@ public:
     ConfigurationLibrary& library() { return *library_; }
     ConfigurationListModel& listModel() { return *listModel_; }
     LibraryEditor& libraryEditor() { return *libraryEditor_; }
-    ConfigurationStore& store() { return *store_; }
+    // Once every save under way is written.
+    ConfigurationStore& store();
     Autosave& autosave() { return *autosave_; }
     UndoBridge& undo() { return *undo_; }
     WindowSettings& settings() { return *settings_; }

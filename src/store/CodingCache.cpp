@@ -234,16 +234,16 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
 
     // The layout in the text's own order, which need not be the order a coding writes.
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.range.first < b.range.first; });
-    Layout layout;
-    layout.size = coding.size();
+    auto layout = std::make_shared<Layout>();
+    layout->size = coding.size();
     std::size_t at = 0;
     for (const Found& key : found) {
         if (key.range.first < at) return false; // one key's text inside another's
-        layout.between.append(coding, at, key.range.first - at);
-        layout.keys.push_back({layout.between.size(), key.key->get()});
+        layout->between.append(coding, at, key.range.first - at);
+        layout->keys.push_back({layout->between.size(), key.key->get(), key.range.first, key.range.second - key.range.first});
         at = key.range.second;
     }
-    layout.between.append(coding, at);
+    layout->between.append(coding, at);
     for (const Found& key : found) {
         KeyText& kept = keys_[key.key->get()];
         kept.key = *key.key;
@@ -256,93 +256,123 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
     return true;
 }
 
-bool CodingCache::isLastText(std::string_view text) const {
-    if (text.size() != layout_.size) return false;
+bool CodingCache::isText(const Layout& layout, std::string_view text) {
+    if (text.size() != layout.size) return false;
     std::size_t at = 0, from = 0;
-    for (const Layout::Slot& slot : layout_.keys) {
-        const std::string_view between = std::string_view(layout_.between).substr(from, slot.at - from);
+    for (const Layout::Slot& slot : layout.keys) {
+        const std::string_view between = std::string_view(layout.between).substr(from, slot.at - from);
         if (text.substr(at, between.size()) != between) return false;
         at += between.size();
         from = slot.at;
-        const auto kept = keys_.find(slot.key);
-        if (kept == keys_.end() || kept->second.offset != at) return false;
-        at += kept->second.size;
+        if (slot.offset != at) return false;
+        at += slot.size;
     }
-    return text.substr(at) == std::string_view(layout_.between).substr(from);
+    return text.substr(at) == std::string_view(layout.between).substr(from);
 }
 
 bool CodingCache::unchanged(const Configuration& configuration) {
-    if (layout_.size == 0) return false; // nothing coded or seeded yet
+    if (!layout_) return false; // nothing coded or seeded yet
     Draft draft;
     draft.checking = true;
     appendConfiguration(draft, configuration);
-    if (draft.changed || draft.between != layout_.between || draft.keys.size() != layout_.keys.size()) return false;
+    if (draft.changed || draft.between != layout_->between || draft.keys.size() != layout_->keys.size()) return false;
     for (std::size_t i = 0; i < draft.keys.size(); ++i) {
-        if (draft.keys[i].at != layout_.keys[i].at || draft.keys[i].key.get() != layout_.keys[i].key) return false;
+        if (draft.keys[i].at != layout_->keys[i].at || draft.keys[i].key.get() != layout_->keys[i].key) return false;
     }
     return true;
 }
 
 CodingCache::Text CodingCache::encodeShared(const Configuration& configuration, std::string_view previous,
                                             std::size_t sizeLimit) {
+    // Where the kept texts are copied from; without the last text they are coded again.
+    const Text held = text_;
+    const bool haveLast = held || (layout_ && isText(*layout_, previous));
+    std::optional<Plan> plan = makePlan(configuration, sizeLimit, !haveLast);
+    if (!plan) return nullptr;
+    text_ = std::make_shared<const std::string>(plan->assembleFrom(held ? std::string_view(*held) : previous));
+    return text_;
+}
+
+std::optional<CodingCache::Plan> CodingCache::plan(const Configuration& configuration, std::size_t sizeLimit) {
+    std::optional<Plan> plan = makePlan(configuration, sizeLimit, !layout_);
+    if (plan) text_.reset();
+    return plan;
+}
+
+std::optional<CodingCache::Plan> CodingCache::makePlan(const Configuration& configuration, std::size_t sizeLimit,
+                                                       bool codeAll) {
     ++generation_;
     keysCoded_ = 0;
     Draft draft;
     appendConfiguration(draft, configuration);
 
-    // Where the kept texts are copied from; without the last text they are coded again.
-    std::string_view last;
-    if (text_) last = *text_;
-    else if (isLastText(previous)) last = previous;
     std::size_t size = draft.between.size();
     for (Draft::Key& key : draft.keys) {
-        if (!key.coded && last.empty()) key.coded = key.key->toJson(JsonForm::lossless).dump();
+        if (!key.coded && codeAll) key.coded = key.key->toJson(JsonForm::lossless).dump();
         if (key.coded) ++keysCoded_;
         size += key.coded ? key.coded->size() : key.kept->size;
     }
     lastSize_ = size;
-    // Too large: nothing is put together, and the kept texts keep pointing into the last text.
-    if (size > sizeLimit) return nullptr;
+    // Too large: nothing is planned, and the kept texts keep pointing into the last text.
+    if (size > sizeLimit) return std::nullopt;
 
-    std::string out;
-    out.reserve(size);
-    Layout layout;
-    layout.keys.reserve(draft.keys.size());
-    struct Placed {
-        std::size_t offset;
-        std::size_t size;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(draft.keys.size());
-    std::size_t from = 0;
-    for (const Draft::Key& key : draft.keys) {
-        out.append(draft.between, from, key.at - from);
+    Plan plan;
+    plan.previous_ = layout_;
+    plan.held_ = text_;
+    plan.size_ = size;
+    plan.pieces_.reserve(draft.keys.size());
+    auto layout = std::make_shared<Layout>();
+    layout->keys.reserve(draft.keys.size());
+    // Every key's place in the new text, from the sizes alone; the kept texts are read where they
+    // were before any of them moves.
+    std::size_t out = 0, from = 0;
+    for (Draft::Key& key : draft.keys) {
+        out += key.at - from;
         from = key.at;
-        const std::size_t offset = out.size();
-        if (key.coded) out += *key.coded;
-        else out += last.substr(key.kept->offset, key.kept->size);
-        placed.push_back({offset, out.size() - offset});
-        layout.keys.push_back({key.at, key.key.get()});
+        const std::size_t keySize = key.coded ? key.coded->size() : key.kept->size;
+        if (!key.coded) plan.copies_ = true;
+        plan.pieces_.push_back({key.coded ? 0 : key.kept->offset, std::move(key.coded)});
+        layout->keys.push_back({key.at, key.key.get(), out, keySize});
+        out += keySize;
     }
-    out.append(draft.between, from);
-
-    // The whole text is done: every key's kept text is its place in it from now on, and the text
-    // they pointed into before goes (unless someone else still keeps it).
     for (std::size_t i = 0; i < draft.keys.size(); ++i) {
         Draft::Key& key = draft.keys[i];
         key.kept->key = std::move(key.key);
         key.kept->lastWrite = key.lastWrite;
-        key.kept->offset = placed[i].offset;
-        key.kept->size = placed[i].size;
+        key.kept->offset = layout->keys[i].offset;
+        key.kept->size = layout->keys[i].size;
         key.kept->usedIn = generation_;
     }
-    layout.between = std::move(draft.between);
-    layout.size = out.size();
+    layout->between = std::move(draft.between);
+    layout->size = size;
+    plan.layout_ = layout;
     layout_ = std::move(layout);
-    text_ = std::make_shared<const std::string>(std::move(out));
+    if (!plan.copies_) plan.held_.reset();
     // Keys no longer in the document (deleted, or the configuration took other objects).
     std::erase_if(keys_, [this](const auto& entry) { return entry.second.usedIn != generation_; });
-    return text_;
+    return plan;
+}
+
+CodingCache::Text CodingCache::Plan::assemble(std::string_view last) const {
+    if (held_) return std::make_shared<const std::string>(assembleFrom(*held_));
+    if (copies_ && !(previous_ && isText(*previous_, last))) return nullptr;
+    return std::make_shared<const std::string>(assembleFrom(last));
+}
+
+std::string CodingCache::Plan::assembleFrom(std::string_view last) const {
+    std::string out;
+    out.reserve(size_);
+    const std::string& between = layout_->between;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const Layout::Slot& slot = layout_->keys[i];
+        out.append(between, from, slot.at - from);
+        from = slot.at;
+        if (pieces_[i].coded) out += *pieces_[i].coded;
+        else out.append(last.substr(pieces_[i].from, slot.size));
+    }
+    out.append(between, from);
+    return out;
 }
 
 void CodingCache::appendConfiguration(Draft& draft, const Configuration& configuration) {

@@ -29,8 +29,41 @@ class DeviceRows;
 class Keymap;
 
 class CodingCache {
+    struct Layout;
+
 public:
     using Text = std::shared_ptr<const std::string>;
+
+    // A coding made ready on the thread that owns the model and put together on any other: the
+    // text outside the keys, the texts of the keys coded anew, and where the texts of the others
+    // are in the last text. It holds no model object.
+    class Plan {
+    public:
+        // The size of the text it puts together.
+        std::size_t size() const { return size_; }
+        // Whether it copies key texts from a last text that it does not hold: assemble() is then
+        // given that text, read back from where it was kept.
+        bool needsLast() const { return copies_ && !held_; }
+        // The text, with the kept key texts copied from `last` unless the plan holds the last text
+        // itself. Null when `last` is not the text the plan was made against (its size or any byte
+        // outside the key texts differs).
+        Text assemble(std::string_view last = {}) const;
+
+    private:
+        friend class CodingCache;
+        struct Piece {
+            std::size_t from = 0; // of a kept text, in the last text
+            std::optional<std::string> coded;
+        };
+        std::string assembleFrom(std::string_view last) const;
+
+        std::shared_ptr<const Layout> layout_;   // of the text it puts together
+        std::shared_ptr<const Layout> previous_; // of the last text
+        std::vector<Piece> pieces_;              // one per slot of layout_
+        Text held_;                              // the last text, when the cache held it
+        std::size_t size_ = 0;
+        bool copies_ = false;
+    };
 
     // The lossless coding of `configuration` as it is now, which the cache holds from then on. The
     // texts of unchanged keys are copied from the last text coded or seeded: the one the cache
@@ -48,6 +81,13 @@ public:
     std::string encode(const Configuration& configuration, std::string_view previous = {}) {
         return *encodeShared(configuration, previous);
     }
+
+    // What encodeShared() does, but the text is put together later, by the plan, on any thread.
+    // Only the keys written since the last coding are coded; the kept texts are copied from the
+    // last text, which the cache hands to the plan when it holds it. From then on the cache takes
+    // the plan's text for its last text without holding it (as after release()): it is kept
+    // where the plan's text goes. Nothing past `sizeLimit`, as with encodeShared().
+    std::optional<Plan> plan(const Configuration& configuration, std::size_t sizeLimit = noSizeLimit);
 
     // Whether coding `configuration` now gives the last text coded or seeded, found without that
     // text and without coding any key: no write reached a key since, the keys are where they were
@@ -76,7 +116,7 @@ public:
     void clear() {
         keys_.clear();
         text_.reset();
-        layout_ = {};
+        layout_.reset();
     }
 
     // How many keys the last encode() had to code again (the others were kept texts).
@@ -99,7 +139,8 @@ private:
         struct Slot {
             std::size_t at; // how much of `between` comes before the key's text
             const KeyboardKey* key;
-            bool operator==(const Slot&) const = default;
+            std::size_t offset; // of the key's text in the whole text
+            std::size_t size;
         };
         std::string between; // everything outside the keys' texts
         std::vector<Slot> keys;
@@ -127,13 +168,15 @@ private:
     void appendDevice(Draft& draft, const DeviceRows& device);
     void appendRows(Draft& draft, const Rows& rows);
     void appendKey(Draft& draft, const std::shared_ptr<KeyboardKey>& key);
-    // Whether `text` is the last text, as far as the layout tells: its size and every byte
+    // Whether `text` is the text `layout` describes, as far as it tells: its size and every byte
     // outside the keys' texts.
-    bool isLastText(std::string_view text) const;
+    static bool isText(const Layout& layout, std::string_view text);
+    // The coding as a plan; every key coded anew when `codeAll`.
+    std::optional<Plan> makePlan(const Configuration& configuration, std::size_t sizeLimit, bool codeAll);
 
     std::unordered_map<const KeyboardKey*, KeyText> keys_;
     Text text_; // the last text, until released
-    Layout layout_; // of the last text
+    std::shared_ptr<const Layout> layout_; // of the last text; null before any
     std::uint64_t generation_ = 0;
     std::size_t keysCoded_ = 0;
     std::size_t lastSize_ = 0;

@@ -11,6 +11,7 @@
 #include "store/ConfigurationReader.h"
 #include "store/ConfigurationStore.h"
 #include "store/NameOrder.h"
+#include "store/StoreWriter.h"
 
 namespace kq {
 
@@ -18,11 +19,14 @@ ConfigurationTooLarge::ConfigurationTooLarge(std::uintmax_t size, std::uintmax_t
     : StoreError(Kind::writeFailed, overBudgetText(size, budget)), size_(size) {}
 
 ConfigurationLibrary::ConfigurationLibrary(ConfigurationStore& store, NameLess less, ReadLimits rowLimits)
-    : store_(store), less_(std::move(less)), rowLimits_(rowLimits) {
+    : store_(store), less_(std::move(less)), rowLimits_(rowLimits), writer_(std::make_unique<StoreWriter>()) {
     if (!less_) less_ = namesNaturallyLess;
 }
 
+// The writer goes first (the last member): what it still has queued is written before the rest goes.
 ConfigurationLibrary::~ConfigurationLibrary() = default;
+
+void ConfigurationLibrary::finishSaves() const { writer_->idle(); }
 
 bool ConfigurationLibrary::less(const Entry& a, const Entry& b) const {
     if (less_(a.name, b.name)) return true;
@@ -40,6 +44,7 @@ std::size_t ConfigurationLibrary::placeFor(const Entry& entry, std::optional<std
 }
 
 std::vector<StoredRowProblem> ConfigurationLibrary::reload() {
+    finishSaves();
     std::vector<StoredRowProblem> problems;
     std::vector<Entry> entries;
     for (auto& summary : store_.list(&problems)) entries.push_back({summary.id, std::move(summary.name), nullptr, {}, nullptr});
@@ -50,6 +55,10 @@ std::vector<StoredRowProblem> ConfigurationLibrary::reload() {
         badIds.emplace(standIn, problem);
     }
     badIds_ = std::move(badIds);
+    {
+        std::lock_guard lock(writes_);
+        viewsWritten_.clear();
+    }
     std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) { return less(a, b); });
     entries_ = std::move(entries);
     return problems;
@@ -124,6 +133,7 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         return {nullptr, "The stored configuration could not be read: " + bad->second.message +
                              " When Keyquilt starts next, it offers to copy the configurations into a new store, this "
                              "one under a new identifier."};
+    finishSaves();
     try {
         // A row over the ceiling that protects memory is refused before it is read.
         if (const auto size = store_.codingSize(id); size && *size > rowLimits_.size) {
@@ -144,6 +154,19 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
             // Still part of building it (see decode): no listener hears of it.
             BuildScope building;
             configuration->setId(id);
+            // What the user looked at last, when it was kept after the row was saved. A record
+            // that does not read leaves the row's own.
+            if (auto view = store_.loadViewState(id)) {
+                const Json state = Json::parse(*view, nullptr, /*allow_exceptions=*/false);
+                try {
+                    if (!state.is_discarded()) configuration->restoreSelections(state);
+                } catch (const DecodingError&) {
+                }
+            }
+        }
+        {
+            std::lock_guard lock(writes_);
+            viewsWritten_[id] = configuration->selections()->toJson(JsonForm::lossless).dump();
         }
         // Where the keys' texts are in what was read, so neither opening nor the first save after
         // an edit codes more than the keys it touched; the text itself stays in the row. A coding
@@ -182,6 +205,7 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
 }
 
 std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configuration, const RowAnnouncer& announce) {
+    finishSaves();
     Entry entry{configuration->id(), configuration->name(), configuration, std::make_shared<CodingCache>(), {}};
     // A configuration decoded from a file has a fresh id; one that is already listed (inserted
     // twice) is given another, so the two rows stay apart.
@@ -212,12 +236,14 @@ std::size_t ConfigurationLibrary::storeAndList(Entry&& entry, const RowAnnouncer
 bool ConfigurationLibrary::remove(const Uuid& id, const RowAnnouncer& announce) {
     const auto index = indexOf(id);
     if (!index) return false;
+    finishSaves();
     if (const auto bad = badIds_.find(id); bad != badIds_.end()) {
         store_.removeStored(bad->second.id);
         badIds_.erase(bad);
     } else {
         store_.remove(id);
     }
+    forgetWrites(id);
     if (announce) announce(*index);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*index));
     return true;
@@ -226,6 +252,7 @@ bool ConfigurationLibrary::remove(const Uuid& id, const RowAnnouncer& announce) 
 std::optional<ConfigurationLibrary::Entry> ConfigurationLibrary::take(const Uuid& id, const RowAnnouncer& announce) {
     const auto index = indexOf(id);
     if (!index) return std::nullopt;
+    finishSaves();
     Entry& entry = entries_[*index];
     std::shared_ptr<const std::string> coding;
     if (entry.configuration) {
@@ -252,6 +279,7 @@ std::optional<ConfigurationLibrary::Entry> ConfigurationLibrary::take(const Uuid
     } else {
         store_.remove(id);
     }
+    forgetWrites(id);
     if (announce) announce(*index);
     Entry taken = std::move(entries_[*index]);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*index));
@@ -263,36 +291,141 @@ std::optional<ConfigurationLibrary::Entry> ConfigurationLibrary::take(const Uuid
 std::size_t ConfigurationLibrary::restore(Entry&& entry, const RowAnnouncer& announce) {
     if (indexOf(entry.id))
         throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already listed.");
+    finishSaves();
     if (entry.configuration) entry.name = entry.configuration->name();
     return storeAndList(std::move(entry), announce);
 }
 
-std::shared_ptr<const std::string> ConfigurationLibrary::encodeDecoded(Entry& entry, const std::string* stored) const {
-    std::optional<std::string> read;
-    if (!entry.coding->holdsText() && !stored) {
-        read = store_.loadCoding(entry.id);
-        if (read) stored = &*read;
+std::shared_ptr<const std::string> ConfigurationLibrary::unwritten(const Uuid& id) const {
+    std::lock_guard lock(writes_);
+    const auto it = unwritten_.find(id);
+    return it == unwritten_.end() ? nullptr : it->second;
+}
+
+void ConfigurationLibrary::forgetWrites(const Uuid& id) {
+    {
+        std::lock_guard lock(writes_);
+        unwritten_.erase(id);
+        outOfStep_.erase(id);
+        viewsWritten_.erase(id);
     }
-    auto coding = entry.coding->encodeShared(*entry.configuration, stored ? std::string_view(*stored) : std::string_view(),
-                                             sizeBudget_);
+}
+
+std::shared_ptr<const std::string> ConfigurationLibrary::encodeDecoded(Entry& entry) {
+    {
+        std::lock_guard lock(writes_);
+        if (outOfStep_.erase(entry.id)) entry.coding->clear();
+    }
+    // The last text coded is what a failed save left, else the row.
+    const auto left = unwritten(entry.id);
+    std::optional<std::string> read;
+    std::string_view last;
+    if (left) last = *left;
+    else if (!entry.coding->holdsText() && (read = store_.loadCoding(entry.id))) last = *read;
+    auto coding = entry.coding->encodeShared(*entry.configuration, last, sizeBudget_);
     if (!coding) throw ConfigurationTooLarge(entry.coding->lastSize(), sizeBudget_);
     return coding;
 }
 
+std::optional<ConfigurationLibrary::PendingSave> ConfigurationLibrary::prepareSave(const Uuid& id) {
+    const auto index = indexOf(id);
+    if (!index || !entries_[*index].configuration) return std::nullopt;
+    Entry& entry = entries_[*index];
+    bool left = false;
+    {
+        std::lock_guard lock(writes_);
+        if (outOfStep_.erase(id)) entry.coding->clear();
+        left = unwritten_.contains(id);
+    }
+    // The row holds what the cache coded last (unless a save failed): an unchanged document is
+    // found without reading it.
+    if (!left && !entry.coding->holdsText() && entry.coding->unchanged(*entry.configuration)) return std::nullopt;
+    auto plan = entry.coding->plan(*entry.configuration, sizeBudget_);
+    if (!plan) throw ConfigurationTooLarge(entry.coding->lastSize(), sizeBudget_);
+    return PendingSave{id, entry.configuration->name(), std::move(*plan)};
+}
+
+bool ConfigurationLibrary::write(const PendingSave& save) {
+    // A row deleted meanwhile stays deleted.
+    const std::optional<std::string> stored = store_.loadCoding(save.id);
+    if (!stored) return false;
+    const auto left = unwritten(save.id);
+    const auto coding = save.plan.assemble(left ? std::string_view(*left) : std::string_view(*stored));
+    if (!coding) {
+        std::lock_guard lock(writes_);
+        outOfStep_.insert(save.id);
+        unwritten_.erase(save.id);
+        throw StoreError(StoreError::Kind::writeFailed,
+                         "The stored configuration is not the text it was last saved as; it is saved in full next time.");
+    }
+    bool changed = *coding != *stored;
+    if (changed) {
+        if (beforeWrite_) beforeWrite_();
+        try {
+            changed = store_.save(save.id, save.name, *coding);
+        } catch (...) {
+            std::lock_guard lock(writes_);
+            unwritten_[save.id] = coding;
+            throw;
+        }
+    }
+    {
+        std::lock_guard lock(writes_);
+        unwritten_.erase(save.id);
+    }
+    return changed;
+}
+
 bool ConfigurationLibrary::save(const Uuid& id) {
+    finishSaves();
+    const auto pending = prepareSave(id);
+    return pending && write(*pending);
+}
+
+bool ConfigurationLibrary::saveInBackground(const Uuid& id, SaveDone done) {
+    auto pending = prepareSave(id);
+    if (!pending) return false;
+    auto job = std::make_shared<const PendingSave>(std::move(*pending));
+    writer_->post([this, job, done = std::move(done)] {
+        SaveOutcome outcome;
+        outcome.id = job->id;
+        try {
+            outcome.written = write(*job);
+        } catch (const std::bad_alloc&) {
+            outcome.error = "There is not enough memory to save the configuration.";
+        } catch (const std::exception& error) {
+            outcome.error = error.what();
+        }
+        if (done) done(outcome);
+    });
+    return true;
+}
+
+bool ConfigurationLibrary::saveViewInBackground(const Uuid& id, SaveDone done) {
     const auto index = indexOf(id);
     if (!index || !entries_[*index].configuration) return false;
-    Entry& entry = entries_[*index];
-    // The row holds what the cache coded last: an unchanged document is found without reading it.
-    if (!entry.coding->holdsText() && entry.coding->unchanged(*entry.configuration)) return false;
-    // A row deleted meanwhile stays deleted.
-    const std::optional<std::string> stored = store_.loadCoding(id);
-    if (!stored) return false;
-    const auto coding = encodeDecoded(entry, &*stored);
-    const bool changed = *coding != *stored;
-    if (changed && !store_.save(id, entry.configuration->name(), *coding)) return false;
-    entry.coding->release();
-    return changed;
+    std::string state = entries_[*index].configuration->selections()->toJson(JsonForm::lossless).dump();
+    {
+        std::lock_guard lock(writes_);
+        std::string& written = viewsWritten_[id];
+        if (state == written) return false;
+        written = state;
+    }
+    writer_->post([this, id, state = std::move(state), done = std::move(done)] {
+        SaveOutcome outcome;
+        outcome.id = id;
+        try {
+            if (beforeWrite_) beforeWrite_();
+            outcome.written = store_.saveViewState(id, state);
+        } catch (const std::exception& error) {
+            outcome.error = error.what();
+            // Written again when asked again.
+            std::lock_guard lock(writes_);
+            viewsWritten_.erase(id);
+        }
+        if (done) done(outcome);
+    });
+    return true;
 }
 
 std::vector<Uuid> ConfigurationLibrary::decodedIds() const {

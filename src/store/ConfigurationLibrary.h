@@ -4,25 +4,32 @@
 // order, and the decoded configuration of each row that has been opened. The list is read from
 // the store without decoding any document; a document is decoded the first time it is asked for
 // and kept from then on. Every change to the list goes to the store at once.
+//
+// Saves may be written on a thread of the store's own (saveInBackground): the window's thread
+// codes only what changed, and the store's thread puts the text together and writes it. Every
+// other call waits for those writes first, so the store is used by one thread at a time.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/Uuid.h"
 #include "store/ConfigurationReader.h"
+#include "store/CodingCache.h"
 #include "store/ConfigurationStore.h"
 
 namespace kq {
 
-class CodingCache;
 class Configuration;
+class StoreWriter;
 
 // A save refused because the configuration's coding would be larger than the library's size
 // budget: nothing was written, and the row keeps its last save. The message says how large
@@ -126,6 +133,30 @@ public:
     // larger than the size budget (the row keeps its last save then).
     bool save(const Uuid& id);
 
+    // What became of a save handed to the store's thread.
+    struct SaveOutcome {
+        Uuid id;
+        bool written = false;             // the row (or the view state) was written
+        std::optional<std::string> error; // why it failed; the configuration's edits are unsaved
+    };
+    using SaveDone = std::function<void(const SaveOutcome&)>;
+
+    // save() with only the reading of the model done here: the configuration is coded as far as
+    // it changed, and its size checked (ConfigurationTooLarge is thrown here, at once); the text
+    // is put together, compared with the row and written on the store's thread, which then calls
+    // `done`. Returns false when nothing is left to write. Edits made meanwhile go into the next
+    // save; a failed write is kept and written by the next save.
+    bool saveInBackground(const Uuid& id, SaveDone done);
+    // Writes what the user looks at in a decoded configuration (its selection, editor tab,
+    // palettes, layer and condition slot) as a small record of its own on the store's thread, not
+    // the configuration's row; a decoded row reads it back. Returns false when there is nothing
+    // new to write.
+    bool saveViewInBackground(const Uuid& id, SaveDone done);
+    // Waits until every write handed to the store's thread is done.
+    void finishSaves() const;
+    // Called on the store's thread just before each write it makes; for tests.
+    void setBeforeWrite(std::function<void()> hook) { beforeWrite_ = std::move(hook); }
+
     // The size of the largest coding a save writes, in bytes: what the reader accepts as a file
     // (maxConfigurationFileSize), unless a test makes it smaller. insert() keeps to it too.
     std::uintmax_t sizeBudget() const { return sizeBudget_; }
@@ -147,11 +178,26 @@ public:
     static std::shared_ptr<Configuration> decode(std::string_view coding, const Uuid& id);
 
 private:
+    struct PendingSave {
+        Uuid id;
+        std::string name;
+        CodingCache::Plan plan;
+    };
+
     bool less(const Entry& a, const Entry& b) const;
     // The coding of a decoded configuration as it is now. The cache takes the texts of unchanged
-    // keys from what the row holds, `stored` when the caller read it already.
+    // keys from what the row holds (or what a failed save left).
     // Throws ConfigurationTooLarge when it is larger than the size budget.
-    std::shared_ptr<const std::string> encodeDecoded(Entry& entry, const std::string* stored = nullptr) const;
+    std::shared_ptr<const std::string> encodeDecoded(Entry& entry);
+    // On the window's thread: what a save of a decoded configuration writes, nothing when it is
+    // unchanged. Throws ConfigurationTooLarge.
+    std::optional<PendingSave> prepareSave(const Uuid& id);
+    // On the thread that has the store: puts the text together and writes it when it differs
+    // from the row. Throws StoreError.
+    bool write(const PendingSave& save);
+    // What a save that failed had put together, for the next one; null for none.
+    std::shared_ptr<const std::string> unwritten(const Uuid& id) const;
+    void forgetWrites(const Uuid& id);
     // Where `entry` belongs among the entries other than the one at `skip`.
     std::size_t placeFor(const Entry& entry, std::optional<std::size_t> skip = std::nullopt) const;
     // Writes the entry's row and lists it in name order; returns its place.
@@ -166,6 +212,15 @@ private:
     // open as damaged rows do (with an error) and can be deleted. Stand-in id -> stored one.
     std::map<Uuid, StoredRowProblem> badIds_;
     std::size_t decodeCount_ = 0;
+    std::function<void()> beforeWrite_;
+    // Shared with the store's thread.
+    mutable std::mutex writes_;
+    // The view state last handed to the store, per decoded configuration.
+    std::map<Uuid, std::string> viewsWritten_;
+    std::map<Uuid, std::shared_ptr<const std::string>> unwritten_;
+    // Rows that were not the text their cache took them for: coded afresh at the next save.
+    std::set<Uuid> outOfStep_;
+    std::unique_ptr<StoreWriter> writer_; // last: its thread ends first
 };
 
 } // namespace kq

@@ -55,6 +55,15 @@ int compareFoldingAsciiCase(std::string_view a, std::string_view b) {
 // SQLite reported damage while it was open.
 constexpr const char* createSessionSql = "CREATE TABLE IF NOT EXISTS store_session (is_open INTEGER NOT NULL)";
 
+// What the user looks at in each configuration, one small row each: a change of it writes this
+// row, not the configuration's. Versions before it ignore the table.
+constexpr const char* createViewStateSql = R"sql(
+CREATE TABLE IF NOT EXISTS view_states (
+    id       TEXT    NOT NULL PRIMARY KEY,
+    saved_at INTEGER NOT NULL,
+    state    TEXT    NOT NULL
+))sql";
+
 struct ConnectionCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -286,6 +295,9 @@ struct ConfigurationStore::Statements {
     Statement save;
     Statement rename;
     Statement remove;
+    Statement saveView;
+    Statement loadView;
+    Statement removeView;
 };
 
 ConfigurationStore::ConfigurationStore(fs::path path) : path_(std::move(path)) {
@@ -487,6 +499,8 @@ void ConfigurationStore::openForWriting() {
         // FULL syncs the log at every commit, so a finished save also survives a power cut; a
         // save happens at most about once a second, so the sync costs little.
         execute(db_, "PRAGMA synchronous=FULL", StoreError::Kind::cannotOpen, path_);
+        // A checkpoint leaves the log at this size, not at that of the largest save since the start.
+        execute(db_, "PRAGMA journal_size_limit=1048576", StoreError::Kind::cannotOpen, path_);
         createSchema();
         prepareStatements();
     } catch (...) {
@@ -511,6 +525,7 @@ void ConfigurationStore::createSchema() {
             execute(db_, ("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str(),
                     StoreError::Kind::writeFailed, path_);
         }
+        execute(db_, createViewStateSql, StoreError::Kind::writeFailed, path_);
         // Marked open until this session closes it.
         execute(db_, createSessionSql, StoreError::Kind::writeFailed, path_);
         execute(db_, "DELETE FROM store_session", StoreError::Kind::writeFailed, path_);
@@ -553,6 +568,14 @@ void ConfigurationStore::prepareStatements() {
     statements->rename =
         prepare("UPDATE configurations SET name = ?2, saved_at = ?3 WHERE id = ?1");
     statements->remove = prepare("DELETE FROM configurations WHERE id = ?1");
+    statements->saveView = prepare(
+        "INSERT INTO view_states (id, saved_at, state) SELECT ?1, ?2, ?3 WHERE EXISTS "
+        "(SELECT 1 FROM configurations WHERE id = ?1) "
+        "ON CONFLICT (id) DO UPDATE SET saved_at = excluded.saved_at, state = excluded.state");
+    statements->loadView = prepare(
+        "SELECT v.state FROM view_states v JOIN configurations c ON c.id = v.id "
+        "WHERE v.id = ?1 AND v.saved_at >= c.saved_at");
+    statements->removeView = prepare("DELETE FROM view_states WHERE id = ?1");
     statements_ = std::move(statements);
 }
 
@@ -783,7 +806,32 @@ bool ConfigurationStore::remove(const Uuid& id) { return removeStored(id.text())
 bool ConfigurationStore::removeStored(std::string_view key) {
     sqlite3_stmt* statement = statements_->remove.get();
     bindText(statement, 1, key);
-    return writeOne(statement, "could not delete a configuration");
+    const bool removed = writeOne(statement, "could not delete a configuration");
+    // Left behind, it would be harmless (it is read only with its row), but it would take room.
+    sqlite3_stmt* view = statements_->removeView.get();
+    bindText(view, 1, key);
+    writeOne(view, "could not delete a configuration's view state");
+    return removed;
+}
+
+bool ConfigurationStore::saveViewState(const Uuid& id, std::string_view state, StoreClock::time_point savedAt) {
+    sqlite3_stmt* statement = statements_->saveView.get();
+    const std::string key = id.text();
+    bindText(statement, 1, key);
+    sqlite3_bind_int64(statement, 2, toMilliseconds(savedAt));
+    bindText(statement, 3, state);
+    return writeOne(statement, "could not save what a configuration shows");
+}
+
+std::optional<std::string> ConfigurationStore::loadViewState(const Uuid& id) const {
+    sqlite3_stmt* statement = statements_->loadView.get();
+    StatementUse use(statement);
+    const std::string key = id.text();
+    bindText(statement, 1, key);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) return columnText(statement, 0);
+    if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not read what a configuration shows");
+    return std::nullopt;
 }
 
 } // namespace kq

@@ -25,7 +25,8 @@
 // the last session or its index missed a row that the table holds, and for a store that predates
 // the mark.
 //
-// Not thread-safe: one store is used from one thread.
+// Not thread-safe: one store is used by one thread at a time (the library hands it between the
+// window's thread and its writing thread, never to both at once).
 
 #include <chrono>
 #include <cstdint>
@@ -156,6 +157,14 @@ public:
 
     // Deletes the row. Returns false when there was none.
     bool remove(const Uuid& id);
+
+    // What the user last looked at in a configuration (its selection, tabs and palettes), kept
+    // apart from its row so that looking around writes a few hundred bytes, not the coding. The
+    // row's coding holds it too, as of its last save: the one written later counts. Returns false
+    // when there is no such row. Removing the row removes it.
+    bool saveViewState(const Uuid& id, std::string_view state, StoreClock::time_point savedAt = StoreClock::now());
+    // The view state kept for a row, unless the row was saved after it (or there is none).
+    std::optional<std::string> loadViewState(const Uuid& id) const;
 
     // The same two for a row whose stored identifier is not a valid UUID (as list() describes it).
     std::optional<std::string> loadStoredCoding(std::string_view storedId) const;

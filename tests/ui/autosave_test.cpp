@@ -1,15 +1,20 @@
 #include "../core/store/LibraryFixtures.h"
+#include "../core/store/StoreTestSupport.h"
 #include "app/support/Autosave.h"
 #include "model/ModelObject.h"
 #include "model/document/Configuration.h"
 #include "store/ConfigurationLibrary.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -201,6 +206,78 @@ private slots:
         a->setName("ignored");
         QVERIFY(!autosave.hasPendingSaves());
         kq::Configuration::placeholder()->setDisplayKeySize(65);
+    }
+
+    // Through a library: a save is written on the store's thread while the window goes on, an
+    // edit made during that write is saved by the next one, and a change of what the user looks
+    // at writes its own record and leaves the configuration clean.
+    void savesThroughALibraryOffTheWindowsThread() {
+        kq::test::TempDir dir;
+        kq::ConfigurationStore store(dir / "configurations.sqlite");
+        kq::ConfigurationLibrary library(store);
+        library.reload();
+        const kq::Uuid id = library.entries()[library.insert(kq::test::richConfiguration("Library"))].id;
+        library.reload();
+        const auto configuration = library.load(id).configuration;
+        QVERIFY(configuration);
+        kq::ChangeHub& hub = kq::ChangeHub::instance();
+        hub.setEditedConfiguration(configuration);
+
+        std::atomic<bool> held = false;
+        std::promise<void> goOn;
+        auto released = goOn.get_future().share();
+        std::thread::id writer;
+        library.setBeforeWrite([&] {
+            writer = std::this_thread::get_id();
+            if (held.exchange(true)) return;
+            released.wait();
+        });
+        {
+            kq::Autosave autosave(library, nullptr, 50ms, 500ms, 0ms);
+            autosave.followModelChanges(true);
+            // A check that fails while the write is held must not leave it held.
+            bool goneOn = false;
+            const auto release = qScopeGuard([&] {
+                if (!goneOn) goOn.set_value();
+            });
+            const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
+            key->setUnitSize(1.25);
+            QVERIFY(autosave.isDirty(id));
+            QTRY_VERIFY_WITH_TIMEOUT(held.load(), 5000); // its write, held on the store's thread
+            QVERIFY(writer != std::this_thread::get_id());
+
+            // While that write is held, the window's thread goes on: an edit, and a look around.
+            key->setUnitSize(1.5);
+            configuration->selections()->setTab(kq::SelectedTab::combo);
+            QVERIFY(autosave.isViewDirty(id));
+            goOn.set_value();
+            goneOn = true;
+            QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves() && !autosave.isViewDirty(id), 5000);
+            library.finishSaves();
+            QVERIFY(*store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump());
+
+            // Looking around alone leaves the configuration clean and its row as it is.
+            const std::string row = *store.loadCoding(id);
+            configuration->selections()->setTab(kq::SelectedTab::macro);
+            QVERIFY(autosave.isViewDirty(id));
+            QVERIFY2(!autosave.isDirty(id), "looking around does not make the configuration due");
+            QTRY_VERIFY_WITH_TIMEOUT(!autosave.isViewDirty(id), 5000);
+            library.finishSaves();
+            QVERIFY(*store.loadCoding(id) == row);
+
+            // Quitting waits for the last write.
+            key->setUnitSize(1.75);
+            QVERIFY(autosave.flushAll());
+            QVERIFY(*store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump());
+            autosave.followModelChanges(false);
+        }
+        hub.setEditedConfiguration(nullptr);
+
+        kq::ConfigurationLibrary again(store);
+        again.reload();
+        const auto reopened = again.load(id).configuration;
+        QCOMPARE(reopened->selections()->tab(), kq::SelectedTab::macro);
+        QCOMPARE(reopened->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front()->unitSize(), 1.75);
     }
 };
 

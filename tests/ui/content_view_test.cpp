@@ -242,9 +242,10 @@ private slots:
         clickTab(editor, SelectedTab::combo);
         QVERIFY(editor.hostedView(Slot::comboList)->x() < editor.hostedView(Slot::allDevice)->x());
 
-        // A switch is no step of undo, and it is saved.
+        // A switch is no step of undo, and it is saved as what the user looks at, not as an edit.
         QVERIFY(!f.windowAction(QKeySequence::Undo)->isEnabled());
-        QVERIFY(app.autosave().isDirty(ids[0]));
+        QVERIFY(app.autosave().isViewDirty(ids[0]));
+        QVERIFY(!app.autosave().isDirty(ids[0]));
         clickTab(editor, SelectedTab::deviceEdit);
         QCOMPARE(titleOf(inspector.inspector()), QStringLiteral("Device Inspector"));
 
@@ -267,9 +268,12 @@ private slots:
         QVERIFY(deviceInspector);
         QCOMPARE(inspector.inspector(), deviceInspector.data());
 
-        // The tab is stored with the configuration.
+        // The tab is stored with the configuration: the next start opens it there.
         QVERIFY(app.autosave().flushAll());
-        const auto stored = ConfigurationLibrary::decode(*app.store().loadCoding(ids[1]), ids[1]);
+        ConfigurationLibrary nextStart(app.store());
+        nextStart.reload();
+        const auto stored = nextStart.load(ids[1]).configuration;
+        QVERIFY(stored);
         QCOMPARE(stored->selections()->tab(), SelectedTab::deviceEdit);
     }
 

@@ -175,7 +175,9 @@ private slots:
         QVERIFY2(look.member(e.view()) != before, "the view did not change");
         QCOMPARE(e.history().count(), 1);
         QCOMPARE(e.undo()->text(), QStringLiteral("Undo Tap Hold"));
-        QVERIFY(e.f.app->autosave().isDirty(e.id)); // saved with the configuration
+        // Kept as what the user looks at, a record of its own: the configuration is not due.
+        QVERIFY(e.f.app->autosave().isViewDirty(e.id));
+        QVERIFY(!e.f.app->autosave().isDirty(e.id));
 
         // One press: the edit is undone where it was made.
         pressKeys(e, Qt::ControlModifier);

@@ -291,15 +291,16 @@ private slots:
         const int alphaSteps = app.undo().stack(ids[0])->count();
         const int betaSteps = app.undo().stack(ids[1])->count();
 
-        // A tab switch in the editor of alpha: saved, but no step of its history.
+        // A tab switch in the editor of alpha: kept, but no step of its history.
         ConfigurationView& editor = *f.content().editor();
         SegmentedControl* picker = editor.tabPicker();
         for (int i = 0; i < picker->count(); ++i)
             if (picker->tag(i) == int(SelectedTab::macro))
                 QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(i).center());
         QCOMPARE(app.viewModel().configuration()->selections()->tab(), SelectedTab::macro);
-        QVERIFY(app.autosave().isDirty(ids[0]));
-        QVERIFY(!app.autosave().isDirty(ids[1]));
+        QVERIFY(app.autosave().isViewDirty(ids[0]));
+        QVERIFY(!app.autosave().isDirty(ids[0])); // what the user looks at, not an edit
+        QVERIFY(!app.autosave().isViewDirty(ids[1]));
         QCOMPARE(app.undo().stack(ids[0])->count(), alphaSteps);
         QCOMPARE(app.undo().stack(ids[1])->count(), betaSteps);
         QVERIFY(app.autosave().flushAll());

@@ -16,7 +16,8 @@ namespace kq {
 
 Autosave::Autosave(SaveFunction save, QObject* parent, AutosaveScheduler::Duration quiet,
                    AutosaveScheduler::Duration maxDelay, std::chrono::milliseconds inputPause)
-    : QObject(parent), scheduler_(quiet, maxDelay), inputPause_(inputPause), save_(std::move(save)) {
+    : QObject(parent), scheduler_(quiet, maxDelay), views_(quiet, maxDelay), inputPause_(inputPause),
+      save_(std::move(save)) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Autosave::saveDue);
@@ -24,6 +25,17 @@ Autosave::Autosave(SaveFunction save, QObject* parent, AutosaveScheduler::Durati
         connect(app, &QCoreApplication::aboutToQuit, this, &Autosave::flushAll);
         app->installEventFilter(this);
     }
+}
+
+Autosave::Autosave(ConfigurationLibrary& library, QObject* parent, AutosaveScheduler::Duration quiet,
+                   AutosaveScheduler::Duration maxDelay, std::chrono::milliseconds inputPause)
+    : Autosave(SaveFunction(), parent, quiet, maxDelay, inputPause) {
+    library_ = &library;
+}
+
+Autosave::~Autosave() {
+    // No write may call back into an object that is gone.
+    if (library_) library_->finishSaves();
 }
 
 bool Autosave::eventFilter(QObject* /*watched*/, QEvent* event) {
@@ -39,9 +51,17 @@ void Autosave::markDirty(const Uuid& id) {
     if (!timer_.isActive()) arm();
 }
 
+void Autosave::markViewDirty(const Uuid& id) {
+    if (!library_) return markDirty(id);
+    views_.markDirty(id, AutosaveScheduler::Clock::now());
+    if (!timer_.isActive()) arm();
+}
+
 void Autosave::forget(const Uuid& id) {
     scheduler_.forget(id);
+    views_.forget(id);
     tooLarge_.erase(id);
+    writing_.erase(id); // what its writes tell is of no concern any more
     if (!hasPendingSaves()) timer_.stop();
     setProblem(id, std::nullopt);
 }
@@ -50,6 +70,8 @@ std::vector<Uuid> Autosave::pendingSaves() const {
     std::vector<Uuid> ids = scheduler_.dirty();
     for (const Uuid& id : tooLarge_)
         if (!scheduler_.isDirty(id)) ids.push_back(id);
+    for (const auto& [id, count] : writing_)
+        if (!scheduler_.isDirty(id) && !tooLarge_.contains(id)) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -78,7 +100,12 @@ bool Autosave::flushAll() {
     for (const Uuid& id : tooLarge_)
         if (!std::binary_search(ids.begin(), ids.end(), id)) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
-    const bool allSaved = saveAll(ids);
+    bool allSaved = saveAll(ids);
+    if (library_) {
+        for (const Uuid& id : views_.flushAll()) saveView(id);
+        library_->finishSaves();
+        allSaved = collect() && allSaved;
+    }
     arm();
     return allSaved;
 }
@@ -93,11 +120,17 @@ void Autosave::followModelChanges(bool follow) {
 void Autosave::modelChanged(const Notice& notice) {
     // The placeholder is never stored; its edits are not kept.
     if (!notice.configuration || Configuration::isPlaceholder(notice.configuration)) return;
-    markDirty(notice.configuration->id());
+    const Configuration& configuration = *notice.configuration;
+    const bool looked = notice.object == configuration.selections().get() ||
+                        (notice.object == &configuration && notice.field == Configuration::selectionsField);
+    if (looked) markViewDirty(configuration.id());
+    else markDirty(configuration.id());
 }
 
 void Autosave::saveDue() {
     const auto now = AutosaveScheduler::Clock::now();
+    // Small and written elsewhere: no reason to wait for the input to pause.
+    for (const Uuid& id : views_.takeDue(now)) saveView(id);
     if (lastInput_ && !scheduler_.due(now).empty()) {
         // While the window answers the user, saved once the input has paused, within the longest delay.
         auto when = *lastInput_ + inputPause_;
@@ -118,8 +151,14 @@ bool Autosave::saveAll(const std::vector<Uuid>& ids) {
 }
 
 bool Autosave::saveOne(const Uuid& id) {
+    bool started = false;
     try {
-        save_(id);
+        if (library_) {
+            started = library_->saveInBackground(
+                id, [this](const ConfigurationLibrary::SaveOutcome& outcome) { written(outcome, false); });
+        } else {
+            save_(id);
+        }
     } catch (const ConfigurationTooLarge& error) {
         // Not tried again on the timer: it waits for an edit. Said once, as it grows too large.
         const bool news = tooLarge_.insert(id).second;
@@ -128,23 +167,73 @@ bool Autosave::saveOne(const Uuid& id) {
         if (news) emit saveRefused(id, message);
         return false;
     } catch (const std::exception& error) {
-        tooLarge_.erase(id);
-        scheduler_.markDirty(id, AutosaveScheduler::Clock::now());
-        const QString message = QString::fromUtf8(error.what());
-        setProblem(id, message);
-        emit saveFailed(message);
+        failed(id, QString::fromUtf8(error.what()));
         return false;
     }
     tooLarge_.erase(id);
+    if (started) ++writing_[id];
+    else saved(id);
+    return true;
+}
+
+void Autosave::saveView(const Uuid& id) {
+    library_->saveViewInBackground(id,
+                                   [this](const ConfigurationLibrary::SaveOutcome& outcome) { written(outcome, true); });
+}
+
+void Autosave::saved(const Uuid& id) {
     if (problems_.contains(id)) {
         setProblem(id, std::nullopt);
         emit saveRecovered(id);
     }
-    return true;
+}
+
+void Autosave::failed(const Uuid& id, const QString& message) {
+    tooLarge_.erase(id);
+    scheduler_.markDirty(id, AutosaveScheduler::Clock::now());
+    setProblem(id, message);
+    emit saveFailed(message);
+}
+
+void Autosave::written(const ConfigurationLibrary::SaveOutcome& outcome, bool view) {
+    {
+        std::lock_guard lock(writtenMutex_);
+        written_.push_back({outcome, view});
+    }
+    QMetaObject::invokeMethod(this, [this] { collect(); }, Qt::QueuedConnection);
+}
+
+bool Autosave::collect() {
+    std::vector<Written> ended;
+    {
+        std::lock_guard lock(writtenMutex_);
+        ended.swap(written_);
+    }
+    bool allSaved = true;
+    for (const Written& write : ended) {
+        const Uuid& id = write.outcome.id;
+        if (write.view) {
+            // Tried again later, without a word: the configuration's own saves say what is wrong.
+            if (write.outcome.error) views_.markDirty(id, AutosaveScheduler::Clock::now());
+            continue;
+        }
+        const auto writing = writing_.find(id);
+        if (writing == writing_.end()) continue; // forgotten meanwhile
+        if (--writing->second == 0) writing_.erase(writing);
+        if (write.outcome.error) {
+            allSaved = false;
+            failed(id, QString::fromStdString(*write.outcome.error));
+        } else {
+            saved(id);
+        }
+    }
+    if (!ended.empty() && !timer_.isActive()) arm();
+    return allSaved;
 }
 
 void Autosave::arm() {
-    const auto deadline = scheduler_.nextDeadline();
+    std::optional<AutosaveScheduler::TimePoint> deadline = scheduler_.nextDeadline();
+    if (const auto view = views_.nextDeadline(); view && (!deadline || *view < *deadline)) deadline = view;
     if (!deadline) return;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - AutosaveScheduler::Clock::now());
     timer_.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));

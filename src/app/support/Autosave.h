@@ -7,10 +7,15 @@
 // Following the model, each change notice makes the configuration it belongs to dirty, and only
 // that one: an edit of one configuration never costs a save pass over the others.
 //
-// A save of a large configuration holds the window for tens of milliseconds, so a save that falls
-// due while the user's input is being answered (a click and the frames that show its result; a
-// tab's click is itself a change of the configuration) waits until the input has paused for
-// `inputPause`, but never past the scheduler's longest delay.
+// Saving through a library, only the coding of what changed runs on the window's thread; the
+// store's own thread writes, and tells how it went. A change of what the user looks at (the
+// selection, editor tab, palettes, layer, condition slot) writes a small record of its own, not
+// the configuration. Quitting waits for every write.
+//
+// Even the coding of what changed holds the window for a few milliseconds on a large
+// configuration, so a save that falls due while the user's input is being answered (a click and
+// the frames that show its result) waits until the input has paused for `inputPause`, but never
+// past the scheduler's longest delay.
 
 #include <QObject>
 #include <QTimer>
@@ -20,6 +25,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -27,6 +33,7 @@
 #include "model/ChangeHub.h"
 #include "model/Uuid.h"
 #include "store/AutosaveScheduler.h"
+#include "store/ConfigurationLibrary.h"
 
 namespace kq {
 
@@ -43,13 +50,26 @@ public:
                       AutosaveScheduler::Duration quiet = AutosaveScheduler::defaultQuiet,
                       AutosaveScheduler::Duration maxDelay = AutosaveScheduler::defaultMaxDelay,
                       std::chrono::milliseconds inputPause = defaultInputPause);
+    // Saves through `library`, which writes on the store's thread.
+    explicit Autosave(ConfigurationLibrary& library, QObject* parent = nullptr,
+                      AutosaveScheduler::Duration quiet = AutosaveScheduler::defaultQuiet,
+                      AutosaveScheduler::Duration maxDelay = AutosaveScheduler::defaultMaxDelay,
+                      std::chrono::milliseconds inputPause = defaultInputPause);
+    ~Autosave() override;
 
     void markDirty(const Uuid& id);
+    // What the user looks at changed: only that is written (through a library; without one, the
+    // configuration is saved).
+    void markViewDirty(const Uuid& id);
     // Drops a pending save, e.g. because the configuration is being deleted.
     void forget(const Uuid& id);
-    // Marked dirty and not saved yet (a configuration too large to be saved included).
-    bool isDirty(const Uuid& id) const { return scheduler_.isDirty(id) || tooLarge_.contains(id); }
-    bool hasPendingSaves() const { return scheduler_.anyDirty() || !tooLarge_.empty(); }
+    // Marked dirty and not saved yet (a configuration too large to be saved, or being written, included).
+    bool isDirty(const Uuid& id) const {
+        return scheduler_.isDirty(id) || tooLarge_.contains(id) || writing_.contains(id);
+    }
+    bool hasPendingSaves() const { return scheduler_.anyDirty() || !tooLarge_.empty() || !writing_.empty(); }
+    // A change of what the user looks at is waiting to be written.
+    bool isViewDirty(const Uuid& id) const { return views_.isDirty(id); }
     // The configurations with edits not saved yet, ordered by identifier.
     std::vector<Uuid> pendingSaves() const;
     // Whether the last save of a configuration was refused as too large; it is tried again at its
@@ -60,8 +80,8 @@ public:
     std::optional<QString> saveProblem(const Uuid& id) const;
     bool anySaveProblem() const { return !problems_.empty(); }
 
-    // Saves every dirty configuration now (also run when the application is about to quit).
-    // Returns false if a save failed; that configuration stays dirty.
+    // Saves every dirty configuration now and waits for the writes (also run when the application
+    // is about to quit). Returns false if a save failed; that configuration stays dirty.
     bool flushAll();
 
     // Whether a change notice of the model marks the configuration it belongs to dirty (notices
@@ -89,10 +109,28 @@ private:
     void saveDue();
     bool saveAll(const std::vector<Uuid>& ids);
     bool saveOne(const Uuid& id);
+    void saveView(const Uuid& id);
     void arm();
     void setProblem(const Uuid& id, std::optional<QString> problem);
+    void saved(const Uuid& id);
+    void failed(const Uuid& id, const QString& message);
+    // Called on the store's thread when a write ends.
+    void written(const ConfigurationLibrary::SaveOutcome& outcome, bool view);
+    // Takes in the writes that ended; false when one of a configuration failed.
+    bool collect();
 
+    struct Written {
+        ConfigurationLibrary::SaveOutcome outcome;
+        bool view;
+    };
+
+    ConfigurationLibrary* library_ = nullptr;
     AutosaveScheduler scheduler_;
+    AutosaveScheduler views_;
+    // Saves handed to the store's thread and not done, per configuration.
+    std::map<Uuid, int> writing_;
+    std::mutex writtenMutex_;
+    std::vector<Written> written_;
     std::chrono::milliseconds inputPause_;
     std::optional<AutosaveScheduler::TimePoint> lastInput_;
     std::map<Uuid, QString> problems_;

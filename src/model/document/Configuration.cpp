@@ -265,6 +265,11 @@ void Configuration::deleteMacroStep(const std::shared_ptr<ToDetail_macro>& step)
     list->setCollection(without(std::move(steps), step));
 }
 
+void Configuration::restoreSelections(const Json& value) {
+    selections_ = Selections::fromJson(value, CodingPath{} / "selections");
+    attachSelections();
+}
+
 void Configuration::attachSelections() {
     Selections& s = *selections_;
     const Selections::Named named = std::exchange(s.named_, {});

@@ -112,6 +112,11 @@ public:
     // selection attached.
     static std::shared_ptr<Configuration> fromJson(const Json& value, const CodingPath& path = {});
 
+    // Takes the selection from its lossless coding (what the store keeps of what the user looked
+    // at), pointed at this configuration's own objects as a decoded one is. Writes without notice,
+    // as decoders do. Throws DecodingError when `value` is no selection.
+    void restoreSelections(const Json& value);
+
 private:
     // Points a decoded selection at this configuration's own objects: the key, combo, macro and
     // step with the selected ids (the first in list order), a built-in macro by its library key;

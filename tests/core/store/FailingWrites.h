@@ -1,9 +1,12 @@
 #pragma once
 
 // A store whose writes fail, and work again: SQLite's file layer told to answer every write with
-// "disk full".
+// "disk full". It also counts the bytes written, as the store's own measure of what a change costs.
 
 #include <sqlite3.h>
+
+#include <atomic>
+#include <cstdint>
 
 namespace kq::test {
 
@@ -31,6 +34,8 @@ public:
 
     void setFailing(bool failing) { failing_ = failing; }
     bool failing() const { return failing_; }
+    // Bytes written to every file of every store (database, log, journal) since construction.
+    std::uint64_t bytesWritten() const { return written_; }
 
 private:
     // Ours first, then the usual layer's own file structure.
@@ -54,6 +59,7 @@ private:
 
     static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
         if (of(file)->owner->failing_) return SQLITE_FULL;
+        of(file)->owner->written_ += static_cast<std::uint64_t>(amount);
         return real(file)->pMethods->xWrite(real(file), data, amount, offset);
     }
 
@@ -87,7 +93,9 @@ private:
 
     sqlite3_vfs* base_ = nullptr;
     sqlite3_vfs vfs_{};
-    bool failing_ = false;
+    // Stores may write on a thread of their own.
+    std::atomic<bool> failing_ = false;
+    std::atomic<std::uint64_t> written_ = 0;
 };
 
 } // namespace kq::test

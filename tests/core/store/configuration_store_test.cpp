@@ -153,6 +153,7 @@ TEST_F(StoreTest, DeletingLeavesNoRowBehind) {
         store.insert(first, "Keep", "{}");
         store.insert(second, "Gone", coding);
         store.save(second, "Gone", coding);
+        ASSERT_TRUE(store.saveViewState(second, R"({"tab":"combo"})"));
         ASSERT_TRUE(store.remove(second));
     }
     RawDb raw(file);
@@ -160,7 +161,9 @@ TEST_F(StoreTest, DeletingLeavesNoRowBehind) {
     EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE id = '" + second.text() + "'"),
               0);
     EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE name = 'Gone'"), 0);
-    EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name <> 'store_session'"),
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM view_states"), 0);
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
+                          "name NOT IN ('store_session', 'view_states')"),
               1);
 }
 
