@@ -102,6 +102,7 @@ DeviceDetailView::DeviceDetailView(const ViewContext& context, Devices which, QW
 
     slider_ = new StepSlider(30, 65, 5, this);
     slider_->setAccessibleName(QStringLiteral("Key Size"));
+    slider_->setAccessibleLabel(QStringLiteral("Key Size"));
     slider_->setBinding({[this] { return context_.viewModel.configuration()->displayKeySize(); },
                          [this](double size) { context_.viewModel.configuration()->setDisplayKeySize(size); }},
                         "Key Size");
