@@ -229,7 +229,8 @@ void KeyTopView_ToDetail::doubleClickAction() {
 }
 
 void KeyTopView_ToDetail::resetCustom() {
-    if (!toDetail_) return;
+    // A half with nothing of its own: no step that changes nothing (nor the end of what Redo had).
+    if (!toDetail_ || toDetail_->isHalfAtDefaults(half_)) return;
     ActionScope action("Reset Custom");
     toDetail_->resetTapAndHold(half_);
 }
