@@ -10,7 +10,7 @@
 
 #include <set>
 
-#include "EditorWindow.h"
+#include "../EditorWindow.h"
 #include "app/SidebarView.h"
 #include "app/library/ConfigurationListView.h"
 #include "model/ChangeHub.h"
@@ -152,6 +152,8 @@ private slots:
             reached.insert(area);
             if ((walk.isEmpty() || walk.back() != area) && walk.size() < 30) walk << area;
             round = QApplication::focusWidget() == start;
+            // The help button opens nothing: no stop.
+            QVERIFY(QApplication::focusWidget() != w.editor().helpButton());
         }
         QVERIFY2(round, qPrintable(QStringLiteral("Tab never came back: ") + walk.join(QStringLiteral(", "))));
         QStringList wanted{"configurations", "tab picker", "keyboard", "palette", "inspector"};
