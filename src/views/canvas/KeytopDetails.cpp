@@ -240,7 +240,11 @@ int KeyTopView_ToDetail::buildContextMenu(QMenu& menu) {
     menu.addAction(tr("Reset Custom"), this, [self] {
         if (self) self->resetCustom();
     });
-    return 1;
+    // What a double-click does, in words.
+    menu.addAction(tr("Record Key"), this, [self] {
+        if (self) self->doubleClickAction();
+    });
+    return 2;
 }
 
 void KeyTopView_ToDetail::contextMenuEvent(QContextMenuEvent* event) {
