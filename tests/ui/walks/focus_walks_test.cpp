@@ -4,6 +4,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -431,6 +433,61 @@ private slots:
         QTest::keyClick(tap, Qt::Key_Delete);
         w.settle();
         QCOMPARE(w.redo()->text(), QStringLiteral("Redo Tap Hold"));
+    }
+
+    // "add" in the multi-tap section, pressed by Space again and again in a small window: the
+    // button stays in sight, and the new steps lie between the threshold and "add" in the Tab
+    // order, so Shift+Tab from "add" reaches the last step's stops.
+    void addingStepsByKeyboardKeepsThemInReach() {
+        EditorWindow w(SelectedTab::remap, QSize(1024, 700));
+        w.clickKey(w.keyQ());
+        const auto target = w.targetOfQ();
+        target->setIsMultiTapHoldEnabled(true);
+        w.settle();
+        w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
+        w.settle();
+        auto* steps = w.shown<MultiActionsView>();
+        QVERIFY(steps);
+        QPushButton* add = steps->addButton();
+        w.reveal(add);
+        add->setFocus(Qt::TabFocusReason);
+        w.settle();
+        QScrollArea* area = nullptr;
+        for (QWidget* up = add->parentWidget(); up && !area; up = up->parentWidget()) area = qobject_cast<QScrollArea*>(up);
+        QVERIFY(area);
+        for (int press = 0; press < 6; ++press) {
+            QCOMPARE(QApplication::focusWidget(), add);
+            QTest::keyClick(add, Qt::Key_Space);
+            w.settle();
+            const QRect shown(add->mapTo(area->viewport(), QPoint(0, 0)), add->size());
+            QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(QStringLiteral("after %1 adds").arg(press + 1)));
+        }
+        QCOMPARE(target->multiTapHoldCollection()->collection().size(), std::size_t(6));
+        // Back from "add": the last step's stops, then its keycap.
+        const auto rows = steps->rows();
+        QWidget* lastTap = rows.back()->tapKeycap();
+        bool reached = false;
+        for (int press = 0; press < 12 && !reached; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            w.settle();
+            QVERIFY2(rows.back()->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(QApplication::focusWidget()->metaObject()->className()));
+            reached = QApplication::focusWidget() == lastTap;
+        }
+        QVERIFY(reached);
+        // And on from the first step's keycap, the steps in their order, then "add".
+        rows.front()->tapKeycap()->setFocus(Qt::TabFocusReason);
+        w.settle();
+        std::size_t row = 0;
+        for (int press = 0; press < 200 && QApplication::focusWidget() != add; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            w.settle();
+            QWidget* at = QApplication::focusWidget();
+            if (at == add) break;
+            while (row < rows.size() && !rows[row]->isAncestorOf(at)) ++row;
+            QVERIFY2(row < rows.size(), qPrintable(QStringLiteral("left the steps for ") + at->metaObject()->className()));
+        }
+        QCOMPARE(QApplication::focusWidget(), add);
     }
 };
 
