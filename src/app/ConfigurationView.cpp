@@ -133,7 +133,9 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     help_->setObjectName(QStringLiteral("help"));
     help_->setToolTip(tr("How to use"));
     help_->setAccessibleName(tr("How to use"));
-    // The help destination is not decided yet.
+    // The help destination is not decided yet. Pressing it opens nothing, so it is no Tab stop: a
+    // stop where Space does nothing is a dead end for the keyboard.
+    help_->setFocusPolicy(Qt::NoFocus);
     connect(help_, &QToolButton::clicked, this, [] { printDiagnostic("open URL of how to use"); });
 
     row1->addStretch(1);
@@ -408,7 +410,7 @@ std::vector<QWidget*> tabStopsIn(QWidget* root) {
 }
 
 std::vector<QWidget*> ConfigurationView::focusStops() const {
-    std::vector<QWidget*> stops{tabPicker_, help_};
+    std::vector<QWidget*> stops{tabPicker_};
     for (QWidget* hosted : hosted_)
         for (QWidget* stop : tabStopsIn(hosted)) stops.push_back(stop);
     return stops;

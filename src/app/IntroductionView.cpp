@@ -133,7 +133,8 @@ IntroductionView::IntroductionView(QStringList messages, QWidget* parent)
     help_->setPalette(link);
     help_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px; }"
                                         "QPushButton:hover { text-decoration: underline; }"));
-    // The help destination is not decided yet: the link does nothing.
+    // The help destination is not decided yet: the link does nothing, and is no Tab stop.
+    help_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(help_, 0, Qt::AlignHCenter);
 
     auto* centred = new QHBoxLayout;

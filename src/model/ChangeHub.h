@@ -85,6 +85,8 @@ struct Change {
     std::function<void(Direction)> apply;
     // Filled in by ChangeHub::record.
     std::shared_ptr<const Configuration> configuration = {};
+    // Whether the field holds the value from before the write again; none where it cannot be told.
+    std::function<bool()> holdsOldValue = {};
 
     void undo() const { apply(Direction::undo); }
     void redo() const { apply(Direction::redo); }
@@ -110,6 +112,11 @@ struct UndoStep {
     // of one drag): this step keeps its undo and takes the later redo. Returns false and leaves
     // both alone otherwise.
     bool mergeWith(UndoStep&& later);
+    // Whether the step, as applied now, changes nothing: its one write was put back by the later
+    // writes merged into it (a name typed and then reverted).
+    bool changesNothing() const {
+        return changes.size() == 1 && changes.front().holdsOldValue && changes.front().holdsOldValue();
+    }
 };
 
 class ChangeHub {

@@ -81,12 +81,23 @@ void ModelObject::writeField(T Self::*member, V&& value, Field field) {
     if (!owner) return;
     T now = self.*member;
     Self* target = owner.get();
-    hub.record(Change{std::move(owner), field,
-                      [target, member, field, old = std::move(old), now = std::move(now)](
-                          Change::Direction direction) {
-                          target->writeField(member, direction == Change::Direction::undo ? old : now,
-                                             field);
-                      }});
+    if constexpr (std::equality_comparable<T>) {
+        // Shared with the check of whether a later write put the old value back.
+        auto before = std::make_shared<const T>(std::move(old));
+        Change change{std::move(owner), field,
+                      [target, member, field, before, now = std::move(now)](Change::Direction direction) {
+                          target->writeField(member, direction == Change::Direction::undo ? *before : now, field);
+                      }};
+        change.holdsOldValue = [target, member, before] { return target->*member == *before; };
+        hub.record(std::move(change));
+    } else {
+        hub.record(Change{std::move(owner), field,
+                          [target, member, field, old = std::move(old), now = std::move(now)](
+                              Change::Direction direction) {
+                              target->writeField(member, direction == Change::Direction::undo ? old : now,
+                                                 field);
+                          }});
+    }
 }
 
 inline void ModelObject::recordChange(ModelObject& self, Field field,

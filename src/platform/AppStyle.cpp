@@ -103,6 +103,21 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
             return;
         }
     }
+    // A default button is framed in the highlight colour already, which is also Fusion's focus
+    // mark: its focus is a second ring inside, so that focused and not look different.
+    if (element == CE_PushButton && option && (option->state & State_HasFocus)) {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (button && (button->features & QStyleOptionButton::DefaultButton)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(option->palette.color(QPalette::Highlight), 2.0));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(3.5, 3.5, -3.5, -3.5), 2.5, 2.5);
+            painter->restore();
+            return;
+        }
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 

@@ -7,14 +7,17 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 #include "model/actions/KeyMetrics.h"
+#include "model/actions/TapHoldType.h"
 
 namespace kq {
 
 class Configuration;
 class KeyboardMonitor;
+class ToDetail_multi;
 
 class ViewModel : public QObject {
     Q_OBJECT
@@ -37,15 +40,31 @@ public:
     // One key unit at the current configuration's display key size, read now.
     KeyMetrics keyMetrics() const;
 
+    // The half of a multi-tap step that palette clicks fill in place of the selection, chosen on
+    // its keycap by the keyboard (Space, Return) or its menu. View state, never stored; null for
+    // none. A choice lapses with the configuration.
+    std::shared_ptr<ToDetail_multi> chosenStep() const { return chosenStep_.lock(); }
+    TapOrHold chosenStepHalf() const { return chosenHalf_; }
+    void chooseStep(const std::shared_ptr<ToDetail_multi>& step, TapOrHold half);
+    void clearChosenStep() { chooseStep(nullptr, TapOrHold::tap); }
+    // A palette click on the chosen step: while the inspector shows the step, `fill` writes its
+    // chosen half (one undo step named `stepName`) and the choice walks on to the next step (it stays
+    // on the last); true then. A choice no longer on show lapses, and false says the click is the
+    // selection's.
+    bool fillChosenStep(const char* stepName, const std::function<void(ToDetail_multi&, TapOrHold)>& fill);
+
 signals:
     // Sent after every assignment of configuration (also of the same one).
     void configurationChanged();
+    void chosenStepChanged();
 
 private:
     // Null while the placeholder is current and nobody has read it yet.
     mutable std::shared_ptr<Configuration> configuration_;
     bool placeholder_ = true;
     std::unique_ptr<KeyboardMonitor> keyboardMonitor_;
+    std::weak_ptr<ToDetail_multi> chosenStep_;
+    TapOrHold chosenHalf_ = TapOrHold::tap;
 };
 
 } // namespace kq

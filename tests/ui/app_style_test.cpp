@@ -5,9 +5,11 @@
 
 #include "platform/AppStyle.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QStyleOptionSlider>
 #include <QStyleFactory>
 #include <QtTest>
@@ -28,6 +30,28 @@ const QColor kGroove(236, 236, 236);
 class AppStyleTest : public QObject {
     Q_OBJECT
 private slots:
+    // A sheet's default button is framed in the highlight colour whether it has the focus or not;
+    // the focus adds a mark of its own. Other buttons keep the style's own focus mark.
+    void defaultButtonShowsItsFocus() {
+        AppStyle style(false);
+        const auto draw = [&style](bool isDefault, bool focused) {
+            QStyleOptionButton option;
+            option.rect = QRect(0, 0, 160, 32);
+            option.text = QStringLiteral("Add Configuration");
+            option.palette = QApplication::palette();
+            option.state = QStyle::State_Enabled | QStyle::State_Active;
+            if (focused) option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+            if (isDefault) option.features |= QStyleOptionButton::DefaultButton;
+            QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            style.drawControl(QStyle::CE_PushButton, &option, &painter, nullptr);
+            return image;
+        };
+        QVERIFY(draw(true, true) != draw(true, false));
+        QVERIFY(draw(false, true) != draw(false, false));
+    }
+
     void keptScrollBarsLookAsDrawnAfresh_data() {
         QTest::addColumn<Qt::Orientation>("orientation");
         QTest::addColumn<int>("value");

@@ -158,8 +158,9 @@ private slots:
 
     void keySequencesReachWhatTheyMust() {
         const std::vector<Sequence> table{
-            // Tab ×4 from the tab picker: help, the condition menu, the row of layers, the keyboard.
-            {"tab to keyboard", SelectedTab::remap, "tabPicker", std::vector<Qt::Key>(4, Qt::Key_Tab), "focus",
+            // Tab ×3 from the tab picker: the condition menu, the row of layers, the keyboard (the
+            // help button, which opens nothing, is no stop).
+            {"tab to keyboard", SelectedTab::remap, "tabPicker", std::vector<Qt::Key>(3, Qt::Key_Tab), "focus",
              QStringLiteral("kq::AllDeviceView")},
             {"tab on to palette tabs", SelectedTab::remap, "keyboard", {Qt::Key_Tab}, "focus",
              QStringLiteral("kq::SegmentedControl")},
@@ -560,15 +561,33 @@ private slots:
         QCOMPARE(f->app->viewModel().configuration()->id(), ids[0]);
         QCOMPARE(QApplication::focusWidget(), &list);
 
-        // Down chooses the row after the marked one, and the focus stays in the list.
+        // Down marks the row after the chosen one without opening it; Space opens the marked row,
+        // Return too, and the focus stays in the list.
         QTest::keyClick(&list, Qt::Key_Down);
+        f->settle();
+        QCOMPARE(f->app->viewModel().configuration()->id(), ids[0]);
+        QCOMPARE(list.currentIndex(), f->model().indexOf(ids[1]));
+        QTest::keyClick(&list, Qt::Key_Space);
         f->settle();
         QCOMPARE(f->app->viewModel().configuration()->id(), ids[1]);
         QCOMPARE(QApplication::focusWidget(), &list);
         QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Up);
+        f->settle();
+        QCOMPARE(f->app->viewModel().configuration()->id(), ids[1]);
+        QCOMPARE(list.currentIndex(), f->model().indexOf(ids[2]));
+        QTest::keyClick(&list, Qt::Key_Return);
         f->settle();
         QCOMPARE(f->app->viewModel().configuration()->id(), ids[2]);
-        QTest::keyClick(&list, Qt::Key_Up);
+        // End passes over the sample rows without opening one: the editor stays.
+        QTest::keyClick(&list, Qt::Key_End);
+        f->settle();
+        QCOMPARE(f->app->viewModel().configuration()->id(), ids[2]);
+        QVERIFY(!f->content().editor()->showsIntroduction());
+        QTest::keyClick(&list, Qt::Key_Home);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Return);
         f->settle();
         QCOMPARE(f->app->viewModel().configuration()->id(), ids[1]);
         QCOMPARE(QApplication::focusWidget(), &list);
@@ -592,10 +611,11 @@ private slots:
         f->settle();
         QCOMPARE(f->rowNames(), (QStringList{"alpha", "beta", "gamma"}));
 
-        // Home chooses the first row; F2 opens its name field, which shows the focus, and Shift+F10
-        // there opens the row's menu, as the menu key does.
+        // Home marks the first row and Return opens it; F2 opens its name field, which shows the
+        // focus, and Shift+F10 there opens the row's menu, as the menu key does.
         list.setFocus(Qt::TabFocusReason);
         QTest::keyClick(&list, Qt::Key_Home);
+        QTest::keyClick(&list, Qt::Key_Return);
         f->settle();
         QCOMPARE(f->app->viewModel().configuration()->id(), ids[0]);
         QTest::keyClick(&list, Qt::Key_F2);

@@ -501,7 +501,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), keycap);
         QVERIFY(keycap->grab().toImage() != bare);
 
-        QCOMPARE(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); }), QStringList{"Reset Custom"});
+        // A step's half offers what a target's half does, and its choice for the palette.
+        const QStringList menu = step ? QStringList{"Fill from Palette", "Reset Custom", "Record Key"}
+                                      : QStringList{"Reset Custom", "Record Key"};
+        QCOMPARE(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); }), menu);
         QTRY_COMPARE(QApplication::focusWidget(), keycap);
         const int steps = undoSteps();
         // Held: its repeats clear nothing more.

@@ -124,6 +124,30 @@ private slots:
 
     // A link opens its address; one that is no address opens nothing; a link that nothing can
     // open says so in an alert.
+    // By keyboard: the list shows that it has the focus, and its first Down chooses the first
+    // sample (the one the keys are at), the next Down the second.
+    void keysChooseFromTheFirstSample() {
+        Recorded recorded;
+        StoredConfigurationsListView pane(english(), recorded.hooks());
+        pane.resize(760, 600);
+        pane.show();
+        pane.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pane));
+        QListWidget* list = pane.list();
+        list->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage unfocused = list->viewport()->grab().toImage();
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QCoreApplication::processEvents();
+        QVERIFY(list->viewport()->grab().toImage() != unfocused);
+        QVERIFY(!pane.selectedStoredConfiguration());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(pane.selectedStoredConfiguration(), std::optional(english().samples[0]));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(pane.selectedStoredConfiguration(), std::optional(english().samples[1]));
+    }
+
     void linksOpenTheirPage() {
         Recorded recorded;
         StoredConfigurationsListView pane(english(), recorded.hooks());

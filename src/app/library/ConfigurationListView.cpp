@@ -396,10 +396,22 @@ void ConfigurationListView::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    // A row chosen by the keys keeps the focus in the list, so the next arrow goes on from it.
+    // The row the keys move to is only marked; it shows where the list shows its rows.
     keyMoving_ = true;
     QTreeView::keyPressEvent(event);
     keyMoving_ = false;
+}
+
+// The arrows, Home, End and the page keys move the row the keys are at, marked, without opening
+// it: opening each configuration passed over would be slow and would close the editor on the way
+// past "Sample". Space, Return and a click open the marked row.
+QItemSelectionModel::SelectionFlags ConfigurationListView::selectionCommand(const QModelIndex& index,
+                                                                           const QEvent* event) const {
+    if (event && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select) return QItemSelectionModel::NoUpdate;
+    }
+    return QTreeView::selectionCommand(index, event);
 }
 
 bool ConfigurationListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

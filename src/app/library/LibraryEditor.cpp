@@ -122,7 +122,7 @@ void LibraryEditor::add(std::shared_ptr<Configuration> configuration, const QStr
     if (!configuration) return;
     model_.insert(configuration);
     // The id is read after the insert, which gives a configuration listed already a new one.
-    undo_.libraryStack()->push(new Step(*this, Step::Kind::added, configuration->id(),
+    undo_.pushLibraryStep(new Step(*this, Step::Kind::added, configuration->id(),
                                         stepText(action, configuration->name())));
 }
 
@@ -134,7 +134,7 @@ void LibraryEditor::remove(const Uuid& id) {
     autosave_.forget(id); // what it held unsaved is in what was taken
     auto* step = new Step(*this, Step::Kind::deleted, id, stepText(tr("Delete"), taken->name));
     step->holdTaken(std::move(*taken), undo_.takeStack(id), selected);
-    undo_.libraryStack()->push(step);
+    undo_.pushLibraryStep(step);
 }
 
 } // namespace kq

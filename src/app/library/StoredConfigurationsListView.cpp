@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include "app/support/SheetParts.h"
 #include "model/Diagnostics.h"
 #include "platform/SegmentedControl.h"
+#include "views/widgets/FocusMarkedListView.h"
 
 namespace kq {
 namespace {
@@ -172,7 +174,8 @@ StoredConfigurationsListView::StoredConfigurationsListView(SampleGroup group, Sa
     header->addStretch();
     layout->addLayout(header);
 
-    list_ = new QListWidget(this);
+    // Marks its focus around the cards, and the card the keys are at while none is chosen.
+    list_ = new FocusMarkedListWidget(this);
     list_->setObjectName(QStringLiteral("samples"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -206,11 +209,21 @@ StoredConfigurationsListView::StoredConfigurationsListView(SampleGroup group, Sa
     connect(list_, &QListWidget::itemSelectionChanged, this, &StoredConfigurationsListView::selectionChanged);
     layout->addWidget(list_, 1);
     list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
     selectionChanged();
 }
 
 bool StoredConfigurationsListView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_->viewport() && event->type() == QEvent::Resize) fitRows();
+    // While no card is chosen, the first arrow chooses the marked card (the first when the list
+    // takes the focus) rather than the one after it.
+    if (watched == list_ && event->type() == QEvent::KeyPress && list_->selectedItems().isEmpty()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && list_->count() > 0) {
+            list_->setCurrentRow(std::max(0, list_->currentRow()), QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

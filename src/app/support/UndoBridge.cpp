@@ -62,6 +62,8 @@ public:
         if (!step_.mergeWith(std::move(later->step_))) return false;
         shown_ = later->shown_;
         takeOrderOf(*later);
+        // Typed and typed back (a rename cancelled by Escape): no step is left.
+        if (step_.changesNothing()) setObsolete(true);
         return true;
     }
 
@@ -178,6 +180,24 @@ void UndoBridge::record(UndoStep&& step) {
     // it was made in.
     if (onlyChangesViewState(step)) return;
     stack(configuration->id())->push(new StepCommand(std::move(step)));
+    // A new edit ends what could be redone: a configuration whose deletion was undone and that is
+    // edited since is not deleted again by Redo.
+    dropRedo(library_);
+}
+
+void UndoBridge::pushLibraryStep(QUndoCommand* step) {
+    dropRedo(activeStack());
+    library_->push(step);
+}
+
+void UndoBridge::dropRedo(QUndoStack* history) {
+    if (!history || !history->canRedo()) return;
+    // An obsolete command is never kept, but pushing it cuts the steps after the index, as any
+    // push does.
+    auto* cut = new QUndoCommand;
+    cut->setObsolete(true);
+    history->push(cut);
+    refreshActions();
 }
 
 // Of the two histories in reach, undo takes the one whose next step was made last, and redo the

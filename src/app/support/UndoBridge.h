@@ -63,6 +63,9 @@ public:
     QUndoStack* stack(const Uuid& id);
     // The history of the list of configurations.
     QUndoStack* libraryStack() const { return library_; }
+    // Pushes a step of the library's history. Like every new step, it ends what could be redone in
+    // the history of the configuration on show.
+    void pushLibraryStep(QUndoCommand* step);
 
     // Which configuration's history the actions follow. Nothing (the placeholder is shown): the
     // actions act on the library's history alone.
@@ -90,6 +93,8 @@ public:
 private:
     void record(UndoStep&& step);
     void watch(QUndoStack* stack);
+    // Drops the steps `history` could redo.
+    void dropRedo(QUndoStack* history);
     void refreshActions();
     QUndoStack* activeStack() const;
 

@@ -50,6 +50,15 @@ struct TargetHalf {
             &Target::setMacro_id_##suffix                                                          \
     }
 
+// Whether the half holds a new one's values (sub-objects compared by content): resetting it would
+// change nothing.
+template <class Target>
+bool isHalfAtDefaults(const Target& target, const TargetHalf<Target>& half) {
+    return !(target.*half.isCustomized) && (target.*half.outputAndDisplay)->isAtDefaults() &&
+           (target.*half.withModifier)->isAtDefaults() && !(target.*half.isMacro) &&
+           target.*half.macro_id == defaultMacroIdentifier();
+}
+
 // The half back to a new one's values, in the order isCustomized, outputAndDisplay (new object),
 // withModifier (new object), isMacro, macro_id: five notices.
 template <class Target>

@@ -45,6 +45,10 @@ void ToDetail::reset() {
 
 void ToDetail::resetTapAndHold(TapOrHold half) { resetHalf(*this, half == TapOrHold::tap ? tapHalf_ : holdHalf_); }
 
+bool ToDetail::isHalfAtDefaults(TapOrHold half) const {
+    return kq::isHalfAtDefaults(*this, half == TapOrHold::tap ? tapHalf_ : holdHalf_);
+}
+
 // A new key in a half also clears the export-error mark: the error was about what the half sent
 // before.
 void ToDetail::applyTap(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier) {

@@ -79,6 +79,8 @@ public:
     void reset();
     // One half back to a new target's value (five notices); everything else stays.
     void resetTapAndHold(TapOrHold half);
+    // Whether the half holds a new target's values: resetting it would change nothing.
+    bool isHalfAtDefaults(TapOrHold half) const;
 
     // Puts a recorded key into a half: clears `error`, switches the half's macro off (keeping its
     // identifier), marks it customized and copies the values into the half's own sub-objects.

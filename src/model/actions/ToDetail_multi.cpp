@@ -26,6 +26,10 @@ void ToDetail_multi::reset() {
     resetHalf(*this, holdHalf_);
 }
 
+bool ToDetail_multi::isHalfAtDefaults(TapOrHold half) const {
+    return kq::isHalfAtDefaults(*this, half == TapOrHold::tap ? tapHalf_ : holdHalf_);
+}
+
 // The macro flag is switched off as a palette drop on the half does; a half left playing its macro
 // would ignore the key just recorded.
 void ToDetail_multi::applyTap(const OutputAndDisplay& outputAndDisplay, const WithModifier& withModifier) {

@@ -11,6 +11,7 @@
 #include "model/OrderedList.h"
 #include "model/Uuid.h"
 #include "model/actions/OutputAndDisplay.h"
+#include "model/actions/TapHoldType.h"
 #include "model/actions/WithModifier.h"
 
 namespace kq {
@@ -48,6 +49,8 @@ public:
     // Both halves back to a new step's values, each half in the order isCustomized, outputAndDisplay
     // (new object), withModifier (new object), isMacro, macro_id: ten notices, one undo step.
     void reset();
+    // Whether the half holds a new step's values: resetting it would change nothing.
+    bool isHalfAtDefaults(TapOrHold half) const;
 
     // Puts a recorded key into a half: marks it customized, switches its macro off (keeping the
     // macro identifier) and copies the values into the half's own sub-objects.

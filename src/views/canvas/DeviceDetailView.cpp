@@ -16,6 +16,7 @@
 #include "views/widgets/ModelTextField.h"
 #include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/StepSlider.h"
+#include "views/widgets/SystemColors.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {
@@ -36,10 +37,14 @@ QString blockToggleStyle(std::size_t index, std::size_t count, const SegmentColo
                           "QPushButton:checked { background: %4; color: %5;"
                           " border-color: %4; font-weight: bold; }"
                           "QPushButton:checked:disabled { color: %5; }"
-                          "QPushButton:!checked:disabled { color: palette(mid); }")
+                          "QPushButton:!checked:disabled { color: palette(mid); }"
+                          // The focus (by Tab) as a ring of its own, on a chosen block too.
+                          "QPushButton:focus { border: 2px solid %6; padding: 3px 13px; }"
+                          "QPushButton:checked:focus { border: 2px solid %5; }")
         .arg(first ? 6 : 0)
         .arg(last ? 6 : 0)
-        .arg(first ? QString() : QStringLiteral("border-left: none;"), colors.chosen.name(), colors.chosenText.name());
+        .arg(first ? QString() : QStringLiteral("border-left: none;"), colors.chosen.name(), colors.chosenText.name(),
+             accentColor().name());
 }
 
 } // namespace
@@ -102,6 +107,7 @@ DeviceDetailView::DeviceDetailView(const ViewContext& context, Devices which, QW
 
     slider_ = new StepSlider(30, 65, 5, this);
     slider_->setAccessibleName(QStringLiteral("Key Size"));
+    slider_->setAccessibleLabel(QStringLiteral("Key Size"));
     slider_->setBinding({[this] { return context_.viewModel.configuration()->displayKeySize(); },
                          [this](double size) { context_.viewModel.configuration()->setDisplayKeySize(size); }},
                         "Key Size");

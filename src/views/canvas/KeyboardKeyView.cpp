@@ -302,6 +302,8 @@ QString KeyboardKeyView::resetCurrentText() const {
 }
 
 void KeyboardKeyView::resetCurrentCustom() {
+    // Nothing of its own to take back: no step that changes nothing.
+    if (currentToDetail()->isAtDefaults()) return;
     ActionScope action("Reset Key");
     currentToDetail()->reset();
 }

@@ -229,7 +229,8 @@ void KeyTopView_ToDetail::doubleClickAction() {
 }
 
 void KeyTopView_ToDetail::resetCustom() {
-    if (!toDetail_) return;
+    // A half with nothing of its own: no step that changes nothing (nor the end of what Redo had).
+    if (!toDetail_ || toDetail_->isHalfAtDefaults(half_)) return;
     ActionScope action("Reset Custom");
     toDetail_->resetTapAndHold(half_);
 }
@@ -239,7 +240,11 @@ int KeyTopView_ToDetail::buildContextMenu(QMenu& menu) {
     menu.addAction(tr("Reset Custom"), this, [self] {
         if (self) self->resetCustom();
     });
-    return 1;
+    // What a double-click does, in words.
+    menu.addAction(tr("Record Key"), this, [self] {
+        if (self) self->doubleClickAction();
+    });
+    return 2;
 }
 
 void KeyTopView_ToDetail::contextMenuEvent(QContextMenuEvent* event) {

@@ -3,6 +3,7 @@
 #include "model/Diagnostics.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
+#include "model/actions/ToDetail_multi.h"
 #include "model/document/Configuration.h"
 #include "views/macros/core/MacroKeyActions.h"
 #include "views/palettes/PaletteSurface.h"
@@ -49,6 +50,10 @@ void attach(PaletteSurface& surface, const ViewContext& context) {
 bool performTap(const ViewContext& context, const PaletteCell& cell) {
     const auto macro = macroOf(cell);
     if (!macro || context.viewModel.isPlaceholder()) return false;
+    if (isAssignableMacro(macro.get()) && context.viewModel.fillChosenStep("Assign Macro", [&macro](ToDetail_multi& step, TapOrHold half) {
+            half == TapOrHold::tap ? step.applyTap(*macro) : step.applyHold(*macro);
+        }))
+        return true;
     return tapMacroKey(*context.viewModel.configuration(), *macro);
 }
 

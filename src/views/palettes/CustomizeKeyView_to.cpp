@@ -1,6 +1,7 @@
 #include "views/palettes/CustomizeKeyView_to.h"
 
 #include "model/actions/CustomizeKey.h"
+#include "model/actions/ToDetail_multi.h"
 #include "model/document/Configuration.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/palettes/core/TargetKeyActions.h"
@@ -37,7 +38,12 @@ void attach(PaletteSurface& surface, const ViewContext& context) {
 
 bool performTap(const ViewContext& context, const PaletteCell& cell) {
     if (!cell.targetItem || context.viewModel.isPlaceholder()) return false;
-    return tapTargetKey(*context.viewModel.configuration(), *cell.targetItem);
+    const CustomizeKey_to& item = *cell.targetItem;
+    if (context.viewModel.fillChosenStep("Assign Key", [&item](ToDetail_multi& step, TapOrHold half) {
+            half == TapOrHold::tap ? step.applyTap(item) : step.applyHold(item);
+        }))
+        return true;
+    return tapTargetKey(*context.viewModel.configuration(), item);
 }
 
 bool performLongPress(const ViewContext& context, const PaletteCell& cell) {

@@ -8,11 +8,15 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "model/ChangeHub.h"
 #include "model/actions/MultiTapHoldCollection.h"
@@ -59,6 +63,7 @@ MultiActionsView::MultiActionsView(const ViewContext& context, std::shared_ptr<T
     thresholdLabel_ = new QLabel(this);
     layout->addWidget(thresholdLabel_);
     slider_ = new StepSlider(10, 500, 10, this);
+    slider_->setAccessibleLabel(QStringLiteral("Multi Tap Threshold"));
     slider_->setBinding({[this] { return target_ ? target_->multiTapThreshold() : 0.0; },
                          [this](double value) {
                              if (target_) target_->setMultiTapThreshold(value);
@@ -79,7 +84,13 @@ MultiActionsView::MultiActionsView(const ViewContext& context, std::shared_ptr<T
     addLayout->setContentsMargins(0, 0, 0, 0);
     add_ = new QPushButton(QStringLiteral("add"), addRow_);
     connect(add_, &QPushButton::clicked, this, [this] {
-        if (auto steps = collection()) addStep(*steps);
+        auto steps = collection();
+        if (!steps) return;
+        addStep(*steps);
+        // The new row pushes the button down: it stays in sight, where the focus is.
+        QTimer::singleShot(0, add_, [button = QPointer<QPushButton>(add_)] {
+            if (button && button->hasFocus()) keepInSight(button);
+        });
     });
     addLayout->addStretch();
     addLayout->addWidget(add_);
@@ -93,8 +104,26 @@ std::shared_ptr<MultiTapHoldCollection> MultiActionsView::collection() const {
 }
 
 void MultiActionsView::setTarget(std::shared_ptr<ToDetail> target) {
+    // A step chosen for the palette belongs to the target it was chosen in: another target shown
+    // here gives the choice back.
+    if (target != target_ && target_) {
+        const auto chosen = context_.viewModel.chosenStep();
+        const auto steps = collection();
+        const auto shown = steps ? steps->collection() : MultiTapHoldCollection::Steps{};
+        if (chosen && std::ranges::find(shown, chosen) != shown.end()) context_.viewModel.clearChosenStep();
+    }
     target_ = std::move(target);
     refresh();
+}
+
+void MultiActionsView::keepInSight(QWidget* widget) {
+    // Laid out first, so that the place is the one after the change.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(widget);
+            return;
+        }
 }
 
 void MultiActionsView::refresh() {
@@ -165,6 +194,26 @@ void MultiActionsView::syncRows() {
         stepsLayout_->insertWidget(index++, row);
         row->show();
     }
+    orderTabStops();
+}
+
+// Rows made after the view join the window's Tab order at its end; they take their place on the
+// screen: after the threshold, before "add", in the order of the steps.
+void MultiActionsView::orderTabStops() {
+    QWidget* previous = slider_->slider();
+    const std::function<void(QWidget*)> walk = [&](QWidget* widget) {
+        for (QObject* child : widget->children()) {
+            auto* inner = qobject_cast<QWidget*>(child);
+            if (!inner || inner->isWindow()) continue;
+            if ((inner->focusPolicy() & Qt::TabFocus) && !inner->focusProxy()) {
+                QWidget::setTabOrder(previous, inner);
+                previous = inner;
+            }
+            walk(inner);
+        }
+    };
+    for (ToDetail_multiView* row : rows()) walk(row);
+    QWidget::setTabOrder(previous, add_);
 }
 
 std::vector<ToDetail_multiView*> MultiActionsView::rows() const {

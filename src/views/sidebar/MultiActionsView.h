@@ -72,6 +72,9 @@ protected:
 private:
     void refresh();
     void syncRows();
+    void orderTabStops();
+    // Scrolls the inspector so that `widget` shows.
+    static void keepInSight(QWidget* widget);
     std::shared_ptr<MultiTapHoldCollection> collection() const;
 
     ViewContext context_;

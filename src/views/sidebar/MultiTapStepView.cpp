@@ -1,5 +1,6 @@
 #include "views/sidebar/MultiTapStepView.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -55,6 +56,7 @@ KeytopView_ToDetail_multi::KeytopView_ToDetail_multi(const ViewContext& context,
         pulse_->setIndicator(on);
         update();
     });
+    connect(&context_.viewModel, &ViewModel::chosenStepChanged, this, qOverload<>(&QWidget::update));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     follow();
 }
@@ -80,8 +82,23 @@ void KeytopView_ToDetail_multi::follow() {
 
 KeycapPlan KeytopView_ToDetail_multi::plan() const {
     const auto& configuration = context_.viewModel.configuration();
-    return stepKeycapPlan(*step_, half_, context_.viewModel.keyMetrics(), configuration->selections()->layer(),
-                          *configuration->macroCollection(), indicator_->value());
+    KeycapPlan plan = stepKeycapPlan(*step_, half_, context_.viewModel.keyMetrics(),
+                                     configuration->selections()->layer(), *configuration->macroCollection(),
+                                     indicator_->value());
+    return plan;
+}
+
+bool KeytopView_ToDetail_multi::isChosen() const {
+    return context_.viewModel.chosenStep() == step_ && context_.viewModel.chosenStepHalf() == half_;
+}
+
+void KeytopView_ToDetail_multi::toggleChosen() {
+    if (isChosen()) context_.viewModel.clearChosenStep();
+    else context_.viewModel.chooseStep(step_, half_);
+}
+
+void KeytopView_ToDetail_multi::record() {
+    context_.keyboardMonitor().startMonitoring_ToDetail_multi(step_, half_, indicator_);
 }
 
 QSize KeytopView_ToDetail_multi::sizeHint() const {
@@ -98,6 +115,12 @@ void KeytopView_ToDetail_multi::paintEvent(QPaintEvent*) {
     options.markerOpacity = pulse_->opacity();
     KeycapPainter::paint(painter, keytop, plan(), options);
     if (hasFocus()) paintKeyRing(painter, keytop.adjusted(-1.5, -1.5, 1.5, 1.5));
+    // Chosen for the palette's clicks: a dashed ring outside the focus ring, so both can show.
+    if (isChosen()) {
+        painter.setPen(QPen(accentColor(), 2.0, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(keytop.adjusted(-6, -6, 6, 6), 8, 8);
+    }
 }
 
 void KeytopView_ToDetail_multi::focusInEvent(QFocusEvent* event) {
@@ -117,18 +140,35 @@ void KeytopView_ToDetail_multi::keyPressEvent(QKeyEvent* event) {
         if (!event->isAutoRepeat()) resetStepHalf(*step_, half_);
         return;
     }
+    // Space and Return choose the half for the palette's clicks (and give it back), as a click
+    // on a key of the drawn keyboard selects it; Escape gives it back.
+    const bool choose = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (plain && (choose || (event->key() == Qt::Key_Escape && isChosen()))) {
+        event->accept();
+        if (event->isAutoRepeat()) return;
+        if (choose) toggleChosen();
+        else context_.viewModel.clearChosenStep();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
 void KeytopView_ToDetail_multi::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-    context_.keyboardMonitor().startMonitoring_ToDetail_multi(step_, half_, indicator_);
+    record();
     event->accept();
 }
 
 QMenu* KeytopView_ToDetail_multi::buildMenu(std::shared_ptr<ToDetail_multi> step, TapOrHold half, QWidget* parent) {
     auto* menu = new QMenu(parent);
+    auto* keycap = qobject_cast<KeytopView_ToDetail_multi*>(parent);
+    if (keycap) {
+        QAction* choose = menu->addAction(QStringLiteral("Fill from Palette"), keycap, [keycap] { keycap->toggleChosen(); });
+        choose->setCheckable(true);
+        choose->setChecked(keycap->isChosen());
+    }
     menu->addAction(QStringLiteral("Reset Custom"), menu, [step, half] { resetStepHalf(*step, half); });
+    if (keycap) menu->addAction(QStringLiteral("Record Key"), keycap, [keycap] { keycap->record(); });
     return menu;
 }
 

@@ -4,8 +4,10 @@
 // the owning target's tap/hold is on, its hold keycap, each with the modifier toggles of its half
 // below. A keycap (KeytopView_ToDetail_multi) shows what its half sends, takes target keys and
 // macros dropped from the palettes, records a physical key on double-click and offers
-// "Reset Custom" in its menu; it is a Tab stop, where Delete resets its half and the menu key opens
-// its menu. Both address the step object itself, never a position in the list.
+// "Reset Custom" in its menu; it is a Tab stop, where Delete resets its half, the menu key opens
+// its menu, and Space or Return choose the half for the palette's clicks (drawn as selected) so
+// that the palette fills it by keyboard too. Both address the step object itself, never a
+// position in the list.
 
 #include <QMenu>
 #include <QWidget>
@@ -39,8 +41,16 @@ public:
 
     // What it paints now.
     KeycapPlan plan() const;
-    // The context menu: "Reset Custom" for this half.
+    // The context menu: "Reset Custom" for this half; made for a keycap (its parent), also "Fill
+    // from Palette" (the choice Space and Return make) and "Record Key" (as a double-click).
     static QMenu* buildMenu(std::shared_ptr<ToDetail_multi> step, TapOrHold half, QWidget* parent);
+
+    // Whether palette clicks fill this half (ViewModel::chosenStep); toggleChosen() chooses it or
+    // gives the choice back.
+    bool isChosen() const;
+    void toggleChosen();
+    // Records a physical key into this half, as a double-click does.
+    void record();
 
     // The keytop of a one-unit square key at the configuration's key size.
     QSize sizeHint() const override;

@@ -151,6 +151,7 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     thresholdText_ = new QLabel(options);
     optionsLayout->addWidget(thresholdText_);
     slider_ = new StepSlider(10, 500, 10, options);
+    slider_->setAccessibleLabel(QStringLiteral("Simultaneous Threshold"));
     slider_->setBinding({[this] { return combo_->comboThreshold(); }, [this](double v) { combo_->setComboThreshold(v); }},
                         "Threshold");
     optionsLayout->addWidget(slider_);

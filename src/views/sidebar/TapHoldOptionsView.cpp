@@ -57,6 +57,7 @@ TapHoldOptionsView::TapHoldOptionsView(const ViewContext& context, std::shared_p
     thresholdLabel_ = new QLabel(this);
     layout->addWidget(thresholdLabel_);
     slider_ = new StepSlider(500, 1500, 100, this);
+    slider_->setAccessibleLabel(QStringLiteral("Tap Hold Threshold"));
     // The stored value of the chosen style, written only when the user moves the knob.
     slider_->setBinding({[this] {
                              if (!target_) return 0.0;

@@ -115,11 +115,19 @@ bool InlineRename::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusOut: {
         // A menu of the field's own, or another window taking over for a moment, leaves it open.
+        // So does the menu bar, which gives the focus back to the field when it is left.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) break;
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+            reason == Qt::MenuBarFocusReason)
+            break;
         finish();
         break;
     }
+    case QEvent::FocusIn:
+        // Back from the menu bar: the rename ends as by Return, and the list takes the focus (and
+        // shows it), rather than the menu bar handing it to a field that is about to go.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason) finish();
+        break;
     default: break;
     }
     return QObject::eventFilter(watched, event);

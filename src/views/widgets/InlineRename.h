@@ -4,8 +4,9 @@
 // editor (a line edit from the list's delegate) with the name selected and the focus in it, and
 // ends when the user leaves it: Return ends it, Escape ends it with the name it had before; the
 // focus going elsewhere (Tab goes on as from any field) and a click elsewhere in the window, on
-// something that takes the focus or not, end it as Return does. Return, Escape and a click on
-// something that takes no focus give the focus back to the list. The editor writes the name as it is typed (its
+// something that takes the focus or not, end it as Return does; so does leaving the menu bar that
+// the keyboard (Alt) took the focus to. Return, Escape, a click on something that takes no focus
+// and the way back from the menu bar give the focus back to the list. The editor writes the name as it is typed (its
 // delegate or the caller binds it); a rename is never started by Tab or by typing.
 
 #include <QObject>

@@ -25,7 +25,9 @@ StepSlider::StepSlider(double minimum, double maximum, double step, QWidget* par
     slider_->setSingleStep(1);
     slider_->setPageStep(1);
     slider_->setTickPosition(QSlider::NoTicks);
-    setFocusProxy(slider_);
+    // No focus proxy: the slider is the Tab stop itself. A proxied parent stays where it was made
+    // in the window's Tab chain when the slider is ordered, and forward Tab, which honours the
+    // proxy there, ran back to the slider from that place for ever.
     // The slider's own signals fire only for the user's moves: every programmatic move is blocked.
     connect(slider_, &QSlider::valueChanged, this, [this](int stop) {
         const double chosen = stopValue(stop);
@@ -64,6 +66,8 @@ void StepSlider::setValue(double value) {
     const QSignalBlocker blocker(slider_);
     slider_->setValue(nearestStop(value));
 }
+
+void StepSlider::setAccessibleLabel(const QString& label) { slider_->setAccessibleName(label); }
 
 void StepSlider::setBinding(Binding<double> binding, std::string step) {
     binding_ = std::move(binding);

@@ -6,6 +6,7 @@
 // knob is a grid value written (through the binding, and by valueEdited). Each move by the keys or
 // a click is an undo step of its own; one drag of the knob is one step.
 
+#include <QString>
 #include <QWidget>
 
 #include <string>
@@ -37,7 +38,10 @@ public:
     void setBinding(Binding<double> binding, std::string step);
     void refresh();
 
+    // The slider, the Tab stop.
     QSlider* slider() const { return slider_; }
+    // What a screen reader calls the slider.
+    void setAccessibleLabel(const QString& label);
 
 signals:
     // The user moved the knob to a stop.

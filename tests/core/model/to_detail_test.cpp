@@ -131,6 +131,27 @@ TEST(ToDetail, ResetOfOneHalf) {
     EXPECT_TRUE(t->isCustomized());
 }
 
+// A half is at a new target's values only when every one of its members is: any of them is
+// something a reset would take back.
+TEST(ToDetail, HalfAtDefaults) {
+    const std::vector<std::pair<const char*, std::function<void(ToDetail&)>>> cases{
+        {"customized", [](ToDetail& t) { t.setIsCustomized_hold(true); }},
+        {"a label", [](ToDetail& t) { t.outputAndDisplay_hold()->setDisplay("x"); }},
+        {"a modifier", [](ToDetail& t) { t.withModifier_hold()->setIsWithShift(true); }},
+        {"a macro", [](ToDetail& t) { t.setIsMacro_hold(true); }},
+        {"a macro identifier", [](ToDetail& t) { t.setMacro_id_hold("m"); }},
+    };
+    EXPECT_TRUE(std::make_shared<ToDetail>()->isHalfAtDefaults(TapOrHold::hold));
+    for (const auto& [name, change] : cases) {
+        auto t = std::make_shared<ToDetail>();
+        change(*t);
+        EXPECT_FALSE(t->isHalfAtDefaults(TapOrHold::hold)) << name;
+        EXPECT_TRUE(t->isHalfAtDefaults(TapOrHold::tap)) << name;
+        t->resetTapAndHold(TapOrHold::hold);
+        EXPECT_TRUE(t->isHalfAtDefaults(TapOrHold::hold)) << name;
+    }
+}
+
 TEST(ToDetail, ApplyPutsTheRecordedKeyIntoTheHalf) {
     auto t = std::make_shared<ToDetail>();
     t->setIsCustomized_tap(true);

@@ -45,7 +45,9 @@ bool moveStep(MultiTapHoldCollection& steps, const Uuid& id, const Uuid* before)
     return true;
 }
 
-void resetStepHalf(ToDetail_multi& step, TapOrHold half) {
+bool resetStepHalf(ToDetail_multi& step, TapOrHold half) {
+    // A half with nothing of its own: no step that changes nothing (nor the end of what Redo had).
+    if (step.isHalfAtDefaults(half)) return false;
     ActionScope action("Reset Custom");
     if (half == TapOrHold::tap) {
         step.setIsCustomized_tap(false);
@@ -60,6 +62,7 @@ void resetStepHalf(ToDetail_multi& step, TapOrHold half) {
         step.setIsMacro_hold(false);
         step.setMacro_id_hold(defaultMacroIdentifier());
     }
+    return true;
 }
 
 } // namespace kq

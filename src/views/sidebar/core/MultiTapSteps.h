@@ -48,7 +48,8 @@ void moveSteps(MultiTapHoldCollection& steps, const std::set<std::size_t>& sourc
 bool moveStep(MultiTapHoldCollection& steps, const Uuid& id, const Uuid* before);
 
 // One half of a step back to a new step's values ("Reset Custom"): not customized, new default
-// output and modifiers, no macro, the default macro's identifier. The other half stays.
-void resetStepHalf(ToDetail_multi& step, TapOrHold half);
+// output and modifiers, no macro, the default macro's identifier. The other half stays. A half
+// already at those values is left alone and no undo step is made: false then.
+bool resetStepHalf(ToDetail_multi& step, TapOrHold half);
 
 } // namespace kq

@@ -165,6 +165,21 @@ TEST_F(StepsTest, ResetTouchesOneHalf) {
     EXPECT_EQ(step->macro_id_tap(), macro->macroIdentifier());
 }
 
+// A half with nothing of its own is left alone: no undo step that changes nothing. A modifier
+// alone is something of its own.
+TEST_F(StepsTest, ResetOfAHalfAtDefaultsMakesNoStep) {
+    auto step = addStep(*steps);
+    step->withModifier_tap()->setIsWithShift(true);
+    undo.clear();
+    EXPECT_FALSE(resetStepHalf(*step, TapOrHold::hold));
+    EXPECT_EQ(undo.count(), 0u);
+    EXPECT_TRUE(resetStepHalf(*step, TapOrHold::tap));
+    EXPECT_FALSE(step->withModifier_tap()->isWithShift());
+    EXPECT_EQ(undo.count(), 1u);
+    EXPECT_FALSE(resetStepHalf(*step, TapOrHold::tap));
+    EXPECT_EQ(undo.count(), 1u);
+}
+
 TEST(StepKeycapPlan, LegendsPerHalfAndLayer) {
     const auto macros = test::macros();
     auto step = std::make_shared<ToDetail_multi>();

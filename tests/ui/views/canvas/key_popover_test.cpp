@@ -199,8 +199,9 @@ private slots:
 
         desk.steps.clear();
         QMenu menu;
-        QCOMPARE(popover.holdKeycap()->buildContextMenu(menu), 1);
+        QCOMPARE(popover.holdKeycap()->buildContextMenu(menu), 2);
         QCOMPARE(menu.actions().front()->text(), QStringLiteral("Reset Custom"));
+        QCOMPARE(menu.actions().back()->text(), QStringLiteral("Record Key")); // a double-click in words
         menu.actions().front()->trigger();
         desk.settle();
         QVERIFY(!target.isCustomized_hold());
