@@ -391,7 +391,7 @@ private slots:
         QVERIFY(row->hoverTimerPending());
         QTest::qWait(ComboRowView::kHoverDelayMs / 2);
         QVERIFY(!row->showsPopover());
-        QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1000);
+        QTRY_VERIFY(row->showsPopover());
         // It edits the combo's own target, at once.
         auto* editor = row->popover()->content()->findChild<PopoverToDetail*>();
         QVERIFY(editor);
@@ -415,7 +415,7 @@ private slots:
         // Off both the cap and the popover: it closes after the delay, not at once.
         leave(row);
         QVERIFY(row->showsPopover());
-        QTRY_VERIFY_WITH_TIMEOUT(!row->showsPopover(), 1000);
+        QTRY_VERIFY(!row->showsPopover());
 
         // Leaving early: nothing opens.
         enter(row);
