@@ -102,7 +102,8 @@ private slots:
             w.settle();
             QVERIFY(!w.f.content().toggleInspectorAction()->isChecked());
         }
-        for (RowIndex row : {RowIndex::row1, RowIndex::row6}) {
+        // The top row and a low one (at the right end the shift key: the arrows end the bottom row).
+        for (RowIndex row : {RowIndex::row1, rightEnd ? RowIndex::row5 : RowIndex::row6}) {
             const auto keys = w.config().keymap()->main()->mainRows()->orderedKeys(row);
             QVERIFY(keys.size() > 2);
             auto* plate = w.shown<AllDeviceView>()->deviceView(Devices::main);
