@@ -81,7 +81,8 @@ inline void pointerRestOn(QPoint global) {
 // closes before its notice is handled loses the keyboard to the closed menu, or to no window, and
 // with it the focus of the window it came from.
 
-// Whether the menu may be closed without that: it has the keyboard (offscreen), or has opened.
+// Whether the menu may be closed without losing the keyboard: offscreen, once it has it; elsewhere
+// at once.
 inline bool menuTookTheKeyboard(const QMenu* menu) {
     return QGuiApplication::platformName() != QLatin1String("offscreen") ||
            QGuiApplication::focusWindow() == menu->windowHandle();
