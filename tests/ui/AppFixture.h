@@ -111,6 +111,9 @@ public:
         app = std::make_unique<KeyquiltApp>(std::move(options));
         app->show();
         if (!QTest::qWaitForWindowExposed(&app->window())) qWarning("window not exposed");
+        // A window system hands the keyboard to the window it shows (unless an alert holds it);
+        // offscreen that comes a notice later.
+        if (!QGuiApplication::modalWindow() && !QTest::qWaitForWindowActive(&app->window())) qWarning("window not active");
         return *app;
     }
 

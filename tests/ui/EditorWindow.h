@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyleOptionSlider>
@@ -55,20 +56,23 @@ class EditorWindow {
 public:
     // The configuration above, showing `tab`, with the inspector shown, in a window of `size`.
     explicit EditorWindow(SelectedTab tab, QSize size = {1440, 900}) : EditorWindow(configuration(tab), size) {
-        window().activateWindow();
-        if (!QTest::qWaitForWindowActive(&window())) qWarning("window not active");
         if (!f.content().toggleInspectorAction()->isChecked()) f.content().toggleInspectorAction()->trigger();
         settle();
     }
-    // `shown` in a window of `size` (1440 by 900 unless given) at the top left of the screen.
+    // `shown` in a window of `size` (1440 by 900 unless given) at the top left of the screen, the
+    // window active.
     explicit EditorWindow(const std::shared_ptr<Configuration>& shown, QSize size = {1440, 900}) {
         id = f.seedConfigurations({shown}).front();
         f.views = HostedViews::standard();
         f.start();
         window().move(0, 0);
         window().resize(size);
+        if (!window().screen()->availableGeometry().contains(window().frameGeometry()))
+            qWarning("the screen is smaller than the window: run the test by ctest, which describes a larger one");
         f.clickRow(id);
         settle();
+        window().activateWindow();
+        if (!QTest::qWaitForWindowActive(&window())) qWarning("window not active");
     }
 
     QWidget& window() { return f.app->window(); }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -75,24 +76,65 @@ inline void pointerRestOn(QPoint global) {
     pointerMove(global);
 }
 
+// Offscreen, a window that shows takes the keyboard by a notice handled a little later, and one
+// that hides gives it back to nobody (a window system gives it to the window beneath). A menu that
+// closes before its notice is handled loses the keyboard to the closed menu, or to no window, and
+// with it the focus of the window it came from.
+
+// Whether the menu may be closed without losing the keyboard: offscreen, once it has it; elsewhere
+// at once.
+inline bool menuTookTheKeyboard(const QMenu* menu) {
+    return QGuiApplication::platformName() != QLatin1String("offscreen") ||
+           QGuiApplication::focusWindow() == menu->windowHandle();
+}
+
+// Gives the keyboard back to `window` once a menu has closed, where no other shown window took it
+// (a dialog that a menu's item opened keeps it), and waits until the window has it.
+inline void giveKeyboardBack(QWidget* window) {
+    if (!window || !window->isVisible()) return;
+    QApplication::processEvents(); // a notice still queued lands first
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible() && !qobject_cast<const QMenu*>(active) && active->windowHandle() &&
+        active->windowHandle()->isActive())
+        return;
+    window->activateWindow();
+    QVERIFY2(QTest::qWaitForWindowActive(window), "the window did not get the keyboard back");
+}
+
+// Closes an open menu as a person does, once it has taken the keyboard, and gives the keyboard back
+// to `window`.
+inline void closeMenu(QMenu* menu, QWidget* window) {
+    QVERIFY(QTest::qWaitFor([menu] { return menuTookTheKeyboard(menu); }));
+    menu->close();
+    QTRY_VERIFY(!menu->isVisible());
+    giveKeyboardBack(window);
+}
+
 // Runs `open`, which opens a menu (one that runs its own event loop too), and returns the texts of
 // its items (with " (off)" after a disabled one when `markDisabled`); then chooses the item
-// `choose` in it by the keyboard, or closes it. Empty when no menu opened.
+// `choose` in it by the keyboard, or closes it. Empty when no menu opened. Once the menu has
+// closed, the window that had the keyboard before has it again.
 inline QStringList menuWhile(const std::function<void()>& open, const QString& choose = {}, bool markDisabled = false) {
+    QWidget* const keyboardWindow = QApplication::activeWindow();
     QStringList texts;
     bool seen = false;
+    bool done = false;
+    QPointer<QAction> chosen;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || seen) return;
-        seen = true;
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator()) continue;
-            texts << action->text() + (markDisabled && !action->isEnabled() ? QStringLiteral(" (off)") : QString());
-            if (!choose.isEmpty() && action->text() == choose) chosen = action;
+        if (!menu || done) return;
+        if (!seen) {
+            seen = true;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator()) continue;
+                texts << action->text() + (markDisabled && !action->isEnabled() ? QStringLiteral(" (off)") : QString());
+                if (!choose.isEmpty() && action->text() == choose) chosen = action;
+            }
         }
+        if (!menuTookTheKeyboard(menu)) return;
+        done = true;
         if (!chosen) {
             menu->close();
             return;
@@ -102,19 +144,21 @@ inline QStringList menuWhile(const std::function<void()>& open, const QString& c
     });
     poll.start();
     open();
-    QTest::qWait(60);
-    // A menu that is expected (an item to choose, or its items marked) may open later than that on
-    // a loaded machine: left open past here, it would take the keys and the focus of what follows.
-    if (markDisabled || !choose.isEmpty()) QTest::qWaitFor([&] { return seen; }, 2000);
-    if (seen) QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000);
+    // The menu may open well after the event that asks for it on a loaded machine: left open past
+    // here, it would take the keys and the focus of what follows.
+    (void)QTest::qWaitFor([&] { return seen; }, 2000);
+    if (seen && !QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }))
+        QTest::qFail("the menu stayed open", __FILE__, __LINE__);
+    poll.stop();
+    if (seen) giveKeyboardBack(keyboardWindow);
     QApplication::processEvents();
     return texts;
 }
 
-// Right-clicks at the point and returns the texts of the menu that opens (empty for none); the
-// menu is closed again.
-inline QStringList pointerMenu(QPoint global) {
-    return menuWhile([global] { pointerClick(global, Qt::RightButton); });
+// Right-clicks at the point and returns the texts of the menu that opens (empty for none); chooses
+// its item `choose`, or closes it.
+inline QStringList pointerMenu(QPoint global, const QString& choose = {}) {
+    return menuWhile([global] { pointerClick(global, Qt::RightButton); }, choose);
 }
 
 // Drops `mime` at the point the way the drag machinery does; returns whether it was taken.

@@ -255,15 +255,16 @@ private slots:
         for (const Field& row : fields) {
             row.show(*configuration);
             f.settle();
-            QTest::qWait(20);
+            QTRY_VERIFY2(row.field() && row.field()->isVisible(), row.what);
             QLineEdit* field = row.field();
-            QVERIFY2(field && field->isVisible() && field->isEnabled(), row.what);
+            QVERIFY2(field->isEnabled(), row.what);
             const QString limit = times(row.piece, int(maxShownTextLength));
             QGuiApplication::clipboard()->setText(times(row.piece, 1500));
             field->activateWindow();
             field->setFocus();
             // The window's activation and the focus settle before the tool tip can show.
-            QTest::qWait(50);
+            QVERIFY(QTest::qWaitForWindowActive(field->window()));
+            QTRY_VERIFY2(field->hasFocus(), row.what);
             field->selectAll();
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
             f.settle();
@@ -370,9 +371,8 @@ private slots:
         selections.setTab(SelectedTab::macro);
         selections.setMacro(greeting(*configuration));
         f.settle();
-        QTest::qWait(20);
+        QTRY_VERIFY(shown<SelectedMacro_ToDetail_macrosView>(window));
         auto* editor = shown<SelectedMacro_ToDetail_macrosView>(window);
-        QVERIFY(editor);
         auto* append = editor->findChild<HoverSymbolButton*>(QStringLiteral("appendButton"));
         QVERIFY(append && append->isEnabled());
         append->click();
@@ -393,9 +393,10 @@ private slots:
         // Keys: an add strip of the drawn keyboard, then the strips' menu.
         selections.setTab(SelectedTab::deviceEdit);
         f.settle();
-        QTest::qWait(20);
-        auto* strips = window.findChild<AllDeviceView*>()->deviceView(Devices::main)->addButtons(Block::main);
-        QVERIFY(strips && strips->isVisible());
+        // The strips come once the window has painted the tab.
+        auto stripsOfMain = [&window] { return window.findChild<AllDeviceView*>()->deviceView(Devices::main)->addButtons(Block::main); };
+        QTRY_VERIFY(stripsOfMain() && stripsOfMain()->isVisible());
+        auto* strips = stripsOfMain();
         HoverSymbolButton* strip = strips->button(0);
         QVERIFY(strip->isEnabled());
         strip->click();
@@ -557,7 +558,8 @@ private slots:
             field->activateWindow();
             field->setFocus();
             // The window's activation and the focus settle before the tool tip can show.
-            QTest::qWait(50);
+            QVERIFY(QTest::qWaitForWindowActive(field->window()));
+            QTRY_VERIFY(field->hasFocus());
         };
         ShownToolTips tips;
         QVERIFY(tips.clear());
@@ -602,10 +604,10 @@ private slots:
         for (const Field& row : fields) {
             row.show(*configuration);
             f.settle();
-            QTest::qWait(20);
+            QTRY_VERIFY2(row.field() && row.field()->isVisible(), row.what);
             QWidget* field = row.field();
             f.settle();
-            QVERIFY2(field && field->isVisible() && field->isEnabled(), row.what);
+            QVERIFY2(field->isEnabled(), row.what);
             switch (row.kind) {
             case Kind::text: {
                 // A paste past the limit is cut there; typing on adds nothing; so is a drop.

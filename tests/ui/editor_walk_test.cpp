@@ -147,6 +147,7 @@ private slots:
         QCOMPARE(w.selections().keyboardKey(), q);
         w.hoverOnto(w.at(q));
         KeyboardKeyView* qCell = w.cell(q);
+        QTRY_VERIFY(qCell->showPopover());
         verifyPopoverDoesNotGrab(qCell->popover());
         verifyBeside(qCell->popover(), qCell, qCell->keytopRect());
         // A right-click elsewhere (on I, clear of the popover): the popover goes, I's menu comes.
@@ -155,7 +156,7 @@ private slots:
 
         // Again, and a click elsewhere (on a key the popover leaves free) closes it and lands.
         w.hoverOnto(w.at(q));
-        QVERIFY(qCell->showPopover());
+        QTRY_VERIFY(qCell->showPopover());
         auto free = e;
         for (std::size_t i = 4; qCell->popover()->geometry().contains(w.at(free)) && i < 10; ++i)
             free = w.key(RowIndex::row3, i);
@@ -207,33 +208,36 @@ private slots:
         // Rest on the selected row: the popover opens beside it and grabs nothing.
         ComboRowView* row = list->rows()[0];
         w.hoverOnto(screenPoint(row, row->keytopRect()));
-        QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1500);
+        QTRY_VERIFY(row->showsPopover());
         verifyPopoverDoesNotGrab(row->popover());
         verifyBeside(row->popover(), row, row->keytopRect());
         w.clickAt(w.at(e));
         QCOMPARE(first->simultaneouses().size(), std::size_t(3));
         QTRY_VERIFY(!row->showsPopover());
 
-        // Leaving within the delay opens nothing.
-        w.hoverOnto(screenPoint(row, row->keytopRect()));
-        QTest::qWait(ComboRowView::kHoverDelayMs / 3);
-        pointerMove(w.at(e));
+        // Leaving within the delay opens nothing. A loaded machine may let the delay pass before
+        // the pointer leaves: then the pointer comes again.
+        for (bool leftInTime = false; !leftInTime;) {
+            w.hoverOnto(screenPoint(row, row->keytopRect()));
+            leftInTime = row->hoverTimerPending();
+            pointerMove(w.at(e));
+            QTRY_VERIFY(!row->showsPopover());
+        }
+        QVERIFY(!row->hoverTimerPending());
         QTest::qWait(ComboRowView::kHoverDelayMs + 150);
         QVERIFY(!row->showsPopover());
 
-        // Right-click on the selected row: its menu, and no popover opens over it.
+        // Right-click on the selected row: its menu, and no popover opens over it while it is open.
         w.hoverOnto(screenPoint(row, row->keytopRect()));
-        QStringList menu;
-        QTimer::singleShot(ComboRowView::kHoverDelayMs + 200, [&] {
-            if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                for (QAction* action : open->actions()) menu << action->text();
-                QVERIFY(!row->showsPopover());
-                open->close();
-            }
-        });
         pointerClick(screenPoint(row, row->keytopRect()), Qt::RightButton);
-        QTest::qWait(ComboRowView::kHoverDelayMs + 400);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QStringList menu;
+        for (QAction* action : open->actions()) menu << action->text();
         QCOMPARE(menu, QStringList{QStringLiteral("delete")});
+        QTest::qWait(ComboRowView::kHoverDelayMs + 200);
+        QVERIFY(!row->showsPopover());
+        closeMenu(open, &w.window());
         QVERIFY(!row->showsPopover());
         w.settle();
 

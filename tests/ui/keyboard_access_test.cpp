@@ -424,18 +424,15 @@ private slots:
         auto* focus = canvas->findChild<KeyboardFocus*>();
         QVERIFY(focus && focus->focusedCell());
         QCOMPARE(sourceOf(focus->focusedCell()->keyboardKey()), QStringLiteral("F1"));
-        QStringList items;
-        QTimer::singleShot(50, this, [&items] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                for (QAction* action : menu->actions()) items << action->text();
-                menu->close();
-            }
+        bool accepted = false;
+        const QStringList items = menuWhile([canvas, &accepted] {
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, canvas->rect().center(),
+                                      canvas->mapToGlobal(canvas->rect().center()));
+            QApplication::sendEvent(canvas, &menuKey);
+            accepted = menuKey.isAccepted();
         });
-        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, canvas->rect().center(),
-                                  canvas->mapToGlobal(canvas->rect().center()));
-        QApplication::sendEvent(canvas, &menuKey);
-        QVERIFY(menuKey.isAccepted());
-        QTRY_VERIFY(!items.isEmpty());
+        QVERIFY(accepted);
+        QVERIFY(!items.isEmpty());
         QVERIFY2(items.front().startsWith(QStringLiteral("Reset custom of current Base")),
                  qPrintable(items.join(QStringLiteral(" | "))));
     }
@@ -624,16 +621,8 @@ private slots:
         QVERIFY(field);
         QCOMPARE(QApplication::focusWidget(), field);
         QVERIFY(fieldEdges(*field) != unfocusedTwinEdges(list, *field, list.nameFieldRow()));
-        QStringList items;
-        QTimer::singleShot(50, this, [&items] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                for (QAction* action : menu->actions()) items << action->text();
-                menu->close();
-            }
-        });
-        QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
-        QTRY_VERIFY(!items.isEmpty());
-        QCOMPARE(items, (QStringList{"Rename", "delete"}));
+        QCOMPARE(menuWhile([field] { QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier); }),
+                 (QStringList{"Rename", "delete"}));
         QCOMPARE(list.nameField(), field); // a menu of its own leaves the rename open
     }
 

@@ -3,6 +3,7 @@
 // 1,024 by 700 the combo row's popover and a key's popover keep off the strip above the keyboard,
 // and the combo row's popover off the combo list's own controls (its sort switch and "add" button).
 
+#include <QScreen>
 #include <QtTest>
 
 #include "EditorWalk.h"
@@ -65,7 +66,7 @@ private slots:
         QCOMPARE(w.view().combo(), w.combo());
 
         w.hoverOnto(screenPoint(row, row->keytopRect()));
-        QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1500);
+        QTRY_VERIFY(row->showsPopover());
         verifyPopoverDoesNotGrab(row->popover());
         verifyBeside(row->popover(), row, row->keytopRect());
         verifyClearOfTheStrip(w, row->popover());
@@ -84,25 +85,50 @@ private slots:
         QCOMPARE(w.view().layer(), Layer::layer1);
     }
 
+    // Keys at the left of the keyboard beside the inspector, and at its right end with the
+    // inspector hidden, where they lie in the window's right part.
+    void keyPopoverKeepsOffTheStrip_data() {
+        QTest::addColumn<bool>("rightEnd");
+        QTest::newRow("third keys, inspector shown") << false;
+        QTest::newRow("last keys, inspector hidden") << true;
+    }
     void keyPopoverKeepsOffTheStrip() {
+        QFETCH(bool, rightEnd);
         EditorWindow w(SelectedTab::remap, QSize(1024, 700));
-        for (RowIndex row : {RowIndex::row1, RowIndex::row6}) {
+        const QRect screen = w.window().screen()->availableGeometry();
+        QVERIFY2(screen.contains(w.window().frameGeometry()), "the window does not lie wholly on the screen");
+        if (rightEnd) {
+            w.f.content().toggleInspectorAction()->trigger();
+            w.settle();
+            QVERIFY(!w.f.content().toggleInspectorAction()->isChecked());
+        }
+        // The top row and a low one (at the right end the shift key: the arrows end the bottom row).
+        for (RowIndex row : {RowIndex::row1, rightEnd ? RowIndex::row5 : RowIndex::row6}) {
             const auto keys = w.config().keymap()->main()->mainRows()->orderedKeys(row);
             QVERIFY(keys.size() > 2);
-            const auto key = keys[2];
             auto* plate = w.shown<AllDeviceView>()->deviceView(Devices::main);
-            auto* cell = qobject_cast<KeyboardKeyView*>(plate->rowsView(Block::main)->cellOf(key.get()));
+            KeyboardKeyView* cell = nullptr;
+            std::shared_ptr<KeyboardKey> key;
+            for (std::size_t i = rightEnd ? keys.size() : 3; i-- > 0 && !cell;) {
+                key = keys[i];
+                cell = qobject_cast<KeyboardKeyView*>(plate->rowsView(Block::main)->cellOf(key.get()));
+                if (cell && cell->isGap()) cell = nullptr;
+            }
             QVERIFY(cell);
             w.shown<AllDeviceView>()->ensureWidgetVisible(cell);
             w.settle();
+            const QPoint at = screenPoint(cell, cell->keytopRect());
+            // The window's right part, off an 800 pixel wide screen.
+            if (rightEnd) QVERIFY2(at.x() > 800, qPrintable(QString::number(at.x())));
             w.clickKey(key);
             QCOMPARE(w.view().keyboardKey(), key);
-            pointerMove(screenPoint(cell, cell->keytopRect()) - QPoint(80, 0));
-            pointerMove(screenPoint(cell, cell->keytopRect()));
+            pointerMove(at - QPoint(80, 0));
+            pointerMove(at);
             w.settle();
-            QTRY_VERIFY_WITH_TIMEOUT(cell->showPopover(), 1500);
+            QTRY_VERIFY(cell->showPopover());
             verifyBeside(cell->popover(), cell, cell->keytopRect());
             verifyClearOfTheStrip(w, cell->popover());
+            QVERIFY(screen.contains(cell->popover()->geometry()));
             cell->popover()->close();
             w.settle();
         }

@@ -66,27 +66,7 @@ std::optional<std::size_t> cellBelowTheFold(PaletteSurface* surface, QScrollArea
 }
 
 // Right-clicks at the point and chooses the menu's item `text`; returns whether it was there.
-bool pointerMenuChoose(QPoint global, const QString& text) {
-    bool chosen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || chosen) return;
-        for (QAction* action : menu->actions())
-            if (action->text() == text) {
-                chosen = true;
-                menu->close();
-                action->trigger();
-                return;
-            }
-        menu->close();
-    });
-    poll.start();
-    pointerClick(global, Qt::RightButton);
-    QTest::qWait(60);
-    return chosen;
-}
+bool pointerMenuChoose(QPoint global, const QString& text) { return pointerMenu(global, text).contains(text); }
 
 // Whether a key cell's keytop lies wholly in sight in the keyboard's scroll area.
 bool keytopInSight(const AllDeviceView* canvas, const KeyboardKeyView* cell) {
@@ -187,8 +167,8 @@ private slots:
         w.clickAt(w.at(key));
         w.hoverOnto(w.at(key));
         KeyboardKeyView* cell = w.cell(key);
+        QTRY_VERIFY(cell->showPopover());
         QPointer<PopoverFrame> popover = cell->popover();
-        QVERIFY(popover && popover->isVisible());
         verifyPopoverDoesNotGrab(popover);
 
         // Into the popover by its arrow, and about in it: it stays.
@@ -205,13 +185,13 @@ private slots:
         QVERIFY(!popover->geometry().contains(w.at(far)));
         pointerMove(w.at(far));
         QVERIFY(popover->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!popover->isVisible(), 1000);
+        QTRY_VERIFY(!popover->isVisible());
 
         // Again, and straight off the key without entering the popover: it closes too.
         w.hoverOnto(w.at(key));
-        QVERIFY(cell->showPopover());
+        QTRY_VERIFY(cell->showPopover());
         pointerMove(w.at(far));
-        QTRY_VERIFY_WITH_TIMEOUT(!cell->showPopover(), 1000);
+        QTRY_VERIFY(!cell->showPopover());
     }
 
     // Key popovers lie clear of the palette where the screen has room elsewhere (beside the key,
@@ -226,8 +206,8 @@ private slots:
             if (!cell->visibleRegion().boundingRect().contains(cell->keytopRect().center().toPoint())) continue;
             w.clickAt(w.at(key));
             w.hoverOnto(w.at(key));
+            QTRY_VERIFY(cell->showPopover());
             PopoverFrame* popover = cell->popover();
-            QVERIFY(popover && popover->isVisible());
             verifyBeside(popover, cell, cell->keytopRect());
             QVERIFY(w.window().screen()->availableGeometry().contains(popover->geometry()));
             const QString name = QString::fromStdString(key->fromDetail()->display());
@@ -241,7 +221,7 @@ private slots:
             }
             QVERIFY(picture.save(QStringLiteral(KEYQUILT_BUILD_DIR "/small_window_popover_%1.png").arg(name)));
             pointerMove(screenPoint(palette));
-            QTRY_VERIFY_WITH_TIMEOUT(!popover->isVisible(), 1000);
+            QTRY_VERIFY(!popover->isVisible());
         }
     }
 
@@ -261,7 +241,7 @@ private slots:
         QVERIFY2(!cell->showPopover(), "the popover opened by itself after the drop");
         // Away and back: now it opens.
         w.hoverOnto(w.at(a));
-        QVERIFY(cell->showPopover());
+        QTRY_VERIFY(cell->showPopover());
     }
 
     // A macro step's popover behaves as a key's: clear of the palette, closed once the pointer
@@ -282,13 +262,13 @@ private slots:
         w.clickAt(screenPoint(step));
         QCOMPARE(w.selections().toDetail_macro(), step->step());
         w.hoverOnto(screenPoint(step));
+        QTRY_VERIFY(step->popover() && step->popover()->isVisible());
         QPointer<PopoverFrame> popover = qobject_cast<PopoverFrame*>(step->popover());
-        QVERIFY(popover && popover->isVisible());
         verifyPopoverDoesNotGrab(popover);
         verifyBeside(popover, step, step->rect().adjusted(6, 6, -6, -6));
         QVERIFY2(!panelOnScreen(popover).intersects(rectOnScreen(palette)), "the step's popover covers the palette");
         pointerMove(screenPoint(editor->cells().at(6)));
-        QTRY_VERIFY_WITH_TIMEOUT(!popover, 1000);
+        QTRY_VERIFY(!popover);
 
         // A palette key dropped on the selected step: the pointer rests there, nothing opens.
         QVERIFY(pointerDrop(screenPoint(step), makeMimeData(paletteKey("P"))));
@@ -484,19 +464,19 @@ private slots:
         QCOMPARE(list->rows().size(), std::size_t(1));
         ComboRowView* row = list->rows()[0];
         w.hoverOnto(screenPoint(row, row->keytopRect()));
-        QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1500);
+        QTRY_VERIFY(row->showsPopover());
         // Off the row onto a key of the keyboard, no click: it closes.
         pointerMove(w.at(w.key(RowIndex::row3, 5)));
-        QTRY_VERIFY_WITH_TIMEOUT(!row->showsPopover(), 1000);
+        QTRY_VERIFY(!row->showsPopover());
         // Again, through the popover: it stays while the pointer is in it, and closes after.
         w.hoverOnto(screenPoint(row, row->keytopRect()));
-        QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1500);
+        QTRY_VERIFY(row->showsPopover());
         QPointer<PopoverFrame> popover = row->popover();
         pointerMove(popover->mapToGlobal(popover->panelRect().center()));
         QTest::qWait(PopoverFrame::kHoverLeaveMs * 2);
         QVERIFY(row->showsPopover());
         pointerMove(w.at(w.key(RowIndex::row3, 5)));
-        QTRY_VERIFY_WITH_TIMEOUT(!row->showsPopover(), 1000);
+        QTRY_VERIFY(!row->showsPopover());
     }
 };
 

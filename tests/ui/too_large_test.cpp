@@ -89,7 +89,8 @@ QPlainTextEdit* remapBox(KeyquiltApp& app) {
 void pasteInto(QPlainTextEdit* box) {
     box->activateWindow();
     box->setFocus();
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitForWindowActive(box->window()));
+    QTRY_VERIFY(box->hasFocus());
     box->selectAll();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     AppFixture::settle();

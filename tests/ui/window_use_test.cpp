@@ -19,6 +19,7 @@
 #include <QUndoStack>
 
 #include "AppFixture.h"
+#include "UserPointer.h"
 #include "app/ConfigurationView.h"
 #include "app/SidebarView.h"
 #include "app/exporting/ExportSheetView.h"
@@ -31,6 +32,7 @@
 
 using namespace kq;
 using kq::test::AppFixture;
+using kq::test::menuWhile;
 
 namespace {
 
@@ -308,23 +310,18 @@ private slots:
         f.clickRow(ids[1]);
         QWidget* field = f.renameChosen();
         QVERIFY(field);
-        emit field->customContextMenuRequested(field->rect().center());
-        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QCOMPARE(texts(popup->actions()), rowActions);
-        popup->actions().back()->trigger();
-        popup->close();
+        QCOMPARE(menuWhile([field] { emit field->customContextMenuRequested(field->rect().center()); }, rowActions.back()),
+                 rowActions);
         AppFixture::settle();
         QCOMPARE(f.rowNames(), QStringList{"first"});
 
         f.list().setFocus();
         f.list().setCurrentIndex(f.model().indexOf(ids[0]));
-        QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-        QApplication::sendEvent(&f.list(), &fromKeyboard);
-        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
-        popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QCOMPARE(texts(popup->actions()), rowActions);
-        popup->close();
+        QCOMPARE(menuWhile([&f] {
+                     QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+                     QApplication::sendEvent(&f.list(), &fromKeyboard);
+                 }),
+                 rowActions);
     }
 
     // The File menu holds the library's actions with their shortcuts; its items run the code of

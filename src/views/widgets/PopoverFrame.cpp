@@ -101,7 +101,10 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
             buttons_ = static_cast<QMouseEvent*>(event)->buttons();
-            if (event->type() == QEvent::MouseButtonRelease) break;
+            if (event->type() == QEvent::MouseButtonRelease) {
+                if (buttons_ == Qt::NoButton) followHeldBack();
+                break;
+            }
             [[fallthrough]];
         case QEvent::ContextMenu:
         case QEvent::Wheel:
@@ -180,6 +183,17 @@ private:
             if (!popover || !popover->isVisible()) continue;
             const QWidget* anchor = popover->anchorWidget();
             if (inside(popover, widget) || (anchor && inside(anchor, widget))) popover->pointerAt(std::nullopt);
+        }
+    }
+    // The buttons let go: the popovers whose anchor moved meanwhile go to it, once the release
+    // has reached its receiver.
+    void followHeldBack() {
+        const auto open = open_;
+        for (const QPointer<PopoverFrame>& popover : open) {
+            if (!popover || !popover->followPending_) continue;
+            QTimer::singleShot(0, popover, [popover] {
+                if (popover && popover->isVisible() && popover->followPending_) popover->follow();
+            });
         }
     }
     // A widget moved or changed size: the popovers whose anchor it holds go along. The window
@@ -261,6 +275,7 @@ void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
     anchor_ = anchorWidget;
     anchorRect_ = anchor.isEmpty() ? anchorWidget->rect() : anchor;
     preferred_ = edge;
+    followPending_ = false;
     pointerHeld_ = true; // opened where the pointer rests
     if (leaveTimer_ != nullptr)
         leaveTimer_->stop();
@@ -293,6 +308,11 @@ QRect PopoverFrame::anchorOnScreen() const {
 void PopoverFrame::follow() {
     if (!anchor_ || following_)
         return;
+    if (PopoverDismisser::instance().buttonsHeld()) {
+        followPending_ = true;
+        return;
+    }
+    followPending_ = false;
     const QRect anchor = anchorOnScreen();
     const QScopedValueRollback<bool> guard(following_, true);
     endRefit();

@@ -110,7 +110,9 @@ private:
     // first other one that has room (see popup()).
     void place(QRect anchorGlobal, Qt::Edge preferred);
     QRect anchorOnScreen() const;
-    // The anchor or a widget that holds it moved or changed size: the popover goes with it.
+    // The anchor or a widget that holds it moved or changed size: the popover goes with it, once
+    // no button is held (a drag in the popover that moves its anchor would move it from under
+    // the pointer).
     void follow();
     // Where the pointer is now (none: it left the anchor or the popover to somewhere unknown).
     void pointerAt(std::optional<QPoint> global);
@@ -132,6 +134,7 @@ private:
     bool pointerHeld_ = true;
     QTimer* leaveTimer_ = nullptr;
     bool following_ = false;
+    bool followPending_ = false; // the anchor moved while a button was held
     bool translucent_;
     Qt::Edge edge_ = Qt::BottomEdge;
     QPoint tip_;

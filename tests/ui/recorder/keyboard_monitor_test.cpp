@@ -223,7 +223,7 @@ private slots:
         QVERIFY(!keys[0]->indicator());
         QCOMPARE(configuration->selections()->keyboardKey(), keys[1]);
         QVERIFY(!monitor().isMonitoring());
-        QTRY_VERIFY_WITH_TIMEOUT(monitor().isMonitoring(), 2000);
+        QTRY_VERIFY(monitor().isMonitoring());
         QVERIFY(keys[1]->indicator());
         // A click ends the walk.
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(5, 5));

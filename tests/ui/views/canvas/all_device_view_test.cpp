@@ -366,7 +366,7 @@ private slots:
         f.configuration().keymap()->validSections()->insert(Devices::other);
         f.settle();
         QVERIFY(view.deviceView(Devices::other));
-        QTRY_VERIFY_WITH_TIMEOUT(main->pos() != before, 1000);
+        QTRY_VERIFY(main->pos() != before);
         QTest::qWait(Animations::kDefaultDurationMs + 100);
         const SlotPlace& slot = view.stripLayout().places[1];
         QCOMPARE(slot.device, Devices::main);

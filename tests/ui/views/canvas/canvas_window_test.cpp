@@ -36,10 +36,9 @@ private slots:
         auto configuration = f.app->viewModel().configuration();
         configuration->selections()->setTab(SelectedTab::deviceEdit);
         f.settle();
-        QTest::qWait(50);
+        QTRY_VERIFY(window.findChild<SidebarView_Build*>());
         auto* inspector = window.findChild<SidebarView_Build*>();
-        QVERIFY(inspector);
-        QCOMPARE(inspector->content(), DeviceEditContent::hint);
+        QTRY_COMPARE(inspector->content(), DeviceEditContent::hint);
 
         // A click on a key cell selects the key; the inspector shows its editor.
         auto* canvas = window.findChild<AllDeviceView*>();
@@ -49,9 +48,8 @@ private slots:
         QVERIFY(cell);
         QTest::mouseClick(cell, Qt::LeftButton, {}, cell->keytopRect().center().toPoint());
         f.settle();
-        QTest::qWait(50);
         QCOMPARE(configuration->selections()->keyboardKey(), key);
-        QCOMPARE(inspector->content(), DeviceEditContent::editor);
+        QTRY_COMPARE(inspector->content(), DeviceEditContent::editor);
         savePicture(window, QStringLiteral("window_device_edit"));
     }
 

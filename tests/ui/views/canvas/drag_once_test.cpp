@@ -92,11 +92,13 @@ private slots:
         QVERIFY(first && second);
         QTest::mouseClick(first, Qt::LeftButton, {}, first->keytopRect().center().toPoint());
         f.settle();
-        QTest::qWait(50);
         KeyTopView_ToDetail* keycap = nullptr;
-        for (auto* candidate : window.findChildren<KeyTopView_ToDetail*>())
-            if (candidate->isVisible()) keycap = candidate;
-        QVERIFY(keycap);
+        auto shownKeycap = [&window, &keycap] {
+            for (auto* candidate : window.findChildren<KeyTopView_ToDetail*>())
+                if (candidate->isVisible()) keycap = candidate;
+            return keycap != nullptr;
+        };
+        QTRY_VERIFY(shownKeycap());
         const QPoint overFirst = inWindow(*first, first->keytopRect().center());
         const QPoint overSecond = inWindow(*second, second->keytopRect().center());
         const QPoint overKeycap = inWindow(*keycap, keycap->keytopRect().center());
@@ -163,9 +165,12 @@ private slots:
         QWidget& window = f.app->window();
         window.resize(1440, 900);
         f.clickRow(id);
-        QTest::qWait(50);
-        auto* editor = window.findChild<SelectedMacro_ToDetail_macrosView*>();
-        QVERIFY(editor && editor->isVisible());
+        auto shownEditor = [&window] {
+            auto* editor = window.findChild<SelectedMacro_ToDetail_macrosView*>();
+            return editor && editor->isVisible() ? editor : nullptr;
+        };
+        QTRY_VERIFY(shownEditor());
+        auto* editor = shownEditor();
         const auto cells = editor->cells();
         QVERIFY(cells.size() >= 4);
         auto* insert = editor->findChild<QWidget*>(QStringLiteral("insertAfterButton"));

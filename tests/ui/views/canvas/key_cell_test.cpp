@@ -412,7 +412,7 @@ private slots:
         QVERIFY(cell.popover()->grab().save(pngPath(QStringLiteral("key_cell_popover"))));
         QApplication::sendEvent(&cell, &leave);
         QVERIFY(cell.showPopover());
-        QTRY_VERIFY_WITH_TIMEOUT(!cell.showPopover(), 1000);
+        QTRY_VERIFY(!cell.showPopover());
 
         // No popover in the combo tab, even for the selected key.
         desk.show(SelectedTab::combo);

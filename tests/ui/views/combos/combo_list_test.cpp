@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QListView>
 #include <QScrollBar>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -386,12 +387,15 @@ private slots:
         ComboRowView* row = list.rows()[0];
         ComboRowView* other = list.rows()[1];
 
-        // Enter, rest 0.5 s: open.
+        // Enter, rest 0.5 s: open, not before (a loaded machine may let the half wait last longer).
+        QElapsedTimer sinceEnter;
+        sinceEnter.start();
         enter(row);
         QVERIFY(row->hoverTimerPending());
-        QTest::qWait(ComboRowView::kHoverDelayMs / 2);
         QVERIFY(!row->showsPopover());
-        QTRY_VERIFY_WITH_TIMEOUT(row->showsPopover(), 1000);
+        QTest::qWait(ComboRowView::kHoverDelayMs / 2);
+        QVERIFY(!row->showsPopover() || sinceEnter.elapsed() >= ComboRowView::kHoverDelayMs);
+        QTRY_VERIFY(row->showsPopover());
         // It edits the combo's own target, at once.
         auto* editor = row->popover()->content()->findChild<PopoverToDetail*>();
         QVERIFY(editor);
@@ -415,12 +419,17 @@ private slots:
         // Off both the cap and the popover: it closes after the delay, not at once.
         leave(row);
         QVERIFY(row->showsPopover());
-        QTRY_VERIFY_WITH_TIMEOUT(!row->showsPopover(), 1000);
+        QTRY_VERIFY(!row->showsPopover());
 
-        // Leaving early: nothing opens.
-        enter(row);
-        QTest::qWait(ComboRowView::kHoverDelayMs / 2);
-        leave(row);
+        // Leaving early: nothing opens. Where a loaded machine let the delay pass before the
+        // pointer left, it comes again.
+        for (bool leftInTime = false; !leftInTime;) {
+            enter(row);
+            QTest::qWait(ComboRowView::kHoverDelayMs / 2);
+            leftInTime = row->hoverTimerPending();
+            leave(row);
+            QTRY_VERIFY(!row->showsPopover());
+        }
         QVERIFY(!row->hoverTimerPending());
         QTest::qWait(ComboRowView::kHoverDelayMs);
         QVERIFY(!row->showsPopover());

@@ -92,9 +92,8 @@ private slots:
         QVERIFY(cell);
         QTest::mouseClick(cell, Qt::LeftButton, {}, cell->keytopRect().center().toPoint());
         f.settle();
-        QTest::qWait(50);
         QCOMPARE(combo->simultaneouses().size(), std::size_t(3));
-        QCOMPARE(inspector->keyList()->count(), 3);
+        QTRY_COMPARE(inspector->keyList()->count(), 3);
         const auto shown = list->sortedCombos();
         const auto at = std::size_t(std::ranges::find(shown, combo) - shown.begin());
         QCOMPARE(list->countText(int(at)), QStringLiteral("3"));

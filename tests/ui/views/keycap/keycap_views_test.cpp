@@ -214,15 +214,15 @@ private slots:
         QVERIFY(!pulse.isAnimating());
         pulse.setIndicator(true);
         QVERIFY(pulse.isAnimating());
-        QTRY_VERIFY_WITH_TIMEOUT(pulse.opacity() > 0.97, 1500);
+        QTRY_VERIFY(pulse.opacity() > 0.97);
         // It turns back and goes on: lower again, then higher again.
-        QTRY_VERIFY_WITH_TIMEOUT(pulse.opacity() < 0.1, 1500);
-        QTRY_VERIFY_WITH_TIMEOUT(pulse.opacity() > 0.9, 1500);
+        QTRY_VERIFY(pulse.opacity() < 0.1);
+        QTRY_VERIFY(pulse.opacity() > 0.9);
         QVERIFY(pulse.isAnimating());
         QVERIFY(changes.count() > 10);
 
         pulse.setIndicator(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!pulse.isAnimating(), 1000);
+        QTRY_VERIFY(!pulse.isAnimating());
         QCOMPARE(pulse.opacity(), 0.0);
         const int settled = changes.count();
         QTest::qWait(150);

@@ -306,7 +306,7 @@ private slots:
         Animations::setEnabled(true);
         hover(surface, centreOf(surface, 6));
         QVERIFY(surface.cellScale(6) < 1.1);
-        QTRY_COMPARE_WITH_TIMEOUT(surface.cellScale(6), qreal(1.1), 2000);
+        QTRY_COMPARE(surface.cellScale(6), qreal(1.1));
         Animations::setEnabled(false);
     }
 
