@@ -147,7 +147,7 @@ private slots:
         pane.row(1)->linkButton()->click();
         QCOMPARE(recorded.opened.size(), 2);
         QVERIFY(pane.alert());
-        QCOMPARE(pane.alert()->windowTitle(), QStringLiteral("Result"));
+        QCOMPARE(pane.alert()->windowTitle(), QStringLiteral("Link Not Opened"));
         QVERIFY(pane.alert()->informativeText().startsWith(QStringLiteral("The link could not be opened.\n")));
         QVERIFY(pane.alert()->informativeText().endsWith(recorded.opened.back().toString()));
         pane.alert()->close();
@@ -183,7 +183,7 @@ private slots:
     }
 
     // From the window: a sample that does not come with the application (onik, whose key
-    // arrangement is unknown) is reported in "Result" and adds nothing.
+    // arrangement is unknown) is reported in "Import Failed" and adds nothing.
     void missingSampleIsReported() {
         AppFixture f;
         f.views = HostedViews::standard();
@@ -198,7 +198,7 @@ private slots:
         pane->list()->setCurrentRow(1);
         pane->importButton()->click();
         QTRY_VERIFY(f.content().alert());
-        QCOMPARE(f.content().alert()->windowTitle(), QStringLiteral("Result"));
+        QCOMPARE(f.content().alert()->windowTitle(), QStringLiteral("Import Failed"));
         QCOMPARE(f.content().alertMessage(),
                  QStringLiteral("Fail to Load Configuration.\nThe sample layout \"onik\" (US) is not included in "
                                 "Keyquilt: no description of its key arrangement could be found."));

@@ -258,7 +258,7 @@ void StoredConfigurationsListView::importSelected() {
 
 void StoredConfigurationsListView::openLink(const QString& address) {
     if (openURL(address, hooks_.openURL)) return;
-    alert_.show(this, tr("The link could not be opened.") + QLatin1Char('\n') + address);
+    alert_.showFailure(this, tr("Link Not Opened"), tr("The link could not be opened.") + QLatin1Char('\n') + address);
 }
 
 } // namespace kq
