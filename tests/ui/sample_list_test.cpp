@@ -104,6 +104,11 @@ private slots:
         QCOMPARE(pane.regionPicker()->width(), 250);
         QVERIFY(!pane.regionPicker()->isEnabled());
         QVERIFY(!pane.importButton()->isEnabled());
+        // Disabled, they say why: a hint under them, and as their tooltips.
+        QVERIFY(pane.chooseHint()->isVisible());
+        QVERIFY(pane.chooseHint()->text().startsWith(QStringLiteral("Choose a layout")));
+        QCOMPARE(pane.regionPicker()->toolTip(), pane.chooseHint()->text());
+        QCOMPARE(pane.importButton()->toolTip(), pane.chooseHint()->text());
         pane.importSelected();
         QVERIFY(recorded.imports.empty());
 
@@ -111,6 +116,8 @@ private slots:
         QCOMPARE(pane.selectedStoredConfiguration(), std::optional(StoredConfiguration::poqtea));
         QVERIFY(pane.regionPicker()->isEnabled());
         QVERIFY(pane.importButton()->isEnabled());
+        QVERIFY(!pane.chooseHint()->isVisible());
+        QVERIFY(pane.importButton()->toolTip().isEmpty());
 
         clickSegment(pane.regionPicker(), QStringLiteral("UK"));
         QCOMPARE(pane.selectedKeyboardRegion(), KeycodeRegion::ISO);

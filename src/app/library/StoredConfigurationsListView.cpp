@@ -171,6 +171,12 @@ StoredConfigurationsListView::StoredConfigurationsListView(SampleGroup group, Sa
     header->addWidget(import_);
     header->addStretch();
     layout->addLayout(header);
+    hint_ = new QLabel(tr("Choose a layout below to pick its keyboard region and import it."), this);
+    hint_->setObjectName(QStringLiteral("chooseHint"));
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setWordWrap(true);
+    hint_->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(hint_);
 
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("samples"));
@@ -240,6 +246,14 @@ void StoredConfigurationsListView::selectionChanged() {
     const bool chosen = selectedStoredConfiguration().has_value();
     picker_->setEnabled(chosen);
     import_->setEnabled(chosen);
+    // Disabled, they say why; the hint's line keeps its room, so the list does not jump.
+    const QString why = chosen ? QString() : hint_->text();
+    picker_->setToolTip(why);
+    import_->setToolTip(why);
+    QSizePolicy policy = hint_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    hint_->setSizePolicy(policy);
+    hint_->setVisible(!chosen);
 }
 
 void StoredConfigurationsListView::chooseRegion(int index) {

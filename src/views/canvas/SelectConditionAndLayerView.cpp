@@ -1,6 +1,7 @@
 #include "views/canvas/SelectConditionAndLayerView.h"
 
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include "platform/SegmentedControl.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/core/SelectorTexts.h"
+#include "views/widgets/ElidingComboBox.h"
 #include "views/widgets/ModelTextField.h"
 #include "views/widgets/PopoverFrame.h"
 #include "views/widgets/ShownTextLimit.h"
@@ -31,6 +33,12 @@ SpecificCondition slotAt(int index) { return static_cast<SpecificCondition>(inde
 // tooltip), so the list stays beside the menu instead of spanning the screen.
 constexpr int kSlotNameWidth = 320;
 
+// The condition row's widest, the height of one of its lines, and the whole strip's height with
+// the row on one line.
+constexpr int kConditionRowWidth = 800;
+constexpr int kConditionLineHeight = 40;
+constexpr int kStripHeight = 90;
+
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 } // namespace
@@ -45,11 +53,11 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     PopoverFrame::keepClear(this);
 
     auto* conditionRowHolder = new QWidget(this);
-    conditionRowHolder->setMaximumWidth(800);
+    conditionRowHolder->setMaximumWidth(kConditionRowWidth);
     auto* conditionRow = new QHBoxLayout(conditionRowHolder);
     conditionRow->setContentsMargins(0, 0, 0, 0);
 
-    slotMenu_ = new QComboBox(conditionRowHolder);
+    slotMenu_ = new ElidingComboBox(conditionRowHolder);
     // At most 200 wide; narrower when the row is short of room, so the value field has it.
     slotMenu_->setMinimumWidth(120);
     slotMenu_->setMaximumWidth(200);
@@ -61,38 +69,51 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     });
 
     editor_ = new QWidget(conditionRowHolder);
-    auto* editorRow = new QHBoxLayout(editor_);
-    editorRow->setContentsMargins(0, 0, 0, 0);
-    enabledSwitch_ = new SwitchButton(QString(), editor_);
+    // The default slot hides the editor but keeps its room, so choosing a slot moves nothing.
+    QSizePolicy editorPolicy = editor_->sizePolicy();
+    editorPolicy.setRetainSizeWhenHidden(true);
+    editor_->setSizePolicy(editorPolicy);
+    editorRow_ = new QBoxLayout(QBoxLayout::LeftToRight, editor_);
+    editorRow_->setContentsMargins(0, 0, 0, 0);
+    auto* namePart = new QWidget(editor_);
+    auto* nameRow = new QHBoxLayout(namePart);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    valuePart_ = new QWidget(editor_);
+    auto* valueRow = new QHBoxLayout(valuePart_);
+    valueRow->setContentsMargins(0, 0, 0, 0);
+    enabledSwitch_ = new SwitchButton(QString(), namePart);
     enabledSwitch_->setAccessibleName(QStringLiteral("Enabled"));
-    nameField_ = new QLineEdit(editor_);
+    nameField_ = new QLineEdit(namePart);
     limitToShownText(nameField_);
     nameField_->setPlaceholderText(QStringLiteral("Condition Name"));
     nameField_->setMinimumWidth(90);
-    typePicker_ = new SegmentedControl(editor_);
+    typePicker_ = new SegmentedControl(valuePart_);
     typePicker_->setAccessibleName(QStringLiteral("Conditions"));
-    // The segments narrow (their labels elide, whole in their tooltips) only when the editor is
-    // too narrow for them.
+    // The segments narrow (their labels elide, whole in their tooltips) only when even the
+    // editor's second line is too narrow for them.
     typePicker_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (ConditionType type : kAllConditionTypes)
         typePicker_->addSegment(qs(conditionTypeTexts(type).segment), static_cast<int>(type));
     typePicker_->setMinimumWidth(typePicker_->count() * 44 + 4);
-    valueLabel_ = new QLabel(editor_);
+    valueLabel_ = new QLabel(valuePart_);
     valueLabel_->setFixedWidth(60);
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    valueField_ = new QLineEdit(editor_);
+    valueField_ = new QLineEdit(valuePart_);
     limitToShownText(valueField_);
     // Wide enough for a typical bundle identifier where the row has room (it takes most of what
     // is left); at the least, for its start.
     valueField_->setMinimumWidth(valueField_->fontMetrics().horizontalAdvance(QStringLiteral("com.apple")) + 16);
-    editorRow->addWidget(enabledSwitch_);
-    editorRow->addWidget(nameField_, 1);
-    editorRow->addWidget(typePicker_);
-    editorRow->addWidget(valueLabel_);
+    nameRow->addWidget(enabledSwitch_);
+    nameRow->addWidget(nameField_, 1);
+    valueRow->addWidget(typePicker_);
+    valueRow->addWidget(valueLabel_);
+    valueRow->addWidget(valueField_, 1);
+    editorRow_->addWidget(namePart, 1);
     // The value (a bundle identifier, a device name) takes most of the room the name leaves.
-    editorRow->addWidget(valueField_, 3);
+    editorRow_->addWidget(valuePart_, 3);
     conditionRow->addWidget(editor_, 1000);
     conditionRow->addStretch(1);
+    conditionRowHolder_ = conditionRowHolder;
 
     // Each write looks the slot up when it is made: it goes to the slot selected at that moment.
     connect(enabledSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
@@ -135,11 +156,37 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     conditionLine->addStretch(1);
     outer->addLayout(conditionLine);
     outer->addLayout(layerRow);
-    setMaximumHeight(90);
-    conditionRowHolder->setMaximumHeight(40);
+    fitConditionRow();
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SelectConditionAndLayerView::follow);
     follow();
+}
+
+void SelectConditionAndLayerView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitConditionRow();
+}
+
+bool SelectConditionAndLayerView::isConditionRowWrapped() const {
+    return editorRow_->direction() == QBoxLayout::TopToBottom;
+}
+
+void SelectConditionAndLayerView::fitConditionRow() {
+    // One line where the type picker's labels and the value field fit whole beside the slot menu
+    // and the name; else the type and the value go on a second line, under the name.
+    const QMargins margins = layout()->contentsMargins();
+    const int room = std::min(kConditionRowWidth, width() - margins.left() - margins.right());
+    const int spacing = std::max(0, editorRow_->spacing());
+    const int oneLine = slotMenu_->minimumWidth() + enabledSwitch_->sizeHint().width() + nameField_->minimumWidth() +
+                        typePicker_->sizeHint().width() + valueLabel_->minimumWidth() + valueField_->minimumWidth() +
+                        5 * spacing;
+    const bool wrap = room < oneLine;
+    editorRow_->setDirection(wrap ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // The slot menu stays level with the name.
+    conditionRowHolder_->layout()->setAlignment(slotMenu_, wrap ? Qt::AlignTop : Qt::Alignment());
+    const int lines = wrap ? 2 : 1;
+    conditionRowHolder_->setMaximumHeight(kConditionLineHeight * lines);
+    setMaximumHeight(kStripHeight + kConditionLineHeight * (lines - 1));
 }
 
 std::shared_ptr<ConditionDetail> SelectConditionAndLayerView::selectedSlot() const {

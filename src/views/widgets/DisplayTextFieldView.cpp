@@ -25,7 +25,9 @@ DisplayTextFieldView::DisplayTextFieldView(Binding<std::string> string, Binding<
     layout->addWidget(checkBox_);
     layout->addWidget(lineEdit_, 1);
 
-    // The checkbox's title stays hidden: only the box is drawn.
+    // The checkbox says what it switches: a bare box beside a text field reads as nothing.
+    checkBox_->setText(QStringLiteral("SF Symbol"));
+    checkBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the field gives way, not the title
     checkBox_->setAccessibleName(QStringLiteral("SF Symbol"));
     checkBox_->setToolTip(QStringLiteral("Using SF Symbol"));
     lineEdit_->setClearButtonEnabled(false);

@@ -19,7 +19,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // Whether the text is cut short (its whole text is then its tooltip).
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    // Whether the text is cut short (its whole text is then its tooltip): only where even wrapped
+    // onto more lines it does not fit.
     bool isElided() const;
 
 protected:
@@ -30,6 +33,9 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    int textWidthFor(int width) const;
+    QRect wrappedText(int width) const;
+
     Transition* knob_;
     bool toggling_ = false;
 };
