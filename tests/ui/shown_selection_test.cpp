@@ -200,7 +200,8 @@ std::pair<QPoint, FromKeycode> sourcePaletteKey(Editor& e, std::size_t index) {
     QWidget* palette = e.shown<CustomizeKeyAndMacroKeyView>()->palette();
     auto* surface = qobject_cast<PaletteSurface*>(palette);
     if (!surface && palette) surface = palette->findChild<PaletteSurface*>();
-    if (!surface || index >= surface->cellCount() || !surface->cell(index).sourceItem) return {QPoint(), FromKeycode()};
+    if (!surface || index >= surface->cellCount() || !surface->cell(index).sourceItem)
+        return {QPoint(), FromKeycode(LetterKeys::a)};
     const Rect r = surface->cellGeometry(index).keytop;
     const QPoint middle = QPointF(r.x + r.width / 2, r.y + r.height / 2).toPoint();
     for (QWidget* up = surface->parentWidget(); up; up = up->parentWidget())

@@ -54,8 +54,14 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
 
     auto* conditionRowHolder = new QWidget(this);
     conditionRowHolder->setMaximumWidth(kConditionRowWidth);
-    auto* conditionRow = new QHBoxLayout(conditionRowHolder);
-    conditionRow->setContentsMargins(0, 0, 0, 0);
+    // The row's first line: the slot menu and the editor; its second line, used where the row is
+    // narrow, holds the editor's type picker and value across the whole row.
+    auto* conditionLines = new QVBoxLayout(conditionRowHolder);
+    conditionLines->setContentsMargins(0, 0, 0, 0);
+    auto* conditionRow = new QHBoxLayout();
+    conditionLines->addLayout(conditionRow);
+    secondLine_ = new QHBoxLayout();
+    conditionLines->addLayout(secondLine_);
 
     slotMenu_ = new ElidingComboBox(conditionRowHolder);
     // At most 200 wide; narrower when the row is short of room, so the value field has it.
@@ -69,16 +75,16 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     });
 
     editor_ = new QWidget(conditionRowHolder);
-    // The default slot hides the editor but keeps its room, so choosing a slot moves nothing.
-    QSizePolicy editorPolicy = editor_->sizePolicy();
-    editorPolicy.setRetainSizeWhenHidden(true);
-    editor_->setSizePolicy(editorPolicy);
-    editorRow_ = new QBoxLayout(QBoxLayout::LeftToRight, editor_);
+    editorRow_ = new QHBoxLayout(editor_);
     editorRow_->setContentsMargins(0, 0, 0, 0);
     auto* namePart = new QWidget(editor_);
     auto* nameRow = new QHBoxLayout(namePart);
     nameRow->setContentsMargins(0, 0, 0, 0);
     valuePart_ = new QWidget(editor_);
+    // Hidden with the editor, for the default slot, it keeps the second line's room.
+    QSizePolicy valuePolicy = valuePart_->sizePolicy();
+    valuePolicy.setRetainSizeWhenHidden(true);
+    valuePart_->setSizePolicy(valuePolicy);
     auto* valueRow = new QHBoxLayout(valuePart_);
     valueRow->setContentsMargins(0, 0, 0, 0);
     enabledSwitch_ = new SwitchButton(QString(), namePart);
@@ -168,12 +174,12 @@ void SelectConditionAndLayerView::resizeEvent(QResizeEvent* event) {
 }
 
 bool SelectConditionAndLayerView::isConditionRowWrapped() const {
-    return editorRow_->direction() == QBoxLayout::TopToBottom;
+    return wrapped_;
 }
 
 void SelectConditionAndLayerView::fitConditionRow() {
     // One line where the type picker's labels and the value field fit whole beside the slot menu
-    // and the name; else the type and the value go on a second line, under the name.
+    // and the name; else the type and the value go on a second line, across the whole row.
     const QMargins margins = layout()->contentsMargins();
     const int room = std::min(kConditionRowWidth, width() - margins.left() - margins.right());
     const int spacing = std::max(0, editorRow_->spacing());
@@ -181,9 +187,14 @@ void SelectConditionAndLayerView::fitConditionRow() {
                         typePicker_->sizeHint().width() + valueLabel_->minimumWidth() + valueField_->minimumWidth() +
                         5 * spacing;
     const bool wrap = room < oneLine;
-    editorRow_->setDirection(wrap ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    // The slot menu stays level with the name.
-    conditionRowHolder_->layout()->setAlignment(slotMenu_, wrap ? Qt::AlignTop : Qt::Alignment());
+    if (wrap != wrapped_) {
+        wrapped_ = wrap;
+        editorRow_->removeWidget(valuePart_);
+        secondLine_->removeWidget(valuePart_);
+        if (wrap) secondLine_->addWidget(valuePart_);
+        else editorRow_->addWidget(valuePart_, 3);
+        valuePart_->setVisible(!editorHidden_); // re-parented widgets start hidden
+    }
     const int lines = wrap ? 2 : 1;
     conditionRowHolder_->setMaximumHeight(kConditionLineHeight * lines);
     setMaximumHeight(kStripHeight + kConditionLineHeight * (lines - 1));
@@ -224,7 +235,9 @@ void SelectConditionAndLayerView::refresh() {
         slotMenu_->setCurrentIndex(static_cast<int>(selected));
     }
     // The default slot has no editor.
-    editor_->setVisible(selected != SpecificCondition::condition0);
+    editorHidden_ = selected == SpecificCondition::condition0;
+    editor_->setVisible(!editorHidden_);
+    valuePart_->setVisible(!editorHidden_);
     const ConditionDetail& slot = *collection.conditionDetail(selected);
     const bool on = slot.isEnabled();
     {

@@ -34,8 +34,8 @@ public:
     QLabel* valueLabel() const { return valueLabel_; }
     QLineEdit* valueField() const { return valueField_; }
     SelectLayerButtonViews* layerButtons() const { return layers_; }
-    // Whether the type picker and the value field are on a line of their own, under the name: so
-    // where the strip is too narrow for all of them on one line.
+    // Whether the type picker and the value field are on a line of their own, under the menu and
+    // the name: so where the strip is too narrow for all of them on one line.
     bool isConditionRowWrapped() const;
 
     // Shows the model's values again without writing them.
@@ -57,7 +57,10 @@ private:
     QWidget* conditionRowHolder_;
     QWidget* editor_;
     QBoxLayout* editorRow_;
+    QBoxLayout* secondLine_;
     QWidget* valuePart_;
+    bool wrapped_ = false;
+    bool editorHidden_ = true;
     SwitchButton* enabledSwitch_;
     QLineEdit* nameField_;
     SegmentedControl* typePicker_;

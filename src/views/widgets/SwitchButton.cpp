@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolTip>
 
@@ -34,10 +35,20 @@ SwitchButton::SwitchButton(const QString& text, QWidget* parent)
     connect(knob_, &Transition::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-QSize SwitchButton::sizeHint() const {
-    const QFontMetrics metrics(font());
-    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + kSpacing;
-    return {textWidth + kTrackWidth + 4, std::max(metrics.height(), kTrackHeight) + 4};
+int SwitchButton::oneLineHeight() const { return std::max(QFontMetrics(font()).height(), kTrackHeight) + 4; }
+
+int SwitchButton::oneLineWidth() const {
+    const int textWidth = text().isEmpty() ? 0 : QFontMetrics(font()).horizontalAdvance(text()) + kSpacing;
+    return textWidth + kTrackWidth + 4;
+}
+
+// As high as the label wrapped at the width the switch has now: layouts keep a fixed-height
+// widget at its hint, so the hint follows the width (see resizeEvent).
+QSize SwitchButton::sizeHint() const { return {oneLineWidth(), heightForWidth(width())}; }
+
+void SwitchButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width() && !text().isEmpty()) updateGeometry();
 }
 
 // In a narrow column the label wraps (and, where even a word is too long, elides) before the
@@ -45,7 +56,7 @@ QSize SwitchButton::sizeHint() const {
 QSize SwitchButton::minimumSizeHint() const {
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : std::min(metrics.horizontalAdvance(text()), kMinTextWidth) + kSpacing;
-    return {textWidth + kTrackWidth + 4, sizeHint().height()};
+    return {textWidth + kTrackWidth + 4, oneLineHeight()};
 }
 
 int SwitchButton::textWidthFor(int width) const { return std::max(0, width - kTrackWidth - 2 - kSpacing + 2); }
@@ -58,13 +69,13 @@ QRect SwitchButton::wrappedText(int width) const {
 bool SwitchButton::hasHeightForWidth() const { return !text().isEmpty(); }
 
 int SwitchButton::heightForWidth(int width) const {
-    const int oneLine = sizeHint().height();
-    if (text().isEmpty() || width >= sizeHint().width()) return oneLine;
+    const int oneLine = oneLineHeight();
+    if (text().isEmpty() || width <= 0 || width >= oneLineWidth()) return oneLine;
     return std::max(oneLine, wrappedText(width).height() + 4);
 }
 
 bool SwitchButton::isElided() const {
-    if (text().isEmpty() || width() >= sizeHint().width()) return false;
+    if (text().isEmpty() || width() >= oneLineWidth()) return false;
     const QRect wrapped = wrappedText(width());
     return wrapped.width() > textWidthFor(width()) || wrapped.height() + 4 > height();
 }
@@ -109,7 +120,7 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     if (!text().isEmpty()) {
         painter.setPen(pal.color(QPalette::WindowText));
         const QRectF textRect(0, 0, trackRect().left() - kSpacing + 2, height());
-        if (width() >= sizeHint().width() || isElided())
+        if (width() >= oneLineWidth() || isElided())
             painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                              fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
         else

@@ -28,12 +28,15 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void checkStateSet() override;
     void nextCheckState() override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
     int textWidthFor(int width) const;
+    int oneLineHeight() const;
+    int oneLineWidth() const;
     QRect wrappedText(int width) const;
 
     Transition* knob_;

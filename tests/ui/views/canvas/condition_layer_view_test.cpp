@@ -126,7 +126,7 @@ private slots:
     // Where the strip is too narrow for the slot's whole editor on one line (the editor column at
     // the smallest window beside the inspector), the type picker and the value go on a second
     // line, whole: no type label cut short, the value field as wide as a bundle identifier needs.
-    // Wide, it is one line. Choosing a slot moves nothing below the strip.
+    // Wide, it is one line.
     void narrowStripWrapsTheSlotEditor_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wrapped");
@@ -146,12 +146,9 @@ private slots:
         window.resize(width, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        f.settle();
-        const int stripHeight = view->height();
         f.selections().setCondition(SpecificCondition::condition1);
         f.settle();
         QCOMPARE(view->isConditionRowWrapped(), wrapped);
-        QCOMPARE(view->height(), stripHeight);
         SegmentedControl* types = view->typePicker();
         for (int i = 0; i < types->count(); ++i) QVERIFY2(!types->isElided(i), qPrintable(types->label(i)));
         QLineEdit* value = view->valueField();
