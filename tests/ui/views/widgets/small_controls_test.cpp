@@ -521,7 +521,7 @@ private slots:
         column.resize(width, 200);
         column.show();
         QVERIFY(QTest::qWaitForWindowExposed(&column));
-        const int oneLine = toggle->sizeHint().height();
+        const int oneLine = toggle->heightForWidth(100000);
         QTRY_COMPARE(toggle->height() > oneLine, wrapped);
         QCOMPARE(toggle->isElided(), elided);
         QVERIFY(toggle->trackRect().right() <= toggle->width());
