@@ -173,6 +173,11 @@ void SelectConditionAndLayerView::resizeEvent(QResizeEvent* event) {
     fitConditionRow();
 }
 
+void SelectConditionAndLayerView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitConditionRow();
+}
+
 bool SelectConditionAndLayerView::isConditionRowWrapped() const {
     return wrapped_;
 }
@@ -186,7 +191,9 @@ void SelectConditionAndLayerView::fitConditionRow() {
     const int oneLine = slotMenu_->minimumWidth() + enabledSwitch_->sizeHint().width() + nameField_->minimumWidth() +
                         typePicker_->sizeHint().width() + valueLabel_->minimumWidth() + valueField_->minimumWidth() +
                         5 * spacing;
-    const bool wrap = room < oneLine;
+    // A strip not shown (made ahead, or its tab not on show) has no width of its own yet: it keeps
+    // the lines it has, so the room kept for it elsewhere does not follow a made-up width.
+    const bool wrap = isVisible() ? room < oneLine : wrapped_;
     if (wrap != wrapped_) {
         wrapped_ = wrap;
         editorRow_->removeWidget(valuePart_);
