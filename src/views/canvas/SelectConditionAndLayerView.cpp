@@ -1,7 +1,6 @@
 #include "views/canvas/SelectConditionAndLayerView.h"
 
 #include <QComboBox>
-#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,12 +32,6 @@ SpecificCondition slotAt(int index) { return static_cast<SpecificCondition>(inde
 // tooltip), so the list stays beside the menu instead of spanning the screen.
 constexpr int kSlotNameWidth = 320;
 
-// The condition row's widest, the height of one of its lines, and the whole strip's height with
-// the row on one line.
-constexpr int kConditionRowWidth = 800;
-constexpr int kConditionLineHeight = 40;
-constexpr int kStripHeight = 90;
-
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 } // namespace
@@ -53,15 +46,9 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     PopoverFrame::keepClear(this);
 
     auto* conditionRowHolder = new QWidget(this);
-    conditionRowHolder->setMaximumWidth(kConditionRowWidth);
-    // The row's first line: the slot menu and the editor; its second line, used where the row is
-    // narrow, holds the editor's type picker and value across the whole row.
-    auto* conditionLines = new QVBoxLayout(conditionRowHolder);
-    conditionLines->setContentsMargins(0, 0, 0, 0);
-    auto* conditionRow = new QHBoxLayout();
-    conditionLines->addLayout(conditionRow);
-    secondLine_ = new QHBoxLayout();
-    conditionLines->addLayout(secondLine_);
+    conditionRowHolder->setMaximumWidth(800);
+    auto* conditionRow = new QHBoxLayout(conditionRowHolder);
+    conditionRow->setContentsMargins(0, 0, 0, 0);
 
     slotMenu_ = new ElidingComboBox(conditionRowHolder);
     // At most 200 wide; narrower when the row is short of room, so the value field has it.
@@ -75,51 +62,38 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     });
 
     editor_ = new QWidget(conditionRowHolder);
-    editorRow_ = new QHBoxLayout(editor_);
-    editorRow_->setContentsMargins(0, 0, 0, 0);
-    auto* namePart = new QWidget(editor_);
-    auto* nameRow = new QHBoxLayout(namePart);
-    nameRow->setContentsMargins(0, 0, 0, 0);
-    valuePart_ = new QWidget(editor_);
-    // Hidden with the editor, for the default slot, it keeps the second line's room.
-    QSizePolicy valuePolicy = valuePart_->sizePolicy();
-    valuePolicy.setRetainSizeWhenHidden(true);
-    valuePart_->setSizePolicy(valuePolicy);
-    auto* valueRow = new QHBoxLayout(valuePart_);
-    valueRow->setContentsMargins(0, 0, 0, 0);
-    enabledSwitch_ = new SwitchButton(QString(), namePart);
+    auto* editorRow = new QHBoxLayout(editor_);
+    editorRow->setContentsMargins(0, 0, 0, 0);
+    enabledSwitch_ = new SwitchButton(QString(), editor_);
     enabledSwitch_->setAccessibleName(QStringLiteral("Enabled"));
-    nameField_ = new QLineEdit(namePart);
+    nameField_ = new QLineEdit(editor_);
     limitToShownText(nameField_);
     nameField_->setPlaceholderText(QStringLiteral("Condition Name"));
     nameField_->setMinimumWidth(90);
-    typePicker_ = new SegmentedControl(valuePart_);
+    typePicker_ = new SegmentedControl(editor_);
     typePicker_->setAccessibleName(QStringLiteral("Conditions"));
-    // The segments narrow (their labels elide, whole in their tooltips) only when even the
-    // editor's second line is too narrow for them.
+    // The segments narrow (their labels elide, whole in their tooltips) only when the editor is
+    // too narrow for them.
     typePicker_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (ConditionType type : kAllConditionTypes)
         typePicker_->addSegment(qs(conditionTypeTexts(type).segment), static_cast<int>(type));
     typePicker_->setMinimumWidth(typePicker_->count() * 44 + 4);
-    valueLabel_ = new QLabel(valuePart_);
+    valueLabel_ = new QLabel(editor_);
     valueLabel_->setFixedWidth(60);
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    valueField_ = new QLineEdit(valuePart_);
+    valueField_ = new QLineEdit(editor_);
     limitToShownText(valueField_);
     // Wide enough for a typical bundle identifier where the row has room (it takes most of what
     // is left); at the least, for its start.
     valueField_->setMinimumWidth(valueField_->fontMetrics().horizontalAdvance(QStringLiteral("com.apple")) + 16);
-    nameRow->addWidget(enabledSwitch_);
-    nameRow->addWidget(nameField_, 1);
-    valueRow->addWidget(typePicker_);
-    valueRow->addWidget(valueLabel_);
-    valueRow->addWidget(valueField_, 1);
-    editorRow_->addWidget(namePart, 1);
+    editorRow->addWidget(enabledSwitch_);
+    editorRow->addWidget(nameField_, 1);
+    editorRow->addWidget(typePicker_);
+    editorRow->addWidget(valueLabel_);
     // The value (a bundle identifier, a device name) takes most of the room the name leaves.
-    editorRow_->addWidget(valuePart_, 3);
+    editorRow->addWidget(valueField_, 3);
     conditionRow->addWidget(editor_, 1000);
     conditionRow->addStretch(1);
-    conditionRowHolder_ = conditionRowHolder;
 
     // Each write looks the slot up when it is made: it goes to the slot selected at that moment.
     connect(enabledSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
@@ -162,49 +136,11 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     conditionLine->addStretch(1);
     outer->addLayout(conditionLine);
     outer->addLayout(layerRow);
-    fitConditionRow();
+    setMaximumHeight(90);
+    conditionRowHolder->setMaximumHeight(40);
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SelectConditionAndLayerView::follow);
     follow();
-}
-
-void SelectConditionAndLayerView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    fitConditionRow();
-}
-
-void SelectConditionAndLayerView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    fitConditionRow();
-}
-
-bool SelectConditionAndLayerView::isConditionRowWrapped() const {
-    return wrapped_;
-}
-
-void SelectConditionAndLayerView::fitConditionRow() {
-    // One line where the type picker's labels and the value field fit whole beside the slot menu
-    // and the name; else the type and the value go on a second line, across the whole row.
-    const QMargins margins = layout()->contentsMargins();
-    const int room = std::min(kConditionRowWidth, width() - margins.left() - margins.right());
-    const int spacing = std::max(0, editorRow_->spacing());
-    const int oneLine = slotMenu_->minimumWidth() + enabledSwitch_->sizeHint().width() + nameField_->minimumWidth() +
-                        typePicker_->sizeHint().width() + valueLabel_->minimumWidth() + valueField_->minimumWidth() +
-                        5 * spacing;
-    // A strip not shown (made ahead, or its tab not on show) has no width of its own yet: it keeps
-    // the lines it has, so the room kept for it elsewhere does not follow a made-up width.
-    const bool wrap = isVisible() ? room < oneLine : wrapped_;
-    if (wrap != wrapped_) {
-        wrapped_ = wrap;
-        editorRow_->removeWidget(valuePart_);
-        secondLine_->removeWidget(valuePart_);
-        if (wrap) secondLine_->addWidget(valuePart_);
-        else editorRow_->addWidget(valuePart_, 3);
-        valuePart_->setVisible(!editorHidden_); // re-parented widgets start hidden
-    }
-    const int lines = wrap ? 2 : 1;
-    conditionRowHolder_->setMaximumHeight(kConditionLineHeight * lines);
-    setMaximumHeight(kStripHeight + kConditionLineHeight * (lines - 1));
 }
 
 std::shared_ptr<ConditionDetail> SelectConditionAndLayerView::selectedSlot() const {
@@ -242,9 +178,7 @@ void SelectConditionAndLayerView::refresh() {
         slotMenu_->setCurrentIndex(static_cast<int>(selected));
     }
     // The default slot has no editor.
-    editorHidden_ = selected == SpecificCondition::condition0;
-    editor_->setVisible(!editorHidden_);
-    valuePart_->setVisible(!editorHidden_);
+    editor_->setVisible(selected != SpecificCondition::condition0);
     const ConditionDetail& slot = *collection.conditionDetail(selected);
     const bool on = slot.isEnabled();
     {

@@ -9,7 +9,6 @@
 
 #include "viewstate/ViewContext.h"
 
-class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -34,20 +33,12 @@ public:
     QLabel* valueLabel() const { return valueLabel_; }
     QLineEdit* valueField() const { return valueField_; }
     SelectLayerButtonViews* layerButtons() const { return layers_; }
-    // Whether the type picker and the value field are on a line of their own, under the menu and
-    // the name: so where the strip is too narrow for all of them on one line.
-    bool isConditionRowWrapped() const;
 
     // Shows the model's values again without writing them.
     void refresh();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void follow();
-    void fitConditionRow();
     // A slot's name in the menu, cut short where it is long.
     void showSlotName(int index, const QString& name);
     // The slot selected now.
@@ -55,13 +46,7 @@ private:
 
     ViewContext context_;
     QComboBox* slotMenu_;
-    QWidget* conditionRowHolder_;
     QWidget* editor_;
-    QBoxLayout* editorRow_;
-    QBoxLayout* secondLine_;
-    QWidget* valuePart_;
-    bool wrapped_ = false;
-    bool editorHidden_ = true;
     SwitchButton* enabledSwitch_;
     QLineEdit* nameField_;
     SegmentedControl* typePicker_;

@@ -123,50 +123,6 @@ private slots:
         QCOMPARE(closed->shownText(), QStringLiteral("Condition4"));
     }
 
-    // Where the strip is too narrow for the slot's whole editor on one line (the editor column at
-    // the smallest window beside the inspector), the type picker and the value go on a second
-    // line, whole: no type label cut short, the value field as wide as a bundle identifier needs.
-    // Wide, it is one line.
-    void narrowStripWrapsTheSlotEditor_data() {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("wrapped");
-        QTest::newRow("editor column beside the inspector at 1,024") << 600 << true;
-        QTest::newRow("wide") << 1100 << false;
-    }
-    void narrowStripWrapsTheSlotEditor() {
-        QFETCH(int, width);
-        QFETCH(bool, wrapped);
-        CanvasFixture f;
-        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* view = new SelectConditionAndLayerView(f.context, &window);
-        layout->addWidget(view);
-        layout->addStretch(1);
-        window.resize(width, 200);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        f.selections().setCondition(SpecificCondition::condition1);
-        f.settle();
-        QCOMPARE(view->isConditionRowWrapped(), wrapped);
-        SegmentedControl* types = view->typePicker();
-        for (int i = 0; i < types->count(); ++i) QVERIFY2(!types->isElided(i), qPrintable(types->label(i)));
-        QLineEdit* value = view->valueField();
-        QVERIFY2(value->width() >= value->fontMetrics().horizontalAdvance(QStringLiteral("com.apple.Terminal")),
-                 qPrintable(QString::number(value->width())));
-        // Every part of the editor lies inside the strip, none over another.
-        const QList<QWidget*> parts{view->slotMenu(), view->enabledSwitch(), view->nameField(), types,
-                                    view->valueLabel(), value};
-        for (QWidget* part : parts) {
-            const QRect r(part->mapTo(view, QPoint(0, 0)), part->size());
-            QVERIFY2(view->rect().contains(r), qPrintable(part->accessibleName()));
-            for (QWidget* other : parts)
-                if (other != part)
-                    QVERIFY(!r.intersects(QRect(other->mapTo(view, QPoint(0, 0)), other->size())));
-        }
-        CanvasFixture::savePicture(window, QStringLiteral("condition_strip_%1").arg(width));
-    }
-
     // Changing the type switches the label and the placeholder at once; the value stays.
     void typeChangeTable() {
         CanvasFixture f;
