@@ -56,7 +56,7 @@ constexpr int kImportProgressDelay = 500;
 // The sidebar can be widened by its splitter to read long names whole.
 constexpr int kSidebarMax = 420;
 
-// The "Result" alert's message for a configuration that could not be loaded: the file (when it
+// The alert's message for a configuration that could not be loaded: the file (when it
 // came from one) and why.
 QString failText(const QString& reason, const QString& path = {}) {
     return fileMessage(QStringLiteral("Fail to Load Configuration."), path, reason);
@@ -243,7 +243,7 @@ void ContentView::chooseConfiguration(const Uuid& id) {
     if (!viewModel_.isPlaceholder() && viewModel_.configuration()->id() == id) return;
     const ConfigurationLibrary::LoadResult loaded = model_.load(id);
     if (!loaded.configuration) {
-        showAlert(failText(QString::fromStdString(loaded.error)));
+        showAlert(tr("Open Failed"), failText(QString::fromStdString(loaded.error)));
         configurationChanged(); // back to what is selected
         return;
     }
@@ -288,13 +288,13 @@ bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
     if (!drag || !drag->macro) return false;
     const ConfigurationLibrary::LoadResult loaded = model_.load(target);
     if (!loaded.configuration) {
-        showAlert(failText(QString::fromStdString(loaded.error)));
+        showAlert(tr("Open Failed"), failText(QString::fromStdString(loaded.error)));
         return false;
     }
     tellShortened(loaded);
     MacroCollection& macros = *loaded.configuration->macroCollection();
     if (!loaded.configuration->canAddMacroSteps(drag->macro->toDetailCollection()->_collection().size())) {
-        showAlert(QString::fromStdString(countLimitText(maxConfigurationMacroSteps, "macro steps")));
+        showAlert(tr("Macro Not Added"), QString::fromStdString(countLimitText(maxConfigurationMacroSteps, "macro steps")));
         return false;
     }
     if (loaded.configuration == viewModel_.configuration()) {
@@ -312,7 +312,7 @@ bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
     } catch (const ConfigurationTooLarge&) {
         // The autosave, which saw the edit, tries again and says why it cannot save.
     } catch (const StoreError& e) {
-        alert_.show(this, tr("The macro could not be saved."), e);
+        alert_.showFailure(this, tr("Save Failed"), tr("The macro could not be saved."), e);
     }
     return true;
 }
@@ -321,7 +321,7 @@ void ContentView::deleteConfiguration(const Uuid& id) {
     try {
         library_.remove(id);
     } catch (const StoreError& e) {
-        alert_.show(this, tr("The configuration could not be deleted."), e);
+        alert_.showFailure(this, tr("Delete Failed"), tr("The configuration could not be deleted."), e);
     }
     configurationChanged(); // the list may have moved its selection off the removed row
 }
@@ -335,7 +335,7 @@ bool ContentView::insertConfiguration(std::shared_ptr<Configuration> configurati
         list_->showCurrent(added->id());
         return true;
     } catch (const StoreError& e) {
-        alert_.show(this, tr("The configuration could not be stored."), e);
+        alert_.showFailure(this, tr("Save Failed"), tr("The configuration could not be stored."), e);
         return false;
     }
 }
@@ -430,7 +430,7 @@ void ContentView::runImport() {
 void ContentView::didImportConfiguration(ConfigurationFileResult result, const QString& path) {
     if (!result) {
         printDiagnostic("Fail to load configuration");
-        showAlert(failText(QString::fromStdString(result.error), path));
+        showAlert(tr("Import Failed"), failText(QString::fromStdString(result.error), path));
         return;
     }
     try {
@@ -438,7 +438,7 @@ void ContentView::didImportConfiguration(ConfigurationFileResult result, const Q
         printDiagnostic("Success loading configuration");
     } catch (const StoreError& e) {
         printDiagnostic("Fail to load configuration");
-        showAlert(failText(QString::fromUtf8(e.what()), path));
+        showAlert(tr("Import Failed"), failText(QString::fromUtf8(e.what()), path));
     }
 }
 
@@ -446,7 +446,7 @@ void ContentView::loadStoredConfiguration(StoredConfiguration sample, KeycodeReg
     ConfigurationFileResult result = loadSampleConfiguration(sample, region);
     if (!result) {
         printDiagnostic("Failed to load config: " + result.error);
-        showAlert(failText(QString::fromStdString(result.error)));
+        showAlert(tr("Import Failed"), failText(QString::fromStdString(result.error)));
         return;
     }
     insertConfiguration(std::move(result.configuration), tr("Add Sample"));
@@ -457,12 +457,12 @@ void ContentView::shareConfiguration() {
     printDiagnostic("share configuration file");
     const SavePresetResult result = savePresetWithPanel(*viewModel_.configuration(), window(), fileDialogs_, desktop_);
     if (result.status == SavePresetResult::Status::failed)
-        showAlert(result.failureText());
+        showAlert(tr("Share Failed"), result.failureText());
 }
 
 bool ContentView::openLink(const QUrl& url) { return desktop_.openUrl(url); }
 
 // Every message of this alert tells of something that failed: the warning icon.
-void ContentView::showAlert(const QString& message) { alert_.showFailure(this, alert_.title(), message); }
+void ContentView::showAlert(const QString& title, const QString& message) { alert_.showFailure(this, title, message); }
 
 } // namespace kq

@@ -79,11 +79,12 @@ public:
     QWidget* samplePane() const { return samplePane_; }
     QDialog* addConfigSheet() const { return addConfigSheet_; }
 
-    // The "Result" alert while it is shown, and the last message it showed.
+    // The window's alert while it is shown, and the last message it showed.
     QMessageBox* alert() const { return alert_.box(); }
     QString alertMessage() const { return alert_.message(); }
-    // Shows a message in the "Result" alert.
-    void showAlert(const QString& message);
+    // Shows what failed in the window's alert, titled by what failed ("Import Failed", "Share
+    // Failed", …): a title says what went wrong before the message does.
+    void showAlert(const QString& title, const QString& message);
 
     // The window title asked for: the selected configuration's name; nothing without one.
     std::optional<QString> title() const;

@@ -111,7 +111,7 @@ KeyquiltApp::KeyquiltApp(Options options, std::unique_ptr<StoreLock> lock, std::
         printDiagnostic("Saved configuration " + quotedName(nameOf(id)).toStdString() + " again");
     });
     libraryEditor_ = std::make_unique<LibraryEditor>(*listModel_, *viewModel_, *undo_, *autosave_);
-    connect(libraryEditor_.get(), &LibraryEditor::failed, this, [this](const QString& message) {
+    connect(libraryEditor_.get(), &LibraryEditor::failed, this, [this](const QString& title, const QString& message) {
         printDiagnostic(message.toStdString());
         // In the window the user works in.
         const auto open = windows();
@@ -119,7 +119,7 @@ KeyquiltApp::KeyquiltApp(Options options, std::unique_ptr<StoreLock> lock, std::
         MainWindow* shown = open.front();
         for (MainWindow* window : open)
             if (window->isActiveWindow()) shown = window;
-        shown->contentView()->showAlert(message);
+        shown->contentView()->showAlert(title, message);
     });
 
     settings_ = std::make_unique<WindowSettings>(options_.settingsPath);

@@ -29,6 +29,28 @@ std::string fileOverBudgetText() {
            "text, combos, macros) first.";
 }
 
+// A syntax error in plain words, from the reason the JSON parser gives ("syntax error while
+// parsing object - unexpected end of input; expected string literal").
+std::string syntaxErrorText(const std::string& reason) {
+    const auto has = [&reason](std::string_view part) { return reason.find(part) != std::string::npos; };
+    if (has("unexpected end of input"))
+        return "The file is cut short: its JSON text ends before it is complete, as a file does when only part of "
+               "it was saved or copied.";
+    std::string why = "it breaks the rules of JSON";
+    if (has("missing closing quote")) why = "a text in it has no closing quote";
+    else if (has("number overflow")) why = "a number in it is too large";
+    else if (has("expected end of input")) why = "more follows after its JSON document ends";
+    else if (has("invalid literal")) why = "it holds a word that JSON does not know";
+    else if (has("unexpected '")) {
+        const std::size_t start = reason.find("unexpected '") + 12;
+        const std::size_t end = reason.find('\'', start);
+        if (end != std::string::npos && end - start <= 8)
+            why = "a \"" + reason.substr(start, end - start) + "\" stands where JSON does not allow it";
+    } else if (has("invalid string")) why = "a text in it holds a character that JSON does not allow there";
+    else if (has("invalid number")) why = "a number in it is not written as JSON writes numbers";
+    return "The file is not a JSON document: " + why + ".";
+}
+
 // Nothing but blank space (or nothing at all).
 bool isBlank(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 constexpr std::string_view kOutOfMemory = "The file is too large to read: there is not enough memory for it.";
@@ -299,7 +321,7 @@ ConfigurationFileResult decodeConfigurationFile(std::string_view bytes) {
     switch (read.problem) {
     case Problem::none: return {std::move(read.configuration), {}};
     case Problem::tooLarge: return {nullptr, std::string(kTooLarge)};
-    case Problem::notJson: return {nullptr, placed("The file is not a JSON document: " + read.reason)};
+    case Problem::notJson: return {nullptr, placed(syntaxErrorText(read.reason))};
     case Problem::tooDeep:
         return {nullptr, placed("The file is not a Keyquilt configuration: its values are nested more than " +
                                 std::to_string(maxConfigurationDepth) + " levels deep.")};

@@ -30,8 +30,10 @@ constexpr std::array<SampleInfo, kStoredConfigurationCount> kSamples{{
     {"poqtea", "poqtea qp", "poqtea_qp", "https://www.keyboard-design.com/best-ansi-layouts-conventional.html"},
     {"uciea_vanilla", "Uciea Vanilla", "Uciea_vanilla",
      "https://www.keyboard-design.com/best-ansi-layouts-conventional.html"},
-    // The layer demonstration is Keyquilt's own; its link is a placeholder.
-    {"layerSample", "Layer Sample", "LayerSample", "https://example.com/"},
+    // The layer demonstration is Keyquilt's own: its link is the page of Karabiner-Elements on
+    // the variables that layer keys set and the layers' rules test.
+    {"layerSample", "Layer Sample", "LayerSample",
+     "https://karabiner-elements.pqrs.org/docs/json/complex-modifications-manipulator-definition/to/set-variable/"},
 }};
 
 const SampleInfo& info(StoredConfiguration sample) { return kSamples[static_cast<std::size_t>(sample)]; }

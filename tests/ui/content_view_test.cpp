@@ -477,13 +477,13 @@ private slots:
         QCOMPARE(f.model().configurationCount(), 0);
         QCOMPARE(printed.text(), std::string("Import configuration file\n")); // and nothing about the file
 
-        // A file that is no configuration: "Result" with the file on a second line and the reason
+        // A file that is no configuration: "Import Failed" with the file on a second line and the reason
         // on a third.
         f.dialogs.answers = {folder + "/notes.json"};
         f.content().importConfiguration();
         QTRY_VERIFY(f.content().alert());
         QMessageBox* alert = f.content().alert();
-        QCOMPARE(alert->windowTitle(), QStringLiteral("Result"));
+        QCOMPARE(alert->windowTitle(), QStringLiteral("Import Failed"));
         const QStringList lines = alert->informativeText().split('\n');
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QStringLiteral("Fail to Load Configuration."));

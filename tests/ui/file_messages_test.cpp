@@ -1,5 +1,6 @@
-// Every message about a file names the file and says in plain words what is wrong with it:
-// imports that are refused, and configuration and rule files that cannot be written.
+// Every message about a file names the file and says in plain words what is wrong with it, under
+// a title that says what failed: imports that are refused, and configuration and rule files that
+// cannot be written.
 
 #include <QDir>
 #include <QFile>
@@ -83,13 +84,19 @@ private slots:
     void initTestCase() { Animations::setEnabled(false); }
 
     // What the user does, the file it is done with (and what it holds), and the plain reason the
-    // message must give besides the file's path.
+    // message must give besides the file's path, under a title that says what failed.
     void messagesNameTheFileAndTheReason_data() {
         QTest::addColumn<QString>("action");  // "import", "share", "export"
         QTest::addColumn<QString>("file");    // under the test's folder; "full/..." on a full file system
         QTest::addColumn<QByteArray>("bytes"); // what an imported file holds
         QTest::addColumn<QString>("reason");
         QTest::newRow("import of an empty file") << "import" << "empty.json" << QByteArray() << "The file is empty.";
+        QTest::newRow("import of a file cut in half")
+            << "import" << "half.json" << QByteArray(R"({"name": "Mine", "keymap": {"other": {"sectionDetail": )")
+            << "The file is cut short";
+        QTest::newRow("import of a file that is no JSON")
+            << "import" << "notes.json" << QByteArray("notes, not a configuration")
+            << "The file is not a JSON document: it holds a word that JSON does not know";
         QTest::newRow("import of blank space") << "import" << "blank.json" << QByteArray(" \n\t\n") << "The file is empty.";
         QTest::newRow("import of a ZIP whose JSON leads out of it")
             << "import" << "unsafe.zip" << zipOfEmptyFiles({"../../evil.json", "notes.txt"})
@@ -114,6 +121,9 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
+        const QString title = action == QStringLiteral("import")  ? QStringLiteral("Import Failed")
+                              : action == QStringLiteral("share") ? QStringLiteral("Share Failed")
+                                                                  : QStringLiteral("Export Failed");
         AppFixture f;
         // The export sheet asks the test's panels and desktop.
         ExportServices services;
@@ -151,7 +161,7 @@ private slots:
             f.dialogs.answers = {path};
             f.content().importConfiguration();
             QTRY_VERIFY(f.content().alert());
-            QCOMPARE(f.content().alert()->windowTitle(), QStringLiteral("Result"));
+            QCOMPARE(f.content().alert()->windowTitle(), title);
             message = f.content().alert()->informativeText();
             QVERIFY(message.startsWith(QStringLiteral("Fail to Load Configuration.\n")));
             QCOMPARE(f.model().configurationCount(), 1);
@@ -160,6 +170,7 @@ private slots:
             f.dialogs.saveAnswers = {path};
             f.content().shareMenuAction()->trigger();
             QTRY_VERIFY(f.content().alert());
+            QCOMPARE(f.content().alert()->windowTitle(), title);
             message = f.content().alert()->informativeText();
             QVERIFY(message.startsWith(QStringLiteral("The configuration file could not be saved.\n")));
         } else {
@@ -175,6 +186,7 @@ private slots:
             f.dialogs.saveAnswers = {path};
             sheet->exportConfiguration();
             QTRY_VERIFY(sheet->alert());
+            QCOMPARE(sheet->alert()->windowTitle(), title);
             message = sheet->alert()->informativeText();
             sheet->alert()->close();
             sheet->reject();

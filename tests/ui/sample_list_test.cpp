@@ -104,6 +104,11 @@ private slots:
         QCOMPARE(pane.regionPicker()->width(), 250);
         QVERIFY(!pane.regionPicker()->isEnabled());
         QVERIFY(!pane.importButton()->isEnabled());
+        // Disabled, they say why: a hint under them, and as their tooltips.
+        QVERIFY(pane.chooseHint()->isVisible());
+        QVERIFY(pane.chooseHint()->text().startsWith(QStringLiteral("Choose a layout")));
+        QCOMPARE(pane.regionPicker()->toolTip(), pane.chooseHint()->text());
+        QCOMPARE(pane.importButton()->toolTip(), pane.chooseHint()->text());
         pane.importSelected();
         QVERIFY(recorded.imports.empty());
 
@@ -111,6 +116,8 @@ private slots:
         QCOMPARE(pane.selectedStoredConfiguration(), std::optional(StoredConfiguration::poqtea));
         QVERIFY(pane.regionPicker()->isEnabled());
         QVERIFY(pane.importButton()->isEnabled());
+        QVERIFY(!pane.chooseHint()->isVisible());
+        QVERIFY(pane.importButton()->toolTip().isEmpty());
 
         clickSegment(pane.regionPicker(), QStringLiteral("UK"));
         QCOMPARE(pane.selectedKeyboardRegion(), KeycodeRegion::ISO);
@@ -171,7 +178,7 @@ private slots:
         pane.row(1)->linkButton()->click();
         QCOMPARE(recorded.opened.size(), 2);
         QVERIFY(pane.alert());
-        QCOMPARE(pane.alert()->windowTitle(), QStringLiteral("Result"));
+        QCOMPARE(pane.alert()->windowTitle(), QStringLiteral("Link Not Opened"));
         QVERIFY(pane.alert()->informativeText().startsWith(QStringLiteral("The link could not be opened.\n")));
         QVERIFY(pane.alert()->informativeText().endsWith(recorded.opened.back().toString()));
         pane.alert()->close();
@@ -207,7 +214,7 @@ private slots:
     }
 
     // From the window: a sample that does not come with the application (onik, whose key
-    // arrangement is unknown) is reported in "Result" and adds nothing.
+    // arrangement is unknown) is reported in "Import Failed" and adds nothing.
     void missingSampleIsReported() {
         AppFixture f;
         f.views = HostedViews::standard();
@@ -222,7 +229,7 @@ private slots:
         pane->list()->setCurrentRow(1);
         pane->importButton()->click();
         QTRY_VERIFY(f.content().alert());
-        QCOMPARE(f.content().alert()->windowTitle(), QStringLiteral("Result"));
+        QCOMPARE(f.content().alert()->windowTitle(), QStringLiteral("Import Failed"));
         QCOMPARE(f.content().alertMessage(),
                  QStringLiteral("Fail to Load Configuration.\nThe sample layout \"onik\" (US) is not included in "
                                 "Keyquilt: no description of its key arrangement could be found."));

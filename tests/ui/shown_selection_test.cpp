@@ -4,7 +4,9 @@
 // it; back on its own layer and slot it is drawn and edited again. Looking around changes neither
 // the stored selection nor the undo history.
 
+#include <QLabel>
 #include <QListView>
+#include <QScrollArea>
 #include <QToolTip>
 #include <QtTest>
 
@@ -18,11 +20,13 @@
 #include "views/combos/ComboRowView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/macros/UserMacrosListView.h"
+#include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/sidebar/SidebarView_Build.h"
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/sidebar/SidebarView_Macro.h"
 #include "views/sidebar/SidebarView_Remap.h"
+#include "views/widgets/DisclosureGroup.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -190,6 +194,26 @@ void putBack(Editor& e, Leave how) {
     e.chooseTab(SelectedTab::remap);
 }
 
+// A source key of the device-edit tab's palette, brought into sight: its point on the screen and
+// the key code it gives a key.
+std::pair<QPoint, FromKeycode> sourcePaletteKey(Editor& e, std::size_t index) {
+    QWidget* palette = e.shown<CustomizeKeyAndMacroKeyView>()->palette();
+    auto* surface = qobject_cast<PaletteSurface*>(palette);
+    if (!surface && palette) surface = palette->findChild<PaletteSurface*>();
+    if (!surface || index >= surface->cellCount() || !surface->cell(index).sourceItem)
+        return {QPoint(), FromKeycode(LetterKeys::a)};
+    const Rect r = surface->cellGeometry(index).keytop;
+    const QPoint middle = QPointF(r.x + r.width / 2, r.y + r.height / 2).toPoint();
+    for (QWidget* up = surface->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget()) {
+            const QPoint inArea = surface->mapTo(area->widget(), middle);
+            area->ensureVisible(inArea.x(), inArea.y(), int(r.width), int(r.height));
+            e.settle();
+            break;
+        }
+    return {surface->mapToGlobal(middle), surface->cell(index).sourceItem->output};
+}
+
 SelectedTab tabOf(Kind kind) {
     switch (kind) {
     case Kind::key: return SelectedTab::remap;
@@ -298,6 +322,72 @@ private slots:
         e.click(again);
         QVERIFY(target->isCustomized_tap());
         QCOMPARE(target->outputAndDisplay_tap()->output(), sent);
+    }
+
+    // The device-edit tab leaves a selected key that the keyboard no longer draws alone too: its
+    // block switched off (by the gear's popover or by the inspector's own switch), the inspector
+    // shows the hint in place of the key's controls and keeps the device's settings; its device
+    // removed, it shows the hint alone. Never the internal message. A source palette click labels
+    // nothing, records no step and says why; the key drawn again, the editor and the click are back.
+    void deviceEditLeavesAKeyOffTheKeyboardAlone_data() {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("content");
+        QTest::newRow("its block switched off") << int(Leave::block) << int(DeviceEditContent::deviceOnly);
+        QTest::newRow("its device removed") << int(Leave::device) << int(DeviceEditContent::hint);
+    }
+    void deviceEditLeavesAKeyOffTheKeyboardAlone() {
+        QFETCH(int, how);
+        QFETCH(int, content);
+        const Leave leave = Leave(how);
+        Editor e(SelectedTab::deviceEdit);
+        const auto key = e.keyQ();
+        e.clickKey(key);
+        QCOMPARE(e.view().keyboardKey(), key);
+        auto* inspector = e.shown<SidebarView_Build>();
+        QCOMPARE(inspector->content(), DeviceEditContent::editor);
+
+        switch (leave) {
+        case Leave::block:
+            clickBlock(e, Block::sub);
+            clickBlock(e, Block::main);
+            break;
+        case Leave::device: e.click(e.shown<AllDeviceView>()->deviceView(Devices::main)->minusButton()); break;
+        case Leave::spacer: break;
+        }
+        QCOMPARE(e.view().keyboardKey(), key);
+        inspector = e.shown<SidebarView_Build>();
+        QCOMPARE(int(inspector->content()), content);
+        QVERIFY(!inspector->keyPart()->isVisibleTo(inspector));
+        QCOMPARE(inspector->ownedDeviceGroup()->isVisibleTo(inspector), leave == Leave::block);
+        for (QLabel* label : e.window().findChildren<QLabel*>())
+            QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Exsist")), qPrintable(label->text()));
+        const auto before = key->fromDetail()->toJson();
+        const int steps = e.history().count();
+
+        const auto [point, output] = sourcePaletteKey(e, 0);
+        QVERIFY(!point.isNull());
+        auto* surface = qobject_cast<PaletteSurface*>(QApplication::widgetAt(point));
+        QVERIFY(surface);
+        e.click(point);
+        QVERIFY2(surface->lastExplanation().contains(QStringLiteral("switched off")),
+                 qPrintable(surface->lastExplanation()));
+        QTRY_COMPARE(QToolTip::text(), surface->lastExplanation());
+        QVERIFY(key->fromDetail()->toJson() == before);
+        QCOMPARE(e.history().count(), steps);
+        QCOMPARE(e.view().keyboardKey(), key);
+        QVERIFY(e.window().grab().save(
+            QStringLiteral(KEYQUILT_BUILD_DIR "/device_edit_key_off_the_keyboard_%1.png").arg(how)));
+
+        switch (leave) {
+        case Leave::block: clickBlock(e, Block::main); break;
+        case Leave::device: e.click(e.shown<AllDeviceView>()->plusButton(Devices::main)); break;
+        case Leave::spacer: break;
+        }
+        QCOMPARE(e.view().keyboardKey(), key);
+        QCOMPARE(e.shown<SidebarView_Build>()->content(), DeviceEditContent::editor);
+        const auto [again, labelled] = sourcePaletteKey(e, 0);
+        e.click(again);
+        QCOMPARE(key->fromDetail()->output(), labelled);
     }
 
     // A palette click that cannot act says why, beside the key clicked: in the remap tab with no

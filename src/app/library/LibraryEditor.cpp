@@ -76,7 +76,7 @@ private:
             // What it held unsaved is in what was taken.
             editor_.autosave_.forget(id_);
         } catch (const StoreError& error) {
-            emit editor_.failed(tr("The configuration could not be deleted.") + QLatin1Char('\n') +
+            emit editor_.failed(tr("Delete Failed"), tr("The configuration could not be deleted.") + QLatin1Char('\n') +
                                 QString::fromUtf8(error.what()));
             return;
         }
@@ -91,7 +91,7 @@ private:
         try {
             editor_.model_.restore(std::move(*taken_));
         } catch (const StoreError& error) {
-            emit editor_.failed(tr("The configuration could not be restored.") + QLatin1Char('\n') +
+            emit editor_.failed(tr("Restore Failed"), tr("The configuration could not be restored.") + QLatin1Char('\n') +
                                 QString::fromUtf8(error.what()));
             return;
         }

@@ -41,7 +41,7 @@ public:
 
 signals:
     // An undo or redo of one of these steps could not reach the store; nothing changed.
-    void failed(const QString& message);
+    void failed(const QString& title, const QString& message);
 
 private:
     friend class Step;

@@ -173,6 +173,12 @@ StoredConfigurationsListView::StoredConfigurationsListView(SampleGroup group, Sa
     header->addWidget(import_);
     header->addStretch();
     layout->addLayout(header);
+    hint_ = new QLabel(tr("Choose a layout below to pick its keyboard region and import it."), this);
+    hint_->setObjectName(QStringLiteral("chooseHint"));
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setWordWrap(true);
+    hint_->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(hint_);
 
     // Marks its focus around the cards, and the card the keys are at while none is chosen.
     list_ = new FocusMarkedListWidget(this);
@@ -253,6 +259,14 @@ void StoredConfigurationsListView::selectionChanged() {
     const bool chosen = selectedStoredConfiguration().has_value();
     picker_->setEnabled(chosen);
     import_->setEnabled(chosen);
+    // Disabled, they say why; the hint's line keeps its room, so the list does not jump.
+    const QString why = chosen ? QString() : hint_->text();
+    picker_->setToolTip(why);
+    import_->setToolTip(why);
+    QSizePolicy policy = hint_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    hint_->setSizePolicy(policy);
+    hint_->setVisible(!chosen);
 }
 
 void StoredConfigurationsListView::chooseRegion(int index) {
@@ -271,7 +285,7 @@ void StoredConfigurationsListView::importSelected() {
 
 void StoredConfigurationsListView::openLink(const QString& address) {
     if (openURL(address, hooks_.openURL)) return;
-    alert_.show(this, tr("The link could not be opened.") + QLatin1Char('\n') + address);
+    alert_.showFailure(this, tr("Link Not Opened"), tr("The link could not be opened.") + QLatin1Char('\n') + address);
 }
 
 } // namespace kq

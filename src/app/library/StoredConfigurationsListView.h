@@ -75,6 +75,9 @@ public:
 
     SegmentedControl* regionPicker() const { return picker_; }
     QPushButton* importButton() const { return import_; }
+    // What the header says while no layout is chosen, so the disabled picker and button explain
+    // themselves.
+    QLabel* chooseHint() const { return hint_; }
     QListWidget* list() const { return list_; }
     StoredConfigurationView* row(int index) const;
 
@@ -99,6 +102,7 @@ private:
     KeycodeRegion region_ = KeycodeRegion::ANSI;
     SegmentedControl* picker_ = nullptr;
     QPushButton* import_ = nullptr;
+    QLabel* hint_ = nullptr;
     QListWidget* list_ = nullptr;
     std::vector<StoredConfigurationView*> rows_;
     Alert alert_{QStringLiteral("Result"), QStringLiteral("linkAlert")};

@@ -73,6 +73,11 @@ QMessageBox* Alert::showFailure(QWidget* parent, const QString& title, const QSt
     return open(parent, title, message, details, true);
 }
 
+QMessageBox* Alert::showFailure(QWidget* parent, const QString& title, const QString& what,
+                                const std::exception& error) {
+    return showFailure(parent, title, what + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+}
+
 QMessageBox* Alert::show(QWidget* parent, const QString& what, const std::exception& error) {
     return show(parent, what + QLatin1Char('\n') + QString::fromUtf8(error.what()));
 }

@@ -37,6 +37,8 @@ public:
     // says it failed, such as "Export Failed").
     QMessageBox* showFailure(QWidget* parent, const QString& title, const QString& message,
                              const QString& details = {});
+    // The same for `what` with the reason of `error` on a second line.
+    QMessageBox* showFailure(QWidget* parent, const QString& title, const QString& what, const std::exception& error);
 
     const QString& title() const { return title_; }
     // The alert while it is shown.

@@ -145,8 +145,7 @@ std::shared_ptr<KeyboardKey> Configuration::shownKeyboardKey() const {
     const std::shared_ptr<KeyboardKey>& selected = selections_->keyboardKey();
     if (!selected || selected == KeyboardKey::placeholder()) return KeyboardKey::placeholder();
     if (selected->isSpacer() && selections_->tab() != SelectedTab::deviceEdit) return KeyboardKey::placeholder();
-    const Keymap::Keys drawn = keymap_->enabledOrderedRows();
-    return std::ranges::find(drawn, selected) != drawn.end() ? selected : KeyboardKey::placeholder();
+    return keymap_->drawsKey(selected) ? selected : KeyboardKey::placeholder();
 }
 
 namespace {

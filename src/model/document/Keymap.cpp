@@ -51,6 +51,12 @@ Keymap::Keys Keymap::enabledOrderedRows() const {
     return walk([](const DeviceRows& device) { return device.enabledOrderedRows(); });
 }
 
+bool Keymap::drawsKey(const std::shared_ptr<KeyboardKey>& key) const {
+    if (!key) return false;
+    const Keys drawn = enabledOrderedRows();
+    return std::ranges::find(drawn, key) != drawn.end();
+}
+
 Keymap::Keys Keymap::enabledKeysWithoutSpacers() const {
     return walk([](const DeviceRows& device) { return device.enabledKeysWithoutSpacers(); });
 }

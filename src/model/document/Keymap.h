@@ -31,6 +31,9 @@ public:
     // The keys of the devices in use, device after device.
     Keys enabledOrderedRows() const;
     Keys enabledKeysWithoutSpacers() const;
+    // Whether the keyboard draws the key: one of a switched-on block of a device in use, a spacer
+    // included.
+    bool drawsKey(const std::shared_ptr<KeyboardKey>& key) const;
 
     // The key after the identified one among enabledKeysWithoutSpacers(); none for no id, an id
     // not in that list, and the last key (the walk does not wrap).

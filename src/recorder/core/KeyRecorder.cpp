@@ -205,8 +205,8 @@ void KeyRecorder::beginFromDetail(bool walkOn) {
     if (!configuration) return;
     const auto key = configuration->selections()->keyboardKey();
     if (!key || key == KeyboardKey::placeholder()) return;
-    // Only a key the device-edit inspector edits: one of a switched-off block is not on show.
-    if (!configuration->keymap()->sectionDetail(key->id())) return;
+    // Only a key the keyboard draws: one of a switched-off block or a removed device is not on show.
+    if (!configuration->keymap()->drawsKey(key)) return;
     const auto fromDetail = key->fromDetail();
 
     auto recording = std::make_shared<Recording>();

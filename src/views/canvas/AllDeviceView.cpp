@@ -194,7 +194,7 @@ void AllDeviceView::relayout(Keys keys) {
         }
     }
 
-    strip_ = kq::stripLayout(contents, kSlotInset);
+    strip_ = kq::stripLayout(contents, kSlotInset, slotGap(configuration.displayKeySize()));
     const double room = stripRoom(configuration.displayKeySize());
     std::array<int, 3> enter{};
     for (const SlotPlace& slot : strip_.places) {

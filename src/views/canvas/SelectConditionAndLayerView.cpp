@@ -14,6 +14,7 @@
 #include "platform/SegmentedControl.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/core/SelectorTexts.h"
+#include "views/widgets/ElidingComboBox.h"
 #include "views/widgets/ModelTextField.h"
 #include "views/widgets/PopoverFrame.h"
 #include "views/widgets/ShownTextLimit.h"
@@ -49,7 +50,7 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     auto* conditionRow = new QHBoxLayout(conditionRowHolder);
     conditionRow->setContentsMargins(0, 0, 0, 0);
 
-    slotMenu_ = new QComboBox(conditionRowHolder);
+    slotMenu_ = new ElidingComboBox(conditionRowHolder);
     // At most 200 wide; narrower when the row is short of room, so the value field has it.
     slotMenu_->setMinimumWidth(120);
     slotMenu_->setMaximumWidth(200);

@@ -35,6 +35,7 @@
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/widgets/FocusMarkedListView.h"
+#include "views/widgets/ScrolledHover.h"
 #include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
@@ -207,6 +208,9 @@ ComboListView::ComboListView(const ViewContext& context, QWidget* parent)
     view_->setAccessibleName(QStringLiteral("Combo List"));
     view_->setModel(model_);
     view_->setItemDelegate(new ComboRowDelegate(this));
+    // A row the wheel scrolls away from under a resting pointer is left, as by a move: its pending
+    // popover is called off, and the row scrolled under the pointer is entered.
+    followPointerOnScroll(view_);
     view_->viewport()->setAcceptDrops(true);
     view_->viewport()->installEventFilter(this);
     layout->addWidget(view_, 1);

@@ -1,6 +1,7 @@
 #include "views/combos/ComboRowView.h"
 
 #include <QApplication>
+#include <QRegion>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QEnterEvent>
@@ -197,6 +198,8 @@ void ComboRowView::hoverEntered() {
 void ComboRowView::openPopover() {
     // Only for a pointer still resting here, and never over an open menu.
     if (!pointerInside_ || QApplication::activePopupWidget() != nullptr) return;
+    // Nor for a cap the list has scrolled (wholly or partly) out of sight meanwhile.
+    if (!QRegion(keytopRect().toAlignedRect()).subtracted(visibleRegion()).isEmpty()) return;
     setShowPopover(true);
 }
 

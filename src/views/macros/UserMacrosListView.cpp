@@ -124,7 +124,9 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
     list_->setDefaultDropAction(Qt::MoveAction);
     list_->setDragDropOverwriteMode(false);
     list_->setSpacing(2);
-    list_->setStyleSheet(QStringLiteral("QListView { border-radius: 5px; }"));
+    // An edge of its own, as the combo list has, so the list reads as one panel with or without
+    // the focus (whose ring is drawn inside it).
+    list_->setStyleSheet(QStringLiteral("QListView { border: 2px solid rgba(0, 0, 0, 84); border-radius: 5px; }"));
     auto* shadow = new QGraphicsDropShadowEffect(list_);
     shadow->setBlurRadius(2);
     shadow->setOffset(0, 0);

@@ -47,10 +47,8 @@ QLabel* headline(const QString& text, QWidget* parent) {
 SidebarView_Build::SidebarView_Build(const ViewContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     pages_ = new QStackedLayout(this);
     hint_ = headline(kHintText, this);
-    missing_ = headline(kMissingKeyText, this);
     editor_ = buildEditor();
     pages_->addWidget(hint_);
-    pages_->addWidget(missing_);
     pages_->addWidget(editor_);
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SidebarView_Build::follow);
     follow();
@@ -74,13 +72,20 @@ std::shared_ptr<DeviceDetail> SidebarView_Build::currentDetail() const {
 
 QWidget* SidebarView_Build::buildEditor() {
     auto* editor = new QWidget(this);
-    auto* column = new QVBoxLayout(editor);
-    column->setContentsMargins(8, 8, 8, 8);
+    auto* outer = new QVBoxLayout(editor);
+    outer->setContentsMargins(8, 8, 8, 8);
+    keyPart_ = new QWidget(editor);
+    auto* column = new QVBoxLayout(keyPart_);
+    column->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(keyPart_);
+    keyHint_ = headline(kHintText, editor);
+    keyHint_->hide();
+    outer->addWidget(keyHint_);
 
     // The source keycap of the selected key, one unit wide whatever the key's own width: it takes
     // dropped source keys and records the physical key on a double-click.
     keycap_ = new KeytopView_FromDetail(context_, KeyboardKey::placeholder()->fromDetail(), true,
-                                        context_.viewModel.keyMetrics(), KeyShape::square, editor);
+                                        context_.viewModel.keyMetrics(), KeyShape::square, keyPart_);
     column->addWidget(keycap_, 0, Qt::AlignHCenter);
 
     // Width stepper.
@@ -137,7 +142,7 @@ QWidget* SidebarView_Build::buildEditor() {
         "Label");
     labelGroup_->setContent(labelField_);
     column->addWidget(labelGroup_);
-    column->addStretch(1);
+    outer->addStretch(1);
 
     // The device that holds the key.
     deviceGroup_ = new DisclosureGroup(QStringLiteral("Owned Device"), DisclosureGroup::Header::title, editor);
@@ -185,7 +190,7 @@ QWidget* SidebarView_Build::buildEditor() {
     conditionGroup_->setContent(condition);
     deviceColumn->addWidget(conditionGroup_);
     deviceGroup_->setContent(device);
-    column->addWidget(deviceGroup_);
+    outer->addWidget(deviceGroup_);
     return editor;
 }
 
@@ -223,11 +228,18 @@ void SidebarView_Build::refresh() {
     choice_ = deviceEditChoice(*context_.viewModel.configuration());
     switch (choice_.content) {
     case DeviceEditContent::hint: pages_->setCurrentWidget(hint_); return;
-    case DeviceEditContent::missingKey: pages_->setCurrentWidget(missing_); return;
+    case DeviceEditContent::deviceOnly:
     case DeviceEditContent::editor: break;
     }
     pages_->setCurrentWidget(editor_);
-    const KeyboardKey& key = *choice_.key;
+    const bool keyShown = choice_.content == DeviceEditContent::editor;
+    keyHint_->setVisible(!keyShown);
+    keyPart_->setVisible(keyShown);
+    if (keyShown) refreshKey(*choice_.key);
+    refreshDevice(*choice_.device);
+}
+
+void SidebarView_Build::refreshKey(const KeyboardKey& key) {
     if (keycap_->fromDetail() != key.fromDetail()) keycap_->setFromDetail(key.fromDetail());
     if (keycap_->keyShape() != key.keyShape() || !(keycap_->keyMetrics() == context_.viewModel.keyMetrics()))
         keycap_->setKeyShape(key.keyShape(), context_.viewModel.keyMetrics());
@@ -245,8 +257,9 @@ void SidebarView_Build::refresh() {
         shapePicker_->setEnabled(!isArrow(key.keyShape()));
     }
     labelField_->refresh();
+}
 
-    const DeviceRows& device = *choice_.device;
+void SidebarView_Build::refreshDevice(const DeviceRows& device) {
     const DeviceDetail& detail = *device.sectionDetail()->deviceDetail();
     const QString name = QString::fromStdString(detail.device_name());
     if (deviceName_->text() != name) {

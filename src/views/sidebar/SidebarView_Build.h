@@ -2,7 +2,8 @@
 
 // The inspector of the deviceEdit tab. It edits the selected key (width, spacer flag, shape, the
 // label on its keycap) and the device that holds it (name, blocks, identifiers), in place. With
-// no key selected it shows a hint; for a key that no switched-on block holds, a short message.
+// no key selected, or one the keyboard does not draw, it shows the hint; when the key's block is
+// switched off the device's form stays below the hint, so the block can be switched on again.
 // Showing a key never writes it: only the user's own edits do.
 
 #include <QWidget>
@@ -34,12 +35,13 @@ public:
     explicit SidebarView_Build(const ViewContext& context, QWidget* parent = nullptr);
 
     static inline const QString kHintText = QStringLiteral("Select any key on the keyboard view.");
-    static inline const QString kMissingKeyText =
-        QStringLiteral("SelectedKey is not Exsist in Devices. This Text should not be appeared.");
 
     DeviceEditContent content() const { return choice_.content; }
-    // The page shown now (hint, message or editor).
+    // The page shown now (hint or editor).
     QWidget* currentPage() const;
+    // Within the editor page: the key's own controls, or the hint in their place.
+    QWidget* keyPart() const { return keyPart_; }
+    QLabel* keyHint() const { return keyHint_; }
 
     KeytopView_FromDetail* keycap() const { return keycap_; }
     QLabel* widthLabel() const { return widthLabel_; }
@@ -66,6 +68,8 @@ public:
 private:
     void follow();
     QWidget* buildEditor();
+    void refreshKey(const KeyboardKey& key);
+    void refreshDevice(const DeviceRows& device);
     // Looked up at every write: the key and device selected at that moment.
     std::shared_ptr<KeyboardKey> currentKey() const;
     std::shared_ptr<DeviceRows> currentDevice() const;
@@ -75,8 +79,9 @@ private:
     DeviceEditChoice choice_;
     QStackedLayout* pages_;
     QLabel* hint_;
-    QLabel* missing_;
     QWidget* editor_;
+    QWidget* keyPart_;
+    QLabel* keyHint_;
     KeytopView_FromDetail* keycap_;
     QLabel* widthLabel_;
     QToolButton* increment_;

@@ -2,7 +2,7 @@
 #include "views/widgets/ShownTextLimit.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -19,13 +19,15 @@ DisplayTextFieldView::DisplayTextFieldView(Binding<std::string> string, Binding<
       string_(std::move(string)),
       isSFSymbol_(std::move(isSFSymbol)),
       checkBox_(new QCheckBox(this)),
-      lineEdit_(new QLineEdit(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(checkBox_);
-    layout->addWidget(lineEdit_, 1);
+      lineEdit_(new QLineEdit(this)),
+      layout_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->addWidget(checkBox_);
+    layout_->addWidget(lineEdit_, 1);
 
-    // The checkbox's title stays hidden: only the box is drawn.
+    // The checkbox says what it switches: a bare box beside a text field reads as nothing.
+    checkBox_->setText(QStringLiteral("SF Symbol"));
+    checkBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the field gives way, not the title
     checkBox_->setAccessibleName(QStringLiteral("SF Symbol"));
     checkBox_->setToolTip(QStringLiteral("Using SF Symbol"));
     lineEdit_->setClearButtonEnabled(false);
@@ -61,6 +63,20 @@ void DisplayTextFieldView::refresh() {
         if (lineEdit_->hasFocus())
             lineEdit_->setCursorPosition(std::min(cursor, int(text.size())));
     }
+}
+
+namespace {
+// The least width of the field beside the checkbox: room for a label of a dozen characters.
+constexpr int kLeastFieldWidth = 120;
+} // namespace
+
+bool DisplayTextFieldView::isStacked() const { return layout_->direction() == QBoxLayout::TopToBottom; }
+
+void DisplayTextFieldView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int beside = checkBox_->sizeHint().width() + layout_->spacing() + kLeastFieldWidth;
+    const auto direction = width() < beside ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (layout_->direction() != direction) layout_->setDirection(direction);
 }
 
 void DisplayTextFieldView::showPlaceholder(bool isSymbol) {

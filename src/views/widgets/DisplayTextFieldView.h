@@ -11,6 +11,7 @@
 
 #include "model/Binding.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QLineEdit;
 
@@ -32,6 +33,13 @@ public:
     static inline const QString kSymbolPlaceholder = QStringLiteral("Symbol name");
     static inline const QString kTextPlaceholder = QStringLiteral("Display string");
 
+    // Whether the field stands under the checkbox: where the two side by side would leave the
+    // field too narrow to read (an inspector column).
+    bool isStacked() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showPlaceholder(bool isSymbol);
 
@@ -39,6 +47,7 @@ private:
     Binding<bool> isSFSymbol_;
     QCheckBox* checkBox_;
     QLineEdit* lineEdit_;
+    QBoxLayout* layout_;
 };
 
 } // namespace kq

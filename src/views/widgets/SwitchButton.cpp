@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolTip>
 
@@ -27,24 +28,57 @@ SwitchButton::SwitchButton(const QString& text, QWidget* parent)
     setCheckable(true);
     // Reached by Tab; a click does not leave a focus frame behind.
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A label longer than the column wraps onto a second line rather than being cut short.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(knob_, &Transition::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-QSize SwitchButton::sizeHint() const {
-    const QFontMetrics metrics(font());
-    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + kSpacing;
-    return {textWidth + kTrackWidth + 4, std::max(metrics.height(), kTrackHeight) + 4};
+int SwitchButton::oneLineHeight() const { return std::max(QFontMetrics(font()).height(), kTrackHeight) + 4; }
+
+int SwitchButton::oneLineWidth() const {
+    const int textWidth = text().isEmpty() ? 0 : QFontMetrics(font()).horizontalAdvance(text()) + kSpacing;
+    return textWidth + kTrackWidth + 4;
 }
 
-// In a narrow column the label elides before the switch is pushed out of sight.
+// As high as the label wrapped at the width the switch has now: layouts keep a fixed-height
+// widget at its hint, so the hint follows the width (see resizeEvent).
+QSize SwitchButton::sizeHint() const { return {oneLineWidth(), heightForWidth(width())}; }
+
+void SwitchButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width() && !text().isEmpty()) updateGeometry();
+}
+
+// In a narrow column the label wraps (and, where even a word is too long, elides) before the
+// switch is pushed out of sight.
 QSize SwitchButton::minimumSizeHint() const {
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : std::min(metrics.horizontalAdvance(text()), kMinTextWidth) + kSpacing;
-    return {textWidth + kTrackWidth + 4, sizeHint().height()};
+    return {textWidth + kTrackWidth + 4, oneLineHeight()};
 }
 
-bool SwitchButton::isElided() const { return !text().isEmpty() && width() < sizeHint().width(); }
+int SwitchButton::textWidthFor(int width) const { return std::max(0, width - kTrackWidth - 2 - kSpacing + 2); }
+
+QRect SwitchButton::wrappedText(int width) const {
+    return QFontMetrics(font()).boundingRect(QRect(0, 0, textWidthFor(width), 100000),
+                                             Qt::AlignLeft | Qt::TextWordWrap, text());
+}
+
+bool SwitchButton::hasHeightForWidth() const { return !text().isEmpty(); }
+
+int SwitchButton::heightForWidth(int width) const {
+    const int oneLine = oneLineHeight();
+    if (text().isEmpty() || width <= 0 || width >= oneLineWidth()) return oneLine;
+    return std::max(oneLine, wrappedText(width).height() + 4);
+}
+
+bool SwitchButton::isElided() const {
+    if (text().isEmpty() || width() >= oneLineWidth()) return false;
+    const QRect wrapped = wrappedText(width());
+    return wrapped.width() > textWidthFor(width()) || wrapped.height() + 4 > height();
+}
 
 bool SwitchButton::event(QEvent* event) {
     // A text cut short shows whole when the pointer rests on it.
@@ -86,8 +120,11 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     if (!text().isEmpty()) {
         painter.setPen(pal.color(QPalette::WindowText));
         const QRectF textRect(0, 0, trackRect().left() - kSpacing + 2, height());
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
+        if (width() >= oneLineWidth() || isElided())
+            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                             fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
+        else
+            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
     }
     const QRectF track = trackRect();
     const qreal on = knob_->value();

@@ -19,17 +19,26 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // Whether the text is cut short (its whole text is then its tooltip).
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    // Whether the text is cut short (its whole text is then its tooltip): only where even wrapped
+    // onto more lines it does not fit.
     bool isElided() const;
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void checkStateSet() override;
     void nextCheckState() override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    int textWidthFor(int width) const;
+    int oneLineHeight() const;
+    int oneLineWidth() const;
+    QRect wrappedText(int width) const;
+
     Transition* knob_;
     bool toggling_ = false;
 };

@@ -164,9 +164,9 @@ TEST_F(KeyWalk, TargetOfAKeyTheKeyboardDoesNotDrawIsNotRecorded) {
     EXPECT_EQ(tapOf(r), "a");
 }
 
-// The source of a key in a switched-off block, which the device-edit inspector does not edit
-// either, is not recorded; a key of a device not in use, which it edits, is; the block back on,
-// its key is recorded again.
+// The source of a key the keyboard does not draw, which the device-edit inspector does not edit
+// either, is not recorded: a key in a switched-off block, a key of a device not in use; the block
+// back on, its key is recorded again.
 TEST_F(KeyWalk, SourceOfAKeyInASwitchedOffBlockIsNotRecorded) {
     configuration->keymap()->main()->setIsEnableMain(false);
     select(r);
@@ -177,11 +177,12 @@ TEST_F(KeyWalk, SourceOfAKeyInASwitchedOffBlockIsNotRecorded) {
     EXPECT_NE(source(r), "a");
     EXPECT_EQ(selected(), r);
 
+    // Nor one of a device not in use (removed from the keyboard): the keyboard does not draw it.
     select(m);
     recorder->startMonitoring_FromDetail(false);
-    EXPECT_TRUE(armed());
+    EXPECT_TRUE(idle());
     press(vk::s);
-    EXPECT_EQ(source(m), "s");
+    EXPECT_EQ(source(m), "m");
 
     configuration->keymap()->main()->setIsEnableMain(true);
     select(r);

@@ -57,28 +57,38 @@ std::string repeated(std::string_view piece, std::size_t times) {
 
 } // namespace
 
-// A syntax error names its reason and where it is.
+// A syntax error says in plain words what is wrong and where; a file that ends too early (cut
+// in half by a failed copy) is called cut short.
 TEST(HostileFile, SyntaxErrorsNameTheirReasonAndByteOffset) {
     struct Case {
         std::string bytes;
+        std::string start;
         std::string reason;
         std::string where;
     };
+    const std::string notJson = "The file is not a JSON document: ";
+    const std::string cutShort = "The file is cut short: ";
+    const std::string whole = R"({"name": "a", "keymap": {"other": {}, "main": {}}})";
     const std::vector<Case> cases{
-        {"not json at all", "invalid literal", "byte offset 1, line 1, column 2"},
-        {"{\"name\": \"a\",\n \"b\": }", "unexpected '}'", "byte offset 20, line 2, column 7"},
-        {"{} trailing", "invalid literal; expected end of input", "byte offset 5, line 1, column 6"},
-        {"{\"name\": ", "unexpected end of input", "byte offset 9"},
-        {"{\"name\": \"" + std::string(100'000, 'x'), "missing closing quote", "byte offset 100010"},
-        {"[1e999]", "number overflow parsing '1e999'", "byte offset 5"},
+        {"not json at all", notJson, "it holds a word that JSON does not know", "byte offset 1, line 1, column 2"},
+        {"{\"name\": \"a\",\n \"b\": }", notJson, "a \"}\" stands where JSON does not allow it",
+         "byte offset 20, line 2, column 7"},
+        {"{} trailing", notJson, "more follows after its JSON document ends", "byte offset 5, line 1, column 6"},
+        {"{\"name\": ", cutShort, "ends before it is complete", "byte offset 9"},
+        {whole.substr(0, whole.size() / 2), cutShort, "ends before it is complete", "line 1"},
+        {"{\"name\": \"" + std::string(100'000, 'x'), notJson, "a text in it has no closing quote",
+         "byte offset 100010"},
+        {"[1e999]", notJson, "a number in it is too large", "byte offset 5"},
     };
     for (const Case& c : cases) {
         const auto result = decodeConfigurationFile(c.bytes);
         ASSERT_FALSE(result);
-        EXPECT_TRUE(result.error.starts_with("The file is not a JSON document: ")) << result.error;
+        EXPECT_TRUE(result.error.starts_with(c.start)) << result.error;
         EXPECT_TRUE(contains(result.error, c.reason)) << result.error;
         EXPECT_TRUE(contains(result.error, c.where)) << result.error;
-        // The text read is not pasted into the message.
+        // Neither the parser's own words nor the text read are pasted into the message.
+        EXPECT_FALSE(contains(result.error, "syntax error")) << result.error;
+        EXPECT_FALSE(contains(result.error, "literal")) << result.error;
         EXPECT_LT(result.error.size(), 300u);
     }
 }

@@ -139,12 +139,13 @@ PlateLayout plateLayout(const DeviceRows& device, double keySize) {
     return out;
 }
 
-StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, double inset) {
+StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, double inset, double minGap) {
     StripLayout out;
     double x = 0.0;
     for (std::size_t i = 0; i < contents.size(); ++i) {
         if (!contents[i]) continue;
         const Size content = *contents[i];
+        if (!out.places.empty()) x += std::max(0.0, minGap - 2 * inset);
         out.places.push_back({kAllDevices[i], Rect{x + inset, 0.0, content.width, content.height}});
         x += content.width + 2 * inset;
         out.size.height = std::max(out.size.height, content.height + 2 * inset);
@@ -153,6 +154,8 @@ StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, doub
     for (SlotPlace& slot : out.places) slot.frame.y = (out.size.height - slot.frame.height) / 2;
     return out;
 }
+
+double slotGap(double keySize) { return 2 * CanvasScale(keySize).plateButtonSize().width; }
 
 double stripRoom(double keySize) { return CanvasScale(keySize).plateButtonSize().width / 2 + 1; }
 
@@ -186,7 +189,7 @@ Size keyboardStripSize(const Keymap& keymap, double keySize, double inset) {
     for (Devices device : kAllDevices)
         if (keymap.validSections()->contains(device))
             contents[static_cast<std::size_t>(slotIndex(device))] = plateLayout(*keymap.deviceRows(device), keySize).size;
-    const StripLayout strip = stripLayout(contents, inset);
+    const StripLayout strip = stripLayout(contents, inset, slotGap(keySize));
     if (strip.places.empty()) return {};
     const double room = stripRoom(keySize);
     return {strip.size.width + 2 * room, strip.size.height + 2 * room};

@@ -125,7 +125,12 @@ struct StripLayout {
     std::vector<SlotPlace> places; // only the shown ones, left to right
     Size size;
 };
-StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, double inset);
+// Neighbouring slots are at least `minGap` apart (and two insets apart in any case).
+StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, double inset, double minGap = 0.0);
+// The least gap between two neighbouring slots of the drawn keyboard: the corner buttons centred
+// on the plates' facing corners (the gear of the left one, the minus of the right one) stand half
+// a key apart, as clearly apart as two keys.
+double slotGap(double keySize);
 
 // The inset of a shown slot of the strip on every edge.
 inline constexpr double kStripSlotInset = 8.0;

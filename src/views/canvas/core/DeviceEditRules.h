@@ -28,18 +28,21 @@ void pickShape(KeyboardKey& key, KeyShape shape);
 // switched off, and a device whose blocks are all off (possible in a file) can get one back.
 bool isBlockSwitchEnabled(BlockFlags flags, Block block);
 
-// What the inspector shows for the selected key.
+// What the inspector shows for the selected key. Like the other tabs it edits only a key the
+// keyboard draws; a selection the keyboard does not draw stays stored and is edited again once
+// its block or device is back.
 enum class DeviceEditContent {
-    hint,       // no key selected
-    missingKey, // the key is in no switched-on block of any device
+    hint,       // no key selected, or one the keyboard does not draw and whose device is not in use
+    deviceOnly, // the key is in a switched-off block of a device in use: the hint in place of the
+                // key editor, and that device's form, so its block can be switched back on there
     editor,     // the key editor, for the device that holds the key
 };
 struct DeviceEditChoice {
     DeviceEditContent content = DeviceEditContent::hint;
-    std::shared_ptr<KeyboardKey> key;
-    std::shared_ptr<DeviceRows> device; // editor only
+    std::shared_ptr<KeyboardKey> key;   // the stored selection, drawn or not
+    std::shared_ptr<DeviceRows> device; // editor and deviceOnly
 };
-// Looks the device up in other, main, mouse order, in use or not.
+// Looks the device up among the devices in use, in other, main, mouse order.
 DeviceEditChoice deviceEditChoice(const Configuration& configuration);
 
 } // namespace kq

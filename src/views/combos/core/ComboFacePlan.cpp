@@ -4,6 +4,7 @@
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
 #include "model/actions/WithModifier.h"
+#include "views/keycap/core/KeyCellLegends.h"
 #include "views/sidebar/core/StepKeycapPlan.h"
 
 namespace kq {
@@ -34,11 +35,18 @@ KeycapPlan comboFacePlan(const Combo& combo, Layer selectedLayer, const MacroCol
         return plan;
     }
     plan.caution = target->error();
+    // As on a key cell, the tap label (or "drop here") and the hold label each keep a place of
+    // their own: the tap above, the hold below it, never one over the other.
+    const auto placed = [&plan] {
+        placeKeyCellLegends(plan);
+        return plan;
+    };
 
     if (target->isTapHoldEnabled() && target->isCustomized_hold()) {
         const auto& output = target->outputAndDisplay_hold();
         LegendItem hold;
         hold.opacity = 0.5;
+        hold.role = LegendRole::hold;
         if (target->isMacro_hold()) {
             hold.parts.push_back(LegendPart::macro(macroOf(macros, target->macro_id_hold(), kComboKeySize)));
         } else {
@@ -50,12 +58,15 @@ KeycapPlan comboFacePlan(const Combo& combo, Layer selectedLayer, const MacroCol
     }
 
     if (!target->isCustomized_tap()) {
-        plan.legends.push_back(
-            LegendItem::of(LegendPart::label(kComboDropHere, false, kCaptionFontSize, KeycapColor::gray)));
-        return plan;
+        LegendItem dropHere =
+            LegendItem::of(LegendPart::label(kComboDropHere, false, kCaptionFontSize, KeycapColor::gray));
+        dropHere.role = LegendRole::middle;
+        plan.legends.push_back(std::move(dropHere));
+        return placed();
     }
     const auto& output = target->outputAndDisplay_tap();
     LegendItem tap;
+    tap.role = LegendRole::middle;
     if (target->isMacro_tap()) {
         tap.parts.push_back(LegendPart::macro(macroOf(macros, target->macro_id_tap(), kComboKeySize)));
     } else {
@@ -68,7 +79,7 @@ KeycapPlan comboFacePlan(const Combo& combo, Layer selectedLayer, const MacroCol
                                               output && output->isSFSymbol(), 50.0 * kComboKeySize / 190.0, tint));
     }
     plan.legends.push_back(std::move(tap));
-    return plan;
+    return placed();
 }
 
 } // namespace kq

@@ -14,8 +14,9 @@ class MacroCollection;
 inline constexpr double kComboKeySize = 65.0;
 inline constexpr char kComboDropHere[] = "drop here";
 
-// Hold label (tap/hold on and the hold half customised; half transparent, large), then the tap
-// label or "drop here", the recording marker and the red caution badge of an erroneous target.
+// Hold label (tap/hold on and the hold half customised; half transparent, large, in its own place
+// under the tap label), then the tap label or "drop here", the recording marker and the red
+// caution badge of an erroneous target.
 // Outputs are tinted by their own layer, or by the edited layer's colour for layer0.
 KeycapPlan comboFacePlan(const Combo& combo, Layer selectedLayer, const MacroCollection* macros, bool isSelected);
 

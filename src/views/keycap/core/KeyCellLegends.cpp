@@ -208,6 +208,7 @@ void placeKeyCellLegends(KeycapPlan& plan) {
         case LegendRole::overview: item.place = places.overview[static_cast<std::size_t>(overviewLayerAt(item.alignment))]; break;
         case LegendRole::free: break;
         }
+        fitLegendIntoPlace(item);
     }
 }
 

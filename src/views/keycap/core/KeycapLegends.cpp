@@ -1,5 +1,7 @@
 #include "views/keycap/core/KeycapLegends.h"
 
+#include <algorithm>
+
 #include "model/actions/Macro.h"
 #include "model/actions/WithModifier.h"
 
@@ -74,6 +76,18 @@ LegendItem LegendItem::of(LegendPart part, Alignment alignment, double padding, 
     item.padding = padding;
     item.opacity = opacity;
     return item;
+}
+
+void fitLegendIntoPlace(LegendItem& item) {
+    if (!item.place) return;
+    const double height = std::max(0.0, item.place->height);
+    for (LegendPart& part : item.parts) {
+        switch (part.kind) {
+        case LegendPart::Kind::text: part.size = std::min(part.size, height / kLegendLineHeight); break;
+        case LegendPart::Kind::symbol: part.size = std::min(part.size, height); break;
+        case LegendPart::Kind::modifiers: break; // drawn into whatever box it gets
+        }
+    }
 }
 
 KeycapPlan labelledKeycap(KeyShape shape, const KeyMetrics& metrics, std::string display, bool isSymbol,

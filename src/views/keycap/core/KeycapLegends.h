@@ -110,6 +110,13 @@ struct LegendItem {
     friend bool operator==(const LegendItem&, const LegendItem&) = default;
 };
 
+// How high a line of keycap text is, in font sizes: the keycap font's ascent and descent with a
+// little room. A text legend in a place of its own asks for no larger a size than one line of it
+// fits the place's height; the painter then fits it to the width.
+inline constexpr double kLegendLineHeight = 1.2;
+// Caps the sizes of the item's texts and symbols to what its place holds (nothing without a place).
+void fitLegendIntoPlace(LegendItem& item);
+
 // Everything a keycap shows, for the painter: the face, the legends, the badge and the marker.
 struct KeycapPlan {
     KeyShape shape = KeyShape::square;

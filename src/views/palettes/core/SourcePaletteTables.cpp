@@ -156,8 +156,9 @@ bool assignToSelectedKey(Configuration& configuration, const CustomizeKey_from& 
     if (!selections) return false;
     const std::shared_ptr<KeyboardKey> key = selections->keyboardKey();
     if (!key || key == KeyboardKey::placeholder()) return false;
-    // Only a key the device-edit inspector edits: one of a switched-off block is not on show.
-    if (!configuration.keymap() || !configuration.keymap()->sectionDetail(key->id())) return false;
+    // Only a key the keyboard draws: one of a switched-off block or of a removed device is not on
+    // show, and the inspector does not edit it either.
+    if (!configuration.keymap() || !configuration.keymap()->drawsKey(key)) return false;
     printDiagnostic("ontapped");
     ActionScope action(kAssignSourceStep);
     if (const auto& source = key->fromDetail()) source->apply(item);

@@ -75,7 +75,8 @@ SourceCellItems sourceCellItems(const SourceKeyEntry& key);
 std::vector<FromKeycode> filterSourceKeys(std::span<const FromKeycode> keys, std::string_view searchText,
                                           KeycodeRegion region);
 
-// A tap on a source cell: nothing while no keyboard key is selected (false). Otherwise prints
+// A tap on a source cell: nothing while no keyboard key is selected or the keyboard does not draw
+// the selected one (false; paletteTapRefusal says why). Otherwise prints
 // "ontapped", gives the selected key's source the item's output, label and symbol flag, and
 // selects the key after it when there is one; all one undo step named kAssignSourceStep.
 inline constexpr char kAssignSourceStep[] = "Set Source Key";

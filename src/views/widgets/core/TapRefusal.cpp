@@ -44,7 +44,13 @@ std::string paletteTapRefusal(const Configuration& configuration) {
             return {};
         return "Select a step of the macro first: a click here then fills it.";
     }
-    case SelectedTab::deviceEdit: return {};
+    case SelectedTab::deviceEdit:
+        // The source palette: a click sets which key the selected key is.
+        if (configuration.isKeyboardKeyShown()) return {};
+        if (configuration.isKeyboardKeySelected())
+            return "The selected key is not on the keyboard: its block, its device or its arrow keys are switched "
+                   "off. Select a key on the keyboard: a click here then sets which key it is.";
+        return "Select a key on the keyboard first: a click here then sets which key it is.";
     }
     return {};
 }

@@ -237,6 +237,26 @@ TEST(StripLayout, SlotsInOrderWithInsetAndCentredVertically) {
     EXPECT_EQ(empty.size, (Size{0, 0}));
 }
 
+// Two plates side by side: the gear of the left one and the minus of the right one, centred on
+// their facing corners, stand at least half a key apart at every key size (two insets only put
+// them 16 points apart, centre to centre).
+TEST(StripLayout, FacingCornerButtonsOfNeighboursStandApart) {
+    for (double keySize : {KeyMetrics::kMinKeySize, 30.0, 65.0, KeyMetrics::kMaxKeySize}) {
+        const CanvasScale scale(keySize);
+        const Size plate{400, 200};
+        const StripLayout strip = stripLayout({plate, plate, std::nullopt}, kStripSlotInset, slotGap(keySize));
+        ASSERT_EQ(strip.places.size(), 2u);
+        const Rect left = strip.places[0].frame;
+        const Rect right = strip.places[1].frame;
+        const Rect gear = Rect::centered({left.right(), left.top()}, scale.plateButtonSize());
+        const Rect minus = Rect::centered({right.left(), right.top()}, scale.plateButtonSize());
+        EXPECT_GE(minus.left() - gear.right(), keySize / 2 - 1e-9) << "B " << keySize;
+        // Outer edges keep their inset only.
+        EXPECT_DOUBLE_EQ(left.x, kStripSlotInset);
+        EXPECT_DOUBLE_EQ(strip.size.width - right.right(), kStripSlotInset);
+    }
+}
+
 // The strip in its row: centred where it fits, else from the row's left edge; clear of a view that
 // takes the row's left part, its first keys in sight beside it, also where the row is too narrow
 // for both (the rest then scrolls).

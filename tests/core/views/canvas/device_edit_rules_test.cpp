@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "../../CapturedDiagnostics.h"
 #include "../../model/NoticeRecorder.h"
 #include "../../model/document/LayoutFixtures.h"
+#include "model/actions/CustomizeKey.h"
 #include "model/document/Configuration.h"
+#include "model/document/FromDetail.h"
 #include "model/document/Selections.h"
 #include "views/canvas/core/SelectorTexts.h"
 #include "views/canvas/core/DeviceEditRules.h"
+#include "views/palettes/core/SourcePaletteTables.h"
+#include "views/widgets/core/TapRefusal.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -82,30 +87,79 @@ TEST(DeviceEditRules, BlockSwitches) {
     }
 }
 
-TEST(DeviceEditRules, ContentForTheSelectedKey) {
-    auto inMain = key(letter('m'));
-    auto inOther = key(letter('o'));
-    auto mainDevice = device(Devices::main, rows({{inMain}}));
-    auto otherDevice = device(Devices::other, rows({{inOther}}));
-    auto configuration = std::make_shared<Configuration>(
-        "test", keymap(otherDevice, mainDevice, device(Devices::mouse, emptyRows()), {Devices::main}));
+// The inspector and the source palette edit only a key the keyboard draws: a key of a removed
+// device, or of a switched-off block, shows the hint (with its device's form while the device is
+// in use), a source tap labels nothing and says why; the selection stays for when it is back.
+TEST(DeviceEditRules, SelectedKeyTheKeyboardDoesNotDraw) {
+    enum class Change { none, mainRemoved, blockOff, otherNotInUse, allBlocksOff };
+    struct Case {
+        const char* name;
+        bool select;       // a key selected at all
+        bool ofOther;      // the key of the other device, else of main
+        bool isSpacer;     // the selected key is a spacer (drawn in this tab)
+        Change change;
+        DeviceEditContent content;
+        bool formOfHolder; // the device form shows the key's own device
+        bool labels;       // a source tap labels the key
+    };
+    const Case cases[] = {
+        {"nothing selected", false, false, false, Change::none, DeviceEditContent::hint, false, false},
+        {"drawn key", true, false, false, Change::none, DeviceEditContent::editor, true, true},
+        {"drawn spacer", true, false, true, Change::none, DeviceEditContent::editor, true, true},
+        {"key of the removed device", true, false, false, Change::mainRemoved, DeviceEditContent::hint, false, false},
+        {"key of a device never in use", true, true, false, Change::otherNotInUse, DeviceEditContent::hint, false,
+         false},
+        {"key of a switched-off block", true, false, false, Change::blockOff, DeviceEditContent::deviceOnly, true,
+         false},
+        {"every block off", true, false, false, Change::allBlocksOff, DeviceEditContent::deviceOnly, true, false},
+        {"key of the other device in use", true, true, false, Change::none, DeviceEditContent::editor, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto inMain = c.isSpacer ? spacer() : key(letter('m'));
+        auto nextInMain = key(letter('n'));
+        auto inOther = key(letter('o'));
+        auto mainDevice = device(Devices::main, rows({{inMain, nextInMain}}));
+        auto otherDevice = device(Devices::other, rows({{inOther}}));
+        auto configuration = std::make_shared<Configuration>(
+            "test",
+            keymap(otherDevice, mainDevice, device(Devices::mouse, emptyRows()),
+                   c.change == Change::otherNotInUse ? DeviceSet{Devices::main}
+                                                     : DeviceSet{Devices::main, Devices::other}));
+        configuration->selections()->setTab(SelectedTab::deviceEdit);
+        const auto selected = c.ofOther ? inOther : inMain;
+        const auto holder = c.ofOther ? otherDevice : mainDevice;
+        if (c.select) configuration->selections()->setKeyboardKey(selected);
+        switch (c.change) {
+        case Change::none:
+        case Change::otherNotInUse: break;
+        case Change::mainRemoved: configuration->keymap()->validSections()->remove(Devices::main); break;
+        case Change::blockOff: mainDevice->setIsEnableMain(false); break;
+        case Change::allBlocksOff:
+            mainDevice->setIsEnableMain(false);
+            mainDevice->setIsEnableSub(false);
+            mainDevice->setIsEnableTenkey(false);
+            break;
+        }
 
-    EXPECT_EQ(deviceEditChoice(*configuration).content, DeviceEditContent::hint);
+        const DeviceEditChoice choice = deviceEditChoice(*configuration);
+        EXPECT_EQ(choice.content, c.content);
+        EXPECT_EQ(choice.device, c.formOfHolder ? holder : nullptr);
 
-    configuration->selections()->setKeyboardKey(inMain);
-    auto choice = deviceEditChoice(*configuration);
-    EXPECT_EQ(choice.content, DeviceEditContent::editor);
-    EXPECT_EQ(choice.device, mainDevice);
-
-    // A device not in use still has its editor.
-    configuration->selections()->setKeyboardKey(inOther);
-    choice = deviceEditChoice(*configuration);
-    EXPECT_EQ(choice.content, DeviceEditContent::editor);
-    EXPECT_EQ(choice.device, otherDevice);
-
-    // A key in a switched-off block.
-    otherDevice->setIsEnableMain(false);
-    EXPECT_EQ(deviceEditChoice(*configuration).content, DeviceEditContent::missingKey);
+        const FromKeycode before = selected->fromDetail()->output();
+        const SourceKeyEntry escape{FromKeycode(FromKeycode::ControlsAndSymbols::escape), "esc", false};
+        test::CapturedDiagnostics quiet;
+        EXPECT_EQ(assignToSelectedKey(*configuration, *sourceCellItems(escape).shown), c.labels);
+        EXPECT_EQ(selected->fromDetail()->output() == FromKeycode(FromKeycode::ControlsAndSymbols::escape),
+                  c.labels && c.select);
+        if (!c.labels) {
+            EXPECT_EQ(selected->fromDetail()->output(), before);
+            // The selection stays, and the palette says why nothing happened.
+            EXPECT_EQ(configuration->selections()->keyboardKey(),
+                      c.select ? selected : KeyboardKey::placeholder());
+            EXPECT_FALSE(paletteTapRefusal(*configuration).empty());
+        }
+    }
 }
 
 TEST(SelectorTexts, LayerButtonsAndConditionTypes) {

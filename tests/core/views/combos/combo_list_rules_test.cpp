@@ -108,14 +108,21 @@ TEST(ComboFacePlan, LabelsTintsBadgeAndMarker) {
     EXPECT_FALSE(plan.isSelected);
     EXPECT_EQ(plan.metrics.baseSizeX, 65.0);
 
-    // Only the hold half customised: a large half-transparent hold label under "drop here".
+    // Only the hold half customised: "drop here" above, the half-transparent hold label in a place
+    // of its own below it (never drawn over each other), as large as that place holds.
     t.setIsTapHoldEnabled(true);
     t.applyHold(CustomizeKey_to(TK(TK::LetterKeys::b), "B", false));
     plan = comboFacePlan(combo, Layer::layer0, macros.get(), true);
     ASSERT_EQ(plan.legends.size(), 2u);
-    EXPECT_DOUBLE_EQ(plan.legends[0].opacity, 0.5);
-    EXPECT_NEAR(plan.legends[0].parts[0].size, 41.05, 0.01);
-    EXPECT_EQ(plan.legends[1].parts[0].text, "drop here");
+    const LegendItem& hold = plan.legends[0];
+    const LegendItem& dropHere = plan.legends[1];
+    EXPECT_DOUBLE_EQ(hold.opacity, 0.5);
+    EXPECT_EQ(dropHere.parts[0].text, "drop here");
+    ASSERT_TRUE(hold.place && dropHere.place);
+    EXPECT_LE(dropHere.place->bottom(), hold.place->top());
+    EXPECT_LE(dropHere.parts[0].size * kLegendLineHeight, dropHere.place->height + 1e-9);
+    EXPECT_NEAR(hold.parts[0].size * kLegendLineHeight, hold.place->height, 1e-9);
+    EXPECT_LT(hold.parts[0].size, 41.06);
     // Tap/hold off hides the hold label again.
     t.setIsTapHoldEnabled(false);
     EXPECT_EQ(comboFacePlan(combo, Layer::layer0, macros.get(), true).legends.size(), 1u);

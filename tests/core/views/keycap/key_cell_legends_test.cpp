@@ -141,14 +141,14 @@ const LegendCase kCases[] = {
     {"layer-key output tinted purple without modifiers", T::remap, C::condition0, L::layer1, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer1).applyTap(*outputOf("layer3", L::layer3), *modifiersOf(true)); },
      "C: 'layer3' purple 17.11 | marker"},
-    {"tap/hold on: hold label large and faded under the tap", T::remap, C::condition0, L::layer0, 65,
+    {"tap/hold on: hold label faded under the tap, each as large as its place holds", T::remap, C::condition0, L::layer0, 65,
      [](Fixture& f) {
          auto& t = f.at(C::condition0, L::layer0);
          t.applyTap(*outputOf("A"), *modifiersOf());
          t.applyHold(*outputOf("ctrl"), *modifiersOf());
          t.setIsTapHoldEnabled(true);
      },
-     "C@0.50: 'ctrl' white 41.05 ; C: 'A' white 17.11 ; BR: 'Q' gray 8.55 | marker"},
+     "C@0.50: 'ctrl' white 7.16 ; C: 'A' white 10.73 ; BR: 'Q' gray 8.55 | marker"},
     {"tap/hold off with only the hold customized: the hold is dormant, the key types itself", T::remap,
      C::condition0, L::layer0, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer0).applyHold(*outputOf("ctrl"), *modifiersOf()); },
@@ -160,7 +160,7 @@ const LegendCase kCases[] = {
          t.applyHold(*outputOf("ctrl"), *modifiersOf());
          t.setIsTapHoldEnabled(true);
      },
-     "C@0.50: 'ctrl' purple 41.05 ; C: 'Q' white 17.11 | marker"},
+     "C@0.50: 'ctrl' purple 23.02 ; C: 'Q' white 17.11 | marker"},
     {"condition fallback faded, modifiers even for a layer key, corner at full", T::remap, C::condition2, L::layer0,
      65,
      [](Fixture& f) {
@@ -169,7 +169,7 @@ const LegendCase kCases[] = {
          d.applyHold(*outputOf("B"), *modifiersOf());
          d.setIsTapHoldEnabled(true);
      },
-     "C@0.50: 'B' white 41.05 ; C@0.50: [shift] blue 17.11 'layer4' blue 17.11 ; BR: 'Q' gray 8.55 | marker"},
+     "C@0.50: 'B' white 7.16 ; C@0.50: [shift] blue 17.11 'layer4' blue 10.73 ; BR: 'Q' gray 8.55 | marker"},
     {"fallback with only a dormant hold half: left alone", T::remap, C::condition2, L::layer1, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer1).applyHold(*outputOf("B"), *modifiersOf()); }, " | marker"},
     {"fallback with only the hold half and tap/hold on: the hold and the key itself, faded", T::remap,
@@ -179,7 +179,7 @@ const LegendCase kCases[] = {
          d.applyHold(*outputOf("B"), *modifiersOf());
          d.setIsTapHoldEnabled(true);
      },
-     "C@0.50: 'B' orange 41.05 ; C@0.50: 'Q' white 17.11 | marker"},
+     "C@0.50: 'B' orange 23.02 ; C@0.50: 'Q' white 17.11 | marker"},
     {"fallback with nothing customized anywhere: own name on base", T::remap, C::condition2, L::layer0, 65,
      [](Fixture&) {}, "C: 'Q' white 17.11 | marker"},
     {"overview slots: layer 1 top leading orange, layer 4 from the default condition", T::remap, C::condition2,
@@ -202,8 +202,8 @@ const LegendCase kCases[] = {
     {"overview: a missing tap macro in red at the small size", T::remap, C::condition0, L::layer0, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer6).setIsCustomized_tap(true), f.at(C::condition0, L::layer6).setIsMacro_tap(true); },
      "L+1.80: 'Missing Macro' red 8.55 ; C: 'Q' white 17.11 | marker"},
-    {"error badge only in remap", T::remap, C::condition0, L::layer0, 65,
-     [](Fixture& f) { f.at(C::condition0, L::layer0).setError(true); }, "C: 'Q' white 17.11 | marker | caution red"},
+    {"error badge only in remap; the legend stays clear of it", T::remap, C::condition0, L::layer0, 65,
+     [](Fixture& f) { f.at(C::condition0, L::layer0).setError(true); }, "C: 'Q' white 13.83 | marker | caution red"},
     {"combo tab: legends only, no overview, marker or badge", T::combo, C::condition0, L::layer0, 65,
      [](Fixture& f) {
          cmdA(f, C::condition0, L::layer0);
@@ -212,7 +212,7 @@ const LegendCase kCases[] = {
          f.key->setIndicator(true);
      },
      "C: [command] white 17.11 'A' white 17.11 ; BR: 'Q' gray 8.55"},
-    {"key size 130 doubles every size and inset", T::remap, C::condition0, L::layer0, 130,
+    {"key size 130 doubles every size and inset (the legends in the middle as large as their places)", T::remap, C::condition0, L::layer0, 130,
      [](Fixture& f) {
          auto& t = f.at(C::condition0, L::layer0);
          t.applyTap(*outputOf("A"), *modifiersOf());
@@ -220,7 +220,7 @@ const LegendCase kCases[] = {
          t.setIsTapHoldEnabled(true);
          f.at(C::condition0, L::layer3).applyTap(*outputOf("W"), *modifiersOf());
      },
-     "BL+3.59: 'W' purple 17.11 ; C@0.50: 'ctrl' white 82.11 ; C: 'A' white 34.21 ; BR: 'Q' gray 17.11 | marker"},
+     "BL+3.59: 'W' purple 17.11 ; C@0.50: 'ctrl' white 14.31 ; C: 'A' white 21.47 ; BR: 'Q' gray 17.11 | marker"},
     {"absurd key size is clamped for drawing, stored value kept", T::deviceEdit, C::condition0, L::layer0, 1e9,
      [](Fixture&) {}, "C: 'Q' white 67.37 | marker"},
 };
@@ -258,9 +258,10 @@ TEST(KeyCellLegends, MacroNamesUseTheirLayersAndSizes) {
     // The current target: the hold macro at the main size, in the edited layer's colour.
     EXPECT_EQ(describe(keyCellPlan(*f.key, {T::remap, C::condition0, L::layer2, 65, f.macros.get()}, false)),
               "C@0.50: 'Greet' green 17.11 ; C: 'Greet' green 17.11 | marker");
-    // The default condition's fallback writes the hold macro at the hold size.
+    // The default condition's fallback writes the hold macro at the hold size, as far as its place
+    // (under the faded tap) holds it: never larger than the place, so never cut.
     EXPECT_EQ(describe(keyCellPlan(*f.key, {T::remap, C::condition4, L::layer2, 65, f.macros.get()}, false)),
-              "C@0.50: 'Greet' green 41.05 ; C@0.50: 'Greet' green 17.11 | marker");
+              "C@0.50: 'Greet' green 23.02 ; C@0.50: 'Greet' green 17.11 | marker");
     // On the base layer the overview names the tap macro in layer 2's colour.
     EXPECT_EQ(describe(keyCellPlan(*f.key, {T::remap, C::condition0, L::layer0, 65, f.macros.get()}, false)),
               "TR+1.80: 'Greet' green 8.55 ; C: 'Q' white 17.11 | marker");
@@ -441,6 +442,7 @@ struct PlacedCase {
     SelectedTab tab;
     SpecificCondition condition;
     std::function<void(Fixture&)> setup;
+    Layer layer = Layer::layer0; // the layer looked at
 };
 
 std::shared_ptr<Macro> greeting(Fixture& f) {
@@ -512,11 +514,38 @@ const PlacedCase kPlacedCases[] = {
          holdMacro(f, C::condition0, L::layer0);
      }},
     {"device edit: own name and the marker", T::deviceEdit, C::condition0, [](Fixture& f) { f.key->setIndicator(true); }},
+    {"custom tap and hold: the hold under the tap", T::remap, C::condition0,
+     [](Fixture& f) {
+         auto& t = f.at(C::condition0, L::layer0);
+         t.applyTap(*outputOf("E"), *modifiersOf());
+         t.applyHold(*outputOf("R"), *modifiersOf());
+         t.setIsTapHoldEnabled(true);
+     }},
+    {"another condition's fallback: an inherited macro hold under the faded tap", T::remap, C::condition5,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer0);
+         holdMacro(f, C::condition0, L::layer0);
+     }},
+    {"another condition's fallback on layer 2: an inherited macro hold alone", T::remap, C::condition5,
+     [](Fixture& f) { holdMacro(f, C::condition0, L::layer2); }, L::layer2},
+    {"layer 2: tap with modifiers and a macro hold", T::remap, C::condition0,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer2);
+         holdMacro(f, C::condition0, L::layer2);
+     },
+     L::layer2},
+    {"combo tab, another condition: inherited tap and hold", T::combo, C::condition2,
+     [](Fixture& f) {
+         cmdA(f, C::condition0, L::layer0);
+         holdLayer1(f, C::condition0, L::layer0);
+     }},
 };
 
 
-// The plans of real keys with each kind of legend, at every key size and width: every legend has a
-// place, and no two places meet, nor a place the marker or the badge shown.
+// The plans of real keys with each kind of legend, in each kind of slot, at every key size and
+// width: every legend has a place on the keytop, no two places meet, nor a place the marker or the
+// badge shown, and no legend asks for a size larger than its place holds (a line of text as high
+// as the place at most): drawn larger, the painter would cut its top and bottom off.
 TEST(KeyCellLegends, EachLegendOfAKeyHasAPlaceOfItsOwn) {
     for (const PlacedCase& c : kPlacedCases)
         for (double unit : kUnitSizes)
@@ -524,7 +553,7 @@ TEST(KeyCellLegends, EachLegendOfAKeyHasAPlaceOfItsOwn) {
                 Fixture f;
                 f.key = test::key(FromKeycode(LetterKeys::f), unit);
                 c.setup(f);
-                const KeycapPlan plan = keyCellPlan(*f.key, {c.tab, c.condition, L::layer0, keySize, f.macros.get()}, false);
+                const KeycapPlan plan = keyCellPlan(*f.key, {c.tab, c.condition, c.layer, keySize, f.macros.get()}, false);
                 std::vector<Named> places;
                 for (const LegendItem& item : plan.legends) {
                     ASSERT_TRUE(item.place) << c.name << ": a legend without a place";
@@ -532,6 +561,13 @@ TEST(KeyCellLegends, EachLegendOfAKeyHasAPlaceOfItsOwn) {
                     places.push_back({name, *item.place});
                     if (unit >= 1.0 && keySize >= 30) {
                         EXPECT_FALSE(item.place->isEmpty()) << c.name << ": " << name;
+                    }
+                    for (const LegendPart& part : item.parts) {
+                        const double high = part.kind == LegendPart::Kind::text ? part.size * kLegendLineHeight
+                                          : part.kind == LegendPart::Kind::symbol ? part.size
+                                                                                 : 0.0;
+                        EXPECT_LE(high, item.place->height + 1e-9)
+                            << c.name << ": '" << part.text << "' " << unit << " units, B " << keySize;
                     }
                 }
                 const Size keytop = keytopSize(plan.shape, plan.metrics);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "CanvasFixture.h"
@@ -11,6 +12,7 @@
 #include "platform/SegmentedControl.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/widgets/ElidingComboBox.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
 
@@ -108,6 +110,17 @@ private slots:
         QVERIFY2(popup->width() <= 420, qPrintable(QString::number(popup->width())));
         CanvasFixture::savePicture(*popup, QStringLiteral("condition_menu_long_name"));
         menu->hidePopup();
+
+        // Closed on that slot, the menu cuts the name short with "…" too, not at its edge.
+        f.selections().setCondition(SpecificCondition::condition3);
+        f.settle();
+        auto* closed = qobject_cast<ElidingComboBox*>(menu);
+        QVERIFY(closed);
+        QVERIFY2(closed->shownText().endsWith(QChar(0x2026)), qPrintable(closed->shownText()));
+        QVERIFY(closed->fontMetrics().horizontalAdvance(closed->shownText()) < menu->width());
+        f.selections().setCondition(SpecificCondition::condition4);
+        f.settle();
+        QCOMPARE(closed->shownText(), QStringLiteral("Condition4"));
     }
 
     // Changing the type switches the label and the placeholder at once; the value stays.

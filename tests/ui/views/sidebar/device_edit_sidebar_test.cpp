@@ -37,8 +37,10 @@ std::shared_ptr<KeyboardKey> keyOf(Configuration& configuration, Devices device,
 class DeviceEditInspectorTest : public QObject {
     Q_OBJECT
 private slots:
-    // No key: the hint. A key in a switched-off block: the message. A key of a device not in use:
-    // the editor for that device. Showing a key writes nothing.
+    // No key: the hint. A key of a device in use: the editor for that device. Showing a key
+    // writes nothing. A key the keyboard no longer draws is edited no more: its block switched
+    // off leaves the hint in place of the key editor with the device's form still there (the
+    // block can be switched on again right there); its device removed leaves only the hint.
     void contentForTheSelectedKey() {
         CanvasFixture f;
         f.use(CanvasFixture::startTemplate(), SelectedTab::deviceEdit);
@@ -50,7 +52,7 @@ private slots:
                  QStringLiteral("Select any key on the keyboard view."));
 
         auto& keymap = *f.configuration().keymap();
-        keymap.validSections()->setSections({Devices::main});
+        keymap.validSections()->setSections({Devices::main, Devices::other});
         const auto otherKey = keyOf(f.configuration(), Devices::other, RowIndex::row1);
         f.selections().setKeyboardKey(otherKey);
         f.settle();
@@ -72,10 +74,40 @@ private slots:
         QCOMPARE(f.steps.size(), std::size_t(1)); // the selection only
         CanvasFixture::savePicture(inspector, QStringLiteral("device_edit_inspector"));
 
-        keymap.main()->setIsEnableMain(false);
+        // Its block off, by the inspector's own switch: the hint over the device's form.
+        inspector.ownedDeviceGroup()->setExpanded(true);
         f.settle();
-        QCOMPARE(inspector.content(), DeviceEditContent::missingKey);
-        QCOMPARE(qobject_cast<QLabel*>(inspector.currentPage())->text(), SidebarView_Build::kMissingKeyText);
+        keymap.main()->setIsEnableSub(true);
+        f.settle();
+        inspector.blockSwitch(Block::main)->click();
+        f.settle();
+        QVERIFY(!keymap.main()->isEnableMain());
+        QCOMPARE(inspector.content(), DeviceEditContent::deviceOnly);
+        QVERIFY(!inspector.keyPart()->isVisible());
+        QVERIFY(inspector.keyHint()->isVisible());
+        QCOMPARE(inspector.keyHint()->text(), QStringLiteral("Select any key on the keyboard view."));
+        QVERIFY(inspector.blockSwitch(Block::main)->isVisible());
+        for (QLabel* label : inspector.findChildren<QLabel*>())
+            QVERIFY2(!label->text().contains(QStringLiteral("Exsist")), qPrintable(label->text()));
+        CanvasFixture::savePicture(inspector, QStringLiteral("device_edit_inspector_block_off"));
+        // The key's controls edit nothing while it is not drawn.
+        const double width = enter->unitSize();
+        inspector.incrementWidth();
+        QCOMPARE(enter->unitSize(), width);
+        // Back on: the editor of the same key.
+        inspector.blockSwitch(Block::main)->click();
+        f.settle();
+        QCOMPARE(inspector.content(), DeviceEditContent::editor);
+        QVERIFY(inspector.keyPart()->isVisible());
+        QCOMPARE(inspector.keycap()->fromDetail(), enter->fromDetail());
+
+        // Its device removed: only the hint.
+        keymap.validSections()->remove(Devices::main);
+        f.settle();
+        QCOMPARE(inspector.content(), DeviceEditContent::hint);
+        QCOMPARE(qobject_cast<QLabel*>(inspector.currentPage())->text(),
+                 QStringLiteral("Select any key on the keyboard view."));
+        QCOMPARE(f.selections().keyboardKey(), enter);
     }
 
     // The stepper walks in quarters down to 0.5, for square keys only; picked shapes set widths.

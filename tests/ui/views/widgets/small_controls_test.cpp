@@ -121,8 +121,20 @@ private slots:
         field.show();
         QCOMPARE(field.lineEdit()->placeholderText(), QStringLiteral("Display string"));
         QCOMPARE(field.symbolCheckBox()->toolTip(), QStringLiteral("Using SF Symbol"));
-        QVERIFY(field.symbolCheckBox()->text().isEmpty());
+        // The checkbox says what it switches, whole; the field stays wide enough to read, beside
+        // it where there is room, under it in an inspector's narrow column.
+        QCOMPARE(field.symbolCheckBox()->text(), QStringLiteral("SF Symbol"));
         QVERIFY(text.writes.empty() && isSymbol.writes.empty());
+        for (int width : {160, 260, 400}) {
+            field.resize(width, field.heightForWidth(width) > 0 ? field.heightForWidth(width) : 60);
+            QTRY_COMPARE(field.width(), width);
+            QCoreApplication::processEvents();
+            QCOMPARE(field.isStacked(), width < 260);
+            QVERIFY2(field.symbolCheckBox()->width() >= field.symbolCheckBox()->sizeHint().width(), qPrintable(QString::number(width)));
+            QVERIFY2(field.lineEdit()->width() >= 110, qPrintable(QString::number(field.lineEdit()->width())));
+            save(field, QStringLiteral("display_field_%1").arg(width));
+        }
+        field.resize(260, field.sizeHint().height());
         save(field, QStringLiteral("display_field_text"));
 
         QTest::mouseClick(field.symbolCheckBox(), Qt::LeftButton);
@@ -508,6 +520,38 @@ private slots:
                 best = std::max(best, ratio(face.pixelColor(x, y), colors.chosen));
         QVERIFY2(best >= kTextContrast, qPrintable(QStringLiteral("the chosen label at %1:1").arg(best)));
         save(picker, QStringLiteral("segments_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+    }
+
+    // A switch whose label is longer than its column wraps the label onto more lines rather than
+    // cutting it short; in a column wide enough it is one line. Where even one word is too long
+    // for the column, it elides (and says its whole text as a tooltip).
+    void switchLabelWrapsInANarrowColumn_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrapped");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("inspector column") << 170 << "Up When All Keys Up" << true << false;
+        QTest::newRow("wide column") << 400 << "Up When All Keys Up" << false << false;
+        QTest::newRow("one word too long") << 90 << "Uninterruptedly" << false << true;
+    }
+    void switchLabelWrapsInANarrowColumn() {
+        QFETCH(int, width);
+        QFETCH(QString, text);
+        QFETCH(bool, wrapped);
+        QFETCH(bool, elided);
+        QWidget column;
+        auto* layout = new QVBoxLayout(&column);
+        auto* toggle = new SwitchButton(text, &column);
+        layout->addWidget(toggle);
+        layout->addStretch(1);
+        column.resize(width, 200);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        const int oneLine = toggle->heightForWidth(100000);
+        QTRY_COMPARE(toggle->height() > oneLine, wrapped);
+        QCOMPARE(toggle->isElided(), elided);
+        QVERIFY(toggle->trackRect().right() <= toggle->width());
+        save(column, QStringLiteral("switch_label_%1").arg(width));
     }
 
     void animationSwitch() {
