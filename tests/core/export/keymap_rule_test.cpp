@@ -160,7 +160,8 @@ TEST(KeymapRule, AFailureSelectsTheKey) {
     EXPECT_EQ(json.config->selections()->keyboardKey(), json.c);
     EXPECT_EQ(json.config->selections()->layer(), Layer::layer1);
 
-    // A device identifier that is not a number.
+    // A device identifier that is not a number is the device's failure, not its key's: the key is
+    // neither selected nor marked.
     Board device;
     device.map(device.o, Layer::layer0, TK(TK::LetterKeys::z), 3);
     device.config->keymap()->other()->sectionDetail()->deviceDetail()->setVendor_id("Apple");
@@ -168,9 +169,12 @@ TEST(KeymapRule, AFailureSelectsTheKey) {
         device.rule();
         FAIL();
     } catch (const ExportError& e) {
-        EXPECT_EQ(e.message(), "Device \u201CotherDevice\u201D: Its Vendor ID must be a whole number.");
+        EXPECT_EQ(e.message(), "Device \u201CotherDevice\u201D: Its vendor_id must be a whole number.");
+        ASSERT_TRUE(e.place());
+        EXPECT_EQ(e.place()->kind, ExportPlace::Kind::device);
     }
-    EXPECT_EQ(device.config->selections()->keyboardKey(), device.o);
+    EXPECT_EQ(device.config->selections()->keyboardKey(), nullptr);
+    EXPECT_FALSE(device.o->toDetail(SpecificCondition::condition0, Layer::layer0)->error());
 }
 
 TEST(UserJSONPreview, WhatTheRemapInspectorStores) {
