@@ -112,8 +112,8 @@ private slots:
         const QString shortened = QStringLiteral("Keyboard") + QString(22, QLatin1Char('-')) + QStringLiteral("\u2026") +
                                   QString(21, QLatin1Char('-')) + QStringLiteral("Finished");
         QCOMPARE(result.alertMessage,
-                 QStringLiteral("Device \u201C%1\u201D: Its Vendor ID must be a whole number.").arg(shortened));
-        QCOMPARE(result.alertDetails, QStringLiteral("Device \u201C%1\u201D: Its Vendor ID must be a whole number.")
+                 QStringLiteral("Device \u201C%1\u201D: Its vendor_id must be a whole number.").arg(shortened));
+        QCOMPARE(result.alertDetails, QStringLiteral("Device \u201C%1\u201D: Its vendor_id must be a whole number.")
                                           .arg(QString::fromStdString(name)));
         QCOMPARE(dialog.saves, 0);
     }
@@ -181,7 +181,11 @@ private slots:
         dialog.saveAnswers = {dir.filePath(QStringLiteral("missing folder/rules.json"))};
         const ExportResult result = exportToKarabiner(*exportable.desk.config, nullptr, services);
         QCOMPARE(result.status, ExportResult::Status::failed);
-        QVERIFY(result.alertMessage.startsWith(QStringLiteral("JSONのエクスポート中にエラーが発生しました: ")));
+        // In English, with the file and the system's reason on lines of their own.
+        QVERIFY2(result.alertMessage.startsWith(QStringLiteral("The rule file could not be saved.\n")),
+                 qPrintable(result.alertMessage));
+        QVERIFY(result.alertMessage.contains(QStringLiteral("missing folder")));
+        QVERIFY(result.alertMessage.count(QLatin1Char('\n')) >= 2);
         QVERIFY(desktop.revealed.isEmpty());
         QVERIFY(desktop.opened.isEmpty());
     }
