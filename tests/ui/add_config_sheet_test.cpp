@@ -164,7 +164,8 @@ private slots:
             QCOMPARE(main.isEnableSub(), c.sub);
             QCOMPARE(main.isEnableTenkey(), c.tenkey);
             // Scratch keeps ANSI: it has no region of its own.
-            QCOMPARE(rawValue(made.keymap()->keycodeRegion()), scratch ? std::string_view("ANSI") : c.region.toStdString());
+            const QString region = QString::fromUtf8(rawValue(made.keymap()->keycodeRegion()).data());
+            QCOMPARE(region, scratch ? QStringLiteral("ANSI") : c.region);
         }
     }
 

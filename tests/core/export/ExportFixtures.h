@@ -3,7 +3,6 @@
 // Small builders for rule generator tests: targets with fixed ids, halves, steps, macros,
 // condition slots, devices and keyboard keys.
 
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -129,14 +128,14 @@ inline std::shared_ptr<FromDetail> fromKey(FromKeycode key) {
 }
 
 // A key of one unit, ANSI.
-// The key's id follows from its key code, so rule files that name variables after keys are the
-// same from run to run.
 inline std::shared_ptr<KeyboardKey> makeKey(FromKeycode code, bool spacer = false) {
-    auto key = std::make_shared<KeyboardKey>(code, 1.0, KeyShape::square, spacer, KeycodeRegion::ANSI);
-    std::uint32_t hash = 2166136261u;
-    for (char c : code.rawValue()) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    key->setId(fixedId(100000 + static_cast<int>(hash % 900000000u) + (spacer ? 1 : 0)));
-    return key;
+    return std::make_shared<KeyboardKey>(code, 1.0, KeyShape::square, spacer, KeycodeRegion::ANSI);
+}
+
+// Gives the keys the ids first, first + 1, …: rule files name variables after keys, so a golden
+// document needs them the same from run to run.
+inline void numberKeys(const std::vector<std::shared_ptr<KeyboardKey>>& keys, int first) {
+    for (const auto& key : keys) key->setId(fixedId(first++));
 }
 
 // A block whose first row holds the keys.

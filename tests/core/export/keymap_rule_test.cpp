@@ -25,7 +25,9 @@ struct Board {
     std::shared_ptr<KeyboardKey> o = makeKey(FK(FK::LetterKeys::o));
     std::shared_ptr<KeyboardKey> button = makeKey(FK(FK::MouseButtons::button4));
 
-    std::shared_ptr<Configuration> config = threeDevices("Work", {a, spacer, b}, {c}, {tenkey}, {o}, {button});
+    // The keys are numbered before the layout is built around them.
+    std::shared_ptr<Configuration> config = (numberKeys({a, spacer, b, c, tenkey, o, button}, 1000),
+                                             threeDevices("Work", {a, spacer, b}, {c}, {tenkey}, {o}, {button}));
 
     // Sends `output` from `key` in a slot and layer, with a fixed target id.
     void map(const std::shared_ptr<KeyboardKey>& key, Layer layer, ToKeycode output, int id,
@@ -164,6 +166,7 @@ TEST(KeymapRule, AFailureSelectsTheKey) {
     // neither selected nor marked.
     Board device;
     device.map(device.o, Layer::layer0, TK(TK::LetterKeys::z), 3);
+    device.config->selections()->setKeyboardKey(device.a);
     device.config->keymap()->other()->sectionDetail()->deviceDetail()->setVendor_id("Apple");
     try {
         device.rule();
@@ -173,7 +176,7 @@ TEST(KeymapRule, AFailureSelectsTheKey) {
         ASSERT_TRUE(e.place());
         EXPECT_EQ(e.place()->kind, ExportPlace::Kind::device);
     }
-    EXPECT_EQ(device.config->selections()->keyboardKey(), nullptr);
+    EXPECT_EQ(device.config->selections()->keyboardKey(), device.a);
     EXPECT_FALSE(device.o->toDetail(SpecificCondition::condition0, Layer::layer0)->error());
 }
 

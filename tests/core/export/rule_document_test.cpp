@@ -365,6 +365,8 @@ TEST(RuleDocument, AFailureStopsTheExportAndSelectsTheCulprit) {
         // them; a slot's selects the slot.
         {"a device's product id switched on but not set",
          [](FixtureDesk& desk) {
+             desk.selections().setKeyboardKey(desk.space);
+             desk.selections().setCombo(nullptr);
              auto& device = *desk.config->keymap()->main()->sectionDetail()->deviceDetail();
              device.setProduct_id("");
              device.setIs_product_id_Enabled(true);
@@ -372,13 +374,15 @@ TEST(RuleDocument, AFailureStopsTheExportAndSelectsTheCulprit) {
          Case::invalidDeviceIdentifier,
          "Device \u201CmainKeyboard\u201D: Its product_id is switched on but not set. Enter it, or switch it off.",
          [](FixtureDesk& desk) {
-             EXPECT_EQ(desk.selections().keyboardKey(), nullptr);
+             EXPECT_EQ(desk.selections().keyboardKey(), desk.space);
              EXPECT_EQ(desk.selections().combo(), nullptr);
              EXPECT_EQ(desk.selections().condition(), C::condition0);
              EXPECT_FALSE(hasExportMarks(*desk.config));
          }},
         {"a finger count of \"two\"",
          [](FixtureDesk& desk) {
+             desk.selections().setKeyboardKey(desk.space);
+             desk.selections().setCombo(nullptr);
              desk.slotDetail(C::condition2).setType(ConditionType::finger_count);
              desk.slotDetail(C::condition2).setValue("two");
              auto combo = desk.combo({desk.a, desk.s}, L::layer1, 302, C::condition2);
@@ -386,7 +390,7 @@ TEST(RuleDocument, AFailureStopsTheExportAndSelectsTheCulprit) {
          },
          Case::invalidFingerCount, "Condition \u201CSafari\u201D: Its finger count must be a whole number.",
          [](FixtureDesk& desk) {
-             EXPECT_EQ(desk.selections().keyboardKey(), nullptr);
+             EXPECT_EQ(desk.selections().keyboardKey(), desk.space);
              EXPECT_EQ(desk.selections().combo(), nullptr);
              EXPECT_EQ(desk.selections().condition(), C::condition2);
              EXPECT_FALSE(hasExportMarks(*desk.config));
