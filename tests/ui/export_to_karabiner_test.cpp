@@ -8,9 +8,12 @@
 #include <QtTest>
 
 #include "../core/export/DocumentFixture.h"
+#include "EditorWindow.h"
 #include "FakeServices.h"
+#include "export/ExportError.h"
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
+#include "model/ChangeHub.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -22,6 +25,17 @@ struct Exportable {
     Desk desk{"Main Layout"};
     Exportable() { desk.map(desk.a, Layer::layer0, ToKeycode(ToKeycode::LetterKeys::x), 1); }
 };
+
+// An export as the export button runs it: its marks are no edits. Whether it stopped.
+bool markingExportStops(Configuration& configuration) {
+    const RecordingPause notAnEdit;
+    try {
+        (void)keymapAndCombo_allApp(configuration);
+    } catch (const ExportError&) {
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -235,6 +249,43 @@ private slots:
         exportable.desk.config->setName("");
         exportToKarabiner(*exportable.desk.config, nullptr, services);
         QCOMPARE(dialog.proposedName, QStringLiteral("Untitled.json"));
+    }
+
+    // A key stopped by its deleted macro is marked; an edit elsewhere leaves the mark, and undoing
+    // the deletion takes it off.
+    void undoingTheDeletionTakesTheMarkOff() {
+        Animations::Disabled still;
+        EditorWindow e(SelectedTab::remap);
+        const auto macro = e.macro();
+        const auto target = e.targetOfQ();
+        const auto other = e.config().keymap()->enabledKeysWithoutSpacers().at(5)->toDetail(e.view().condition(),
+                                                                                            e.view().layer());
+        {
+            ActionScope step("Macro");
+            target->applyTap(*macro);
+        }
+        {
+            ActionScope step("Delete Macro");
+            e.config().macroCollection()->setCollection({});
+        }
+        e.settle();
+        QVERIFY(markingExportStops(e.config()));
+        QVERIFY(target->error());
+
+        {
+            ActionScope step("Key");
+            other->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0),
+                            WithModifier());
+        }
+        e.settle();
+        QVERIFY2(target->error(), "an edit that mends nothing leaves the mark");
+
+        e.undo()->trigger(); // the other key
+        e.settle();
+        QVERIFY(target->error());
+        e.undo()->trigger(); // the deletion
+        QTRY_VERIFY(!target->error());
+        QVERIFY(!markingExportStops(e.config()));
     }
 };
 
