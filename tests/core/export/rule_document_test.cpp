@@ -203,6 +203,24 @@ std::set<std::string> variableNames(const std::string& document) {
     return names;
 }
 
+// Two keys of one id on two devices (a hand-edited file may hold them) still get names of their
+// own, the later in walking order told apart.
+TEST(RuleDocument, KeysOfOneIdGetNamesOfTheirOwn) {
+    ScopedTimeZone utc("UTC0");
+    FixtureDesk desk;
+    // Key p of the other device (walked first) and the space bar of the main one, both with
+    // multi-tap steps and in no combo.
+    addSteps(*desk.p->toDetail(C::condition0, L::layer0), {step(TK(TK::LetterKeys::x))});
+    desk.p->setId(desk.space->id());
+    desk.config->keymap()->other()->mainRows()->setOrderedKeys(RowIndex::row1, {desk.o, desk.p}); // the row's new ids
+    const std::string base = desk.space->id().text() + "_condition0_layer0";
+    const std::string document = desk.document();
+    const std::set<std::string> names = variableNames(document);
+    EXPECT_TRUE(names.contains(base + "_1"));
+    EXPECT_TRUE(names.contains(base + "#2_1"));
+    EXPECT_EQ(document, desk.document()) << "and the same ones every time";
+}
+
 // An edit of one key, saved and read back as after a restart, renames the variables of no other key
 // or combo; the edited key's own keep their names too, and every name is the document's only one.
 TEST(RuleDocument, AnEditOfOneKeyRenamesNothingElse) {
