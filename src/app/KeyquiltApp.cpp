@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <algorithm>
 #include <iostream>
@@ -420,12 +419,6 @@ void KeyquiltApp::configurationChanged() {
         undo_->setActiveConfiguration(std::nullopt);
     else
         undo_->setActiveConfiguration(viewModel_->configuration()->id());
-    // Marks kept from an earlier session stay only on what still fails.
-    QTimer::singleShot(0, this, [this] {
-        if (viewModel_->isPlaceholder()) return;
-        const RecordingPause notAnEdit;
-        refreshExportMarks(*viewModel_->configuration());
-    });
 }
 
 } // namespace kq
