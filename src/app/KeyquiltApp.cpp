@@ -32,6 +32,8 @@
 #include "model/Diagnostics.h"
 #include "model/Limits.h"
 #include "export/ImportURL.h"
+#include "export/RuleDocument.h"
+#include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "platform/FileDialogs.h"
 #include "store/ConfigurationLibrary.h"
@@ -81,6 +83,16 @@ KeyquiltApp::KeyquiltApp(Options options, std::unique_ptr<StoreLock> lock, std::
     listModel_->reload();
     viewModel_ = std::make_unique<ViewModel>();
     undo_ = std::make_unique<UndoBridge>();
+    // An edit or an undo may mend what an export marked: the marks are kept on what still fails.
+    // After the step has run its course; nothing is done while nothing is marked.
+    connect(
+        undo_.get(), &UndoBridge::historyMoved, this,
+        [this] {
+            if (viewModel_->isPlaceholder()) return;
+            const RecordingPause notAnEdit;
+            refreshExportMarks(*viewModel_->configuration());
+        },
+        Qt::QueuedConnection);
 
     // A write makes the configuration it belongs to due; that one is saved if its coding changed,
     // written on the store's thread.

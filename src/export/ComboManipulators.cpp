@@ -1,4 +1,5 @@
 #include "export/ComboManipulators.h"
+#include "export/VariableNames.h"
 
 #include "export/ExportError.h"
 #include "export/JSONExporter.h"
@@ -140,8 +141,9 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
                                              const ComboKeys* keys) {
     ToDetail& target = targetOf(combo);
     if (!ignoreUserJSON && target.isUserCustomJSONEnabled()) return checkedUserJSON(target);
-    // A hold half with tap/hold off is dormant.
-    if (!target.hasEffect()) return std::nullopt;
+    // A hold half with tap/hold off is dormant. Multi-tap steps are not: with no tap half for the
+    // first press (a combo has no key of its own) they are refused below, by the combo's name.
+    if (!target.hasEffect() && !hasMultiTapSteps(target)) return std::nullopt;
     if (!conditionDetail.isEnabled()) return std::nullopt;
 
     std::optional<ComboKeys> own;
@@ -172,7 +174,7 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
     // A combo has no key of its own to tap: with only its hold half set it sends that half for both.
     if (writesTapHold(target, false)) {
         if (duration) return durationManipulator(fill);
-        return target.is_repeat() ? repeatManipulators(fill, target.id().text(), true) : chordManipulator(fill);
+        return target.is_repeat() ? repeatManipulators(fill, variableName(target), true) : chordManipulator(fill);
     }
     // Tap/hold on with nothing else to write: the one half that is set, alone.
     if (target.isTapHoldEnabled()) return plainManipulator(from, fill);
@@ -200,7 +202,7 @@ std::optional<std::string> comboMultiTapManipulators(const std::string& keys, co
     const TapHoldEventTexts first = toString_TapHoldParameters(target, macroCollection, keycodeRegion, 1);
     manipulators.push_back(multiTapFirstPress(from.member("   "), conditions,
                                               comboParameters(combo, target, first.parameters), first.tapEvents,
-                                              auxiliaryVariableName(target.id(), 1)));
+                                              auxiliaryVariableName(variableName(target), 1)));
     return joinNonEmpty(manipulators, ",\n");
 }
 
@@ -218,7 +220,7 @@ std::optional<std::string> comboMultiTapHoldManipulators(const std::string& keys
     const TapHoldEventTexts first = tapHoldEventTexts(target, macroCollection, keycodeRegion, 1, std::nullopt);
     manipulators.push_back(multiTapHoldFirstPress(from.member("   "), MemberOrder::conditionsFirst, conditions,
                                                   comboParameters(combo, target, first.parameters), first.tapEvents,
-                                                  first.holdEvents, auxiliaryVariableName(target.id(), 1)));
+                                                  first.holdEvents, auxiliaryVariableName(variableName(target), 1)));
     return joinNonEmpty(manipulators, ",\n");
 }
 
@@ -229,6 +231,8 @@ std::string comboUserJSONPreview(const Configuration& configuration, const Combo
         const auto& conditions = configuration.conditionDetailCollection();
         if (!keymap || !keymap->validSections() || !conditions || !configuration.macroCollection())
             throw ExportError::internalError("The configuration is incomplete.");
+        std::optional<NamedTarget> named;
+        if (combo.toDetail()) named.emplace(*combo.toDetail(), targetName(combo.id(), condition, layer));
         auto text = comboManipulators(combo, layer, condition, *conditions->conditionDetail(condition),
                                       keymap->keycodeRegion(), *configuration.macroCollection(), *keymap,
                                       *keymap->validSections(), true);

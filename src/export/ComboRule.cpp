@@ -8,6 +8,7 @@
 #include "export/ExportPlaces.h"
 #include "export/JSONExporter.h"
 #include "export/JsonText.h"
+#include "export/VariableNames.h"
 #include "model/Diagnostics.h"
 #include "model/document/ConditionDetail.h"
 #include "model/document/Selections.h"
@@ -39,7 +40,13 @@ bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollect
         for (const auto& combo : combos) {
             if (!combo) continue;
             // Every failing combo is marked and named; the first failure of the export selects it.
+            // A failure of the device or the slot is not the combo's: it selects the slot alone.
             auto fail = [&](ExportError error) {
+                if (error.isOfDeviceOrSlot()) {
+                    if (failures.empty() && error.condition()) selections.setCondition(condition);
+                    failures.add(std::move(error), comboPlace(*combo, keymap, conditionDetail, condition, layer));
+                    return;
+                }
                 if (combo->toDetail()) combo->toDetail()->setError(true);
                 if (failures.empty()) {
                     selections.setCombo(combo);
@@ -50,6 +57,8 @@ bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollect
             };
             try {
                 if (!keys) keys.emplace(keymap);
+                std::optional<NamedTarget> named;
+                if (combo->toDetail()) named.emplace(*combo->toDetail(), targetName(combo->id(), condition, layer));
                 auto text = comboManipulators(*combo, layer, condition, conditionDetail, keycodeRegion,
                                               macroCollection, keymap, validSections, false, &*keys);
                 if (!text) continue;

@@ -75,7 +75,8 @@ TapHoldKeycodeInfo getKeycodeInfo_TapHold(const ToDetail& toDetail, KeycodeRegio
         KeycodeInfo hold = holdHalf(toDetail, keycodeRegion);
         return {hold, hold};
     }
-    throw ExportError::internalError("Error in getKeycodeInfo_TapHold");
+    // Neither half set (a target written for its multi-tap steps): the first press has nothing to send.
+    throw ExportError::invalidKeycodeList_tap(retain(toDetail));
 }
 
 TapHoldKeycodeInfo getKeycodeInfo_TapHold_Multi(const ToDetail_multi& step, KeycodeRegion keycodeRegion) {

@@ -25,11 +25,10 @@ std::string quotedLabel(const OutputAndDisplay* record, NameLength names) {
            ")";
 }
 
-// A device identifier as the device form's steps name it.
+// A device identifier as the device form labels it: "vendor_id", "product_id", "location_id".
 std::string identifierInWords(const std::string& field) {
-    if (field == "vendor_id") return "Vendor ID";
-    if (field == "product_id") return "Product ID";
-    return "Location ID";
+    if (field == "vendor_id" || field == "product_id") return field;
+    return "location_id";
 }
 
 // The text of a device's identifier.
@@ -83,6 +82,8 @@ std::string ExportPlace::text(NameLength names) const {
     }
     return name;
 }
+
+bool ExportError::isOfDeviceOrSlot() const { return isSharedPlace(case_); }
 
 ExportError ExportError::invalidKeycodeList_from(std::shared_ptr<const FromDetail> fromDetail) {
     ExportError error(Case::invalidKeycodeList_from);

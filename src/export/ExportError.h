@@ -88,7 +88,7 @@ public:
     static ExportError shortageOfSimultaneous();
     static ExportError emptyPreset();
     // `field` is the identifier's key: "vendor_id", "product_id" or "location_id" (the message
-    // names it in words, "Vendor ID").
+    // names it so too, as the device form labels it).
     static ExportError invalidDeviceIdentifier(std::shared_ptr<const DeviceDetail> device, std::string field);
     static ExportError invalidFingerCount(SpecificCondition condition);
     // `field` is "bundle_identifiers" or "input_sources".
@@ -100,6 +100,9 @@ public:
     static ExportError internalError(std::string where);
 
     Case errorCase() const { return case_; }
+    // The failure belongs to a device or a condition slot (an identifier, the finger count, a
+    // pattern), not to the key or combo that met it: it marks and selects none of them.
+    bool isOfDeviceOrSlot() const;
 
     // The English text shown to the user: each failure as its place, then what is wrong. No
     // internal names (key code cases, setting names) appear in it; long names are shortened.

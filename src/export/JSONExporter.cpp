@@ -1,4 +1,5 @@
 #include "export/JSONExporter.h"
+#include "export/VariableNames.h"
 
 #include <array>
 #include <functional>
@@ -7,6 +8,7 @@
 
 #include "export/ExportPlaces.h"
 #include "export/ManipulatorTemplates.h"
+#include "export/VariableNames.h"
 #include "model/Diagnostics.h"
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail.h"
@@ -70,12 +72,16 @@ bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetai
     const std::optional<std::string>& conditions = keyConditions.text();
     const KarabinerEvent from = fromDetail.output().karabinerKey(region);
     const std::optional<KeycodeInfo> ownKey = ownKeyEvent(from.type, from.value);
-    const TapHoldEventTexts texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt, ownKey);
-
     const std::string fromMember = concat({"{", fromKeyText(from.type, from.value), "},"});
-    const ManipulatorTexts fill{fromMember, conditions ? std::string_view(*conditions) : std::string_view(),
-                                texts.parameters ? std::string_view(*texts.parameters) : std::string_view(),
-                                texts.tapEvents, texts.holdEvents};
+    // The halves' events, checked only where they are written: multi-tap steps alone have none.
+    std::optional<TapHoldEventTexts> texts;
+    auto fill = [&] {
+        if (!texts) texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt, ownKey);
+        return ManipulatorTexts{fromMember, conditions ? std::string_view(*conditions) : std::string_view(),
+                                texts->parameters ? std::string_view(*texts->parameters) : std::string_view(),
+                                texts->tapEvents, texts->holdEvents};
+    };
+    if (toDetail.hasEffect()) fill();
 
     // Every multi-tap, duration and repeat manipulator set has a delayed action; plain and chord
     // manipulators have none.
@@ -90,29 +96,29 @@ bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetai
     }
     if (writesTapHold(toDetail, ownKey.has_value())) {
         if (duration) {
-            appendDurationManipulator(out, fill);
+            appendDurationManipulator(out, fill());
             return true;
         }
         if (toDetail.is_repeat()) {
-            out += repeatManipulators(fill, toDetail.id().text(), false);
+            out += repeatManipulators(fill(), variableName(toDetail), false);
             return true;
         }
-        appendChordManipulator(out, fill);
+        appendChordManipulator(out, fill());
         return false;
     }
     // Tap/hold on with nothing else to write: the one half that is set, alone.
-    if (tapHold) {
-        appendPlainManipulator(out, fill);
+    if (tapHold && toDetail.hasEffect()) {
+        appendPlainManipulator(out, fill());
         return false;
     }
     if (toDetail.isMultiTapHoldEnabled()) {
-        if (auto text = keyMultiTapManipulators(from.type, from.value, toDetail, conditions, region, macros)) {
+        if (auto text = keyMultiTapManipulators(from.type, from.value, toDetail, conditions, region, macros, ownKey)) {
             out += *text;
             return true;
         }
         printDiagnostic("multi Action is enabled but there is no valid Modification");
     }
-    appendPlainManipulator(out, fill);
+    appendPlainManipulator(out, fill());
     return false;
 }
 
@@ -155,8 +161,9 @@ std::optional<bool> keyManipulators(std::string& out, const FromDetail& fromDeta
         out += text;
         return anyListedObjectHas(text, "to_delayed_action");
     }
-    // A hold half with tap/hold off is dormant: the key types as it always did.
-    if (!toDetail.hasEffect()) {
+    // A hold half with tap/hold off is dormant: the key types as it always did. Multi-tap steps are
+    // written even without a tap half: the first press then types the key itself.
+    if (!toDetail.hasEffect() && !hasMultiTapSteps(toDetail)) {
         printDiagnostic("タップホールド両方カスタマイズされていない");
         return std::nullopt;
     }
@@ -260,12 +267,15 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
             for (const KeyTargets& entry : *keys) {
                 const auto& key = entry.key;
                 if (!key) continue;
-                // The first failure of the export selects its key; every one is named.
+                // The first failure of the export selects its key; every one is named. A failure of the
+                // device or the slot is the key's no more than any other's: it selects the slot alone.
                 auto fail = [&](ExportError error) {
                     const ExportPlace place =
                         key->fromDetail() ? keyPlace(*key->fromDetail(), *section, conditionDetail, condition, layer)
                                           : ExportPlace{ExportPlace::Kind::key, "?", {}, {}, layerName(layer)};
-                    if (failures.empty()) {
+                    if (error.isOfDeviceOrSlot()) {
+                        if (failures.empty() && error.condition()) selections.setCondition(condition);
+                    } else if (failures.empty()) {
                         selections.setKeyboardKey(key);
                         selections.setLayer(layer);
                         selections.setCondition(condition);
@@ -278,6 +288,7 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                     if (!own && !defaultTarget) defaultTarget = std::make_shared<ToDetail>();
                     const auto& target = own ? own : defaultTarget;
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
+                    const NamedTarget named(*target, targetName(key->id(), condition, layer));
                     std::optional<bool> delayedKey;
                     if (manipulators.addWith([&](std::string& text) {
                             delayedKey = keyManipulators(text, *key->fromDetail(), *target, conditions, conditionDetail,
@@ -340,6 +351,7 @@ std::optional<std::string> userJSONPreview(const Configuration& configuration, c
         const auto& conditions = configuration.conditionDetailCollection();
         if (!conditions || !key.fromDetail() || !configuration.macroCollection())
             throw ExportError::internalError("The configuration is incomplete.");
+        const NamedTarget named(target, targetName(key.id(), condition, layer));
         auto text = keyManipulators(*key.fromDetail(), target, layer, condition, *conditions->conditionDetail(condition),
                                     *section->deviceDetail(), keymap->keycodeRegion(), *configuration.macroCollection(),
                                     true);

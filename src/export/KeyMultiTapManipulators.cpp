@@ -1,4 +1,5 @@
 #include "export/KeyMultiTapManipulators.h"
+#include "export/VariableNames.h"
 
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "export/ExportError.h"
 #include "export/JsonText.h"
 #include "export/ManipulatorTemplates.h"
+#include "export/Retain.h"
 #include "export/MacroEvents.h"
 #include "export/TapHoldEvents.h"
 #include "export/TimingParameters.h"
@@ -19,11 +21,17 @@ namespace {
 
 // The first press's event of a tap/hold-off target: its macro, or its tap key, each conditioned
 // on <id>_1.
-std::string firstPressEvent(ToDetail& target, KeycodeRegion region, const MacroCollection& macros) {
+std::string firstPressEvent(ToDetail& target, KeycodeRegion region, const MacroCollection& macros,
+                            const std::optional<KeycodeInfo>& ownKey) {
+    if (!target.isCustomized_tap()) {
+        // The key itself, as it types without Keyquilt: no modifiers of its own.
+        if (!ownKey) throw ExportError::invalidKeycodeList_tap(retain(target));
+        return "{" + eventMembers(*ownKey, flagsOf(nullptr)) + ", " + auxiliaryConditionMember(variableName(target), 1) + "}";
+    }
     if (target.isMacro_tap()) {
         auto macro = macros.macro(target.macro_id_tap());
         if (!macro) throw ExportError::invalidMacroInMacroCollection();
-        return macroEvents(*macro, region, target.id(), 1, false);
+        return macroEvents(*macro, region, variableName(target), 1, false);
     }
     TapHoldKeycodeInfo info;
     try {
@@ -35,7 +43,7 @@ std::string firstPressEvent(ToDetail& target, KeycodeRegion region, const MacroC
     std::string event = "{";
     event += eventMembers(info.tap, flagsOf(target.withModifier_tap()));
     event += ", ";
-    event += auxiliaryConditionMember(target.id(), 1);
+    event += auxiliaryConditionMember(variableName(target), 1);
     event += "}";
     return event;
 }
@@ -53,7 +61,8 @@ std::string fromKeyText(KarabinerEventType eventType, std::string_view keyName) 
 
 std::optional<std::string> keyMultiTapManipulators(KarabinerEventType eventType, std::string_view keyName,
                                                    ToDetail& toDetail, const std::optional<std::string>& conditions,
-                                                   KeycodeRegion keycodeRegion, const MacroCollection& macroCollection) {
+                                                   KeycodeRegion keycodeRegion, const MacroCollection& macroCollection,
+                                                   const std::optional<KeycodeInfo>& ownKey) {
     const MultiTapHoldCollection::Steps steps = usableSteps(toDetail, false);
     if (steps.empty()) return std::nullopt;
     const std::string from = fromKeyText(eventType, keyName);
@@ -63,9 +72,9 @@ std::optional<std::string> keyMultiTapManipulators(KarabinerEventType eventType,
     std::vector<std::string> manipulators = multiTapStepManipulators(
         {stepFrom, stepFrom}, conditionsText, toDetail, steps, macroCollection, keycodeRegion, std::nullopt, false);
     const std::string parameters = parametersJSON(toDetail, std::nullopt).value_or("");
-    const std::string event = firstPressEvent(toDetail, keycodeRegion, macroCollection);
+    const std::string event = firstPressEvent(toDetail, keycodeRegion, macroCollection, ownKey);
     manipulators.push_back(multiTapFirstPress("{\n        " + from + "\n    },", conditionsText, parameters, event,
-                                              auxiliaryVariableName(toDetail.id(), 1)));
+                                              auxiliaryVariableName(variableName(toDetail), 1)));
     return joinNonEmpty(manipulators, ",\n");
 }
 
@@ -86,7 +95,7 @@ std::optional<std::string> keyMultiTapHoldManipulators(KarabinerEventType eventT
         tapHoldEventTexts(toDetail, macroCollection, keycodeRegion, 1, ownKeyEvent(eventType, keyName));
     manipulators.push_back(multiTapHoldFirstPress(from, MemberOrder::parametersFirst, conditionsText,
                                                   first.parameters.value_or(""), first.tapEvents, first.holdEvents,
-                                                  auxiliaryVariableName(toDetail.id(), 1)));
+                                                  auxiliaryVariableName(variableName(toDetail), 1)));
     return joinNonEmpty(manipulators, ",\n");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/EventTexts.h"
 #include "keycodes/KeycodePresentation.h"
 #include "keycodes/KeycodeRegion.h"
 
@@ -17,10 +18,13 @@ class MacroCollection;
 class ToDetail;
 
 // Tap/hold off: usable steps are those with a customized tap half. None when there is no usable
-// step. A first press whose tap key has no event marks the target before the error goes on.
+// step. The first press sends the target's tap half, or the key itself (`ownKey`) where that half is
+// not set; without either it is refused as an unset tap half. A first press whose tap key has no
+// event marks the target before the error goes on.
 std::optional<std::string> keyMultiTapManipulators(KarabinerEventType eventType, std::string_view keyName,
                                                    ToDetail& toDetail, const std::optional<std::string>& conditions,
-                                                   KeycodeRegion keycodeRegion, const MacroCollection& macroCollection);
+                                                   KeycodeRegion keycodeRegion, const MacroCollection& macroCollection,
+                                                   const std::optional<KeycodeInfo>& ownKey = std::nullopt);
 
 // Tap/hold on in the duration style: usable steps are those with either half customized. None
 // when there is no usable step.

@@ -34,16 +34,16 @@ ToDetail_macroCollection::Steps stepsOf(const Macro& macro) {
 
 } // namespace
 
-std::string auxiliaryVariableName(const Uuid& id, int n) { return id.text() + "_" + std::to_string(n); }
+std::string auxiliaryVariableName(std::string_view name, int n) { return std::string(name) + "_" + std::to_string(n); }
 
-std::string auxiliaryConditionMember(const Uuid& id, int n) {
-    return "\"conditions\": [{ \"type\": \"variable_if\", \"name\": \"" + auxiliaryVariableName(id, n) +
+std::string auxiliaryConditionMember(std::string_view name, int n) {
+    return "\"conditions\": [{ \"type\": \"variable_if\", \"name\": \"" + auxiliaryVariableName(name, n) +
            "\", \"value\": true }]";
 }
 
-std::string macroEvents(const Macro& macro, KeycodeRegion keycodeRegion, const Uuid& id, int n, bool halt) {
+std::string macroEvents(const Macro& macro, KeycodeRegion keycodeRegion, std::string_view name, int n, bool halt) {
     std::string out;
-    const std::string condition = auxiliaryConditionMember(id, n);
+    const std::string condition = auxiliaryConditionMember(name, n);
     for (const auto& step : stepsOf(macro)) {
         if (!step) continue;
         std::string object = "{";

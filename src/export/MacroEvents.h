@@ -3,23 +3,23 @@
 // A macro as a run of event objects, one per step, to stand wherever a single event would.
 
 #include <string>
+#include <string_view>
 
 #include "keycodes/KeycodeRegion.h"
-#include "model/Uuid.h"
 
 namespace kq {
 
 class Macro;
 
-// The auxiliary variable of step n of a multi-tap sequence: the target's id text, "_", n.
-std::string auxiliaryVariableName(const Uuid& id, int n);
+// The auxiliary variable of step n of a multi-tap sequence: the target's variable name, "_", n.
+std::string auxiliaryVariableName(std::string_view name, int n);
 // "\"conditions\": [{ \"type\": \"variable_if\", \"name\": \"<variable>\", \"value\": true }]"
-std::string auxiliaryConditionMember(const Uuid& id, int n);
+std::string auxiliaryConditionMember(std::string_view name, int n);
 
-// One object per step ({event, modifiers, halt flag, condition on id_n}), joined by ", ". A step
+// One object per step ({event, modifiers, halt flag, condition on <name>_n}), joined by ", ". A step
 // whose key has no event is marked and fails with invalidMicroAction; a macro without steps
 // fails with emptyMacroAction.
-std::string macroEvents(const Macro& macro, KeycodeRegion keycodeRegion, const Uuid& id, int n, bool halt);
+std::string macroEvents(const Macro& macro, KeycodeRegion keycodeRegion, std::string_view name, int n, bool halt);
 
 // One object per step ({halt flag, event, modifiers}), joined by ",\n" and 24 spaces; empty for a
 // macro without steps. Fails like macroEvents on a step without event.

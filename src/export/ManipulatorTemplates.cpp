@@ -1,4 +1,5 @@
 #include "export/ManipulatorTemplates.h"
+#include "export/VariableNames.h"
 
 #include "export/ExportError.h"
 #include "export/JSONExporter.h"
@@ -136,6 +137,12 @@ MultiTapHoldCollection::Steps usableSteps(const ToDetail& target, bool eitherHal
     return usable;
 }
 
+bool hasMultiTapSteps(const ToDetail& target) {
+    if (!target.isMultiTapHoldEnabled()) return false;
+    const bool holdStyle = target.isTapHoldEnabled() && target.tapHoldType() == TapHoldType::duration;
+    return !usableSteps(target, holdStyle).empty();
+}
+
 std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, const std::string& conditions,
                                                   const ToDetail& target,
                                                   const MultiTapHoldCollection::Steps& steps,
@@ -151,7 +158,7 @@ std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, cons
         const TapHoldEventTexts texts =
             multiActionEvents(target, *steps[k - 1], macroCollection, keycodeRegion, stepNumber, comboThreshold);
         const std::string parameters = parametersMember(texts.parameters.value_or(""));
-        const std::string current = auxiliaryVariableName(target.id(), k);
+        const std::string current = auxiliaryVariableName(variableName(target), k);
         std::string m;
         if (!holdStyle) {
             m = open(last ? from.lastStep : from.otherStep) + stepConditions(current, conditions) + parameters;
@@ -160,13 +167,13 @@ std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, cons
                 appendSeparated(m, ",\n        ", texts.tapEvents);
                 m += "\n    ]                 \n}";
             } else {
-                const std::string next = auxiliaryVariableName(target.id(), k + 1);
+                const std::string next = auxiliaryVariableName(variableName(target), k + 1);
                 m += "\n   \"to\": [\n        " + setVariable(current, false) + ",\n        " + setVariable(next, true) +
                      "\n    ],";
                 m += delayedActionAndClose(texts.tapEvents, next);
             }
         } else {
-            const std::string next = auxiliaryVariableName(target.id(), k + 1);
+            const std::string next = auxiliaryVariableName(variableName(target), k + 1);
             if (last)
                 m = open(from.lastStep) + stepConditions(current, conditions) + parameters + "\n    \"to\": [\n        ";
             else

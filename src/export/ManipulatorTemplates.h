@@ -49,6 +49,9 @@ std::string repeatManipulators(const ManipulatorTexts& texts, const std::string&
 // The steps that take part: with `eitherHalf` those with either half customized, otherwise those
 // with a customized tap half. Numbered 1 … N in their order.
 MultiTapHoldCollection::Steps usableSteps(const ToDetail& target, bool eitherHalf);
+// Multi-tap is on and has a step to write in the target's style (either half of a step counts with
+// duration tap/hold on). Such a target is written even when neither of its own halves is set.
+bool hasMultiTapSteps(const ToDetail& target);
 
 // The "from" values of the last step's and the other steps' templates, which may differ in their
 // white space.

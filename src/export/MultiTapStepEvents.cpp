@@ -1,4 +1,5 @@
 #include "export/MultiTapStepEvents.h"
+#include "export/VariableNames.h"
 
 #include "export/EventTexts.h"
 #include "export/ExportError.h"
@@ -53,15 +54,15 @@ TapHoldEventTexts multiActionEvents(const ToDetail& owner, const ToDetail_multi&
     const int n = *stepNumber;
     const Half& tapSource = step.isCustomized_tap() ? tap : hold;
     if (tapSource.isMacro) {
-        texts.tapEvents = macroEvents(*resolve(macroCollection, tapSource.macroID), keycodeRegion, owner.id(), n, false);
+        texts.tapEvents = macroEvents(*resolve(macroCollection, tapSource.macroID), keycodeRegion, variableName(owner), n, false);
     } else {
         texts.tapEvents =
-            "{ " + eventMembers(tapSource.info, tapSource.flags) + ", " + auxiliaryConditionMember(owner.id(), n) + " }";
+            "{ " + eventMembers(tapSource.info, tapSource.flags) + ", " + auxiliaryConditionMember(variableName(owner), n) + " }";
     }
 
     const Half& holdSource = step.isCustomized_hold() ? hold : tap;
     if (holdSource.isMacro) {
-        texts.holdEvents = macroEvents(*resolve(macroCollection, holdSource.macroID), keycodeRegion, owner.id(), n, true);
+        texts.holdEvents = macroEvents(*resolve(macroCollection, holdSource.macroID), keycodeRegion, variableName(owner), n, true);
     } else {
         std::string object = "{ ";
         if (owner.is_lazy()) object += "\"lazy\": true, ";

@@ -7,9 +7,15 @@
 #include "export/ExportError.h"
 #include "export/JSONExporter.h"
 #include "export/JsonText.h"
+#include "export/VariableNames.h"
 #include "model/Diagnostics.h"
 #include "model/actions/ComboCollection.h"
+#include "model/actions/Macro.h"
 #include "model/actions/ToDetail.h"
+#include "model/actions/ToDetail_macro.h"
+#include "model/actions/ToDetail_macroCollection.h"
+#include "model/document/DeviceRows.h"
+#include "model/document/Devices.h"
 #include "model/document/ConditionDetail.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeyboardKey.h"
@@ -56,6 +62,76 @@ std::size_t expectedSize(const Keymap& keymap, const ComboForEachCondition& comb
 
 } // namespace
 
+namespace {
+
+// Calls `visit` with every object an export can mark: key and combo targets in every block, slot and
+// layer, and macro steps. Stops when `visit` returns true.
+template <class Visit>
+bool anyMarkable(const Configuration& configuration, Visit&& visit) {
+    if (const auto& keymap = configuration.keymap())
+        for (Devices device : kAllDevices) {
+            const auto& rows = keymap->deviceRows(device);
+            if (!rows) continue;
+            for (const auto& block : {rows->mainRows(), rows->subRows(), rows->tenkeyRows()}) {
+                if (!block) continue;
+                for (const auto& key : block->orderedRows()) {
+                    const auto& targets = key ? key->toDetailCollection() : nullptr;
+                    if (!targets) continue;
+                    for (SpecificCondition condition : allConditions())
+                        if (const auto& row = targets->condition(condition))
+                            for (Layer layer : allLayers())
+                                if (const auto& target = row->ownLayer(layer); target && visit(*target)) return true;
+                }
+            }
+        }
+    if (const auto& combos = configuration.comboCollection())
+        for (SpecificCondition condition : allConditions())
+            for (Layer layer : allLayers())
+                if (const auto& list = combos->comboArray(condition, layer))
+                    for (const auto& combo : list->_array())
+                        if (combo && combo->toDetail() && visit(*combo->toDetail())) return true;
+    if (const auto& macros = configuration.macroCollection())
+        for (const auto& macro : macros->_collection()) {
+            const auto& steps = macro ? macro->toDetailCollection() : nullptr;
+            if (!steps) continue;
+            for (const auto& step : steps->_collection())
+                if (step && visit(*step)) return true;
+        }
+    return false;
+}
+
+} // namespace
+
+void clearExportMarks(Configuration& configuration) {
+    anyMarkable(configuration, [](auto& markable) {
+        markable.setError(false);
+        return false;
+    });
+}
+
+bool hasExportMarks(const Configuration& configuration) {
+    return anyMarkable(configuration, [](const auto& markable) { return markable.error(); });
+}
+
+void refreshExportMarks(Configuration& configuration) {
+    if (!hasExportMarks(configuration)) return;
+    const auto& selections = configuration.selections();
+    if (!selections) return;
+    const auto key = selections->keyboardKey();
+    const auto combo = selections->combo();
+    const Layer layer = selections->layer();
+    const SpecificCondition condition = selections->condition();
+    try {
+        (void)keymapAndCombo_allApp(configuration);
+    } catch (const std::exception&) {
+        // What still fails is marked again; the failure itself is the next export's to tell.
+    }
+    if (selections->keyboardKey() != key) selections->setKeyboardKey(key);
+    if (selections->combo() != combo) selections->setCombo(combo);
+    if (selections->layer() != layer) selections->setLayer(layer);
+    if (selections->condition() != condition) selections->setCondition(condition);
+}
+
 std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::system_clock::time_point now) {
     // A large configuration prints tens of thousands of lines: written in one piece at the end.
     const DiagnosticBatch batch;
@@ -67,6 +143,7 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
     const auto& selections = configuration.selections();
     if (!conditions || !keymap || !keymap->validSections() || !combos || !macros || !selections)
         throw ExportError::internalError("The configuration is incomplete.");
+    clearExportMarks(configuration);
 
     // The name is escaped: a quote or a line break in it must not break the file.
     const std::string title = exportTimestamp(now) + "_" + jsonEscaped(configuration.name());
@@ -77,6 +154,7 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
     WrittenTexts rules(document, ", ");
     // Every key and combo that fails is named at the end, not only the first.
     ExportFailures failures;
+    const DocumentNames names;
     for (SpecificCondition condition : kExportConditionOrder) {
         printDiagnostic("now " + std::string(rawValue(condition)) + " in SpecificCondition.allCases");
         const auto& detail = conditions->conditionDetail(condition);

@@ -17,9 +17,21 @@ std::string exportTimestamp(std::chrono::system_clock::time_point time);
 // its combo rule and then its keymap rule when they exist. The title is the timestamp of `now`,
 // "_" and the configuration's name. When targets fail, the whole walk still runs and the first
 // failure is thrown carrying all the others (each with its place), after the rules have selected the
-// first failing key or combo and marked every failing combo. Throws emptyPreset when no rule results.
+// first failing key or combo and marked every failing combo. The marks of earlier exports are taken
+// off first. Throws emptyPreset when no rule results.
 std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::system_clock::time_point now);
 // The same at the current time.
 std::string keymapAndCombo_allApp(Configuration& configuration);
+
+// Takes every export-failure mark off the configuration's key and combo targets and macro steps,
+// in every block, slot and layer. Each export starts so: what it marks is what failed in it, and a
+// successful one leaves no mark.
+void clearExportMarks(Configuration& configuration);
+// Whether anything of the configuration is marked.
+bool hasExportMarks(const Configuration& configuration);
+// Keeps the marks on what still fails, after an edit or an undo may have mended it: with any mark
+// on the configuration the export's walk runs again (writing nothing, leaving the selection as it
+// is) and marks anew; without one it does nothing.
+void refreshExportMarks(Configuration& configuration);
 
 } // namespace kq

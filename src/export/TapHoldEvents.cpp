@@ -1,4 +1,5 @@
 #include "export/TapHoldEvents.h"
+#include "export/VariableNames.h"
 
 #include "export/EventTexts.h"
 #include "export/ExportError.h"
@@ -26,7 +27,7 @@ std::string macroText(ToDetail& target, const std::string& macroID, const MacroC
         throw ExportError::invalidMacroInMacroCollection();
     }
     try {
-        if (stepNumber) return macroEvents(*macro, region, target.id(), *stepNumber, halt);
+        if (stepNumber) return macroEvents(*macro, region, variableName(target), *stepNumber, halt);
         return macroStepEvents(*macro, region, halt);
     } catch (const ExportError&) {
         target.setError(true);
@@ -34,7 +35,7 @@ std::string macroText(ToDetail& target, const std::string& macroID, const MacroC
     }
 }
 
-std::string keyObject(const KeycodeInfo& info, const WithModifier& flags, bool lazy, bool halt, const Uuid& id,
+std::string keyObject(const KeycodeInfo& info, const WithModifier& flags, bool lazy, bool halt, std::string_view name,
                       std::optional<int> stepNumber) {
     std::string out;
     out.reserve(96);
@@ -42,7 +43,7 @@ std::string keyObject(const KeycodeInfo& info, const WithModifier& flags, bool l
     if (lazy) out += "\"lazy\": true, ";
     if (halt) out += "\"halt\": true, ";
     appendEventMembers(out, info, flags);
-    if (stepNumber) appendAll(out, {", ", auxiliaryConditionMember(id, *stepNumber)});
+    if (stepNumber) appendAll(out, {", ", auxiliaryConditionMember(name, *stepNumber)});
     out += '}';
     return out;
 }
@@ -84,14 +85,14 @@ TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& m
     const bool tapFromTap = toDetail.isCustomized_tap();
     if (!tapFromTap && ownKey) {
         // The key itself, as it types without Keyquilt: no modifiers of its own.
-        texts.tapEvents = keyObject(*ownKey, flagsOf(nullptr), false, duration, toDetail.id(), stepNumber);
+        texts.tapEvents = keyObject(*ownKey, flagsOf(nullptr), false, duration, variableName(toDetail), stepNumber);
     } else if (tapFromTap ? toDetail.isMacro_tap() : toDetail.isMacro_hold()) {
         texts.tapEvents = macroText(toDetail, tapFromTap ? toDetail.macro_id_tap() : toDetail.macro_id_hold(),
                                     macroCollection, keycodeRegion, stepNumber, false);
     } else {
         texts.tapEvents = keyObject(tapFromTap ? info.tap : info.hold,
                                     flagsOf(tapFromTap ? toDetail.withModifier_tap() : toDetail.withModifier_hold()),
-                                    false, duration, toDetail.id(), stepNumber);
+                                    false, duration, variableName(toDetail), stepNumber);
     }
 
     const bool holdFromHold = toDetail.isCustomized_hold();
@@ -102,7 +103,7 @@ TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& m
         texts.holdEvents =
             keyObject(holdFromHold ? info.hold : info.tap,
                       flagsOf(holdFromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()),
-                      toDetail.is_lazy(), duration, toDetail.id(), stepNumber);
+                      toDetail.is_lazy(), duration, variableName(toDetail), stepNumber);
     }
     return texts;
 }
@@ -127,7 +128,7 @@ TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroColl
     else
         texts.tapEvents =
             keyObject(info.tap, flagsOf(fromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()), false,
-                      false, toDetail.id(), stepNumber);
+                      false, variableName(toDetail), stepNumber);
     texts.holdEvents = std::string(kTapHoldPlaceholder);
     return texts;
 }

@@ -8,7 +8,15 @@
 #include "AppFixture.h"
 #include "UserPointer.h"
 #include "app/library/AddConfigSheetView.h"
+#include "export/RuleDocument.h"
+#include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
+#include "model/document/KeyboardKey.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
 #include "platform/SegmentedControl.h"
 
 using namespace kq;
@@ -155,7 +163,66 @@ private slots:
             QCOMPARE(main.sectionDetail()->deviceDetail()->is_builtin_keyboard(), c.builtin);
             QCOMPARE(main.isEnableSub(), c.sub);
             QCOMPARE(main.isEnableTenkey(), c.tenkey);
-            QCOMPARE(made.keymap()->keycodeRegion(), KeycodeRegion::ANSI);
+            // Scratch keeps ANSI: it has no region of its own.
+            const QString region = QString::fromUtf8(rawValue(made.keymap()->keycodeRegion()).data());
+            QCOMPARE(region, scratch ? QStringLiteral("ANSI") : c.region);
+        }
+    }
+
+    // A configuration made for JIS or ISO writes that region's key codes: "@" is its own key on JIS
+    // (Shift+2 types '"' there), and on ISO "§" and "`" sit where ANSI has "`" and the key left of Z.
+    void chosenRegionDecidesTheExportedKeyCodes() {
+        struct Sent {
+            ToKeycode output;
+            std::string keyCode;
+            bool shift;
+        };
+        struct Case {
+            QString region;
+            std::vector<Sent> sent;
+        };
+        using CS = ToKeycode::ControlsAndSymbols;
+        using SS = ToKeycode::ShiftSymbols;
+        const Case cases[] = {
+            {"JIS",
+             {{ToKeycode(SS::commercial_at), "open_bracket", false},
+              {ToKeycode(SS::double_quotation), "2", true},
+              {ToKeycode(SS::asterisk), "quote", true}}},
+            {"ISO",
+             {{ToKeycode(CS::section), "grave_accent_and_tilde", false},
+              {ToKeycode(CS::grave_accent), "non_us_backslash", false}}},
+        };
+        for (const Case& c : cases) {
+            Recorded recorded;
+            auto sheet = makeSheet(recorded);
+            sheet->regionPicker()->setCurrentText(c.region);
+            chooseSegment(sheet->sizePicker(), QStringLiteral("FullSize"));
+            sheet->addButton()->click();
+            QCOMPARE(recorded.decisions.size(), std::size_t(1));
+            Configuration& made = *recorded.decisions.front();
+            const auto keys = made.keymap()->enabledKeysWithoutSpacers();
+            // Letter keys a, b, c … each send one of the case's outputs.
+            std::vector<std::string> sources;
+            for (std::size_t i = 0; i < c.sent.size(); ++i) {
+                const std::string letter(1, char('a' + i));
+                auto key = std::ranges::find_if(keys, [&](const auto& k) { return k->fromDetail()->output().rawValue() == letter; });
+                QVERIFY(key != keys.end());
+                auto output = std::make_shared<OutputAndDisplay>(c.sent[i].output, "label", false, Layer::layer0);
+                (*key)->toDetail(SpecificCondition::condition0, Layer::layer0)->applyTap(*output, WithModifier());
+                sources.push_back(letter);
+            }
+            const auto rules = nlohmann::json::parse(keymapAndCombo_allApp(made));
+            std::map<std::string, nlohmann::json> toOf;
+            for (const auto& rule : rules["rules"])
+                for (const auto& m : rule["manipulators"]) toOf[m["from"].value("key_code", "")] = m["to"][0];
+            for (std::size_t i = 0; i < c.sent.size(); ++i) {
+                const QByteArray where = (c.region + QStringLiteral(" key ") + QString::fromStdString(sources[i])).toUtf8();
+                QVERIFY2(toOf.contains(sources[i]), where.constData());
+                const auto& to = toOf[sources[i]];
+                QVERIFY2(to.value("key_code", "") == c.sent[i].keyCode, (where + " sends " + to.dump().c_str()).constData());
+                const bool shift = to.contains("modifiers") && to["modifiers"].dump().find("shift") != std::string::npos;
+                QVERIFY2(shift == c.sent[i].shift, where.constData());
+            }
         }
     }
 

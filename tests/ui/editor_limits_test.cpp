@@ -705,8 +705,9 @@ private slots:
         }
     }
 
-    // What typing gives in an identifier field: digits only, up to the largest whole number an
-    // identifier can be, and the model holds what the field shows.
+    // What typing gives in an identifier field: a whole number in decimal, or in hexadecimal after
+    // 0x, up to the largest an identifier can be; every other keystroke is refused with the notice.
+    // The model holds the decimal number, which the field shows once the typing is done.
     void identifierFieldsTakeWholeNumbers() {
         Animations::Disabled still;
         AppFixture f;
@@ -720,36 +721,64 @@ private slots:
         openGroups(inspector);
         QLineEdit* field = inspector->identifierGroup(0)->field();
         QVERIFY(field->isVisible() && field->isEnabled());
+        const auto vendor = [&] { return configuration->keymap()->main()->sectionDetail()->deviceDetail()->vendor_id(); };
         // A new configuration's identifiers are not set: empty, not their key names.
         QCOMPARE(field->text(), QString());
-        QCOMPARE(configuration->keymap()->main()->sectionDetail()->deviceDetail()->vendor_id(), std::string());
+        QCOMPARE(vendor(), std::string());
         const struct {
             const char* typed;
-            const char* shown;
+            const char* whileTyping; // what the field holds before the typing is done
+            const char* value;       // the model's value, and the field's once done
+            int refused;             // keystrokes refused, each with the notice
         } cases[] = {
-            {"1452", "1452"},
-            {"0x5ac", "05"},
-            {"-7", "7"},
-            {" 12", "12"},
-            {"1 2", "12"},
-            {"\xEF\xBC\x91\xEF\xBC\x92", ""}, // full-width digits
-            {"18446744073709551615", "18446744073709551615"},
-            {"184467440737095516159", "18446744073709551615"},
-            {"18446744073709551616", "1844674407370955161"},
+            {"1452", "1452", "1452", 0},
+            {"0x5ac", "0x5ac", "1452", 0},
+            {"0X05AC", "0X05AC", "1452", 0},
+            {"0x", "0x", "", 0},
+            {"05", "05", "5", 0},
+            {"05ac", "05", "5", 2},
+            {"-7", "7", "7", 1},
+            {" 12", "12", "12", 0},
+            {"1 2", "12", "12", 0},
+            {"abc-12.5x", "125", "125", 6},
+            {"\xEF\xBC\x91\xEF\xBC\x92", "", "", 2}, // full-width digits
+            {"18446744073709551615", "18446744073709551615", "18446744073709551615", 0},
+            {"184467440737095516159", "18446744073709551615", "18446744073709551615", 1},
+            {"0xffffffffffffffff", "0xffffffffffffffff", "18446744073709551615", 0},
+            {"0x10000000000000000", "0x1000000000000000", "1152921504606846976", 1},
         };
         field->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(field->window()));
         field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        ShownToolTips tips;
         for (const auto& c : cases) {
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Delete);
+            QTRY_COMPARE(vendor(), std::string());
+            QVERIFY(tips.clear());
+            int refused = 0;
             for (const QChar typed : QString::fromUtf8(c.typed)) {
+                const QString before = field->text();
                 // As a keyboard sends a character that has no key of its own.
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(typed));
                 QApplication::sendEvent(field, &press);
+                if (field->text() == before && typed != QLatin1Char(' ')) {
+                    ++refused;
+                    QTRY_COMPARE(tips.last, kIdentifierNotice);
+                    QVERIFY(tips.clear());
+                }
             }
             f.settle();
-            QCOMPARE(field->text(), QString::fromUtf8(c.shown));
-            QCOMPARE(configuration->keymap()->main()->sectionDetail()->deviceDetail()->vendor_id(), std::string(c.shown));
+            QCOMPARE(field->text(), QString::fromUtf8(c.whileTyping));
+            QCOMPARE(vendor(), std::string(c.value));
+            QCOMPARE(refused, c.refused);
+            QTest::keyClick(field, Qt::Key_Return);
+            field->clearFocus();
+            field->setFocus();
+            f.settle();
+            QCOMPARE(field->text(), QString::fromUtf8(c.value));
+            QCOMPARE(vendor(), std::string(c.value));
         }
     }
 };

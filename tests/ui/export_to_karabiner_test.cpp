@@ -8,9 +8,12 @@
 #include <QtTest>
 
 #include "../core/export/DocumentFixture.h"
+#include "EditorWindow.h"
 #include "FakeServices.h"
+#include "export/ExportError.h"
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
+#include "model/ChangeHub.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -22,6 +25,17 @@ struct Exportable {
     Desk desk{"Main Layout"};
     Exportable() { desk.map(desk.a, Layer::layer0, ToKeycode(ToKeycode::LetterKeys::x), 1); }
 };
+
+// An export as the export button runs it: its marks are no edits. Whether it stopped.
+bool markingExportStops(Configuration& configuration) {
+    const RecordingPause notAnEdit;
+    try {
+        (void)keymapAndCombo_allApp(configuration);
+    } catch (const ExportError&) {
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -112,8 +126,8 @@ private slots:
         const QString shortened = QStringLiteral("Keyboard") + QString(22, QLatin1Char('-')) + QStringLiteral("\u2026") +
                                   QString(21, QLatin1Char('-')) + QStringLiteral("Finished");
         QCOMPARE(result.alertMessage,
-                 QStringLiteral("Device \u201C%1\u201D: Its Vendor ID must be a whole number.").arg(shortened));
-        QCOMPARE(result.alertDetails, QStringLiteral("Device \u201C%1\u201D: Its Vendor ID must be a whole number.")
+                 QStringLiteral("Device \u201C%1\u201D: Its vendor_id must be a whole number.").arg(shortened));
+        QCOMPARE(result.alertDetails, QStringLiteral("Device \u201C%1\u201D: Its vendor_id must be a whole number.")
                                           .arg(QString::fromStdString(name)));
         QCOMPARE(dialog.saves, 0);
     }
@@ -181,7 +195,11 @@ private slots:
         dialog.saveAnswers = {dir.filePath(QStringLiteral("missing folder/rules.json"))};
         const ExportResult result = exportToKarabiner(*exportable.desk.config, nullptr, services);
         QCOMPARE(result.status, ExportResult::Status::failed);
-        QVERIFY(result.alertMessage.startsWith(QStringLiteral("JSONのエクスポート中にエラーが発生しました: ")));
+        // In English, with the file and the system's reason on lines of their own.
+        QVERIFY2(result.alertMessage.startsWith(QStringLiteral("The rule file could not be saved.\n")),
+                 qPrintable(result.alertMessage));
+        QVERIFY(result.alertMessage.contains(QStringLiteral("missing folder")));
+        QVERIFY(result.alertMessage.count(QLatin1Char('\n')) >= 2);
         QVERIFY(desktop.revealed.isEmpty());
         QVERIFY(desktop.opened.isEmpty());
     }
@@ -231,6 +249,43 @@ private slots:
         exportable.desk.config->setName("");
         exportToKarabiner(*exportable.desk.config, nullptr, services);
         QCOMPARE(dialog.proposedName, QStringLiteral("Untitled.json"));
+    }
+
+    // A key stopped by its deleted macro is marked; an edit elsewhere leaves the mark, and undoing
+    // the deletion takes it off.
+    void undoingTheDeletionTakesTheMarkOff() {
+        Animations::Disabled still;
+        EditorWindow e(SelectedTab::remap);
+        const auto macro = e.macro();
+        const auto target = e.targetOfQ();
+        const auto other = e.config().keymap()->enabledKeysWithoutSpacers().at(5)->toDetail(e.view().condition(),
+                                                                                            e.view().layer());
+        {
+            ActionScope step("Macro");
+            target->applyTap(*macro);
+        }
+        {
+            ActionScope step("Delete Macro");
+            e.config().macroCollection()->setCollection({});
+        }
+        e.settle();
+        QVERIFY(markingExportStops(e.config()));
+        QVERIFY(target->error());
+
+        {
+            ActionScope step("Key");
+            other->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0),
+                            WithModifier());
+        }
+        e.settle();
+        QVERIFY2(target->error(), "an edit that mends nothing leaves the mark");
+
+        e.undo()->trigger(); // the other key
+        e.settle();
+        QVERIFY(target->error());
+        e.undo()->trigger(); // the deletion
+        QTRY_VERIFY(!target->error());
+        QVERIFY(!markingExportStops(e.config()));
     }
 };
 

@@ -87,7 +87,9 @@ ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, co
         return {ExportResult::Status::failed, {}, std::move(message), std::move(details)};
     } catch (const std::exception& error) {
         return {ExportResult::Status::failed, {},
-                QStringLiteral("JSONのエクスポート中に不明なエラーが発生しました: ") + QString::fromUtf8(error.what()), {}};
+                QStringLiteral("The rules could not be exported because of an unexpected error: ") +
+                    QString::fromUtf8(error.what()),
+                {}};
     }
     return writeExportedJSON(document, QString::fromStdString(exportFileName(configuration.name())), parent, services);
 }
@@ -103,12 +105,12 @@ ExportResult writeExportedJSON(const std::string& document, const QString& propo
         services.fileDialogs->saveFile(parent, QStringLiteral("Export to Karabiner-Elements"), proposedName,
                                       {QStringLiteral("JSON (*.json)")});
     if (!chosen) return {ExportResult::Status::cancelled, {}, {}, {}};
-    if (chosen->isEmpty()) return {ExportResult::Status::failed, {}, QStringLiteral("保存先URLの取得に失敗しました。"), {}};
+    if (chosen->isEmpty()) return {ExportResult::Status::failed, {}, QStringLiteral("The place chosen for the rule file could not be used. Choose another one."), {}};
     const QString path = QFileInfo(*chosen).absoluteFilePath();
 
     if (const auto failed = writeWholeFile(path, document))
         return {ExportResult::Status::failed, {},
-                fileMessage(QStringLiteral("JSONのエクスポート中にエラーが発生しました: ") + *failed, path, {}), {}};
+                fileMessage(QStringLiteral("The rule file could not be saved."), path, *failed), {}};
     printDiagnostic("JSONファイルが正常にエクスポートされました。");
 
     services.desktop->revealFile(path);

@@ -133,6 +133,7 @@ QUndoStack* UndoBridge::stack(const Uuid& id) {
 
 void UndoBridge::watch(QUndoStack* stack) {
     connect(stack, &QUndoStack::indexChanged, this, &UndoBridge::refreshActions);
+    connect(stack, &QUndoStack::indexChanged, this, &UndoBridge::historyMoved);
     connect(stack, &QUndoStack::undoTextChanged, this, &UndoBridge::refreshActions);
     connect(stack, &QUndoStack::redoTextChanged, this, &UndoBridge::refreshActions);
 }

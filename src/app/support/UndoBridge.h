@@ -90,6 +90,10 @@ public:
     QAction* createUndoAction(QObject* parent);
     QAction* createRedoAction(QObject* parent);
 
+signals:
+    // A step was recorded, undone or redone in one of the histories.
+    void historyMoved();
+
 private:
     void record(UndoStep&& step);
     void watch(QUndoStack* stack);

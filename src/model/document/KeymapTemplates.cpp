@@ -191,8 +191,8 @@ std::shared_ptr<DeviceRows> device(Devices section, std::shared_ptr<Rows> main, 
 }
 
 std::shared_ptr<Keymap> keymapOf(std::shared_ptr<DeviceRows> other, std::shared_ptr<DeviceRows> main,
-                                 std::shared_ptr<DeviceRows> mouse) {
-    return std::make_shared<Keymap>(std::move(other), std::move(main), std::move(mouse), KeycodeRegion::ANSI,
+                                 std::shared_ptr<DeviceRows> mouse, KeycodeRegion region) {
+    return std::make_shared<Keymap>(std::move(other), std::move(main), std::move(mouse), region,
                                     std::make_shared<DeviceSections>(DeviceSet{Devices::main}));
 }
 
@@ -300,7 +300,8 @@ std::shared_ptr<Keymap> makeTemplateKeymap(KeycodeRegion region, bool includeFun
 
     auto mouse = device(Devices::mouse, makeMouseRows(), makeDefaultRows(), makeDefaultRows(),
                         KeyboardSize::builtinSize, false);
-    return keymapOf(std::move(other), std::move(main), std::move(mouse));
+    // The keymap's region is the one chosen: the export and the palettes follow it.
+    return keymapOf(std::move(other), std::move(main), std::move(mouse), region);
 }
 
 std::shared_ptr<Keymap> basicKeymap(KeyboardSize size, KeycodeRegion region, bool includeFunction) {
@@ -321,7 +322,7 @@ std::shared_ptr<Keymap> scratchKeymap() {
     auto other = make(Devices::other);
     auto main = make(Devices::main);
     auto mouse = make(Devices::mouse);
-    return keymapOf(std::move(other), std::move(main), std::move(mouse));
+    return keymapOf(std::move(other), std::move(main), std::move(mouse), KeycodeRegion::ANSI);
 }
 
 std::shared_ptr<Keymap> templateKeymap(KeyboardProduct product, KeyboardSize size, KeycodeRegion region,

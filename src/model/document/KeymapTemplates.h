@@ -30,8 +30,8 @@ std::string_view displayName(KeyboardProduct product);
 // "Scratch Config".
 std::string_view configurationName(KeyboardProduct product);
 
-// The template keymaps. The keymap's own region is ANSI whatever region is chosen: the region
-// only picks the main block's layout. Only the main device is in use.
+// The template keymaps. The region picks the main block's layout and is the keymap's own region,
+// so the keys export as that region's key codes. Only the main device is in use.
 std::shared_ptr<Keymap> basicKeymap(KeyboardSize size, KeycodeRegion region, bool includeFunction);
 // As basicKeymap, with the main device marked as the built-in keyboard.
 std::shared_ptr<Keymap> builtinKeymap(KeyboardSize size, KeycodeRegion region, bool includeFunction);

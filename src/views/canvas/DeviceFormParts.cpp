@@ -49,18 +49,34 @@ IdentifierAccess access(DeviceIdentifier identifier) {
             [](DeviceDetail& d, std::string text) { d.setLocation_id(std::move(text)); }};
 }
 
-// A device identifier as Karabiner-Elements reads it: a whole number that fits 64 bits (the export
-// checks the same), or nothing while it is not set.
-bool isIdentifierNumber(QStringView text) {
-    if (text.isEmpty()) return true;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+// A typed identifier, read as Karabiner-Elements needs it: a whole number that fits 64 bits (the
+// export checks the same), written in decimal or in hexadecimal after "0x", as system tools print
+// vendor and product ids.
+struct TypedIdentifier {
+    enum class Kind { number, incomplete, refused };
+    Kind kind = Kind::refused;
+    std::string decimal; // for a number: its decimal digits, without leading zeros; empty when not set
+};
+
+TypedIdentifier readTypedIdentifier(QStringView text) {
+    using Kind = TypedIdentifier::Kind;
+    if (text.isEmpty()) return {Kind::number, {}};
+    const bool hex = text.size() >= 2 && text[0] == QLatin1Char('0') &&
+                     (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'));
+    const QStringView digits = hex ? text.mid(2) : text;
+    if (digits.isEmpty()) return {Kind::incomplete, {}};
+    for (QChar c : digits) {
+        const bool decimalDigit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const bool hexLetter = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        if (!decimalDigit && !(hex && hexLetter)) return {Kind::refused, {}};
+    }
     bool fits = false;
-    (void)text.toULongLong(&fits, 10);
-    return fits;
+    const qulonglong value = digits.toULongLong(&fits, hex ? 16 : 10);
+    if (!fits) return {Kind::refused, {}};
+    return {Kind::number, std::to_string(value)};
 }
 
-// The identifier fields take whole numbers only: a keystroke, paste or drop of anything else is
+// The identifier fields take such numbers only: a keystroke, paste or drop of anything else is
 // refused, and the field says why. Blanks around a pasted number are dropped.
 class IdentifierValidator : public QValidator {
 public:
@@ -68,7 +84,8 @@ public:
 
     State validate(QString& input, int& position) const override {
         const QString trimmed = input.trimmed();
-        if (!isIdentifierNumber(trimmed)) {
+        const TypedIdentifier typed = readTypedIdentifier(trimmed);
+        if (typed.kind == TypedIdentifier::Kind::refused) {
             // After the edit has run its course, so the tool tip is not closed by its key event.
             QTimer::singleShot(0, field_, [field = field_] {
                 if (field) showLimitNotice(field, kIdentifierNotice);
@@ -79,7 +96,12 @@ public:
             position = int(std::min<qsizetype>(position, trimmed.size()));
             input = trimmed;
         }
-        return Acceptable;
+        return typed.kind == TypedIdentifier::Kind::incomplete ? Intermediate : Acceptable;
+    }
+
+    // A "0x" left without digits is no identifier: the field is left empty, as the model is.
+    void fixup(QString& input) const override {
+        if (readTypedIdentifier(input.trimmed()).kind != TypedIdentifier::Kind::number) input.clear();
     }
 
 private:
@@ -88,11 +110,21 @@ private:
 
 } // namespace
 
-const QString kIdentifierNotice = QStringLiteral("A device identifier is a whole number, from 0 to 18446744073709551615.");
+const QString kIdentifierNotice =
+    QStringLiteral("A device identifier is a whole number from 0 to 18446744073709551615, written in decimal (1452) "
+                   "or in hexadecimal after 0x (0x5ac).");
 
 QString shownIdentifier(const std::string& stored) {
     const QString trimmed = QString::fromStdString(stored).trimmed();
-    return isIdentifierNumber(trimmed) ? trimmed : QString();
+    bool decimal = true;
+    for (QChar c : trimmed)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) decimal = false;
+    return decimal && readTypedIdentifier(trimmed).kind == TypedIdentifier::Kind::number ? trimmed : QString();
+}
+
+std::string identifierValue(const QString& typed) {
+    const TypedIdentifier read = readTypedIdentifier(QStringView(typed).trimmed());
+    return read.kind == TypedIdentifier::Kind::number ? read.decimal : std::string();
 }
 
 QString identifierKeyName(DeviceIdentifier identifier) {
@@ -138,8 +170,18 @@ IdentifierGroup::IdentifierGroup(DeviceIdentifier identifier, std::function<std:
     field_->setPlaceholderText(identifierKeyName(identifier));
     field_->setAccessibleName(identifierKeyName(identifier));
     setContent(field_);
+    // The model holds the decimal number the engine expects, whichever way it is typed; the field
+    // shows it so once the typing is done.
     bindTextField(field_, identifierStep(identifier), [this, a](const QString& text) {
-        if (auto d = detail_()) a.setText(*d, text.toStdString());
+        if (auto d = detail_()) a.setText(*d, identifierValue(text));
+    });
+    connect(field_, &QLineEdit::editingFinished, this, [this] {
+        auto d = detail_();
+        if (!d) return;
+        const QString text = shownIdentifier(access(identifier_).text(*d));
+        if (field_->text() == text) return;
+        const QSignalBlocker blocker(field_);
+        field_->setText(text);
     });
     bindSwitch({[this, a] {
                     auto d = detail_();
@@ -159,7 +201,10 @@ void IdentifierGroup::refreshValues() {
     auto d = detail_();
     if (!d) return;
     // A text that is no number (an earlier version's "vendor_id" placeholder, say) shows as not set.
-    const QString text = shownIdentifier(access(identifier_).text(*d));
+    const std::string stored = access(identifier_).text(*d);
+    const QString text = shownIdentifier(stored);
+    // While the user types, "0x5ac" stands for the stored 1452 and stays as typed.
+    if (field_->hasFocus() && identifierValue(field_->text()) == stored) return;
     if (field_->text() != text) {
         const QSignalBlocker blocker(field_);
         field_->setText(text);

@@ -31,12 +31,15 @@ QString identifierKeyName(DeviceIdentifier identifier);
 // What an identifier field shows of a stored identifier: the whole number it holds, or nothing
 // (for a text that is no number, such as the "vendor_id" earlier versions stored as a placeholder).
 QString shownIdentifier(const std::string& stored);
+// What the model holds for a typed identifier: the decimal number of "1452", "0x5ac" or "0X5AC"
+// (1452), without leading zeros; empty for an empty or unfinished ("0x") one.
+std::string identifierValue(const QString& typed);
 // What an identifier field says when it refuses what is not a whole number.
 extern const QString kIdentifierNotice;
 
 // The group of one identifier. Closed when made, whatever the switch holds; switching the
 // identifier on opens it and switching it off closes it; its own chevron only opens and closes.
-// Its field takes a whole number or nothing.
+// Its field takes a whole number, in decimal or in hexadecimal after "0x", or nothing.
 class IdentifierGroup : public DisclosureGroup {
     Q_OBJECT
 public:

@@ -4,7 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QValidator>
+
+#include <algorithm>
+#include <functional>
 #include <QVBoxLayout>
 
 #include "model/ChangeHub.h"
@@ -34,7 +40,44 @@ constexpr int kSlotNameWidth = 320;
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
+// The value field of a finger-count slot takes a whole number only (the rule file writes it as
+// one): anything else is refused as it is typed, and the field says why. Other values keep to the
+// length limit alone.
+class ConditionValueValidator : public QValidator {
+public:
+    ConditionValueValidator(QLineEdit* field, QValidator* lengthLimit, std::function<bool()> takesCount)
+        : QValidator(field), field_(field), lengthLimit_(lengthLimit), takesCount_(std::move(takesCount)) {}
+
+    State validate(QString& input, int& position) const override {
+        if (takesCount_()) {
+            const QString trimmed = input.trimmed();
+            bool digits = trimmed.size() <= 9;
+            for (QChar c : trimmed)
+                if (c < QLatin1Char('0') || c > QLatin1Char('9')) digits = false;
+            if (!digits) {
+                QTimer::singleShot(0, field_, [field = field_] {
+                    if (field) showLimitNotice(field, kFingerCountNotice);
+                });
+                return Invalid;
+            }
+            if (trimmed.size() != input.size()) {
+                position = int(std::min<qsizetype>(position, trimmed.size()));
+                input = trimmed;
+            }
+            return Acceptable;
+        }
+        return lengthLimit_ ? lengthLimit_->validate(input, position) : Acceptable;
+    }
+
+private:
+    QPointer<QLineEdit> field_;
+    QPointer<QValidator> lengthLimit_;
+    std::function<bool()> takesCount_;
+};
+
 } // namespace
+
+const QString kFingerCountNotice = QStringLiteral("The finger count is a whole number of fingers, such as 2.");
 
 SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
@@ -83,6 +126,11 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueField_ = new QLineEdit(editor_);
     limitToShownText(valueField_);
+    valueField_->setValidator(new ConditionValueValidator(
+        valueField_, const_cast<QValidator*>(valueField_->validator()), [this] {
+            auto slot = selectedSlot();
+            return slot && slot->type() == ConditionType::finger_count;
+        }));
     // Wide enough for a typical bundle identifier where the row has room (it takes most of what
     // is left); at the least, for its start.
     valueField_->setMinimumWidth(valueField_->fontMetrics().horizontalAdvance(QStringLiteral("com.apple")) + 16);

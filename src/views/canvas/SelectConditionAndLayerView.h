@@ -20,6 +20,9 @@ class SegmentedControl;
 class SelectLayerButtonViews;
 class SwitchButton;
 
+// What the value field says when it refuses a finger count that is not a whole number.
+extern const QString kFingerCountNotice;
+
 class SelectConditionAndLayerView : public QWidget {
     Q_OBJECT
 public:

@@ -88,6 +88,7 @@ struct Desk {
     std::shared_ptr<Configuration> config;
 
     explicit Desk(std::string name = "Work") {
+        numberKeys({a, s, d, f, g, h, j, k, spacer, caps, space, tab, keypad, o, p, button}, 1000);
         config = threeDevices(std::move(name), {a, s, d, f, g, h, j, k, spacer, caps, space}, {tab}, {keypad}, {o, p},
                               {button});
         auto& safari = slotDetail(SpecificCondition::condition2);
@@ -117,10 +118,11 @@ struct Desk {
         return t;
     }
 
-    // A combo of the keys, appended to the list of the slot and layer; its target has a fixed id.
+    // A combo of the keys, appended to the list of the slot and layer; it and its target have fixed ids.
     std::shared_ptr<Combo> combo(std::vector<Key> keys, Layer layer, int id,
                                  SpecificCondition condition = SpecificCondition::condition0) {
         auto c = std::make_shared<Combo>(kq::test::target(id));
+        c->setId(fixedId(5000 + id)); // its variables are named after it
         std::vector<CustomUUID> ids;
         for (const auto& key : keys) ids.push_back(CustomUUID{key->id()});
         c->setSimultaneouses(std::move(ids));

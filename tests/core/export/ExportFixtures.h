@@ -132,6 +132,12 @@ inline std::shared_ptr<KeyboardKey> makeKey(FromKeycode code, bool spacer = fals
     return std::make_shared<KeyboardKey>(code, 1.0, KeyShape::square, spacer, KeycodeRegion::ANSI);
 }
 
+// Gives the keys the ids first, first + 1, …: rule files name variables after keys, so a golden
+// document needs them the same from run to run.
+inline void numberKeys(const std::vector<std::shared_ptr<KeyboardKey>>& keys, int first) {
+    for (const auto& key : keys) key->setId(fixedId(first++));
+}
+
 // A block whose first row holds the keys.
 inline std::shared_ptr<Rows> rowOf(std::vector<std::shared_ptr<KeyboardKey>> keys) {
     Rows::RowLists lists;

@@ -295,8 +295,19 @@ TEST(ComboManipulator, FailingKeysMarkTheTarget) {
 
 TEST(ComboManipulator, NothingWhenNotCustomizedOrSwitchedOff) {
     ComboInputs in;
+    EXPECT_EQ(in.render(), std::nullopt) << "nothing set";
+    // Steps alone: a combo has no key of its own for the first press, so it is refused by name,
+    // not left out.
     addSteps(in.to(), {step(TK(TK::LetterKeys::w))});
-    EXPECT_EQ(in.render(), std::nullopt) << "steps alone do not customize a combo";
+    try {
+        in.render();
+        ADD_FAILURE() << "multi-tap steps without a tap half left out";
+    } catch (const ExportError& error) {
+        EXPECT_EQ(error.errorCase(), Case::invalidKeycodeList_tap);
+    }
+    in.condition = SpecificCondition::condition5;
+    EXPECT_EQ(in.render(), std::nullopt) << "condition5 is switched off";
+    in.condition = SpecificCondition::condition0;
     setTap(in.to(), TK(TK::LetterKeys::q));
     in.condition = SpecificCondition::condition5;
     EXPECT_EQ(in.render(), std::nullopt) << "condition5 is switched off";

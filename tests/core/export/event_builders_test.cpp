@@ -116,7 +116,7 @@ TEST(TapHoldEvents, Macros) {
 
 TEST(MacroEvents, BothForms) {
     auto m = macro("two", {{TK(TK::ShiftSymbols::exclamation), {false}}, {TK(TK::LetterKeys::b), {false}}});
-    EXPECT_EQ(macroEvents(*m, ANSI, fixedId(1), 2, true),
+    EXPECT_EQ(macroEvents(*m, ANSI, fixedId(1).text(), 2, true),
               R"({"key_code": "1", "modifiers": ["left_shift"], "halt": true, )" + kCond2 + R"(}, {"key_code": "b", "halt": true, )" +
                   kCond2 + "}");
     EXPECT_EQ(macroStepEvents(*m, ANSI, true), "{\"halt\": true, \"key_code\": \"1\", \"modifiers\": [\"left_shift\"]},\n" +
@@ -126,7 +126,7 @@ TEST(MacroEvents, BothForms) {
 
     auto empty = macro("empty", {});
     EXPECT_EQ(macroStepEvents(*empty, ANSI, true), "");
-    EXPECT_EQ(caseOf([&] { macroEvents(*empty, ANSI, fixedId(1), 1, false); }), Case::emptyMacroAction);
+    EXPECT_EQ(caseOf([&] { macroEvents(*empty, ANSI, fixedId(1).text(), 1, false); }), Case::emptyMacroAction);
 }
 
 TEST(MacroEvents, AStepWithoutEventIsMarked) {

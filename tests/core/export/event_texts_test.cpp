@@ -112,12 +112,12 @@ TEST(KeycodeInfoLookup, Failures) {
         EXPECT_EQ(e.errorCase(), ExportError::Case::invalidKeycodeList_hold);
     }
 
-    // A state callers never pass: reported, not a crash.
+    // Neither half set (a target kept for its multi-tap steps): refused as its unset tap half.
     auto neither = target();
     neither->setIsTapHoldEnabled(true);
     EXPECT_THROW(
         try { getKeycodeInfo_TapHold(*neither, KeycodeRegion::ANSI); } catch (const ExportError& e) {
-            EXPECT_EQ(e.errorCase(), ExportError::Case::internalError);
+            EXPECT_EQ(e.errorCase(), ExportError::Case::invalidKeycodeList_tap);
             throw;
         },
         ExportError);

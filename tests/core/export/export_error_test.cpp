@@ -54,11 +54,11 @@ TEST(ExportErrorMessages, EveryCase) {
         {ExportError::shortageOfSimultaneous(), "A combo must include at least two simultaneous key presses."},
         {ExportError::emptyPreset(), "This preset does not contain any customizations."},
         // Each identifier in the form's words, never its key; one switched on but empty says so.
-        {ExportError::invalidDeviceIdentifier(device, "vendor_id"), "Its Vendor ID must be a whole number."},
+        {ExportError::invalidDeviceIdentifier(device, "vendor_id"), "Its vendor_id must be a whole number."},
         {ExportError::invalidDeviceIdentifier(device, "product_id"),
-         "Its Product ID is switched on but not set. Enter it, or switch it off."},
+         "Its product_id is switched on but not set. Enter it, or switch it off."},
         {ExportError::invalidDeviceIdentifier(device, "location_id"),
-         "Its Location ID is switched on but not set. Enter it, or switch it off."},
+         "Its location_id is switched on but not set. Enter it, or switch it off."},
         {ExportError::invalidFingerCount(SpecificCondition::condition3), "Its finger count must be a whole number."},
         {ExportError::invalidConditionPattern(SpecificCondition::condition2, "bundle_identifiers"),
          "Its bundle identifier is not a valid regular expression."},
@@ -141,14 +141,14 @@ TEST(ExportErrorMessages, LongNamesAreShortenedInTheMiddle) {
     } catch (const ExportError& e) {
         const std::string q = "\u201C" + shortened + "\u201D";
         EXPECT_EQ(e.failureLines(),
-                  (std::vector<std::string>{"Device " + q + ": Its Vendor ID must be a whole number.",
+                  (std::vector<std::string>{"Device " + q + ": Its vendor_id must be a whole number.",
                                             "Key " + q + " on " + shortened + " (condition " + q +
                                                 ", Base): The key it sends when tapped (" + q +
                                                 ") cannot be written into a rule file. Set its tap half again, or "
                                                 "reset it."}));
         EXPECT_EQ(e.message().find(longName), std::string::npos);
         const std::vector<std::string> whole = e.failureLines(NameLength::whole);
-        EXPECT_EQ(whole[0], "Device \u201C" + longName + "\u201D: Its Vendor ID must be a whole number.");
+        EXPECT_EQ(whole[0], "Device \u201C" + longName + "\u201D: Its vendor_id must be a whole number.");
         EXPECT_NE(whole[1].find("(\u201C" + longName + "\u201D)"), std::string::npos);
     }
     // A short name, and one of many-byte characters at the length, are kept whole.
@@ -178,7 +178,7 @@ TEST(ExportErrorMessages, SharedFailuresOnce) {
     } catch (const ExportError& e) {
         EXPECT_EQ(e.failureLines(),
                   (std::vector<std::string>{
-                      "Device \u201CMy keyboard\u201D: Its Vendor ID is switched on but not set. Enter it, or "
+                      "Device \u201CMy keyboard\u201D: Its vendor_id is switched on but not set. Enter it, or "
                       "switch it off.",
                       "Condition \u201CSafari\u201D: Its bundle identifier is not a valid regular expression.",
                       r.text() + ": The assigned macro is empty and contains no actions.",

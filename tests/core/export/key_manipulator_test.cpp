@@ -393,8 +393,11 @@ TEST(KeyManipulator, UserJSON) {
 TEST(KeyManipulator, NothingToExport) {
     Inputs in;
     EXPECT_EQ(in.render(), std::nullopt) << "neither half customized";
-    addSteps(*in.to, {step(TK(TK::LetterKeys::w))});
-    EXPECT_EQ(in.render(), std::nullopt) << "whatever the steps hold";
+    in.to->setIsMultiTapHoldEnabled(true);
+    EXPECT_EQ(in.render(), std::nullopt) << "multi-tap on without steps";
+    addSteps(*in.to, {std::make_shared<ToDetail_multi>()});
+    EXPECT_EQ(in.render(), std::nullopt) << "multi-tap on with only unset steps";
+    in.to = target();
     setTap(*in.to, TK(TK::LetterKeys::a));
     in.slot->setIsEnabled(false);
     EXPECT_EQ(in.render(), std::nullopt) << "switched-off slot";
@@ -558,8 +561,6 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
         hold.set(*off.to);
         off.macros = macros({userMacro()});
         EXPECT_EQ(off.render(), std::nullopt) << hold.name;
-        addSteps(*off.to, {step(TK(TK::LetterKeys::w))});
-        EXPECT_EQ(off.render(), std::nullopt) << hold.name << ", whatever the steps hold";
     }
 
     // The repeat variant of the chord, and the first press of the duration style's multi-tap steps,
@@ -588,6 +589,56 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
     EXPECT_FALSE(canceled[0].contains("modifiers"));
     EXPECT_EQ(firstPress["to_if_held_down"][1]["key_code"], "left_control");
     for (const auto& m : multi) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
+}
+
+// Multi-tap steps on a key whose tap half is not set are written, the first press typing the key
+// itself; where nothing can stand for the first press, the key is refused, never left out.
+TEST(KeyManipulator, MultiTapStepsWithoutATapHalf) {
+    struct Row {
+        const char* name;
+        std::function<void(Inputs&)> build;
+        std::optional<Case> refused; // the error, where the key cannot be written
+    };
+    const std::vector<Row> rows{
+        {"tap/hold off, no half set", [](Inputs&) {}, std::nullopt},
+        {"tap/hold off, a dormant hold half", [](Inputs& in) { setHold(*in.to, TK(TK::LetterKeys::b)); }, std::nullopt},
+        {"tap/hold on in the chord style, no half set", [](Inputs& in) { in.to->setIsTapHoldEnabled(true); },
+         std::nullopt},
+        {"tap/hold on in the duration style, no half set",
+         [](Inputs& in) {
+             in.to->setIsTapHoldEnabled(true);
+             in.to->setTapHoldType(TapHoldType::duration);
+         },
+         Case::invalidKeycodeList_tap},
+    };
+    KarabinerLint lint;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Inputs in;
+        row.build(in);
+        addSteps(*in.to, {step(TK(TK::LetterKeys::w)), step(TK(TK::LetterKeys::e))});
+        if (row.refused) {
+            try {
+                (void)in.render();
+                ADD_FAILURE() << "not refused";
+            } catch (const ExportError& e) {
+                EXPECT_EQ(e.errorCase(), *row.refused);
+            }
+            continue;
+        }
+        const auto rendered = in.render();
+        ASSERT_TRUE(rendered) << "left out";
+        EXPECT_EQ(rendered->find("this message"), std::string::npos);
+        const auto manipulators = asArray(*rendered);
+        ASSERT_EQ(manipulators.size(), 3u);
+        for (const auto& m : manipulators) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
+        // The first press is written last: it types the source key, without modifiers.
+        const KarabinerEvent own = in.from->output().karabinerKey(in.region);
+        const auto& invoked = manipulators.back()["to_delayed_action"]["to_if_invoked"][0];
+        EXPECT_EQ(invoked[std::string(kq::text(own.type))], own.value);
+        EXPECT_FALSE(invoked.contains("modifiers"));
+        EXPECT_EQ(manipulators[0]["to"][1]["key_code"], "e");
+    }
 }
 
 // Every source key can be sent as itself: its own event is one Karabiner-Elements takes in "to".

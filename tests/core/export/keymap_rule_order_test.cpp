@@ -11,6 +11,7 @@
 #include "DocumentFixture.h"
 #include "KarabinerLint.h"
 #include "export/JSONExporter.h"
+#include "export/VariableNames.h"
 #include "export/RuleDocument.h"
 
 using namespace kq;
@@ -41,6 +42,8 @@ nlohmann::json walkingOrder(Configuration& config, C condition) {
             if (!keymap.validSections()->contains(device)) continue;
             const auto& rows = keymap.deviceRows(device);
             for (const auto& key : rows->enabledKeysWithoutSpacers()) {
+                // Named as the rule names it: after the key, slot and layer.
+                const NamedTarget named(*key->toDetail(condition, layer), targetName(key->id(), condition, layer));
                 const auto text = keyManipulators(*key->fromDetail(), *key->toDetail(condition, layer), layer, condition,
                                                   slot, *rows->sectionDetail()->deviceDetail(), keymap.keycodeRegion(),
                                                   *config.macroCollection(), false);

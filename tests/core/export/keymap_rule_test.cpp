@@ -25,7 +25,9 @@ struct Board {
     std::shared_ptr<KeyboardKey> o = makeKey(FK(FK::LetterKeys::o));
     std::shared_ptr<KeyboardKey> button = makeKey(FK(FK::MouseButtons::button4));
 
-    std::shared_ptr<Configuration> config = threeDevices("Work", {a, spacer, b}, {c}, {tenkey}, {o}, {button});
+    // The keys are numbered before the layout is built around them.
+    std::shared_ptr<Configuration> config = (numberKeys({a, spacer, b, c, tenkey, o, button}, 1000),
+                                             threeDevices("Work", {a, spacer, b}, {c}, {tenkey}, {o}, {button}));
 
     // Sends `output` from `key` in a slot and layer, with a fixed target id.
     void map(const std::shared_ptr<KeyboardKey>& key, Layer layer, ToKeycode output, int id,
@@ -160,17 +162,22 @@ TEST(KeymapRule, AFailureSelectsTheKey) {
     EXPECT_EQ(json.config->selections()->keyboardKey(), json.c);
     EXPECT_EQ(json.config->selections()->layer(), Layer::layer1);
 
-    // A device identifier that is not a number.
+    // A device identifier that is not a number is the device's failure, not its key's: the key is
+    // neither selected nor marked.
     Board device;
     device.map(device.o, Layer::layer0, TK(TK::LetterKeys::z), 3);
+    device.config->selections()->setKeyboardKey(device.a);
     device.config->keymap()->other()->sectionDetail()->deviceDetail()->setVendor_id("Apple");
     try {
         device.rule();
         FAIL();
     } catch (const ExportError& e) {
-        EXPECT_EQ(e.message(), "Device \u201CotherDevice\u201D: Its Vendor ID must be a whole number.");
+        EXPECT_EQ(e.message(), "Device \u201CotherDevice\u201D: Its vendor_id must be a whole number.");
+        ASSERT_TRUE(e.place());
+        EXPECT_EQ(e.place()->kind, ExportPlace::Kind::device);
     }
-    EXPECT_EQ(device.config->selections()->keyboardKey(), device.o);
+    EXPECT_EQ(device.config->selections()->keyboardKey(), device.a);
+    EXPECT_FALSE(device.o->toDetail(SpecificCondition::condition0, Layer::layer0)->error());
 }
 
 TEST(UserJSONPreview, WhatTheRemapInspectorStores) {

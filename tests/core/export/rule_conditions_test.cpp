@@ -95,10 +95,8 @@ TEST(RuleConditions, DeviceIdentifiersMustBeWholeNumbers) {
             ADD_FAILURE() << row.value;
         } catch (const ExportError& e) {
             EXPECT_EQ(e.errorCase(), Case::invalidDeviceIdentifier);
-            const std::string words = std::string_view(row.field) == "vendor_id"    ? "Vendor ID"
-                                      : std::string_view(row.field) == "product_id" ? "Product ID"
-                                                                                    : "Location ID";
-            EXPECT_EQ(e.message(), "Its " + words + row.problem) << row.value;
+            // Named as the device form labels the field.
+            EXPECT_EQ(e.message(), "Its " + std::string(row.field) + row.problem) << row.value;
             EXPECT_EQ(e.deviceDetail(), d);
         }
     }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "../../../bench/LargestConfiguration.h"
@@ -182,30 +183,62 @@ TEST(RuleDocument, TheLargestConfigurationExports) {
     EXPECT_EQ(KarabinerLint().document(doc), std::vector<std::string>{});
 }
 
-// Target ids are not part of the configuration file, so a read configuration names its variables
-// after new ids: the same document up to a renaming of the ids.
-std::string withNumberedIDs(const std::string& text) {
-    static const std::regex uuid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
-    std::map<std::string, int> numbers;
-    std::string out;
-    auto last = text.cbegin();
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), uuid); it != std::sregex_iterator(); ++it) {
-        out.append(last, (*it)[0].first);
-        const auto [entry, added] = numbers.emplace(it->str(), static_cast<int>(numbers.size()) + 1);
-        out += "ID" + std::to_string(entry->second);
-        last = (*it)[0].second;
-    }
-    out.append(last, text.cend());
-    return out;
-}
-
+// Variables are named after what the file keeps (keys' and combos' ids, slots and layers), never a
+// target's own id, which each reading draws anew: the file's configuration exports the same bytes.
 TEST(RuleDocument, SameDocumentFromTheConfigurationFile) {
     ScopedTimeZone utc("UTC0");
     FixtureDesk desk;
     auto decoded = Configuration::fromJson(nlohmann::json::parse(desk.config->toJson().dump()));
-    const std::string original = withNumberedIDs(desk.document());
-    EXPECT_EQ(withNumberedIDs(keymapAndCombo_allApp(*decoded, kExportTime)), original);
-    EXPECT_NE(original.find("ID1_1"), std::string::npos);
+    const std::string original = desk.document();
+    EXPECT_EQ(keymapAndCombo_allApp(*decoded, kExportTime), original);
+    EXPECT_NE(original.find(desk.h->id().text() + "_condition0_layer0_1"), std::string::npos);
+}
+
+// Every variable name in a rule document.
+std::set<std::string> variableNames(const std::string& document) {
+    static const std::regex name("\"name\": \"([^\"]+)\"");
+    std::set<std::string> names;
+    for (auto it = std::sregex_iterator(document.begin(), document.end(), name); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1].str());
+    return names;
+}
+
+// Two keys of one id on two devices (a hand-edited file may hold them) still get names of their
+// own, the later in walking order told apart.
+TEST(RuleDocument, KeysOfOneIdGetNamesOfTheirOwn) {
+    ScopedTimeZone utc("UTC0");
+    FixtureDesk desk;
+    // Key p of the other device (walked first) and the space bar of the main one, both with
+    // multi-tap steps and in no combo.
+    addSteps(*desk.p->toDetail(C::condition0, L::layer0), {step(TK(TK::LetterKeys::x))});
+    desk.p->setId(desk.space->id());
+    desk.config->keymap()->other()->mainRows()->setOrderedKeys(RowIndex::row1, {desk.o, desk.p}); // the row's new ids
+    const std::string base = desk.space->id().text() + "_condition0_layer0";
+    const std::string document = desk.document();
+    const std::set<std::string> names = variableNames(document);
+    EXPECT_TRUE(names.contains(base + "_1"));
+    EXPECT_TRUE(names.contains(base + "#2_1"));
+    EXPECT_EQ(document, desk.document()) << "and the same ones every time";
+}
+
+// An edit of one key, saved and read back as after a restart, renames the variables of no other key
+// or combo; the edited key's own keep their names too, and every name is the document's only one.
+TEST(RuleDocument, AnEditOfOneKeyRenamesNothingElse) {
+    ScopedTimeZone utc("UTC0");
+    FixtureDesk desk;
+    const std::set<std::string> before = variableNames(desk.document());
+    ASSERT_GT(before.size(), 4u);
+    // A third step on h, and g's target cleared.
+    addSteps(*desk.h->toDetail(C::condition0, L::layer0), {step(TK(TK::LetterKeys::x))});
+    desk.g->toDetail(C::condition0, L::layer0)->reset();
+    auto reread = Configuration::fromJson(nlohmann::json::parse(desk.config->toJson().dump()));
+    const std::set<std::string> after = variableNames(keymapAndCombo_allApp(*reread, kExportTime));
+    const std::string g = desk.g->id().text();
+    for (const std::string& name : before) {
+        if (name.find(g) != std::string::npos) EXPECT_FALSE(after.contains(name)) << name;
+        else EXPECT_TRUE(after.contains(name)) << name;
+    }
+    EXPECT_TRUE(after.contains(desk.h->id().text() + "_condition0_layer0_3"));
 }
 
 TEST(RuleDocument, TitleTimeAndName) {
@@ -346,6 +379,40 @@ TEST(RuleDocument, AFailureStopsTheExportAndSelectsTheCulprit) {
              EXPECT_EQ(desk.selections().condition(), C::condition2);
              EXPECT_FALSE(desk.config->isComboSelected());
          }},
+        // A failure of a device or a slot is no key's or combo's: it marks and selects none of
+        // them; a slot's selects the slot.
+        {"a device's product id switched on but not set",
+         [](FixtureDesk& desk) {
+             desk.selections().setKeyboardKey(desk.space);
+             desk.selections().setCombo(nullptr);
+             auto& device = *desk.config->keymap()->main()->sectionDetail()->deviceDetail();
+             device.setProduct_id("");
+             device.setIs_product_id_Enabled(true);
+         },
+         Case::invalidDeviceIdentifier,
+         "Device \u201CmainKeyboard\u201D: Its product_id is switched on but not set. Enter it, or switch it off.",
+         [](FixtureDesk& desk) {
+             EXPECT_EQ(desk.selections().keyboardKey(), desk.space);
+             EXPECT_EQ(desk.selections().combo(), nullptr);
+             EXPECT_EQ(desk.selections().condition(), C::condition0);
+             EXPECT_FALSE(hasExportMarks(*desk.config));
+         }},
+        {"a finger count of \"two\"",
+         [](FixtureDesk& desk) {
+             desk.selections().setKeyboardKey(desk.space);
+             desk.selections().setCombo(nullptr);
+             desk.slotDetail(C::condition2).setType(ConditionType::finger_count);
+             desk.slotDetail(C::condition2).setValue("two");
+             auto combo = desk.combo({desk.a, desk.s}, L::layer1, 302, C::condition2);
+             setTap(*combo->toDetail(), TK(TK::ControlsAndSymbols::escape));
+         },
+         Case::invalidFingerCount, "Condition \u201CSafari\u201D: Its finger count must be a whole number.",
+         [](FixtureDesk& desk) {
+             EXPECT_EQ(desk.selections().keyboardKey(), desk.space);
+             EXPECT_EQ(desk.selections().combo(), nullptr);
+             EXPECT_EQ(desk.selections().condition(), C::condition2);
+             EXPECT_FALSE(hasExportMarks(*desk.config));
+         }},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.what);
@@ -405,7 +472,7 @@ TEST(RuleDocument, EveryFailureIsNamedWhereTheEditorShowsIt) {
         "could not be found. It may have been deleted.",
         "Key \u201Ctab\u201D on the main keyboard (condition \u201CWork apps\u201D, Base): The assigned macro is "
         "empty and contains no actions.",
-        "Device \u201CotherDevice\u201D: Its Vendor ID must be a whole number.",
+        "Device \u201CotherDevice\u201D: Its vendor_id must be a whole number.",
         "Key \u201CG\u201D on the main keyboard (condition \u201CDefault\u201D, Layer 2): The key it sends when "
         "tapped cannot be written into a rule file. Set its tap half again, or reset it.",
         "Key \u201Ccaps lock\u201D on the main keyboard (condition \u201CDefault\u201D, Base): Its UserCustomJSON "
@@ -441,6 +508,60 @@ std::string percentDecoded(std::string_view text) {
         }
     }
     return out;
+}
+
+// A successful export takes off every mark, in any block, slot and layer, on keys, combos and
+// macro steps; a failed one leaves only what failed in it marked.
+TEST(RuleDocument, EachExportMarksOnlyWhatFailedInIt) {
+    FixtureDesk desk;
+    auto& stale = desk.keypad->toDetail(C::condition5, L::layer8); // a switched-off block
+    stale->setError(true);
+    desk.pair->toDetail()->setError(true);
+    auto step = desk.config->macroCollection()->collection().front()->toDetailCollection()->collection().front();
+    step->setError(true);
+    ASSERT_TRUE(hasExportMarks(*desk.config));
+    ASSERT_FALSE(desk.failure());
+    EXPECT_FALSE(stale->error());
+    EXPECT_FALSE(desk.pair->toDetail()->error());
+    EXPECT_FALSE(step->error());
+    EXPECT_FALSE(hasExportMarks(*desk.config));
+
+    desk.pair->toDetail()->setError(true);
+    setTapMacro(*desk.k->toDetail(C::condition0, L::layer1), "gone");
+    ASSERT_TRUE(desk.failure());
+    EXPECT_FALSE(desk.pair->toDetail()->error());
+    EXPECT_TRUE(desk.k->toDetail(C::condition0, L::layer1)->error());
+}
+
+// A mark goes once what it named is mended, an undone deletion too; a mark on what still fails
+// stays, and the selection is left as it is.
+TEST(RuleDocument, AMendedFailureLosesItsMark) {
+    const CapturedDiagnostics quiet;
+    FixtureDesk desk;
+    auto& macros = *desk.config->macroCollection();
+    const auto all = macros.collection();
+    // The macro j plays is deleted, and j is marked by the export that meets it.
+    macros.set_collection({});
+    auto& deleted = desk.j->toDetail(C::condition0, L::layer0);
+    auto& broken = desk.k->toDetail(C::condition0, L::layer1);
+    setTapMacro(*broken, "gone");
+    ASSERT_TRUE(desk.failure());
+    ASSERT_TRUE(deleted->error());
+    ASSERT_TRUE(broken->error());
+    desk.selections().setKeyboardKey(desk.a);
+    desk.selections().setLayer(L::layer2);
+    // The deletion undone: j's mark goes, k's stays.
+    macros.set_collection(all);
+    refreshExportMarks(*desk.config);
+    EXPECT_FALSE(deleted->error());
+    EXPECT_TRUE(broken->error());
+    EXPECT_EQ(desk.selections().keyboardKey(), desk.a);
+    EXPECT_EQ(desk.selections().layer(), L::layer2);
+    // k set again: no mark is left.
+    setTap(*broken, TK(TK::LetterKeys::v));
+    EXPECT_FALSE(broken->error()) << "a new key in a half takes its mark off";
+    refreshExportMarks(*desk.config);
+    EXPECT_FALSE(hasExportMarks(*desk.config));
 }
 
 TEST(ImportURL, DecodesBackToThePath) {

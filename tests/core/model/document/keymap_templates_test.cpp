@@ -267,7 +267,7 @@ TEST(KeymapTemplates, DevicesOfEveryChoice) {
                     SCOPED_TRACE(std::string(displayName(product)) + " " + std::string(rawValue(region)) + " " +
                                  std::string(displayName(size)) + (includeFunction ? " fn" : ""));
                     const auto keymap = templateKeymap(product, size, region, includeFunction);
-                    EXPECT_EQ(keymap->keycodeRegion(), KeycodeRegion::ANSI);
+                    EXPECT_EQ(keymap->keycodeRegion(), region) << "the region chosen is the keymap's own";
                     EXPECT_EQ(keymap->validSections()->sections(), DeviceSet{Devices::main});
 
                     const auto& mainDevice = *keymap->main();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -192,6 +193,49 @@ private slots:
         f.settle();
         QCOMPARE(conditions.conditionDetail(SpecificCondition::condition1)->value(), first + "com.a");
         QCOMPARE(conditions.conditionDetail(SpecificCondition::condition2)->value(), second + "ja");
+    }
+
+    // A finger-count slot's value takes a whole number: every other keystroke is refused, with
+    // the notice; other types take any text.
+    void fingerCountTakesAWholeNumber() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        f.selections().setCondition(SpecificCondition::condition4);
+        const auto& slot = f.configuration().conditionDetailCollection()->conditionDetail(SpecificCondition::condition4);
+        slot->setIsEnabled(true);
+        slot->setValue("");
+        SelectConditionAndLayerView view(f.context);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QLineEdit* field = view.valueField();
+        struct Case {
+            ConditionType type;
+            const char* typed;
+            const char* value;
+            bool refusedSome;
+        };
+        const Case cases[] = {
+            {ConditionType::finger_count, "2", "2", false},
+            {ConditionType::finger_count, "10", "10", false},
+            {ConditionType::finger_count, "two", "", true},
+            {ConditionType::finger_count, "-3", "3", true},
+            {ConditionType::finger_count, "2.5", "25", true},
+            {ConditionType::input_source, "two", "two", false},
+        };
+        for (const Case& c : cases) {
+            slot->setType(c.type);
+            slot->setValue("");
+            f.settle();
+            QCOMPARE(field->text(), QString());
+            field->setFocus();
+            QTest::keyClicks(field, QString::fromUtf8(c.typed));
+            f.settle();
+            QCOMPARE(slot->value(), std::string(c.value));
+            QCOMPARE(field->text(), QString::fromUtf8(c.value));
+            if (c.refusedSome) QTRY_COMPARE(QToolTip::text(), kFingerCountNotice);
+            QToolTip::hideText();
+            QTRY_VERIFY(!QToolTip::isVisible());
+        }
     }
 };
 
