@@ -202,14 +202,13 @@ public:
         pointerRestOn(p);
         settle();
     }
-    // The middle of the target palette's cell `index` on the screen (scrolled into sight first, as
-    // a user scrolls to it) and the key it sends; none where no target palette shows.
-    std::pair<QPoint, ToKeycode> targetPaletteKey(std::size_t index) {
+    // The shown palette's surface and the middle of its cell `index` on the screen, scrolled into
+    // sight first as a user scrolls to it; no surface where no palette shows or no such cell.
+    std::pair<PaletteSurface*, QPoint> paletteCellInSight(std::size_t index) {
         QWidget* palette = shown<CustomizeKeyAndMacroKeyView>()->palette();
         auto* surface = qobject_cast<PaletteSurface*>(palette);
         if (!surface && palette) surface = palette->findChild<PaletteSurface*>();
-        if (!surface || index >= surface->cellCount() || !surface->cell(index).targetItem)
-            return {QPoint(), ToKeycode::notCustomized()};
+        if (!surface || index >= surface->cellCount()) return {nullptr, QPoint()};
         const Rect r = surface->cellGeometry(index).keytop;
         const QPoint middle = QPointF(r.x + r.width / 2, r.y + r.height / 2).toPoint();
         for (QWidget* up = surface->parentWidget(); up; up = up->parentWidget())
@@ -219,7 +218,23 @@ public:
                 settle();
                 break;
             }
-        return {surface->mapToGlobal(middle), surface->cell(index).targetItem->output};
+        return {surface, surface->mapToGlobal(middle)};
+    }
+
+    // The target palette's cell `index` on the screen and the key it sends; none where no target
+    // palette shows.
+    std::pair<QPoint, ToKeycode> targetPaletteKey(std::size_t index) {
+        const auto [surface, point] = paletteCellInSight(index);
+        if (!surface || !surface->cell(index).targetItem) return {QPoint(), ToKeycode::notCustomized()};
+        return {point, surface->cell(index).targetItem->output};
+    }
+
+    // The source palette's (device-edit tab) cell `index` on the screen and the key code it gives
+    // a key; none where no source palette shows.
+    std::pair<QPoint, FromKeycode> sourcePaletteKey(std::size_t index) {
+        const auto [surface, point] = paletteCellInSight(index);
+        if (!surface || !surface->cell(index).sourceItem) return {QPoint(), FromKeycode(LetterKeys::a)};
+        return {point, surface->cell(index).sourceItem->output};
     }
 
     AppFixture f;

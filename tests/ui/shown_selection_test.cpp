@@ -194,26 +194,6 @@ void putBack(Editor& e, Leave how) {
     e.chooseTab(SelectedTab::remap);
 }
 
-// A source key of the device-edit tab's palette, brought into sight: its point on the screen and
-// the key code it gives a key.
-std::pair<QPoint, FromKeycode> sourcePaletteKey(Editor& e, std::size_t index) {
-    QWidget* palette = e.shown<CustomizeKeyAndMacroKeyView>()->palette();
-    auto* surface = qobject_cast<PaletteSurface*>(palette);
-    if (!surface && palette) surface = palette->findChild<PaletteSurface*>();
-    if (!surface || index >= surface->cellCount() || !surface->cell(index).sourceItem)
-        return {QPoint(), FromKeycode(LetterKeys::a)};
-    const Rect r = surface->cellGeometry(index).keytop;
-    const QPoint middle = QPointF(r.x + r.width / 2, r.y + r.height / 2).toPoint();
-    for (QWidget* up = surface->parentWidget(); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget()) {
-            const QPoint inArea = surface->mapTo(area->widget(), middle);
-            area->ensureVisible(inArea.x(), inArea.y(), int(r.width), int(r.height));
-            e.settle();
-            break;
-        }
-    return {surface->mapToGlobal(middle), surface->cell(index).sourceItem->output};
-}
-
 SelectedTab tabOf(Kind kind) {
     switch (kind) {
     case Kind::key: return SelectedTab::remap;
@@ -364,7 +344,7 @@ private slots:
         const auto before = key->fromDetail()->toJson();
         const int steps = e.history().count();
 
-        const auto [point, output] = sourcePaletteKey(e, 0);
+        const auto [point, output] = e.sourcePaletteKey(0);
         QVERIFY(!point.isNull());
         auto* surface = qobject_cast<PaletteSurface*>(QApplication::widgetAt(point));
         QVERIFY(surface);
@@ -385,7 +365,7 @@ private slots:
         }
         QCOMPARE(e.view().keyboardKey(), key);
         QCOMPARE(e.shown<SidebarView_Build>()->content(), DeviceEditContent::editor);
-        const auto [again, labelled] = sourcePaletteKey(e, 0);
+        const auto [again, labelled] = e.sourcePaletteKey(0);
         e.click(again);
         QCOMPARE(key->fromDetail()->output(), labelled);
     }
