@@ -254,7 +254,7 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
             if (!keys) {
                 keys.emplace();
                 for (auto& key : rows->enabledKeysWithoutSpacers()) {
-                    KeyTargets entry{std::move(key)};
+                    KeyTargets entry{std::move(key), false, {}};
                     const auto& collection = entry.key ? entry.key->toDetailCollection() : nullptr;
                     if (const auto& row = collection ? collection->condition(condition) : nullptr) {
                         entry.hasTargets = true;

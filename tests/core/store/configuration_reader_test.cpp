@@ -364,7 +364,7 @@ TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
         "[1,]", "{\"a\" 1}", "{\"a\":1,}", "{1:2}", "01", "1.", "-", "1e999", "-1E+400", "tru", "nul",
         "[1 2]", "{\"a\":[}]", "]", std::string(400, '9'),
         // JSON's white space is space, tab, line feed and carriage return alone.
-        "[1,\f2]", "{\"a\"\f:1}", "[\v]", "[1,\xC2\xA02]",
+        "[1,\f2]", "{\"a\"\f:1}", "[\v]", "[1,\xC2\xA0" "2]",
     };
     const std::vector<std::string> taken{
         "\"\\ud83d\\ude00 \xF0\x9F\x98\x80 \xE2\x82\xAC \xF4\x8F\xBF\xBF \xED\x9F\xBF \\\" \\\\ \\/ \\b\\f\\n\\r\\t\"",
