@@ -505,11 +505,15 @@ BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 // The first visit of each editor tab with the largest configuration open, in the real window with
 // its inspector, at 1,440 by 900 and at 1,024 by 700: a click on the tab up to the end of the
-// window's first frame with the tab's views, built the first time. The views slide as on screen;
-// the slide's later frames are not counted. Each iteration opens the largest once in each tab, in
+// window's first frame with the tab's content, built the first time. The views slide in as on
+// screen, and the first frame after the click draws a view that comes at opacity 0 under the
+// picture of the one that leaves: the figure is the first frame that shows some of it. Each
+// iteration opens the largest once in each tab, in
 // a fresh process, and visits the other three from there, so every tab is met first from each of
 // the others. Reported: the mean first visit of each tab and the worst of all, and the resident
-// memory with the remap tab open and after all four tabs were visited. Budget (DESIGN.md):
+// memory with the remap tab open and after all four tabs were visited, the longest time between
+// two frames of a slide and the latest end of one (the end of the frame with the final picture,
+// from the click) beside the slide's nominal length. Budget (DESIGN.md):
 // switching editor tab ≤ 25 ms, the first visit included; ≤ 100 MB resident with the largest
 // configuration open (remap tab). The resident memory once every tab was visited is shown beside
 // it (DESIGN.md sets it no budget).
@@ -519,28 +523,30 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
     const std::string size = sizeArgument(QSize(int(state.range(0)), int(state.range(1))));
     std::array<double, 4> firstMs{};
     std::array<int, 4> visits{};
-    double worst = 0, remapResident = 0, allResident = 0;
+    double worst = 0, remapResident = 0, allResident = 0, slideGap = 0, slideEnd = 0;
     for (auto _ : state) {
         double iterationMs = 0;
         for (SelectedTab start : allSelectedTabs()) {
-            // Prints the resident memory as opened, then each tab visited with its time, then the
+            // Prints the resident memory as opened, then each tab visited with its times, then the
             // resident memory once all were visited.
             const std::vector<double> run = runChild("visit", {fixture.pathOpeningIn(start).string(), id, size});
-            if (run.size() != 1 + 2 * 3 + 1) {
+            if (run.size() != 1 + 4 * 3 + 1) {
                 state.SkipWithError("a child did not visit every tab");
                 return;
             }
             for (std::size_t i = 0; i < 3; ++i) {
-                const auto tab = static_cast<std::size_t>(run[1 + 2 * i]);
-                const double ms = run[2 + 2 * i];
+                const auto tab = static_cast<std::size_t>(run[1 + 4 * i]);
+                const double ms = run[2 + 4 * i];
                 firstMs.at(tab) += ms;
                 ++visits.at(tab);
                 worst = std::max(worst, ms);
                 iterationMs += ms;
+                slideGap = std::max(slideGap, run[3 + 4 * i]);
+                slideEnd = std::max(slideEnd, run[4 + 4 * i]);
             }
             if (start == SelectedTab::remap) {
                 remapResident = std::max(remapResident, run[0]);
-                allResident = std::max(allResident, run[7]);
+                allResident = std::max(allResident, run[13]);
             }
         }
         state.SetIterationTime(iterationMs / 12.0 / 1000.0);
@@ -553,6 +559,9 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
     state.counters["worstFirstMs"] = worst;          // budget: <= 25
     state.counters["remapResidentMB"] = remapResident; // budget: <= 100
     state.counters["allTabsResidentMB"] = allResident;
+    state.counters["slideGapMs"] = slideGap;
+    state.counters["slideEndMs"] = slideEnd;
+    state.counters["slideNominalMs"] = Animations::kDefaultDurationMs;
 }
 BENCHMARK(BM_FirstEditorTabVisit)
     ->Args({1440, 900})
@@ -565,27 +574,30 @@ BENCHMARK(BM_FirstEditorTabVisit)
 // before the window did any of its idle work, at 1,440 by 900 and at 1,024 by 700: the click comes
 // in the first turn of the event loop after the drawn keyboard's first paint, with that work still
 // waiting. Each tab is clicked in a fresh process of its own; timed from the click to the end of
-// the window's first frame with the tab's views, whatever of the idle work the event loop runs
-// first (the slide's later frames are not counted). Budget (DESIGN.md): switching editor tab
-// ≤ 25 ms, the first visit included.
+// the window's first frame that shows some of the tab's content (as in BM_FirstEditorTabVisit),
+// whatever of the idle work the event loop runs first. Also reported: the longest time between two
+// frames of a slide and the latest end of one beside the slide's nominal length, as there. Budget
+// (DESIGN.md): switching editor tab ≤ 25 ms, the first visit included.
 static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     const std::string store = fixture.path.string();
     const std::string id = fixture.largest.text();
     const std::string size = sizeArgument(QSize(int(state.range(0)), int(state.range(1))));
     std::array<double, 4> clickMs{};
-    double worst = 0;
+    double worst = 0, slideGap = 0, slideEnd = 0;
     for (auto _ : state) {
         double iterationMs = 0;
         for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo}) {
             const std::vector<double> run = runChild("click-now", {store, id, std::to_string(static_cast<int>(tab)), size});
-            if (run.size() != 1) {
+            if (run.size() != 3) {
                 state.SkipWithError("a child did not show the tab");
                 return;
             }
             clickMs.at(static_cast<std::size_t>(tab)) += run[0];
             worst = std::max(worst, run[0]);
             iterationMs += run[0];
+            slideGap = std::max(slideGap, run[1]);
+            slideEnd = std::max(slideEnd, run[2]);
         }
         state.SetIterationTime(iterationMs / 3.0 / 1000.0);
     }
@@ -593,6 +605,9 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
         state.counters[std::string(tabName(tab)) + "Ms"] = clickMs[static_cast<std::size_t>(tab)] / double(state.iterations());
     state.SetLabel(whereShown());
     state.counters["worstMs"] = worst; // budget: <= 25
+    state.counters["slideGapMs"] = slideGap;
+    state.counters["slideEndMs"] = slideEnd;
+    state.counters["slideNominalMs"] = Animations::kDefaultDurationMs;
 }
 BENCHMARK(BM_ClickTabRightAfterOpen)
     ->Args({1440, 900})
@@ -660,31 +675,38 @@ public:
     }
 };
 
-// Flags the end of the window's frame in which `widget` was painted (a paint that `when` accepts).
-// Timed as the frame ends, not as the event loop turns next: each widget a tab change shows posts
-// Qt an update of itself, hundreds for the drawn keyboard, and those come before the next turn.
-// A paint outside a frame (a direct repaint) ends with the event posted behind it.
+// Flags the end of the window's frame in which a widget in `root` was painted (a paint that
+// `when` accepts), then goes on noting the window's frames up to the first one that ends with the
+// picture `settled` says is final. Timed as the frame ends, not as the event loop turns next: each
+// widget a tab change shows posts Qt an update of itself, hundreds for the drawn keyboard, and
+// those come before the next turn. A paint outside a frame (a direct repaint) ends with the event
+// posted behind it.
 class PaintDone : public QObject {
 public:
-    explicit PaintDone(QWidget& widget) : widget_(widget) {
-        widget_.installEventFilter(this);
+    explicit PaintDone(QWidget& root) : root_(root) {
+        // The application's filter: the paints that count are those of views anywhere in `root`.
+        QCoreApplication::instance()->installEventFilter(this);
         if (auto* frames = dynamic_cast<FrameClock*>(QCoreApplication::instance()))
-            frames->frameEnded = [this] {
-                if (posted_) done();
-            };
+            frames->frameEnded = [this] { frameEnded(); };
     }
     ~PaintDone() override {
-        widget_.removeEventFilter(this);
+        QCoreApplication::instance()->removeEventFilter(this);
         if (auto* frames = dynamic_cast<FrameClock*>(QCoreApplication::instance())) frames->frameEnded = nullptr;
     }
-    std::function<bool()> when = [] { return true; }; // a paint that counts
+    std::function<bool(const QWidget&)> when = [](const QWidget&) { return true; }; // a paint that counts
+    std::function<bool()> settled = [] { return true; };                           // the picture is final
     QElapsedTimer clock;
     double doneMs = -1;
+    double settledMs = -1;
+    std::vector<double> frames; // the ends of the window's frames since the clock started, in ms
 
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !posted_ && when()) {
-            posted_ = true;
-            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !posted_ && clock.isValid() && object->isWidgetType()) {
+            const auto& painted = *static_cast<const QWidget*>(object);
+            if ((&painted == &root_ || root_.isAncestorOf(&painted)) && when(painted)) {
+                posted_ = true;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+            }
         }
         return false;
     }
@@ -694,19 +716,37 @@ public:
         return true;
     }
     // Runs the event loop until that paint is done (10 s at most); its milliseconds, or -1.
-    double wait() const {
-        QElapsedTimer waited;
-        waited.start();
-        while (doneMs < 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return doneMs;
+    double wait() const { return waitFor(doneMs); }
+    // Runs the event loop until the frame with the final picture ended (10 s at most); its
+    // milliseconds, or -1.
+    double waitSettled() const { return waitFor(settledMs); }
+    // The longest time between the ends of two frames in a row, up to the one with the final picture.
+    double longestGap() const {
+        double longest = 0;
+        for (std::size_t i = 1; i < frames.size() && frames[i] <= settledMs; ++i)
+            longest = std::max(longest, frames[i] - frames[i - 1]);
+        return longest;
     }
 
 private:
+    double waitFor(const double& ms) const {
+        QElapsedTimer waited;
+        waited.start();
+        while (ms < 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return ms;
+    }
     void done() {
         if (doneMs < 0) doneMs = double(clock.nsecsElapsed()) / 1e6;
     }
+    void frameEnded() {
+        if (!clock.isValid()) return;
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        frames.push_back(now);
+        if (posted_) done();
+        if (doneMs >= 0 && settledMs < 0 && settled()) settledMs = now;
+    }
 
-    QWidget& widget_;
+    QWidget& root_;
     bool posted_ = false;
 };
 
@@ -728,6 +768,54 @@ bool showsViewsOf(const ConfigurationView& editor, SelectedTab tab) {
     return false;
 }
 
+// The editor's views on show.
+using ShownViews = std::array<const QWidget*, ConfigurationView::slotCount>;
+ShownViews shownViews(const ConfigurationView& editor) {
+    ShownViews shown{};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QWidget* view = editor.hostedView(static_cast<ConfigurationView::Slot>(i));
+        shown[i] = view && view->isVisible() ? view : nullptr;
+    }
+    return shown;
+}
+
+// Whether `painted`, being painted, shows some of `tab`'s content: a part of a view the tab
+// brought (one not among `before`) that is not drawn at opacity 0. A view that slides in is drawn
+// so in the first frame after the click, under the picture of the view that leaves, which is all
+// the user sees then. Where the tab brought no view (its views are a part of the last tab's), any
+// paint once the tab's views show.
+bool showsContentOf(const ConfigurationView& editor, SelectedTab tab, const ShownViews& before, const QWidget& painted) {
+    if (!showsViewsOf(editor, tab) || !painted.isVisible()) return false;
+    bool brought = false;
+    for (std::size_t i = 0; i < ConfigurationView::slotCount; ++i) {
+        const QWidget* view = editor.hostedView(static_cast<ConfigurationView::Slot>(i));
+        if (!view || !view->isVisible() || std::find(before.begin(), before.end(), view) != before.end()) continue;
+        brought = true;
+        if (view != &painted && !view->isAncestorOf(&painted)) continue;
+        const auto* slide = qobject_cast<const SlideFadeEffect*>(view->graphicsEffect());
+        return !slide || slide->opacity() > 0;
+    }
+    return !brought;
+}
+
+// From a click on a tab to what the user sees: the first frame with the tab's content, the
+// longest time between two frames of its slide, and the end of the frame with its final picture.
+struct TabShown {
+    double firstMs = -1;
+    double longestGapMs = 0;
+    double settledMs = -1;
+};
+
+// Watches `done` from a click on `tab` on: first for `tab`'s content, then for the end of every
+// slide in the editor.
+void watchForContent(PaintDone& done, const ConfigurationView& editor, SelectedTab tab) {
+    const ShownViews before = shownViews(editor);
+    done.when = [&editor, tab, before](const QWidget& painted) {
+        return editor.tabPicker()->currentTag() == static_cast<int>(tab) && showsContentOf(editor, tab, before, painted);
+    };
+    done.settled = [&editor] { return !isSliding(&editor); };
+}
+
 // Presses and releases the mouse on `tab`'s segment of the editor's tab picker, as a person clicks.
 void pressTab(SegmentedControl& picker, SelectedTab tab) {
     int index = 0;
@@ -741,21 +829,23 @@ void pressTab(SegmentedControl& picker, SelectedTab tab) {
 }
 
 // Clicks `tab` on the editor's tab picker, as a person does (press and release on its segment),
-// and returns the milliseconds up to the end of the window's first frame with the tab; -1 when the
-// tab did not show. Not inlined, so a profiler can collect it alone.
-[[gnu::noinline]] static double clickTab(ConfigurationView& editor, SelectedTab tab) {
-    SegmentedControl& picker = *editor.tabPicker();
+// and times what the user sees of it; its firstMs is -1 when the tab's content did not show. Not
+// inlined, so a profiler can collect it alone.
+[[gnu::noinline]] static TabShown clickTab(ConfigurationView& editor, SelectedTab tab) {
     PaintDone done(editor);
-    done.when = [&] { return picker.currentTag() == static_cast<int>(tab) && showsViewsOf(editor, tab); };
+    watchForContent(done, editor, tab);
     done.clock.start();
-    pressTab(picker, tab);
-    return done.wait();
+    pressTab(*editor.tabPicker(), tab);
+    if (done.wait() < 0) return {};
+    done.waitSettled();
+    return {done.doneMs, done.longestGap(), done.settledMs};
 }
 
 // A child of BM_ClickTabRightAfterOpen: opens configuration `id` of `store` in a window of `size`
 // and clicks `tab` in the first turn of the event loop after a plate of the drawn keyboard was
 // first painted. Prints the milliseconds from the click to the end of the window's first frame
-// with the tab.
+// with the tab's content, the longest time between two frames of its slide and the milliseconds
+// up to the end of the frame with its final picture.
 int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTab tab, QSize size, int argc, char** argv) {
     FrameClock application(argc, argv);
     QuietDiagnostics quiet;
@@ -764,7 +854,6 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     ConfigurationView& editor = *window.app->contentView().editor();
     SegmentedControl& picker = *editor.tabPicker();
     PaintDone done(editor);
-    done.when = [&] { return picker.currentTag() == static_cast<int>(tab) && showsViewsOf(editor, tab); };
     // Before the plate's own paint code, which asks for the idle work: the click is queued ahead.
     struct FirstPlatePaint : QObject {
         std::function<void()> then;
@@ -775,6 +864,7 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     } plate;
     plate.then = [&] {
         QTimer::singleShot(0, &application, [&] {
+            watchForContent(done, editor, tab);
             done.clock.start();
             pressTab(picker, tab);
         });
@@ -783,16 +873,18 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     if (!window.open(id)) return 1;
     done.wait();
     application.removeEventFilter(&plate);
-    if (done.doneMs < 0) return 1;
-    std::printf("%f\n", done.doneMs);
+    if (done.doneMs < 0 || done.waitSettled() < 0) return 1;
+    std::printf("%f %f %f\n", done.doneMs, done.longestGap(), done.settledMs);
     std::fflush(stdout);
     return 0;
 }
 
 // A child of BM_FirstEditorTabVisit: opens configuration `id` of `store` in a window of `size`,
 // in the tab stored with it, and clicks each other tab in turn. Prints the resident memory (MB)
-// once it is open, each tab visited and the milliseconds from its click to the end of the
-// window's first frame with it, and the resident memory once every tab was visited.
+// once it is open; each tab visited, the milliseconds from its click to the end of the window's
+// first frame with its content, the longest time between two frames of its slide and the
+// milliseconds up to the end of the frame with its final picture; and the resident memory once
+// every tab was visited.
 int visitChild(const std::filesystem::path& store, const Uuid& id, QSize size, int argc, char** argv) {
     FrameClock application(argc, argv);
     QuietDiagnostics quiet;
@@ -805,13 +897,10 @@ int visitChild(const std::filesystem::path& store, const Uuid& id, QSize size, i
     const SelectedTab first = window.app->viewModel().configuration()->selections()->tab();
     for (SelectedTab tab : allSelectedTabs()) {
         if (tab == first) continue;
-        const double ms = clickTab(editor, tab);
-        if (ms < 0) return 1;
-        std::printf(" %d %f", static_cast<int>(tab), ms);
         // The tab's views slide in, as on screen, before the next click.
-        QElapsedTimer sliding;
-        sliding.start();
-        while (isSliding(&editor) && sliding.elapsed() < 5'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const TabShown shown = clickTab(editor, tab);
+        if (shown.firstMs < 0 || shown.settledMs < 0) return 1;
+        std::printf(" %d %f %f %f", static_cast<int>(tab), shown.firstMs, shown.longestGapMs, shown.settledMs);
         pauseAsAPerson();
     }
     std::printf(" %f\n", residentMB("VmRSS:"));
