@@ -12,6 +12,7 @@
 
 #include "model/actions/KeyMetrics.h"
 #include "model/actions/TapHoldType.h"
+#include "model/document/Devices.h"
 
 namespace kq {
 
@@ -53,7 +54,12 @@ public:
     // selection's.
     bool fillChosenStep(const char* stepName, const std::function<void(ToDetail_multi&, TapOrHold)>& fill);
 
+    // Asks the drawn keyboard to bring `device`'s plate and its settings' gear into sight (a failed
+    // export names the device).
+    void revealDevice(Devices device) { emit deviceRevealAsked(device); }
+
 signals:
+    void deviceRevealAsked(Devices device);
     // Sent after every assignment of configuration (also of the same one).
     void configurationChanged();
     void chosenStepChanged();

@@ -1,4 +1,5 @@
 #include "app/exporting/ExportToKarabiner.h"
+#include "app/exporting/ExportSheetView.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +15,9 @@
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
 #include "model/ChangeHub.h"
+#include "model/document/DeviceDetail.h"
+#include "views/canvas/AllDeviceView.h"
+#include "views/canvas/DeviceView.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -249,6 +253,52 @@ private slots:
         exportable.desk.config->setName("");
         exportToKarabiner(*exportable.desk.config, nullptr, services);
         QCOMPARE(dialog.proposedName, QStringLiteral("Untitled.json"));
+    }
+
+    // A device whose Product ID is switched on but empty stops the export: the editor turns to the
+    // deviceEdit tab with that device's plate and its settings' gear in sight; the selected key stays
+    // as it was and nothing is marked.
+    void deviceFailureShowsTheDeviceAndMarksNoKey() {
+        EditorWindow e(SelectedTab::remap);
+        e.clickKey(e.keyQ());
+        QCOMPARE(e.view().keyboardKey(), e.keyQ());
+        const auto selectedCombo = e.view().combo();
+        auto& device = *e.config().keymap()->main()->sectionDetail()->deviceDetail();
+        {
+            ActionScope step("Key");
+            e.targetOfQ()->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0),
+                                    WithModifier());
+        }
+        {
+            ActionScope step("Product ID");
+            device.setIs_product_id_Enabled(true);
+            device.setProduct_id("");
+        }
+        e.settle();
+
+        // The export button of the sheet, as the person presses it.
+        ModelWatcher watcher;
+        ExportSheetView sheet(ViewContext{e.f.app->viewModel(), watcher, dialog}, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.exportButton()->click();
+        QVERIFY(sheet.showingAlert());
+        QVERIFY2(sheet.alertMessage().startsWith(QStringLiteral("Device \u201C")), qPrintable(sheet.alertMessage()));
+        QCOMPARE(dialog.saves, 0);
+        QCOMPARE(e.view().tab(), SelectedTab::deviceEdit);
+        QCOMPARE(e.view().keyboardKey(), e.keyQ());
+        QCOMPARE(e.view().combo(), selectedCombo);
+        QVERIFY(!hasExportMarks(e.config()));
+
+        auto* canvas = e.shown<AllDeviceView>();
+        QVERIFY(canvas);
+        const auto gearInSight = [canvas] {
+            const DeviceView* plate = canvas->deviceView(Devices::main);
+            const QWidget* gear = plate ? plate->gearButton() : nullptr;
+            if (!gear || !gear->isVisible()) return false;
+            return canvas->viewport()->rect().contains(QRect(gear->mapTo(canvas->viewport(), QPoint(0, 0)), gear->size()));
+        };
+        QTRY_VERIFY(gearInSight());
     }
 
     // A key stopped by its deleted macro is marked; an edit elsewhere leaves the mark, and undoing

@@ -178,6 +178,7 @@ void ExportSheetView::exportConfiguration() {
     if (!configuration) return;
     const ExportResult result = exportToKarabiner(*configuration, this, services_);
     if (!result.showsAlert()) return;
+    if (result.failedDevice) context_.viewModel.revealDevice(*result.failedDevice);
     // Nothing written: a failure, with the warning icon. Written but not handed over: the result.
     if (result.status == ExportResult::Status::failed)
         alert_.showFailure(this, tr("Export Failed"), result.alertMessage, result.alertDetails);

@@ -15,6 +15,10 @@
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
+#include "model/document/DeviceRows.h"
+#include "model/document/Keymap.h"
+#include "model/document/DeviceDetail.h"
+#include "model/document/Selections.h"
 #include "platform/FileDialogs.h"
 
 namespace kq {
@@ -77,14 +81,29 @@ std::pair<QString, QString> exportErrorAlert(const ExportError& error) {
 
 ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, const ExportServices& services) {
     std::string document;
+    std::optional<Devices> failedDevice;
     try {
         // The marks on the targets that stop the export, and the selection moved to the failing
         // one, are no edits of the user's: they are saved, never undone.
         const RecordingPause notAnEdit;
-        document = keymapAndCombo_allApp(configuration, services.clock());
+        try {
+            document = keymapAndCombo_allApp(configuration, services.clock());
+        } catch (const ExportError& error) {
+            // A device's identifier is set on its plate in the deviceEdit tab: that is where the
+            // person is taken, as a failing key is selected; no key is chosen for it.
+            if (error.deviceDetail() && configuration.keymap() && configuration.selections()) {
+                for (Devices device : kAllDevices) {
+                    const auto& rows = configuration.keymap()->deviceRows(device);
+                    if (rows && rows->sectionDetail() && rows->sectionDetail()->deviceDetail() == error.deviceDetail())
+                        failedDevice = device;
+                }
+                configuration.selections()->setTab(SelectedTab::deviceEdit);
+            }
+            throw;
+        }
     } catch (const ExportError& error) {
         auto [message, details] = exportErrorAlert(error);
-        return {ExportResult::Status::failed, {}, std::move(message), std::move(details)};
+        return {ExportResult::Status::failed, {}, std::move(message), std::move(details), failedDevice};
     } catch (const std::exception& error) {
         return {ExportResult::Status::failed, {},
                 QStringLiteral("The rules could not be exported because of an unexpected error: ") +

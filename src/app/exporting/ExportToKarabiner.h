@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "model/document/Devices.h"
 #include "platform/FileDialogs.h"
 
 class QWidget;
@@ -55,12 +56,14 @@ struct ExportResult {
     QString path;         // the written file (handedOver, savedOnly)
     QString alertMessage; // empty when there is nothing to show
     QString alertDetails; // behind "Show Details...": every failure, when the message shows only the first
+    std::optional<Devices> failedDevice; // the device whose identifier stopped the export first
 
     bool showsAlert() const { return !alertMessage.isEmpty(); }
 };
 
 // The whole export. The document is built before any dialog: an ExportError reports its message
-// (the generator has then selected the first failing key or combo) and no panel opens. A long list
+// (the generator has then selected the first failing key, combo or slot; a failing device turns
+// the editor to the deviceEdit tab, where its plate is) and no panel opens. A long list
 // of failures shows its first ones, with the whole list as the alert's details.
 ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent = nullptr,
                                const ExportServices& services = {});

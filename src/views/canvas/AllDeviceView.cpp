@@ -2,6 +2,7 @@
 
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,21 @@ AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCel
     // One focus stop; the arrow keys move a ring over the key cells.
     focus_ = new KeyboardFocus(this, stripWidget_);
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &AllDeviceView::follow);
+    connect(&context_.viewModel, &ViewModel::deviceRevealAsked, this, [this](Devices device) {
+        revealAsked_ = device;
+        // The tab may have changed in this turn; its layout comes with the change notices.
+        QTimer::singleShot(0, this, &AllDeviceView::revealAsked);
+    });
     follow();
+}
+
+void AllDeviceView::revealAsked() {
+    if (!revealAsked_ || shownTab_ != SelectedTab::deviceEdit) return;
+    if (context_.viewModel.configuration()->selections()->tab() != SelectedTab::deviceEdit) return;
+    DeviceView* plate = deviceView(*std::exchange(revealAsked_, std::nullopt));
+    if (!plate) return;
+    QWidget* gear = plate->gearButton();
+    ensureWidgetVisible(gear ? gear : static_cast<QWidget*>(plate), 8, 8);
 }
 
 DeviceView* AllDeviceView::deviceView(Devices device) const {
@@ -132,6 +147,7 @@ void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
     case CanvasChange::layout: relayout(); break;
     }
     if (tabChanged) verticalScrollBar()->setValue(0);
+    revealAsked();
     if (ModelWatcher::touches(batch, selections, Selections::keyboardKeyField)) focus_->selectionMoved();
 }
 

@@ -67,6 +67,8 @@ protected:
 
 private:
     void follow();
+    // Scrolls the plate asked for into sight once the deviceEdit tab is laid out.
+    void revealAsked();
     void onBatch(const ModelWatcher::Batch& batch);
     // Places the strip in the scrolled canvas at the keyboard's place in the row.
     void placeStrip();
@@ -78,6 +80,7 @@ private:
     QWidget* canvas_;      // what scrolls: the strip with room on its sides
     KeyboardFocus* focus_ = nullptr;
     SelectedTab shownTab_ = SelectedTab::remap; // the tab the strip was last laid out for
+    std::optional<Devices> revealAsked_;        // a plate to bring into sight, waiting for its tab
     QWidget* stripWidget_;
     std::optional<int> rowLeft_; // none: the view takes its whole row
     int sideRoom_ = 0;
