@@ -279,7 +279,8 @@ private slots:
     }
 
     // The device popover goes with its gear when the key-size slider shrinks the plate under it:
-    // its arrow keeps pointing at the gear.
+    // its arrow keeps pointing at the gear. Back at the largest keys, the keyboard's pane is as
+    // tall as it was there before: the palette gives back the height it took from small keys.
     void gearPopoverFollowsItsPlate() {
         Walk w(SelectedTab::deviceEdit);
         w.clickAt(screenPoint(w.plate()->gearButton()));
@@ -287,10 +288,17 @@ private slots:
         QVERIFY(popover && popover->isVisible());
         auto* details = popover->findChild<DeviceDetailView*>();
         QVERIFY(details && details->keySizeSlider());
+        auto* canvas = w.window().findChild<AllDeviceView*>();
+        QVERIFY(canvas);
+        QTest::keyClick(details->keySizeSlider()->slider(), Qt::Key_End);
+        w.settle();
+        const int largestHigh = canvas->height();
         const QPoint gearBefore = screenPoint(w.plate()->gearButton());
         for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Right, Qt::Key_End}) {
             QTest::keyClick(details->keySizeSlider()->slider(), key);
             w.settle();
+            if (key == Qt::Key_Home) QVERIFY(canvas->height() < largestHigh);
+            if (key == Qt::Key_End) QCOMPARE(canvas->height(), largestHigh);
             QVERIFY(popover && popover->isVisible());
             const QPoint gear = screenPoint(w.plate()->gearButton());
             const QPoint tip = popover->mapToGlobal(popover->arrowTip());

@@ -226,10 +226,14 @@ void AllDeviceView::relayout(Keys keys) {
         }
     }
     // Nothing shown: the strip takes no space.
+    const QSize stripWas = stripWidget_->size();
     if (strip_.places.empty()) stripWidget_->setFixedSize(0, 0);
     else
         stripWidget_->setFixedSize(static_cast<int>(std::ceil(strip_.size.width + 2 * room)),
                                    static_cast<int>(std::ceil(strip_.size.height + 2 * room)));
+    // The window shares its height between the keyboard and the palette by the keyboard's size:
+    // a new key size or other devices share it anew, also without a resize of the window.
+    if (stripWidget_->size() != stripWas) updateGeometry();
     stripWidget_->update();
     placeStrip();
 
