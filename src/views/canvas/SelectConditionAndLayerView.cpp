@@ -255,4 +255,10 @@ void SelectConditionAndLayerView::refresh() {
     valueLabel_->setPalette(palette);
 }
 
+// The value field's validator asks this view which slot is shown; the field is destroyed after
+// this part of the view, and the window taking its focus away then runs the validator once more.
+SelectConditionAndLayerView::~SelectConditionAndLayerView() {
+    valueField_->setValidator(nullptr);
+}
+
 } // namespace kq

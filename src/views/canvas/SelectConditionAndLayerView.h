@@ -27,6 +27,7 @@ class SelectConditionAndLayerView : public QWidget {
     Q_OBJECT
 public:
     explicit SelectConditionAndLayerView(const ViewContext& context, QWidget* parent = nullptr);
+    ~SelectConditionAndLayerView() override;
 
     QComboBox* slotMenu() const { return slotMenu_; }
     QWidget* slotEditor() const { return editor_; }
