@@ -735,15 +735,14 @@ private slots:
         QVERIFY2(wholeFrom <= 800, qPrintable(QString::number(wholeFrom)));
     }
 
-    // Each tab's keyboard opens at its own start, not where another tab left it scrolled: its first
-    // keys in sight, and in the combo tab at the remap tab's place (the part behind the combo list
-    // scrolled), so switching tabs does not move it. The palette's pickers never move.
+    // Each tab's keyboard opens at its own start: its first keys in sight, beside the combo list
+    // in the combo tab, not where another tab left it scrolled. Where the row holds the keyboard
+    // and the list, switching tabs does not move the keyboard; the palette's pickers never move.
     void keyboardAndPickersStayAcrossTabs_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("inspector");
         QTest::newRow("1024x700, inspector shown") << kSmallest << true;
         QTest::newRow("1280x800, inspector hidden") << QSize(1280, 800) << false;
-        QTest::newRow("1300x800, inspector shown") << QSize(1300, 800) << true;
         QTest::newRow("1440x900, inspector shown") << QSize(1440, 900) << true;
         QTest::newRow("1920x1080, inspector shown") << QSize(1920, 1080) << true;
     }
@@ -775,14 +774,11 @@ private slots:
             return where + QStringLiteral(": %1,%2 then %3,%4").arg(plate.x()).arg(plate.y()).arg(plateAt().x()).arg(plateAt().y());
         };
         QVERIFY(firstKeysInSight());
-        const auto atItsStart = [&](SelectedTab tab) {
-            return tab == SelectedTab::combo ? plateAt() == plate : firstKeysInSight();
-        };
         for (SelectedTab tab : {SelectedTab::combo, SelectedTab::remap, SelectedTab::deviceEdit, SelectedTab::combo,
                                 SelectedTab::macro, SelectedTab::combo, SelectedTab::remap}) {
             w.showTab(tab);
             const QString where = tabName(tab);
-            if (tab != SelectedTab::macro) QVERIFY2(atItsStart(tab), qPrintable(movedText(where)));
+            if (tab != SelectedTab::macro) QVERIFY2(firstKeysInSight(), qPrintable(where));
             if (tab == SelectedTab::remap) QVERIFY2(plateAt() == plate, qPrintable(movedText(where)));
             // The deviceEdit and macro tabs have pickers of their own, level with the others.
             if (tab == SelectedTab::deviceEdit || tab == SelectedTab::macro) {
@@ -806,6 +802,9 @@ private slots:
                 auto* pane = qobject_cast<QScrollArea*>(list);
                 QVERIFY(pane && pane->widget());
                 if (!pane->verticalScrollBar()->isVisible()) QCOMPARE(pane->width(), pane->widget()->width());
+                // Where the keyboard fits beside the list, it stays where the remap tab has it.
+                if (w.canvas()->horizontalScrollBar()->maximum() == 0)
+                    QVERIFY2(plateAt() == plate, qPrintable(movedText(where)));
             }
         }
 
@@ -815,15 +814,13 @@ private slots:
             w.showTab(scrolledIn);
             QScrollBar* across = w.canvas()->horizontalScrollBar();
             if (across->maximum() == 0) continue;
-            // To the other end from where it opened (the combo tab may open scrolled to its right end).
-            across->setValue(across->value() == across->maximum() ? 0 : across->maximum());
+            across->setValue(across->maximum());
             w.settle();
-            QVERIFY(!atItsStart(scrolledIn));
-            const SelectedTab next = scrolledIn == SelectedTab::combo ? SelectedTab::remap : SelectedTab::combo;
-            w.showTab(next);
-            QVERIFY2(atItsStart(next), qPrintable(tabName(scrolledIn)));
+            QVERIFY(!firstKeysInSight());
+            w.showTab(scrolledIn == SelectedTab::combo ? SelectedTab::remap : SelectedTab::combo);
+            QVERIFY2(firstKeysInSight(), qPrintable(tabName(scrolledIn)));
             w.showTab(scrolledIn);
-            QVERIFY2(atItsStart(scrolledIn), qPrintable(tabName(scrolledIn)));
+            QVERIFY2(firstKeysInSight(), qPrintable(tabName(scrolledIn)));
         }
     }
 

@@ -160,11 +160,9 @@ double slotGap(double keySize) { return 2 * CanvasScale(keySize).plateButtonSize
 double stripRoom(double keySize) { return CanvasScale(keySize).plateButtonSize().width / 2 + 1; }
 
 int naturalStripCentre(int rowWidth, int stripWidth, int sideRoom) {
-    // Right of the side view where the row holds both. Where it does not, the strip keeps the
-    // place it has in a tab without that view (its right edge at the row's, or its left edge at
-    // the row's where it is wider), so switching tabs does not move it; its part behind the side
-    // view scrolls.
-    if (stripWidth > rowWidth) return stripWidth / 2;
+    // Right of the side view where the row holds both. Where it does not, the strip starts right
+    // of the side view all the same, its first keys in sight beside it, and the rest scrolls.
+    if (stripWidth + sideRoom > rowWidth) return sideRoom + stripWidth / 2;
     const int centre = std::max(rowWidth / 2, sideRoom + stripWidth / 2);
     return std::min(centre, rowWidth - (stripWidth - stripWidth / 2));
 }

@@ -144,9 +144,9 @@ double stripRoom(double keySize);
 
 // The drawn keyboard in its row. The strip's centre is kept in the row's coordinates: in the
 // middle of a row wide enough for it, but clear of the `sideRoom` a view takes on the row's left
-// in some tabs (the combo list) where the row holds both. Where it does not, where a tab without
-// that view has it: with its right edge at the row's, or from the row's left edge where it is
-// wider than the row; the part behind the view is scrolled, and switching tabs does not move it.
+// in some tabs (the combo list) where the row holds both; else with its left edge just clear of
+// that room (the rest then scrolled), so that a tab with the side view shows the first keys beside
+// it. A tab without the side view shows such a strip from the row's left edge (keptStripCentre).
 int naturalStripCentre(int rowWidth, int stripWidth, int sideRoom = 0);
 // The centre a strip keeps when its width or a row it does not fit changes (devices come or go,
 // the key size changes, the window narrows): moved only as far as needed to stay within the row,

@@ -258,20 +258,19 @@ TEST(StripLayout, FacingCornerButtonsOfNeighboursStandApart) {
 }
 
 // The strip in its row: centred where it fits, else from the row's left edge; clear of a view that
-// takes the row's left part where the row holds both; else where a tab without that view has it
-// (the part behind the view then scrolls), so switching tabs does not move it.
+// takes the row's left part, its first keys in sight beside it, also where the row is too narrow
+// for both (the rest then scrolls).
 TEST(StripInRow, CentreAndScroll) {
     EXPECT_EQ(naturalStripCentre(1000, 600), 500);
     EXPECT_EQ(naturalStripCentre(800, 1000), 500);
-    // Clear of a side view where the row holds both.
+    // Clear of a side view, also where the row cannot hold both.
     EXPECT_EQ(naturalStripCentre(1000, 600, 150), 500); // centred is clear already
     EXPECT_EQ(naturalStripCentre(1000, 600, 300), 600); // pushed right, just clear of it
     EXPECT_EQ(naturalStripCentre(1000, 601, 300), 600); // odd width: left edge still at 300
     EXPECT_EQ(naturalStripCentre(1000, 600, 400), 700); // just fits: right edge at the row's
-    EXPECT_EQ(naturalStripCentre(1000, 600, 450), 700); // row too narrow for both: right edge at the row's
-    EXPECT_EQ(naturalStripCentre(1000, 1000, 450), 500); // the row just holds it: from its left edge
-    EXPECT_EQ(naturalStripCentre(800, 1000, 150), 500); // wider than the row: left edge at the row's
-    // A tab without the side view keeps the strip where it is.
+    EXPECT_EQ(naturalStripCentre(1000, 600, 450), 750); // row too narrow for both: left edge at 450
+    EXPECT_EQ(naturalStripCentre(800, 1000, 150), 650); // wider than the row: left edge at 150
+    // Where the tab has no side view, the strip is shown from the row's own left edge.
     EXPECT_EQ(keptStripCentre(naturalStripCentre(1000, 600, 450), 1000, 600), 700);
     EXPECT_EQ(keptStripCentre(naturalStripCentre(800, 1000, 150), 800, 1000), 500);
 
