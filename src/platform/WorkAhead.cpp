@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <utility>
 
 #include "platform/UserInput.h"
@@ -32,17 +33,33 @@ std::deque<Piece>& queued() {
     return pieces;
 }
 
+// The clock a test moves by hand, while one does.
+std::optional<qint64>& manualNow() {
+    static std::optional<qint64> now;
+    return now;
+}
+
+qint64 nowMs() {
+    static QElapsedTimer clock;
+    if (manualNow()) return *manualNow();
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+}
+
 // Since when the user has left the window alone, as far as the work ahead cares.
-QElapsedTimer& quiet() {
-    static QElapsedTimer since;
+qint64& quietSince() {
+    static qint64 since = 0;
     return since;
 }
+
+void restartQuiet() { quietSince() = nowMs(); }
+qint64 quietFor() { return nowMs() - quietSince(); }
 
 // Restarts the quiet time on the user's input, while pieces wait.
 class InputWatch : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (isUserInput(event->type())) quiet().start();
+        if (isUserInput(event->type())) restartQuiet();
         return false;
     }
 };
@@ -83,10 +100,10 @@ void arm() {
         return;
     }
     timerArmed() = true;
-    const qint64 wait = std::max<qint64>(0, kQuietMs - quiet().elapsed());
+    const qint64 wait = std::max<qint64>(0, kQuietMs - quietFor());
     QTimer::singleShot(std::chrono::milliseconds(wait), [] {
         timerArmed() = false;
-        if (quiet().elapsed() >= kQuietMs) runNext();
+        if (quietFor() >= kQuietMs) runNext();
         arm();
     });
 }
@@ -95,7 +112,7 @@ void arm() {
 
 void workAhead(QObject* owner, std::function<void()> piece) {
     if (queued().empty()) {
-        quiet().start();
+        restartQuiet();
         if (!watch() && QCoreApplication::instance()) {
             watch() = new InputWatch;
             QCoreApplication::instance()->installEventFilter(watch());
@@ -117,6 +134,22 @@ void warmUp(QWidget* hidden, QSize size) {
 void finishWorkAhead() {
     while (runNext()) {
     }
+}
+
+ManualWorkAheadClock::ManualWorkAheadClock() {
+    manualNow() = 0;
+    restartQuiet();
+}
+
+ManualWorkAheadClock::~ManualWorkAheadClock() {
+    manualNow().reset();
+    restartQuiet();
+}
+
+void ManualWorkAheadClock::advance(std::chrono::milliseconds by) {
+    *manualNow() += by.count();
+    if (!queued().empty() && quietFor() >= kQuietMs) runNext();
+    arm();
 }
 
 } // namespace kq

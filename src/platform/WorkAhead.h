@@ -11,6 +11,7 @@
 
 class QWidget;
 
+#include <chrono>
 #include <functional>
 
 namespace kq {
@@ -27,5 +28,19 @@ void warmUp(QWidget* hidden, QSize size);
 
 // Runs every piece still queued now (for tests, which look at what a user meets after a pause).
 void finishWorkAhead();
+
+// For tests: while one lives, the quiet time is measured by a clock that moves only by advance(),
+// so a test decides how long the window has been left alone, however slow the machine.
+class ManualWorkAheadClock {
+public:
+    ManualWorkAheadClock();
+    ~ManualWorkAheadClock();
+    ManualWorkAheadClock(const ManualWorkAheadClock&) = delete;
+    ManualWorkAheadClock& operator=(const ManualWorkAheadClock&) = delete;
+
+    // Moves the clock on; where the window has now been quiet long enough, the next piece runs
+    // before this returns and the rest follow in event-loop passes of their own.
+    void advance(std::chrono::milliseconds by);
+};
 
 } // namespace kq

@@ -6,7 +6,6 @@
 
 #include <QtTest>
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -381,31 +380,27 @@ private slots:
         window.resize(1440, 900);
         f.clickRow(ids[0]);
         finishWorkAhead();
-        // The window is quiet a moment 250 ms after the last input. A loaded machine may let more
-        // time pass than a step asks for: where the moment has passed by the time the test looks,
-        // the work has rightly run and the test cannot tell.
-        constexpr qint64 kQuietMs = 250;
-        QElapsedTimer sinceOpen;
-        sinceOpen.start();
+        using namespace std::chrono_literals;
+        // The quiet time goes by the test's clock alone, so a slow machine neither hurries the work
+        // nor hides a click that fails to put it off.
+        ManualWorkAheadClock clock;
         f.clickRow(ids[1]);
         const auto made = [&] { return canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main) != nullptr; };
-        const bool madeAtOnce = made();
-        if (sinceOpen.elapsed() >= kQuietMs) QSKIP("the machine let the quiet moment pass during the open");
-        QVERIFY(!madeAtOnce);
-        QTest::qWait(180);
-        // A click on a key of the keyboard puts the work off again.
+        f.settle();
+        QVERIFY(!made());
+        clock.advance(180ms);
+        QVERIFY(!made());
+        // A click on a key of the keyboard puts the work off again: a quiet moment after the open,
+        // but not after the click, leaves it waiting.
         KeyboardKeyView* key = nullptr;
         for (auto* cell : canvasOf(window)->findChildren<KeyboardKeyView*>())
             if (cell->isVisible()) key = cell;
         QVERIFY(key);
-        if (made() && sinceOpen.elapsed() >= kQuietMs) QSKIP("the machine let the quiet moment pass before the click");
-        QElapsedTimer sinceClick;
-        sinceClick.start();
         pointerClick(screenPoint(key, key->keytopRect()));
-        QTest::qWait(120);
-        const bool madeSoonAfter = made();
-        if (sinceClick.elapsed() >= kQuietMs) QSKIP("the machine let the quiet moment pass after the click");
-        QVERIFY(!madeSoonAfter);
+        f.settle();
+        clock.advance(120ms);
+        QVERIFY(!made());
+        clock.advance(130ms);
         QTRY_VERIFY(made());
         QVERIFY(!canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main)->isVisible());
     }
