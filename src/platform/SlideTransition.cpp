@@ -151,6 +151,13 @@ void SlideFadeEffect::setState(QPointF offset, qreal opacity) {
     offset_ = offset;
     opacity_ = opacity;
     update();
+    // The window leaves out of a widget's repaint what its opaque children cover, expecting them
+    // to paint it, so a view filled by an opaque child (a scroll area's viewport) would not be
+    // drawn again at all. Those children are drawn only through this effect: ask them too.
+    if (auto* widget = qobject_cast<QWidget*>(parent()))
+        for (QWidget* child : widget->findChildren<QWidget*>())
+            if (child->isVisible() && (child->autoFillBackground() || child->testAttribute(Qt::WA_OpaquePaintEvent)))
+                child->update();
 }
 
 void SlideFadeEffect::draw(QPainter* painter) {

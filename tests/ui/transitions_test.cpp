@@ -3,6 +3,7 @@
 // geometry of every shown widget and the picture), and while it runs clicks reach the final
 // layout. A picture of each one half-way is saved for a person to look at.
 
+#include <QScreen>
 #include <QtTest>
 
 #include <algorithm>
@@ -515,6 +516,77 @@ private slots:
         }
         clock.runToEnd();
         QVERIFY(!isSliding(&parent));
+    }
+
+    // The combo list coming in beside the drawn keyboard, which lies over the list's part of the
+    // row: half-way, the list's panel shows faded where it has come to, on screen as in a grab,
+    // rather than a blank stripe that fills in once the slide ends.
+    void theComboListShowsWhileItSlidesIn() {
+        QCursor::setPos(QPoint(-1000, -1000));
+        auto still = tabChange(SelectedTab::remap, SelectedTab::combo)();
+        still->root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(still->root.get()));
+        still->change();
+        still->fixture.settle();
+        const QImage end = still->root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        ManualAnimationClock clock;
+        auto moving = tabChange(SelectedTab::remap, SelectedTab::combo)();
+        auto* view = static_cast<ConfigurationView*>(moving->root.get());
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        moving->fixture.settle();
+        Animations::setEnabled(true);
+        moving->change();
+        QCoreApplication::processEvents();
+        QWidget* list = view->hostedView(ConfigurationView::Slot::comboList);
+        QVERIFY(list);
+        auto* effect = qobject_cast<SlideFadeEffect*>(list->graphicsEffect());
+        QVERIFY(effect);
+        clock.advance(Animations::kDefaultDurationMs / 2);
+        QVERIFY(isSliding(view));
+        QCoreApplication::processEvents();
+        const QPoint offset = effect->offset().toPoint();
+        const qreal opacity = effect->opacity();
+        QVERIFY(offset.x() > 40 && opacity > 0.2 && opacity < 0.8);
+        const QColor under = list->parentWidget()->palette().window().color();
+        const QColor panel = list->palette().color(QPalette::Base);
+        QVERIFY(qAbs(under.lightness() - panel.lightness()) > 12);
+        auto blended = [&](int a, int b) { return qRound(a * (1.0 - opacity) + b * opacity); };
+        const QColor faded(blended(under.red(), panel.red()), blended(under.green(), panel.green()),
+                           blended(under.blue(), panel.blue()));
+
+        const QRect area(list->mapTo(view, QPoint(0, 0)), list->size());
+        // Points of the panel's plain face: away from its edge, from text and from what lies over it.
+        auto plainPanel = [&](QPoint at) {
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    if (end.pixelColor(at + QPoint(dx, dy)) != panel) return false;
+            return true;
+        };
+        const auto shown = {std::pair{QStringLiteral("grab"), view->grab().toImage()},
+                            std::pair{QStringLiteral("screen"), view->screen()->grabWindow(view->winId()).toImage()}};
+        for (const auto& [source, picture] : shown) {
+            const QImage mid = picture.convertToFormat(QImage::Format_RGB32);
+            int sampled = 0;
+            int blank = 0;
+            for (int y = area.top() + 8; y < area.bottom() - 8; y += 7)
+                for (int x = area.left() + offset.x() + 8; x < area.right() - 8; x += 7) {
+                    const QPoint at(x, y);
+                    // Where the panel's plain face is drawn now, and the window shows it there in the end.
+                    if (!plainPanel(at - offset) || !plainPanel(at)) continue;
+                    ++sampled;
+                    const QColor seen = mid.pixelColor(at);
+                    if (qAbs(seen.red() - faded.red()) > 4 || qAbs(seen.green() - faded.green()) > 4 ||
+                        qAbs(seen.blue() - faded.blue()) > 4)
+                        ++blank;
+                }
+            QVERIFY2(sampled > 50, qPrintable(source));
+            QVERIFY2(blank == 0, qPrintable(QStringLiteral("%1: %2 of %3 points are not the faded panel")
+                                                .arg(source).arg(blank).arg(sampled)));
+        }
+        clock.runToEnd();
+        QVERIFY(!isSliding(view));
     }
 
     // A second change while the first still moves: the first ends at once, the second starts from
