@@ -13,6 +13,7 @@
 #include "FailingWrites.h"
 #include "LibraryFixtures.h"
 #include "StoreTestSupport.h"
+#include "StoredAndReopened.h"
 #include "model/document/KeymapTemplates.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
@@ -47,35 +48,13 @@ std::shared_ptr<Configuration> fullSizeConfiguration() {
     return configuration;
 }
 
-// Stored through one library, opened through another as a restart opens it.
-struct StoredAndOpened {
-    kq::test::TempDir dir;
-    ConfigurationStore store{dir / "configurations.sqlite"};
-    ConfigurationLibrary library{store};
-    Uuid id;
-    std::shared_ptr<Configuration> configuration;
-
-    explicit StoredAndOpened(std::shared_ptr<Configuration> original) {
-        library.reload();
-        id = library.entries()[library.insert(std::move(original))].id;
-        library.reload();
-        configuration = library.load(id).configuration;
-    }
-    // The configuration as a fresh session opens it from the store.
-    std::shared_ptr<Configuration> reopened() {
-        library.finishSaves();
-        ConfigurationLibrary again(store);
-        again.reload();
-        return again.load(id).configuration;
-    }
-};
 
 } // namespace
 
 // The window's thread hands the write over and goes on; an edit it makes while the write runs is
 // not in that write, and the next save writes it.
 TEST(BackgroundSave, WritesOffTheCallingThreadAndKeepsAnEditMadeMeanwhile) {
-    StoredAndOpened opened(richConfiguration("Background"));
+    kq::test::StoredAndReopened opened(richConfiguration("Background"));
     auto& library = opened.library;
     ASSERT_TRUE(opened.configuration);
     const auto key = firstMainKey(*opened.configuration);
@@ -117,7 +96,7 @@ TEST(BackgroundSave, WritesOffTheCallingThreadAndKeepsAnEditMadeMeanwhile) {
 // the edits made since; the row keeps its last good save meanwhile.
 TEST(BackgroundSave, AFailedWriteIsWrittenByTheNext) {
     kq::test::FailingWrites failing;
-    StoredAndOpened opened(richConfiguration("Failing"));
+    kq::test::StoredAndReopened opened(richConfiguration("Failing"));
     auto& library = opened.library;
     const std::string before = *opened.store.loadCoding(opened.id);
     const auto key = firstMainKey(*opened.configuration);
@@ -143,7 +122,7 @@ TEST(BackgroundSave, AFailedWriteIsWrittenByTheNext) {
 // configuration's row alone; a restart shows what was looked at last.
 TEST(ViewState, LookingAroundWritesOnlyTheSmallRecord) {
     kq::test::FailingWrites counting;
-    StoredAndOpened opened(fullSizeConfiguration());
+    kq::test::StoredAndReopened opened(fullSizeConfiguration());
     auto& library = opened.library;
     const auto configuration = opened.configuration;
     ASSERT_TRUE(configuration);
@@ -218,7 +197,7 @@ TEST(ViewState, ARowOpensWithTheSelectionItHoldsUnlessALaterLookWasKept) {
         SCOPED_TRACE(c.what);
         auto original = richConfiguration("Looked at");
         original->selections()->setTab(SelectedTab::macro);
-        StoredAndOpened opened(original);
+        kq::test::StoredAndReopened opened(original);
         const auto savedAt = opened.store.list().front().savedAt;
         Selections later;
         later.setTab(SelectedTab::combo);

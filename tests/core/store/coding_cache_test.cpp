@@ -9,6 +9,7 @@
 #include "LibraryFixtures.h"
 #include "FailingWrites.h"
 #include "StoreTestSupport.h"
+#include "StoredAndReopened.h"
 #include "model/ChangeHub.h"
 #include "model/document/KeymapTemplates.h"
 #include "store/CodingCache.h"
@@ -30,22 +31,6 @@ ToDetail& target(const Configuration& configuration, SpecificCondition condition
     return *richKey(configuration)->toDetail(condition, layer);
 }
 
-// A configuration stored through a library and opened again from its row, as a restart opens it.
-struct Reopened {
-    kq::test::TempDir dir;
-    ConfigurationStore store{dir / "configurations.sqlite"};
-    ConfigurationLibrary library{store};
-    Uuid id;
-    std::shared_ptr<Configuration> configuration;
-
-    explicit Reopened(std::shared_ptr<Configuration> original) {
-        library.reload();
-        id = library.entries()[library.insert(std::move(original))].id;
-        library.reload();
-        configuration = library.load(id).configuration;
-    }
-    const ConfigurationLibrary::Entry& entry() const { return library.entries()[*library.indexOf(id)]; }
-};
 
 } // namespace
 
@@ -291,7 +276,7 @@ TEST(CodingCache, NamesAreReadAsTheReaderReadsThem) {
 
 // Opening a stored configuration seeds its cache: the first save after one edit codes one key.
 TEST(CodingCache, TheFirstSaveAfterOpeningCodesOnlyWhatChanged) {
-    Reopened opened(richConfiguration("Opened"));
+    kq::test::StoredAndReopened opened(richConfiguration("Opened"));
     auto& [dir, store, library, id, configuration] = opened;
     ASSERT_TRUE(configuration);
     const auto& entry = opened.entry();
@@ -306,7 +291,7 @@ TEST(CodingCache, TheFirstSaveAfterOpeningCodesOnlyWhatChanged) {
 // The row's text is not kept in memory while the row holds it: opening, saving and inserting leave
 // it in the row, and a save reads it back only when something changed.
 TEST(CodingCache, TheRowsTextStaysInTheRow) {
-    Reopened opened(richConfiguration("Row"));
+    kq::test::StoredAndReopened opened(richConfiguration("Row"));
     auto& [dir, store, library, id, configuration] = opened;
     ASSERT_TRUE(configuration);
     const Uuid inserted = library.entries()[library.insert(richConfiguration("Inserted"))].id;
@@ -380,7 +365,7 @@ TEST(CodingCache, KeyTextsComeOnlyFromTheLastText) {
 // coded until the row holds it, so the row is never taken for what it does not hold.
 TEST(CodingCache, AFailedSaveIsWrittenByTheNext) {
     kq::test::FailingWrites failing;
-    Reopened opened(richConfiguration("Failing"));
+    kq::test::StoredAndReopened opened(richConfiguration("Failing"));
     auto& [dir, store, library, id, configuration] = opened;
     ASSERT_TRUE(configuration);
     richKey(*configuration)->setUnitSize(2.25);
@@ -396,7 +381,7 @@ TEST(CodingCache, AFailedSaveIsWrittenByTheNext) {
 // coding within the limit copies the kept texts from the row as before, and the refused edit and
 // those after it all reach the text.
 TEST(CodingCache, ACodingPastItsLimitIsMeasuredNotMade) {
-    Reopened opened(richConfiguration("Limited"));
+    kq::test::StoredAndReopened opened(richConfiguration("Limited"));
     auto& [dir, store, library, id, configuration] = opened;
     ASSERT_TRUE(configuration);
     CodingCache& cache = *opened.entry().coding;
