@@ -167,10 +167,12 @@ int main(int argc, char** argv) {
 
     // Frames are read between two bursts of drawing only if this process runs as soon as the first
     // burst's damage comes: ahead of the program on a busy machine, where allowed. The program
-    // runs as it would have.
-    sched_param priority{};
-    priority.sched_priority = 1;
-    sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority);
+    // runs as it would have. Under a real-time policy already (chrt), both keep it.
+    if (sched_getscheduler(0) == SCHED_OTHER) {
+        sched_param priority{};
+        priority.sched_priority = 1;
+        sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority);
+    }
 
     std::fflush(nullptr);
     const Clock::time_point launched = Clock::now();
