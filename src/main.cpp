@@ -18,6 +18,11 @@
 #include "store/StoreLock.h"
 
 int main(int argc, char* argv[]) {
+    // The store is opened (at a first start: made, with its syncs to the disk) while Qt starts;
+    // its path depends only on the application's name.
+    kq::nameApplication();
+    const std::filesystem::path storePath = kq::KeyquiltApp::defaultStorePath();
+    kq::StoreOpeningAhead storeAhead(storePath);
     QApplication app(argc, argv);
     const kq::FontListReader fonts;
     kq::setUpApplication();
@@ -25,11 +30,10 @@ int main(int argc, char* argv[]) {
     // saving what is unsaved.
     kq::QuitOnSignals quitOnSignals;
 
-    const std::filesystem::path storePath = kq::KeyquiltApp::defaultStorePath();
     const QString shownPath = QFile::decodeName(QByteArray::fromStdString(storePath.string()));
     // Another Keyquilt on the store, or a store that refuses and the user chose to quit: the
     // alert said why.
-    std::optional<kq::StartedStore> started = kq::openStoreAtStart(storePath);
+    std::optional<kq::StartedStore> started = kq::openStoreAtStart(storePath, &storeAhead);
     if (!started) return 1;
     std::unique_ptr<kq::KeyquiltApp> keyquilt;
     try {

@@ -27,6 +27,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -296,37 +297,70 @@ const char* tabName(SelectedTab tab) {
 
 } // namespace
 
-// Milliseconds of a whole process of `program` (no arguments), from before it is started to after
-// it ended, with the module preloaded that ends it at its first frame (bench/startup/): the loading
-// of its libraries counts. `home` is its own HOME and XDG folders (an empty store, at a first
-// start). On an X server when DISPLAY is set, else offscreen. -1 when it failed.
+// Whether start-up is timed on an X server through the observer (bench/startup/), up to the frame
+// that shows the window's content; otherwise (offscreen) up to the first paint.
+static bool observedOnX() {
+#ifdef KEYQUILT_STARTUP_OBSERVER
+    return std::getenv("DISPLAY") != nullptr;
+#else
+    return false;
+#endif
+}
+
+// Milliseconds of a whole process of `program` (no arguments), the loading of its libraries
+// included, from before it is started: on an X server up to the damage after which its window's
+// pixels show content, as the observer (bench/startup/startup_observer.cpp) sees it; offscreen to
+// after it ended, with the module preloaded that ends it at its first paint. `home` is its own
+// HOME and XDG folders (an empty store, at a first start). -1 when it failed.
 static double wholeProcessMs(const char* program, const std::filesystem::path& home) {
     std::filesystem::create_directories(home);
+    const bool observed = observedOnX();
+    int output[2] = {-1, -1};
+    if (observed && pipe(output) != 0) return -1;
     std::fflush(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
-        setenv("LD_PRELOAD", KEYQUILT_FIRST_FRAME_EXIT, 1);
-        setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 1);
+        setenv("QT_QPA_PLATFORM", observed ? "xcb" : "offscreen", 1);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+#ifdef KEYQUILT_STARTUP_OBSERVER
+        if (observed) {
+            dup2(output[1], STDOUT_FILENO);
+            close(output[0]);
+            close(output[1]);
+            execl(KEYQUILT_STARTUP_OBSERVER, KEYQUILT_STARTUP_OBSERVER, "--", program, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+#endif
+        setenv("LD_PRELOAD", KEYQUILT_FIRST_FRAME_EXIT, 1);
         execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
+    }
+    std::string said;
+    if (observed) {
+        close(output[1]);
+        char buffer[256];
+        for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(n));
+        close(output[0]);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child) return -1;
     const auto stop = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double, std::milli>(stop - start).count();
+    if (!observed) return std::chrono::duration<double, std::milli>(stop - start).count();
+    const std::size_t at = said.find("content_ms=");
+    return at == std::string::npos ? -1 : std::strtod(said.c_str() + at + 11, nullptr);
 }
 
 // Start-up of Keyquilt (the real executable) over an empty store up to its first frame, against a
 // minimal Qt Widgets window (bench/startup/minimal_window.cpp), each a whole fresh process,
 // alternately, timed from outside (wholeProcessMs). Budget (DESIGN.md): xMinimalWindow <= 1.3 as
-// whole processes on an X server: run with DISPLAY set (bench/startup/startup_ratio.py does the
-// same from a shell). The medians of each, and the ratio of the medians.
+// whole processes on an X server, by the frame that shows the window's content: run with DISPLAY
+// set (bench/startup/startup_ratio.py does the same from a shell, with an X server of its own).
+// The medians of each, and the ratio of the medians.
 static void BM_StartEmptyStoreToFirstPaint(benchmark::State& state) {
     QTemporaryDir dir;
     const std::filesystem::path folder = dir.path().toStdString();
@@ -361,7 +395,7 @@ static void BM_StartEmptyStoreToFirstPaint(benchmark::State& state) {
         const std::size_t n = values.size();
         return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     };
-    state.SetLabel(std::getenv("DISPLAY") ? "X server" : "offscreen");
+    state.SetLabel(observedOnX() ? "X server, frame with content" : "offscreen, first paint");
     state.counters["startMs"] = median(app);
     state.counters["minimalWindowMs"] = median(reference);
     state.counters["xMinimalWindow"] = median(app) / median(reference); // budget: <= 1.3

@@ -496,12 +496,18 @@ void ConfigurationStore::openForWriting() {
             if (result != SQLITE_ROW || columnText(raw, 0) != "wal")
                 fail(StoreError::Kind::cannotOpen, "could not switch to write-ahead logging");
         }
+        // A checkpoint leaves the log at this size, not at that of the largest save since the start.
+        execute(db_, "PRAGMA journal_size_limit=1048576", StoreError::Kind::cannotOpen, path_);
+        // The schema and the mark of an open session are committed without syncing the commit,
+        // which would hold back the start: the log is synced at the first save, whose sync covers
+        // them, and a power cut before it loses only the mark (nothing was saved in the session
+        // then, and the store is as its last session left it) or a new store's empty schema
+        // (made again at the next start).
+        execute(db_, "PRAGMA synchronous=NORMAL", StoreError::Kind::cannotOpen, path_);
+        createSchema();
         // FULL syncs the log at every commit, so a finished save also survives a power cut; a
         // save happens at most about once a second, so the sync costs little.
         execute(db_, "PRAGMA synchronous=FULL", StoreError::Kind::cannotOpen, path_);
-        // A checkpoint leaves the log at this size, not at that of the largest save since the start.
-        execute(db_, "PRAGMA journal_size_limit=1048576", StoreError::Kind::cannotOpen, path_);
-        createSchema();
         prepareStatements();
     } catch (...) {
         statements_.reset();

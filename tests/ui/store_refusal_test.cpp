@@ -196,14 +196,23 @@ std::vector<Case> cases() {
 class StoreRefusalTest : public QObject {
     Q_OBJECT
 private slots:
+    // At a real start the store is opened ahead, on a thread, while Qt starts: what follows a
+    // refusal is the same either way.
     void aDamagedStoreOrLockLeavesAWayOn_data() {
         QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("ahead");
         const auto all = refusal_test::cases();
-        for (std::size_t i = 0; i < all.size(); ++i) QTest::newRow(all[i].label) << int(i);
+        for (std::size_t i = 0; i < all.size(); ++i) QTest::newRow(all[i].label) << int(i) << false;
+        // One of each way on: a lock, a copy, starting empty, a journal rolled back, quitting.
+        const std::set<std::string> ahead = {"lock of an ended owner", "an overflow page zeroed",
+                                             "header damaged, started empty", "a hot journal", "a read-only folder"};
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (ahead.count(all[i].label)) QTest::addRow("%s, opened ahead", all[i].label) << int(i) << true;
     }
     void aDamagedStoreOrLockLeavesAWayOn() {
         using namespace refusal_test;
         QFETCH(int, row);
+        QFETCH(bool, ahead);
         const Case damaged = cases()[std::size_t(row)];
         AppFixture f;
         const fs::path store = f.storePath();
@@ -220,7 +229,12 @@ private slots:
                 readOnly = std::make_unique<kq::test::ReadOnlyPlace>(damaged.readOnly == ReadOnly::file ? store : store.parent_path());
                 if (!readOnly->holds()) QSKIP("this process writes read-only files all the same");
             }
-            started = openStoreAtStart(store);
+            if (ahead) {
+                StoreOpeningAhead opening(store);
+                started = openStoreAtStart(store, &opening);
+            } else {
+                started = openStoreAtStart(store);
+            }
         }
         answers.stop();
 
@@ -324,6 +338,16 @@ private slots:
                  qPrintable(alert.informative));
         QCOMPARE(alert.buttons, QStringList{QStringLiteral("OK")});
         QCOMPARE(kq::test::storeBytes(store), before);
+        answers.stop();
+        {
+            // Found by the opening begun ahead, it is told the same way.
+            refusal_test::StartAnswers again({QStringLiteral("OK")});
+            StoreOpeningAhead opening(store);
+            QVERIFY(!openStoreAtStart(store, &opening));
+            QCOMPARE(again.seen.size(), std::size_t(1));
+            QCOMPARE(again.seen.front().name, QStringLiteral("alreadyRunningAlert"));
+            QCOMPARE(kq::test::storeBytes(store), before);
+        }
 
         // Gone the way a crash goes, it keeps nobody out.
         holder.kill();

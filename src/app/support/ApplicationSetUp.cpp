@@ -10,9 +10,11 @@
 
 namespace kq {
 
+void nameApplication() { QCoreApplication::setApplicationName(QStringLiteral("Keyquilt")); }
+
 void setUpApplication() {
     returnLargeBlocksWhenFreed();
-    QApplication::setApplicationName(QStringLiteral("Keyquilt"));
+    nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
     QApplication::setStyle(new AppStyle);
     QApplication::setWindowIcon(applicationIcon());

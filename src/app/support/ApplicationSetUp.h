@@ -6,6 +6,10 @@
 
 namespace kq {
 
+// Names the application, on which the paths of its store and settings depend; may be called before
+// the QApplication is made.
+void nameApplication();
+
 // Names the application and gives it its style (AppStyle) and its icon. Called by main() before the
 // first window, and by the start-up benchmark, which times what main() does.
 void setUpApplication();

@@ -122,25 +122,40 @@ StartedStore::~StartedStore() = default;
 StartedStore::StartedStore(StartedStore&&) noexcept = default;
 StartedStore& StartedStore::operator=(StartedStore&&) noexcept = default;
 
-std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storePath) {
+namespace {
+
+// Opens the store and checks its rows' ids; the refusal when it does not open.
+std::unique_ptr<StoreError> tryOpening(const std::filesystem::path& storePath, std::unique_ptr<ConfigurationStore>& store) {
+    try {
+        store = std::make_unique<ConfigurationStore>(storePath);
+        // A row whose id is damaged cannot be opened or saved: it is damage like any other,
+        // and a copy gives it a fresh id.
+        if (std::optional<StoreError> damagedIds = rowsWithDamagedIds(*store)) {
+            store.reset();
+            return std::make_unique<StoreError>(std::move(*damagedIds));
+        }
+    } catch (const StoreError& error) {
+        store.reset();
+        return std::make_unique<StoreError>(error);
+    }
+    return nullptr;
+}
+
+// The part of opening that needs no window, on whichever thread.
+StoreOpeningAhead::Outcome openWithoutWindow(const std::filesystem::path& storePath) {
+    StoreOpeningAhead::Outcome outcome;
     std::error_code ignored; // a folder that cannot be made shows up as a store that cannot open
     std::filesystem::create_directories(storePath.parent_path(), ignored);
-    const QString shown = pathText(storePath);
-
-    StartedStore started;
-    started.storePath = storePath;
     // Before the store is opened at all: a second Keyquilt leaves it alone.
-    started.lock = std::make_unique<StoreLock>(storePath);
+    outcome.lock = std::make_unique<StoreLock>(storePath);
     try {
-        started.lock->acquire();
-    } catch (const StoreInUse& error) {
-        std::cerr << error.what() << std::endl;
-        runAlert(makeAlreadyRunningAlert(shown, error.owner()));
-        return std::nullopt;
-    } catch (const StoreError& error) {
-        std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
-        runAlert(makeStoreErrorAlert(shown, error));
-        return std::nullopt;
+        outcome.lock->acquire();
+    } catch (const StoreInUse&) {
+        outcome.lockRefused = std::current_exception();
+        return outcome;
+    } catch (const StoreError&) {
+        outcome.lockRefused = std::current_exception();
+        return outcome;
     }
 
     // What a session that ended mid-way left: snapshots, and a replacement of the store.
@@ -150,6 +165,57 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
     } catch (const StoreError& error) {
         std::cerr << error.what() << std::endl; // the store itself says the rest
     }
+    outcome.storeRefused = tryOpening(storePath, outcome.store);
+    return outcome;
+}
+
+} // namespace
+
+StoreOpeningAhead::Outcome::Outcome() = default;
+StoreOpeningAhead::Outcome::~Outcome() = default;
+StoreOpeningAhead::Outcome::Outcome(Outcome&&) noexcept = default;
+StoreOpeningAhead::Outcome& StoreOpeningAhead::Outcome::operator=(Outcome&&) noexcept = default;
+
+StoreOpeningAhead::StoreOpeningAhead(std::filesystem::path storePath) : storePath_(std::move(storePath)) {
+    thread_ = std::thread([this] {
+        try {
+            outcome_ = openWithoutWindow(storePath_);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    });
+}
+
+StoreOpeningAhead::~StoreOpeningAhead() {
+    if (thread_.joinable()) thread_.join();
+}
+
+StoreOpeningAhead::Outcome StoreOpeningAhead::take() {
+    if (thread_.joinable()) thread_.join();
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    return std::move(outcome_);
+}
+
+std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storePath, StoreOpeningAhead* ahead) {
+    const QString shown = pathText(storePath);
+    StoreOpeningAhead::Outcome first =
+        ahead && ahead->storePath() == storePath ? ahead->take() : openWithoutWindow(storePath);
+
+    StartedStore started;
+    started.storePath = storePath;
+    if (first.lockRefused) {
+        try {
+            std::rethrow_exception(first.lockRefused);
+        } catch (const StoreInUse& error) {
+            std::cerr << error.what() << std::endl;
+            runAlert(makeAlreadyRunningAlert(shown, error.owner()));
+        } catch (const StoreError& error) {
+            std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
+            runAlert(makeStoreErrorAlert(shown, error));
+        }
+        return std::nullopt;
+    }
+    started.lock = std::move(first.lock);
 
     const auto startsAgain = [&](const std::string& why, const QString& what, std::uintmax_t needed) {
         std::cerr << why << std::endl;
@@ -158,20 +224,11 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
     };
     const QString cannotOpen = QObject::tr("Keyquilt cannot open its configurations: the disk is full.");
     std::unique_ptr<DamagedStoreReader> reader;
-    while (!started.store) {
-        std::optional<StoreError> refused;
-        try {
-            started.store = std::make_unique<ConfigurationStore>(storePath);
-            // A row whose id is damaged cannot be opened or saved: it is damage like any other,
-            // and a copy gives it a fresh id.
-            if (std::optional<StoreError> damagedIds = rowsWithDamagedIds(*started.store)) {
-                started.store.reset();
-                refused = std::move(damagedIds);
-            }
-        } catch (const StoreError& error) {
-            started.store.reset();
-            refused = error;
-        }
+    // The first try is the one made ahead.
+    started.store = std::move(first.store);
+    std::unique_ptr<StoreError> refused = std::move(first.storeRefused);
+    for (bool tried = true; !started.store; tried = false) {
+        if (!tried) refused = tryOpening(storePath, started.store);
         if (refused) {
             const StoreError& error = *refused;
             // A full disk is no damage: nothing is offered but to try again once there is room.

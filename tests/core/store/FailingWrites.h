@@ -1,7 +1,8 @@
 #pragma once
 
 // A store whose writes fail, and work again: SQLite's file layer told to answer every write with
-// "disk full". It also counts the bytes written, as the store's own measure of what a change costs.
+// "disk full". It also counts the bytes written, as the store's own measure of what a change costs,
+// and the syncs to the disk.
 
 #include <sqlite3.h>
 
@@ -36,6 +37,8 @@ public:
     bool failing() const { return failing_; }
     // Bytes written to every file of every store (database, log, journal) since construction.
     std::uint64_t bytesWritten() const { return written_; }
+    // Syncs of any of those files since construction.
+    int syncs() const { return syncs_; }
 
 private:
     // Ours first, then the usual layer's own file structure.
@@ -63,6 +66,11 @@ private:
         return real(file)->pMethods->xWrite(real(file), data, amount, offset);
     }
 
+    static int sync(sqlite3_file* file, int flags) {
+        ++of(file)->owner->syncs_;
+        return real(file)->pMethods->xSync(real(file), flags);
+    }
+
     static inline const sqlite3_io_methods methods = {
         3,
         [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
@@ -71,7 +79,7 @@ private:
         },
         &FailingWrites::write,
         [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
-        [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
+        &FailingWrites::sync,
         [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
         [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
         [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
@@ -96,6 +104,7 @@ private:
     // Stores may write on a thread of their own.
     std::atomic<bool> failing_ = false;
     std::atomic<std::uint64_t> written_ = 0;
+    std::atomic<int> syncs_ = 0;
 };
 
 } // namespace kq::test

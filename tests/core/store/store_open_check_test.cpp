@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "FailingWrites.h"
 #include "StoreTestSupport.h"
 #include "store/ConfigurationStore.h"
 
@@ -65,6 +66,21 @@ TEST(StoreOpenCheck, EveryPageOnlyAfterAnUncleanClose) {
 // Damage where the start does not look (a coding's overflow page) is found when the row is read;
 // that session leaves the store marked, so the next start checks every page and refuses the store,
 // leaving it as it is.
+// Opening marks the session open without syncing the commit, which would hold back the start (only
+// a new log's header is synced); the first save syncs the log, the mark with it.
+TEST(StoreOpenCheck, OpeningDoesNotSyncTheMarkOfTheSession) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    ConfigurationStore(path).insert(Uuid::random(), "Kept", std::string(50'000, 'x'));
+
+    kq::test::FailingWrites counting;
+    ConfigurationStore store(path);
+    EXPECT_EQ(store.openCheck(), Check::structure);
+    EXPECT_LE(counting.syncs(), 1);
+    store.insert(Uuid::random(), "Saved", std::string(1'000, 'y'));
+    EXPECT_GT(counting.syncs(), 0);
+}
+
 TEST(StoreOpenCheck, DamageSeenWhileOpenIsCheckedAtTheNextStart) {
     TempDir dir;
     const auto path = dir / "configurations.sqlite";

@@ -1,0 +1,279 @@
+// Times a program's start-up as the X server sees it: from just before the process is started to
+// the damage event after which the pixels of its window show content, not a blank fill.
+//
+//     keyquilt_startup_observer [--colours N] [--timeout-ms T] [--shots DIR] [--verbose] -- PROGRAM [ARGS...]
+//
+// Damage on the root window reports every drawing on the screen (no compositing manager runs on
+// the benchmark's server). The program's window is the first top-level window it maps; each burst
+// of damage inside that window is followed, once the burst is over, by a read of the window's
+// pixels, and the window shows its content once they hold more than N distinct colours (default
+// 8: a fill and its frame hold a few, anti-aliased text dozens). The time of that frame is the
+// server's time of its burst's last damage event (milliseconds, the server's clock). Prints one line of key=value pairs and ends the
+// program; exits 1 when no content came within the timeout.
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start, Clock::time_point at) {
+    return std::chrono::duration<double, std::milli>(at - start).count();
+}
+
+// Windows of the program may be gone by the time they are asked about.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool intersects(int ox, int oy, int ow, int oh) const {
+        return ox < x + width && x < ox + ow && oy < y + height && y < oy + oh;
+    }
+};
+
+bool viewable(Display* display, Window window, Rect* onScreen) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+    if (attributes.c_class != InputOutput || attributes.width < 64 || attributes.height < 64) return false;
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    *onScreen = {x, y, attributes.width, attributes.height};
+    return true;
+}
+
+struct Picture {
+    std::size_t colours = 0;
+    bool read = false;
+};
+
+// The distinct colours of the window's pixels, counted up to just over `cap` (a handful: a short
+// list is quicker than a set, and the count must be quick, for events that arrive meanwhile are
+// timed when they are read); the picture is written to `shot` (PPM) when one is named.
+Picture readPixels(Display* display, Window window, const Rect& rect, std::size_t cap, const std::string& shot) {
+    Picture picture;
+    XImage* image = XGetImage(display, window, 0, 0, rect.width, rect.height, AllPlanes, ZPixmap);
+    if (!image) return picture;
+    picture.read = true;
+    std::vector<unsigned long> seen;
+    const bool direct = image->bits_per_pixel == 32;
+    for (int y = 0; y < image->height && seen.size() <= cap; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + std::size_t(y) * image->bytes_per_line);
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = direct ? row[x] & 0xffffffu : XGetPixel(image, x, y);
+            if (std::find(seen.begin(), seen.end(), pixel) == seen.end()) {
+                seen.push_back(pixel);
+                if (seen.size() > cap) break;
+            }
+        }
+    }
+    picture.colours = seen.size();
+    if (FILE* out = shot.empty() ? nullptr : std::fopen(shot.c_str(), "wb")) {
+        std::fprintf(out, "P6\n%d %d\n255\n", image->width, image->height);
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                const unsigned char rgb[3] = {static_cast<unsigned char>((pixel >> 16) & 0xff),
+                                              static_cast<unsigned char>((pixel >> 8) & 0xff),
+                                              static_cast<unsigned char>(pixel & 0xff)};
+                std::fwrite(rgb, 1, 3, out);
+            }
+        }
+        std::fclose(out);
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+[[noreturn]] void usage() {
+    std::fprintf(stderr, "usage: keyquilt_startup_observer [--colours N] [--timeout-ms T] [--shots DIR] [--verbose] -- PROGRAM [ARGS...]\n");
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::size_t minColours = 8;
+    int timeoutMs = 10000;
+    std::string shots;
+    bool verbose = false;
+    int first = 1;
+    for (; first < argc; ++first) {
+        const std::string argument = argv[first];
+        if (argument == "--") {
+            ++first;
+            break;
+        }
+        if (argument == "--verbose") {
+            verbose = true;
+            continue;
+        }
+        if (first + 1 >= argc) usage();
+        if (argument == "--colours") minColours = std::strtoul(argv[++first], nullptr, 10);
+        else if (argument == "--timeout-ms") timeoutMs = std::atoi(argv[++first]);
+        else if (argument == "--shots") shots = argv[++first];
+        else usage();
+    }
+    if (first >= argc) usage();
+
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "keyquilt_startup_observer: cannot open the display (DISPLAY)\n");
+        return 2;
+    }
+    int damageEvent = 0, damageError = 0, fixesEvent = 0, fixesError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError) ||
+        !XFixesQueryExtension(display, &fixesEvent, &fixesError)) {
+        std::fprintf(stderr, "keyquilt_startup_observer: the X server has no DAMAGE or XFIXES\n");
+        return 2;
+    }
+    int major = 1, minor = 1;
+    XDamageQueryVersion(display, &major, &minor);
+    XSetErrorHandler(ignoreErrors);
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XDamageCreate(display, root, XDamageReportRawRectangles);
+    XSync(display, False);
+
+    // The server's clock at the start: the time of a property change on a window of our own. Damage
+    // events carry the server's time of the drawing, which does not depend on when this process
+    // gets to read them.
+    const Window clock = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, clock, PropertyChangeMask);
+    const Atom stamp = XInternAtom(display, "KEYQUILT_STARTUP_OBSERVER", False);
+    XChangeProperty(display, clock, stamp, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent started;
+    XWindowEvent(display, clock, PropertyChangeMask, &started);
+    const Time launchedAt = started.xproperty.time;
+
+    // Frames are read between two bursts of drawing only if this process runs as soon as the first
+    // burst's damage comes: ahead of the program on a busy machine, where allowed. The program
+    // runs as it would have. Under a real-time policy already (chrt), both keep it.
+    if (sched_getscheduler(0) == SCHED_OTHER) {
+        sched_param priority{};
+        priority.sched_priority = 1;
+        sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority);
+    }
+
+    std::fflush(nullptr);
+    const Clock::time_point launched = Clock::now();
+    const pid_t child = fork();
+    if (child < 0) return 2;
+    if (child == 0) {
+        close(ConnectionNumber(display));
+        execvp(argv[first], argv + first);
+        _exit(127);
+    }
+
+    std::vector<Window> candidates; // top-level windows the program created, in order
+    Window client = 0;
+    Rect clientRect;
+    long firstDamageMs = -1, contentMs = -1, lastDamageMs = -1;
+    bool burstPending = false;
+    int blankFrames = 0;
+    int damageEvents = 0;
+    std::size_t colours = 0;
+    int status = 0;
+    bool exited = false;
+
+    // Damage inside the program's window; the window is the first of its top-level windows that is
+    // viewable once damage comes.
+    auto handle = [&](XEvent& event) {
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root && !event.xcreatewindow.override_redirect) {
+            candidates.push_back(event.xcreatewindow.window);
+            return;
+        }
+        if (event.type != damageEvent + XDamageNotify) return;
+        const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        if (!client) {
+            for (Window candidate : candidates) {
+                Rect rect;
+                if (viewable(display, candidate, &rect)) {
+                    client = candidate;
+                    clientRect = rect;
+                    break;
+                }
+            }
+            if (!client) return;
+        }
+        if (!clientRect.intersects(damage.area.x, damage.area.y, damage.area.width, damage.area.height)) return;
+        const long at = static_cast<long>(static_cast<std::uint32_t>(damage.timestamp - launchedAt));
+        if (firstDamageMs < 0) firstDamageMs = at;
+        lastDamageMs = std::max(lastDamageMs, at);
+        ++damageEvents;
+        burstPending = true;
+        if (verbose)
+            std::fprintf(stderr, "damage at %ld ms: %dx%d+%d+%d\n", at, damage.area.width, damage.area.height,
+                         damage.area.x, damage.area.y);
+    };
+
+    const int fd = ConnectionNumber(display);
+    while (contentMs < 0) {
+        if (msSince(launched, Clock::now()) > timeoutMs) break;
+        if (!exited && waitpid(child, &status, WNOHANG) == child) exited = true;
+        // A burst is over when the server has been quiet for 2 ms; its pixels are read then.
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = XPending(display) ? 1 : poll(&wait, 1, burstPending ? 2 : 20);
+        if (ready > 0) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                handle(event);
+            }
+            continue;
+        }
+        if (!burstPending || !client) continue;
+        burstPending = false;
+        Rect rect;
+        if (!viewable(display, client, &rect)) continue;
+        clientRect = rect;
+        const std::string shot = shots.empty() ? std::string()
+                                               : shots + "/frame-" + std::to_string(blankFrames) + ".ppm";
+        const int damageBefore = damageEvents;
+        const Picture picture = readPixels(display, client, rect, minColours, shot);
+        // Drawing the server did before the read is in the picture: its damage counts.
+        while (XEventsQueued(display, QueuedAlready)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            handle(event);
+        }
+        if (!picture.read) continue;
+        if (verbose)
+            std::fprintf(stderr, "read after %d damage events: %zu%s colours\n", damageEvents - damageBefore,
+                         picture.colours, picture.colours > minColours ? "+" : "");
+        if (picture.colours > minColours) {
+            contentMs = lastDamageMs;
+            colours = picture.colours;
+        } else {
+            ++blankFrames;
+        }
+    }
+
+    if (!exited) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    XCloseDisplay(display);
+    std::printf("first_damage_ms=%ld content_ms=%ld blank_frames=%d colours=%zu%s\n", firstDamageMs, contentMs,
+                blankFrames, colours, colours > minColours ? "+" : "");
+    return contentMs < 0 ? 1 : 0;
+}
