@@ -110,11 +110,14 @@ SetText layOut(const QString& text, const QSizeF& size, qreal pixelSize) {
     return set;
 }
 
+int labelsLaidOut = 0;
+
 SetText& setText(const QString& text, const QSizeF& size, qreal pixelSize) {
     static QCache<SetTextKey, SetText> cache(4096);
     const SetTextKey key{text, size.width(), size.height(), pixelSize};
     if (SetText* set = cache.object(key))
         return *set;
+    ++labelsLaidOut;
     auto* set = new SetText(layOut(text, size, pixelSize));
     cache.insert(key, set);
     return *set;
@@ -270,12 +273,16 @@ void KeytopText::draw(QPainter& painter, const QRectF& rect, const QString& text
     Qt::LayoutDirection direction = painter.layoutDirection();
     if (direction == Qt::LayoutDirectionAuto)
         direction = set.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
-    if (!set.laidOut || set.laidOut->dpi != dpi || set.laidOut->direction != direction || !(set.laidOut->font == font))
+    if (!set.laidOut || set.laidOut->dpi != dpi || set.laidOut->direction != direction || !(set.laidOut->font == font)) {
+        ++labelsLaidOut;
         set.laidOut = layOutLines(set.shown, set.flags, rect.size(), font, dpi, direction);
+    }
     drawLaidOut(painter, rect, *set.laidOut);
 }
 
 void KeytopText::setLayoutCacheEnabled(bool enabled) { layoutCacheEnabled = enabled; }
+
+int KeytopText::labelsLaidOutSoFar() { return labelsLaidOut; }
 
 void drawKeytop(QPainter& painter, const QRectF& rect, const QString& display, bool isSymbol, const QColor& color,
                 qreal pixelSize) {

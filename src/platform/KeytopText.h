@@ -37,6 +37,9 @@ public:
     // A label is laid out once and its lines drawn again from then on; off, every draw lays the
     // text out afresh (to compare the pictures).
     static void setLayoutCacheEnabled(bool enabled);
+    // How often a label was fitted or laid out afresh, no kept one serving (for tests of the
+    // drawing done ahead while the window is idle).
+    static int labelsLaidOutSoFar();
 };
 
 // Draws a keytop label centred in rect: the symbol image named by display when isSymbol is set,

@@ -150,12 +150,9 @@ private slots:
         w.settle();
         surface->clearFocus();
         w.settle();
-        QTest::qWait(1);
         surface->setFocus(Qt::TabFocusReason);
-        QTest::qWait(20);
-        w.settle();
-        QCOMPARE(surface->focusedCell(), std::optional<std::size_t>(next));
-        QVERIFY(area->verticalScrollBar()->value() > 0);
+        QTRY_COMPARE(surface->focusedCell(), std::optional<std::size_t>(next));
+        QTRY_VERIFY(area->verticalScrollBar()->value() > 0);
     }
 
     // A key's popover opened by hovering stays while the pointer goes from the key into it and

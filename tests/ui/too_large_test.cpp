@@ -147,13 +147,14 @@ private slots:
         selections.setLayer(Layer::layer3);
         selections.setCombo(combo);
         f.settle();
-        QTest::qWait(20);
-        QPlainTextEdit* comboBox = nullptr;
-        for (auto* inspector : app.window().findChildren<SidebarView_Combo*>())
-            if (inspector->isVisible()) {
-                inspector->customJSONGroup()->setExpanded(true); // as its chevron opens it
-                comboBox = inspector->jsonEditor();
-            }
+        SidebarView_Combo* shownInspector = nullptr;
+        QTRY_VERIFY([&] {
+            for (auto* inspector : app.window().findChildren<SidebarView_Combo*>())
+                if (inspector->isVisible()) shownInspector = inspector;
+            return shownInspector != nullptr;
+        }());
+        shownInspector->customJSONGroup()->setExpanded(true); // as its chevron opens it
+        QPlainTextEdit* comboBox = shownInspector->jsonEditor();
         f.settle();
         QVERIFY(comboBox);
         QVERIFY(comboBox->isEnabled());

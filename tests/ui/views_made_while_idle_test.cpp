@@ -18,6 +18,9 @@
 #include "EditorWindow.h"
 #include "UserPointer.h"
 #include "app/ContentView.h"
+#include "model/actions/OutputAndDisplay.h"
+#include "model/actions/WithModifier.h"
+#include "platform/KeytopText.h"
 #include "platform/WorkAhead.h"
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/KeyboardKeyView.h"
@@ -403,6 +406,50 @@ private slots:
         clock.advance(130ms);
         QTRY_VERIFY(made());
         QVERIFY(!canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main)->isVisible());
+    }
+
+    // While the window is idle, the plates draw off the screen the keycaps in sight as the other
+    // tabs show them: after a pause, another tab's first frame finds every label of its keyboard
+    // fitted and laid out. Chosen before the pause, the tab lays them out as it paints. Every key
+    // is remapped, on the layer shown and another, so each tab labels it differently; each row
+    // draws keys of sizes of its own, which nothing drawn before has laid out.
+    void otherTabsFindTheirKeycapsDrawnAhead_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<double>("keySize");
+        QTest::newRow("remap to deviceEdit") << int(SelectedTab::remap) << int(SelectedTab::deviceEdit) << 57.0;
+        QTest::newRow("combo to remap") << int(SelectedTab::combo) << int(SelectedTab::remap) << 61.0;
+        QTest::newRow("deviceEdit to remap") << int(SelectedTab::deviceEdit) << int(SelectedTab::remap) << 69.0;
+    }
+    void otherTabsFindTheirKeycapsDrawnAhead() {
+        QFETCH(int, from);
+        QFETCH(int, tab);
+        QFETCH(double, keySize);
+        const auto target = static_cast<SelectedTab>(tab);
+        using namespace std::chrono_literals;
+        // Labels laid out while `target` first shows, in a window opened on `from` at `size`.
+        const auto laidOutByTheTab = [&](double size, bool pause) {
+            ManualWorkAheadClock clock;
+            auto shown = AppFixture::templateConfiguration(static_cast<SelectedTab>(from));
+            shown->setDisplayKeySize(size);
+            const Selections& at = *shown->selections();
+            const OutputAndDisplay zed(ToKeycode::LetterKeys::z, "Zed", false, Layer::layer0);
+            const OutputAndDisplay y(ToKeycode::LetterKeys::y, "Y", false, Layer::layer0);
+            for (const auto& key : shown->keymap()->enabledKeysWithoutSpacers()) {
+                key->toDetail(at.condition(), at.layer())->applyTap(zed, WithModifier{});
+                key->toDetail(at.condition(), Layer::layer1)->applyTap(y, WithModifier{});
+            }
+            EditorWindow w(shown);
+            // A long pause: each quiet moment runs the next piece of the work ahead.
+            if (pause)
+                for (int i = 0; i < 200; ++i) clock.advance(250ms);
+            const int before = KeytopText::labelsLaidOutSoFar();
+            w.chooseTab(target);
+            if (w.view().tab() != target) return -1;
+            return KeytopText::labelsLaidOutSoFar() - before;
+        };
+        QVERIFY(laidOutByTheTab(keySize + 1, false) > 0);
+        QCOMPARE(laidOutByTheTab(keySize, true), 0);
     }
 };
 

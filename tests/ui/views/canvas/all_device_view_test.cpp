@@ -367,10 +367,9 @@ private slots:
         f.settle();
         QVERIFY(view.deviceView(Devices::other));
         QTRY_VERIFY(main->pos() != before);
-        QTest::qWait(Animations::kDefaultDurationMs + 100);
         const SlotPlace& slot = view.stripLayout().places[1];
         QCOMPARE(slot.device, Devices::main);
-        QVERIFY(qAbs(main->pos().x() + main->plateRect().x() - (slot.frame.x + 32.5 / 2 + 1)) <= 1);
+        QTRY_VERIFY(qAbs(main->pos().x() + main->plateRect().x() - (slot.frame.x + 32.5 / 2 + 1)) <= 1);
         Animations::setEnabled(false);
     }
 

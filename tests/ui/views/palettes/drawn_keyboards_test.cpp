@@ -296,7 +296,8 @@ private slots:
         const std::size_t shift = indexOf<ToKeycode>(view.keyboard(), ToKeycode(ModifierKeys::left_shift));
         const QPoint at = view.surface()->keytopRect(shift).center().toPoint();
         QTest::mousePress(view.surface(), Qt::LeftButton, {}, at);
-        QTest::qWait(650);
+        // Held until the press counts as long, however slow the machine.
+        QTRY_VERIFY(keys[1]->toDetail(SpecificCondition::condition3, Layer::layer2)->isTapHoldEnabled());
         QTest::mouseRelease(view.surface(), Qt::LeftButton, {}, at);
         const auto& held = keys[1]->toDetail(SpecificCondition::condition3, Layer::layer2);
         QVERIFY(held->isTapHoldEnabled());
