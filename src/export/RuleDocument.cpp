@@ -1,5 +1,6 @@
 #include "export/RuleDocument.h"
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -103,8 +104,9 @@ bool anyMarkable(const Configuration& configuration, Visit&& visit) {
 } // namespace
 
 void clearExportMarks(Configuration& configuration) {
+    // Only what is marked is written: a write to each of some 33,000 targets would notify each.
     anyMarkable(configuration, [](auto& markable) {
-        markable.setError(false);
+        if (markable.error()) markable.setError(false);
         return false;
     });
 }
@@ -130,6 +132,65 @@ void refreshExportMarks(Configuration& configuration) {
     if (selections->combo() != combo) selections->setCombo(combo);
     if (selections->layer() != layer) selections->setLayer(layer);
     if (selections->condition() != condition) selections->setCondition(condition);
+}
+
+namespace {
+
+// Whether `object` is a target or a macro step that is marked.
+bool isMarked(const ModelObject& object) {
+    if (const auto* target = dynamic_cast<const ToDetail*>(&object)) return target->error();
+    if (const auto* step = dynamic_cast<const ToDetail_macro*>(&object)) return step->error();
+    return false;
+}
+
+} // namespace
+
+ExportMarkWatch::ExportMarkWatch()
+    : subscription_(ChangeHub::instance().addListener([this](const Notice& notice) { noticed(notice); })) {}
+
+void ExportMarkWatch::noticed(const Notice& notice) {
+    if (ChangeHub::instance().replaying()) replayed_ = true;
+    if (notice.field != ToDetail::errorField) return;
+    static_assert(ToDetail::errorField == ToDetail_macro::errorField);
+    if (!isMarked(*notice.object)) {
+        marked_.erase(notice.object);
+        return;
+    }
+    marked_[notice.object] = Marked{notice.object->weak_from_this(), notice.configuration, false};
+}
+
+bool ExportMarkWatch::belongs(const Marked& marked, const Configuration& configuration) const {
+    return !marked.configuration || marked.configuration == &configuration;
+}
+
+void ExportMarkWatch::prune() {
+    std::erase_if(marked_, [](const auto& entry) {
+        const auto object = entry.second.object.lock();
+        return !object || !isMarked(*object);
+    });
+}
+
+bool ExportMarkWatch::mayHaveMarks(const Configuration& configuration) const {
+    return std::ranges::any_of(marked_, [&](const auto& entry) {
+        const Marked& marked = entry.second;
+        if (!belongs(marked, configuration) || (marked.aside && !replayed_)) return false;
+        const auto object = marked.object.lock();
+        return object && isMarked(*object);
+    });
+}
+
+void ExportMarkWatch::refresh(Configuration& configuration) {
+    prune();
+    if (!mayHaveMarks(configuration)) {
+        replayed_ = false;
+        return;
+    }
+    replayed_ = false;
+    // The walk takes every mark of the configuration off and puts back those on what still fails,
+    // each a notice: what stays set aside is what it did not reach.
+    for (auto& [object, marked] : marked_)
+        if (belongs(marked, configuration)) marked.aside = true;
+    refreshExportMarks(configuration);
 }
 
 std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::system_clock::time_point now) {
