@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -17,6 +18,8 @@
 #include "model/ChangeHub.h"
 #include "model/document/DeviceDetail.h"
 #include "views/canvas/AllDeviceView.h"
+#include "views/canvas/DeviceDetailView.h"
+#include "views/canvas/DeviceFormParts.h"
 #include "views/canvas/DeviceView.h"
 
 using namespace kq;
@@ -299,6 +302,26 @@ private slots:
             return canvas->viewport()->rect().contains(QRect(gear->mapTo(canvas->viewport(), QPoint(0, 0)), gear->size()));
         };
         QTRY_VERIFY(gearInSight());
+
+        // The alert read, the sheet makes way and the device's settings open at the gear, with the
+        // Product ID's group open and its field in sight and focused, ready to be typed into.
+        QMessageBox* alert = sheet.alert();
+        QVERIFY(alert);
+        QTRY_VERIFY(alert->isVisible());
+        pointerClick(screenPoint(alert->button(QMessageBox::Ok)));
+        QTRY_VERIFY(!sheet.isVisible());
+        DeviceView* plate = canvas->deviceView(Devices::main);
+        QVERIFY(plate);
+        QTRY_VERIFY(plate->showingPopover());
+        auto* detail = qobject_cast<DeviceDetailView*>(plate->popover()->content());
+        QVERIFY(detail);
+        const IdentifierGroup* product = detail->identifierGroup(static_cast<int>(DeviceIdentifier::product));
+        QVERIFY(product->isExpanded());
+        QVERIFY(!detail->identifierGroup(static_cast<int>(DeviceIdentifier::vendor))->isExpanded());
+        QLineEdit* field = product->field();
+        QTRY_VERIFY(field->isVisible() && field->height() >= field->sizeHint().height() &&
+                    plate->popover()->rect().contains(QRect(field->mapTo(plate->popover(), QPoint(0, 0)), field->size())));
+        QTRY_VERIFY(field->hasFocus());
     }
 
     // A key stopped by its deleted macro is marked; an edit elsewhere leaves the mark, and undoing
