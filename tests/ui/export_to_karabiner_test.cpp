@@ -9,6 +9,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <nlohmann/json.hpp>
+
 #include "../core/export/DocumentFixture.h"
 #include "EditorWindow.h"
 #include "FakeServices.h"
@@ -322,6 +324,45 @@ private slots:
         QTRY_VERIFY(field->isVisible() && field->height() >= field->sizeHint().height() &&
                     plate->popover()->rect().contains(QRect(field->mapTo(plate->popover(), QPoint(0, 0)), field->size())));
         QTRY_VERIFY(field->hasFocus());
+    }
+
+    // A row an earlier version saved with the marks of an export, on a key mended since, opens with
+    // no mark, and opening it makes nothing due for saving: the row stays as it was stored.
+    void aRowSavedWithMarksOpensUnmarkedAndUnwritten() {
+        AppFixture f;
+        auto configuration = AppFixture::templateConfiguration(SelectedTab::remap);
+        configuration->keymap()->enabledKeysWithoutSpacers().at(5)->toDetail(SpecificCondition::condition0, Layer::layer0)
+            ->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0), WithModifier());
+        const Uuid id = f.seedConfigurations({configuration}).front();
+        std::string marked;
+        {
+            ConfigurationStore store(f.storePath());
+            nlohmann::json coding = nlohmann::json::parse(*store.loadCoding(id));
+            // Every key target marked, as an earlier version stored the marks of an export.
+            const auto markTargets = [](nlohmann::json& key) {
+                if (!key.contains("toDetailCollection")) return;
+                for (auto& [slot, layers] : key["toDetailCollection"].items())
+                    for (auto& [layer, target] : layers.items()) target["error"] = true;
+            };
+            for (auto& [name, device] : coding["keymap"].items())
+                for (const char* block : {"mainRows", "subRows", "tenkeyRows"}) {
+                    if (!device.is_object() || !device.contains(block)) continue;
+                    for (auto& [member, row] : device[block].items())
+                        if (row.is_array())
+                            for (auto& key : row) markTargets(key);
+                }
+            marked = coding.dump();
+            QVERIFY(marked.find("\"error\":true") != std::string::npos);
+            QVERIFY(store.save(id, configuration->name(), marked));
+        }
+        f.views = HostedViews::standard();
+        f.start();
+        f.clickRow(id);
+        QTRY_VERIFY(!f.app->viewModel().isPlaceholder() && f.app->viewModel().configuration()->id() == id);
+        QVERIFY(!hasExportMarks(*f.app->viewModel().configuration()));
+        QVERIFY(!f.app->autosave().isDirty(id));
+        QVERIFY(f.app->autosave().flushAll());
+        QVERIFY(f.app->store().loadCoding(id) == marked);
     }
 
     // A key stopped by its deleted macro is marked; an edit elsewhere leaves the mark, and undoing
