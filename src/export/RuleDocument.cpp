@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_set>
 #include <vector>
 
 #include "export/ComboRule.h"
@@ -59,6 +60,20 @@ std::size_t expectedSize(const Keymap& keymap, const ComboForEachCondition& comb
             if (const auto& list = combos.comboArray(condition, layer)) manipulators += list->_array().size();
     }
     return manipulators * kBytesPerManipulator;
+}
+
+// Whether every key of the devices in use and every combo has an id no other one has: then no two
+// targets the walk names can be given one name (see DocumentNames).
+bool eachHasItsOwnId(const Keymap& keymap, const ComboForEachCondition& combos) {
+    std::unordered_set<Uuid> ids;
+    for (const auto& key : keymap.enabledKeysWithoutSpacers())
+        if (key && !ids.insert(key->id()).second) return false;
+    for (SpecificCondition condition : allConditions())
+        for (Layer layer : allLayers())
+            if (const auto& list = combos.comboArray(condition, layer))
+                for (const auto& combo : list->_array())
+                    if (combo && !ids.insert(combo->id()).second) return false;
+    return true;
 }
 
 } // namespace
@@ -215,7 +230,7 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
     WrittenTexts rules(document, ", ");
     // Every key and combo that fails is named at the end, not only the first.
     ExportFailures failures;
-    const DocumentNames names;
+    const DocumentNames names(eachHasItsOwnId(*keymap, *combos));
     for (SpecificCondition condition : kExportConditionOrder) {
         printDiagnostic("now " + std::string(rawValue(condition)) + " in SpecificCondition.allCases");
         const auto& detail = conditions->conditionDetail(condition);
