@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -101,15 +103,32 @@ static void BM_RuleDocumentAgainstParse(benchmark::State& state) {
 }
 BENCHMARK(BM_RuleDocumentAgainstParse)->Unit(benchmark::kMillisecond)->Iterations(15);
 
-// Budget (DESIGN.md): the rule document linear in the keys, here at 4x the keys (1,464 against 366)
-// at most 4.4x the 1x time, each in a fresh process, alternately (x4Time: the median of the pairs;
-// x4TimeOutside and x4TimeAgreement as above).
+// Budget (DESIGN.md): the rule document linear in the keys, here at 4x and 8x the keys (1,464 and
+// 2,928 against 366): at most 4.4x and 8.8x the 1x time (linear with a tenth for noise), each in a
+// fresh process, the three by turns (x4Time, x8Time: the medians of the pairs with the 1x run
+// next to them; …Outside and …Agreement as above, from whole processes).
 static void BM_RuleDocumentGrowth(benchmark::State& state) {
-    bench::FreshWork once("rule-document", {"1"}), four("rule-document", {"4"});
-    const std::vector<double> ratios = bench::pairedRatios(state, four, once);
+    bench::FreshWork once("rule-document", {"1"}), four("rule-document", {"4"}), eight("rule-document", {"8"});
+    std::vector<double> x4, x8;
+    int turn = 0;
+    for (auto _ : state) {
+        // Which scale runs first goes round, so that none always meets what another left behind.
+        std::array<bench::FreshWork*, 3> order{&once, &four, &eight};
+        std::rotate(order.begin(), order.begin() + turn++ % 3, order.end());
+        for (bench::FreshWork* work : order)
+            if (work->run() < 0) {
+                state.SkipWithError("a child failed");
+                return;
+            }
+        x4.push_back(four.workMs().back() / once.workMs().back());
+        x8.push_back(eight.workMs().back() / once.workMs().back());
+    }
     bench::reportSpread(state, "x1Ms", once.workMs());
     bench::reportSpread(state, "x4Ms", four.workMs());
-    bench::reportSpread(state, "x4Time", ratios); // budget: <= 4.4
+    bench::reportSpread(state, "x8Ms", eight.workMs());
+    bench::reportSpread(state, "x4Time", x4); // budget: <= 4.4
+    bench::reportSpread(state, "x8Time", x8); // budget: <= 8.8
     bench::reportOutside(state, "x4Time", four, once);
+    bench::reportOutside(state, "x8Time", eight, once);
 }
 BENCHMARK(BM_RuleDocumentGrowth)->Unit(benchmark::kMillisecond)->Iterations(15);

@@ -83,14 +83,15 @@ KeyquiltApp::KeyquiltApp(Options options, std::unique_ptr<StoreLock> lock, std::
     listModel_->reload();
     viewModel_ = std::make_unique<ViewModel>();
     undo_ = std::make_unique<UndoBridge>();
+    exportMarks_ = std::make_unique<ExportMarkWatch>();
     // An edit or an undo may mend what an export marked: the marks are kept on what still fails.
-    // After the step has run its course; nothing is done while nothing is marked.
+    // After the step has run its course; nothing is walked while nothing is marked.
     connect(
         undo_.get(), &UndoBridge::historyMoved, this,
         [this] {
             if (viewModel_->isPlaceholder()) return;
             const RecordingPause notAnEdit;
-            refreshExportMarks(*viewModel_->configuration());
+            exportMarks_->refresh(*viewModel_->configuration());
         },
         Qt::QueuedConnection);
 

@@ -25,6 +25,7 @@ class ConfigurationListModel;
 class ConfigurationStore;
 class ContentView;
 class ExportDesktop;
+class ExportMarkWatch;
 class FileDialogs;
 class LibraryEditor;
 class MainWindow;
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<ConfigurationListModel> listModel_;
     std::unique_ptr<ViewModel> viewModel_;
     std::unique_ptr<UndoBridge> undo_;
+    std::unique_ptr<ExportMarkWatch> exportMarks_;
     std::unique_ptr<Autosave> autosave_;
     std::unique_ptr<LibraryEditor> libraryEditor_;
     std::unique_ptr<WindowSettings> settings_;

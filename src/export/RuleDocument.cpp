@@ -1,6 +1,8 @@
 #include "export/RuleDocument.h"
 
+#include <algorithm>
 #include <ctime>
+#include <unordered_set>
 #include <vector>
 
 #include "export/ComboRule.h"
@@ -60,6 +62,20 @@ std::size_t expectedSize(const Keymap& keymap, const ComboForEachCondition& comb
     return manipulators * kBytesPerManipulator;
 }
 
+// Whether every key of the devices in use and every combo has an id no other one has: then no two
+// targets the walk names can be given one name (see DocumentNames).
+bool eachHasItsOwnId(const Keymap& keymap, const ComboForEachCondition& combos) {
+    std::unordered_set<Uuid> ids;
+    for (const auto& key : keymap.enabledKeysWithoutSpacers())
+        if (key && !ids.insert(key->id()).second) return false;
+    for (SpecificCondition condition : allConditions())
+        for (Layer layer : allLayers())
+            if (const auto& list = combos.comboArray(condition, layer))
+                for (const auto& combo : list->_array())
+                    if (combo && !ids.insert(combo->id()).second) return false;
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -103,8 +119,9 @@ bool anyMarkable(const Configuration& configuration, Visit&& visit) {
 } // namespace
 
 void clearExportMarks(Configuration& configuration) {
+    // Only what is marked is written: a write to each of some 33,000 targets would notify each.
     anyMarkable(configuration, [](auto& markable) {
-        markable.setError(false);
+        if (markable.error()) markable.setError(false);
         return false;
     });
 }
@@ -132,6 +149,65 @@ void refreshExportMarks(Configuration& configuration) {
     if (selections->condition() != condition) selections->setCondition(condition);
 }
 
+namespace {
+
+// Whether `object` is a target or a macro step that is marked.
+bool isMarked(const ModelObject& object) {
+    if (const auto* target = dynamic_cast<const ToDetail*>(&object)) return target->error();
+    if (const auto* step = dynamic_cast<const ToDetail_macro*>(&object)) return step->error();
+    return false;
+}
+
+} // namespace
+
+ExportMarkWatch::ExportMarkWatch()
+    : subscription_(ChangeHub::instance().addListener([this](const Notice& notice) { noticed(notice); })) {}
+
+void ExportMarkWatch::noticed(const Notice& notice) {
+    if (ChangeHub::instance().replaying()) replayed_ = true;
+    if (notice.field != ToDetail::errorField) return;
+    static_assert(ToDetail::errorField == ToDetail_macro::errorField);
+    if (!isMarked(*notice.object)) {
+        marked_.erase(notice.object);
+        return;
+    }
+    marked_[notice.object] = Marked{notice.object->weak_from_this(), notice.configuration, false};
+}
+
+bool ExportMarkWatch::belongs(const Marked& marked, const Configuration& configuration) const {
+    return !marked.configuration || marked.configuration == &configuration;
+}
+
+void ExportMarkWatch::prune() {
+    std::erase_if(marked_, [](const auto& entry) {
+        const auto object = entry.second.object.lock();
+        return !object || !isMarked(*object);
+    });
+}
+
+bool ExportMarkWatch::mayHaveMarks(const Configuration& configuration) const {
+    return std::ranges::any_of(marked_, [&](const auto& entry) {
+        const Marked& marked = entry.second;
+        if (!belongs(marked, configuration) || (marked.aside && !replayed_)) return false;
+        const auto object = marked.object.lock();
+        return object && isMarked(*object);
+    });
+}
+
+void ExportMarkWatch::refresh(Configuration& configuration) {
+    prune();
+    if (!mayHaveMarks(configuration)) {
+        replayed_ = false;
+        return;
+    }
+    replayed_ = false;
+    // The walk takes every mark of the configuration off and puts back those on what still fails,
+    // each a notice: what stays set aside is what it did not reach.
+    for (auto& [object, marked] : marked_)
+        if (belongs(marked, configuration)) marked.aside = true;
+    refreshExportMarks(configuration);
+}
+
 std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::system_clock::time_point now) {
     // A large configuration prints tens of thousands of lines: written in one piece at the end.
     const DiagnosticBatch batch;
@@ -154,7 +230,7 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
     WrittenTexts rules(document, ", ");
     // Every key and combo that fails is named at the end, not only the first.
     ExportFailures failures;
-    const DocumentNames names;
+    const DocumentNames names(eachHasItsOwnId(*keymap, *combos));
     for (SpecificCondition condition : kExportConditionOrder) {
         printDiagnostic("now " + std::string(rawValue(condition)) + " in SpecificCondition.allCases");
         const auto& detail = conditions->conditionDetail(condition);

@@ -4,7 +4,11 @@
 // rule and its keymap rule.
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <unordered_map>
+
+#include "model/ChangeHub.h"
 
 namespace kq {
 
@@ -33,5 +37,41 @@ bool hasExportMarks(const Configuration& configuration);
 // on the configuration the export's walk runs again (writing nothing, leaving the selection as it
 // is) and marks anew; without one it does nothing.
 void refreshExportMarks(Configuration& configuration);
+
+// refreshExportMarks without a walk where nothing is marked: the window runs it after every edit,
+// Undo and Redo, and a walk of the largest configuration's targets each time would cost what the
+// edit does. It follows the change hub's notices of the marks: an export's walk sets and takes
+// them off, and Undo and Redo put back one an edit took off, or bring back (with a deleted key or
+// combo) an object that still carries one. A marked object that no walk of the configuration
+// reaches (deleted, kept by an undo step) is left out until the next Undo or Redo.
+class ExportMarkWatch {
+public:
+    ExportMarkWatch();
+    ExportMarkWatch(const ExportMarkWatch&) = delete;
+    ExportMarkWatch& operator=(const ExportMarkWatch&) = delete;
+
+    // Whether a mark may be on `configuration`: refresh() walks it then.
+    bool mayHaveMarks(const Configuration& configuration) const;
+    // refreshExportMarks when a mark may be on `configuration`; nothing otherwise.
+    void refresh(Configuration& configuration);
+
+private:
+    struct Marked {
+        std::weak_ptr<const ModelObject> object;
+        // The configuration the mark was written in; null for none (outside the window).
+        const Configuration* configuration = nullptr;
+        // Not reached by the last walk of its configuration.
+        bool aside = false;
+    };
+    void noticed(const Notice& notice);
+    bool belongs(const Marked& marked, const Configuration& configuration) const;
+    // Drops what is gone or no longer marked.
+    void prune();
+
+    std::unordered_map<const ModelObject*, Marked> marked_;
+    // An undo step was undone or redone since the last refresh: what was set aside may be back.
+    bool replayed_ = false;
+    ChangeHub::Subscription subscription_;
+};
 
 } // namespace kq

@@ -38,11 +38,12 @@ NamedTarget::~NamedTarget() {
     givenName = std::move(previousName_);
 }
 
-DocumentNames::DocumentNames() : previous_(currentDocument) { currentDocument = this; }
+DocumentNames::DocumentNames(bool ownIds) : previous_(currentDocument), ownIds_(ownIds) { currentDocument = this; }
 
 DocumentNames::~DocumentNames() { currentDocument = previous_; }
 
 std::string DocumentNames::unique(std::string name, const ToDetail& target) {
+    if (ownIds_) return name;
     auto [entry, added] = given_.try_emplace(name, &target, 1);
     if (added || entry->second.first == &target) return name;
     // Another target has it: the next free "#n" (a name with "#" is never given by targetName).

@@ -43,7 +43,10 @@ private:
 // The names given while one rule document is written, kept unique in it.
 class DocumentNames {
 public:
-    DocumentNames();
+    // `ownIds`: every key and combo of the document has an id of its own, so the names of their
+    // targets differ by themselves and none needs to be kept (a table of every name given would
+    // grow past the caches on a large configuration, and slow its export more than in proportion).
+    explicit DocumentNames(bool ownIds = false);
     ~DocumentNames();
     DocumentNames(const DocumentNames&) = delete;
     DocumentNames& operator=(const DocumentNames&) = delete;
@@ -53,6 +56,7 @@ public:
 
 private:
     DocumentNames* previous_;
+    bool ownIds_;
     std::unordered_map<std::string, std::pair<const ToDetail*, int>> given_;
 };
 

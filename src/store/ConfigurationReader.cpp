@@ -275,6 +275,7 @@ public:
             if (isNull) return true; // every member of a target may be left out
             ToDetail& target = *target_;
             if (value.is_boolean()) {
+                if (field == kError) return true; // an export's mark is not read back
                 if (bool* flag = targetFlag(target, field)) {
                     *flag = value.get<bool>();
                     return true;
@@ -521,7 +522,6 @@ private:
         case kMultiTapEnabled: return &target.isMultiTapHoldEnabled_;
         case kMultiTapThresholdEnabled: return &target.isMultiTapThresholdEnabled_;
         case kUserJSONEnabled: return &target.isUserCustomJSONEnabled_;
-        case kError: return &target.error_;
         default: return nullptr;
         }
     }

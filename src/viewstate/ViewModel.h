@@ -57,9 +57,14 @@ public:
     // Asks the drawn keyboard to bring `device`'s plate and its settings' gear into sight (a failed
     // export names the device).
     void revealDevice(Devices device) { emit deviceRevealAsked(device); }
+    // Asks the drawn keyboard to open `device`'s settings at its gear, with the field of
+    // `identifier` ("vendor_id", "product_id", "location_id") open and focused: the identifier
+    // that stopped an export.
+    void openDeviceSettings(Devices device, const QString& identifier) { emit deviceSettingsAsked(device, identifier); }
 
 signals:
     void deviceRevealAsked(Devices device);
+    void deviceSettingsAsked(Devices device, const QString& identifier);
     // Sent after every assignment of configuration (also of the same one).
     void configurationChanged();
     void chosenStepChanged();

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
+
+#include <nlohmann/json.hpp>
 
 #include "../core/export/DocumentFixture.h"
 #include "EditorWindow.h"
@@ -17,6 +20,8 @@
 #include "model/ChangeHub.h"
 #include "model/document/DeviceDetail.h"
 #include "views/canvas/AllDeviceView.h"
+#include "views/canvas/DeviceDetailView.h"
+#include "views/canvas/DeviceFormParts.h"
 #include "views/canvas/DeviceView.h"
 
 using namespace kq;
@@ -299,6 +304,65 @@ private slots:
             return canvas->viewport()->rect().contains(QRect(gear->mapTo(canvas->viewport(), QPoint(0, 0)), gear->size()));
         };
         QTRY_VERIFY(gearInSight());
+
+        // The alert read, the sheet makes way and the device's settings open at the gear, with the
+        // Product ID's group open and its field in sight and focused, ready to be typed into.
+        QMessageBox* alert = sheet.alert();
+        QVERIFY(alert);
+        QTRY_VERIFY(alert->isVisible());
+        pointerClick(screenPoint(alert->button(QMessageBox::Ok)));
+        QTRY_VERIFY(!sheet.isVisible());
+        DeviceView* plate = canvas->deviceView(Devices::main);
+        QVERIFY(plate);
+        QTRY_VERIFY(plate->showingPopover());
+        auto* detail = qobject_cast<DeviceDetailView*>(plate->popover()->content());
+        QVERIFY(detail);
+        const IdentifierGroup* product = detail->identifierGroup(static_cast<int>(DeviceIdentifier::product));
+        QVERIFY(product->isExpanded());
+        QVERIFY(!detail->identifierGroup(static_cast<int>(DeviceIdentifier::vendor))->isExpanded());
+        QLineEdit* field = product->field();
+        QTRY_VERIFY(field->isVisible() && field->height() >= field->sizeHint().height() &&
+                    plate->popover()->rect().contains(QRect(field->mapTo(plate->popover(), QPoint(0, 0)), field->size())));
+        QTRY_VERIFY(field->hasFocus());
+    }
+
+    // A row an earlier version saved with the marks of an export, on a key mended since, opens with
+    // no mark, and opening it makes nothing due for saving: the row stays as it was stored.
+    void aRowSavedWithMarksOpensUnmarkedAndUnwritten() {
+        AppFixture f;
+        auto configuration = AppFixture::templateConfiguration(SelectedTab::remap);
+        configuration->keymap()->enabledKeysWithoutSpacers().at(5)->toDetail(SpecificCondition::condition0, Layer::layer0)
+            ->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0), WithModifier());
+        const Uuid id = f.seedConfigurations({configuration}).front();
+        std::string marked;
+        {
+            ConfigurationStore store(f.storePath());
+            nlohmann::json coding = nlohmann::json::parse(*store.loadCoding(id));
+            // Every key target marked, as an earlier version stored the marks of an export.
+            const auto markTargets = [](nlohmann::json& key) {
+                if (!key.contains("toDetailCollection")) return;
+                for (auto& [slot, layers] : key["toDetailCollection"].items())
+                    for (auto& [layer, target] : layers.items()) target["error"] = true;
+            };
+            for (auto& [name, device] : coding["keymap"].items())
+                for (const char* block : {"mainRows", "subRows", "tenkeyRows"}) {
+                    if (!device.is_object() || !device.contains(block)) continue;
+                    for (auto& [member, row] : device[block].items())
+                        if (row.is_array())
+                            for (auto& key : row) markTargets(key);
+                }
+            marked = coding.dump();
+            QVERIFY(marked.find("\"error\":true") != std::string::npos);
+            QVERIFY(store.save(id, configuration->name(), marked));
+        }
+        f.views = HostedViews::standard();
+        f.start();
+        f.clickRow(id);
+        QTRY_VERIFY(!f.app->viewModel().isPlaceholder() && f.app->viewModel().configuration()->id() == id);
+        QVERIFY(!hasExportMarks(*f.app->viewModel().configuration()));
+        QVERIFY(!f.app->autosave().isDirty(id));
+        QVERIFY(f.app->autosave().flushAll());
+        QVERIFY(f.app->store().loadCoding(id) == marked);
     }
 
     // A key stopped by its deleted macro is marked; an edit elsewhere leaves the mark, and undoing

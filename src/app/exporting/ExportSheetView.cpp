@@ -180,10 +180,19 @@ void ExportSheetView::exportConfiguration() {
     if (!result.showsAlert()) return;
     if (result.failedDevice) context_.viewModel.revealDevice(*result.failedDevice);
     // Nothing written: a failure, with the warning icon. Written but not handed over: the result.
-    if (result.status == ExportResult::Status::failed)
-        alert_.showFailure(this, tr("Export Failed"), result.alertMessage, result.alertDetails);
-    else
+    if (result.status != ExportResult::Status::failed) {
         alert_.show(this, result.alertMessage, result.alertDetails);
+        return;
+    }
+    QMessageBox* box = alert_.showFailure(this, tr("Export Failed"), result.alertMessage, result.alertDetails);
+    if (!result.failedDevice || !box) return;
+    // The identifier to mend is in the device's settings, on the window this sheet holds: once the
+    // alert is read, the sheet makes way and the settings open at the field.
+    connect(box, &QDialog::finished, this,
+            [this, device = *result.failedDevice, field = result.failedDeviceField] {
+                close();
+                context_.viewModel.openDeviceSettings(device, field);
+            });
 }
 
 } // namespace kq

@@ -82,9 +82,10 @@ std::pair<QString, QString> exportErrorAlert(const ExportError& error) {
 ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, const ExportServices& services) {
     std::string document;
     std::optional<Devices> failedDevice;
+    QString failedField;
     try {
         // The marks on the targets that stop the export, and the selection moved to the failing
-        // one, are no edits of the user's: they are saved, never undone.
+        // one, are no edits of the user's: never undone (and the marks never stored).
         const RecordingPause notAnEdit;
         try {
             document = keymapAndCombo_allApp(configuration, services.clock());
@@ -97,13 +98,14 @@ ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, co
                     if (rows && rows->sectionDetail() && rows->sectionDetail()->deviceDetail() == error.deviceDetail())
                         failedDevice = device;
                 }
+                failedField = QString::fromStdString(error.field());
                 configuration.selections()->setTab(SelectedTab::deviceEdit);
             }
             throw;
         }
     } catch (const ExportError& error) {
         auto [message, details] = exportErrorAlert(error);
-        return {ExportResult::Status::failed, {}, std::move(message), std::move(details), failedDevice};
+        return {ExportResult::Status::failed, {}, std::move(message), std::move(details), failedDevice, failedField};
     } catch (const std::exception& error) {
         return {ExportResult::Status::failed, {},
                 QStringLiteral("The rules could not be exported because of an unexpected error: ") +

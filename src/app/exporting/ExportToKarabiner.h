@@ -57,6 +57,7 @@ struct ExportResult {
     QString alertMessage; // empty when there is nothing to show
     QString alertDetails; // behind "Show Details...": every failure, when the message shows only the first
     std::optional<Devices> failedDevice; // the device whose identifier stopped the export first
+    QString failedDeviceField;           // which identifier of it: "vendor_id", "product_id", "location_id"
 
     bool showsAlert() const { return !alertMessage.isEmpty(); }
 };

@@ -56,8 +56,8 @@ public:
     // "id" and "toDetail" always; every other member only when it differs from a new combo's.
     // The recording marker is never written.
     Json toJson(JsonForm form = JsonForm::file) const;
-    // Only "toDetail" is required; a missing "id" gives a new one. A loaded combo is never marked
-    // as recording.
+    // Only "toDetail" is required; a missing "id" gives one drawn from `path`, the combo's
+    // place in the document, the same at every reading. A loaded combo is never marked as recording.
     static std::shared_ptr<Combo> fromJson(const Json& value, const CodingPath& path = {});
 };
 

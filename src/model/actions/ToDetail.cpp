@@ -151,7 +151,6 @@ Json ToDetail::toJson(JsonForm form) const {
         if (multiTapThreshold_ != 500.0) out["multiTapThreshold"] = multiTapThreshold_;
         if (isUserCustomJSONEnabled_) out["isUserCustomJSONEnabled"] = true;
         if (userJSONEContent_ != "none") out["userJSONContent"] = userJSONEContent_;
-        if (error_) out["error"] = true;
         return out;
     }
     if (isTapHoldEnabled_) {
@@ -182,7 +181,8 @@ Json ToDetail::toJson(JsonForm form) const {
         out["isUserCustomJSONEnabled"] = true;
         out["userJSONContent"] = userJSONEContent_;
     }
-    if (error_) out["error"] = true;
+    // The export's mark is not written: it belongs to the session of the export that set it, and
+    // one read back from a row or a file would name what may have been mended since.
     return out;
 }
 
@@ -219,7 +219,8 @@ std::shared_ptr<ToDetail> ToDetail::fromJson(const Json& value, const CodingPath
     target->multiTapThreshold_ = numberMemberOr(value, "multiTapThreshold", path, 500.0);
     target->isUserCustomJSONEnabled_ = boolMemberOr(value, "isUserCustomJSONEnabled", path, false);
     target->userJSONEContent_ = stringMemberOr(value, "userJSONContent", path, "none");
-    target->error_ = boolMemberOr(value, "error", path, false);
+    // A mark written by an earlier version is read past (see toJson).
+    (void)boolMemberOr(value, "error", path, false);
     return target;
 }
 

@@ -61,6 +61,7 @@ public:
     KQ_PROPERTY(bool, isMultiTapHoldEnabled, setIsMultiTapHoldEnabled) = false;
     KQ_PROPERTY(bool, isMultiTapThresholdEnabled, setIsMultiTapThresholdEnabled) = false;
     KQ_PROPERTY(bool, isUserCustomJSONEnabled, setIsUserCustomJSONEnabled) = false;
+    // Set by the rule generator on the target that stopped an export; never written or read back.
     KQ_PROPERTY(bool, error, setError) = false;
 
 public:
@@ -106,13 +107,14 @@ public:
 
     // The sparse file form: a flag only when true, a setting only when its switches are on. The
     // lossless form: every member that differs from a new target's value, switched on or not
-    // (sub-objects only when they differ from new ones). Either way a new target is {} and "id" is
-    // never written.
+    // (sub-objects only when they differ from new ones). Either way a new target is {}, and "id"
+    // and the export's mark are never written.
     Json toJson(JsonForm form = JsonForm::file) const;
     // The latest lastWrite() of this object and of every object its coding includes. Whatever
     // toJson writes must be reached here too, or a cached coding would miss a change.
     std::uint64_t lastWriteInTree() const;
-    // Every member optional (missing or null gives a new target's value); a new id.
+    // Every member optional (missing or null gives a new target's value); a new id; no mark (an
+    // "error" member of an earlier version is checked and read past).
     static std::shared_ptr<ToDetail> fromJson(const Json& value, const CodingPath& path = {});
 
 private:

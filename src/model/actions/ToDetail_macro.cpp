@@ -36,9 +36,9 @@ Json ToDetail_macro::toJson(JsonForm form) const {
     out["id"] = id_.text();
     out["outputAndDisplay"] = outputAndDisplay_->toJson(form);
     out["withModifier"] = withModifier_->toJson(form);
-    out["error"] = error_;
-    // The recording marker is a display state: the member stays for readers of the format, but
-    // a stored step is never marked.
+    // The export's mark and the recording marker are display states: the members stay for readers
+    // of the format, but a stored step is never marked.
+    out["error"] = false;
     out["indicator"] = false;
     return out;
 }
@@ -51,8 +51,9 @@ std::shared_ptr<ToDetail_macro> ToDetail_macro::fromJson(const Json& value, cons
         OutputAndDisplay::fromJson(json_read::member(value, "outputAndDisplay", path), path / "outputAndDisplay");
     step->withModifier_ =
         WithModifier::fromJson(json_read::member(value, "withModifier", path), path / "withModifier");
-    step->error_ = json_read::boolMember(value, "error", path);
+    json_read::boolMember(value, "error", path);
     json_read::boolMember(value, "indicator", path);
+    step->error_ = false;
     step->indicator_ = false;
     return step;
 }

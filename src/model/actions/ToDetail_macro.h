@@ -41,7 +41,7 @@ public:
     KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier, setWithModifier);
     // Raised by the key recorder while it records into this step.
     KQ_PROPERTY(bool, indicator, setIndicator) = false;
-    // Set by the rule generator on the step that stopped an export.
+    // Set by the rule generator on the step that stopped an export; never stored.
     KQ_PROPERTY(bool, error, setError) = false;
 
 public:
@@ -56,10 +56,10 @@ public:
     friend bool operator==(const ToDetail_macro& a, const ToDetail_macro& b) { return a.id() == b.id(); }
 
     // All five members, always: "id", "outputAndDisplay", "withModifier", "error", "indicator"
-    // (always false: the recording marker is not stored).
+    // (the last two always false: neither mark is stored).
     Json toJson(JsonForm form = JsonForm::file) const;
-    // Every member is required and the id is kept. "indicator" must be there but is not taken:
-    // a loaded step is never marked as recording.
+    // Every member is required and the id is kept. "error" and "indicator" must be there but are
+    // not taken: a loaded step is never marked.
     static std::shared_ptr<ToDetail_macro> fromJson(const Json& value, const CodingPath& path = {});
 };
 

@@ -92,6 +92,12 @@ AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCel
     connect(&context_.viewModel, &ViewModel::deviceRevealAsked, this, [this](Devices device) {
         revealAsked_ = device;
         // The tab may have changed in this turn; its layout comes with the change notices.
+        settingsAsked_.clear();
+        QTimer::singleShot(0, this, &AllDeviceView::revealAsked);
+    });
+    connect(&context_.viewModel, &ViewModel::deviceSettingsAsked, this, [this](Devices device, const QString& field) {
+        revealAsked_ = device;
+        settingsAsked_ = field;
         QTimer::singleShot(0, this, &AllDeviceView::revealAsked);
     });
     follow();
@@ -101,9 +107,11 @@ void AllDeviceView::revealAsked() {
     if (!revealAsked_ || shownTab_ != SelectedTab::deviceEdit) return;
     if (context_.viewModel.configuration()->selections()->tab() != SelectedTab::deviceEdit) return;
     DeviceView* plate = deviceView(*std::exchange(revealAsked_, std::nullopt));
+    const QString field = std::exchange(settingsAsked_, QString());
     if (!plate) return;
     QWidget* gear = plate->gearButton();
     ensureWidgetVisible(gear ? gear : static_cast<QWidget*>(plate), 8, 8);
+    if (!field.isEmpty()) plate->openDeviceDetail(field);
 }
 
 DeviceView* AllDeviceView::deviceView(Devices device) const {

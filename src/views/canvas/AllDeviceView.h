@@ -81,6 +81,7 @@ private:
     KeyboardFocus* focus_ = nullptr;
     SelectedTab shownTab_ = SelectedTab::remap; // the tab the strip was last laid out for
     std::optional<Devices> revealAsked_;        // a plate to bring into sight, waiting for its tab
+    QString settingsAsked_;                     // the identifier field to open its settings at, if asked
     QWidget* stripWidget_;
     std::optional<int> rowLeft_; // none: the view takes its whole row
     int sideRoom_ = 0;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
 #include "views/canvas/DeviceDetailView.h"
+#include "views/canvas/DeviceFormParts.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/canvas/core/LayoutEditing.h"
@@ -186,15 +188,24 @@ void DeviceView::removeDevice() {
     kq::removeDevice(*context_.viewModel.configuration()->keymap(), named);
 }
 
-void DeviceView::openDeviceDetail() {
+void DeviceView::openDeviceDetail(const QString& identifier) {
     if (popover_) popover_->close();
     // Opened by a click and holding text fields: it may take the keyboard. Its arrow points at the
     // gear that opened it.
     popover_ = new PopoverFrame(this, PopoverFrame::Opening::click);
     popover_->setAttribute(Qt::WA_DeleteOnClose);
-    popover_->setContent(new DeviceDetailView(context_, device_));
+    auto* detail = new DeviceDetailView(context_, device_);
+    QLineEdit* field = nullptr;
+    for (DeviceIdentifier each : {DeviceIdentifier::vendor, DeviceIdentifier::product, DeviceIdentifier::location}) {
+        if (identifierKeyName(each) != identifier) continue;
+        IdentifierGroup* group = detail->identifierGroup(static_cast<int>(each));
+        group->setExpanded(true);
+        field = group->field();
+    }
+    popover_->setContent(detail);
     if (gear_) popover_->popup(gear_, {}, Qt::BottomEdge);
     else popover_->popup(this, plateRect().toAlignedRect(), Qt::BottomEdge);
+    if (field) field->setFocus(Qt::OtherFocusReason);
 }
 
 void DeviceView::buildEditingControlsAhead() {

@@ -58,8 +58,9 @@ public:
 
     // The minus button: takes the device named by the plate's own section out of use.
     void removeDevice();
-    // The gear button: opens the device popover at the gear.
-    void openDeviceDetail();
+    // The gear button: opens the device popover at the gear. With `identifier` ("vendor_id",
+    // "product_id", "location_id"), that identifier's group is open and its field has the focus.
+    void openDeviceDetail(const QString& identifier = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,11 +15,13 @@
 
 #include "../../../bench/LargestConfiguration.h"
 #include "../CapturedDiagnostics.h"
+#include "../model/NoticeRecorder.h"
 #include "DocumentFixture.h"
 #include "KarabinerLint.h"
 #include "export/ExportError.h"
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
+#include "model/ChangeHub.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -562,6 +564,75 @@ TEST(RuleDocument, AMendedFailureLosesItsMark) {
     EXPECT_FALSE(broken->error()) << "a new key in a half takes its mark off";
     refreshExportMarks(*desk.config);
     EXPECT_FALSE(hasExportMarks(*desk.config));
+}
+
+// The watch the window refreshes the marks through knows of a mark that Undo or Redo puts back
+// (the undone edit had taken it off) or brings back (an undone deletion of what carried it), so
+// that what mends it later takes it off; with no mark left it walks nothing.
+TEST(RuleDocument, TheMarkWatchFollowsMarksThatUndoBringsBack) {
+    const CapturedDiagnostics quiet;
+    FixtureDesk desk;
+    ExportMarkWatch watch;
+    StepRecorder steps;
+    auto& macros = *desk.config->macroCollection();
+    const auto all = macros.collection();
+    auto& j = desk.j->toDetail(C::condition0, L::layer0); // plays the macro
+    const auto pair = desk.pair;
+    setTapMacro(*pair->toDetail(), fixedId(90).text());
+    macros.set_collection({});
+    {
+        const RecordingPause notAnEdit;
+        ASSERT_TRUE(desk.failure());
+    }
+    ASSERT_TRUE(j->error());
+    ASSERT_TRUE(pair->toDetail()->error());
+    EXPECT_TRUE(watch.mayHaveMarks(*desk.config));
+
+    // j set again, which takes its mark off; its undo puts the mark back.
+    {
+        ActionScope edit("Key");
+        setTap(*j, TK(TK::LetterKeys::v));
+    }
+    const UndoStep setJ = std::move(steps.last());
+    EXPECT_FALSE(j->error());
+    // The pair deleted: the walk does not reach its mark, nothing is left to refresh.
+    auto& list = *desk.config->comboCollection()->comboArray(C::condition0, L::layer0);
+    {
+        ActionScope edit("Delete Combo");
+        auto combos = list.array();
+        std::erase(combos, pair);
+        list.setArray(std::move(combos));
+    }
+    const UndoStep deletePair = std::move(steps.last());
+    watch.refresh(*desk.config);
+    EXPECT_FALSE(watch.mayHaveMarks(*desk.config));
+    EXPECT_TRUE(pair->toDetail()->error()) << "the deleted combo keeps its mark for its undo";
+
+    struct Case {
+        const char* what;
+        const UndoStep& step;
+        std::function<bool()> marked;
+    } cases[] = {
+        {"an undone edit puts a mark back", setJ, [&] { return j->error(); }},
+        {"an undone deletion brings a mark back", deletePair, [&] { return pair->toDetail()->error(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.step.undo();
+        ASSERT_TRUE(c.marked());
+        EXPECT_TRUE(watch.mayHaveMarks(*desk.config));
+        watch.refresh(*desk.config);
+        EXPECT_TRUE(c.marked()) << "what still fails keeps its mark";
+        // The macro back, as another edit: the mark goes.
+        macros.set_collection(all);
+        watch.refresh(*desk.config);
+        EXPECT_FALSE(c.marked());
+        EXPECT_FALSE(watch.mayHaveMarks(*desk.config));
+        EXPECT_FALSE(hasExportMarks(*desk.config));
+        macros.set_collection({});
+        c.step.redo();
+        watch.refresh(*desk.config);
+    }
 }
 
 TEST(ImportURL, DecodesBackToThePath) {

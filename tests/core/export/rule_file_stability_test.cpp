@@ -1,6 +1,6 @@
 // The rule file depends on nothing but what the configuration stores: every configuration file that
-// comes with Keyquilt or its tests, read twice, exports the same bytes, and so does a stored row
-// opened in two sessions of the store.
+// comes with Keyquilt or its tests, read twice, gives the same configuration and exports the same
+// bytes, and so does a stored row opened in two sessions of the store.
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ TEST(RuleFileStability, EveryConfigurationFileReadTwiceExportsTheSameBytes) {
     auto has = [&](const char* name) {
         return std::ranges::any_of(files, [&](const auto& path) { return path.filename() == name; });
     };
-    ASSERT_TRUE(has("document_configuration.json") && has("golden_configuration.json") && has("Colemak_JIS.json"));
+    ASSERT_TRUE(has("document_configuration.json") && has("golden_configuration.json") && has("Colemak_JIS.json") &&
+                has("combos_without_ids.json"));
     for (const auto& path : files) {
         SCOPED_TRACE(path.string());
         const std::string bytes = fileBytes(path);
@@ -70,6 +71,8 @@ TEST(RuleFileStability, EveryConfigurationFileReadTwiceExportsTheSameBytes) {
         const auto second = readConfigurationFileBytes(bytes);
         ASSERT_TRUE(first && second) << first.error;
         EXPECT_EQ(ruleFileOrFailure(*first.configuration), ruleFileOrFailure(*second.configuration));
+        // And the same configuration: a combo the file gives no id gets the same one each time.
+        EXPECT_EQ(ConfigurationLibrary::encode(*first.configuration), ConfigurationLibrary::encode(*second.configuration));
     }
 }
 

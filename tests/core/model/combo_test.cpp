@@ -93,7 +93,14 @@ TEST(Combo, ThresholdIsWrittenOnlyWhenItDiffers) {
 TEST(Combo, ReadingDefaultsAndRejections) {
     auto bare = Combo::fromJson(Json::parse(R"({"toDetail":{},"indicator":true,"unknown":[1]})"));
     EXPECT_NE(bare->id(), Uuid());
-    EXPECT_NE(bare->id(), Combo::fromJson(Json::parse(R"({"toDetail":{}})"))->id());
+    // A combo without an id gets one from its place: the same at every reading, another elsewhere.
+    EXPECT_EQ(bare->id(), Combo::fromJson(Json::parse(R"({"toDetail":{}})"))->id());
+    const CodingPath layer = CodingPath() / "layer1";
+    const CodingPath list = layer / "_collection";
+    EXPECT_NE(Combo::fromJson(Json::parse(R"({"toDetail":{}})"), list / 0)->id(),
+              Combo::fromJson(Json::parse(R"({"toDetail":{}})"), list / 1)->id());
+    EXPECT_EQ(Combo::fromJson(Json::parse(R"({"toDetail":{}})"), list / 1)->id(),
+              Combo::fromJson(Json::parse(R"({"toDetail":{}})"), list / 1)->id());
     EXPECT_FALSE(bare->indicator());
     EXPECT_EQ(bare->comboThreshold(), 50.0);
     EXPECT_TRUE(bare->simultaneouses().empty());

@@ -325,10 +325,12 @@ TEST(ToDetail_macro, ReadingRulesAndRecordingMarker) {
     step->setError(true);
     Json json = step->toJson();
     EXPECT_FALSE(json.at("indicator").get<bool>());  // a stored step is never marked
+    EXPECT_FALSE(json.at("error").get<bool>());
     json["indicator"] = true;
+    json["error"] = true; // as an earlier version wrote a mark
     auto read = ToDetail_macro::fromJson(json);
     EXPECT_FALSE(read->indicator());  // never recording after a load
-    EXPECT_TRUE(read->error());
+    EXPECT_FALSE(read->error());      // nor marked by an export of another session
 
     for (const char* member : {"id", "outputAndDisplay", "withModifier", "error", "indicator"}) {
         Json missing = json;

@@ -289,7 +289,7 @@ TEST(ToDetailCoding, SparseFileForm) {
          },
          R"({"isUserCustomJSONEnabled":true,"userJSONContent":"{}"})"},
         {"disabled user JSON", [](ToDetail& t) { t.setUserJSONEContent("{}"); }, R"({})"},
-        {"error", [](ToDetail& t) { t.setError(true); }, R"({"error":true})"},
+        {"an export's mark, never written", [](ToDetail& t) { t.setError(true); }, R"({})"},
     };
     for (const auto& c : cases) {
         auto t = std::make_shared<ToDetail>();
@@ -305,7 +305,7 @@ TEST(ToDetailCoding, SparseFileForm) {
                       "withModifier_tap", "isCustomized_hold", "outputAndDisplay_hold", "withModifier_hold",
                       "isMacro_hold", "macro_id_hold", "isMultiTapHoldEnabled", "multiTapHoldCollection",
                       "isMultiTapThresholdEnabled", "multiTapThreshold", "isUserCustomJSONEnabled",
-                      "userJSONContent", "error"}));
+                      "userJSONContent"}));
 }
 
 TEST(ToDetailCoding, DecodingFillsAbsentMembersWithDefaults) {
@@ -332,6 +332,8 @@ TEST(ToDetailCoding, DecodingFillsAbsentMembersWithDefaults) {
     EXPECT_EQ(t->to_if_held_down_threshold_milliseconds(), 12.75);
     EXPECT_EQ(t->multiTapThreshold(), -3.0);
     EXPECT_EQ(ToDetail::fromJson(Json::parse(R"({"userJSONContent":"[]"})"))->userJSONEContent(), "[]");
+    EXPECT_FALSE(ToDetail::fromJson(Json::parse(R"({"error":true})"))->error())
+        << "an export's mark that an earlier version wrote is not read back";
 }
 
 TEST(ToDetailCoding, Rejections) {
@@ -344,6 +346,7 @@ TEST(ToDetailCoding, Rejections) {
         {R"({"tapHoldType":"Chord"})", Kind::dataCorrupted, "tapHoldType"},
         {R"({"tapHoldType":0})", Kind::typeMismatch, "tapHoldType"},
         {R"({"isTapHoldEnabled":1})", Kind::typeMismatch, "isTapHoldEnabled"},
+        {R"({"error":"yes"})", Kind::typeMismatch, "error"},
         {R"({"multiTapThreshold":true})", Kind::typeMismatch, "multiTapThreshold"},
         {R"({"to_if_alone_timeout_milliseconds":"500"})", Kind::typeMismatch, "to_if_alone_timeout_milliseconds"},
         {R"({"macro_id_tap":5})", Kind::typeMismatch, "macro_id_tap"},

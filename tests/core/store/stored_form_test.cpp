@@ -14,6 +14,8 @@
 #include "store/CodingCache.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
+#include "store/ConfigurationFile.h"
+#include "export/RuleDocument.h"
 
 using namespace kq;
 using kq::test::richConfiguration;
@@ -85,7 +87,7 @@ TEST_F(StoredConfigurationTest, ComesBackIdenticalWithWhatTheFileLeavesOut) {
     const ToDetail& json = targetOf(*read, SpecificCondition::condition5, Layer::layer0);
     EXPECT_FALSE(json.isUserCustomJSONEnabled());
     EXPECT_EQ(json.userJSONEContent(), R"({"to":[{"key_code":"a"}]})");
-    EXPECT_TRUE(json.error());
+    EXPECT_FALSE(json.error()) << "an export's mark belongs to the session of that export";
 
     // The selection holds the read document's own objects, not copies.
     const Selections& selections = *read->selections();
@@ -242,4 +244,50 @@ TEST_F(StoredConfigurationTest, SavesOnlyWhatChanged) {
     configuration->setDisplayKeySize(70);
     configuration->setDisplayKeySize(65);
     EXPECT_FALSE(library.save(id));
+}
+
+namespace {
+
+// Marks every key and combo target and every macro step of a coding, as an earlier version
+// wrote the marks of an export.
+void markEverything(Json& value) {
+    if (value.is_array()) {
+        for (Json& element : value) markEverything(element);
+        return;
+    }
+    if (!value.is_object()) return;
+    if (value.contains("indicator")) value["error"] = true; // a macro step
+    for (auto& [member, inner] : value.items()) {
+        if (member == "toDetail" && inner.is_object()) inner["error"] = true; // a combo's
+        if (member == "toDetailCollection" && inner.is_object())
+            for (auto& [slot, layers] : inner.items())
+                if (layers.is_object())
+                    for (auto& [layer, target] : layers.items())
+                        if (target.is_object()) target["error"] = true;
+        markEverything(inner);
+    }
+}
+
+} // namespace
+
+// A row or a file an earlier version wrote with the marks of an export opens with none: what they
+// named may have been mended since, and the next export marks what still fails.
+TEST_F(StoredConfigurationTest, MarksAnEarlierVersionStoredAreNotReadBack) {
+    auto original = richConfiguration("Marked");
+    const Uuid id = original->id();
+    Json coding = Json::parse(ConfigurationLibrary::encode(*original));
+    markEverything(coding);
+    const std::string marked = coding.dump();
+    ASSERT_NE(marked.find("\"error\":true"), std::string::npos);
+    ASSERT_TRUE(store.insert(id, "Marked", marked));
+    ConfigurationLibrary library(store);
+    library.reload();
+    const auto loaded = library.load(id);
+    ASSERT_TRUE(loaded.configuration) << loaded.error;
+    EXPECT_FALSE(hasExportMarks(*loaded.configuration));
+    EXPECT_EQ(ConfigurationLibrary::encode(*loaded.configuration), ConfigurationLibrary::encode(*original));
+
+    const auto file = readConfigurationFileBytes(marked);
+    ASSERT_TRUE(file) << file.error;
+    EXPECT_FALSE(hasExportMarks(*file.configuration));
 }
