@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -98,8 +99,36 @@ public:
     }
 };
 
-// The height counted for the condition and layer selector (row 2), in every tab.
-constexpr int kConditionRowRoom = 72;
+// The height counted for the condition and layer selector (row 2), in every tab: its height on
+// one line, the same for every slot (a narrow column gives its second line from the keyboard).
+constexpr int kConditionRowRoom = 76;
+
+// The room a view takes in its row, kept blank while the view is not shown: as high as the view
+// would be at the room's width, which for a view whose height follows its width is asked of it.
+class KeptRoom : public QWidget {
+public:
+    using QWidget::QWidget;
+    void keepFor(QWidget* view) {
+        of_ = view;
+        setMinimumWidth(view ? view->minimumSizeHint().width() : 0);
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return of_ && of_->hasHeightForWidth(); }
+    int heightForWidth(int width) const override {
+        if (!of_) return 0;
+        return of_->hasHeightForWidth() ? of_->heightForWidth(width) : of_->sizeHint().height();
+    }
+    QSize sizeHint() const override { return {0, heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return of_ ? QSize(0, of_->minimumSizeHint().height()) : QSize(0, 0); }
+
+private:
+    QPointer<QWidget> of_;
+};
+
+// A view's height at `width`: what it asks for at that width where its height follows its width.
+int heightAt(const QWidget& view, int width) {
+    return view.hasHeightForWidth() ? view.heightForWidth(width) : view.sizeHint().height();
+}
 
 } // namespace
 
@@ -152,7 +181,7 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         column->addLayout(layout, row == Row::main ? 1 : 0);
         rows_[static_cast<std::size_t>(row)] = layout;
     }
-    conditionRoom_ = new QWidget(editor_);
+    conditionRoom_ = new KeptRoom(editor_);
     conditionRoom_->setObjectName(QStringLiteral("conditionRoom"));
     conditionRoom_->hide();
     rows_[static_cast<std::size_t>(Row::condition)]->addWidget(conditionRoom_);
@@ -267,9 +296,9 @@ void ConfigurationView::layoutForTab(bool animate) {
         makeSlotAhead(Slot::selectConditionAndLayer); // made only to be measured
     }
     QWidget* left = kept_[selector];
-    conditionRoom_->setFixedHeight(left ? left->sizeHint().height() : 0);
-    // Its least width too, or the window's columns would share the width anew.
-    conditionRoom_->setMinimumWidth(left ? left->minimumSizeHint().width() : 0);
+    // As high as the selector at the row's width, and its least width too, or the window's
+    // columns would share the width anew.
+    static_cast<KeptRoom*>(conditionRoom_)->keepFor(left);
     conditionRoom_->setVisible(left && tab == SelectedTab::deviceEdit);
 }
 
@@ -307,12 +336,13 @@ void ConfigurationView::makeOtherTabsAhead() {
                 if (conditionShown && !conditionWanted) row.setTop(condition.top());
                 if (!conditionShown && conditionWanted) {
                     const QWidget* selector = kept_[static_cast<std::size_t>(Slot::selectConditionAndLayer)];
-                    row.setTop(row.top() + (selector ? selector->sizeHint().height() : kConditionRowRoom) + column_->spacing());
+                    row.setTop(row.top() + (selector ? heightAt(*selector, row.width()) : kConditionRowRoom) + column_->spacing());
                 }
                 size.setHeight(row.height());
                 if (kSlots[i].stretch > 0) size.setWidth(row.width());
             } else {
                 size.setWidth(row.width());
+                size.setHeight(heightAt(*made, row.width()));
             }
             // Readied outside its row, so the views on show keep their places meanwhile.
             const int stretch = layout->stretch(at);

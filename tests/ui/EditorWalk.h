@@ -78,7 +78,9 @@ public:
     }
     // Moves away and back onto the point, the way a pointer comes to rest on something.
     void hoverOnto(QPoint p) {
-        pointerMove(p + QPoint(0, 200));
+        // Away first, below the point or, near the window's bottom edge, above it.
+        const QPoint below = p + QPoint(0, 200);
+        pointerMove(windowAt(below) ? below : p - QPoint(0, 200));
         pointerMove(p);
         settle();
     }

@@ -42,6 +42,11 @@ QStringList shownStrips(QWidget& window) {
     for (Devices device : kAllDevices) {
         DeviceView* plate = canvas ? canvas->deviceView(device) : nullptr;
         if (!plate) continue;
+        // The plate itself, where it is on show: below a condition strip made ahead or on the spot.
+        if (plate->isVisible()) {
+            const QPoint at = plate->mapTo(&window, QPoint(0, 0));
+            out << QStringLiteral("plate %1 at %2,%3").arg(int(device)).arg(at.x()).arg(at.y());
+        }
         for (Block block : kAllBlocks) {
             RowsAddButtonView* adds = plate->addButtons(block);
             if (!adds || !adds->isVisible()) continue;
@@ -145,33 +150,42 @@ private slots:
     void tabAfterIdleAsMadeOnTheSpot_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("tab");
-        QTest::newRow("remap to deviceEdit") << int(SelectedTab::remap) << int(SelectedTab::deviceEdit);
-        QTest::newRow("remap to macro") << int(SelectedTab::remap) << int(SelectedTab::macro);
-        QTest::newRow("macro to deviceEdit") << int(SelectedTab::macro) << int(SelectedTab::deviceEdit);
-        QTest::newRow("macro to remap") << int(SelectedTab::macro) << int(SelectedTab::remap);
-        QTest::newRow("macro to combo") << int(SelectedTab::macro) << int(SelectedTab::combo);
+        QTest::addColumn<QSize>("size");
+        const QSize large(1440, 900);
+        // At the smallest window the condition strip beside the inspector takes two lines.
+        const QSize small(1024, 700);
+        QTest::newRow("remap to deviceEdit") << int(SelectedTab::remap) << int(SelectedTab::deviceEdit) << large;
+        QTest::newRow("remap to macro") << int(SelectedTab::remap) << int(SelectedTab::macro) << large;
+        QTest::newRow("macro to deviceEdit") << int(SelectedTab::macro) << int(SelectedTab::deviceEdit) << large;
+        QTest::newRow("macro to remap") << int(SelectedTab::macro) << int(SelectedTab::remap) << large;
+        QTest::newRow("macro to combo") << int(SelectedTab::macro) << int(SelectedTab::combo) << large;
+        QTest::newRow("remap to deviceEdit, small") << int(SelectedTab::remap) << int(SelectedTab::deviceEdit) << small;
+        QTest::newRow("macro to deviceEdit, small") << int(SelectedTab::macro) << int(SelectedTab::deviceEdit) << small;
+        QTest::newRow("macro to remap, small") << int(SelectedTab::macro) << int(SelectedTab::remap) << small;
+        QTest::newRow("macro to combo, small") << int(SelectedTab::macro) << int(SelectedTab::combo) << small;
     }
     void tabAfterIdleAsMadeOnTheSpot() {
         QFETCH(int, from);
         QFETCH(int, tab);
+        QFETCH(QSize, size);
         const auto start = static_cast<SelectedTab>(from);
         const auto target = static_cast<SelectedTab>(tab);
         QStringList strips, stops, startStops;
         QString palette;
         {
-            EditorWindow spot(target);
+            EditorWindow spot(target, size);
             strips = shownStrips(spot.window());
             palette = spot.window().findChild<CustomizeKeyAndMacroKeyView*>()->paletteName();
             stops = tabStops(spot);
         }
         {
-            EditorWindow spot(start);
+            EditorWindow spot(start, size);
             startStops = tabStops(spot);
         }
         QVERIFY(!palette.isEmpty());
-        QCOMPARE(strips.isEmpty(), target != SelectedTab::deviceEdit);
+        QCOMPARE(strips.isEmpty(), target == SelectedTab::macro);
 
-        EditorWindow w(start);
+        EditorWindow w(start, size);
         finishWorkAhead();
         w.settle();
         // Made ahead indeed, and hidden: the tab's first showing takes them.

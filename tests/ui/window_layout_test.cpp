@@ -735,14 +735,15 @@ private slots:
         QVERIFY2(wholeFrom <= 800, qPrintable(QString::number(wholeFrom)));
     }
 
-    // Each tab's keyboard opens at its own start: its first keys in sight, beside the combo list
-    // in the combo tab, not where another tab left it scrolled. Where the row holds the keyboard
-    // and the list, switching tabs does not move the keyboard; the palette's pickers never move.
+    // Each tab's keyboard opens with its first keys in sight, beside the combo list in the combo
+    // tab. Where the row holds the keyboard and the list, switching tabs does not move the
+    // keyboard; the palette's pickers never move.
     void keyboardAndPickersStayAcrossTabs_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("inspector");
         QTest::newRow("1024x700, inspector shown") << kSmallest << true;
         QTest::newRow("1280x800, inspector hidden") << QSize(1280, 800) << false;
+        QTest::newRow("1300x800, inspector shown") << QSize(1300, 800) << true;
         QTest::newRow("1440x900, inspector shown") << QSize(1440, 900) << true;
         QTest::newRow("1920x1080, inspector shown") << QSize(1920, 1080) << true;
     }
@@ -808,19 +809,39 @@ private slots:
             }
         }
 
-        // Scrolled by the person (where it scrolls): the next tab opens at its own start, and so
-        // does the scrolled tab when it is back.
+        // Scrolled by the person (where it scrolls): the other of the remap and combo tabs shows
+        // the same part, its first key on show at its viewport's left edge and its rows scrolled
+        // alike, and so does the scrolled tab when it is back. The deviceEdit tab, which draws
+        // other strips, opens at its start.
+        QScrollBar* across = w.canvas()->horizontalScrollBar();
+        QScrollBar* down = w.canvas()->verticalScrollBar();
+        // The strip's x at the viewport's left edge (negative where the strip starts further in).
+        const auto firstShown = [&] { return across->value() - w.canvas()->strip()->x(); };
+        const auto shownPart = [&](int first) {
+            return std::clamp(first, 0, std::max(0, w.canvas()->strip()->width() - w.canvas()->viewport()->width()));
+        };
         for (SelectedTab scrolledIn : {SelectedTab::combo, SelectedTab::remap}) {
             w.showTab(scrolledIn);
-            QScrollBar* across = w.canvas()->horizontalScrollBar();
             if (across->maximum() == 0) continue;
-            across->setValue(across->maximum());
+            across->setValue(across->maximum() / 2 + 1);
+            down->setValue(down->maximum());
             w.settle();
             QVERIFY(!firstKeysInSight());
-            w.showTab(scrolledIn == SelectedTab::combo ? SelectedTab::remap : SelectedTab::combo);
-            QVERIFY2(firstKeysInSight(), qPrintable(tabName(scrolledIn)));
+            const int first = firstShown();
+            const int rows = down->value();
+            const SelectedTab other = scrolledIn == SelectedTab::combo ? SelectedTab::remap : SelectedTab::combo;
+            w.showTab(other);
+            const QString where = tabName(scrolledIn) + QStringLiteral(" then ") + tabName(other);
+            if (across->maximum() > 0) QVERIFY2(shownPart(firstShown()) == shownPart(first), qPrintable(where));
+            // As far as the rows scroll there (a tab without a scroll bar across may show them whole).
+            QVERIFY2(down->value() == std::min(rows, down->maximum()), qPrintable(where));
             w.showTab(scrolledIn);
-            QVERIFY2(firstKeysInSight(), qPrintable(tabName(scrolledIn)));
+            QVERIFY2(firstShown() == first, qPrintable(where + QStringLiteral(" and back")));
+            QVERIFY2(down->value() == rows, qPrintable(where + QStringLiteral(" and back %1 of %2, was %3").arg(down->value()).arg(down->maximum()).arg(rows)));
+            w.showTab(SelectedTab::deviceEdit);
+            QVERIFY2(firstKeysInSight(), qPrintable(tabName(scrolledIn) + QStringLiteral(" then deviceEdit")));
+            w.showTab(scrolledIn);
+            QVERIFY2(firstKeysInSight(), qPrintable(tabName(scrolledIn) + QStringLiteral(" after deviceEdit")));
         }
     }
 

@@ -85,6 +85,7 @@ AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCel
     stripWidget_->setAccessibleName(QStringLiteral("Keyboard"));
     setWidget(canvas_);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AllDeviceView::scrolledSideways);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &AllDeviceView::showCarriedRows);
     followPointerOnScroll(this);
     // One focus stop; the arrow keys move a ring over the key cells.
     focus_ = new KeyboardFocus(this, stripWidget_);
@@ -142,10 +143,21 @@ void AllDeviceView::follow() {
 
 void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
     const Selections* selections = context_.viewModel.configuration()->selections().get();
-    // Each tab's keyboard opens at its own start, not where another tab's was scrolled: the
-    // deviceEdit tab draws another strip (the add controls), and the combo tab's list takes the
-    // row's left part, beside which the keyboard's first keys show.
+    // The remap and combo tabs show the same keyboard: switching between them keeps the part on
+    // show, its first key in sight at the viewport's left edge (beside the combo list in the combo
+    // tab) and its rows where they were. The deviceEdit tab draws another strip (the add
+    // controls), which opens at its start, as does a keyboard coming back from it.
     const bool tabChanged = selections->tab() != shownTab_;
+    const auto drawsKeys = [](SelectedTab tab) { return tab == SelectedTab::remap || tab == SelectedTab::combo; };
+    if (tabChanged) {
+        if (!drawsKeys(shownTab_) || !drawsKeys(selections->tab()) || centreRow_ < 0) carried_.reset();
+        // A tab that shows the strip whole across keeps the part the other tab had on show.
+        else if (carried_ && horizontalScrollBar()->maximum() == 0) {
+            if (verticalScrollBar()->maximum() > 0) carried_->top = verticalScrollBar()->value();
+            carried_->topShown = false;
+        }
+        else carried_ = Carried{horizontalScrollBar()->value() - stripWidget_->x(), verticalScrollBar()->value()};
+    }
     shownTab_ = selections->tab();
     if (tabChanged) centreRow_ = -1;
     // What a key shows (its targets, its label, the selection) each cell repaints by itself.
@@ -154,7 +166,7 @@ void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
     case CanvasChange::tab: relayout(Keys::stay); break;
     case CanvasChange::layout: relayout(); break;
     }
-    if (tabChanged) verticalScrollBar()->setValue(0);
+    if (tabChanged) verticalScrollBar()->setValue(carried_ ? carried_->top : 0);
     revealAsked();
     if (ModelWatcher::touches(batch, selections, Selections::keyboardKeyField)) focus_->selectionMoved();
 }
@@ -289,6 +301,7 @@ void AllDeviceView::placeStrip() {
     // The part of the row left of this view, when a view of the tab takes it.
     const int taken = takenOnLeft();
     const int strip = stripWidget_->width();
+    bool carriedShown = false;
     // A second pass when the first one changed which scroll bars are shown.
     for (int pass = 0; pass < 2; ++pass) {
         const int shown = viewport()->width();
@@ -305,20 +318,45 @@ void AllDeviceView::placeStrip() {
         centreStrip_ = strip;
         // Where the view takes its whole row, a strip that fits is shown whole, also after the
         // person scrolled it while a part of the row was taken.
-        const int centre = taken == 0 ? keptStripCentre(centre_, strip <= row ? row : shown, strip) : centre_;
+        int centre = taken == 0 ? keptStripCentre(centre_, strip <= row ? row : shown, strip) : centre_;
+        // The part carried over from the other tab, once this view has that tab's place (the
+        // combo list beside it or not): the same first key at the viewport's left edge.
+        const bool carriedHere = carried_ && (shownTab_ == SelectedTab::combo) == (taken > 0);
+        if (carriedHere) {
+            if (strip > shown) {
+                const int first = std::clamp(carried_->first, 0, strip - shown);
+                centre = taken - first + strip / 2;
+                centre_ = centre;
+                carriedShown = true;
+            }
+        }
         const StripScroll place = stripScroll(centre - strip / 2 - taken, strip, shown);
         stripWidget_->move(place.pad, 0);
         canvas_->setFixedSize(place.width, stripWidget_->height());
         // The range follows the canvas at once only while the view is shown.
         horizontalScrollBar()->setRange(0, std::max(0, place.width - shown));
         horizontalScrollBar()->setValue(place.scroll);
+        if (carriedHere) showCarriedRows();
         if (shown == viewport()->width()) break;
     }
+    if (carriedShown && carried_->topShown) carried_.reset();
     placing_ = false;
+}
+
+void AllDeviceView::showCarriedRows() {
+    // The rows as the other tab had them, once this tab's scroll range holds them (a scroll bar
+    // across, which one tab shows and the other not, changes the range after the strip's place).
+    if (!carried_ || carried_->topShown) return;
+    if ((shownTab_ == SelectedTab::combo) != (takenOnLeft() > 0)) return;
+    if (verticalScrollBar()->maximum() < carried_->top) return;
+    const QScopedValueRollback<bool> guard(placing_, true);
+    verticalScrollBar()->setValue(carried_->top);
+    carried_->topShown = true;
 }
 
 void AllDeviceView::scrolledSideways(int value) {
     if (placing_ || centreRow_ < 0) return;
+    carried_.reset();
     // The person scrolled: the strip keeps the centre they scrolled it to.
     const int taken = takenOnLeft();
     centre_ = stripWidget_->x() - value + taken + stripWidget_->width() / 2;

@@ -73,6 +73,7 @@ private:
     // Places the strip in the scrolled canvas at the keyboard's place in the row.
     void placeStrip();
     void scrolledSideways(int value);
+    void showCarriedRows();
     int takenOnLeft() const;
 
     ViewContext context_;
@@ -91,6 +92,14 @@ private:
     int centreRow_ = -1;
     int centreStrip_ = -1;
     bool placing_ = false;
+    // The part of the keyboard on show when the tab changed between the remap and combo tabs, kept
+    // for the new tab: the strip's x at the viewport's left edge, and the rows' scroll.
+    struct Carried {
+        int first = 0;
+        int top = 0;
+        bool topShown = false;
+    };
+    std::optional<Carried> carried_;
     std::array<DeviceView*, 3> plates_{};
     std::array<OnHoverButtonView*, 3> plusButtons_{};
     double plusKeySize_ = 0.0;

@@ -38,6 +38,10 @@ SpecificCondition slotAt(int index) { return static_cast<SpecificCondition>(inde
 // tooltip), so the list stays beside the menu instead of spanning the screen.
 constexpr int kSlotNameWidth = 320;
 
+// The condition row's widest, and the room between its two lines where it takes two.
+constexpr int kConditionRowWidth = 800;
+constexpr int kLineSpacing = 4;
+
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // The value field of a finger-count slot takes a whole number only (the rule file writes it as
@@ -75,13 +79,26 @@ private:
     std::function<bool()> takesCount_;
 };
 
+// The strip's layout gives the strip's own height for a width: a layout's answer is what Qt's
+// layouts ask of a widget that has one.
+class StripColumn : public QVBoxLayout {
+public:
+    StripColumn(QWidget* strip, std::function<int(int)> height) : QVBoxLayout(strip), height_(std::move(height)) {}
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return height_(width); }
+    int minimumHeightForWidth(int width) const override { return height_(width); }
+
+private:
+    std::function<int(int)> height_;
+};
+
 } // namespace
 
 const QString kFingerCountNotice = QStringLiteral("The finger count is a whole number of fingers, such as 2.");
 
 SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new StripColumn(this, [this](int width) { return heightForWidth(width); });
     outer->setContentsMargins(8, 4, 8, 4);
     outer->setSpacing(6);
     // The slot menu and the layer buttons are what the person reaches for next: popovers of the
@@ -89,9 +106,16 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     PopoverFrame::keepClear(this);
 
     auto* conditionRowHolder = new QWidget(this);
-    conditionRowHolder->setMaximumWidth(800);
-    auto* conditionRow = new QHBoxLayout(conditionRowHolder);
-    conditionRow->setContentsMargins(0, 0, 0, 0);
+    conditionRowHolder->setMaximumWidth(kConditionRowWidth);
+    // The row's first line: the slot menu and the editor; its second line, used where the row is
+    // narrow, holds the editor's type picker and value across the whole row.
+    auto* conditionLines = new QVBoxLayout(conditionRowHolder);
+    conditionLines->setContentsMargins(0, 0, 0, 0);
+    conditionLines->setSpacing(kLineSpacing);
+    auto* conditionRow = new QHBoxLayout();
+    conditionLines->addLayout(conditionRow);
+    secondLine_ = new QHBoxLayout();
+    conditionLines->addLayout(secondLine_);
 
     slotMenu_ = new ElidingComboBox(conditionRowHolder);
     // At most 200 wide; narrower when the row is short of room, so the value field has it.
@@ -105,26 +129,32 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     });
 
     editor_ = new QWidget(conditionRowHolder);
-    auto* editorRow = new QHBoxLayout(editor_);
-    editorRow->setContentsMargins(0, 0, 0, 0);
-    enabledSwitch_ = new SwitchButton(QString(), editor_);
+    editorRow_ = new QHBoxLayout(editor_);
+    editorRow_->setContentsMargins(0, 0, 0, 0);
+    auto* namePart = new QWidget(editor_);
+    auto* nameRow = new QHBoxLayout(namePart);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    valuePart_ = new QWidget(editor_);
+    auto* valueRow = new QHBoxLayout(valuePart_);
+    valueRow->setContentsMargins(0, 0, 0, 0);
+    enabledSwitch_ = new SwitchButton(QString(), namePart);
     enabledSwitch_->setAccessibleName(QStringLiteral("Enabled"));
-    nameField_ = new QLineEdit(editor_);
+    nameField_ = new QLineEdit(namePart);
     limitToShownText(nameField_);
     nameField_->setPlaceholderText(QStringLiteral("Condition Name"));
     nameField_->setMinimumWidth(90);
-    typePicker_ = new SegmentedControl(editor_);
+    typePicker_ = new SegmentedControl(valuePart_);
     typePicker_->setAccessibleName(QStringLiteral("Conditions"));
-    // The segments narrow (their labels elide, whole in their tooltips) only when the editor is
-    // too narrow for them.
+    // The segments narrow (their labels elide, whole in their tooltips) only when even the
+    // second line is too narrow for them.
     typePicker_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (ConditionType type : kAllConditionTypes)
         typePicker_->addSegment(qs(conditionTypeTexts(type).segment), static_cast<int>(type));
     typePicker_->setMinimumWidth(typePicker_->count() * 44 + 4);
-    valueLabel_ = new QLabel(editor_);
+    valueLabel_ = new QLabel(valuePart_);
     valueLabel_->setFixedWidth(60);
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    valueField_ = new QLineEdit(editor_);
+    valueField_ = new QLineEdit(valuePart_);
     limitToShownText(valueField_);
     valueField_->setValidator(new ConditionValueValidator(
         valueField_, const_cast<QValidator*>(valueField_->validator()), [this] {
@@ -134,14 +164,17 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     // Wide enough for a typical bundle identifier where the row has room (it takes most of what
     // is left); at the least, for its start.
     valueField_->setMinimumWidth(valueField_->fontMetrics().horizontalAdvance(QStringLiteral("com.apple")) + 16);
-    editorRow->addWidget(enabledSwitch_);
-    editorRow->addWidget(nameField_, 1);
-    editorRow->addWidget(typePicker_);
-    editorRow->addWidget(valueLabel_);
+    nameRow->addWidget(enabledSwitch_);
+    nameRow->addWidget(nameField_, 1);
+    valueRow->addWidget(typePicker_);
+    valueRow->addWidget(valueLabel_);
+    valueRow->addWidget(valueField_, 1);
+    editorRow_->addWidget(namePart, 1);
     // The value (a bundle identifier, a device name) takes most of the room the name leaves.
-    editorRow->addWidget(valueField_, 3);
+    editorRow_->addWidget(valuePart_, 3);
     conditionRow->addWidget(editor_, 1000);
     conditionRow->addStretch(1);
+    conditionRowHolder_ = conditionRowHolder;
 
     // Each write looks the slot up when it is made: it goes to the slot selected at that moment.
     connect(enabledSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
@@ -184,11 +217,88 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     conditionLine->addStretch(1);
     outer->addLayout(conditionLine);
     outer->addLayout(layerRow);
-    setMaximumHeight(90);
-    conditionRowHolder->setMaximumHeight(40);
+    layerRow_ = layerRow;
+    // The strip's height follows its width alone (one line or two), so the room kept for it is
+    // the same whether it was made ahead, off the screen, or on the spot.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    fitConditionRow(width());
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SelectConditionAndLayerView::follow);
     follow();
+}
+
+int SelectConditionAndLayerView::lineHeight() const {
+    // Every control of a line at its own height, whichever are shown: choosing the default slot,
+    // which hides the editor, moves nothing below.
+    int height = 0;
+    for (const QWidget* part : std::initializer_list<const QWidget*>{slotMenu_, enabledSwitch_, nameField_, typePicker_, valueField_})
+        height = std::max(height, part->sizeHint().height());
+    return height;
+}
+
+bool SelectConditionAndLayerView::wrapsAt(int width) const {
+    // One line where the type picker's labels and the value field fit whole beside the slot menu
+    // and the name; else the type and the value go on a second line, across the whole row.
+    const QMargins margins = layout()->contentsMargins();
+    const int room = std::min(kConditionRowWidth, width - margins.left() - margins.right());
+    const int spacing = std::max(0, editorRow_->spacing());
+    const int oneLine = slotMenu_->minimumWidth() + enabledSwitch_->sizeHint().width() + nameField_->minimumWidth() +
+                        typePicker_->sizeHint().width() + valueLabel_->minimumWidth() + valueField_->minimumWidth() +
+                        6 * spacing;
+    return room < oneLine;
+}
+
+bool SelectConditionAndLayerView::isConditionRowWrapped() const { return wrapped_; }
+
+bool SelectConditionAndLayerView::hasHeightForWidth() const { return true; }
+
+int SelectConditionAndLayerView::heightForWidth(int width) const { return heightOfLines(wrapsAt(width) ? 2 : 1); }
+
+int SelectConditionAndLayerView::heightOfLines(int lines) const {
+    const QMargins margins = layout()->contentsMargins();
+    return margins.top() + lines * lineHeight() + (lines - 1) * kLineSpacing + layout()->spacing() +
+           layerRow_->sizeHint().height() + margins.bottom();
+}
+
+QSize SelectConditionAndLayerView::sizeHint() const {
+    return {QWidget::sizeHint().width(), heightForWidth(width())};
+}
+
+QSize SelectConditionAndLayerView::minimumSizeHint() const {
+    // The window's least height counts one line: a narrow editor column gets the second line from
+    // the height it shares with the keyboard.
+    return {QWidget::minimumSizeHint().width(), heightOfLines(1)};
+}
+
+void SelectConditionAndLayerView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitConditionRow(width());
+}
+
+void SelectConditionAndLayerView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A new font or style changes what fits on one line.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fitConditionRow(width());
+        updateGeometry();
+    }
+}
+
+void SelectConditionAndLayerView::fitConditionRow(int width) {
+    const bool wrap = wrapsAt(width);
+    if (wrap != wrapped_) {
+        wrapped_ = wrap;
+        editorRow_->removeWidget(valuePart_);
+        secondLine_->removeWidget(valuePart_);
+        if (wrap) secondLine_->addWidget(valuePart_);
+        else editorRow_->addWidget(valuePart_, 3);
+        valuePart_->setVisible(!editorHidden_); // re-parented widgets start hidden
+    }
+    const int lines = wrap ? 2 : 1;
+    conditionRowHolder_->setFixedHeight(lines * lineHeight() + (lines - 1) * kLineSpacing);
+    setMaximumHeight(heightOfLines(2));
 }
 
 std::shared_ptr<ConditionDetail> SelectConditionAndLayerView::selectedSlot() const {
@@ -226,7 +336,9 @@ void SelectConditionAndLayerView::refresh() {
         slotMenu_->setCurrentIndex(static_cast<int>(selected));
     }
     // The default slot has no editor.
-    editor_->setVisible(selected != SpecificCondition::condition0);
+    editorHidden_ = selected == SpecificCondition::condition0;
+    editor_->setVisible(!editorHidden_);
+    valuePart_->setVisible(!editorHidden_);
     const ConditionDetail& slot = *collection.conditionDetail(selected);
     const bool on = slot.isEnabled();
     {
@@ -239,6 +351,9 @@ void SelectConditionAndLayerView::refresh() {
         if (field->text() != text) {
             const QSignalBlocker blocker(field);
             field->setText(text);
+            // A text longer than the field shows its start, as it is read, not its end.
+            const int room = field->width() - 8;
+            if (!field->hasFocus() && field->fontMetrics().horizontalAdvance(text) > room) field->setCursorPosition(0);
         }
     };
     show(nameField_, slot.name());

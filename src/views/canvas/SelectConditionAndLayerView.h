@@ -9,6 +9,7 @@
 
 #include "viewstate/ViewContext.h"
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,11 +39,29 @@ public:
     QLineEdit* valueField() const { return valueField_; }
     SelectLayerButtonViews* layerButtons() const { return layers_; }
 
+    // Whether the type picker and the value field are on a line of their own, under the menu and
+    // the name: so where the strip is too narrow for all of them on one line.
+    bool isConditionRowWrapped() const;
+    // Whether a strip of `width` takes the second line: its height is a matter of its width alone.
+    bool wrapsAt(int width) const;
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // Shows the model's values again without writing them.
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void follow();
+    void fitConditionRow(int width);
+    int lineHeight() const;
+    int heightOfLines(int lines) const;
     // A slot's name in the menu, cut short where it is long.
     void showSlotName(int index, const QString& name);
     // The slot selected now.
@@ -50,7 +69,14 @@ private:
 
     ViewContext context_;
     QComboBox* slotMenu_;
+    QWidget* conditionRowHolder_;
     QWidget* editor_;
+    QBoxLayout* editorRow_;
+    QBoxLayout* secondLine_;
+    QBoxLayout* layerRow_;
+    QWidget* valuePart_;
+    bool wrapped_ = false;
+    bool editorHidden_ = true;
     SwitchButton* enabledSwitch_;
     QLineEdit* nameField_;
     SegmentedControl* typePicker_;

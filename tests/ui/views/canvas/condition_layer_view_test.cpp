@@ -124,6 +124,62 @@ private slots:
         QCOMPARE(closed->shownText(), QStringLiteral("Condition4"));
     }
 
+    // Where the strip is too narrow for the slot's whole editor on one line (the editor column at
+    // the smallest window beside the inspector), the type picker and the value go on a second
+    // line, whole: no type label cut short, the value field as wide as a bundle identifier needs.
+    // Wide, it is one line. Its height is a matter of its width alone: a strip made ahead and
+    // never shown answers the height the shown one takes, for the default slot too, whose
+    // editor is hidden, so choosing a slot moves nothing below the strip.
+    void narrowStripWrapsTheSlotEditor_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wrapped");
+        QTest::newRow("editor column beside the inspector at 1,024") << 600 << true;
+        QTest::newRow("wide") << 1100 << false;
+    }
+    void narrowStripWrapsTheSlotEditor() {
+        QFETCH(int, width);
+        QFETCH(bool, wrapped);
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        SelectConditionAndLayerView ahead(f.context); // made, never shown nor resized
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new SelectConditionAndLayerView(f.context, &window);
+        layout->addWidget(view);
+        layout->addStretch(1);
+        window.resize(width, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        f.settle();
+        const int defaultHeight = view->height();
+        QCOMPARE(ahead.heightForWidth(width), defaultHeight);
+        f.selections().setCondition(SpecificCondition::condition1);
+        f.settle();
+        QCOMPARE(view->isConditionRowWrapped(), wrapped);
+        QCOMPARE(view->height(), defaultHeight);
+        SegmentedControl* types = view->typePicker();
+        for (int i = 0; i < types->count(); ++i) QVERIFY2(!types->isElided(i), qPrintable(types->label(i)));
+        QLineEdit* value = view->valueField();
+        QVERIFY2(value->width() >= value->fontMetrics().horizontalAdvance(QStringLiteral("com.apple.Terminal")),
+                 qPrintable(QString::number(value->width())));
+        // A value longer than its field shows its start.
+        QVERIFY2(value->cursorPosition() == 0 || value->fontMetrics().horizontalAdvance(value->text()) < value->width() - 8,
+                 qPrintable(QString::number(value->cursorPosition())));
+        // Every part of the editor lies inside the strip, none over another nor over the layers.
+        const QList<QWidget*> parts{view->slotMenu(), view->enabledSwitch(), view->nameField(), types,
+                                    view->valueLabel(), value, view->layerButtons()};
+        for (QWidget* part : parts) {
+            QVERIFY(part->isVisible());
+            const QRect r(part->mapTo(view, QPoint(0, 0)), part->size());
+            QVERIFY2(view->rect().contains(r), qPrintable(part->accessibleName()));
+            for (QWidget* other : parts)
+                if (other != part)
+                    QVERIFY(!r.intersects(QRect(other->mapTo(view, QPoint(0, 0)), other->size())));
+        }
+        CanvasFixture::savePicture(window, QStringLiteral("condition_strip_%1").arg(width));
+    }
+
     // Changing the type switches the label and the placeholder at once; the value stays.
     void typeChangeTable() {
         CanvasFixture f;
