@@ -285,6 +285,13 @@ const char* whereShown() {
     return std::getenv("DISPLAY") && qgetenv("QT_QPA_PLATFORM") == "xcb" ? "X server" : "offscreen";
 }
 
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 const char* tabName(SelectedTab tab) {
     switch (tab) {
     case SelectedTab::macro: return "macro";
@@ -390,11 +397,6 @@ static void BM_StartEmptyStoreToFirstPaint(benchmark::State& state) {
         reference.push_back(minimal);
         state.SetIterationTime(ours / 1000.0);
     }
-    auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        const std::size_t n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    };
     state.SetLabel(observedOnX() ? "X server, frame with content" : "offscreen, first paint");
     state.counters["startMs"] = median(app);
     state.counters["minimalWindowMs"] = median(reference);
@@ -540,23 +542,21 @@ BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 // The first visit of each editor tab with the largest configuration open, in the real window with
 // its inspector, at 1,440 by 900 and at 1,024 by 700: a click on the tab up to the end of the
 // window's first frame with the tab's content, built the first time. The views slide in as on
-// screen, and the first frame after the click draws a view that comes at opacity 0 under the
-// picture of the one that leaves: the figure is the first frame that shows some of it. Each
-// iteration opens the largest once in each tab, in
-// a fresh process, and visits the other three from there, so every tab is met first from each of
-// the others. Reported: the mean first visit of each tab and the worst of all, and the resident
-// memory with the remap tab open and after all four tabs were visited, the longest time between
-// two frames of a slide and the latest end of one (the end of the frame with the final picture,
-// from the click) beside the slide's nominal length. Budget (DESIGN.md):
-// switching editor tab ≤ 25 ms, the first visit included; ≤ 100 MB resident with the largest
+// screen; a frame that draws a view coming at opacity 0 under the picture of the one that leaves
+// does not count: the figure is the first frame that shows some of it. Each iteration opens the
+// largest once in each tab, in a fresh process, and visits the other three from there, so every
+// tab is met first from each of the others. Reported: the median and the worst first visit of
+// each tab and the worst of all, the resident memory with the remap tab open and after all four
+// tabs were visited, the longest time between two frames of a slide and the latest end of one
+// (the end of the frame with the final picture, from the click) beside the slide's nominal
+// length. Budget (DESIGN.md): switching editor tab ≤ 25 ms, the first visit included; ≤ 100 MB resident with the largest
 // configuration open (remap tab). The resident memory once every tab was visited is shown beside
 // it (DESIGN.md sets it no budget).
 static void BM_FirstEditorTabVisit(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     const std::string id = fixture.largest.text();
     const std::string size = sizeArgument(QSize(int(state.range(0)), int(state.range(1))));
-    std::array<double, 4> firstMs{};
-    std::array<int, 4> visits{};
+    std::array<std::vector<double>, 4> firstMs{};
     double worst = 0, remapResident = 0, allResident = 0, slideGap = 0, slideEnd = 0;
     for (auto _ : state) {
         double iterationMs = 0;
@@ -571,8 +571,7 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
             for (std::size_t i = 0; i < 3; ++i) {
                 const auto tab = static_cast<std::size_t>(run[1 + 4 * i]);
                 const double ms = run[2 + 4 * i];
-                firstMs.at(tab) += ms;
-                ++visits.at(tab);
+                firstMs.at(tab).push_back(ms);
                 worst = std::max(worst, ms);
                 iterationMs += ms;
                 slideGap = std::max(slideGap, run[3 + 4 * i]);
@@ -586,8 +585,10 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
         state.SetIterationTime(iterationMs / 12.0 / 1000.0);
     }
     for (SelectedTab tab : allSelectedTabs()) {
-        const auto i = static_cast<std::size_t>(tab);
-        if (visits[i] > 0) state.counters[std::string(tabName(tab)) + "FirstMs"] = firstMs[i] / visits[i];
+        const std::vector<double>& times = firstMs[static_cast<std::size_t>(tab)];
+        if (times.empty()) continue;
+        state.counters[std::string(tabName(tab)) + "FirstMs"] = median(times);
+        state.counters[std::string(tabName(tab)) + "WorstMs"] = *std::max_element(times.begin(), times.end());
     }
     state.SetLabel(whereShown());
     state.counters["worstFirstMs"] = worst;          // budget: <= 25
@@ -610,14 +611,15 @@ BENCHMARK(BM_FirstEditorTabVisit)
 // waiting. Each tab is clicked in a fresh process of its own; timed from the click to the end of
 // the window's first frame that shows some of the tab's content (as in BM_FirstEditorTabVisit),
 // whatever of the idle work the event loop runs first. Also reported: the longest time between two
-// frames of a slide and the latest end of one beside the slide's nominal length, as there. Budget
-// (DESIGN.md): switching editor tab ≤ 25 ms, the first visit included.
+// frames of a slide and the latest end of one beside the slide's nominal length, as there; the
+// median and the worst of each tab. Budget (DESIGN.md): switching editor tab ≤ 25 ms, the first
+// visit included.
 static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     const std::string store = fixture.path.string();
     const std::string id = fixture.largest.text();
     const std::string size = sizeArgument(QSize(int(state.range(0)), int(state.range(1))));
-    std::array<double, 4> clickMs{};
+    std::array<std::vector<double>, 4> clickMs{};
     double worst = 0, slideGap = 0, slideEnd = 0;
     for (auto _ : state) {
         double iterationMs = 0;
@@ -627,7 +629,7 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
                 state.SkipWithError("a child did not show the tab");
                 return;
             }
-            clickMs.at(static_cast<std::size_t>(tab)) += run[0];
+            clickMs.at(static_cast<std::size_t>(tab)).push_back(run[0]);
             worst = std::max(worst, run[0]);
             iterationMs += run[0];
             slideGap = std::max(slideGap, run[1]);
@@ -635,8 +637,12 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
         }
         state.SetIterationTime(iterationMs / 3.0 / 1000.0);
     }
-    for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo})
-        state.counters[std::string(tabName(tab)) + "Ms"] = clickMs[static_cast<std::size_t>(tab)] / double(state.iterations());
+    for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo}) {
+        const std::vector<double>& times = clickMs[static_cast<std::size_t>(tab)];
+        if (times.empty()) continue;
+        state.counters[std::string(tabName(tab)) + "Ms"] = median(times);
+        state.counters[std::string(tabName(tab)) + "WorstMs"] = *std::max_element(times.begin(), times.end());
+    }
     state.SetLabel(whereShown());
     state.counters["worstMs"] = worst; // budget: <= 25
     state.counters["slideGapMs"] = slideGap;

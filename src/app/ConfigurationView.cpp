@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -185,6 +186,9 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     conditionRoom_->setObjectName(QStringLiteral("conditionRoom"));
     conditionRoom_->hide();
     rows_[static_cast<std::size_t>(Row::condition)]->addWidget(conditionRoom_);
+    // No height, so an empty row takes no room nor spacing.
+    selectorWidth_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    rows_[static_cast<std::size_t>(Row::condition)]->addSpacerItem(selectorWidth_);
     // Joins the pages when a configuration is first shown: until then nothing measures it (its
     // tab picker is measured in a font of its own, which the first frame would wait for).
     editor_->hide();
@@ -292,7 +296,7 @@ void ConfigurationView::layoutForTab(bool animate) {
     // The drawn keyboard stays where it is in the deviceEdit tab too: the selector's row keeps
     // its room there, blank.
     const std::size_t selector = static_cast<std::size_t>(Slot::selectConditionAndLayer);
-    if (tab == SelectedTab::deviceEdit && !kept_[selector]) {
+    if (!hosted_[selector] && !kept_[selector]) {
         makeSlotAhead(Slot::selectConditionAndLayer); // made only to be measured
     }
     QWidget* left = kept_[selector];
@@ -300,6 +304,15 @@ void ConfigurationView::layoutForTab(bool animate) {
     // columns would share the width anew.
     static_cast<KeptRoom*>(conditionRoom_)->keepFor(left);
     conditionRoom_->setVisible(left && tab == SelectedTab::deviceEdit);
+    // The selector's least width in every tab, the macro tab too: were the editor's least width to
+    // change with the tab, the window's columns would share the width anew (a narrow window's
+    // splitter moves a pixel), and the whole window would be painted again with the tab.
+    const QWidget* measured = hosted_[selector] ? hosted_[selector] : left;
+    const int least = measured ? measured->minimumSizeHint().width() : 0;
+    if (selectorWidth_->sizeHint().width() != least) {
+        selectorWidth_->changeSize(least, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        rows_[static_cast<std::size_t>(Row::condition)]->invalidate();
+    }
 }
 
 void ConfigurationView::makeOtherTabsAhead() {

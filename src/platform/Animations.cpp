@@ -2,6 +2,7 @@
 
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kq {
@@ -76,6 +77,11 @@ void Transition::jumpTo(qreal value) {
         animation_->stop();
     target_ = value;
     setValue(value);
+}
+
+void Transition::skipAhead(int ms) {
+    if (isRunning() && ms > 0)
+        animation_->setCurrentTime(std::min(animation_->currentTime() + ms, animation_->duration()));
 }
 
 void Transition::setValue(qreal value) {

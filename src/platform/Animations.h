@@ -18,6 +18,8 @@ void setEnabled(bool on);
 
 // The platform's default animation: an ease-in-out of 0.35 s.
 inline constexpr int kDefaultDurationMs = 350;
+// The time between two frames of an animation (the display's refresh).
+inline constexpr int kFrameMs = 16;
 QEasingCurve defaultCurve();
 
 // A spring of response 0.4 s and damping fraction 0.7 (it overshoots a little, then settles),
@@ -56,6 +58,8 @@ public:
                    const QEasingCurve& curve = Animations::defaultCurve());
     // Sets value and target at once, stopping any move.
     void jumpTo(qreal value);
+    // Moves a running move on by `ms` at once, as if it had started that much earlier.
+    void skipAhead(int ms);
 
 signals:
     void valueChanged(qreal value);

@@ -92,6 +92,10 @@ Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::fun
     });
     step(0.0);
     transition->setTarget(1.0, timing.durationMs, timing.curve);
+    // Timed from the change, whose frame reaches the screen a refresh later: that first frame shows
+    // the slide one frame in, rather than the new view at opacity 0 under the old one's picture
+    // until the animation timer's first tick, and the slide ends its length after the change.
+    transition->skipAhead(std::min(Animations::kFrameMs, timing.durationMs / 4));
     return transition;
 }
 

@@ -497,6 +497,11 @@ private slots:
             auto* effect = qobject_cast<SlideFadeEffect*>(view->graphicsEffect());
             QVERIFY(effect);
             QCoreApplication::processEvents();
+            // The frame painted before the animation timer's first tick shows the view coming,
+            // one frame in, not the picture without it.
+            QVERIFY(effect->opacity() > 0 && effect->offset().x() < view->width());
+            const QString first = compare(expectedAt(effect->offset(), effect->opacity()));
+            QVERIFY2(first.isEmpty(), qPrintable(QStringLiteral("first frame: ") + first));
             int frames = 0;
             for (; isSliding(&parent); ++frames) {
                 clock.advance(16);
@@ -509,7 +514,8 @@ private slots:
             slideOut(view, SlideEdge::trailing, &parent);
             view->hide();
             QCoreApplication::processEvents();
-            clock.advance(Animations::kDefaultDurationMs / 2); // half-way on the curve: 0.5
+            // Half-way on the curve (0.5): timed from the change, its first frame one frame in.
+            clock.advance(Animations::kDefaultDurationMs / 2 - Animations::kFrameMs);
             QVERIFY(isSliding(&parent));
             const QString wrong = compare(expectedAt(QPointF(view->width() / 2.0, 0), 0.5));
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));

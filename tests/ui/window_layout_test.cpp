@@ -767,6 +767,11 @@ private slots:
         };
         const QPoint plate = plateAt();
         const QList<QRect> pickers = pickersAt();
+        // The window's columns too: were they to share the width anew, a tab change would paint
+        // the whole window again.
+        auto* splitter = w.window().findChild<QSplitter*>();
+        QVERIFY(splitter);
+        const QList<int> columns = splitter->sizes();
         w.save(QStringLiteral("stay_remap_%1x%2").arg(size.width()).arg(size.height()));
         const auto firstKeysInSight = [&] {
             return inSight(w.canvas()->strip(), QRect(0, 0, 1, w.canvas()->strip()->height() / 2));
@@ -779,6 +784,7 @@ private slots:
                                 SelectedTab::macro, SelectedTab::combo, SelectedTab::remap}) {
             w.showTab(tab);
             const QString where = tabName(tab);
+            QCOMPARE(splitter->sizes(), columns);
             if (tab != SelectedTab::macro) QVERIFY2(firstKeysInSight(), qPrintable(where));
             if (tab == SelectedTab::remap) QVERIFY2(plateAt() == plate, qPrintable(movedText(where)));
             // The deviceEdit and macro tabs have pickers of their own, level with the others.
