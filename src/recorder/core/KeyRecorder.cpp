@@ -23,6 +23,8 @@ struct KeyRecorder::Recording {
     const char* timeoutLine = nullptr;
     // The configuration shown when it was armed: it writes into no other.
     std::shared_ptr<Configuration> configuration;
+    // Armed by a walk moving on rather than by a view: Escape ends it.
+    bool walkedOn = false;
 };
 
 namespace {
@@ -129,6 +131,7 @@ std::shared_ptr<Configuration> KeyRecorder::editableConfiguration() const {
 void KeyRecorder::arm(std::shared_ptr<Recording> recording) {
     // A recording replaced by another one ends like every other: its marker goes down.
     if (auto replaced = std::exchange(armed_, nullptr)) replaced->setIndicator(false);
+    recording->walkedOn = restarting_;
     recording->setIndicator(true);
     lastModifierFlags_ = 0;
     activeModifiers_ = 0;
@@ -152,6 +155,8 @@ void KeyRecorder::end() {
 
 void KeyRecorder::stopMonitoring() { end(); }
 
+bool KeyRecorder::isWalkingOn() const noexcept { return armed_ && armed_->walkedOn; }
+
 bool KeyRecorder::armedInShownConfiguration() {
     if (armed_->configuration == editableConfiguration()) return true;
     end();
@@ -160,6 +165,11 @@ bool KeyRecorder::armedInShownConfiguration() {
 
 void KeyRecorder::keyDown(const RecorderKeyEvent& event) {
     if (!armed_ || !armedInShownConfiguration()) return;
+    if (armed_->walkedOn && event.keyCode == kEscapeKeyCode) {
+        // The way out of a walk by keyboard: nothing recorded, no step, the selection stays.
+        end();
+        return;
+    }
     const std::shared_ptr<Recording> recording = armed_; // alive while its handler ends it
     ActionScope action(kRecordKey);
     recording->keyDown(event);
@@ -189,7 +199,9 @@ void KeyRecorder::scheduleRestart(const std::shared_ptr<Configuration>& configur
         if (alive.expired() || generation != generation_) return;
         // The walk ends quietly once the editor shows another configuration (or none).
         if (configuration != editableConfiguration()) return;
+        const bool wasRestarting = std::exchange(restarting_, true);
         start();
+        restarting_ = wasRestarting;
     });
 }
 

@@ -22,6 +22,9 @@
 //   startMonitoring_ToDetail_multi(step, half, marker)    one half of a multi-tap step
 // Recordings into an existing key, combo or step raise that object's own `indicator`; the others
 // raise the RecordingFlag the view hands in. Every end of a recording lowers the marker it raised.
+// Escape ends a walk once it has moved on: a recording that the walk started (the second and later
+// keys) records nothing on Escape and ends, the selection left where the walk stood. As the first
+// key of a recording that a view started, Escape is recorded like any other key.
 // The recorder writes only into the configuration that its configuration source shows, never into
 // the placeholder configuration, a placeholder key, combo or step, or a macro that is not one of
 // that configuration's user macros.
@@ -87,6 +90,8 @@ public:
     void stopMonitoring();
 
     bool isMonitoring() const noexcept { return armed_ != nullptr; }
+    // Whether the armed recording was started by a walk moving on, so that Escape ends it.
+    bool isWalkingOn() const noexcept;
     double timeoutInterval() const noexcept { return kTimeoutInterval; }
     // The flags of the last recorded key press, and of the last modifier change since arming.
     EventFlags lastModifierFlags() const noexcept { return lastModifierFlags_; }
@@ -133,6 +138,8 @@ private:
     EventFlags activeModifiers_ = 0;
     // Bumped by every start a view makes; a restart scheduled under an older value does not run.
     std::uint64_t generation_ = 0;
+    // Set while a walk's scheduled restart runs: what it arms is a later key of the walk.
+    bool restarting_ = false;
     // Expires with the recorder, so that scheduled work left behind does nothing.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };

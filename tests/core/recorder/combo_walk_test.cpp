@@ -107,6 +107,37 @@ TEST_F(ComboWalk, StartingOnAWalksTheRestInOrder) {
     EXPECT_EQ(tapOf(*B), "not_customized");
 }
 
+// Escape ends the walk once it has moved on, into an existing combo or a new one: nothing is
+// written or added, and the selection stays. As the first key, Escape is recorded.
+TEST_F(ComboWalk, EscapeEndsTheWalkOnceItMovedOn) {
+    selections().setCombo(B);
+    recorder->startMonitoring_Combo(next);
+    press(vk::escape);
+    EXPECT_EQ(tapOf(*B), "escape");
+    pause();
+    ASSERT_EQ(selected(), A);
+    ASSERT_TRUE(armed());
+    press(vk::escape);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(A->indicator());
+    EXPECT_FALSE(A->toDetail()->isCustomized_tap());
+    EXPECT_EQ(selected(), A);
+    pause();
+    EXPECT_TRUE(idle());
+
+    // Past the last combo, where a new combo is awaited.
+    selections().setCombo(D);
+    recorder->startMonitoring_Combo(next);
+    press(vk::q);
+    pause();
+    ASSERT_TRUE(next->value());
+    press(vk::escape);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(next->value());
+    EXPECT_EQ(list()->array().size(), 4u);
+    EXPECT_EQ(selected(), D);
+}
+
 TEST_F(ComboWalk, ModifiersCountFromTheirOwnRecording) {
     selections().setCombo(B);
     recorder->startMonitoring_Combo(next);
