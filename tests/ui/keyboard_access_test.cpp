@@ -405,7 +405,7 @@ private slots:
         QVERIFY(one->state().selected);
         QVERIFY(!two->state().selected);
         QVERIFY(one->state().busy);
-        QCOMPARE(one->text(QAccessible::Description), QStringLiteral("recording"));
+        QCOMPARE(one->text(QAccessible::Description), QStringLiteral("recording; a click ends it"));
         QVERIFY(!two->state().busy);
         // Another layer: F1 sends nothing of its own there.
         selections.setLayer(Layer::layer1);

@@ -5,6 +5,7 @@
 // Keys go to the window, which hands them to the focused widget as it does for a person.
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
@@ -41,6 +42,7 @@
 #include "model/document/PaletteTabs.h"
 #include "model/document/Selections.h"
 #include "platform/AppStyle.h"
+#include "recorder/qt/KeyboardMonitor.h"
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/LayerSelectorView.h"
@@ -966,6 +968,75 @@ private slots:
             reached = QStringLiteral("ring %1, selected %2").arg(ring, QString::fromStdString(layerButtonText(selections().layer())));
         }
         QCOMPARE(reached, expected);
+    }
+
+    // From the keyboard alone a walk starts (the key's menu, "Record Key"), records two keys and
+    // ends on Escape: nothing recorded for the third key, the selection and the ring on it, and
+    // the keys reach the drawn keyboard again.
+    void walkStartsAndEndsByKeyboard_data() {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("remap: tap outputs") << int(SelectedTab::remap);
+        QTest::newRow("deviceEdit: sources") << int(SelectedTab::deviceEdit);
+    }
+    void walkStartsAndEndsByKeyboard() {
+        QFETCH(int, tab);
+        open(SelectedTab(tab));
+        const bool remap = tab == int(SelectedTab::remap);
+        KeyboardMonitor& monitor = *e->f.app->viewModel().keyboardMonitor();
+        const auto f1 = key(QStringLiteral("F1")), f2 = key(QStringLiteral("F2")), f3 = key(QStringLiteral("F3"));
+        QVERIFY(f1 && f2 && f3);
+        // What the walk writes: the tap output in remap, the source in deviceEdit.
+        auto written = [&](const std::shared_ptr<KeyboardKey>& k) {
+            if (!remap) return sourceOf(k);
+            const auto target = k->toDetail(selections().condition(), selections().layer());
+            return target->isCustomized_tap() ? QString::fromStdString(target->outputAndDisplay_tap()->display())
+                                               : QStringLiteral("-");
+        };
+        const QString f3Before = written(f3);
+        auto* canvas = e->shown<AllDeviceView>();
+        auto* focus = canvas->findChild<KeyboardFocus*>();
+        canvas->setFocus(Qt::TabFocusReason);
+        e->settle();
+        // In deviceEdit the arrows pass the add strip between the keys.
+        for (int i = 0; i < 3 && ringOn(*focus) != QStringLiteral("F1"); ++i) windowClick(Qt::Key_Right);
+        QCOMPARE(ringOn(*focus), QStringLiteral("F1"));
+        QWidget* area = QApplication::focusWidget();
+        const int steps = undoSteps();
+
+        QVERIFY(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); }, QStringLiteral("Record Key"))
+                    .contains(QStringLiteral("Record Key")));
+        QTRY_VERIFY(monitor.isMonitoring());
+        QCOMPARE(selections().keyboardKey(), f1);
+        // The awaited key tells a screen reader how the recording ends.
+        auto hint = [canvas](const std::shared_ptr<KeyboardKey>& k) {
+            for (auto* cell : canvas->findChildren<KeyboardKeyView*>())
+                if (cell->keyboardKey() == k)
+                    return QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Description);
+            return QStringLiteral("no cell");
+        };
+        QCOMPARE(hint(f1), QStringLiteral("recording; a click ends it"));
+        windowClick(Qt::Key_A);
+        QCOMPARE(selections().keyboardKey(), f2);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.isMonitoring(), 5000);
+        QCOMPARE(hint(f2), QStringLiteral("recording; Escape ends the walk"));
+        windowClick(Qt::Key_S);
+        QCOMPARE(selections().keyboardKey(), f3);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.isMonitoring(), 5000);
+        windowClick(Qt::Key_Escape);
+        QVERIFY(!monitor.isMonitoring());
+        QCOMPARE(written(f1), QStringLiteral("A"));
+        QCOMPARE(written(f2), QStringLiteral("S"));
+        QCOMPARE(written(f3), f3Before);
+        QCOMPARE(undoSteps(), steps + 2);
+        QCOMPARE(selections().keyboardKey(), f3);
+        // Nothing walks on after the pause.
+        QTest::qWait(int(KeyRecorder::kWalkDelay * 1000) + 200);
+        QVERIFY(!monitor.isMonitoring());
+        QCOMPARE(QApplication::focusWidget(), area);
+        QCOMPARE(ringOn(*focus), QStringLiteral("F3"));
+        // The keys reach the keyboard again: the arrows move the ring.
+        windowClick(Qt::Key_Left);
+        QCOMPARE(ringOn(*focus), remap ? QStringLiteral("F2") : QStringLiteral("add before F3"));
     }
 
     // The drawn keyboard's ring, left on another key in the combo tab, comes back on the selected

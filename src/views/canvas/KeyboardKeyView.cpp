@@ -253,6 +253,18 @@ void KeyboardKeyView::doubleClickAction() {
     }
 }
 
+QString KeyboardKeyView::recordingHint() const {
+    return context_.keyboardMonitor().recorder().isWalkingOn() ? tr("recording; Escape ends the walk")
+                                                               : tr("recording; a click ends it");
+}
+
+void KeyboardKeyView::recordAction() {
+    if (!key_ || gap_) return;
+    // The recorder works on the selected key.
+    if (!isSelectedKey()) tapAction();
+    doubleClickAction();
+}
+
 DragClass KeyboardKeyView::dragPayload() const {
     return DragClass{.toDetail = currentToDetail(), .fromDetail = key_->fromDetail()};
 }
@@ -332,6 +344,14 @@ int KeyboardKeyView::buildContextMenu(QMenu& menu) {
             if (self) self->resetAllCustom();
         });
         added += 2;
+    }
+    // The keyboard's way to what a double-click does: record this key, then walk on. An arrow key
+    // in deviceEdit keeps no menu of its own, so that the cluster's menu stays reachable.
+    if (current == SelectedTab::remap || (current == SelectedTab::deviceEdit && !isArrowKeys_)) {
+        menu.addAction(tr("Record Key"), this, [self] {
+            if (self) self->recordAction();
+        });
+        ++added;
     }
     if (!isArrowKeys_ && current == SelectedTab::deviceEdit) {
         menu.addAction(tr("delete"), this, [self] {
