@@ -35,6 +35,7 @@
 #include "model/actions/ToDetail_multi.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/document/DeviceRows.h"
+#include "model/document/Devices.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
@@ -1037,6 +1038,40 @@ private slots:
         // The keys reach the keyboard again: the arrows move the ring.
         windowClick(Qt::Key_Left);
         QCOMPARE(ringOn(*focus), remap ? QStringLiteral("F2") : QStringLiteral("add before F3"));
+    }
+
+    // After the drawn keyboard, Tab visits the device plates' buttons in the order they stand,
+    // left to right (at 1,024 px the view would scroll to and fro otherwise), also once a device
+    // was added and taken back.
+    void plateButtonsKeepTheirTabOrder() {
+        open(SelectedTab::remap);
+        e->choose(e->editor().tabPicker(), QStringLiteral("DeviceEdit"));
+        auto* canvas = e->shown<AllDeviceView>();
+        auto stopsAfterKeyboard = [&] {
+            canvas->setFocus(Qt::TabFocusReason);
+            e->settle();
+            QStringList names;
+            for (int i = 0; i < 8; ++i) {
+                windowClick(Qt::Key_Tab);
+                QWidget* at = QApplication::focusWidget();
+                if (!at || !canvas->isAncestorOf(at)) break;
+                names << at->accessibleName();
+            }
+            return names;
+        };
+        const QStringList order{"Add Device", "Remove Device", "Device Settings", "Add Device"};
+        QCOMPARE(stopsAfterKeyboard(), order);
+        canvas->setFocus(Qt::TabFocusReason);
+        e->settle();
+        for (int i = 0; i < 4; ++i) windowClick(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), canvas->plusButton(Devices::mouse));
+        windowClick(Qt::Key_Space);
+        e->settle();
+        QVERIFY(config().keymap()->validSections()->contains(Devices::mouse));
+        windowClick(Qt::Key_Z, Qt::ControlModifier);
+        e->settle();
+        QVERIFY(!config().keymap()->validSections()->contains(Devices::mouse));
+        QCOMPARE(stopsAfterKeyboard(), order);
     }
 
     // The drawn keyboard's ring, left on another key in the combo tab, comes back on the selected
