@@ -51,12 +51,13 @@ TEST_F(KeyWalk, SourceWalkVisitsEveryKeyButSpacersAndTheArrowsAfterTheirRow) {
         EXPECT_TRUE(order[i]->indicator());
         press(typed[i]);
         EXPECT_FALSE(order[i]->indicator());
-        // The next key is selected at once and armed after the pause; nothing listens meanwhile.
+        // The next key is selected at once and armed after the pause; meanwhile only Escape is
+        // listened for.
         if (i + 1 < order.size()) {
             EXPECT_EQ(selected(), order[i + 1]);
-            EXPECT_TRUE(idle());
+            EXPECT_TRUE(paused());
             wait(0.5);
-            EXPECT_TRUE(idle());
+            EXPECT_TRUE(paused());
             wait(0.1);
         }
     }
@@ -121,7 +122,7 @@ TEST_F(KeyWalk, SourceWalkMovesOnPastAnUnknownKeyAndLowersItsMarker) {
     press(vk::f1);
     EXPECT_EQ(source(q), "q");
     EXPECT_FALSE(q->indicator());
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(paused());
     EXPECT_EQ(selected(), w);
     pause();
     EXPECT_TRUE(w->indicator());
@@ -357,6 +358,42 @@ TEST_F(KeyWalk, EscapeAsTheFirstKeyIsRecorded) {
         press(vk::escape);
         EXPECT_EQ(kind.written(*w), "escape");
         EXPECT_EQ(selected(), e);
+        recorder->stopMonitoring();
+        pause();
+        recorder->stopMonitoring();
+    }
+}
+
+// Escape in the pause between two keys ends the walk too: only Escape is listened for there (the
+// other keys reach the window), the pending restart never runs, nothing is recorded and the
+// selection stays on the key the walk had moved to. The next start is a view's like any other.
+TEST_F(KeyWalk, EscapeInThePauseEndsTheWalk) {
+    for (const KeyWalkKind& kind : kKeyWalks) {
+        SCOPED_TRACE(kind.name);
+        const std::string wBefore = kind.written(*w);
+        select(q);
+        kind.start(*recorder);
+        press(vk::a);
+        wait(0.3);
+        EXPECT_TRUE(recorder->isWalkPending());
+        EXPECT_FALSE(RecorderTest::source.listening);
+        EXPECT_TRUE(RecorderTest::source.escapeOnly);
+        StepRecorder steps;
+        press(vk::escape);
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(recorder->isWalkPending());
+        wait(5);
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(w->indicator());
+        EXPECT_EQ(steps.count(), 0u);
+        EXPECT_EQ(kind.written(*q), "a");
+        EXPECT_EQ(kind.written(*w), wBefore);
+        EXPECT_EQ(selected(), w);
+        // A start from the view afterwards records the first key, Escape included.
+        kind.start(*recorder);
+        EXPECT_TRUE(armed());
+        press(vk::escape);
+        EXPECT_EQ(kind.written(*w), "escape");
         recorder->stopMonitoring();
         pause();
         recorder->stopMonitoring();

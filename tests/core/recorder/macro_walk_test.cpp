@@ -107,6 +107,28 @@ TEST_F(MacroWalk, EscapeEndsTheWalkOnceItMovedOn) {
     EXPECT_EQ(selected(), C);
 }
 
+// Escape in the pause before the next step, or before a new one, ends the walk: nothing written
+// or appended, the selection stays.
+TEST_F(MacroWalk, EscapeInThePauseEndsTheWalk) {
+    startOn(A);
+    press(vk::q);
+    press(vk::escape);
+    pause();
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(B->indicator());
+    EXPECT_EQ(outputOf(*B), "y");
+    EXPECT_EQ(selected(), B);
+
+    startOn(C);
+    press(vk::q);
+    press(vk::escape);
+    pause();
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(next->value());
+    EXPECT_EQ(steps().size(), 3u);
+    EXPECT_EQ(selected(), C);
+}
+
 TEST_F(MacroWalk, StepTimeoutAndClick) {
     startOn(B);
     wait(15);
