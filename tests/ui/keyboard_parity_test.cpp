@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -55,6 +56,7 @@
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/sidebar/MultiTapStepView.h"
+#include "views/sidebar/SidebarView_Build.h"
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/sidebar/SidebarView_Macro.h"
 #include "views/sidebar/SidebarView_Remap.h"
@@ -521,6 +523,42 @@ private slots:
         QCOMPARE(e->undo()->text(), QStringLiteral("Undo Reset Custom"));
     }
 
+    // The DeviceEdit inspector's source keycap is a Tab stop as the target keycaps are: it shows
+    // the focus, and its menu's "Record Key" records one key into the selected key's source (no
+    // walk: the selection stays).
+    void sourceKeycapTakesTheKeyboard() {
+        open(SelectedTab::deviceEdit);
+        const auto f1 = key(QStringLiteral("F1"));
+        selections().setKeyboardKey(f1);
+        e->settle();
+        auto* build = e->shown<SidebarView_Build>();
+        QVERIFY(build);
+        KeytopView_FromDetail* keycap = nullptr;
+        for (auto* cap : build->findChildren<KeytopView_FromDetail*>())
+            if (cap->isVisible()) keycap = cap;
+        QVERIFY(keycap);
+        QCOMPARE(keycap->focusPolicy(), Qt::TabFocus);
+        e->editor().tabPicker()->setFocus(Qt::TabFocusReason);
+        const QImage bare = keycap->grab().toImage();
+        for (int i = 0; i < 120 && QApplication::focusWidget() != keycap; ++i) windowClick(Qt::Key_Tab);
+        e->settle();
+        QCOMPARE(QApplication::focusWidget(), keycap);
+        QVERIFY(keycap->grab().toImage() != bare);
+
+        KeyboardMonitor& monitor = *e->f.app->viewModel().keyboardMonitor();
+        QCOMPARE(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); }, QStringLiteral("Record Key")),
+                 QStringList{"Record Key"});
+        QTRY_VERIFY(monitor.isMonitoring());
+        QVERIFY(f1->indicator());
+        windowClick(Qt::Key_A);
+        QVERIFY(!monitor.isMonitoring());
+        QCOMPARE(sourceOf(f1), QStringLiteral("A"));
+        QCOMPARE(selections().keyboardKey(), f1);
+        QTest::qWait(int(KeyRecorder::kWalkDelay * 1000) + 200);
+        QVERIFY(!monitor.isMonitoring());
+        QTRY_COMPARE(QApplication::focusWidget(), keycap);
+    }
+
     // The menu bar marks its current title while it has the keyboard, and Escape gives the focus
     // back to the widget that had it.
     void menuBarShowsWhereTheKeyboardIs() {
@@ -974,13 +1012,18 @@ private slots:
     // From the keyboard alone a walk starts (the key's menu, "Record Key"), records two keys and
     // ends on Escape: nothing recorded for the third key, the selection and the ring on it, and
     // the keys reach the drawn keyboard again.
+    // Escape comes either while the third key is awaited or in the pause before it.
     void walkStartsAndEndsByKeyboard_data() {
         QTest::addColumn<int>("tab");
-        QTest::newRow("remap: tap outputs") << int(SelectedTab::remap);
-        QTest::newRow("deviceEdit: sources") << int(SelectedTab::deviceEdit);
+        QTest::addColumn<bool>("inThePause");
+        QTest::newRow("remap: tap outputs") << int(SelectedTab::remap) << false;
+        QTest::newRow("deviceEdit: sources") << int(SelectedTab::deviceEdit) << false;
+        QTest::newRow("remap: Escape in the pause") << int(SelectedTab::remap) << true;
+        QTest::newRow("deviceEdit: Escape in the pause") << int(SelectedTab::deviceEdit) << true;
     }
     void walkStartsAndEndsByKeyboard() {
         QFETCH(int, tab);
+        QFETCH(bool, inThePause);
         open(SelectedTab(tab));
         const bool remap = tab == int(SelectedTab::remap);
         KeyboardMonitor& monitor = *e->f.app->viewModel().keyboardMonitor();
@@ -1022,8 +1065,10 @@ private slots:
         QCOMPARE(hint(f2), QStringLiteral("recording; Escape ends the walk"));
         windowClick(Qt::Key_S);
         QCOMPARE(selections().keyboardKey(), f3);
-        QTRY_VERIFY_WITH_TIMEOUT(monitor.isMonitoring(), 5000);
+        if (inThePause) QVERIFY(monitor.recorder().isWalkPending());
+        else QTRY_VERIFY_WITH_TIMEOUT(monitor.isMonitoring(), 5000);
         windowClick(Qt::Key_Escape);
+        QVERIFY(!monitor.recorder().isWalkPending());
         QVERIFY(!monitor.isMonitoring());
         QCOMPARE(written(f1), QStringLiteral("A"));
         QCOMPARE(written(f2), QStringLiteral("S"));
@@ -1038,6 +1083,53 @@ private slots:
         // The keys reach the keyboard again: the arrows move the ring.
         windowClick(Qt::Key_Left);
         QCOMPARE(ringOn(*focus), remap ? QStringLiteral("F2") : QStringLiteral("add before F3"));
+    }
+
+    // In the combo tab with no combo on show, Space on a drawn key (or a click) adds it to nothing:
+    // the key says why beside itself, as a palette key does, and nothing changes.
+    void comboKeySaysWhyItDoesNothing_data() {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<bool>("otherLayer");
+        QTest::addColumn<QString>("why");
+        const QString none = QStringLiteral("Select a combo in the list first, or add one: a click here then adds the key to it.");
+        const QString other = QStringLiteral(
+            "The selected combo belongs to another layer or condition. Select a combo of this list, or add one.");
+        QTest::newRow("none selected, Space") << false << false << none;
+        QTest::newRow("none selected, click") << true << false << none;
+        QTest::newRow("another layer's, Space") << false << true << other;
+    }
+    void comboKeySaysWhyItDoesNothing() {
+        QFETCH(bool, byClick);
+        QFETCH(bool, otherLayer);
+        QFETCH(QString, why);
+        open(SelectedTab::combo);
+        if (otherLayer) selections().setLayer(Layer::layer1);
+        else selections().setCombo(Combo::placeholder());
+        e->settle();
+        QVERIFY(!config().isComboShown());
+        auto* canvas = e->shown<AllDeviceView>();
+        auto* focus = canvas->findChild<KeyboardFocus*>();
+        const int steps = undoSteps();
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        if (byClick) {
+            KeyboardKeyView* f1 = nullptr;
+            for (KeyboardKeyView* cell : focus->cells())
+                if (sourceOf(cell->keyboardKey()) == QStringLiteral("F1")) f1 = cell;
+            QVERIFY(f1);
+            pointerClick(screenPoint(f1, f1->keytopRect()));
+        } else {
+            canvas->setFocus(Qt::TabFocusReason);
+            e->settle();
+            windowClick(Qt::Key_Right);
+            QCOMPARE(ringOn(*focus), QStringLiteral("F1"));
+            windowClick(Qt::Key_Space);
+        }
+        e->settle();
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), why);
+        QCOMPARE(undoSteps(), steps);
+        QToolTip::hideText();
     }
 
     // After the drawn keyboard, Tab visits the device plates' buttons in the order they stand,

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyleHints>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -29,6 +30,7 @@
 #include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/widgets/PopoverFrame.h"
+#include "views/widgets/core/TapRefusal.h"
 
 namespace kq {
 
@@ -221,7 +223,12 @@ void KeyboardKeyView::tapAction() {
     }
     // A combo of another condition slot or layer is not on show: it takes no keys from here.
     const std::shared_ptr<Combo> shown = config->shownCombo();
-    if (shown == Combo::placeholder()) return;
+    if (shown == Combo::placeholder()) {
+        // Said beside the key, as a palette says why its click fills nothing.
+        const QString why = QString::fromStdString(comboKeyTapRefusal(*config));
+        if (!why.isEmpty()) QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this, rect());
+        return;
+    }
     Combo& combo = *shown;
     std::vector<CustomUUID> keys = combo.simultaneouses();
     const auto found = std::find_if(keys.begin(), keys.end(), [this](const CustomUUID& e) { return key_->hasID(e.id); });
