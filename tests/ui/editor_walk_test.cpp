@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(inspector->content(), DeviceEditContent::editor);
 
         // Right-click: the key's own menu.
-        QCOMPARE(pointerMenu(w.at(a)), QStringList{QStringLiteral("delete")});
+        QCOMPARE(pointerMenu(w.at(a)), (QStringList{QStringLiteral("Record Key"), QStringLiteral("delete")}));
         w.settle();
 
         // Double-click another key: it is selected and records its source.
@@ -151,7 +151,7 @@ private slots:
         verifyPopoverDoesNotGrab(qCell->popover());
         verifyBeside(qCell->popover(), qCell, qCell->keytopRect());
         // A right-click elsewhere (on I, clear of the popover): the popover goes, I's menu comes.
-        QCOMPARE(pointerMenu(w.at(w.key(RowIndex::row3, 8))).size(), 2);
+        QCOMPARE(pointerMenu(w.at(w.key(RowIndex::row3, 8))).size(), 3);
         QTRY_VERIFY(!qCell->showPopover());
 
         // Again, and a click elsewhere (on a key the popover leaves free) closes it and lands.
@@ -234,7 +234,7 @@ private slots:
         auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QStringList menu;
         for (QAction* action : open->actions()) menu << action->text();
-        QCOMPARE(menu, QStringList{QStringLiteral("delete")});
+        QCOMPARE(menu, (QStringList{QStringLiteral("Record Key"), QStringLiteral("delete")}));
         QTest::qWait(ComboRowView::kHoverDelayMs + 200);
         QVERIFY(!row->showsPopover());
         closeMenu(open, &w.window());

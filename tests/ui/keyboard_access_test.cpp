@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QScrollBar>
 #include <QtTest>
@@ -49,6 +50,7 @@
 #include "views/macros/UserMacrosListView.h"
 #include "views/palettes/PaletteSurface.h"
 #include "platform/Animations.h"
+#include "recorder/qt/KeyboardMonitor.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -405,7 +407,7 @@ private slots:
         QVERIFY(one->state().selected);
         QVERIFY(!two->state().selected);
         QVERIFY(one->state().busy);
-        QCOMPARE(one->text(QAccessible::Description), QStringLiteral("recording"));
+        QCOMPARE(one->text(QAccessible::Description), QStringLiteral("recording; a click ends it"));
         QVERIFY(!two->state().busy);
         // Another layer: F1 sends nothing of its own there.
         selections.setLayer(Layer::layer1);
@@ -525,7 +527,29 @@ private slots:
         QTest::keyClick(toggles->masterSwitch(), Qt::Key_Space);
         f->settle();
         QVERIFY(empty->toDetailCollection()->collection().front()->withModifier()->isWithModifier());
-        cell->popover()->close();
+
+        // After the switches, "Record Key" records the step as a double-click does: the popover
+        // closes, the editor has the focus, and the walk goes on to the next step.
+        auto* record = cell->popover()->findChild<QPushButton*>(QStringLiteral("recordKeyButton"));
+        QVERIFY(record);
+        QCOMPARE(record->text(), QStringLiteral("Record Key"));
+        for (int i = 0; i < 8 && QApplication::focusWidget() != record; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), record);
+        const auto first = empty->toDetailCollection()->collection().front();
+        KeyboardMonitor& monitor = *f->app->viewModel().keyboardMonitor();
+        QTest::keyClick(record, Qt::Key_Space);
+        f->settle();
+        QTRY_VERIFY(!cell->popover());
+        QVERIFY(monitor.isMonitoring());
+        QVERIFY(first->indicator());
+        QTRY_COMPARE(QApplication::focusWidget(), editorView);
+        QTest::keyClick(editorView, Qt::Key_Q);
+        QCOMPARE(QString::fromStdString(first->outputAndDisplay()->display()), QStringLiteral("Q"));
+        QCOMPARE(selections.toDetail_macro(), empty->toDetailCollection()->collection()[1]);
+        monitor.stopMonitoring();
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.isMonitoring(), 5000);
+        monitor.stopMonitoring();
     }
 
     // The configuration list at start: the focus in it shows the list's frame and marks the

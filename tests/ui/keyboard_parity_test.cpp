@@ -5,8 +5,10 @@
 // Keys go to the window, which hands them to the focused widget as it does for a person.
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -34,6 +36,7 @@
 #include "model/actions/ToDetail_multi.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/document/DeviceRows.h"
+#include "model/document/Devices.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
@@ -41,6 +44,7 @@
 #include "model/document/PaletteTabs.h"
 #include "model/document/Selections.h"
 #include "platform/AppStyle.h"
+#include "recorder/qt/KeyboardMonitor.h"
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/LayerSelectorView.h"
@@ -52,6 +56,7 @@
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/sidebar/MultiTapStepView.h"
+#include "views/sidebar/SidebarView_Build.h"
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/sidebar/SidebarView_Macro.h"
 #include "views/sidebar/SidebarView_Remap.h"
@@ -518,6 +523,42 @@ private slots:
         QCOMPARE(e->undo()->text(), QStringLiteral("Undo Reset Custom"));
     }
 
+    // The DeviceEdit inspector's source keycap is a Tab stop as the target keycaps are: it shows
+    // the focus, and its menu's "Record Key" records one key into the selected key's source (no
+    // walk: the selection stays).
+    void sourceKeycapTakesTheKeyboard() {
+        open(SelectedTab::deviceEdit);
+        const auto f1 = key(QStringLiteral("F1"));
+        selections().setKeyboardKey(f1);
+        e->settle();
+        auto* build = e->shown<SidebarView_Build>();
+        QVERIFY(build);
+        KeytopView_FromDetail* keycap = nullptr;
+        for (auto* cap : build->findChildren<KeytopView_FromDetail*>())
+            if (cap->isVisible()) keycap = cap;
+        QVERIFY(keycap);
+        QCOMPARE(keycap->focusPolicy(), Qt::TabFocus);
+        e->editor().tabPicker()->setFocus(Qt::TabFocusReason);
+        const QImage bare = keycap->grab().toImage();
+        for (int i = 0; i < 120 && QApplication::focusWidget() != keycap; ++i) windowClick(Qt::Key_Tab);
+        e->settle();
+        QCOMPARE(QApplication::focusWidget(), keycap);
+        QVERIFY(keycap->grab().toImage() != bare);
+
+        KeyboardMonitor& monitor = *e->f.app->viewModel().keyboardMonitor();
+        QCOMPARE(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); }, QStringLiteral("Record Key")),
+                 QStringList{"Record Key"});
+        QTRY_VERIFY(monitor.isMonitoring());
+        QVERIFY(f1->indicator());
+        windowClick(Qt::Key_A);
+        QVERIFY(!monitor.isMonitoring());
+        QCOMPARE(sourceOf(f1), QStringLiteral("A"));
+        QCOMPARE(selections().keyboardKey(), f1);
+        QTest::qWait(int(KeyRecorder::kWalkDelay * 1000) + 200);
+        QVERIFY(!monitor.isMonitoring());
+        QTRY_COMPARE(QApplication::focusWidget(), keycap);
+    }
+
     // The menu bar marks its current title while it has the keyboard, and Escape gives the focus
     // back to the widget that had it.
     void menuBarShowsWhereTheKeyboardIs() {
@@ -966,6 +1007,163 @@ private slots:
             reached = QStringLiteral("ring %1, selected %2").arg(ring, QString::fromStdString(layerButtonText(selections().layer())));
         }
         QCOMPARE(reached, expected);
+    }
+
+    // From the keyboard alone a walk starts (the key's menu, "Record Key"), records two keys and
+    // ends on Escape: nothing recorded for the third key, the selection and the ring on it, and
+    // the keys reach the drawn keyboard again.
+    // Escape comes either while the third key is awaited or in the pause before it.
+    void walkStartsAndEndsByKeyboard_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("inThePause");
+        QTest::newRow("remap: tap outputs") << int(SelectedTab::remap) << false;
+        QTest::newRow("deviceEdit: sources") << int(SelectedTab::deviceEdit) << false;
+        QTest::newRow("remap: Escape in the pause") << int(SelectedTab::remap) << true;
+        QTest::newRow("deviceEdit: Escape in the pause") << int(SelectedTab::deviceEdit) << true;
+    }
+    void walkStartsAndEndsByKeyboard() {
+        QFETCH(int, tab);
+        QFETCH(bool, inThePause);
+        open(SelectedTab(tab));
+        const bool remap = tab == int(SelectedTab::remap);
+        KeyboardMonitor& monitor = *e->f.app->viewModel().keyboardMonitor();
+        const auto f1 = key(QStringLiteral("F1")), f2 = key(QStringLiteral("F2")), f3 = key(QStringLiteral("F3"));
+        QVERIFY(f1 && f2 && f3);
+        // What the walk writes: the tap output in remap, the source in deviceEdit.
+        auto written = [&](const std::shared_ptr<KeyboardKey>& k) {
+            if (!remap) return sourceOf(k);
+            const auto target = k->toDetail(selections().condition(), selections().layer());
+            return target->isCustomized_tap() ? QString::fromStdString(target->outputAndDisplay_tap()->display())
+                                               : QStringLiteral("-");
+        };
+        const QString f3Before = written(f3);
+        auto* canvas = e->shown<AllDeviceView>();
+        auto* focus = canvas->findChild<KeyboardFocus*>();
+        canvas->setFocus(Qt::TabFocusReason);
+        e->settle();
+        // In deviceEdit the arrows pass the add strip between the keys.
+        for (int i = 0; i < 3 && ringOn(*focus) != QStringLiteral("F1"); ++i) windowClick(Qt::Key_Right);
+        QCOMPARE(ringOn(*focus), QStringLiteral("F1"));
+        QWidget* area = QApplication::focusWidget();
+        const int steps = undoSteps();
+
+        QVERIFY(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); }, QStringLiteral("Record Key"))
+                    .contains(QStringLiteral("Record Key")));
+        QTRY_VERIFY(monitor.isMonitoring());
+        QCOMPARE(selections().keyboardKey(), f1);
+        // The awaited key tells a screen reader how the recording ends.
+        auto hint = [canvas](const std::shared_ptr<KeyboardKey>& k) {
+            for (auto* cell : canvas->findChildren<KeyboardKeyView*>())
+                if (cell->keyboardKey() == k)
+                    return QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Description);
+            return QStringLiteral("no cell");
+        };
+        QCOMPARE(hint(f1), QStringLiteral("recording; a click ends it"));
+        windowClick(Qt::Key_A);
+        QCOMPARE(selections().keyboardKey(), f2);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.isMonitoring(), 5000);
+        QCOMPARE(hint(f2), QStringLiteral("recording; Escape ends the walk"));
+        windowClick(Qt::Key_S);
+        QCOMPARE(selections().keyboardKey(), f3);
+        if (inThePause) QVERIFY(monitor.recorder().isWalkPending());
+        else QTRY_VERIFY_WITH_TIMEOUT(monitor.isMonitoring(), 5000);
+        windowClick(Qt::Key_Escape);
+        QVERIFY(!monitor.recorder().isWalkPending());
+        QVERIFY(!monitor.isMonitoring());
+        QCOMPARE(written(f1), QStringLiteral("A"));
+        QCOMPARE(written(f2), QStringLiteral("S"));
+        QCOMPARE(written(f3), f3Before);
+        QCOMPARE(undoSteps(), steps + 2);
+        QCOMPARE(selections().keyboardKey(), f3);
+        // Nothing walks on after the pause.
+        QTest::qWait(int(KeyRecorder::kWalkDelay * 1000) + 200);
+        QVERIFY(!monitor.isMonitoring());
+        QCOMPARE(QApplication::focusWidget(), area);
+        QCOMPARE(ringOn(*focus), QStringLiteral("F3"));
+        // The keys reach the keyboard again: the arrows move the ring.
+        windowClick(Qt::Key_Left);
+        QCOMPARE(ringOn(*focus), remap ? QStringLiteral("F2") : QStringLiteral("add before F3"));
+    }
+
+    // In the combo tab with no combo on show, Space on a drawn key (or a click) adds it to nothing:
+    // the key says why beside itself, as a palette key does, and nothing changes.
+    void comboKeySaysWhyItDoesNothing_data() {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<bool>("otherLayer");
+        QTest::addColumn<QString>("why");
+        const QString none = QStringLiteral("Select a combo in the list first, or add one: a click here then adds the key to it.");
+        const QString other = QStringLiteral(
+            "The selected combo belongs to another layer or condition. Select a combo of this list, or add one.");
+        QTest::newRow("none selected, Space") << false << false << none;
+        QTest::newRow("none selected, click") << true << false << none;
+        QTest::newRow("another layer's, Space") << false << true << other;
+    }
+    void comboKeySaysWhyItDoesNothing() {
+        QFETCH(bool, byClick);
+        QFETCH(bool, otherLayer);
+        QFETCH(QString, why);
+        open(SelectedTab::combo);
+        if (otherLayer) selections().setLayer(Layer::layer1);
+        else selections().setCombo(Combo::placeholder());
+        e->settle();
+        QVERIFY(!config().isComboShown());
+        auto* canvas = e->shown<AllDeviceView>();
+        auto* focus = canvas->findChild<KeyboardFocus*>();
+        const int steps = undoSteps();
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        if (byClick) {
+            KeyboardKeyView* f1 = nullptr;
+            for (KeyboardKeyView* cell : focus->cells())
+                if (sourceOf(cell->keyboardKey()) == QStringLiteral("F1")) f1 = cell;
+            QVERIFY(f1);
+            pointerClick(screenPoint(f1, f1->keytopRect()));
+        } else {
+            canvas->setFocus(Qt::TabFocusReason);
+            e->settle();
+            windowClick(Qt::Key_Right);
+            QCOMPARE(ringOn(*focus), QStringLiteral("F1"));
+            windowClick(Qt::Key_Space);
+        }
+        e->settle();
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), why);
+        QCOMPARE(undoSteps(), steps);
+        QToolTip::hideText();
+    }
+
+    // After the drawn keyboard, Tab visits the device plates' buttons in the order they stand,
+    // left to right (at 1,024 px the view would scroll to and fro otherwise), also once a device
+    // was added and taken back.
+    void plateButtonsKeepTheirTabOrder() {
+        open(SelectedTab::remap);
+        e->choose(e->editor().tabPicker(), QStringLiteral("DeviceEdit"));
+        auto* canvas = e->shown<AllDeviceView>();
+        auto stopsAfterKeyboard = [&] {
+            canvas->setFocus(Qt::TabFocusReason);
+            e->settle();
+            QStringList names;
+            for (int i = 0; i < 8; ++i) {
+                windowClick(Qt::Key_Tab);
+                QWidget* at = QApplication::focusWidget();
+                if (!at || !canvas->isAncestorOf(at)) break;
+                names << at->accessibleName();
+            }
+            return names;
+        };
+        const QStringList order{"Add Device", "Remove Device", "Device Settings", "Add Device"};
+        QCOMPARE(stopsAfterKeyboard(), order);
+        canvas->setFocus(Qt::TabFocusReason);
+        e->settle();
+        for (int i = 0; i < 4; ++i) windowClick(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), canvas->plusButton(Devices::mouse));
+        windowClick(Qt::Key_Space);
+        e->settle();
+        QVERIFY(config().keymap()->validSections()->contains(Devices::mouse));
+        windowClick(Qt::Key_Z, Qt::ControlModifier);
+        e->settle();
+        QVERIFY(!config().keymap()->validSections()->contains(Devices::mouse));
+        QCOMPARE(stopsAfterKeyboard(), order);
     }
 
     // The drawn keyboard's ring, left on another key in the combo tab, comes back on the selected

@@ -356,7 +356,7 @@ private slots:
         w.clickAt(w.at(a));
         QCOMPARE(w.selections().keyboardKey(), a);
         QVERIFY(canvas->hasFocus());
-        QCOMPARE(pointerMenu(w.at(d)).size(), 2);
+        QCOMPARE(pointerMenu(w.at(d)).size(), 3); // the two resets and "Record Key"
         // The focus comes back from the closed menu on a later turn of the event loop. On a loaded
         // machine the offscreen platform can hand activation to the closed menu's window late and
         // leave the editor inactive; the user's next click would activate it again, as this does.

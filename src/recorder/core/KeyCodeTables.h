@@ -15,6 +15,9 @@ namespace kq {
 
 class OutputAndDisplay;
 
+// The virtual key code of Escape, which also ends a walk that has moved on (see KeyRecorder).
+inline constexpr std::uint16_t kEscapeKeyCode = 53;
+
 // The source key code of a virtual key code; none for a code the table does not know.
 std::optional<FromKeycode> keyCodeTable(std::uint16_t keyCode);
 

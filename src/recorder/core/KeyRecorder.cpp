@@ -23,6 +23,8 @@ struct KeyRecorder::Recording {
     const char* timeoutLine = nullptr;
     // The configuration shown when it was armed: it writes into no other.
     std::shared_ptr<Configuration> configuration;
+    // Armed by a walk moving on rather than by a view: Escape ends it.
+    bool walkedOn = false;
 };
 
 namespace {
@@ -116,7 +118,16 @@ std::optional<std::size_t> indexOfMacroStep(const ToDetail_macro& step,
 KeyRecorder::KeyRecorder(RecorderEventSource& source, RecorderScheduler& scheduler, ConfigurationSource configuration)
     : source_(source), scheduler_(scheduler), configuration_(std::move(configuration)) {}
 
-KeyRecorder::~KeyRecorder() { end(); }
+KeyRecorder::~KeyRecorder() {
+    end();
+    if (restartPending_) source_.stopListening();
+}
+
+void KeyRecorder::beginViewStart() {
+    ++generation_;
+    // Whatever the view starts listens anew; a start that arms nothing leaves the keys to the window.
+    if (std::exchange(restartPending_, false) && !armed_) source_.stopListening();
+}
 
 std::shared_ptr<Configuration> KeyRecorder::editableConfiguration() const {
     std::shared_ptr<Configuration> configuration = configuration_ ? configuration_() : nullptr;
@@ -129,6 +140,7 @@ std::shared_ptr<Configuration> KeyRecorder::editableConfiguration() const {
 void KeyRecorder::arm(std::shared_ptr<Recording> recording) {
     // A recording replaced by another one ends like every other: its marker goes down.
     if (auto replaced = std::exchange(armed_, nullptr)) replaced->setIndicator(false);
+    recording->walkedOn = restarting_;
     recording->setIndicator(true);
     lastModifierFlags_ = 0;
     activeModifiers_ = 0;
@@ -152,6 +164,8 @@ void KeyRecorder::end() {
 
 void KeyRecorder::stopMonitoring() { end(); }
 
+bool KeyRecorder::isWalkingOn() const noexcept { return armed_ && armed_->walkedOn; }
+
 bool KeyRecorder::armedInShownConfiguration() {
     if (armed_->configuration == editableConfiguration()) return true;
     end();
@@ -159,7 +173,19 @@ bool KeyRecorder::armedInShownConfiguration() {
 }
 
 void KeyRecorder::keyDown(const RecorderKeyEvent& event) {
+    if (!armed_ && restartPending_ && event.keyCode == kEscapeKeyCode) {
+        // Escape in the pause between two keys: the walk ends where it stands, nothing recorded.
+        ++generation_;
+        restartPending_ = false;
+        source_.stopListening();
+        return;
+    }
     if (!armed_ || !armedInShownConfiguration()) return;
+    if (armed_->walkedOn && event.keyCode == kEscapeKeyCode) {
+        // The way out of a walk by keyboard: nothing recorded, no step, the selection stays.
+        end();
+        return;
+    }
     const std::shared_ptr<Recording> recording = armed_; // alive while its handler ends it
     ActionScope action(kRecordKey);
     recording->keyDown(event);
@@ -184,19 +210,27 @@ void KeyRecorder::mouseDown() {
 }
 
 void KeyRecorder::scheduleRestart(const std::shared_ptr<Configuration>& configuration, std::function<void()> start) {
+    restartPending_ = true;
+    source_.listenForEscape();
     scheduler_.runAfter(kWalkDelay, [alive = std::weak_ptr<char>(lifetime_), this, generation = generation_,
                                      configuration, start = std::move(start)] {
         if (alive.expired() || generation != generation_) return;
+        restartPending_ = false;
         // The walk ends quietly once the editor shows another configuration (or none).
-        if (configuration != editableConfiguration()) return;
-        start();
+        if (configuration == editableConfiguration()) {
+            const bool wasRestarting = std::exchange(restarting_, true);
+            start();
+            restarting_ = wasRestarting;
+        }
+        // A walk that found nothing more to record gives the keys back to the window.
+        if (!armed_ && !restartPending_) source_.stopListening();
     });
 }
 
 // --- Source keys and the walk through the keyboard -------------------------------------------
 
 void KeyRecorder::startMonitoring_FromDetail(bool walkOn) {
-    ++generation_;
+    beginViewStart();
     beginFromDetail(walkOn);
 }
 
@@ -231,7 +265,7 @@ void KeyRecorder::beginFromDetail(bool walkOn) {
 }
 
 void KeyRecorder::startMonitoring_ToDetai_nextKeyboardKey() {
-    ++generation_;
+    beginViewStart();
     beginToDetailOfNextKey();
 }
 
@@ -296,7 +330,7 @@ void KeyRecorder::restart(bool walkOn) {
 // --- Combos -----------------------------------------------------------------------------------
 
 void KeyRecorder::startMonitoring_Combo(std::shared_ptr<RecordingFlag> nextIndicator) {
-    ++generation_;
+    beginViewStart();
     beginCombo(std::move(nextIndicator));
 }
 
@@ -422,7 +456,7 @@ void KeyRecorder::selectNextCombo(const std::shared_ptr<Configuration>& configur
 
 void KeyRecorder::startMonitoring_ToDetail_macro(std::shared_ptr<ToDetail_macro> step,
                                                  std::shared_ptr<RecordingFlag> nextIndicator) {
-    ++generation_;
+    beginViewStart();
     beginMacroStep(std::move(step), std::move(nextIndicator));
 }
 
@@ -546,7 +580,7 @@ void KeyRecorder::selectNextToDetail_macro(const std::shared_ptr<Configuration>&
 
 void KeyRecorder::startMonitoring_ToDetail(std::shared_ptr<ToDetail> target, TapOrHold half,
                                            std::shared_ptr<RecordingFlag> indicator) {
-    ++generation_;
+    beginViewStart();
     const auto configuration = editableConfiguration();
     if (!target || !configuration || isPlaceholderTarget(*target)) return;
 
@@ -580,7 +614,7 @@ void KeyRecorder::startMonitoring_ToDetail(std::shared_ptr<ToDetail> target, Tap
 
 void KeyRecorder::startMonitoring_ToDetail_multi(std::shared_ptr<ToDetail_multi> step, TapOrHold half,
                                                  std::shared_ptr<RecordingFlag> indicator) {
-    ++generation_;
+    beginViewStart();
     const auto configuration = editableConfiguration();
     if (!step || !configuration || !isListed(*step)) return;
 

@@ -22,6 +22,10 @@
 //   startMonitoring_ToDetail_multi(step, half, marker)    one half of a multi-tap step
 // Recordings into an existing key, combo or step raise that object's own `indicator`; the others
 // raise the RecordingFlag the view hands in. Every end of a recording lowers the marker it raised.
+// Escape ends a walk once it has moved on: a recording that the walk started (the second and later
+// keys) records nothing on Escape and ends, the selection left where the walk stood; so does Escape
+// in the pause between two keys, which cancels the pending restart. As the first
+// key of a recording that a view started, Escape is recorded like any other key.
 // The recorder writes only into the configuration that its configuration source shows, never into
 // the placeholder configuration, a placeholder key, combo or step, or a macro that is not one of
 // that configuration's user macros.
@@ -87,6 +91,10 @@ public:
     void stopMonitoring();
 
     bool isMonitoring() const noexcept { return armed_ != nullptr; }
+    // Whether a walk waits in the pause before its next key (Escape then ends it).
+    bool isWalkPending() const noexcept { return restartPending_; }
+    // Whether the armed recording was started by a walk moving on, so that Escape ends it.
+    bool isWalkingOn() const noexcept;
     double timeoutInterval() const noexcept { return kTimeoutInterval; }
     // The flags of the last recorded key press, and of the last modifier change since arming.
     EventFlags lastModifierFlags() const noexcept { return lastModifierFlags_; }
@@ -104,6 +112,8 @@ private:
     // Runs `start` after the walk's pause, unless a view has started a recording meanwhile or the
     // editor no longer shows `configuration`.
     void scheduleRestart(const std::shared_ptr<Configuration>& configuration, std::function<void()> start);
+    // A view's start: restarts scheduled before it do not run.
+    void beginViewStart();
 
     void beginFromDetail(bool walkOn);
     void beginToDetailOfNextKey();
@@ -131,8 +141,13 @@ private:
     std::shared_ptr<Recording> armed_;
     EventFlags lastModifierFlags_ = 0;
     EventFlags activeModifiers_ = 0;
-    // Bumped by every start a view makes; a restart scheduled under an older value does not run.
+    // Bumped by every start a view makes and by Escape in a pause; a restart scheduled under an
+    // older value does not run.
     std::uint64_t generation_ = 0;
+    // A walk's restart is scheduled and the source listens for the Escape that cancels it.
+    bool restartPending_ = false;
+    // Set while a walk's scheduled restart runs: what it arms is a later key of the walk.
+    bool restarting_ = false;
     // Expires with the recorder, so that scheduled work left behind does nothing.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };

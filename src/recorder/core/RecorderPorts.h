@@ -31,6 +31,10 @@ public:
     // Events reach the window again. Safe to call while not listening, and from inside a
     // handler of an event the source delivered.
     virtual void stopListening() = 0;
+    // In the pause between two keys of a walk: hand only Escape presses to the recorder (and keep
+    // them from the window); everything else reaches the window. startListening and stopListening
+    // end it.
+    virtual void listenForEscape() = 0;
 };
 
 class RecorderScheduler {

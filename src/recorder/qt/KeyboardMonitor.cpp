@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "recorder/core/KeyCodeTables.h"
 #include "recorder/core/PhysicalKeys.h"
 
 namespace kq {
@@ -160,6 +161,7 @@ public:
     ~EventFilter() override { uninstall(); }
 
     void startListening() override {
+        escapeOnly_ = false;
         if (listening_) return;
         listening_ = true;
         // Keys let go while nobody listened are not held any more.
@@ -172,7 +174,14 @@ public:
 
     void stopListening() override {
         listening_ = false;
+        escapeOnly_ = false;
         if (!rightPressTaken_) uninstall();
+    }
+
+    void listenForEscape() override {
+        listening_ = false;
+        escapeOnly_ = true;
+        install();
     }
 
 protected:
@@ -181,12 +190,12 @@ protected:
         case QEvent::ShortcutOverride:
             // Accepting the override keeps shortcuts (Ctrl+Z, Ctrl+Q) from firing: the key press
             // comes to the filter instead.
-            if (!listening_) return false;
+            if (!listening_ && !takesEscape(*static_cast<QKeyEvent*>(event))) return false;
             event->accept();
             return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            if (!listening_) return false;
+            if (!listening_ && !takesEscape(*static_cast<QKeyEvent*>(event))) return false;
             // Accepted, so that the press does not travel on to the parent widgets.
             event->accept();
             handleKey(*static_cast<QKeyEvent*>(event));
@@ -220,6 +229,11 @@ protected:
     }
 
 private:
+    // In a walk's pause only Escape comes to the recorder, the rest goes to the window.
+    bool takesEscape(const QKeyEvent& event) const {
+        return escapeOnly_ && virtualKeyCode(event) == kEscapeKeyCode;
+    }
+
     void handleKey(const QKeyEvent& event) {
         if (!recorder_ || event.isAutoRepeat()) return;
         const std::uint16_t keyCode = virtualKeyCode(event);
@@ -248,6 +262,7 @@ private:
     KeyRecorder* recorder_ = nullptr;
     HeldModifiers held_;
     bool listening_ = false;
+    bool escapeOnly_ = false;
     bool installed_ = false;
     // A right press ended a recording and its release has not come yet.
     bool rightPressTaken_ = false;

@@ -23,7 +23,8 @@
 //
 // While a recording is armed, an application-wide event filter takes every key press (a key's
 // physical position, from its native scan code), modifier key, shortcut and left or right mouse
-// press, and the context menu that follows a right press; auto-repeated presses are dropped.
+// press, and the context menu that follows a right press; auto-repeated presses are dropped. In
+// the pause between two keys of a walk it takes Escape alone, which ends the walk.
 // A text field that uses an input method loses the focus when a recording starts, so that no
 // input method takes the keys first.
 

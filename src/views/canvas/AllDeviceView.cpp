@@ -256,6 +256,7 @@ void AllDeviceView::relayout(Keys keys) {
     if (stripWidget_->size() != stripWas) updateGeometry();
     stripWidget_->update();
     placeStrip();
+    orderTabStops();
 
     if (!animate) return;
     std::vector<CellMove> moves;
@@ -266,6 +267,24 @@ void AllDeviceView::relayout(Keys keys) {
             moves.push_back(slotMove(plusButtons_[i], plusWas[i], plusShown[i], enter[i], viewport()));
     }
     CellMotion::start(viewport(), moves);
+}
+
+void AllDeviceView::orderTabStops() {
+    std::vector<QWidget*> stops;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (plates_[i] && !plates_[i]->isHidden()) {
+            if (QWidget* minus = plates_[i]->minusButton()) stops.push_back(minus);
+            if (QWidget* gear = plates_[i]->gearButton()) stops.push_back(gear);
+        } else if (plusButtons_[i] && !plusButtons_[i]->isHidden()) {
+            stops.push_back(plusButtons_[i]);
+        }
+    }
+    std::ranges::stable_sort(stops, {}, [this](const QWidget* stop) { return stop->mapTo(stripWidget_, QPoint(0, 0)).x(); });
+    QWidget* previous = this;
+    for (QWidget* stop : stops) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
 }
 
 void AllDeviceView::setRowLeft(int x, int sideRoom) {

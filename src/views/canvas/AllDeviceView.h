@@ -67,6 +67,10 @@ protected:
 
 private:
     void follow();
+    // Puts the strip's buttons in the Tab order as they stand, left to right, after the keyboard,
+    // rather than in the order they were made (a plate's "−" stands left of its gear, and buttons
+    // made anew would come last).
+    void orderTabStops();
     // Scrolls the plate asked for into sight once the deviceEdit tab is laid out.
     void revealAsked();
     void onBatch(const ModelWatcher::Batch& batch);

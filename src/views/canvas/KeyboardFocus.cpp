@@ -63,7 +63,7 @@ public:
         const auto* cell = static_cast<const KeyboardKeyView*>(widget());
         if (t == QAccessible::Name) return keyCellAccessibleName(*cell);
         if (t == QAccessible::Description && cell->keyboardKey() && cell->plan().indicator)
-            return QStringLiteral("recording");
+            return cell->recordingHint();
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyleHints>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -29,6 +30,7 @@
 #include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/widgets/PopoverFrame.h"
+#include "views/widgets/core/TapRefusal.h"
 
 namespace kq {
 
@@ -221,7 +223,12 @@ void KeyboardKeyView::tapAction() {
     }
     // A combo of another condition slot or layer is not on show: it takes no keys from here.
     const std::shared_ptr<Combo> shown = config->shownCombo();
-    if (shown == Combo::placeholder()) return;
+    if (shown == Combo::placeholder()) {
+        // Said beside the key, as a palette says why its click fills nothing.
+        const QString why = QString::fromStdString(comboKeyTapRefusal(*config));
+        if (!why.isEmpty()) QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this, rect());
+        return;
+    }
     Combo& combo = *shown;
     std::vector<CustomUUID> keys = combo.simultaneouses();
     const auto found = std::find_if(keys.begin(), keys.end(), [this](const CustomUUID& e) { return key_->hasID(e.id); });
@@ -251,6 +258,18 @@ void KeyboardKeyView::doubleClickAction() {
     case SelectedTab::combo:
         break; // no double-click in this tab
     }
+}
+
+QString KeyboardKeyView::recordingHint() const {
+    return context_.keyboardMonitor().recorder().isWalkingOn() ? tr("recording; Escape ends the walk")
+                                                               : tr("recording; a click ends it");
+}
+
+void KeyboardKeyView::recordAction() {
+    if (!key_ || gap_) return;
+    // The recorder works on the selected key.
+    if (!isSelectedKey()) tapAction();
+    doubleClickAction();
 }
 
 DragClass KeyboardKeyView::dragPayload() const {
@@ -332,6 +351,14 @@ int KeyboardKeyView::buildContextMenu(QMenu& menu) {
             if (self) self->resetAllCustom();
         });
         added += 2;
+    }
+    // The keyboard's way to what a double-click does: record this key, then walk on. An arrow key
+    // in deviceEdit keeps no menu of its own, so that the cluster's menu stays reachable.
+    if (current == SelectedTab::remap || (current == SelectedTab::deviceEdit && !isArrowKeys_)) {
+        menu.addAction(tr("Record Key"), this, [self] {
+            if (self) self->recordAction();
+        });
+        ++added;
     }
     if (!isArrowKeys_ && current == SelectedTab::deviceEdit) {
         menu.addAction(tr("delete"), this, [self] {

@@ -65,6 +65,8 @@ public:
     KeyMetrics keyMetrics() const;                    // the key's width at the configuration's key size
     std::shared_ptr<ToDetail> currentToDetail() const; // the selected condition and layer
     bool isSelectedKey() const;                        // the key is Selections.keyboardKey
+    // What ends the recording that waits for this key: Escape once a walk has moved on, else a click.
+    QString recordingHint() const;
     bool isSelected() const;                           // drawn selected (combo: in the selected combo)
     KeycapColor hilightColor() const;
     // A spacer outside the deviceEdit tab: only the gap, no keycap and no gesture.
@@ -89,6 +91,8 @@ public:
     // The gestures, as the pointer and the drag machinery call them.
     void tapAction();
     void doubleClickAction();
+    // "Record Key" of the key's menu: selects the key and records it as a double-click does.
+    void recordAction();
     void hoverAction(bool hovering);
     DragClass dragPayload() const;
     // Whether this cell in its tab would take something of the payload (the drag shows "not

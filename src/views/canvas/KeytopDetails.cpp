@@ -127,6 +127,9 @@ KeytopView_FromDetail::KeytopView_FromDetail(const ViewContext& context, std::sh
                                              bool isSelected, const KeyMetrics& metrics, KeyShape shape,
                                              QWidget* parent)
     : DetailKeycap(context, shape, metrics, parent), fromDetail_(std::move(fromDetail)), isSelected_(isSelected) {
+    // Reached by Tab as the target keycaps are, so that the menu key offers its "Record Key".
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Source"));
     refresh();
 }
 
@@ -164,6 +167,29 @@ void KeytopView_FromDetail::doubleClickAction() {
     printDiagnostic("double clicked");
     // The recorder raises the selected key's flag, which this keycap's marker shows.
     context_.keyboardMonitor().startMonitoring_FromDetail(false);
+}
+
+int KeytopView_FromDetail::buildContextMenu(QMenu& menu) {
+    QPointer<KeytopView_FromDetail> self(this);
+    // What a double-click does, in words.
+    menu.addAction(tr("Record Key"), this, [self] {
+        if (self) self->doubleClickAction();
+    });
+    return 1;
+}
+
+void KeytopView_FromDetail::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu key opens it on the middle of the keytop, as a right-click there would.
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    if (!fromDetail_ || (!byKey && !hitsKeytop(event->pos()))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    buildContextMenu(*menu);
+    menu->popup(byKey ? mapToGlobal(keytopRect().center().toPoint()) : event->globalPos());
 }
 
 // --- the target keycap ---------------------------------------------------------------------------

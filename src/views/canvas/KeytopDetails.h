@@ -3,6 +3,7 @@
 // The two editing keycaps of the popovers and inspectors.
 //   KeytopView_FromDetail  what a key is (its source): takes dropped source-palette keys, and a
 //                          double-click records the physical key into the selected key's source.
+//                          It is a Tab stop: its menu (the menu key) offers "Record Key".
 //                          Its marker is the selected key's own recording flag, which the
 //                          recorder lowers when the recording ends.
 //   KeyTopView_ToDetail    one half (tap or hold) of a target: "Drop here" while empty (a key's tap
@@ -93,6 +94,11 @@ public:
     bool acceptsPayload(const DragClass& payload) const override;
     bool drop(const DragClass& payload) override;
     void doubleClickAction() override;
+    // "Record Key": what a double-click does.
+    int buildContextMenu(QMenu& menu);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     std::shared_ptr<FromDetail> fromDetail_;

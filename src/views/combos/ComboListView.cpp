@@ -471,14 +471,27 @@ void ComboListView::moveCombos(const std::set<std::size_t>& offsets, std::size_t
 
 QMenu* ComboListView::rowMenu(const std::shared_ptr<Combo>& combo, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    QAction* remove = menu->addAction(QStringLiteral("delete"));
-    remove->setProperty("destructive", true);
     std::weak_ptr<Combo> weak = combo;
     QPointer<ComboListView> self(this);
+    // The keyboard's way to what a double-click on the row does: record this combo, then walk on.
+    QAction* record = menu->addAction(QStringLiteral("Record Key"));
+    connect(record, &QAction::triggered, menu, [self, weak] {
+        if (auto combo = weak.lock(); combo && self) self->recordCombo(combo);
+    });
+    QAction* remove = menu->addAction(QStringLiteral("delete"));
+    remove->setProperty("destructive", true);
     connect(remove, &QAction::triggered, menu, [self, weak] {
         if (auto combo = weak.lock(); combo && self) self->deleteCombo(combo);
     });
     return menu;
+}
+
+void ComboListView::recordCombo(const std::shared_ptr<Combo>& combo) {
+    const auto& configuration = context_.viewModel.configuration();
+    if (!configuration || context_.viewModel.isPlaceholder()) return;
+    // The recorder works on the selected combo.
+    configuration->selections()->setCombo(combo);
+    context_.keyboardMonitor().startMonitoring_Combo(nextIndicator_);
 }
 
 bool ComboListView::dropOnFooter(const QMimeData* data) {

@@ -73,7 +73,9 @@ public:
     // Reorders the stored list: the combos at `offsets` go before the one that stood at
     // `destination`. Only while the list shows the stored order.
     void moveCombos(const std::set<std::size_t>& offsets, std::size_t destination);
-    // The row's menu ("delete"); the caller owns it.
+    // Selects the combo and records its key, walking on, as a double-click on its row does.
+    void recordCombo(const std::shared_ptr<Combo>& combo);
+    // The row's menu ("Record Key", "delete"); the caller owns it.
     QMenu* rowMenu(const std::shared_ptr<Combo>& combo, QWidget* parent = nullptr);
     // Handles a drop on the footer; false when nothing was dropped.
     bool dropOnFooter(const QMimeData* data);

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegion>
 #include <QScrollArea>
 #include <QTimer>
@@ -202,7 +203,36 @@ void ToDetail_macroView::openModifierSwitches(bool byKeyboard) {
     auto* popover = new PopoverFrame(this, byKeyboard ? PopoverFrame::Opening::click : PopoverFrame::Opening::hover);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     auto* switches = new ModifierToggleView(context_, [step] { return step->withModifier(); });
-    popover->setContent(switches);
+    if (!byKeyboard) {
+        popover->setContent(switches);
+    } else {
+        // The keyboard has no double-click: it records the step from here, the Tab after the
+        // switches.
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(switches);
+        auto* record = new QPushButton(tr("Record Key"), content);
+        record->setObjectName(QStringLiteral("recordKeyButton"));
+        record->setAutoDefault(false);
+        column->addWidget(record, 0, Qt::AlignHCenter);
+        QPointer<ToDetail_macroView> self(this);
+        connect(record, &QPushButton::clicked, this, [self, popover] {
+            // The popover goes first and the focus goes back to the step editor, where the ring
+            // follows the walk.
+            popover->close();
+            if (!self) return;
+            self->window()->activateWindow();
+            for (QWidget* up = self->parentWidget(); up; up = up->parentWidget()) {
+                if (auto* editor = qobject_cast<SelectedMacro_ToDetail_macrosView*>(up)) {
+                    editor->setFocus(Qt::PopupFocusReason);
+                    break;
+                }
+            }
+            self->stepDoubleClicked();
+        });
+        popover->setContent(content);
+    }
     popover_ = popover;
     popover->popup(this);
     if (byKeyboard) switches->masterSwitch()->setFocus(Qt::PopupFocusReason);

@@ -17,7 +17,8 @@
 // control between the steps it stands between: the arrow keys move the ring from place to place
 // (Up and Down by a row), Home and End go to the first and the last, Space or Return does what a
 // click does (selects a step, inserts at a control; the ring then goes to the new step), Delete
-// removes the step, and the menu key opens a step's modifier switches. The ring shows for focus
+// removes the step, and the menu key opens a step's modifier switches, followed by "Record Key"
+// (the keyboard's double-click). The ring shows for focus
 // that came by the keyboard; a click puts it on the clicked place unseen (the first arrow key
 // shows it there), a right press leaves it, and a step selected elsewhere takes it along.
 
@@ -56,7 +57,8 @@ public:
     void stepDoubleClicked();
     // The modifier popover while it is open.
     QWidget* popover() const { return popover_; }
-    // Opens the modifier switches; opened from the keyboard, they take the focus.
+    // Opens the modifier switches; opened from the keyboard, they take the focus and a "Record Key"
+    // button follows them.
     void openModifierSwitches(bool byKeyboard);
 
     // The step editor's keyboard ring is on this cell.

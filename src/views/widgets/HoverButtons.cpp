@@ -188,8 +188,10 @@ void HoverSymbolButton::setHovered(bool hovered) {
     hovered = hovered && isEnabled();
     if (hovered == hovered_)
         return;
+    // The name follows the symbol shown, unless the button was given a name of its own ("Add
+    // Device"), which a hover must not take away.
+    if (accessibleName() == (hovered ? restSymbol_ : hoverSymbol_)) setAccessibleName(hovered ? hoverSymbol_ : restSymbol_);
     hovered_ = hovered;
-    setAccessibleName(shownSymbol());
     hover_->setTarget(hovered || marked_ ? 1.0 : 0.0);
     update();
 }

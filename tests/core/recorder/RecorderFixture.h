@@ -22,12 +22,18 @@ namespace kq::test {
 class FakeEventSource : public RecorderEventSource {
 public:
     bool listening = false;
+    bool escapeOnly = false; // only Escape comes, in a walk's pause
     int starts = 0;
     void startListening() override {
         listening = true;
+        escapeOnly = false;
         ++starts;
     }
-    void stopListening() override { listening = false; }
+    void stopListening() override { listening = escapeOnly = false; }
+    void listenForEscape() override {
+        listening = false;
+        escapeOnly = true;
+    }
 };
 
 class FakeScheduler : public RecorderScheduler {
@@ -130,7 +136,13 @@ protected:
     void wait(double seconds) { scheduler.advance(seconds); }
 
     bool armed() const { return recorder->isMonitoring() && source.listening && scheduler.timeoutRunning(); }
-    bool idle() const { return !recorder->isMonitoring() && !source.listening && !scheduler.timeoutRunning(); }
+    // In a walk's pause: nothing armed, only Escape listened for.
+    bool paused() const {
+        return !recorder->isMonitoring() && !source.listening && source.escapeOnly && !scheduler.timeoutRunning();
+    }
+    bool idle() const {
+        return !recorder->isMonitoring() && !source.listening && !source.escapeOnly && !scheduler.timeoutRunning();
+    }
 };
 
 inline std::string rawOf(const ToKeycode& code) { return std::string(code.rawValue()); }

@@ -50,7 +50,7 @@ TEST_F(ComboWalk, WalksInExportOrderThenIntoNewCombos) {
         EXPECT_FALSE(next->value());
         press(typed[i]);
         EXPECT_FALSE(order[i]->indicator());
-        EXPECT_TRUE(idle());
+        EXPECT_TRUE(paused());
         pause();
     }
     EXPECT_EQ(tapOf(*B), "q");
@@ -72,7 +72,7 @@ TEST_F(ComboWalk, WalksInExportOrderThenIntoNewCombos) {
     EXPECT_EQ(made->toDetail()->outputAndDisplay_tap()->display(), "A");
     EXPECT_TRUE(made->toDetail()->isCustomized_tap());
     EXPECT_FALSE(next->value());
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(paused());
 
     // And again, until the timeout.
     pause();
@@ -105,6 +105,63 @@ TEST_F(ComboWalk, StartingOnAWalksTheRestInOrder) {
     pause();
     EXPECT_TRUE(next->value());
     EXPECT_EQ(tapOf(*B), "not_customized");
+}
+
+// Escape ends the walk once it has moved on, into an existing combo or a new one: nothing is
+// written or added, and the selection stays. As the first key, Escape is recorded.
+TEST_F(ComboWalk, EscapeEndsTheWalkOnceItMovedOn) {
+    selections().setCombo(B);
+    recorder->startMonitoring_Combo(next);
+    press(vk::escape);
+    EXPECT_EQ(tapOf(*B), "escape");
+    pause();
+    ASSERT_EQ(selected(), A);
+    ASSERT_TRUE(armed());
+    press(vk::escape);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(A->indicator());
+    EXPECT_FALSE(A->toDetail()->isCustomized_tap());
+    EXPECT_EQ(selected(), A);
+    pause();
+    EXPECT_TRUE(idle());
+
+    // Past the last combo, where a new combo is awaited.
+    selections().setCombo(D);
+    recorder->startMonitoring_Combo(next);
+    press(vk::q);
+    pause();
+    ASSERT_TRUE(next->value());
+    press(vk::escape);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(next->value());
+    EXPECT_EQ(list()->array().size(), 4u);
+    EXPECT_EQ(selected(), D);
+}
+
+// Escape in the pause before the next combo, or before a new one, ends the walk: nothing written
+// or added, the selection stays.
+TEST_F(ComboWalk, EscapeInThePauseEndsTheWalk) {
+    selections().setCombo(B);
+    recorder->startMonitoring_Combo(next);
+    press(vk::q);
+    ASSERT_EQ(selected(), A);
+    press(vk::escape);
+    EXPECT_TRUE(idle());
+    pause();
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(A->indicator());
+    EXPECT_FALSE(A->toDetail()->isCustomized_tap());
+    EXPECT_EQ(selected(), A);
+
+    selections().setCombo(D);
+    recorder->startMonitoring_Combo(next);
+    press(vk::q);
+    press(vk::escape);
+    pause();
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(next->value());
+    EXPECT_EQ(list()->array().size(), 4u);
+    EXPECT_EQ(selected(), D);
 }
 
 TEST_F(ComboWalk, ModifiersCountFromTheirOwnRecording) {
@@ -173,7 +230,7 @@ TEST_F(ComboWalk, UnknownKeyWalksOnAndLowersTheMarker) {
     press(vk::f1);
     EXPECT_EQ(tapOf(*B), "not_customized");
     EXPECT_FALSE(B->indicator());
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(paused());
     EXPECT_EQ(selected(), A);
     pause();
     EXPECT_TRUE(A->indicator());

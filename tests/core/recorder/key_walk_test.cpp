@@ -41,7 +41,7 @@ protected:
 TEST_F(KeyWalk, SourceWalkVisitsEveryKeyButSpacersAndTheArrowsAfterTheirRow) {
     select(q);
     recorder->startMonitoring_FromDetail(true);
-    const std::uint16_t typed[] = {vk::a, vk::s, vk::d, vk::f, vk::one, vk::escape, vk::backspace, vk::left};
+    const std::uint16_t typed[] = {vk::a, vk::s, vk::d, vk::f, vk::one, vk::r, vk::backspace, vk::left};
     const std::vector<std::shared_ptr<KeyboardKey>> order = {
         q, w, e, mainRows->arrow_left(), mainRows->arrow_up(), mainRows->arrow_down(), mainRows->arrow_right(), r};
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -51,12 +51,13 @@ TEST_F(KeyWalk, SourceWalkVisitsEveryKeyButSpacersAndTheArrowsAfterTheirRow) {
         EXPECT_TRUE(order[i]->indicator());
         press(typed[i]);
         EXPECT_FALSE(order[i]->indicator());
-        // The next key is selected at once and armed after the pause; nothing listens meanwhile.
+        // The next key is selected at once and armed after the pause; meanwhile only Escape is
+        // listened for.
         if (i + 1 < order.size()) {
             EXPECT_EQ(selected(), order[i + 1]);
-            EXPECT_TRUE(idle());
+            EXPECT_TRUE(paused());
             wait(0.5);
-            EXPECT_TRUE(idle());
+            EXPECT_TRUE(paused());
             wait(0.1);
         }
     }
@@ -64,7 +65,7 @@ TEST_F(KeyWalk, SourceWalkVisitsEveryKeyButSpacersAndTheArrowsAfterTheirRow) {
     EXPECT_EQ(source(w), "s");
     EXPECT_EQ(source(mainRows->arrow_left()), "f");
     EXPECT_EQ(source(mainRows->arrow_up()), "one");
-    EXPECT_EQ(source(mainRows->arrow_down()), "escape");
+    EXPECT_EQ(source(mainRows->arrow_down()), "r");
     EXPECT_EQ(source(mainRows->arrow_right()), "delete_or_backspace");
     EXPECT_EQ(source(r), "left_arrow");
     // The last key is recorded and the walk ends there.
@@ -121,7 +122,7 @@ TEST_F(KeyWalk, SourceWalkMovesOnPastAnUnknownKeyAndLowersItsMarker) {
     press(vk::f1);
     EXPECT_EQ(source(q), "q");
     EXPECT_FALSE(q->indicator());
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(paused());
     EXPECT_EQ(selected(), w);
     pause();
     EXPECT_TRUE(w->indicator());
@@ -291,6 +292,112 @@ TEST_F(KeyWalk, ClickOrTimeoutEndsTheWalk) {
     wait(15);
     EXPECT_EQ(diagnostics.text(),
               "Mouse clicked, stopping monitoring...\nstartMonitoring_ToDetai_nextKeyboardKey: Time out\n");
+}
+
+// Both walks through the keyboard: the sources (device edit tab) and the tap outputs (remap tab).
+struct KeyWalkKind {
+    const char* name;
+    std::function<void(KeyRecorder&)> start;
+    // What the walk has written for a key: its source or its tap output.
+    std::function<std::string(const KeyboardKey&)> written;
+};
+
+const KeyWalkKind kKeyWalks[] = {
+    {"source", [](KeyRecorder& r) { r.startMonitoring_FromDetail(true); },
+     [](const KeyboardKey& k) { return rawOf(k.fromDetail()->output()); }},
+    {"tap output", [](KeyRecorder& r) { r.startMonitoring_ToDetai_nextKeyboardKey(); },
+     [](const KeyboardKey& k) {
+         const auto& target = *k.toDetail(SpecificCondition::condition0, Layer::layer0);
+         return target.isCustomized_tap() ? rawOf(target.outputAndDisplay_tap()->output()) : std::string("-");
+     }},
+};
+
+// Once a walk has moved on, Escape is the keyboard's way out: it records nothing, makes no undo
+// step, ends the walk for good and leaves the selection on the key the walk stood on.
+TEST_F(KeyWalk, EscapeEndsAWalkThatHasMovedOn) {
+    for (const KeyWalkKind& kind : kKeyWalks) {
+        SCOPED_TRACE(kind.name);
+        const std::string wBefore = kind.written(*w);
+        select(q);
+        kind.start(*recorder);
+        EXPECT_FALSE(recorder->isWalkingOn());
+        press(vk::a);
+        pause();
+        ASSERT_TRUE(armed());
+        EXPECT_TRUE(recorder->isWalkingOn());
+        EXPECT_TRUE(w->indicator());
+        StepRecorder steps;
+        press(vk::escape);
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(w->indicator());
+        EXPECT_EQ(steps.count(), 0u);
+        EXPECT_EQ(kind.written(*q), "a");
+        EXPECT_EQ(kind.written(*w), wBefore);
+        EXPECT_EQ(selected(), w);
+        wait(5);
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(selected(), w);
+    }
+}
+
+// Escape as the first key of a recording a view started is a key like any other: recorded, and
+// the walk goes on. That holds for a view's start in the middle of a walk too.
+TEST_F(KeyWalk, EscapeAsTheFirstKeyIsRecorded) {
+    for (const KeyWalkKind& kind : kKeyWalks) {
+        SCOPED_TRACE(kind.name);
+        select(q);
+        kind.start(*recorder);
+        press(vk::escape);
+        EXPECT_EQ(kind.written(*q), "escape");
+        EXPECT_EQ(selected(), w);
+        pause();
+        ASSERT_TRUE(armed());
+        // The user starts again on the key the walk stands on.
+        kind.start(*recorder);
+        EXPECT_FALSE(recorder->isWalkingOn());
+        press(vk::escape);
+        EXPECT_EQ(kind.written(*w), "escape");
+        EXPECT_EQ(selected(), e);
+        recorder->stopMonitoring();
+        pause();
+        recorder->stopMonitoring();
+    }
+}
+
+// Escape in the pause between two keys ends the walk too: only Escape is listened for there (the
+// other keys reach the window), the pending restart never runs, nothing is recorded and the
+// selection stays on the key the walk had moved to. The next start is a view's like any other.
+TEST_F(KeyWalk, EscapeInThePauseEndsTheWalk) {
+    for (const KeyWalkKind& kind : kKeyWalks) {
+        SCOPED_TRACE(kind.name);
+        const std::string wBefore = kind.written(*w);
+        select(q);
+        kind.start(*recorder);
+        press(vk::a);
+        wait(0.3);
+        EXPECT_TRUE(recorder->isWalkPending());
+        EXPECT_FALSE(RecorderTest::source.listening);
+        EXPECT_TRUE(RecorderTest::source.escapeOnly);
+        StepRecorder steps;
+        press(vk::escape);
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(recorder->isWalkPending());
+        wait(5);
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(w->indicator());
+        EXPECT_EQ(steps.count(), 0u);
+        EXPECT_EQ(kind.written(*q), "a");
+        EXPECT_EQ(kind.written(*w), wBefore);
+        EXPECT_EQ(selected(), w);
+        // A start from the view afterwards records the first key, Escape included.
+        kind.start(*recorder);
+        EXPECT_TRUE(armed());
+        press(vk::escape);
+        EXPECT_EQ(kind.written(*w), "escape");
+        recorder->stopMonitoring();
+        pause();
+        recorder->stopMonitoring();
+    }
 }
 
 TEST_F(KeyWalk, ViewStartDuringThePauseCancelsTheRestart) {

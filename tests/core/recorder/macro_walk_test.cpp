@@ -80,6 +80,55 @@ TEST_F(MacroWalk, FillsTheStepsThenAppends) {
     EXPECT_EQ(diagnostics.text(), "Monitor Time Out\n");
 }
 
+// Escape ends the walk once it has moved on, on a later step or where a new one is awaited:
+// nothing is written or appended, and the selection stays. As the first key, Escape is recorded.
+TEST_F(MacroWalk, EscapeEndsTheWalkOnceItMovedOn) {
+    startOn(A);
+    press(vk::escape);
+    EXPECT_EQ(outputOf(*A), "escape");
+    pause();
+    ASSERT_TRUE(B->indicator());
+    press(vk::escape);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(B->indicator());
+    EXPECT_EQ(outputOf(*B), "y");
+    EXPECT_EQ(selected(), B);
+    pause();
+    EXPECT_TRUE(idle());
+
+    startOn(C);
+    press(vk::q);
+    pause();
+    ASSERT_TRUE(next->value());
+    press(vk::escape);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(next->value());
+    EXPECT_EQ(steps().size(), 3u);
+    EXPECT_EQ(selected(), C);
+}
+
+// Escape in the pause before the next step, or before a new one, ends the walk: nothing written
+// or appended, the selection stays.
+TEST_F(MacroWalk, EscapeInThePauseEndsTheWalk) {
+    startOn(A);
+    press(vk::q);
+    press(vk::escape);
+    pause();
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(B->indicator());
+    EXPECT_EQ(outputOf(*B), "y");
+    EXPECT_EQ(selected(), B);
+
+    startOn(C);
+    press(vk::q);
+    press(vk::escape);
+    pause();
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(next->value());
+    EXPECT_EQ(steps().size(), 3u);
+    EXPECT_EQ(selected(), C);
+}
+
 TEST_F(MacroWalk, StepTimeoutAndClick) {
     startOn(B);
     wait(15);

@@ -55,4 +55,11 @@ std::string paletteTapRefusal(const Configuration& configuration) {
     return {};
 }
 
+std::string comboKeyTapRefusal(const Configuration& configuration) {
+    if (configuration.isComboShown()) return {};
+    if (configuration.isComboSelected())
+        return "The selected combo belongs to another layer or condition. Select a combo of this list, or add one.";
+    return "Select a combo in the list first, or add one: a click here then adds the key to it.";
+}
+
 } // namespace kq

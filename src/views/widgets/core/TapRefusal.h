@@ -15,4 +15,8 @@ class Configuration;
 // Empty when a click acts.
 std::string paletteTapRefusal(const Configuration& configuration);
 
+// Why a click on a drawn key in the combo tab (which adds the key to the combo on show, or takes
+// it out) does nothing: no combo on show. Empty when it acts. The key shows it beside itself.
+std::string comboKeyTapRefusal(const Configuration& configuration);
+
 } // namespace kq

@@ -114,15 +114,15 @@ private slots:
         auto* cell = qobject_cast<KeyboardKeyView*>(rowsView->cellOf(victim.get()));
         QVERIFY(cell);
         QMenu first;
-        QCOMPARE(cell->buildContextMenu(first), 1);
+        QCOMPARE(cell->buildContextMenu(first), 2);
         QMenu stale;
         cell->buildContextMenu(stale);
-        QCOMPARE(first.actions().front()->text(), QStringLiteral("delete"));
+        QCOMPARE(first.actions().back()->text(), QStringLiteral("delete"));
 
         f.steps.clear();
         {
             test::CapturedDiagnostics lines;
-            first.actions().front()->trigger();
+            first.actions().back()->trigger();
             f.settle();
             QCOMPARE(lines.text(), std::string("delete!!!\n")); // one deletion, one line
         }
@@ -134,7 +134,7 @@ private slots:
         // The stale menu names a key that is gone: nothing changes, not even the selection.
         f.selections().setKeyboardKey(keys[0]);
         f.steps.clear();
-        stale.actions().front()->trigger();
+        stale.actions().back()->trigger();
         f.settle();
         QCOMPARE(rows->orderedKeys(RowIndex::row3).size(), keys.size() - 1);
         QCOMPARE(f.selections().keyboardKey(), keys[0]);

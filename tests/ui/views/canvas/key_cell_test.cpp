@@ -310,10 +310,11 @@ private slots:
         QTest::addColumn<SelectedTab>("tab");
         QTest::addColumn<bool>("arrow");
         QTest::addColumn<QStringList>("items");
-        const QStringList reset{"Reset custom of current Layer 2 in Condition3", "Reset all custom of this Key"};
+        const QStringList reset{"Reset custom of current Layer 2 in Condition3", "Reset all custom of this Key",
+                                "Record Key"};
         QTest::newRow("remap") << SelectedTab::remap << false << reset;
         QTest::newRow("remap, arrow key") << SelectedTab::remap << true << reset;
-        QTest::newRow("deviceEdit") << SelectedTab::deviceEdit << false << QStringList{"delete"};
+        QTest::newRow("deviceEdit") << SelectedTab::deviceEdit << false << QStringList{"Record Key", "delete"};
         QTest::newRow("deviceEdit, arrow key") << SelectedTab::deviceEdit << true << QStringList{};
         QTest::newRow("macro") << SelectedTab::macro << false << QStringList{};
         QTest::newRow("combo") << SelectedTab::combo << false << QStringList{};
@@ -350,7 +351,7 @@ private slots:
         desk.show(SelectedTab::deviceEdit);
         QMenu editMenu;
         cell.buildContextMenu(editMenu);
-        editMenu.actions().at(0)->trigger();
+        editMenu.actions().at(1)->trigger(); // "delete", after "Record Key"
         QTRY_COMPARE(deleted, 1); // after the menu's event is over
     }
 

@@ -206,9 +206,10 @@ private slots:
         ComboListView list(context());
         list.show();
         QMenu* menu = list.rowMenu(combos[1]);
-        QCOMPARE(menu->actions().size(), 1);
-        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("delete"));
-        menu->actions()[0]->trigger();
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Record Key"));
+        QCOMPARE(menu->actions()[1]->text(), QStringLiteral("delete"));
+        menu->actions()[1]->trigger();
         delete menu;
         watcher.flush();
         QCOMPARE(stored(), (ComboArray::Combos{combos[0], combos[2], combos[3]}));
@@ -352,6 +353,17 @@ private slots:
         QVERIFY(viewModel->keyboardMonitor()->isMonitoring());
         QVERIFY(c[1]->indicator());
         QVERIFY(!c[0]->indicator());
+
+        // The row's "Record Key" (the keyboard's way) does the same.
+        viewModel->keyboardMonitor()->stopMonitoring();
+        selections().setCombo(c[0]);
+        watcher.flush();
+        std::unique_ptr<QMenu> menu(list.rowMenu(c[1]));
+        menu->actions()[0]->trigger();
+        QCOMPARE(selections().combo(), c[1]);
+        QVERIFY(viewModel->keyboardMonitor()->isMonitoring());
+        QVERIFY(c[1]->indicator());
+        viewModel->keyboardMonitor()->stopMonitoring();
     }
 
     void rowDrops() {

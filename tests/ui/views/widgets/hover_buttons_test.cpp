@@ -157,6 +157,16 @@ private slots:
         QCOMPARE(button.accessibleName(), QStringLiteral("plus"));
         hover(&button, false);
         QCOMPARE(button.shownSymbol(), QStringLiteral("arrow.right"));
+        QCOMPARE(button.accessibleName(), QStringLiteral("arrow.right"));
+        // A name of its own ("Add Device") stays while hovered, for both kinds of button.
+        OnHoverButtonView named(QStringLiteral("plus"), Qt::red, QSizeF(30, 30), [] {});
+        for (HoverSymbolButton* b : {static_cast<HoverSymbolButton*>(&button), static_cast<HoverSymbolButton*>(&named)}) {
+            b->setAccessibleName(QStringLiteral("Add Device"));
+            hover(b, true);
+            QCOMPARE(b->accessibleName(), QStringLiteral("Add Device"));
+            hover(b, false);
+            QCOMPARE(b->accessibleName(), QStringLiteral("Add Device"));
+        }
 
         // What is drawn: the glyph of "arrow.right" at rest, that of "plus" when hovered.
         OnHoverButtonView_replace same(QStringLiteral("plus"), QStringLiteral("plus"), Qt::red, QSizeF(30, 30), [] {});
