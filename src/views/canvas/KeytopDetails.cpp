@@ -61,6 +61,20 @@ bool DetailKeycap::hitsKeytop(QPointF point) const {
     return keytopPath(shape_, metrics_.clamped(), keytopRect()).contains(point);
 }
 
+void DetailKeycap::popUpKeytopMenu(QContextMenuEvent* event, const std::function<void(QMenu&)>& build) {
+    // The menu key opens it on the middle of the keytop, as a right-click there would.
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    if (!byKey && !hitsKeytop(event->pos())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    build(*menu);
+    menu->popup(byKey ? mapToGlobal(keytopRect().center().toPoint()) : event->globalPos());
+}
+
 void DetailKeycap::refresh() {
     KeycapPlan plan = this->plan();
     pulse_->setIndicator(plan.indicator);
@@ -179,17 +193,11 @@ int KeytopView_FromDetail::buildContextMenu(QMenu& menu) {
 }
 
 void KeytopView_FromDetail::contextMenuEvent(QContextMenuEvent* event) {
-    // The menu key opens it on the middle of the keytop, as a right-click there would.
-    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
-    if (!fromDetail_ || (!byKey && !hitsKeytop(event->pos()))) {
+    if (!fromDetail_) {
         event->ignore();
         return;
     }
-    event->accept();
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    buildContextMenu(*menu);
-    menu->popup(byKey ? mapToGlobal(keytopRect().center().toPoint()) : event->globalPos());
+    popUpKeytopMenu(event, [this](QMenu& menu) { buildContextMenu(menu); });
 }
 
 // --- the target keycap ---------------------------------------------------------------------------
@@ -274,17 +282,7 @@ int KeyTopView_ToDetail::buildContextMenu(QMenu& menu) {
 }
 
 void KeyTopView_ToDetail::contextMenuEvent(QContextMenuEvent* event) {
-    // The menu key opens it on the middle of the keytop, as a right-click there would.
-    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
-    if (!byKey && !hitsKeytop(event->pos())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    buildContextMenu(*menu);
-    menu->popup(byKey ? mapToGlobal(keytopRect().center().toPoint()) : event->globalPos());
+    popUpKeytopMenu(event, [this](QMenu& menu) { buildContextMenu(menu); });
 }
 
 void KeyTopView_ToDetail::keyPressEvent(QKeyEvent* event) {

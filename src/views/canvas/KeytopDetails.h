@@ -18,6 +18,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "model/actions/DragClass.h"
@@ -67,6 +68,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The keycap's menu, built by `build`, for a right-click on the keytop or the menu key.
+    void popUpKeytopMenu(QContextMenuEvent* event, const std::function<void(QMenu&)>& build);
 
     ViewContext context_;
     RecordingPulse* pulse_;
