@@ -328,7 +328,12 @@ void AllDeviceView::placeStrip() {
         const int row = width() - 2 * frameWidth() + taken;
         // A strip that fits a new row width is centred in it; otherwise the strip keeps its
         // centre, also where the person scrolled it to, as far as the row lets it.
-        if (centreRow_ < 0 || (row != centreRow_ && strip <= row)) centre_ = naturalStripCentre(row, strip, sideRoom_);
+        // Until the person scrolls it, the strip stays at its natural place for the row as it is
+        // now, also where the row was measured before the tab's views had their final places.
+        if (centreRow_ < 0 || centreNatural_ || (row != centreRow_ && strip <= row)) {
+            centre_ = naturalStripCentre(row, strip, sideRoom_);
+            centreNatural_ = true;
+        }
         else if (row != centreRow_ || strip != centreStrip_)
             // A strip wider than the row may be scrolled from its left end at the viewport's left
             // edge (beside a side view) to its right end at the viewport's right edge.
@@ -346,6 +351,7 @@ void AllDeviceView::placeStrip() {
                 const int first = std::clamp(carried_->first, 0, strip - shown);
                 centre = taken - first + strip / 2;
                 centre_ = centre;
+                centreNatural_ = false;
                 carriedShown = true;
             }
         }
@@ -379,6 +385,7 @@ void AllDeviceView::scrolledSideways(int value) {
     // The person scrolled: the strip keeps the centre they scrolled it to.
     const int taken = takenOnLeft();
     centre_ = stripWidget_->x() - value + taken + stripWidget_->width() / 2;
+    centreNatural_ = false;
 }
 
 } // namespace kq

@@ -95,6 +95,7 @@ private:
     int centre_ = 0;
     int centreRow_ = -1;
     int centreStrip_ = -1;
+    bool centreNatural_ = true; // not scrolled by the person nor carried from the other tab
     bool placing_ = false;
     // The part of the keyboard on show when the tab changed between the remap and combo tabs, kept
     // for the new tab: the strip's x at the viewport's left edge, and the rows' scroll.
