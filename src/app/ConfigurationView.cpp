@@ -326,8 +326,6 @@ void ConfigurationView::makeOtherTabsAhead() {
             const auto slot = static_cast<Slot>(i);
             makeSlotAhead(slot);
             QWidget* made = kept_[i];
-            // The macro editor is left as made: readied ahead, its first showing measured slower.
-            if (slot == Slot::macro) return;
             QBoxLayout* layout = rows_[static_cast<std::size_t>(kSlots[i].row)];
             const int at = made ? layout->indexOf(made) : -1;
             if (at < 0) return;

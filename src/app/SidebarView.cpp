@@ -103,8 +103,6 @@ void SidebarView::makeOtherTabsAhead() {
             QWidget* made = make(tab);
             made->hide();
             context_.watcher.park(made); // follows no notice until it shows
-            // The macro tab's is left as made: readied ahead, its first showing measured slower.
-            if (tab == SelectedTab::macro) return;
             // It will fill the scrolled column, which grows to the least height it asks for.
             const QMargins margins = host_->layout()->contentsMargins();
             const QWidget* viewport = host_->parentWidget();

@@ -206,8 +206,8 @@ private slots:
     }
 
     // A view made ahead is styled and laid out, off the screen, at the size its tab shows it at:
-    // its first showing neither polishes it nor lays it out anew (the combo list, beside the
-    // keyboard, and the deviceEdit and combo tabs' inspectors).
+    // its first showing neither polishes it nor lays it out anew (the macro editor, which takes
+    // the keyboard's place, the combo list, beside the keyboard, and each other tab's inspector).
     void madeAheadAtTheSizeShown() {
         EditorWindow w(SelectedTab::remap);
         finishWorkAhead();
@@ -223,11 +223,14 @@ private slots:
             QSize size;
         };
         std::vector<Made> made;
-        for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::combo}) {
+        for (SelectedTab tab : {SelectedTab::macro, SelectedTab::deviceEdit, SelectedTab::combo}) {
             QWidget* inspector = hiddenOf(inspectorClass(tab));
             QVERIFY2(inspector, inspectorClass(tab));
             made.push_back({tab, inspector, inspector->size()});
         }
+        QWidget* macros = hiddenOf("kq::MacroView");
+        QVERIFY(macros);
+        made.push_back({SelectedTab::macro, macros, macros->size()});
         QWidget* combos = hiddenOf("kq::ComboListView");
         QVERIFY(combos);
         made.push_back({SelectedTab::combo, combos, combos->size()});
