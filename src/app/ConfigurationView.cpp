@@ -111,7 +111,6 @@ public:
     using QWidget::QWidget;
     void keepFor(QWidget* view) {
         of_ = view;
-        setMinimumWidth(view ? view->minimumSizeHint().width() : 0);
         updateGeometry();
     }
     bool hasHeightForWidth() const override { return of_ && of_->hasHeightForWidth(); }
@@ -300,8 +299,7 @@ void ConfigurationView::layoutForTab(bool animate) {
         makeSlotAhead(Slot::selectConditionAndLayer); // made only to be measured
     }
     QWidget* left = kept_[selector];
-    // As high as the selector at the row's width, and its least width too, or the window's
-    // columns would share the width anew.
+    // As high as the selector at the row's width (its least width is kept below, in every tab).
     static_cast<KeptRoom*>(conditionRoom_)->keepFor(left);
     conditionRoom_->setVisible(left && tab == SelectedTab::deviceEdit);
     // The selector's least width in every tab, the macro tab too: were the editor's least width to
