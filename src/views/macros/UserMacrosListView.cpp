@@ -1,7 +1,6 @@
 #include "views/macros/UserMacrosListView.h"
 
 #include <QAbstractItemModel>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -125,13 +124,10 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
     list_->setDragDropOverwriteMode(false);
     list_->setSpacing(2);
     // An edge of its own, as the combo list has, so the list reads as one panel with or without
-    // the focus (whose ring is drawn inside it).
-    list_->setStyleSheet(QStringLiteral("QListView { border: 2px solid rgba(0, 0, 0, 84); border-radius: 5px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(list_);
-    shadow->setBlurRadius(2);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, int(0.33 * 255)));
-    list_->setGraphicsEffect(shadow);
+    // the focus (whose ring is drawn inside it). A shade darker than the combo list's edge, as a
+    // faint shadow under it would show: a shadow effect would redraw and blur the whole list for
+    // any part of it painted, a row's hover or a slide's frame.
+    list_->setStyleSheet(QStringLiteral("QListView { border: 2px solid rgba(0, 0, 0, 103); border-radius: 5px; }"));
     layout->addWidget(list_, 1);
 
     connect(search_, &QLineEdit::textChanged, this, [this] {
