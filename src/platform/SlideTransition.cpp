@@ -148,11 +148,17 @@ QImage shownPicture(const QWidget* widget) {
 
 } // namespace
 
-SlideFadeEffect::SlideFadeEffect(QObject* parent) : QGraphicsEffect(parent) {}
+SlideFadeEffect::SlideFadeEffect(SlideEdge edge, QObject* parent) : QGraphicsEffect(parent), edge_(edge) {}
 
-void SlideFadeEffect::setState(QPointF offset, qreal opacity) {
-    if (offset == offset_ && opacity == opacity_) return;
-    offset_ = offset;
+QPointF SlideFadeEffect::offset() const {
+    const auto* widget = qobject_cast<const QWidget*>(parent());
+    if (!widget || remaining_ == 0.0) return {};
+    return QPointF(slideOffset(edge_, widget->size(), widget->layoutDirection())) * remaining_;
+}
+
+void SlideFadeEffect::setState(qreal remaining, qreal opacity) {
+    if (remaining == remaining_ && opacity == opacity_) return;
+    remaining_ = remaining;
     opacity_ = opacity;
     update();
     // The window leaves out of a widget's repaint what its opaque children cover, expecting them
@@ -165,7 +171,8 @@ void SlideFadeEffect::setState(QPointF offset, qreal opacity) {
 }
 
 void SlideFadeEffect::draw(QPainter* painter) {
-    if (offset_.isNull() && opacity_ >= 1.0) {
+    const QPointF offset = this->offset();
+    if (offset.isNull() && opacity_ >= 1.0) {
         drawSource(painter);
         return;
     }
@@ -200,7 +207,7 @@ void SlideFadeEffect::draw(QPainter* painter) {
         // The picture is drawn as the view shows: only the part that lies in its own rectangle at
         // this offset (give or take a pixel), which in a slide's first frames is a sliver of it.
         const QRect ownRect(origin_, pictureSize_);
-        const QRect shows = ownRect.intersected(own.translated(-offset_).toAlignedRect().adjusted(-2, -2, 2, 2));
+        const QRect shows = ownRect.intersected(own.translated(-offset).toAlignedRect().adjusted(-2, -2, 2, 2));
         const QRegion missing = QRegion(shows).subtracted(drawn_);
         if (!missing.isEmpty()) {
             widget->render(&picture_, missing.boundingRect().topLeft() - origin_, missing, QWidget::DrawChildren);
@@ -210,7 +217,7 @@ void SlideFadeEffect::draw(QPainter* painter) {
     const QPoint origin = origin_;
     const QImage& picture = picture_;
     painter->setOpacity(painter->opacity() * opacity_);
-    painter->drawImage(QPointF(origin) + offset_, picture);
+    painter->drawImage(QPointF(origin) + offset, picture);
     painter->restore();
 }
 
@@ -235,16 +242,14 @@ void slideIn(QWidget* widget, SlideEdge edge, const SlideTiming& timing) {
     const QObjectList siblings = parent->children();
     for (QObject* sibling : siblings)
         if (auto* ghost = dynamic_cast<SlideGhost*>(sibling)) ghost->raise();
-    auto* effect = new SlideFadeEffect(widget);
+    auto* effect = new SlideFadeEffect(edge, widget);
     widget->setGraphicsEffect(effect);
     QPointer<SlideFadeEffect> guard(effect);
     startSlide(
         widget,
-        [widget, guard, edge](qreal t) {
-            // The size of each frame: a widget just shown gets its place from the next layout.
-            const QPoint away = slideOffset(edge, widget->size(), widget->layoutDirection());
+        [guard](qreal t) {
             // A spring passes its end a little: the picture may, its opacity may not.
-            if (guard) guard->setState(QPointF(away) * (1.0 - t), std::clamp(t, 0.0, 1.0));
+            if (guard) guard->setState(1.0 - t, std::clamp(t, 0.0, 1.0));
         },
         [widget, guard] {
             // Without the effect once in: it would slow every later paint.

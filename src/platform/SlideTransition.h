@@ -20,30 +20,33 @@ namespace kq {
 
 enum class SlideEdge { leading, trailing, top, bottom };
 
-// Draws its widget moved by `offset` and at `opacity`, clipped to the widget's own rectangle,
-// from one picture of it, drawn part by part as the parts come into view.
+// The offset of a widget of `size` that sits fully beyond `edge`.
+QPoint slideOffset(SlideEdge edge, QSize size, Qt::LayoutDirection direction);
+
+// Draws its widget moved towards `edge` by `remaining` of its size (1: fully beyond the edge, 0: in
+// place) and at `opacity`, clipped to the widget's own rectangle, from one picture of it, drawn
+// part by part as the parts come into view. The offset follows the widget's size as it is drawn:
+// a widget just shown gets its place from a layout that comes after the slide's first step.
 class SlideFadeEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
-    explicit SlideFadeEffect(QObject* parent = nullptr);
-    void setState(QPointF offset, qreal opacity);
-    QPointF offset() const { return offset_; }
+    explicit SlideFadeEffect(SlideEdge edge, QObject* parent = nullptr);
+    void setState(qreal remaining, qreal opacity);
+    QPointF offset() const;
     qreal opacity() const { return opacity_; }
 
 protected:
     void draw(QPainter* painter) override;
 
 private:
-    QPointF offset_;
+    SlideEdge edge_;
+    qreal remaining_ = 0.0;
     qreal opacity_ = 1.0;
     QImage picture_;
     QPoint origin_;
     QSize pictureSize_;
     QRegion drawn_; // the part of the picture drawn so far, in the widget's coordinates
 };
-
-// The offset of a widget of `size` that sits fully beyond `edge`.
-QPoint slideOffset(SlideEdge edge, QSize size, Qt::LayoutDirection direction);
 
 // How long a slide takes and its curve: the default animation unless told.
 struct SlideTiming {

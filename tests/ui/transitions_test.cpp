@@ -29,6 +29,7 @@
 #include "platform/AnimationClock.h"
 #include "platform/Animations.h"
 #include "platform/SlideTransition.h"
+#include "platform/WorkAhead.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
 #include "UserPointer.h"
@@ -597,6 +598,44 @@ private slots:
 
     // A second change while the first still moves: the first ends at once, the second starts from
     // there, and the end is that of both changes without animation.
+    // A view made by the tab change that brings it gets its place from a layout that comes after
+    // its slide's first step: the first frame still draws the sliver of it that has come in,
+    // moved by the size it was laid out at, not by the size it was made at.
+    void aViewMadeWithItsTabShowsInTheFirstFrame() {
+        const ManualWorkAheadClock idle; // nothing of the combo tab is made ahead
+        auto scene = tabChange(SelectedTab::remap, SelectedTab::combo)();
+        auto* view = static_cast<ConfigurationView*>(scene->root.get());
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        scene->fixture.settle();
+
+        // Paints of the list or of anything in it.
+        struct ListPaints : QObject {
+            QPointer<QWidget> list;
+            int count = 0;
+            bool eventFilter(QObject* object, QEvent* event) override {
+                if (event->type() == QEvent::Paint && list && object->isWidgetType() &&
+                    (object == list || list->isAncestorOf(static_cast<QWidget*>(object))))
+                    ++count;
+                return false;
+            }
+        } paints;
+        ManualAnimationClock clock; // the slide stays at its first frame
+        Animations::setEnabled(true);
+        scene->change();
+        QWidget* list = view->hostedView(ConfigurationView::Slot::comboList);
+        QVERIFY(list);
+        auto* effect = qobject_cast<SlideFadeEffect*>(list->graphicsEffect());
+        QVERIFY(effect);
+        paints.list = list;
+        qApp->installEventFilter(&paints);
+        QTRY_VERIFY(paints.count > 0);
+        qApp->removeEventFilter(&paints);
+        QVERIFY(effect->opacity() > 0);
+        QVERIFY(qAbs(effect->offset().x()) < list->width());
+        clock.runToEnd();
+    }
+
     void aChangeDuringAChangeEndsTheSame() {
         auto still = tabChange(SelectedTab::remap, SelectedTab::combo)();
         still->root->show();
