@@ -291,7 +291,12 @@ void ConfigurationView::layoutForTab(bool animate) {
     // A change while the last one still moves starts from where that one ends.
     finishSlides(editor_);
     tabPicker_->setCurrentTag(static_cast<int>(tab));
-    for (std::size_t i = 0; i < slotCount; ++i) setSlot(static_cast<Slot>(i), kSlots[i].tabs.contains(tab), animate);
+    // The views that leave first: a picture of each is taken from the window's last frame, which
+    // only holds it while no view that comes is shown over it.
+    for (std::size_t i = 0; i < slotCount; ++i)
+        if (!kSlots[i].tabs.contains(tab)) setSlot(static_cast<Slot>(i), false, animate);
+    for (std::size_t i = 0; i < slotCount; ++i)
+        if (kSlots[i].tabs.contains(tab)) setSlot(static_cast<Slot>(i), true, animate);
     // The drawn keyboard stays where it is in the deviceEdit tab too: the selector's row keeps
     // its room there, blank.
     const std::size_t selector = static_cast<std::size_t>(Slot::selectConditionAndLayer);

@@ -636,6 +636,45 @@ private slots:
         clock.runToEnd();
     }
 
+    // A view that leaves is pictured from the window's last frame, which holds it only until a
+    // view that comes is shown over it: the drawn keyboard leaving for the macro tab, whose editor
+    // takes its place, is not drawn again for its picture.
+    void aLeavingViewIsPicturedFromTheLastFrame() {
+        ManualWorkAheadClock idle;
+        auto scene = tabChange(SelectedTab::remap, SelectedTab::macro)();
+        auto* view = static_cast<ConfigurationView*>(scene->root.get());
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        scene->fixture.settle();
+        // A pause: the macro tab's editor is made ahead, in the place it takes.
+        using namespace std::chrono_literals;
+        for (int i = 0; i < 100; ++i) idle.advance(250ms);
+        scene->fixture.settle();
+        QWidget* keyboard = view->hostedView(ConfigurationView::Slot::allDevice);
+        QVERIFY(keyboard && keyboard->isVisible());
+
+        struct KeyboardPaints : QObject {
+            QWidget* keyboard = nullptr;
+            int count = 0;
+            bool eventFilter(QObject* object, QEvent* event) override {
+                if (event->type() == QEvent::Paint && object->isWidgetType() &&
+                    (object == keyboard || keyboard->isAncestorOf(static_cast<QWidget*>(object))))
+                    ++count;
+                return false;
+            }
+        } paints;
+        paints.keyboard = keyboard;
+        ManualAnimationClock clock;
+        Animations::setEnabled(true);
+        qApp->installEventFilter(&paints);
+        scene->change();
+        qApp->removeEventFilter(&paints);
+        QVERIFY(!keyboard->isVisible());
+        QVERIFY(isSliding(view));
+        QCOMPARE(paints.count, 0);
+        clock.runToEnd();
+    }
+
     void aChangeDuringAChangeEndsTheSame() {
         auto still = tabChange(SelectedTab::remap, SelectedTab::combo)();
         still->root->show();
