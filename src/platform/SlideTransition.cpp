@@ -306,4 +306,6 @@ bool isSliding(const QWidget* root) {
     return !runningSlidesUnder(root).isEmpty();
 }
 
+bool anySlideRuns() { return !runningSlideTransitions().empty(); }
+
 } // namespace kq

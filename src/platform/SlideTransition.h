@@ -74,5 +74,7 @@ void settleLayouts(QWidget* root);
 void finishSlides(QWidget* root);
 // Whether a slide runs in or over `root`.
 bool isSliding(const QWidget* root);
+// Whether a slide runs anywhere.
+bool anySlideRuns();
 
 } // namespace kq

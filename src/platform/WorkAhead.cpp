@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/Animations.h"
+#include "platform/SlideTransition.h"
 #include "platform/UserInput.h"
 
 namespace kq {
@@ -22,6 +24,8 @@ namespace {
 // runs: the click that follows an open or a tab change comes sooner and finds the event loop free,
 // as it would without any work ahead.
 constexpr qint64 kQuietMs = 250;
+// How often a piece that waits for a slide to end looks again.
+constexpr qint64 kSlideWaitMs = 3 * Animations::kFrameMs;
 
 struct Piece {
     QPointer<QObject> owner;
@@ -93,6 +97,10 @@ bool runNext() {
     return false;
 }
 
+// Whether a piece may run now: the user has left the window alone long enough, and no slide
+// runs, whose frames a piece would hold up.
+bool mayRun() { return quietFor() >= kQuietMs && !anySlideRuns(); }
+
 void arm() {
     if (timerArmed()) return;
     if (queued().empty()) {
@@ -100,10 +108,10 @@ void arm() {
         return;
     }
     timerArmed() = true;
-    const qint64 wait = std::max<qint64>(0, kQuietMs - quietFor());
+    const qint64 wait = quietFor() < kQuietMs ? kQuietMs - quietFor() : anySlideRuns() ? kSlideWaitMs : 0;
     QTimer::singleShot(std::chrono::milliseconds(wait), [] {
         timerArmed() = false;
-        if (quietFor() >= kQuietMs) runNext();
+        if (mayRun()) runNext();
         arm();
     });
 }
@@ -148,7 +156,7 @@ ManualWorkAheadClock::~ManualWorkAheadClock() {
 
 void ManualWorkAheadClock::advance(std::chrono::milliseconds by) {
     *manualNow() += by.count();
-    if (!queued().empty() && quietFor() >= kQuietMs) runNext();
+    if (!queued().empty() && mayRun()) runNext();
     arm();
 }
 

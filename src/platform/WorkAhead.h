@@ -2,9 +2,10 @@
 
 // Work a view does ahead of the user's need while the window is idle: views of a tab not shown
 // yet, made hidden, so that the tab's first showing is as quick as its later ones. The pieces
-// start once the user has left the window alone for a moment (no click, key or wheel), so the click
-// that follows an open comes to a free event loop; each runs in an event-loop pass of its own, and
-// input meanwhile pauses the rest, so a click waits at most for one piece.
+// start once the user has left the window alone for a moment (no click, key or wheel) and no slide
+// runs, so the click that follows an open comes to a free event loop and a slide's frames come on
+// time; each runs in an event-loop pass of its own, and input meanwhile pauses the rest, so a
+// click waits at most for one piece.
 
 #include <QObject>
 #include <QSize>

@@ -698,6 +698,32 @@ private slots:
         }
     }
 
+    // The work the window does ahead while idle waits for a slide to end: a piece would hold up
+    // the slide's frames.
+    void workAheadWaitsForTheSlideToEnd() {
+        using namespace std::chrono_literals;
+        ManualWorkAheadClock idle;
+        QWidget parent;
+        parent.resize(300, 200);
+        auto* view = new QWidget(&parent);
+        view->setGeometry(0, 0, 300, 200);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        ManualAnimationClock clock;
+        Animations::setEnabled(true);
+        slideIn(view, SlideEdge::leading);
+        QVERIFY(isSliding(&parent));
+        QObject owner;
+        bool ran = false;
+        workAhead(&owner, [&] { ran = true; });
+        idle.advance(1000ms);
+        QVERIFY(!ran);
+        clock.runToEnd();
+        QVERIFY(!isSliding(&parent));
+        idle.advance(1ms);
+        QVERIFY(ran);
+    }
+
     void aChangeDuringAChangeEndsTheSame() {
         auto still = tabChange(SelectedTab::remap, SelectedTab::combo)();
         still->root->show();
