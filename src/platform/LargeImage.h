@@ -10,8 +10,7 @@ namespace kq {
 // premultiplied format). Where the system maps large pages on request (Linux), one of a megabyte
 // or more is placed on them, which the system hands out zeroed: its first use then faults in a few
 // pages instead of hundreds, which is most of what a picture of a view costs the first time.
-// Otherwise, or when that fails, an ordinary image, cleared. The memory of two freed lately on the
-// window's thread is kept a few seconds for the next ones, which find it in use already.
+// Otherwise, or when that fails, an ordinary image, cleared.
 //
 // One that is filled whole at once gets all its pages in one call; one drawn in parts (a view
 // sliding in, whose first frames show a sliver of it) gets each page as it is first drawn on.

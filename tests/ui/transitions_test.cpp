@@ -27,7 +27,6 @@
 #include "views/sidebar/MultiTapStepView.h"
 #include "views/sidebar/SidebarStyle.h"
 #include "platform/AnimationClock.h"
-#include "platform/LargeImage.h"
 #include "platform/Animations.h"
 #include "platform/SlideTransition.h"
 #include "platform/WorkAhead.h"
@@ -674,28 +673,6 @@ private slots:
         QVERIFY(isSliding(view));
         QCOMPARE(paints.count, 0);
         clock.runToEnd();
-    }
-
-    // The memory of a slide's picture is lent to the next one, cleared: a tab switch soon after
-    // another finds it in use already, and what the last picture held never shows.
-    void aPictureFreedLatelyLendsItsMemoryCleared() {
-        const QSize size(700, 500); // over a megabyte
-        const uchar* lent = nullptr;
-        {
-            QImage picture = largeImage(size, QImage::Format_ARGB32_Premultiplied, ImageFill::atOnce);
-            picture.fill(Qt::red);
-            lent = picture.constBits();
-        }
-        for (const ImageFill fill : {ImageFill::inParts, ImageFill::atOnce}) {
-            QImage next = largeImage(size, QImage::Format_ARGB32_Premultiplied, fill);
-#if defined(__linux__)
-            QCOMPARE(next.constBits(), lent);
-#endif
-            QImage clear(size, QImage::Format_ARGB32_Premultiplied);
-            clear.fill(0);
-            QVERIFY(next == clear);
-            next.fill(Qt::blue);
-        }
     }
 
     // The work the window does ahead while idle waits for a slide to end: a piece would hold up
