@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 using namespace kq;
@@ -435,14 +436,19 @@ private slots:
     }
 
     // A full disk at start is no damage: it is named, nothing is set aside or offered to be, and
-    // once there is room again Try Again opens the store as it was; Escape quits.
+    // once there is room again Try Again opens the store as it was; Escape quits. The same where
+    // the first try was the opening begun ahead, on its thread.
     void aFullDiskAtStartAsksToTryAgain_data() {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("room made, Try Again") << QStringLiteral("Try Again");
-        QTest::newRow("Escape") << QStringLiteral("Escape");
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("room made, Try Again") << QStringLiteral("Try Again") << false;
+        QTest::newRow("Escape") << QStringLiteral("Escape") << false;
+        QTest::newRow("room made, Try Again, opened ahead") << QStringLiteral("Try Again") << true;
+        QTest::newRow("Escape, opened ahead") << QStringLiteral("Escape") << true;
     }
     void aFullDiskAtStartAsksToTryAgain() {
         QFETCH(QString, answer);
+        QFETCH(bool, ahead);
         AppFixture f;
         const auto store = f.storePath();
         std::filesystem::create_directories(store.parent_path());
@@ -455,7 +461,9 @@ private slots:
             writes.setFailing(false);
             box.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_disk_full_alert.png"));
         };
-        auto started = openStoreAtStart(store);
+        std::optional<StoreOpeningAhead> opening;
+        if (ahead) opening.emplace(store);
+        auto started = openStoreAtStart(store, opening ? &*opening : nullptr);
         answers.stop();
         QCOMPARE(answers.seen.size(), std::size_t(1));
         const auto& alert = answers.seen.front();
