@@ -196,11 +196,9 @@ bool ExportMarkWatch::mayHaveMarks(const Configuration& configuration) const {
 
 void ExportMarkWatch::refresh(Configuration& configuration) {
     prune();
-    if (!mayHaveMarks(configuration)) {
-        replayed_ = false;
-        return;
-    }
+    const bool walk = mayHaveMarks(configuration);
     replayed_ = false;
+    if (!walk) return;
     // The walk takes every mark of the configuration off and puts back those on what still fails,
     // each a notice: what stays set aside is what it did not reach.
     for (auto& [object, marked] : marked_)
