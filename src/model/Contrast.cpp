@@ -1,7 +1,10 @@
 #include "model/Contrast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace kq {
 namespace {
@@ -35,7 +38,9 @@ Rgb blend(Rgb over, Rgb under, double alpha) {
     return {over.r * a + under.r * (1 - a), over.g * a + under.g * (1 - a), over.b * a + under.b * (1 - a)};
 }
 
-Rgb legibleOn(Rgb ink, const Rgb* grounds, int count, double ratio) {
+namespace {
+
+Rgb searchLegible(Rgb ink, const Rgb* grounds, int count, double ratio) {
     if (count <= 0 || leastRatio(ink, grounds, count) >= ratio) return ink;
     const Rgb white{255, 255, 255};
     const Rgb black{0, 0, 0};
@@ -57,6 +62,34 @@ Rgb legibleOn(Rgb ink, const Rgb* grounds, int count, double ratio) {
     const Rgb mixed = blend(end, ink, high);
     const auto whole = [onDark](double channel) { return onDark ? std::ceil(channel) : std::floor(channel); };
     return {whole(mixed.r), whole(mixed.g), whole(mixed.b)};
+}
+
+// A question to legibleOn, with up to this many grounds.
+constexpr int kAnsweredGrounds = 4;
+struct LegibleQuestion {
+    Rgb ink;
+    std::array<Rgb, kAnsweredGrounds> grounds{};
+    int count = 0;
+    double ratio = 0.0;
+    friend bool operator==(const LegibleQuestion&, const LegibleQuestion&) = default;
+};
+
+} // namespace
+
+Rgb legibleOn(Rgb ink, const Rgb* grounds, int count, double ratio) {
+    // The search costs a few hundred powers, and the views ask the same few questions for each new
+    // picture of a control, several in a frame: the answers are kept (per thread, the latest few).
+    constexpr std::size_t kKept = 32;
+    thread_local std::vector<std::pair<LegibleQuestion, Rgb>> answers;
+    if (count < 0 || count > kAnsweredGrounds) return searchLegible(ink, grounds, count, ratio);
+    LegibleQuestion question{ink, {}, count, ratio};
+    std::copy(grounds, grounds + count, question.grounds.begin());
+    for (const auto& [asked, answer] : answers)
+        if (asked == question) return answer;
+    const Rgb answer = searchLegible(ink, grounds, count, ratio);
+    if (answers.size() == kKept) answers.erase(answers.begin());
+    answers.emplace_back(question, answer);
+    return answer;
 }
 
 } // namespace kq

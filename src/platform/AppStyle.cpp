@@ -9,7 +9,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <optional>
 
 #include "model/Contrast.h"
 #include "platform/PixelPlacement.h"
@@ -79,23 +78,13 @@ constexpr double kPressedContrast = 4.6;
 } // namespace
 
 ScrollBarColors scrollBarColors(const QPalette& palette) {
-    const QColor window = palette.color(QPalette::Active, QPalette::Window);
-    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
-    // Worked out once for a palette: each new picture of a scroll bar asks, several in one frame.
-    static QRgb lastWindow = 0, lastText = 0;
-    static std::optional<ScrollBarColors> last;
-    if (last && lastWindow == window.rgba() && lastText == text.rgba()) return *last;
-    const QColor groove = window.darker(106);
+    const QColor groove = palette.color(QPalette::Active, QPalette::Window).darker(106);
     const Rgb ground = toRgb(groove);
     // A shade of the text colour on the groove, as dark (or, on a dark window, as light) as it
     // takes to stand out.
-    const Rgb start = blend(toRgb(text), ground, 0.3);
-    last = ScrollBarColors{groove, toQColor(legibleOn(start, ground, kHandleContrast)),
-                           toQColor(legibleOn(start, ground, kHoveredContrast)),
-                           toQColor(legibleOn(start, ground, kPressedContrast))};
-    lastWindow = window.rgba();
-    lastText = text.rgba();
-    return *last;
+    const Rgb start = blend(toRgb(palette.color(QPalette::Active, QPalette::WindowText)), ground, 0.3);
+    return {groove, toQColor(legibleOn(start, ground, kHandleContrast)),
+            toQColor(legibleOn(start, ground, kHoveredContrast)), toQColor(legibleOn(start, ground, kPressedContrast))};
 }
 
 AppStyle::AppStyle(bool keepPictures)

@@ -9,8 +9,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <array>
-#include <optional>
 
 #include "model/Contrast.h"
 #include "platform/PixelPlacement.h"
@@ -32,7 +30,9 @@ QFont boldFont(QFont font) {
     return font;
 }
 
-SegmentColors workOutSegmentColors(const QPalette& palette) {
+} // namespace
+
+SegmentColors segmentColors(const QPalette& palette) {
     const QColor groove = palette.color(QPalette::Active, QPalette::Window).darker(108);
     const Rgb ground = toRgb(groove);
     // The accent, as far toward black or white as it takes to stand out from the groove; darker
@@ -55,21 +55,6 @@ SegmentColors workOutSegmentColors(const QPalette& palette) {
     const Rgb grounds[] = {ground, hovered, pressed};
     const Rgb text = legibleOn(blend(toRgb(palette.color(QPalette::Active, QPalette::WindowText)), ground, 0.78), grounds, 3);
     return {groove, toQColor(chosen), toQColor(chosenText), toQColor(text), toQColor(hovered), toQColor(pressed)};
-}
-} // namespace
-
-SegmentColors segmentColors(const QPalette& palette) {
-    // Worked out once for a palette: each new picture of a control asks.
-    const std::array<QRgb, 4> from{palette.color(QPalette::Active, QPalette::Window).rgba(),
-                                   palette.color(QPalette::Active, QPalette::Highlight).rgba(),
-                                   palette.color(QPalette::Active, QPalette::HighlightedText).rgba(),
-                                   palette.color(QPalette::Active, QPalette::WindowText).rgba()};
-    static std::array<QRgb, 4> lastFrom{};
-    static std::optional<SegmentColors> last;
-    if (last && lastFrom == from) return *last;
-    lastFrom = from;
-    last = workOutSegmentColors(palette);
-    return *last;
 }
 
 SegmentedControl::SegmentedControl(QWidget* parent) : QWidget(parent) {
