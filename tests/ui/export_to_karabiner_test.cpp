@@ -23,6 +23,9 @@
 #include "views/canvas/DeviceDetailView.h"
 #include "views/canvas/DeviceFormParts.h"
 #include "views/canvas/DeviceView.h"
+#include "views/canvas/KeyboardKeyView.h"
+#include "views/canvas/RowsView.h"
+#include "views/keycap/KeycapViews.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -400,6 +403,74 @@ private slots:
         e.undo()->trigger(); // the deletion
         QTRY_VERIFY(!target->error());
         QVERIFY(!markingExportStops(e.config()));
+    }
+
+    // In the window, as drawn: the export that fails marks its key with the caution badge; a good
+    // export after it leaves no mark on any key, and an Undo that brings the failing target back
+    // marks the key again.
+    void marksAsTheWindowDrawsThem() {
+        Animations::Disabled still;
+        EditorWindow e(SelectedTab::remap);
+        e.clickKey(e.keyQ());
+        auto* plate = e.shown<AllDeviceView>()->deviceView(Devices::main);
+        auto* cell = qobject_cast<KeyboardKeyView*>(plate->rowsView(Block::main)->cellOf(e.keyQ().get()));
+        QVERIFY(cell);
+        // The caution badge's place on the keytop, as the cell draws it.
+        const auto badge = [cell] {
+            const KeycapPlan plan = cell->plan();
+            const QRect place = CautionView{true, plan.metrics, plan.shape, Qt::red}.rect(cell->keytopRect()).toAlignedRect();
+            return cell->grab().toImage().copy(place);
+        };
+        const QImage unmarked = badge();
+        const auto target = e.targetOfQ();
+        {
+            ActionScope step("Macro");
+            target->applyTap(*e.macro());
+        }
+        {
+            ActionScope step("Delete Macro");
+            e.config().macroCollection()->setCollection({});
+        }
+        e.settle();
+        const auto exportFromTheSheet = [&] {
+            ModelWatcher watcher;
+            ExportSheetView sheet(ViewContext{e.f.app->viewModel(), watcher, dialog}, services);
+            sheet.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+            sheet.exportButton()->click();
+            sheet.close();
+            e.settle();
+        };
+        exportFromTheSheet();
+        QVERIFY(target->error());
+        QVERIFY2(badge() != unmarked, "the failed export draws its mark");
+
+        // The deletion undone: the macro is back and the mark goes.
+        e.undo()->trigger();
+        e.settle();
+        QTRY_COMPARE(badge(), unmarked);
+        // A good export after the failed one: nothing marked, nothing drawn.
+        dialog.saveAnswers = {dir.filePath(QStringLiteral("rules.json"))};
+        exportFromTheSheet();
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("rules.json"))));
+        QVERIFY(!hasExportMarks(e.config()));
+        QCOMPARE(badge(), unmarked);
+
+        // Failed again, then mended by a key of the palette: the mark goes; the Undo of that key
+        // brings the failing target back, marked.
+        e.redo()->trigger();
+        e.settle();
+        exportFromTheSheet();
+        QVERIFY(badge() != unmarked);
+        const auto [key, sends] = e.targetPaletteKey(0);
+        QVERIFY(!key.isNull());
+        e.click(key);
+        QVERIFY(!target->error());
+        QTRY_COMPARE(badge(), unmarked);
+        e.undo()->trigger();
+        e.settle();
+        QVERIFY(target->error());
+        QVERIFY2(badge() != unmarked, "the Undo that brings the failing target back draws its mark");
     }
 };
 
