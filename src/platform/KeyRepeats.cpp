@@ -147,11 +147,11 @@ private:
                 repeat = true;
             }
             deliverHeldRelease();
+            // The release before it was a repeat's.
             const auto released = releasedAt_.find(id);
-            if (down_.contains(id)) repeat = true;
-            else if (repeatsInPairs() && released != releasedAt_.end() && event->timestamp() != 0 &&
-                     released->second == event->timestamp())
-                repeat = true; // the release before it was a repeat's
+            if (repeatsInPairs() && released != releasedAt_.end() && event->timestamp() != 0 &&
+                released->second == event->timestamp())
+                repeat = true;
             down_.insert(id);
             return repeat && deliverRepeat(watched, event);
         }

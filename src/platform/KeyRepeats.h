@@ -6,8 +6,8 @@
 // X11 repeats a held key as a release and a press that carry one time stamp, and Qt flags the
 // pair as a repeat only when the press has already arrived as it reads the release. An
 // application-wide filter sorts them out before any control sees them:
-//   - a press of a key already down, or flagged by Qt, is a repeat; so is a press that carries the
-//     time stamp of its key's last release where the window system repeats that way (X11);
+//   - a press flagged by Qt is a repeat; so is, where the window system repeats in such pairs
+//     (X11), a press that carries the time stamp of its key's last release: the key never went up;
 //   - on X11 a plain release of Space, Return, Enter or Select is held back while the X server
 //     says the key is still down: the key's next press then shows whether it was a repeat's (the
 //     same time stamp: both go) or a real release (delivered first); any other input, or the

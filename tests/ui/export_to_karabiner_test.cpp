@@ -415,13 +415,19 @@ private slots:
         auto* plate = e.shown<AllDeviceView>()->deviceView(Devices::main);
         auto* cell = qobject_cast<KeyboardKeyView*>(plate->rowsView(Block::main)->cellOf(e.keyQ().get()));
         QVERIFY(cell);
-        // The caution badge's place on the keytop, as the cell draws it.
-        const auto badge = [cell] {
+        // Whether the cell draws the red caution badge: red ink in the badge's place on its keytop.
+        const auto drawsMark = [cell] {
             const KeycapPlan plan = cell->plan();
             const QRect place = CautionView{true, plan.metrics, plan.shape, Qt::red}.rect(cell->keytopRect()).toAlignedRect();
-            return cell->grab().toImage().copy(place);
+            const QImage drawn = cell->grab().toImage().copy(place);
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor ink = drawn.pixelColor(x, y);
+                    if (ink.red() > 180 && ink.green() < 120 && ink.blue() < 120) return true;
+                }
+            return false;
         };
-        const QImage unmarked = badge();
+        QVERIFY(!drawsMark());
         const auto target = e.targetOfQ();
         {
             ActionScope step("Macro");
@@ -443,34 +449,34 @@ private slots:
         };
         exportFromTheSheet();
         QVERIFY(target->error());
-        QVERIFY2(badge() != unmarked, "the failed export draws its mark");
+        QVERIFY2(drawsMark(), "the failed export draws its mark");
 
         // The deletion undone: the macro is back and the mark goes.
         e.undo()->trigger();
         e.settle();
-        QTRY_COMPARE(badge(), unmarked);
+        QTRY_VERIFY(!drawsMark());
         // A good export after the failed one: nothing marked, nothing drawn.
         dialog.saveAnswers = {dir.filePath(QStringLiteral("rules.json"))};
         exportFromTheSheet();
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("rules.json"))));
         QVERIFY(!hasExportMarks(e.config()));
-        QCOMPARE(badge(), unmarked);
+        QVERIFY(!drawsMark());
 
         // Failed again, then mended by a key of the palette: the mark goes; the Undo of that key
         // brings the failing target back, marked.
         e.redo()->trigger();
         e.settle();
         exportFromTheSheet();
-        QVERIFY(badge() != unmarked);
+        QVERIFY(drawsMark());
         const auto [key, sends] = e.targetPaletteKey(0);
         QVERIFY(!key.isNull());
         e.click(key);
         QVERIFY(!target->error());
-        QTRY_COMPARE(badge(), unmarked);
+        QTRY_VERIFY(!drawsMark());
         e.undo()->trigger();
         e.settle();
         QVERIFY(target->error());
-        QVERIFY2(badge() != unmarked, "the Undo that brings the failing target back draws its mark");
+        QVERIFY2(drawsMark(), "the Undo that brings the failing target back draws its mark");
     }
 };
 

@@ -299,7 +299,7 @@ private slots:
             const QByteArray apart = " (" + QByteArray::number(gap) + " ms apart)";
             QTest::newRow("a key of the drawn keyboard, into a combo" + apart)
                 << "combo key" << int(Qt::Key_Space) << gap << "F1 in the combo, 1 step";
-            QTest::newRow("Add Combo" + apart) << "add combo" << int(Qt::Key_Space) << gap << "2 combos, 1 step";
+            QTest::newRow("Add Combo" + apart) << "add combo" << int(Qt::Key_Space) << gap << "4 combos, 1 step";
             QTest::newRow("the macro list's Add" + apart)
                 << "add macro" << int(Qt::Key_Space) << gap << "user Macro m0 m1 m2, 1 step";
             QTest::newRow("a step editor's insert" + apart)

@@ -171,6 +171,10 @@ void KeytopView_ToDetail_multi::keyPressEvent(QKeyEvent* event) {
 void KeytopView_ToDetail_multi::mousePressEvent(QMouseEvent* event) {
     clicking_ = event->button() == Qt::LeftButton && keytopRect().contains(event->position());
     clickChose_ = false;
+    if (clicking_) {
+        chosenBefore_ = context_.viewModel.chosenStep();
+        chosenHalfBefore_ = context_.viewModel.chosenStepHalf();
+    }
     // The row takes the press too: moving the pointer drags the step.
     event->ignore();
 }
@@ -187,8 +191,8 @@ void KeytopView_ToDetail_multi::mouseReleaseEvent(QMouseEvent* event) {
 void KeytopView_ToDetail_multi::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
     clicking_ = false;
-    // A double-click records; its first click chooses nothing.
-    if (std::exchange(clickChose_, false)) toggleChosen();
+    // A double-click records; what its first click chose is given back.
+    if (std::exchange(clickChose_, false)) context_.viewModel.chooseStep(chosenBefore_.lock(), chosenHalfBefore_);
     record(RecordingStart::doubleClick);
     event->accept();
 }

@@ -87,8 +87,11 @@ private:
 
     // A left press on the keytop whose release chooses the half; not the press of a double-click.
     bool clicking_ = false;
-    // The last click chose or gave back the half (a double-click takes that back).
+    // The last click chose or gave back the half (a double-click takes that back): what was
+    // chosen before it.
     bool clickChose_ = false;
+    std::weak_ptr<ToDetail_multi> chosenBefore_;
+    TapOrHold chosenHalfBefore_ = TapOrHold::tap;
 };
 
 class ToDetail_multiView : public QWidget {
