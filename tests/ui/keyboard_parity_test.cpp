@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -47,6 +48,7 @@
 #include "platform/AppStyle.h"
 #include "recorder/qt/KeyboardMonitor.h"
 #include "store/ConfigurationFile.h"
+#include "viewstate/ViewModel.h"
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/LayerSelectorView.h"
@@ -306,9 +308,9 @@ private slots:
                 << "insert" << int(Qt::Key_Space) << gap << "B a C D, 1 step";
             QTest::newRow("an add strip" + apart) << "strip" << int(Qt::Key_Return) << gap << "escape A F1 F2, 1 step";
             QTest::newRow("a multi-tap step's half" + apart)
-                << "step" << int(Qt::Key_Return) << gap << "hold chosen, 0 steps";
+                << "step" << int(Qt::Key_Return) << gap << "hold chosen, changes: 1, 0 steps";
             QTest::newRow("the configuration list's Sample" + apart)
-                << "sample" << int(Qt::Key_Space) << gap << "Sample open, 0 steps";
+                << "sample" << int(Qt::Key_Space) << gap << "Sample, changes: 1, 0 steps";
         }
     }
     void heldKeysActOnce() {
@@ -321,6 +323,8 @@ private slots:
              : control == QStringLiteral("step") || control == QStringLiteral("sample")         ? SelectedTab::remap
                                                                                                 : SelectedTab::macro);
         std::function<QString()> result;
+        // A control that a second press would undo (a choice, an open group) counts its changes.
+        std::unique_ptr<QSignalSpy> changes;
         if (control == QStringLiteral("combo key")) {
             auto* canvas = e->shown<AllDeviceView>();
             canvas->setFocus(Qt::TabFocusReason);
@@ -383,7 +387,11 @@ private slots:
             QVERIFY(half);
             half->setFocus(Qt::TabFocusReason);
             e->settle();
-            result = [half] { return half->isChosen() ? QStringLiteral("hold chosen") : QStringLiteral("hold not chosen"); };
+            changes = std::make_unique<QSignalSpy>(&e->f.app->viewModel(), &ViewModel::chosenStepChanged);
+            result = [half, &changes] {
+                return (half->isChosen() ? QStringLiteral("hold chosen, changes: %1") : QStringLiteral("hold not chosen, changes: %1"))
+                    .arg(changes->count());
+            };
         } else if (control == QStringLiteral("sample")) {
             // Space opens and closes the "Sample" group: a repeat would close it again.
             ConfigurationListView& list = e->f.list();
@@ -392,8 +400,10 @@ private slots:
             list.setCurrentIndex(header);
             list.setFocus(Qt::TabFocusReason);
             e->settle();
-            result = [&list, header] {
-                return list.isExpanded(header) ? QStringLiteral("Sample open") : QStringLiteral("Sample closed");
+            changes = std::make_unique<QSignalSpy>(&list, &QTreeView::expanded);
+            auto closed = std::make_shared<QSignalSpy>(&list, &QTreeView::collapsed);
+            result = [&changes, closed] {
+                return QStringLiteral("Sample, changes: %1").arg(changes->count() + closed->count());
             };
         } else {
             auto* add = e->shown<UserMacrosListView>()->addButton();

@@ -56,6 +56,24 @@ QString areaOf(EditorWindow& w, QWidget* focus) {
     return QStringLiteral("other");
 }
 
+// Q selected, its target's tap/hold on (by duration) and multi-tap on with `steps` new steps, the
+// multi-tap group open: the step rows.
+std::vector<ToDetail_multiView*> stepsOfQ(EditorWindow& w, int steps) {
+    w.clickKey(w.keyQ());
+    const auto target = w.targetOfQ();
+    {
+        const RecordingPause quiet;
+        target->setIsTapHoldEnabled(true);
+        target->setTapHoldType(TapHoldType::duration);
+        target->setIsMultiTapHoldEnabled(true);
+        for (int i = 0; i < steps; ++i) addStep(*target->multiTapHoldCollection());
+    }
+    w.settle();
+    w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
+    w.settle();
+    return w.shown<MultiActionsView>()->rows();
+}
+
 // The toolbar's button of the inspector action.
 QWidget* inspectorButton(EditorWindow& w) {
     for (auto* bar : w.window().findChildren<QToolBar*>())
@@ -413,20 +431,8 @@ private slots:
     void stepsSayWhichTheyAre() {
         QFETCH(QSize, size);
         EditorWindow w(SelectedTab::remap, size);
-        w.clickKey(w.keyQ());
+        const std::vector<ToDetail_multiView*> rows = stepsOfQ(w, 2);
         const auto target = w.targetOfQ();
-        {
-            const RecordingPause quiet;
-            target->setIsTapHoldEnabled(true);
-            target->setTapHoldType(TapHoldType::duration);
-            target->setIsMultiTapHoldEnabled(true);
-            addStep(*target->multiTapHoldCollection());
-            addStep(*target->multiTapHoldCollection());
-        }
-        w.settle();
-        w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
-        w.settle();
-        const std::vector<ToDetail_multiView*> rows = w.shown<MultiActionsView>()->rows();
         QCOMPARE(rows.size(), std::size_t(2));
         QStringList seen;
         for (ToDetail_multiView* row : rows) {
@@ -465,19 +471,8 @@ private slots:
     // back; the focus stays where it was. A double-click records into the half and chooses nothing.
     void aClickChoosesAStepHalf() {
         EditorWindow w(SelectedTab::remap);
-        w.clickKey(w.keyQ());
+        ToDetail_multiView* row = stepsOfQ(w, 1).front();
         const auto target = w.targetOfQ();
-        {
-            const RecordingPause quiet;
-            target->setIsTapHoldEnabled(true);
-            target->setTapHoldType(TapHoldType::duration);
-            target->setIsMultiTapHoldEnabled(true);
-            addStep(*target->multiTapHoldCollection());
-        }
-        w.settle();
-        w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
-        w.settle();
-        ToDetail_multiView* row = w.shown<MultiActionsView>()->rows().front();
         KeytopView_ToDetail_multi* hold = row->holdKeycap();
         w.reveal(hold);
         QWidget* focus = QApplication::focusWidget();
@@ -564,15 +559,7 @@ private slots:
         const auto target = w.targetOfQ();
         KeytopView_ToDetail_multi* half = nullptr;
         if (how != QStringLiteral("reset key")) {
-            {
-                const RecordingPause quiet;
-                target->setIsMultiTapHoldEnabled(true);
-                addStep(*target->multiTapHoldCollection());
-            }
-            w.settle();
-            w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
-            w.settle();
-            half = w.shown<MultiActionsView>()->rows().front()->tapKeycap();
+            half = stepsOfQ(w, 1).front()->tapKeycap();
             w.reveal(half);
         }
         // Something for Redo to keep: a step undone, elsewhere than the key.

@@ -127,6 +127,12 @@ private slots:
         QVERIFY(cell);
         const KeycapPlan plan = cell->plan();
         QVERIFY(plan.legends.size() >= 2);
+        // What the legends say: the half left untouched writes no "none" of its own.
+        QStringList says;
+        for (const LegendItem& item : plan.legends)
+            for (const LegendPart& part : item.parts) says << QString::fromStdString(part.text);
+        QVERIFY2(!says.contains(QStringLiteral("none")), qPrintable(says.join(QLatin1Char(' '))));
+        QVERIFY(says.contains(key == QStringLiteral("text hold") ? QStringLiteral("X") : QStringLiteral("Y")));
         const QImage drawn = cell->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         drawn.save(QStringLiteral(KEYQUILT_BUILD_DIR "/drawn_legends_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_')));
         const QImage bare = bareCell(*cell, plan);
