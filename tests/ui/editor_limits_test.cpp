@@ -53,6 +53,8 @@ using namespace kq::test;
 
 namespace {
 
+// How long Qt fades a tool tip out after QToolTip::hideText().
+constexpr int kToolTipFadeMs = 300;
 const QString kShortened = QStringLiteral("This text holds at most 1000 characters: the rest was left out.");
 
 // The text of each tool tip as it shows. A tip expires after some seconds, and a loaded machine
@@ -292,6 +294,10 @@ private slots:
             QVERIFY2(row.model(*configuration) == limit.toStdString(), row.what);
             QVERIFY2(field->cursorPosition() == middle, row.what);
             QTRY_VERIFY2(QToolTip::text() == kShortened, row.what);
+            // The notice came while the last one faded out (hideText above): it is shown anew,
+            // so it outlives that fade.
+            QTest::qWait(2 * kToolTipFadeMs);
+            QVERIFY2(QToolTip::isVisible() && QToolTip::text() == kShortened, row.what);
             QToolTip::hideText();
         }
 
