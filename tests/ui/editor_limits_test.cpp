@@ -37,6 +37,7 @@
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/widgets/SwitchButton.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/combos/ComboListView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
@@ -717,6 +718,35 @@ private slots:
             }
             }
         }
+    }
+
+    // The inspector's identifier labels show whole in the smallest and a usual window, as the
+    // export names them ("product_id"), not cut short.
+    void identifierLabelsShowWhole() {
+        Animations::Disabled still;
+        AppFixture f;
+        auto seeded = richConfiguration("Labels");
+        seeded->selections()->setTab(SelectedTab::deviceEdit);
+        seeded->selections()->setKeyboardKey(keyQ(*seeded));
+        const Uuid id = f.seedConfigurations({seeded}).front();
+        open(f, id);
+        for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+            f.app->window().resize(size);
+            f.settle();
+            auto* inspector = shown<SidebarView_Build>(f.app->window());
+            QVERIFY(inspector);
+            openGroups(inspector);
+            for (int which = 0; which < 3; ++which) {
+                SwitchButton* label = inspector->identifierGroup(which)->headerSwitch();
+                QVERIFY(label->isVisible());
+                QVERIFY2(!label->isElided(), qPrintable(QStringLiteral("%1 at %2 wide: %3 of %4")
+                                                            .arg(label->text())
+                                                            .arg(size.width())
+                                                            .arg(label->width())
+                                                            .arg(label->sizeHint().width())));
+            }
+        }
+        f.app->window().grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/identifier_labels.png"));
     }
 
     // What typing gives in an identifier field, and what the export then does with it: a whole
