@@ -154,3 +154,15 @@ TEST(EngineScenarios, ALayerThatRemapsAComboKeyKeepsItsOwnKeys) {
     EXPECT_EQ(scenarioTyped(desk, together({E::press("caps_lock", 50, 400), sd})), "tab");
     EXPECT_EQ(scenarioTyped(desk, sd), "tab");
 }
+
+// A combo whose hold half types a macro, in the chord style: pressed together and let go, the keys
+// send the tap half; held, the macro, once.
+TEST(EngineScenarios, AComboWithAMacroHoldTypesItOnlyWhenHeld) {
+    auto desk = greetingDesk();
+    auto& t = *desk->combo({desk->j, desk->k}, L::layer0, 10)->toDetail();
+    t.setIsTapHoldEnabled(true);
+    setTap(t, TK(TK::ControlsAndSymbols::escape));
+    setHoldMacro(t, fixedId(90).text());
+    EXPECT_EQ(scenarioTyped(*desk, together({E::press("j", 100, 200), E::press("k", 120, 210)})), "escape");
+    EXPECT_EQ(scenarioTyped(*desk, together({E::press("j", 100, 900), E::press("k", 120, 910)})), kGreeting);
+}
