@@ -120,6 +120,14 @@ std::shared_ptr<Configuration> open(AppFixture& f, const Uuid& id) {
     return f.app->viewModel().configuration();
 }
 
+// A rich configuration named `name`, stored and opened in `tab` with its key Q selected.
+std::shared_ptr<Configuration> openOnKeyQ(AppFixture& f, const char* name, SelectedTab tab) {
+    auto seeded = richConfiguration(name);
+    seeded->selections()->setTab(tab);
+    seeded->selections()->setKeyboardKey(keyQ(*seeded));
+    return open(f, f.seedConfigurations({seeded}).front());
+}
+
 } // namespace
 
 class EditorLimitsTest : public QObject {
@@ -725,11 +733,7 @@ private slots:
     void identifierLabelsShowWhole() {
         Animations::Disabled still;
         AppFixture f;
-        auto seeded = richConfiguration("Labels");
-        seeded->selections()->setTab(SelectedTab::deviceEdit);
-        seeded->selections()->setKeyboardKey(keyQ(*seeded));
-        const Uuid id = f.seedConfigurations({seeded}).front();
-        open(f, id);
+        openOnKeyQ(f, "Labels", SelectedTab::deviceEdit);
         for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
             f.app->window().resize(size);
             f.settle();
@@ -756,11 +760,7 @@ private slots:
     void identifierFieldsTakeWholeNumbers() {
         Animations::Disabled still;
         AppFixture f;
-        auto seeded = richConfiguration("Numbers");
-        seeded->selections()->setTab(SelectedTab::deviceEdit);
-        seeded->selections()->setKeyboardKey(keyQ(*seeded));
-        const Uuid id = f.seedConfigurations({seeded}).front();
-        auto configuration = open(f, id);
+        auto configuration = openOnKeyQ(f, "Numbers", SelectedTab::deviceEdit);
         auto* inspector = shown<SidebarView_Build>(f.app->window());
         QVERIFY(inspector);
         openGroups(inspector);
