@@ -168,7 +168,6 @@ void ComboRowView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The recorder works on the selected combo, so this row's combo is selected first.
     select();
     printDiagnostic("double clicked");
-    std::fflush(stdout);
     context_.keyboardMonitor().startMonitoring_Combo(nextIndicator_);
 }
 
@@ -241,7 +240,6 @@ void ComboRowView::dropEvent(QDropEvent* event) {
         ActionScope action("Drop");
         target->applyTap(*drag->macro);
     }
-    std::fflush(stdout);
     event->acceptProposedAction();
 }
 
