@@ -8,12 +8,14 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,6 +249,41 @@ int main(int argc, char** argv) {
             std::string damaged = whole;
             for (std::size_t i = 0; i < 24 && i < damaged.size(); ++i) damaged[i] = '\xA5';
             writeFile(out / "store_file" / "damaged_header.sqlite", damaged);
+            fs::remove_all(scratch);
+        }
+        // A store of several rows whose schema page or table root is damaged: SQLite cannot find
+        // the table, and its rows are found page by page.
+        {
+            const fs::path scratch = out / "store_file" / "scratch";
+            fs::create_directories(scratch);
+            const fs::path store = scratch / "configurations.sqlite";
+            sqlite3* db = nullptr;
+            sqlite3_open(store.c_str(), &db);
+            sqlite3_exec(db, "PRAGMA page_size = 512; CREATE TABLE t (x); DROP TABLE t", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            {
+                ConfigurationStore configurations(store);
+                for (const char* name : {"one", "two", "three", "four"})
+                    configurations.insert(Uuid::random(), name, ConfigurationLibrary::encode(*small));
+            }
+            int root = 0;
+            sqlite3_open(store.c_str(), &db);
+            sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'configurations'", -1, &statement, nullptr);
+            if (sqlite3_step(statement) == SQLITE_ROW) root = sqlite3_column_int(statement, 0);
+            sqlite3_finalize(statement);
+            sqlite3_close(db);
+            const std::string whole = readFile(store);
+            if (root < 2 || std::size_t(root) * 512 > whole.size()) throw std::runtime_error("no table in the store seed");
+            const auto zeroed = [&whole](std::size_t page) {
+                std::string bytes = whole;
+                std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * 512), bytes.begin() + std::ptrdiff_t(page * 512), '\0');
+                return bytes;
+            };
+            writeFile(out / "store_file" / "rows.sqlite", whole);
+            writeFile(out / "store_file" / "rows_schema_page_zeroed.sqlite", zeroed(1));
+            writeFile(out / "store_file" / "rows_table_root_zeroed.sqlite", zeroed(std::size_t(root)));
             fs::remove_all(scratch);
         }
 

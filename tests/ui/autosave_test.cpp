@@ -1,3 +1,4 @@
+#include "../core/store/FullDisk.h"
 #include "../core/store/LibraryFixtures.h"
 #include "../core/store/StoreTestSupport.h"
 #include "app/support/Autosave.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <stdexcept>
 #include <string>
@@ -31,6 +33,40 @@ const kq::Uuid first = *kq::Uuid::parse("00000000-0000-4000-8000-000000000001");
 const kq::Uuid second = *kq::Uuid::parse("00000000-0000-4000-8000-000000000002");
 
 } // namespace
+
+namespace autosave_test {
+
+// Holds the first write of a library's store on the store's thread until it is released.
+class HeldWrite {
+public:
+    explicit HeldWrite(kq::ConfigurationLibrary& library) : library_(library), released_(release_.get_future().share()) {
+        library_.setBeforeWrite([this] {
+            if (writing_.exchange(true)) return;
+            released_.wait();
+        });
+    }
+    ~HeldWrite() {
+        release();
+        library_.finishSaves();
+        library_.setBeforeWrite({});
+    }
+    HeldWrite(const HeldWrite&) = delete;
+    HeldWrite& operator=(const HeldWrite&) = delete;
+
+    bool writing() const { return writing_; }
+    void release() {
+        if (!releasedOnce_.exchange(true)) release_.set_value();
+    }
+
+private:
+    kq::ConfigurationLibrary& library_;
+    std::promise<void> release_;
+    std::shared_future<void> released_;
+    std::atomic<bool> writing_ = false;
+    std::atomic<bool> releasedOnce_ = false;
+};
+
+} // namespace autosave_test
 
 class AutosaveTest : public QObject {
     Q_OBJECT
@@ -278,6 +314,108 @@ private slots:
         const auto reopened = again.load(id).configuration;
         QCOMPARE(reopened->selections()->tab(), kq::SelectedTab::macro);
         QCOMPARE(reopened->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front()->unitSize(), 1.75);
+    }
+
+    // An edit made while a save is being written, where the write ends before that edit is due (the
+    // user's input puts it off), is saved by quitting: the row holds it.
+    void anEditMadeDuringAWriteIsSavedByQuitting() {
+        kq::test::TempDir dir;
+        kq::ConfigurationStore store(dir / "configurations.sqlite");
+        kq::ConfigurationLibrary library(store);
+        library.reload();
+        const kq::Uuid id = library.entries()[library.insert(kq::test::richConfiguration("Edited"))].id;
+        library.reload();
+        const auto configuration = library.load(id).configuration;
+        QVERIFY(configuration);
+        kq::ChangeHub::instance().setEditedConfiguration(configuration);
+        const auto editing = qScopeGuard([] { kq::ChangeHub::instance().setEditedConfiguration(nullptr); });
+        autosave_test::HeldWrite held(library);
+        {
+            // Due at once; while the user's input goes on, a save waits for a pause that does not come.
+            kq::Autosave autosave(library, nullptr, 1ms, 1h, 1h);
+            const auto releasing = qScopeGuard([&] { held.release(); }); // before the autosave waits for it
+            autosave.followModelChanges(true);
+            const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
+            key->setUnitSize(1.25);
+            QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
+            const std::string firstEdit = configuration->toJson(kq::JsonForm::lossless).dump();
+
+            QWidget window;
+            QTest::keyClick(&window, Qt::Key_Shift); // the user's input
+            key->setUnitSize(1.5);                   // while the first save is written
+            held.release();
+            library.finishSaves();
+            QCoreApplication::processEvents();
+            // The write ended before the edit made during it was due: the row holds the first edit.
+            QVERIFY(*store.loadCoding(id) == firstEdit);
+            QVERIFY(autosave.isDirty(id));
+
+            QVERIFY(autosave.flushAll()); // quitting
+            QVERIFY(*store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump());
+            QVERIFY(!autosave.hasPendingSaves());
+            autosave.followModelChanges(false);
+        }
+        kq::ConfigurationLibrary again(store);
+        again.reload();
+        QCOMPARE(again.load(id).configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front()->unitSize(),
+                 1.5);
+    }
+
+    // Two saves queued behind a write that is running, one of another configuration and one of the
+    // same: each is written and each is told, whether the writes work or the disk is full.
+    void twoSavesQueuedBehindARunningWriteAreBothTold_data() {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("written") << false;
+        QTest::newRow("the disk full") << true;
+    }
+    void twoSavesQueuedBehindARunningWriteAreBothTold() {
+        QFETCH(bool, full);
+        kq::test::TempDir dir;
+        kq::ConfigurationStore store(dir / "configurations.sqlite");
+        kq::ConfigurationLibrary library(store);
+        library.reload();
+        const kq::Uuid a = library.entries()[library.insert(kq::test::richConfiguration("A"))].id;
+        const kq::Uuid b = library.entries()[library.insert(kq::test::richConfiguration("B"))].id;
+        library.reload();
+        const auto first = library.load(a).configuration;
+        const auto other = library.load(b).configuration;
+        QVERIFY(first && other);
+        autosave_test::HeldWrite held(library);
+        std::optional<kq::test::FullDisk> disk;
+        if (full) disk.emplace(dir.path());
+        {
+            kq::Autosave autosave(library, nullptr, 1ms, 1h, 0ms);
+            const auto releasing = qScopeGuard([&] { held.release(); }); // before the autosave waits for it
+            QSignalSpy failures(&autosave, &kq::Autosave::saveFailed);
+            const auto keyOf = [](const kq::Configuration& configuration) {
+                return configuration.keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
+            };
+            // A's save is written and held; B's and A's next are queued behind it.
+            keyOf(*first)->setUnitSize(1.25);
+            autosave.markDirty(a);
+            QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
+            keyOf(*other)->setUnitSize(1.75);
+            autosave.markDirty(b);
+            keyOf(*first)->setUnitSize(1.5);
+            autosave.markDirty(a);
+            QTRY_VERIFY_WITH_TIMEOUT(library.writesWaiting() == 2, 10000);
+            if (disk) disk->refuseEveryWrite();
+            held.release();
+            if (full) {
+                // Both told: each configuration is marked with why it was not saved.
+                QTRY_VERIFY_WITH_TIMEOUT(autosave.saveProblem(a) && autosave.saveProblem(b), 10000);
+                QVERIFY(failures.size() >= 2);
+                QVERIFY2(autosave.saveProblem(b)->contains(QStringLiteral("the disk is full")),
+                         qPrintable(*autosave.saveProblem(b)));
+                disk->makeRoom();
+                QVERIFY(autosave.flushAll());
+            }
+            // Both written, and both told: nothing is waiting to be saved or to be heard of.
+            QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 10000);
+            QVERIFY(!autosave.saveProblem(a) && !autosave.saveProblem(b));
+            QVERIFY(*store.loadCoding(a) == first->toJson(kq::JsonForm::lossless).dump());
+            QVERIFY(*store.loadCoding(b) == other->toJson(kq::JsonForm::lossless).dump());
+        }
     }
 };
 

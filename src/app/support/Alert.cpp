@@ -139,9 +139,9 @@ QString roomText(std::uintmax_t bytes) {
 
 } // namespace
 
-QMessageBox* makeDiskFullAlert(const QString& storePath, const QString& what, std::uintmax_t needed,
+QMessageBox* makeDiskFullAlert(const QString& place, const QString& what, std::uintmax_t needed,
                                std::optional<std::uintmax_t> available) {
-    QString message = what + QLatin1Char('\n') + storePath + QStringLiteral("\n\n");
+    QString message = what + QLatin1Char('\n') + place + QStringLiteral("\n\n");
     message += available ? QObject::tr("It needs about %1 of free space on that disk; %2 is free.")
                                .arg(roomText(needed), roomText(*available))
                          : QObject::tr("It needs about %1 of free space on that disk.").arg(roomText(needed));
