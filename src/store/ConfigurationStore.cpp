@@ -838,11 +838,11 @@ void ConfigurationStore::failForRoom(const StoreError& error, std::string_view w
     if (error.kind() != StoreError::Kind::diskFull) throw error;
     const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
     const std::uintmax_t needed = roomToSave(bytes, replaced);
-    const std::optional<std::uintmax_t> free = freeRoom(folder);
-    throw StoreError(StoreError::Room{folder, needed},
-                     "The configuration store " + quoted(path_) + " " + std::string(what) +
-                         ": the disk is full. It needs about " + megabytes(needed) + " of free space" +
-                         (free ? "; " + megabytes(*free) + " is free." : "."));
+    // (Not what is free: the message is told again when it changes, and what is free changes as
+    // other programs write.)
+    throw StoreError(StoreError::Room{folder, needed}, "The configuration store " + quoted(path_) + " " +
+                                                           std::string(what) + ": the disk is full. It needs about " +
+                                                           megabytes(needed) + " of free space there.");
 }
 
 bool ConfigurationStore::insert(const Uuid& id, std::string_view name, std::string_view coding,

@@ -322,9 +322,12 @@ private slots:
         }
 
         if (damaged.click == QLatin1String("Quit") || damaged.click == QLatin1String("Escape")) {
-            // Nothing moved or changed, and Keyquilt stops.
+            // Nothing moved or changed, and Keyquilt stops. (Reading a store in write-ahead mode,
+            // SQLite may make its empty log beside it.)
             QVERIFY(!started);
-            QCOMPARE(kq::test::storeBytes(store), before);
+            auto after = kq::test::storeBytes(store);
+            if (!before.count("-wal") && after.count("-wal") && after.at("-wal").empty()) after.erase("-wal");
+            QCOMPARE(after, before);
             QVERIFY(!setAsidePath(store));
             return;
         }

@@ -48,6 +48,12 @@ bool lacksRoomToSpare(const StoreError& error, const std::filesystem::path& fold
     return free && *free < kRoomToSpare;
 }
 
+// Writes what `alert` says to standard error, as it says it; returns it.
+QMessageBox* toldOnStandardError(QMessageBox* alert) {
+    std::cerr << alert->text().toStdString() << '\n' << alert->informativeText().toStdString() << std::endl;
+    return alert;
+}
+
 void runAlert(QMessageBox* made) {
     const std::unique_ptr<QMessageBox> alert(made);
     alert->exec();
@@ -237,8 +243,7 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
             std::cerr << error.what() << std::endl;
             runAlert(makeAlreadyRunningAlert(shown, error.owner()));
         } catch (const StoreError& error) {
-            std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
-            runAlert(makeStoreErrorAlert(shown, error));
+            runAlert(toldOnStandardError(makeStoreErrorAlert(shown, error)));
         }
         return std::nullopt;
     }
@@ -285,10 +290,7 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
                 choices.copyable = reader->listed();
             }
             // Anything but a choice of a way on (Quit, Escape, the alert closed) quits.
-            QMessageBox* alert = makeStoreErrorAlert(shown, error, choices);
-            // Standard error says what the alert says.
-            std::cerr << alert->text().toStdString() << '\n' << alert->informativeText().toStdString() << std::endl;
-            const QString choice = chosenButton(alert);
+            const QString choice = chosenButton(toldOnStandardError(makeStoreErrorAlert(shown, error, choices)));
             if (choice != QLatin1String("copyToNewStore") && choice != QLatin1String("startEmpty")) return std::nullopt;
             if (choice != QLatin1String("copyToNewStore")) reader.reset();
             const StoreError::Room room{folder, reader ? reader->roomToCopy() : kRoomToStartEmpty};
@@ -316,8 +318,7 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
                         checked = false;
                         continue;
                     }
-                    std::cerr << failure.what() << std::endl;
-                    runAlert(makeStoreErrorAlert(shown, failure));
+                    runAlert(toldOnStandardError(makeStoreErrorAlert(shown, failure)));
                     return std::nullopt;
                 }
             }
