@@ -570,6 +570,33 @@ private slots:
         QCOMPARE(started->store->list().size(), std::size_t(5));
     }
 
+    // A store that fails SQLite's checks on a disk with no room to spare may have failed for want of
+    // room: the full disk is named first, and only once there is room is the store called damaged.
+    // On a real, small file system (when this process may mount one).
+    void aDamagedStoreOnAFullDiskAsksForRoomFirst() {
+        AppFixture f;
+        const auto store = f.storePath();
+        kq::test::SmallFileSystem disk(store.parent_path(), 4u << 20);
+        if (!disk.mounted()) QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + disk.whyNot()));
+        kq::test::writeFiveConfigurations(store);
+        kq::test::foldIntoFile(store);
+        kq::test::zeroCharliesOverflowPage(store);
+        const auto before = kq::test::storeBytes(store);
+        disk.fill();
+        refusal_test::StartAnswers answers({QStringLiteral("Try Again"), QStringLiteral("Quit")});
+        answers.onShow = [&](QMessageBox& box) {
+            if (box.objectName() == QLatin1String("storeDiskFullAlert")) disk.free();
+        };
+        QVERIFY(!openStoreAtStart(store));
+        answers.stop();
+        QCOMPARE(answers.seen.size(), std::size_t(2));
+        QCOMPARE(answers.seen.front().name, QStringLiteral("storeDiskFullAlert"));
+        QCOMPARE(answers.seen.back().name, QStringLiteral("storeErrorAlert"));
+        QVERIFY2(answers.seen.back().informative.contains(QStringLiteral("is damaged")), qPrintable(answers.seen.back().informative));
+        QCOMPARE(kq::test::storeBytes(store), before);
+        QVERIFY(!refusal_test::setAsidePath(store));
+    }
+
     // The copy of a refused store is read from a snapshot: where the temporary folder and the
     // store's folder have no room for it, the disk is full (naming the temporary folder), not a
     // store that cannot be read; once there is room, Try Again offers the copy, which brings back
