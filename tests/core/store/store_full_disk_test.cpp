@@ -189,7 +189,7 @@ TEST(StoreFullDisk, ASaveDoesNotDoubleTheFileNorLeaveTheLogLong) {
     const std::uintmax_t first = size(path);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("save " + std::to_string(i + 1));
-        coding[coding.size() - 1 - std::size_t(i)] = 'x';
+        coding.push_back(' '); // a coding of another length than the one it replaces
         ASSERT_TRUE(store.save(id, "Large", coding));
         EXPECT_LT(size(path), first + first / 16);
         EXPECT_LT(size(log), 1024u * 1024u + 64u * 1024u);
