@@ -807,6 +807,35 @@ private slots:
         QVERIFY2(started->report.isEmpty(), qPrintable(started->report));
     }
 
+    // A configuration that could only be copied as an earlier save left it (its newest save is in a
+    // log SQLite cannot read the store with) is named so in the report, which never calls the copy
+    // complete.
+    void aCopyOfAnEarlierSaveIsNamedInTheReport() {
+        AppFixture f;
+        const auto store = f.storePath();
+        std::filesystem::create_directories(store.parent_path());
+        const auto ids = kq::test::writeFiveConfigurations(store);
+        kq::test::leaveNewerSaveInAnUnreadableLog(store, ids[1]);
+        refusal_test::StartAnswers answers({refusal_test::kCopy});
+        auto started = openStoreAtStart(store);
+        answers.stop();
+        QVERIFY(started);
+        QCOMPARE(answers.seen.size(), std::size_t(1));
+        const QString told = started->report;
+        QVERIFY2(told.startsWith(QStringLiteral("5 configurations were copied into a new store.\n\n"
+                                                "\u201CBravo\u201D was copied as an earlier save left it: its latest "
+                                                "save could not be read.")),
+                 qPrintable(told));
+        KeyquiltApp& app = refusal_test::startWith(f, *started);
+        QMessageBox* report = showStartReport(&app.window(), *started);
+        QVERIFY(report);
+        QTRY_VERIFY(report->isVisible());
+        report->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_refusal_older_report.png"));
+        QPointer<QMessageBox> shown = report;
+        kq::test::pointerClick(kq::test::screenPoint(report->buttons().front()));
+        QTRY_VERIFY(shown.isNull() || !shown->isVisible());
+    }
+
     // A replacement stopped by a kill once its new store was whole (before or after the refused store
     // was set aside) is finished by the next start, which opens the copy and tells what it holds;
     // opened ahead, on its thread, or not.

@@ -186,6 +186,21 @@ inline std::vector<std::string> saveOnlyIntoLog(const std::filesystem::path& pat
     return names;
 }
 
+// Keyquilt killed right after a save that renamed `id` (to its name in capitals) and left the
+// schema unreadable in the log: SQLite reads the store only without its log, whose save is newer.
+inline void leaveNewerSaveInAnUnreadableLog(const std::filesystem::path& path, const Uuid& id) {
+    const pid_t child = fork();
+    if (child == 0) {
+        auto* raw = new RawDb(path); // never closed: the process ends as a kill ends it
+        raw->exec("UPDATE configurations SET name = upper(name), saved_at = saved_at + 1000 WHERE id = '" + id.text() + "'");
+        raw->exec("PRAGMA writable_schema = ON");
+        raw->exec("UPDATE sqlite_schema SET sql = 'CREATE TABLE view_states (' WHERE name = 'view_states'");
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
 // The pages the commits of the store's log hold, as SQLite would read them from it.
 inline std::set<std::uint32_t> pagesInLog(const std::filesystem::path& path) {
     std::set<std::uint32_t> pages;

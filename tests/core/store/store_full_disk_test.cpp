@@ -449,16 +449,7 @@ TEST(StoreFullDisk, RowsCopiedFromAnOlderSaveAreNamed) {
     const fs::path path = dir / "configurations.sqlite";
     const auto ids = kq::test::writeFiveConfigurations(path);
     // The newest save renamed Bravo, and left the schema in the log unreadable.
-    const pid_t child = fork();
-    if (child == 0) {
-        auto* raw = new kq::test::RawDb(path);
-        raw->exec("UPDATE configurations SET name = 'BRAVO', saved_at = saved_at + 1000 WHERE id = '" + ids[1].text() + "'");
-        raw->exec("PRAGMA writable_schema = ON");
-        raw->exec("UPDATE sqlite_schema SET sql = 'CREATE TABLE view_states (' WHERE name = 'view_states'");
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    kq::test::leaveNewerSaveInAnUnreadableLog(path, ids[1]);
     ASSERT_FALSE(kq::test::pagesInLog(path).empty());
 
     DamagedStoreReader reader(path);
