@@ -417,6 +417,54 @@ private slots:
             QVERIFY(*store.loadCoding(b) == other->toJson(kq::JsonForm::lossless).dump());
         }
     }
+
+    // A write that fails while a later save of the same configuration waits behind it is not told:
+    // the later one writes what it did not, and works once the disk has room. Told, the failure
+    // would raise the alert and leave the configuration marked unsaved, saved as it is.
+    void aFailedWriteThatALaterOneMakesGoodIsNotTold() {
+        kq::test::TempDir dir;
+        kq::ConfigurationStore store(dir / "configurations.sqlite");
+        kq::ConfigurationLibrary library(store);
+        library.reload();
+        const kq::Uuid id = library.entries()[library.insert(kq::test::richConfiguration("A"))].id;
+        library.reload();
+        const auto configuration = library.load(id).configuration;
+        QVERIFY(configuration);
+        kq::test::FullDisk disk(dir.path());
+        // The first write waits to be let go, on a full disk; the disk has room by the second.
+        std::promise<void> release;
+        const auto released = release.get_future().share();
+        std::atomic<int> writes = 0;
+        library.setBeforeWrite([&] {
+            if (writes++ == 0) released.wait();
+            else disk.makeRoom();
+        });
+        bool letGo = false;
+        {
+            kq::Autosave autosave(library, nullptr, 1ms, 1h, 0ms);
+            const auto releasing = qScopeGuard([&] {
+                if (!letGo) release.set_value();
+            });
+            QSignalSpy failures(&autosave, &kq::Autosave::saveFailed);
+            const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
+            key->setUnitSize(1.25);
+            autosave.markDirty(id);
+            QTRY_VERIFY_WITH_TIMEOUT(writes.load() == 1, 10000);
+            key->setUnitSize(1.5);
+            autosave.markDirty(id);
+            QTRY_VERIFY_WITH_TIMEOUT(library.writesWaiting() == 1, 10000);
+            disk.refuseEveryWrite();
+            letGo = true;
+            release.set_value();
+            library.finishSaves();
+            QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 10000);
+            QCOMPARE(writes.load(), 2);
+            QVERIFY(failures.isEmpty());
+            QVERIFY(!autosave.saveProblem(id));
+            QVERIFY(*store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump());
+        }
+        library.setBeforeWrite({});
+    }
 };
 
 QTEST_MAIN(AutosaveTest)
