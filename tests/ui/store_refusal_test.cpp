@@ -591,6 +591,9 @@ private slots:
         answers.stop();
         QCOMPARE(answers.seen.size(), std::size_t(2));
         QCOMPARE(answers.seen.front().name, QStringLiteral("storeDiskFullAlert"));
+        // A full disk never reads as having a megabyte free.
+        QVERIFY2(answers.seen.front().informative.contains(QStringLiteral("; less than 1 MB is free.")),
+                 qPrintable(answers.seen.front().informative));
         QCOMPARE(answers.seen.back().name, QStringLiteral("storeErrorAlert"));
         QVERIFY2(answers.seen.back().informative.contains(QStringLiteral("is damaged")), qPrintable(answers.seen.back().informative));
         QCOMPARE(kq::test::storeBytes(store), before);
