@@ -226,9 +226,9 @@ int main(int argc, char** argv) {
         for (const auto& [name, bytes] : atTheLimits(ConfigurationLibrary::encode(*small)))
             writeFile(out / "store_load" / (name + ".json"), bytes);
 
-        // A store file holding the small configuration, in small pages, as one file (no log beside
-        // it); a refused one is where the reading of damaged stores starts.
-        {
+        // Store files in small pages, as one file (no log beside it): the rows `names` of the small
+        // configuration, and the page of their table's root.
+        const auto storeOf = [&](std::vector<const char*> names) {
             const fs::path scratch = out / "store_file" / "scratch";
             fs::create_directories(scratch);
             const fs::path store = scratch / "configurations.sqlite";
@@ -238,33 +238,7 @@ int main(int argc, char** argv) {
             sqlite3_close(db);
             {
                 ConfigurationStore configurations(store);
-                configurations.insert(Uuid::random(), "fuzz", ConfigurationLibrary::encode(*small));
-            }
-            sqlite3_open(store.c_str(), &db);
-            sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            const std::string whole = readFile(store);
-            writeFile(out / "store_file" / "store.sqlite", whole);
-            // The same with its header damaged, which refuses it.
-            std::string damaged = whole;
-            for (std::size_t i = 0; i < 24 && i < damaged.size(); ++i) damaged[i] = '\xA5';
-            writeFile(out / "store_file" / "damaged_header.sqlite", damaged);
-            fs::remove_all(scratch);
-        }
-        // A store of several rows whose schema page or table root is damaged: SQLite cannot find
-        // the table, and its rows are found page by page.
-        {
-            const fs::path scratch = out / "store_file" / "scratch";
-            fs::create_directories(scratch);
-            const fs::path store = scratch / "configurations.sqlite";
-            sqlite3* db = nullptr;
-            sqlite3_open(store.c_str(), &db);
-            sqlite3_exec(db, "PRAGMA page_size = 512; CREATE TABLE t (x); DROP TABLE t", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            {
-                ConfigurationStore configurations(store);
-                for (const char* name : {"one", "two", "three", "four"})
-                    configurations.insert(Uuid::random(), name, ConfigurationLibrary::encode(*small));
+                for (const char* name : names) configurations.insert(Uuid::random(), name, ConfigurationLibrary::encode(*small));
             }
             int root = 0;
             sqlite3_open(store.c_str(), &db);
@@ -274,8 +248,23 @@ int main(int argc, char** argv) {
             if (sqlite3_step(statement) == SQLITE_ROW) root = sqlite3_column_int(statement, 0);
             sqlite3_finalize(statement);
             sqlite3_close(db);
-            const std::string whole = readFile(store);
-            if (root < 2 || std::size_t(root) * 512 > whole.size()) throw std::runtime_error("no table in the store seed");
+            std::pair<std::string, std::size_t> made{readFile(store), std::size_t(root)};
+            fs::remove_all(scratch);
+            if (made.second < 2 || made.second * 512 > made.first.size()) throw std::runtime_error("no table in the store seed");
+            return made;
+        };
+        // One row; refused with its header damaged, it is where the reading of damaged stores starts.
+        {
+            const std::string whole = storeOf({"fuzz"}).first;
+            writeFile(out / "store_file" / "store.sqlite", whole);
+            std::string damaged = whole;
+            for (std::size_t i = 0; i < 24 && i < damaged.size(); ++i) damaged[i] = '\xA5';
+            writeFile(out / "store_file" / "damaged_header.sqlite", damaged);
+        }
+        // Several rows with the schema page or the table's root damaged: SQLite cannot find the table,
+        // and the rows are found page by page.
+        {
+            const auto [whole, root] = storeOf({"one", "two", "three", "four"});
             const auto zeroed = [&whole](std::size_t page) {
                 std::string bytes = whole;
                 std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * 512), bytes.begin() + std::ptrdiff_t(page * 512), '\0');
@@ -283,8 +272,7 @@ int main(int argc, char** argv) {
             };
             writeFile(out / "store_file" / "rows.sqlite", whole);
             writeFile(out / "store_file" / "rows_schema_page_zeroed.sqlite", zeroed(1));
-            writeFile(out / "store_file" / "rows_table_root_zeroed.sqlite", zeroed(std::size_t(root)));
-            fs::remove_all(scratch);
+            writeFile(out / "store_file" / "rows_table_root_zeroed.sqlite", zeroed(root));
         }
 
         int n = 0;

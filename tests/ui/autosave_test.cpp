@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -35,6 +36,25 @@ const kq::Uuid second = *kq::Uuid::parse("00000000-0000-4000-8000-000000000002")
 } // namespace
 
 namespace autosave_test {
+
+// A store and its library, with configurations stored and opened from their rows, as the window
+// opens them.
+struct StoredLibrary {
+    kq::test::TempDir dir;
+    kq::ConfigurationStore store{dir / "configurations.sqlite"};
+    kq::ConfigurationLibrary library{store};
+
+    // Stores a new configuration of each name and opens them all.
+    std::vector<std::shared_ptr<kq::Configuration>> open(std::initializer_list<const char*> names) {
+        library.reload();
+        std::vector<kq::Uuid> ids;
+        for (const char* name : names) ids.push_back(library.entries()[library.insert(kq::test::richConfiguration(name))].id);
+        library.reload();
+        std::vector<std::shared_ptr<kq::Configuration>> opened;
+        for (const kq::Uuid& id : ids) opened.push_back(library.load(id).configuration);
+        return opened;
+    }
+};
 
 // Holds the first write of a library's store on the store's thread until it is released.
 class HeldWrite {
@@ -248,14 +268,12 @@ private slots:
     // edit made during that write is saved by the next one, and a change of what the user looks
     // at writes its own record and leaves the configuration clean.
     void savesThroughALibraryOffTheWindowsThread() {
-        kq::test::TempDir dir;
-        kq::ConfigurationStore store(dir / "configurations.sqlite");
-        kq::ConfigurationLibrary library(store);
-        library.reload();
-        const kq::Uuid id = library.entries()[library.insert(kq::test::richConfiguration("Library"))].id;
-        library.reload();
-        const auto configuration = library.load(id).configuration;
+        autosave_test::StoredLibrary stored;
+        kq::ConfigurationStore& store = stored.store;
+        kq::ConfigurationLibrary& library = stored.library;
+        const auto configuration = stored.open({"Library"}).front();
         QVERIFY(configuration);
+        const kq::Uuid id = configuration->id();
         kq::ChangeHub& hub = kq::ChangeHub::instance();
         hub.setEditedConfiguration(configuration);
 
@@ -319,14 +337,12 @@ private slots:
     // An edit made while a save is being written, where the write ends before that edit is due (the
     // user's input puts it off), is saved by quitting: the row holds it.
     void anEditMadeDuringAWriteIsSavedByQuitting() {
-        kq::test::TempDir dir;
-        kq::ConfigurationStore store(dir / "configurations.sqlite");
-        kq::ConfigurationLibrary library(store);
-        library.reload();
-        const kq::Uuid id = library.entries()[library.insert(kq::test::richConfiguration("Edited"))].id;
-        library.reload();
-        const auto configuration = library.load(id).configuration;
+        autosave_test::StoredLibrary stored;
+        kq::ConfigurationStore& store = stored.store;
+        kq::ConfigurationLibrary& library = stored.library;
+        const auto configuration = stored.open({"Edited"}).front();
         QVERIFY(configuration);
+        const kq::Uuid id = configuration->id();
         kq::ChangeHub::instance().setEditedConfiguration(configuration);
         const auto editing = qScopeGuard([] { kq::ChangeHub::instance().setEditedConfiguration(nullptr); });
         autosave_test::HeldWrite held(library);
@@ -370,19 +386,18 @@ private slots:
     }
     void twoSavesQueuedBehindARunningWriteAreBothTold() {
         QFETCH(bool, full);
-        kq::test::TempDir dir;
-        kq::ConfigurationStore store(dir / "configurations.sqlite");
-        kq::ConfigurationLibrary library(store);
-        library.reload();
-        const kq::Uuid a = library.entries()[library.insert(kq::test::richConfiguration("A"))].id;
-        const kq::Uuid b = library.entries()[library.insert(kq::test::richConfiguration("B"))].id;
-        library.reload();
-        const auto first = library.load(a).configuration;
-        const auto other = library.load(b).configuration;
+        autosave_test::StoredLibrary stored;
+        kq::ConfigurationStore& store = stored.store;
+        kq::ConfigurationLibrary& library = stored.library;
+        const auto opened = stored.open({"A", "B"});
+        const auto first = opened[0];
+        const auto other = opened[1];
         QVERIFY(first && other);
+        const kq::Uuid a = first->id();
+        const kq::Uuid b = other->id();
         autosave_test::HeldWrite held(library);
         std::optional<kq::test::FullDisk> disk;
-        if (full) disk.emplace(dir.path());
+        if (full) disk.emplace(stored.dir.path());
         {
             kq::Autosave autosave(library, nullptr, 1ms, 1h, 0ms);
             const auto releasing = qScopeGuard([&] { held.release(); }); // before the autosave waits for it
@@ -422,15 +437,13 @@ private slots:
     // the later one writes what it did not, and works once the disk has room. Told, the failure
     // would raise the alert and leave the configuration marked unsaved, saved as it is.
     void aFailedWriteThatALaterOneMakesGoodIsNotTold() {
-        kq::test::TempDir dir;
-        kq::ConfigurationStore store(dir / "configurations.sqlite");
-        kq::ConfigurationLibrary library(store);
-        library.reload();
-        const kq::Uuid id = library.entries()[library.insert(kq::test::richConfiguration("A"))].id;
-        library.reload();
-        const auto configuration = library.load(id).configuration;
+        autosave_test::StoredLibrary stored;
+        kq::ConfigurationStore& store = stored.store;
+        kq::ConfigurationLibrary& library = stored.library;
+        const auto configuration = stored.open({"A"}).front();
         QVERIFY(configuration);
-        kq::test::FullDisk disk(dir.path());
+        const kq::Uuid id = configuration->id();
+        kq::test::FullDisk disk(stored.dir.path());
         // The first write waits to be let go, on a full disk; the disk has room by the second.
         std::promise<void> release;
         const auto released = release.get_future().share();

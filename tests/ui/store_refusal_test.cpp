@@ -106,27 +106,6 @@ private:
     std::streambuf* previous_;
 };
 
-// Points the temporary folder (where snapshots go) at `folder` while it lives.
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const fs::path& folder) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        fs::create_directories(folder);
-        setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolder() {
-        if (old_)
-            setenv("TMPDIR", old_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
 KeyquiltApp& startWith(AppFixture& f, StartedStore& started) {
     KeyquiltApp::Options options;
     options.storePath = f.storePath();
@@ -625,7 +604,7 @@ private slots:
                 QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + storeDisk->whyNot()));
         }
         std::filesystem::create_directories(store.parent_path());
-        const refusal_test::TemporaryFolder snapshots(temporary);
+        const kq::test::TemporaryFolder snapshots(temporary);
         // The five and a large one, so that the store's disk can have room to spare and still not
         // room for a copy of the store.
         kq::test::writeFiveConfigurations(store);
@@ -904,7 +883,7 @@ private slots:
         AppFixture f;
         const auto store = f.storePath();
         const fs::path temporary = fs::path(f.dir.path().toStdString()) / "temporary";
-        const refusal_test::TemporaryFolder snapshots(temporary);
+        const kq::test::TemporaryFolder snapshots(temporary);
         std::filesystem::create_directories(store.parent_path());
         kq::test::writeFiveConfigurations(store);
         const std::string ended = ".keyquilt-snapshot-" + std::to_string(kq::test::endedProcess()) + "-aB3dE6";

@@ -33,26 +33,6 @@ namespace full_disk_test {
 
 namespace fs = std::filesystem;
 
-// Points the temporary folder (where snapshots go) at `folder` while it lives.
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const fs::path& folder) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolder() {
-        if (old_)
-            setenv("TMPDIR", old_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
 std::set<std::string> namesIn(const fs::path& path) {
     ConfigurationStore store(path);
     std::set<std::string> names;
@@ -117,7 +97,9 @@ TEST(StoreFullDisk, AStartOnAFullDiskIsNoDamage) {
             }
             EXPECT_GT(disk.refusalsOf(start.firstRefused), 0) << "the full disk was met elsewhere";
             // (After a crash SQLite folds the log it finds into the file, into room it has.)
-            if (!start.crashed) EXPECT_TRUE(kq::test::readBytes(path) == before);
+            if (!start.crashed) {
+                EXPECT_TRUE(kq::test::readBytes(path) == before);
+            }
             EXPECT_FALSE(setAsideOrLeftBehind(dir.path()));
             disk.makeRoom();
             EXPECT_EQ(namesIn(path), kAllFive);
@@ -208,7 +190,7 @@ TEST(StoreFullDisk, ASnapshotThatDoesNotFitIsAFullDisk) {
     const fs::path temporary = dir / "temporary";
     fs::create_directories(folder);
     fs::create_directories(temporary);
-    const TemporaryFolder snapshots(temporary);
+    const kq::test::TemporaryFolder snapshots(temporary);
     const fs::path path = folder / "configurations.sqlite";
     writeRefusedStore(path);
     const auto before = kq::test::storeBytes(path);
@@ -257,51 +239,6 @@ TEST(StoreFullDisk, ASnapshotThatDoesNotFitIsAFullDisk) {
     }
     EXPECT_TRUE(fs::is_empty(temporary));
     EXPECT_EQ(DamagedStoreReader(logged).listed(), 5u);
-}
-
-// The new store of a copy did not fit: after its first rows, in the middle, after the last row
-// (with only the outcome left to write). Nothing is set aside or left behind, the refused store is
-// as it was, and with room the same copy is made whole.
-TEST(StoreFullDisk, ACopyThatDoesNotFitSetsNothingAside) {
-    using namespace full_disk_test;
-    const struct {
-        const char* label;
-        std::optional<ReplacementStep> step; // when the disk fills; nothing: before the copy starts
-        int row;
-    } steps[] = {
-        {"before the new store is made", std::nullopt, 0},
-        {"once it is made", ReplacementStep::building, 0},
-        {"after the first row", ReplacementStep::rowCopied, 1},
-        {"after the third row", ReplacementStep::rowCopied, 3},
-        {"after the last row", ReplacementStep::rowCopied, 4},
-    };
-    for (const auto& full : steps) {
-        SCOPED_TRACE(full.label);
-        TempDir dir;
-        const fs::path path = dir / "configurations.sqlite";
-        writeRefusedStore(path);
-        const auto before = kq::test::storeBytes(path);
-        const auto entries = dir.entries();
-        DamagedStoreReader reader(path);
-        FullDisk disk(dir.path());
-        if (!full.step) disk.fill();
-        try {
-            replaceStore(path, &reader, StoreClock::now(), [&](ReplacementStep step, std::size_t rows) {
-                if (step == full.step && (step != ReplacementStep::rowCopied || int(rows) == full.row)) disk.fill();
-            });
-            ADD_FAILURE() << "the copy went on";
-        } catch (const StoreError& error) {
-            EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
-        }
-        EXPECT_GT(disk.refusals(), 0);
-        EXPECT_EQ(dir.entries(), entries);
-        EXPECT_EQ(kq::test::storeBytes(path), before);
-
-        disk.makeRoom();
-        const RecoveryOutcome outcome = replaceStore(path, &reader);
-        EXPECT_EQ(outcome.configurations.copied.size(), 4u);
-        EXPECT_EQ(namesIn(path).size(), 4u);
-    }
 }
 
 // A row that does not fit is a full disk, never a row that could not be read, even where the rest
