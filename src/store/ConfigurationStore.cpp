@@ -149,6 +149,18 @@ std::string describeOpenFailure(StoreError::Kind kind, const fs::path& path, sql
     }
 }
 
+// The bytes SQLite stores an integer in, as its record format gives them: 0 and 1 take none.
+int integerWidth(std::int64_t value) {
+    if (value == 0 || value == 1) return 0;
+    const std::uint64_t magnitude = value < 0 ? ~static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    if (magnitude <= 0x7F) return 1;
+    if (magnitude <= 0x7FFF) return 2;
+    if (magnitude <= 0x7FFFFF) return 3;
+    if (magnitude <= 0x7FFFFFFF) return 4;
+    if (magnitude <= 0x7FFFFFFFFFFF) return 6;
+    return 8;
+}
+
 // Megabytes, rounded up, as people free room by.
 std::string megabytes(std::uintmax_t bytes) {
     return std::to_string(std::max<std::uintmax_t>((bytes + 999'999) / 1'000'000, 1)) + " MB";
@@ -322,6 +334,7 @@ struct ConfigurationStore::Statements {
     Statement insert;
     Statement save;
     Statement release;
+    Statement head;
     Statement rename;
     Statement remove;
     Statement saveView;
@@ -617,6 +630,11 @@ void ConfigurationStore::prepareStatements() {
     statements->save = prepare(
         "UPDATE configurations SET name = ?2, saved_at = ?3, coding = ?4 WHERE id = ?1");
     statements->release = prepare("UPDATE configurations SET coding = '' WHERE id = ?1");
+    // What besides the coding makes the length of a row: its name's bytes (type says text or not) and
+    // its time of save, read from the row's own page.
+    statements->head = prepare(
+        "SELECT CASE typeof(name) WHEN 'text' THEN length(CAST(name AS BLOB)) END, saved_at FROM configurations "
+        "WHERE id = ?1");
     statements->rename =
         prepare("UPDATE configurations SET name = ?2, saved_at = ?3 WHERE id = ?1");
     statements->remove = prepare("DELETE FROM configurations WHERE id = ?1");
@@ -859,9 +877,13 @@ bool ConfigurationStore::save(const Uuid& id, std::string_view name, std::string
                               StoreClock::time_point savedAt) {
     constexpr std::string_view what = "could not save a configuration";
     const std::uintmax_t replaced = codingSize(id).value_or(0);
-    // The old coding gives up its pages first, in the same transaction, and the new one takes them:
-    // written over in one step, the new coding was put beside the old, and the file grew by it.
     try {
+        // A row that keeps its size is written over where it is, page by page, only the pages that
+        // change. One that does not is written anew: its old coding gives up its pages first, in the
+        // same transaction, and the new one takes them; written over in one step, the new coding was
+        // put beside the old, and the file grew by it.
+        if (replaced == coding.size() && keepsItsLength(id, name, savedAt))
+            return writeRow(statements_->save.get(), id, name, coding, savedAt, what);
         execute(db_, "BEGIN IMMEDIATE", StoreError::Kind::writeFailed, path_);
         bool saved = false;
         try {
@@ -879,6 +901,17 @@ bool ConfigurationStore::save(const Uuid& id, std::string_view name, std::string
     } catch (const StoreError& error) {
         failForRoom(error, what, coding.size(), replaced);
     }
+}
+
+bool ConfigurationStore::keepsItsLength(const Uuid& id, std::string_view name, StoreClock::time_point savedAt) const {
+    sqlite3_stmt* statement = statements_->head.get();
+    StatementUse use(statement);
+    const std::string key = id.text();
+    bindText(statement, 1, key);
+    if (sqlite3_step(statement) != SQLITE_ROW) return false;
+    return sqlite3_column_type(statement, 0) == SQLITE_INTEGER && sqlite3_column_type(statement, 1) == SQLITE_INTEGER &&
+           std::uintmax_t(sqlite3_column_int64(statement, 0)) == name.size() &&
+           integerWidth(sqlite3_column_int64(statement, 1)) == integerWidth(toMilliseconds(savedAt));
 }
 
 bool ConfigurationStore::rename(const Uuid& id, std::string_view name,

@@ -221,6 +221,9 @@ private:
     // Throws `error` again; a full disk with the room a save of `bytes` over `replaced` needs.
     [[noreturn]] void failForRoom(const StoreError& error, std::string_view what, std::uintmax_t bytes,
                                   std::uintmax_t replaced = 0) const;
+    // Whether the row of `id`, given `name` and `savedAt` and a coding as long as its own, keeps its
+    // length.
+    bool keepsItsLength(const Uuid& id, std::string_view name, StoreClock::time_point savedAt) const;
     // Called by SQLite after each commit, with the pages the log holds.
     static int afterCommit(void* store, sqlite3* db, const char* name, int pages);
     bool writeOne(sqlite3_stmt* statement, std::string_view what);

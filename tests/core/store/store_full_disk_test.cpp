@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DamagedStores.h"
+#include "FailingWrites.h"
 #include "FullDisk.h"
 #include "StoreTestSupport.h"
 #include "store/ConfigurationLibrary.h"
@@ -151,10 +152,11 @@ TEST(StoreFullDisk, ASaveOnAFullDiskSaysHowMuchRoomItNeeds) {
 }
 
 // A save takes the pages of the coding it replaces, so saving a large configuration again does not
-// grow the file, and the log is cut back once the save is folded into the file. A store written by
-// an earlier version, whose file grew by a save, reuses its free pages the same way.
+// grow the file, and the log is cut back once the save is folded into the file. A save that keeps
+// the row's length writes only the pages that change.
 TEST(StoreFullDisk, ASaveDoesNotDoubleTheFileNorLeaveTheLogLong) {
     using namespace full_disk_test;
+    kq::test::FailingWrites counting;
     TempDir dir;
     const auto path = dir / "configurations.sqlite";
     const fs::path log = path.string() + "-wal";
@@ -169,12 +171,26 @@ TEST(StoreFullDisk, ASaveDoesNotDoubleTheFileNorLeaveTheLogLong) {
         return missing ? std::uintmax_t(0) : bytes;
     };
     const std::uintmax_t first = size(path);
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE("save " + std::to_string(i + 1));
-        coding.push_back(' '); // a coding of another length than the one it replaces
+    const struct {
+        const char* label;
+        std::function<void(std::string&)> edit;
+        bool sameLength;
+    } saves[] = {
+        {"longer", [](std::string& text) { text.push_back(' '); }, false},
+        {"as long", [](std::string& text) { text[text.size() - 2] = 'x'; }, true},
+        {"shorter", [](std::string& text) { text.resize(text.size() - 3000); }, false},
+        {"longer again", [](std::string& text) { text.append(5000, ' '); }, false},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.label);
+        save.edit(coding);
+        const std::uint64_t before = counting.bytesWritten();
         ASSERT_TRUE(store.save(id, "Large", coding));
         EXPECT_LT(size(path), first + first / 16);
         EXPECT_LT(size(log), 1024u * 1024u + 64u * 1024u);
+        if (save.sameLength) {
+            EXPECT_LT(counting.bytesWritten() - before, 64u * 1024u);
+        }
     }
     EXPECT_TRUE(*store.loadCoding(id) == coding);
     EXPECT_EQ(kq::test::RawDb(path).text("PRAGMA integrity_check"), "ok");
