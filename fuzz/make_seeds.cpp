@@ -264,7 +264,9 @@ int main(int argc, char** argv) {
         // Several rows with the schema page or the table's root damaged: SQLite cannot find the table,
         // and the rows are found page by page.
         {
-            const auto [whole, root] = storeOf({"one", "two", "three", "four"});
+            const auto made = storeOf({"one", "two", "three", "four"});
+            const std::string& whole = made.first;
+            const std::size_t root = made.second;
             const auto zeroed = [&whole](std::size_t page) {
                 std::string bytes = whole;
                 std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * 512), bytes.begin() + std::ptrdiff_t(page * 512), '\0');
