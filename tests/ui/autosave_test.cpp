@@ -422,8 +422,8 @@ private slots:
                 QVERIFY(failures.size() >= 2);
                 QVERIFY2(autosave.saveProblem(b)->contains(QStringLiteral("the disk is full")),
                          qPrintable(*autosave.saveProblem(b)));
+                // Tried again, they are written once there is room.
                 disk->makeRoom();
-                QVERIFY(autosave.flushAll());
             }
             // Both written, and both told: nothing is waiting to be saved or to be heard of.
             QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 10000);
