@@ -656,15 +656,21 @@ private slots:
         started.reset();
     }
 
-    // A full disk during the copy: named as such, with nothing set aside, nothing counted as
-    // unreadable, and the refused store as it was; Try Again once there is room copies all.
+    // A full disk during the copy, from its first write or from a later one (the rows before it
+    // written): named as such, with nothing set aside, nothing counted as unreadable, and the
+    // refused store as it was; Try Again once there is room copies all.
     void aFullDiskDuringTheCopyAsksToTryAgain_data() {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("room made, Try Again") << QStringLiteral("Try Again");
-        QTest::newRow("Quit") << QStringLiteral("Quit");
+        QTest::addColumn<int>("fullAtWrite"); // of the new store's log; 0: full from the start
+        QTest::newRow("room made, Try Again") << QStringLiteral("Try Again") << 0;
+        QTest::newRow("Quit") << QStringLiteral("Quit") << 0;
+        for (const int write : {2, 40, 100}) // (the copy of the four writes about 130)
+            QTest::addRow("full at the log's write %d, room made, Try Again", write) << QStringLiteral("Try Again") << write;
+        QTest::newRow("full at the log's write 40, Quit") << QStringLiteral("Quit") << 40;
     }
     void aFullDiskDuringTheCopyAsksToTryAgain() {
         QFETCH(QString, answer);
+        QFETCH(int, fullAtWrite);
         AppFixture f;
         const auto store = f.storePath();
         std::filesystem::create_directories(store.parent_path());
@@ -676,8 +682,9 @@ private slots:
         refusal_test::StartAnswers answers({refusal_test::kCopy, answer});
         // The disk fills as the copy is chosen, and has room again by the time it is said.
         answers.onShow = [&](QMessageBox& box) {
-            if (box.objectName() == QLatin1String("storeErrorAlert")) disk.fill();
-            else disk.makeRoom();
+            if (box.objectName() != QLatin1String("storeErrorAlert")) disk.makeRoom();
+            else if (fullAtWrite) disk.fillAtWrite(kq::test::StoreFile::wal, fullAtWrite);
+            else disk.fill();
         };
         auto started = openStoreAtStart(store);
         answers.stop();
@@ -687,6 +694,7 @@ private slots:
         QVERIFY2(full.informative.startsWith(QStringLiteral("The new store did not fit")), qPrintable(full.informative));
         QVERIFY2(!full.informative.contains(QStringLiteral("could not be read")), qPrintable(full.informative));
         QCOMPARE(full.buttons, (QStringList{QStringLiteral("Try Again"), QStringLiteral("Quit")}));
+        QVERIFY(disk.refusals() > 0);
         if (answer == QLatin1String("Quit")) {
             QVERIFY(!started);
             QVERIFY(!refusal_test::setAsidePath(store));
