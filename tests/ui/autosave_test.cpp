@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -61,7 +62,10 @@ class HeldWrite {
 public:
     explicit HeldWrite(kq::ConfigurationLibrary& library) : library_(library), released_(release_.get_future().share()) {
         library_.setBeforeWrite([this] {
-            if (writing_.exchange(true)) return;
+            if (writing_.exchange(true)) {
+                if (later_) later_();
+                return;
+            }
             released_.wait();
         });
     }
@@ -74,6 +78,8 @@ public:
     HeldWrite& operator=(const HeldWrite&) = delete;
 
     bool writing() const { return writing_; }
+    // Called before each write that comes after the held one (set it before the release).
+    void beforeLaterWrites(std::function<void()> call) { later_ = std::move(call); }
     void release() {
         if (!releasedOnce_.exchange(true)) release_.set_value();
     }
@@ -84,6 +90,7 @@ private:
     std::shared_future<void> released_;
     std::atomic<bool> writing_ = false;
     std::atomic<bool> releasedOnce_ = false;
+    std::function<void()> later_;
 };
 
 } // namespace autosave_test
@@ -378,14 +385,18 @@ private slots:
     }
 
     // Two saves queued behind a write that is running, one of another configuration and one of the
-    // same: each is written and each is told, whether the writes work or the disk is full.
+    // same: each is written and each is told, whether the writes work or the disk is full (also
+    // where it fills once the running write is done, so that only the queued ones fail).
     void twoSavesQueuedBehindARunningWriteAreBothTold_data() {
         QTest::addColumn<bool>("full");
-        QTest::newRow("written") << false;
-        QTest::newRow("the disk full") << true;
+        QTest::addColumn<bool>("afterTheRunningWrite");
+        QTest::newRow("written") << false << false;
+        QTest::newRow("the disk full") << true << false;
+        QTest::newRow("the disk full after the running write") << true << true;
     }
     void twoSavesQueuedBehindARunningWriteAreBothTold() {
         QFETCH(bool, full);
+        QFETCH(bool, afterTheRunningWrite);
         autosave_test::StoredLibrary stored;
         kq::ConfigurationStore& store = stored.store;
         kq::ConfigurationLibrary& library = stored.library;
@@ -395,9 +406,10 @@ private slots:
         QVERIFY(first && other);
         const kq::Uuid a = first->id();
         const kq::Uuid b = other->id();
-        autosave_test::HeldWrite held(library);
         std::optional<kq::test::FullDisk> disk;
         if (full) disk.emplace(stored.dir.path());
+        std::atomic<bool> filled = false;
+        autosave_test::HeldWrite held(library); // its last writes done before the disk goes
         {
             kq::Autosave autosave(library, nullptr, 1ms, 1h, 0ms);
             const auto releasing = qScopeGuard([&] { held.release(); }); // before the autosave waits for it
@@ -414,7 +426,11 @@ private slots:
             keyOf(*first)->setUnitSize(1.5);
             autosave.markDirty(a);
             QTRY_VERIFY_WITH_TIMEOUT(library.writesWaiting() == 2, 10000);
-            if (disk) disk->refuseEveryWrite();
+            if (afterTheRunningWrite)
+                held.beforeLaterWrites([&] {
+                    if (!filled.exchange(true)) disk->refuseEveryWrite();
+                });
+            else if (disk) disk->refuseEveryWrite();
             held.release();
             if (full) {
                 // Both told: each configuration is marked with why it was not saved.
