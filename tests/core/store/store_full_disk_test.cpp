@@ -354,6 +354,12 @@ TEST(StoreFullDisk, TheCopyCarriesTheNewestSaveFromTheLog) {
              return roots.index;
          },
          false},
+        {"the index page zeroed",
+         [&](const fs::path& path, const Roots& roots, const Uuid&) {
+             zeroPage(path, roots.index);
+             return roots.index;
+         },
+         false},
         {"the table's root page zeroed",
          [&](const fs::path& path, const Roots& roots, const Uuid&) {
              zeroPage(path, roots.table);
