@@ -8,12 +8,14 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,9 +226,9 @@ int main(int argc, char** argv) {
         for (const auto& [name, bytes] : atTheLimits(ConfigurationLibrary::encode(*small)))
             writeFile(out / "store_load" / (name + ".json"), bytes);
 
-        // A store file holding the small configuration, in small pages, as one file (no log beside
-        // it); a refused one is where the reading of damaged stores starts.
-        {
+        // Store files in small pages, as one file (no log beside it): the rows `names` of the small
+        // configuration, and the page of their table's root.
+        const auto storeOf = [&](std::vector<const char*> names) {
             const fs::path scratch = out / "store_file" / "scratch";
             fs::create_directories(scratch);
             const fs::path store = scratch / "configurations.sqlite";
@@ -236,18 +238,43 @@ int main(int argc, char** argv) {
             sqlite3_close(db);
             {
                 ConfigurationStore configurations(store);
-                configurations.insert(Uuid::random(), "fuzz", ConfigurationLibrary::encode(*small));
+                for (const char* name : names) configurations.insert(Uuid::random(), name, ConfigurationLibrary::encode(*small));
             }
+            int root = 0;
             sqlite3_open(store.c_str(), &db);
             sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'configurations'", -1, &statement, nullptr);
+            if (sqlite3_step(statement) == SQLITE_ROW) root = sqlite3_column_int(statement, 0);
+            sqlite3_finalize(statement);
             sqlite3_close(db);
-            const std::string whole = readFile(store);
+            std::pair<std::string, std::size_t> made{readFile(store), std::size_t(root)};
+            fs::remove_all(scratch);
+            if (made.second < 2 || made.second * 512 > made.first.size()) throw std::runtime_error("no table in the store seed");
+            return made;
+        };
+        // One row; refused with its header damaged, it is where the reading of damaged stores starts.
+        {
+            const std::string whole = storeOf({"fuzz"}).first;
             writeFile(out / "store_file" / "store.sqlite", whole);
-            // The same with its header damaged, which refuses it.
             std::string damaged = whole;
             for (std::size_t i = 0; i < 24 && i < damaged.size(); ++i) damaged[i] = '\xA5';
             writeFile(out / "store_file" / "damaged_header.sqlite", damaged);
-            fs::remove_all(scratch);
+        }
+        // Several rows with the schema page or the table's root damaged: SQLite cannot find the table,
+        // and the rows are found page by page.
+        {
+            const auto made = storeOf({"one", "two", "three", "four"});
+            const std::string& whole = made.first;
+            const std::size_t root = made.second;
+            const auto zeroed = [&whole](std::size_t page) {
+                std::string bytes = whole;
+                std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * 512), bytes.begin() + std::ptrdiff_t(page * 512), '\0');
+                return bytes;
+            };
+            writeFile(out / "store_file" / "rows.sqlite", whole);
+            writeFile(out / "store_file" / "rows_schema_page_zeroed.sqlite", zeroed(1));
+            writeFile(out / "store_file" / "rows_table_root_zeroed.sqlite", zeroed(root));
         }
 
         int n = 0;

@@ -28,6 +28,8 @@ ConfigurationLibrary::~ConfigurationLibrary() = default;
 
 void ConfigurationLibrary::finishSaves() const { writer_->idle(); }
 
+std::size_t ConfigurationLibrary::writesWaiting() const { return writer_->waiting(); }
+
 bool ConfigurationLibrary::less(const Entry& a, const Entry& b) const {
     if (less_(a.name, b.name)) return true;
     if (less_(b.name, a.name)) return false;

@@ -154,6 +154,8 @@ public:
     bool saveViewInBackground(const Uuid& id, SaveDone done);
     // Waits until every write handed to the store's thread is done.
     void finishSaves() const;
+    // How many writes handed to the store's thread wait behind the one it is writing.
+    std::size_t writesWaiting() const;
     // Called on the store's thread just before each write it makes; for tests.
     void setBeforeWrite(std::function<void()> hook) { beforeWrite_ = std::move(hook); }
 

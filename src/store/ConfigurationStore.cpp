@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a statement waits for another connection's lock.
+constexpr int kBusyMilliseconds = 5000;
+// The length the log is kept at between saves: SQLite cuts it to this after a checkpoint.
+constexpr std::uintmax_t kLogKeptBytes = 1024 * 1024;
+
 // The table keeps the coding last: SQLite stores the tail of a big row in overflow pages, and
 // reading the columns before it never touches them, so the list stays cheap however large the
 // codings are.
@@ -97,22 +102,32 @@ std::string quoted(const fs::path& path) {
     return text;
 }
 
-StoreError::Kind kindOfOpenFailure(int code) {
+// What a failure of SQLite's on `db` says about the store: a full disk is told by what the system
+// said, whatever SQLite made of it.
+StoreError::Kind kindOfOpenFailure(int code, sqlite3* db) {
+    if (sqliteFoundNoRoom(db, code)) return StoreError::Kind::diskFull;
     switch (code & 0xff) {
     case SQLITE_NOTADB: return StoreError::Kind::notADatabase;
     case SQLITE_CORRUPT: return StoreError::Kind::corrupt;
-    case SQLITE_FULL: return StoreError::Kind::diskFull;
     default: return StoreError::Kind::cannotOpen;
     }
 }
 
-// A write that did not fit: SQLite says "full" for its own files, and an I/O error for the shared
-// memory index and a sync that the file system refused for want of room.
-bool writeDidNotFit(sqlite3* db, int code) {
-    if ((code & 0xff) == SQLITE_FULL) return true;
-    if ((code & 0xff) != SQLITE_IOERR || !db) return false;
-    const int system = sqlite3_system_errno(db);
-    return system == ENOSPC || system == EDQUOT;
+// The text encoding a database's header gives, when it is none SQLite knows or not the UTF-8 that a
+// store is written in: read as another, its schema's names come out as other characters.
+std::optional<std::string> foreignTextEncoding(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[60] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
+    const std::uint32_t encoding = (std::uint32_t(header[56]) << 24) | (std::uint32_t(header[57]) << 16) |
+                                   (std::uint32_t(header[58]) << 8) | header[59];
+    switch (encoding) {
+    case 1: return std::nullopt;
+    case 2: return std::string("UTF-16le");
+    case 3: return std::string("UTF-16be");
+    default: return "unknown (" + std::to_string(encoding) + ")";
+    }
 }
 
 std::string describeOpenFailure(StoreError::Kind kind, const fs::path& path, sqlite3* db) {
@@ -121,6 +136,9 @@ std::string describeOpenFailure(StoreError::Kind kind, const fs::path& path, sql
     case StoreError::Kind::notADatabase:
         return where + " is not a database file. It was left unchanged.";
     case StoreError::Kind::corrupt:
+        if (const auto encoding = foreignTextEncoding(path))
+            return where + " is damaged: its header gives the text encoding " + *encoding +
+                   ", in which its schema does not read. It was left unchanged.";
         return where + " is damaged (" + (db ? sqlite3_errmsg(db) : "corrupt") +
                "). It was left unchanged.";
     case StoreError::Kind::diskFull:
@@ -131,6 +149,23 @@ std::string describeOpenFailure(StoreError::Kind kind, const fs::path& path, sql
     }
 }
 
+// The bytes SQLite stores an integer in, as its record format gives them: 0 and 1 take none.
+int integerWidth(std::int64_t value) {
+    if (value == 0 || value == 1) return 0;
+    const std::uint64_t magnitude = value < 0 ? ~static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    if (magnitude <= 0x7F) return 1;
+    if (magnitude <= 0x7FFF) return 2;
+    if (magnitude <= 0x7FFFFF) return 3;
+    if (magnitude <= 0x7FFFFFFF) return 4;
+    if (magnitude <= 0x7FFFFFFFFFFF) return 6;
+    return 8;
+}
+
+// Megabytes, rounded up, as people free room by.
+std::string megabytes(std::uintmax_t bytes) {
+    return std::to_string(std::max<std::uintmax_t>((bytes + 999'999) / 1'000'000, 1)) + " MB";
+}
+
 // Runs one statement without results on a connection and turns a failure into a StoreError.
 void execute(sqlite3* db, const char* sql, StoreError::Kind kind, const fs::path& path) {
     char* message = nullptr;
@@ -138,8 +173,10 @@ void execute(sqlite3* db, const char* sql, StoreError::Kind kind, const fs::path
     if (rc == SQLITE_OK) return;
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    if (kind == StoreError::Kind::cannotOpen) kind = kindOfOpenFailure(rc);
-    if (writeDidNotFit(db, sqlite3_extended_errcode(db))) kind = StoreError::Kind::diskFull;
+    if (kind == StoreError::Kind::cannotOpen) kind = kindOfOpenFailure(rc, db);
+    if (sqliteFoundNoRoom(db, sqlite3_extended_errcode(db))) kind = StoreError::Kind::diskFull;
+    if (kind == StoreError::Kind::diskFull)
+        throw StoreError(kind, "The configuration store " + quoted(path) + " could not be written: the disk is full.");
     throw StoreError(kind, "The configuration store " + quoted(path) + " failed: " + text + ".");
 }
 
@@ -152,7 +189,7 @@ int readIntPragma(sqlite3* db, const char* sql, const fs::path& path) {
         rc = sqlite3_step(raw);
         if (rc == SQLITE_ROW) return sqlite3_column_int(raw, 0);
     }
-    const StoreError::Kind kind = kindOfOpenFailure(rc);
+    const StoreError::Kind kind = kindOfOpenFailure(rc, db);
     throw StoreError(kind, describeOpenFailure(kind, path, db));
 }
 
@@ -196,7 +233,7 @@ std::string leftoverJournal(const fs::path& path) {
 ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown, bool everyPage) {
     using OpenCheck = ConfigurationStore::OpenCheck;
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_busy_timeout(raw, kBusyMilliseconds);
     {
         // The first read meets a leftover journal.
         sqlite3_stmt* first = nullptr;
@@ -204,6 +241,9 @@ ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown
         Statement statement(first);
         if (rc == SQLITE_OK) rc = sqlite3_step(first);
         if (rc == SQLITE_READONLY_ROLLBACK) throw LeftoverJournal{};
+        // Even reading writes: the log's index (-shm) is made anew after a clean close.
+        if (sqliteFoundNoRoom(raw, rc))
+            throw StoreError(StoreError::Kind::diskFull, describeOpenFailure(StoreError::Kind::diskFull, shown, raw));
     }
 
     const int version = readIntPragma(raw, "PRAGMA user_version", shown);
@@ -258,7 +298,7 @@ ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown
     Statement statement(check);
     if (result == SQLITE_OK) result = sqlite3_step(check);
     if (result != SQLITE_ROW) {
-        const StoreError::Kind kind = kindOfOpenFailure(result);
+        const StoreError::Kind kind = kindOfOpenFailure(result, raw);
         throw StoreError(kind, describeOpenFailure(kind, shown, raw));
     }
     const std::string verdict = columnText(check, 0);
@@ -277,7 +317,7 @@ ConfigurationStore::OpenCheck openAndCheckStore(const fs::path& file, int flags,
     const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     Connection connection(raw);
     if (rc != SQLITE_OK) {
-        const StoreError::Kind kind = kindOfOpenFailure(rc);
+        const StoreError::Kind kind = kindOfOpenFailure(rc, raw);
         throw StoreError(kind, describeOpenFailure(kind, shown, raw));
     }
     return checkStoreFile(raw, shown, everyPage);
@@ -293,6 +333,8 @@ struct ConfigurationStore::Statements {
     Statement unindexed;
     Statement insert;
     Statement save;
+    Statement release;
+    Statement head;
     Statement rename;
     Statement remove;
     Statement saveView;
@@ -412,6 +454,10 @@ void ConfigurationStore::rollBackLeftoverJournal() {
     std::unique_ptr<StoreSnapshot> snapshot;
     try {
         snapshot = std::make_unique<StoreSnapshot>(path_, true);
+    } catch (const StoreError& error) {
+        if (error.kind() == StoreError::Kind::diskFull) throw;
+        throw StoreError(StoreError::Kind::cannotOpen,
+                         leftover + ", and it could not be rolled back: " + error.what() + " Both were left unchanged.");
     } catch (const std::exception& error) {
         throw StoreError(StoreError::Kind::cannotOpen,
                          leftover + ", and it could not be rolled back: " + error.what() + " Both were left unchanged.");
@@ -419,6 +465,11 @@ void ConfigurationStore::rollBackLeftoverJournal() {
     try {
         openAndCheckStore(snapshot->path(), SQLITE_OPEN_READWRITE, path_, true);
     } catch (const StoreError& error) {
+        // Rolling back writes to the copy: no room for that is no damage.
+        if (error.kind() == StoreError::Kind::diskFull)
+            throw StoreError(snapshot->room(), leftover + ", and it could not be rolled back: there is no room for a copy of "
+                                                          "it in " + quoted(snapshot->room().folder) +
+                                                          ". Both were left unchanged.");
         std::string details = error.what();
         if (!error.details().empty()) details += "\n" + error.details();
         throw StoreError(StoreError::Kind::corrupt,
@@ -435,14 +486,17 @@ void ConfigurationStore::rollBackLeftoverJournal() {
     Connection connection(raw);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(raw, 1);
-        sqlite3_busy_timeout(raw, 5000);
+        sqlite3_busy_timeout(raw, kBusyMilliseconds);
         rc = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        const std::string why = raw && sqlite3_db_readonly(raw, "main") == 1
-                                    ? std::string("the store cannot be written")
-                                    : std::string(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-        throw StoreError(StoreError::Kind::cannotOpen,
+        const bool readOnly = raw && sqlite3_db_readonly(raw, "main") == 1;
+        if (!readOnly && sqliteFoundNoRoom(raw, rc))
+            throw StoreError(StoreError::Kind::diskFull,
+                             leftover + ", and it could not be rolled back: the disk is full. Both were left unchanged.");
+        const std::string why = readOnly ? std::string("the store is read-only")
+                                         : std::string(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+        throw StoreError(readOnly ? StoreError::Kind::readOnly : StoreError::Kind::cannotOpen,
                          leftover + ", and it could not be rolled back: " + why + ". Both were left unchanged.");
     }
 }
@@ -473,7 +527,7 @@ void ConfigurationStore::openForWriting() {
     const int rc = sqlite3_open_v2(path_.c_str(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const StoreError::Kind kind = kindOfOpenFailure(rc);
+        const StoreError::Kind kind = kindOfOpenFailure(rc, db_);
         std::string message = describeOpenFailure(kind, path_, db_);
         sqlite3_close_v2(std::exchange(db_, nullptr));
         throw StoreError(kind, std::move(message));
@@ -481,13 +535,13 @@ void ConfigurationStore::openForWriting() {
     // SQLite opens a file it may not write for reading only.
     if (sqlite3_db_readonly(db_, "main") == 1) {
         sqlite3_close_v2(std::exchange(db_, nullptr));
-        throw StoreError(StoreError::Kind::cannotOpen, "The configuration store " + quoted(path_) +
-                                                           " is read-only: Keyquilt cannot save into it. It was "
-                                                           "left unchanged.");
+        throw StoreError(StoreError::Kind::readOnly, "The configuration store " + quoted(path_) +
+                                                         " is read-only: Keyquilt cannot save into it. It was "
+                                                         "left unchanged.");
     }
     try {
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_timeout(db_, kBusyMilliseconds);
         {
             sqlite3_stmt* raw = nullptr;
             int result = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &raw, nullptr);
@@ -497,7 +551,11 @@ void ConfigurationStore::openForWriting() {
                 fail(StoreError::Kind::cannotOpen, "could not switch to write-ahead logging");
         }
         // A checkpoint leaves the log at this size, not at that of the largest save since the start.
-        execute(db_, "PRAGMA journal_size_limit=1048576", StoreError::Kind::cannotOpen, path_);
+        execute(db_, ("PRAGMA journal_size_limit=" + std::to_string(kLogKeptBytes)).c_str(), StoreError::Kind::cannotOpen,
+                path_);
+        // In place of SQLite's own checkpoint after a commit that leaves the log large.
+        pageSize_ = static_cast<std::uintmax_t>(readIntPragma(db_, "PRAGMA page_size", path_));
+        sqlite3_wal_hook(db_, &ConfigurationStore::afterCommit, this);
         // The schema and the mark of an open session are committed without syncing the commit,
         // which would hold back the start: the log is synced at the first save, whose sync covers
         // them, and a power cut before it loses only the mark (nothing was saved in the session
@@ -571,6 +629,12 @@ void ConfigurationStore::prepareStatements() {
         "ON CONFLICT (id) DO NOTHING");
     statements->save = prepare(
         "UPDATE configurations SET name = ?2, saved_at = ?3, coding = ?4 WHERE id = ?1");
+    statements->release = prepare("UPDATE configurations SET coding = '' WHERE id = ?1");
+    // What besides the coding makes the length of a row: its name's bytes (type says text or not) and
+    // its time of save, read from the row's own page.
+    statements->head = prepare(
+        "SELECT CASE typeof(name) WHEN 'text' THEN length(CAST(name AS BLOB)) END, saved_at FROM configurations "
+        "WHERE id = ?1");
     statements->rename =
         prepare("UPDATE configurations SET name = ?2, saved_at = ?3 WHERE id = ?1");
     statements->remove = prepare("DELETE FROM configurations WHERE id = ?1");
@@ -591,7 +655,7 @@ void ConfigurationStore::fail(StoreError::Kind kind, std::string_view what) cons
         const int code = sqlite3_extended_errcode(db_);
         noteResult(code);
         if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) kind = StoreError::Kind::corrupt;
-        if (writeDidNotFit(db_, code)) kind = StoreError::Kind::diskFull;
+        if (sqliteFoundNoRoom(db_, code)) kind = StoreError::Kind::diskFull;
     }
     if (db_) message += ": " + std::string(sqlite3_errmsg(db_));
     message += ".";
@@ -787,14 +851,67 @@ bool ConfigurationStore::writeRow(sqlite3_stmt* statement, const Uuid& id, std::
     return writeOne(statement, what);
 }
 
+void ConfigurationStore::failForRoom(const StoreError& error, std::string_view what, std::uintmax_t bytes,
+                                     std::uintmax_t replaced) const {
+    if (error.kind() != StoreError::Kind::diskFull) throw error;
+    const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    const std::uintmax_t needed = roomToSave(bytes, replaced);
+    // (Not what is free: the message is told again when it changes, and what is free changes as
+    // other programs write.)
+    throw StoreError(StoreError::Room{folder, needed}, "The configuration store " + quoted(path_) + " " +
+                                                           std::string(what) + ": the disk is full. It needs about " +
+                                                           megabytes(needed) + " of free space there.");
+}
+
 bool ConfigurationStore::insert(const Uuid& id, std::string_view name, std::string_view coding,
                                 StoreClock::time_point savedAt) {
-    return writeRow(statements_->insert.get(), id, name, coding, savedAt, "could not add a configuration");
+    constexpr std::string_view what = "could not add a configuration";
+    try {
+        return writeRow(statements_->insert.get(), id, name, coding, savedAt, what);
+    } catch (const StoreError& error) {
+        failForRoom(error, what, coding.size());
+    }
 }
 
 bool ConfigurationStore::save(const Uuid& id, std::string_view name, std::string_view coding,
                               StoreClock::time_point savedAt) {
-    return writeRow(statements_->save.get(), id, name, coding, savedAt, "could not save a configuration");
+    constexpr std::string_view what = "could not save a configuration";
+    const std::uintmax_t replaced = codingSize(id).value_or(0);
+    try {
+        // A row that keeps its size is written over where it is, page by page, only the pages that
+        // change. One that does not is written anew: its old coding gives up its pages first, in the
+        // same transaction, and the new one takes them; written over in one step, the new coding was
+        // put beside the old, and the file grew by it.
+        if (replaced == coding.size() && keepsItsLength(id, name, savedAt))
+            return writeRow(statements_->save.get(), id, name, coding, savedAt, what);
+        execute(db_, "BEGIN IMMEDIATE", StoreError::Kind::writeFailed, path_);
+        bool saved = false;
+        try {
+            sqlite3_stmt* release = statements_->release.get();
+            const std::string key = id.text();
+            bindText(release, 1, key);
+            writeOne(release, what);
+            saved = writeRow(statements_->save.get(), id, name, coding, savedAt, what);
+            execute(db_, "COMMIT", StoreError::Kind::writeFailed, path_);
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return saved;
+    } catch (const StoreError& error) {
+        failForRoom(error, what, coding.size(), replaced);
+    }
+}
+
+bool ConfigurationStore::keepsItsLength(const Uuid& id, std::string_view name, StoreClock::time_point savedAt) const {
+    sqlite3_stmt* statement = statements_->head.get();
+    StatementUse use(statement);
+    const std::string key = id.text();
+    bindText(statement, 1, key);
+    if (sqlite3_step(statement) != SQLITE_ROW) return false;
+    return sqlite3_column_type(statement, 0) == SQLITE_INTEGER && sqlite3_column_type(statement, 1) == SQLITE_INTEGER &&
+           std::uintmax_t(sqlite3_column_int64(statement, 0)) == name.size() &&
+           integerWidth(sqlite3_column_int64(statement, 1)) == integerWidth(toMilliseconds(savedAt));
 }
 
 bool ConfigurationStore::rename(const Uuid& id, std::string_view name,
@@ -838,6 +955,42 @@ std::optional<std::string> ConfigurationStore::loadViewState(const Uuid& id) con
     if (rc == SQLITE_ROW) return columnText(statement, 0);
     if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not read what a configuration shows");
     return std::nullopt;
+}
+
+bool sqliteFoundNoRoom(sqlite3* db, int code) {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_FULL) return true;
+    if ((primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) || !db) return false;
+    const int system = sqlite3_system_errno(db);
+    return system == ENOSPC || system == EDQUOT;
+}
+
+std::optional<std::uintmax_t> freeRoom(const fs::path& folder) {
+    std::error_code error;
+    const fs::space_info space = fs::space(folder, error);
+    if (error) return std::nullopt;
+    return space.available;
+}
+
+std::uintmax_t roomToSave(std::uintmax_t bytes, std::uintmax_t replaced) {
+    // A page of the log carries a frame header, and a save writes some pages beside its coding's.
+    const auto withPages = [](std::uintmax_t size) { return size + size / 64 + 64 * 1024; };
+    return withPages(bytes) + (bytes > replaced ? withPages(bytes - replaced) : 0);
+}
+
+int ConfigurationStore::afterCommit(void* self, sqlite3* db, const char* name, int pages) {
+    // SQLite folds the log into the file once it holds a thousand pages, and the log keeps its
+    // length until a later write starts it over: after a large save it stayed as long as the save.
+    // A log past the length it is kept at is folded in and cut to nothing; never waiting for a
+    // reader, so a busy store folds it at a later commit.
+    const auto* store = static_cast<const ConfigurationStore*>(self);
+    if (std::uintmax_t(std::max(pages, 0)) * store->pageSize_ < kLogKeptBytes) return SQLITE_OK;
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
+    // The commit is whole in the log whatever the checkpoint did (a disk too full for the file to
+    // grow leaves it there for the next one).
+    return SQLITE_OK;
 }
 
 } // namespace kq

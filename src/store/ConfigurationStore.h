@@ -8,7 +8,12 @@
 //
 // Durability: the database runs in WAL mode with synchronous=FULL, so a save that has returned
 // survives the process being killed and the machine losing power; a crash in the middle of a save
-// leaves the previous save in place. Each write is one transaction.
+// leaves the previous save in place. Each write is one transaction. A save takes the pages of the
+// coding it replaces, and a log left long by a save is folded into the file and cut back, so the
+// store takes about the room of its codings.
+//
+// A write that does not fit (SQLITE_FULL, or an I/O error for which the system said ENOSPC or
+// EDQUOT, in any of the store's files, at start too) is a StoreError of kind diskFull, never damage.
 //
 // A file that cannot be read, is not a SQLite database, fails the integrity check, belongs to
 // another program or comes from a newer version of the schema is refused with a StoreError and
@@ -50,6 +55,7 @@ class StoreError : public std::runtime_error {
 public:
     enum class Kind {
         cannotOpen,      // missing permission, a folder, a lock held elsewhere, ...
+        readOnly,        // a sound store that this process may not write
         notADatabase,    // the file is not a SQLite database (or is encrypted)
         corrupt,         // the integrity check failed or SQLite reported corruption
         foreignDatabase, // a SQLite database, but not a configuration store
@@ -59,16 +65,41 @@ public:
         readFailed,      // a read failed after the store was open
     };
 
+    // For a full disk: the folder whose disk had no room, and about how much free room what failed
+    // needs there.
+    struct Room {
+        std::filesystem::path folder;
+        std::uintmax_t needed = 0;
+    };
+
     // `message` is one line for people; `details` holds what SQLite said at length, if anything.
     StoreError(Kind kind, std::string message, std::string details = {})
         : std::runtime_error(message), kind_(kind), details_(std::move(details)) {}
+    StoreError(Room room, std::string message)
+        : std::runtime_error(message), kind_(Kind::diskFull), room_(std::move(room)) {}
     Kind kind() const { return kind_; }
     const std::string& details() const { return details_; }
+    // Where room is missing and how much, when it is known (only for diskFull).
+    const std::optional<Room>& room() const { return room_; }
 
 private:
     Kind kind_;
     std::string details_;
+    std::optional<Room> room_;
 };
+
+// Whether SQLite's result `code` on `db` means that a write did not fit: SQLITE_FULL, or an I/O error
+// (or a file that could not be made) for which the system said ENOSPC or EDQUOT, in any of the
+// store's files.
+bool sqliteFoundNoRoom(sqlite3* db, int code);
+
+// The free room on the disk of `folder` for this process, nothing when it cannot be told.
+std::optional<std::uintmax_t> freeRoom(const std::filesystem::path& folder);
+
+// About how much free room a save of a coding of `bytes` needs at its peak, where it replaces one of
+// `replaced` bytes: the log holds the new coding until it is folded into the file, which grows by
+// what the old coding and the free pages do not make room for.
+std::uintmax_t roomToSave(std::uintmax_t bytes, std::uintmax_t replaced = 0);
 
 using StoreClock = std::chrono::system_clock;
 
@@ -187,6 +218,14 @@ private:
     // holds the row all the same.
     void confirmNotStored(std::string_view key) const;
     [[noreturn]] void fail(StoreError::Kind kind, std::string_view what) const;
+    // Throws `error` again; a full disk with the room a save of `bytes` over `replaced` needs.
+    [[noreturn]] void failForRoom(const StoreError& error, std::string_view what, std::uintmax_t bytes,
+                                  std::uintmax_t replaced = 0) const;
+    // Whether the row of `id`, given `name` and `savedAt` and a coding as long as its own, keeps its
+    // length.
+    bool keepsItsLength(const Uuid& id, std::string_view name, StoreClock::time_point savedAt) const;
+    // Called by SQLite after each commit, with the pages the log holds.
+    static int afterCommit(void* store, sqlite3* db, const char* name, int pages);
     bool writeOne(sqlite3_stmt* statement, std::string_view what);
     // Binds (id, name, saved_at, coding) in that order and runs the statement.
     bool writeRow(sqlite3_stmt* statement, const Uuid& id, std::string_view name, std::string_view coding,
@@ -196,6 +235,7 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
     OpenCheck openCheck_ = OpenCheck::created;
+    std::uintmax_t pageSize_ = 4096;
     mutable bool damageSeen_ = false;
     // Whether the file keeps its text as UTF-8, so a coding's bytes can be read as they are stored.
     bool textIsUtf8_ = false;

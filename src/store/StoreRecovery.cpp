@@ -182,14 +182,20 @@ DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
         // them when they keep the store from being read (a log of another database).
         bool companions = false;
         for (const char* suffix : {"-wal", "-journal"}) companions = companions || present(storeCompanion(store, suffix));
-        const bool opened = open(store, true) || (companions && open(store, false));
+        const bool withLog = open(store, true);
+        const bool opened = withLog || (companions && open(store, false));
         if (opened) listRows();
-        walkPages(store, opened);
+        // Page by page, the log is read as SQLite read it: over the file, unless SQLite could only
+        // read the file without it.
+        walkPages(store, opened, withLog || !opened);
+        if (opened && !withLog) markOlderSaves(store);
         if (rows_.empty() && problem_.empty()) problem_ = "It holds no configuration.";
     } catch (const StoreError& error) {
         rows_.clear();
         problem_ = error.what();
-        outOfRoom_ = error.kind() == StoreError::Kind::diskFull;
+        if (error.kind() == StoreError::Kind::diskFull)
+            outOfRoom_ = error.room() ? *error.room()
+                                      : StoreError::Room{store.has_parent_path() ? store.parent_path() : fs::path("."), 0};
     } catch (const std::bad_alloc&) {
         rows_.clear();
         problem_ = "There is not enough memory to read it.";
@@ -204,11 +210,21 @@ bool DamagedStoreReader::open(const fs::path& store, bool withCompanions) {
     source_.reset();
     snapshot_.reset();
     snapshot_ = std::make_unique<StoreSnapshot>(store, withCompanions);
-    const auto connect = [this] {
+    // SQLite writes beside the snapshot as it recovers it (the log's index, a journal rolled back):
+    // a disk with no room for that is told as such, never taken for damage.
+    const auto noRoomFor = [this](int code) {
+        if (!sqliteFoundNoRoom(source_->db, code)) return;
+        const StoreError::Room room = snapshot_->room();
+        throw StoreError(room, "The configuration store could not be read: the disk is full (no room beside its copy in \"" +
+                                   room.folder.string() + "\").");
+    };
+    const auto connect = [this, &noRoomFor] {
         source_ = std::make_unique<Source>();
         // A connection that may write, so SQLite recovers the snapshot; defensive, since the
         // file may hold anything.
-        if (sqlite3_open_v2(snapshot_->path().c_str(), &source_->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (const int rc = sqlite3_open_v2(snapshot_->path().c_str(), &source_->db, SQLITE_OPEN_READWRITE, nullptr);
+            rc != SQLITE_OK) {
+            noRoomFor(rc);
             problem_ = source_->db ? sqlite3_errmsg(source_->db) : "It cannot be opened.";
             return false;
         }
@@ -220,7 +236,9 @@ bool DamagedStoreReader::open(const fs::path& store, bool withCompanions) {
                                          "SELECT count(*) FROM sqlite_schema s, pragma_table_info('configurations') c "
                                          "WHERE s.type = 'table' AND s.name = 'configurations' "
                                          "AND c.name IN ('id', 'name', 'saved_at', 'coding')");
-        if (!table.get() || sqlite3_step(table.get()) != SQLITE_ROW) {
+        const int rc = table.get() ? sqlite3_step(table.get()) : sqlite3_errcode(source_->db);
+        if (rc != SQLITE_ROW) {
+            noRoomFor(rc);
             problem_ = std::string("It cannot be read (") + sqlite3_errmsg(source_->db) + ").";
             return false;
         }
@@ -319,6 +337,11 @@ void DamagedStoreReader::listRows() {
             row.id = rowText(read.get(), 0);
             row.name = rowText(read.get(), 1);
             row.savedAt = sqlite3_column_int64(read.get(), 2);
+            // Its size, from the row's header, for the room a copy needs.
+            sqlite3_blob* blob = nullptr;
+            if (sqlite3_blob_open(db, "main", "configurations", "coding", rowid, 0, &blob) == SQLITE_OK)
+                row.codingBytes = static_cast<std::uint64_t>(sqlite3_blob_bytes(blob));
+            sqlite3_blob_close(blob);
         } else {
             row.problem = std::string("Its row is damaged (") + sqlite3_errmsg(db) + ").";
         }
@@ -326,11 +349,11 @@ void DamagedStoreReader::listRows() {
     }
 }
 
-void DamagedStoreReader::walkPages(const fs::path& store, bool opened) {
+void DamagedStoreReader::walkPages(const fs::path& store, bool opened, bool withLog) {
     const bool unreached = std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return !row.readable; });
     if (opened && !unreached) return;
-    // The store's own file, only read: the snapshot's header may have been rewritten.
-    walk_ = std::make_unique<StorePageWalk>(store);
+    // The store's own files, only read: the snapshot's header may have been rewritten.
+    walk_ = std::make_unique<StorePageWalk>(store, withLog ? storeCompanion(store, "-wal") : fs::path());
     std::map<std::string, std::size_t> listedIds;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (!rows_[i].id.empty()) listedIds.emplace(rows_[i].id, i);
@@ -343,12 +366,44 @@ void DamagedStoreReader::walkPages(const fs::path& store, bool opened) {
         row.id = found.id;
         row.name = found.name;
         row.savedAt = found.savedAt;
+        row.codingBytes = found.codingBytes;
         row.walked = found;
         if (listed != listedIds.end())
             rows_[listed->second] = std::move(row);
         else
             rows_.push_back(std::move(row));
     }
+}
+
+void DamagedStoreReader::markOlderSaves(const fs::path& store) {
+    // SQLite read the file without its log: a row whose newer save the log holds (its page, found
+    // in the log, names it with a later time) is copied as it was before that save, and said to be.
+    // A log of another database names none of the rows.
+    const StorePageWalk logged(store, storeCompanion(store, "-wal"));
+    if (!logged.readLog()) return;
+    std::map<std::string, std::int64_t> newest;
+    for (const StorePageWalk::Row& row : logged.rows()) newest.emplace(row.id, row.savedAt);
+    for (Row& row : rows_) {
+        const auto found = newest.find(row.id);
+        row.older = found != newest.end() && found->second > row.savedAt;
+    }
+}
+
+std::size_t DamagedStoreReader::foundPageByPage() const {
+    return std::size_t(std::count_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.walked.has_value(); }));
+}
+
+std::uintmax_t DamagedStoreReader::roomToCopy() const {
+    std::uintmax_t total = 0;
+    std::uintmax_t largest = 0;
+    for (const Row& row : rows_) {
+        if (!row.readable) continue;
+        total += row.codingBytes;
+        largest = std::max<std::uintmax_t>(largest, row.codingBytes);
+    }
+    // Every coding in the new file, with what its pages carry beside it; the largest in the log as
+    // well until it is folded in; the schema, the outcome and SQLite's index of the log.
+    return total + total / 64 + largest + largest / 64 + 1024 * 1024;
 }
 
 std::string DamagedStoreReader::readCoding(const Row& row, std::string& problem) const {
@@ -440,6 +495,7 @@ RecoveredConfigurations DamagedStoreReader::copyInto(ConfigurationStore& target,
         target.insert(*id, row.name, coding, savedAt);
         coding = std::string();
         result.copied.push_back(row.name);
+        if (row.older) result.older.push_back(row.name);
         if (watch) watch(ReplacementStep::rowCopied, result.copied.size());
     }
     return result;
@@ -458,8 +514,7 @@ void removeWithCompanions(const fs::path& file) {
 }
 
 [[noreturn]] void failedWrite(sqlite3* db, int rc, const fs::path& file) {
-    const int system = db ? sqlite3_system_errno(db) : 0;
-    const bool full = (rc & 0xff) == SQLITE_FULL || system == ENOSPC || system == EDQUOT;
+    const bool full = sqliteFoundNoRoom(db, rc);
     throw StoreError(full ? StoreError::Kind::diskFull : StoreError::Kind::writeFailed,
                      "The new configuration store " + named(file) + " could not be written: " +
                          (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ".");
@@ -508,6 +563,7 @@ void recordOutcome(const fs::path& file, const RecoveryOutcome& outcome) {
         {"copied", outcome.copied},
         {"setAside", outcome.setAside.string()},
         {"names", outcome.configurations.copied},
+        {"older", outcome.configurations.older},
         {"lost", problemsJson(outcome.configurations.lost)},
         {"unreadable", problemsJson(outcome.configurations.unreadable)},
     };
@@ -548,9 +604,11 @@ std::optional<RecoveryOutcome> readOutcome(const fs::path& file) {
     RecoveryOutcome outcome;
     outcome.copied = json.value("copied", false);
     outcome.setAside = json.value("setAside", std::string());
-    if (const auto names = json.find("names"); names != json.end() && names->is_array())
-        for (const auto& name : *names)
-            if (name.is_string()) outcome.configurations.copied.push_back(name.get<std::string>());
+    for (const auto& [key, names] : {std::pair{"names", &outcome.configurations.copied},
+                                     std::pair{"older", &outcome.configurations.older}})
+        if (const auto list = json.find(key); list != json.end() && list->is_array())
+            for (const auto& name : *list)
+                if (name.is_string()) names->push_back(name.get<std::string>());
     if (const auto lost = json.find("lost"); lost != json.end()) outcome.configurations.lost = problemsOf(*lost);
     if (const auto unreadable = json.find("unreadable"); unreadable != json.end())
         outcome.configurations.unreadable = problemsOf(*unreadable);
@@ -646,22 +704,13 @@ void markRecoveryTold(const fs::path& store) {
     sqlite3_close_v2(db);
 }
 
-std::uintmax_t roomForCopy(const fs::path& store) {
-    // About the size of what it copies, and the snapshot it reads from when that is on the same disk.
-    std::uintmax_t bytes = 0;
-    for (const char* suffix : {"", "-wal"}) {
-        std::error_code error;
-        const auto size = fs::file_size(storeCompanion(store, suffix), error);
-        if (!error) bytes += size;
-    }
-    return bytes + bytes / 8 + 1024 * 1024;
-}
-
-std::optional<std::uintmax_t> freeRoom(const fs::path& folder) {
-    std::error_code error;
-    const fs::space_info space = fs::space(folder, error);
-    if (error) return std::nullopt;
-    return space.available;
+std::uintmax_t roomToStart(const fs::path& store) {
+    std::uint64_t largest = 0;
+    const StorePageWalk walk(store, storeCompanion(store, "-wal"));
+    for (const StorePageWalk::Row& row : walk.rows()) largest = std::max(largest, row.codingBytes);
+    // The mark of an open session, the log's index and the first saves; and a save of the largest
+    // configuration over itself.
+    return std::max<std::uintmax_t>(4'000'000, roomToSave(largest, largest) + 1'000'000);
 }
 
 } // namespace kq

@@ -35,6 +35,8 @@ std::filesystem::path setAsideStore(const std::filesystem::path& store,
 // What copying the configurations of a refused store did.
 struct RecoveredConfigurations {
     std::vector<std::string> copied;     // the names of the configurations copied
+    // Of those, the ones copied as an older save left them: their newest save could not be read.
+    std::vector<std::string> older;
     std::vector<StoredRowProblem> lost;  // those that could not be, and why
     // Rows too damaged to give even their names, and why; `id` is the one the index of ids still
     // gives for the row, if any.
@@ -79,10 +81,9 @@ void finishInterruptedReplacement(const std::filesystem::path& store);
 std::optional<RecoveryOutcome> untoldRecovery(const std::filesystem::path& store);
 void markRecoveryTold(const std::filesystem::path& store);
 
-// About how many bytes of free room a copy of the store at `store` needs, and how many the disk
-// of `folder` has (nothing when that cannot be told).
-std::uintmax_t roomForCopy(const std::filesystem::path& store);
-std::optional<std::uintmax_t> freeRoom(const std::filesystem::path& folder);
+// About how much free room a start on the store at `store` needs beside it: to open it, and to
+// save the largest configuration it holds (found in its file, without SQLite).
+std::uintmax_t roomToStart(const std::filesystem::path& store);
 
 // The rows a refused store still lists, read from a snapshot of its files.
 class DamagedStoreReader {
@@ -96,9 +97,19 @@ public:
 
     // How many configurations the file still lists (some of them may not read).
     std::size_t listed() const { return rows_.size(); }
+    // How many of them were found page by page, where SQLite could not reach them.
+    std::size_t foundPageByPage() const;
+    // Why SQLite could not read the file, or why nothing can be read from it; empty when SQLite read
+    // it.
     const std::string& problem() const { return problem_; }
-    // Whether the file could not be read for want of room on the disk (for its snapshot).
-    bool outOfRoom() const { return outOfRoom_; }
+    // Where the file could not be read for want of room on a disk (its snapshot's, or the one SQLite
+    // writes to beside it as it reads it), and how much it needs there.
+    const std::optional<StoreError::Room>& outOfRoom() const { return outOfRoom_; }
+
+    // About how much free room copying what it lists into a new store needs on the new store's
+    // disk at its peak: the new store, with the log holding the largest configuration until it is
+    // folded into the file.
+    std::uintmax_t roomToCopy() const;
 
     // Copies every listed configuration that reads and decodes within the limits of a stored row
     // into `target`, under its id (a fresh one where that is no UUID or is taken), name and time
@@ -113,6 +124,8 @@ private:
         std::string id;
         std::string name;
         std::int64_t savedAt = 0;
+        std::uint64_t codingBytes = 0; // as far as it is known
+        bool older = false;            // the log holds a newer save of it that is not read
         std::string problem;
         std::optional<StorePageWalk::Row> walked; // found page by page, past SQLite
     };
@@ -120,8 +133,11 @@ private:
 
     bool open(const std::filesystem::path& store, bool withCompanions);
     void listRows();
-    // Rows SQLite cannot reach, found page by page in the file at `store`.
-    void walkPages(const std::filesystem::path& store, bool opened);
+    // Rows SQLite cannot reach, found page by page in the file at `store` (with its log over it when
+    // `withLog`).
+    void walkPages(const std::filesystem::path& store, bool opened, bool withLog);
+    // Marks the rows read without the log whose newer save the log holds.
+    void markOlderSaves(const std::filesystem::path& store);
     std::string readCoding(const Row& row, std::string& problem) const;
 
     std::unique_ptr<StoreSnapshot> snapshot_;
@@ -129,7 +145,7 @@ private:
     std::unique_ptr<StorePageWalk> walk_;
     std::vector<Row> rows_;
     std::string problem_;
-    bool outOfRoom_ = false;
+    std::optional<StoreError::Room> outOfRoom_;
 };
 
 } // namespace kq

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <system_error>
@@ -71,45 +72,136 @@ private:
     std::ifstream in_;
 };
 
+// SQLite's checksum of a write-ahead log, over `bytes` (a multiple of 8) continuing `sums`, in the
+// byte order the log's magic number gives.
+void logChecksum(bool bigEndianWords, const unsigned char* at, std::size_t bytes, std::uint32_t sums[2]) {
+    const auto word = [bigEndianWords](const unsigned char* w) {
+        return bigEndianWords ? bigEndian32(w)
+                              : (std::uint32_t(w[3]) << 24) | (std::uint32_t(w[2]) << 16) | (std::uint32_t(w[1]) << 8) | w[0];
+    };
+    std::uint32_t s1 = sums[0], s2 = sums[1];
+    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
+        s1 += word(at + i) + s2;
+        s2 += word(at + i + 4) + s1;
+    }
+    sums[0] = s1;
+    sums[1] = s2;
+}
+
 } // namespace
 
-StorePageWalk::StorePageWalk(const fs::path& file) : file_(file) {
+std::optional<StorePageWalk::LogCommits> StorePageWalk::readCommits(const fs::path& log) {
+    if (log.empty()) return std::nullopt;
+    std::error_code error;
+    const std::uint64_t size = fs::file_size(log, error);
+    if (error || size < 32) return std::nullopt;
+    PageFile in(log);
+    unsigned char header[32] = {};
+    if (!in.read(0, header, sizeof header)) return std::nullopt;
+    const std::uint32_t magic = bigEndian32(header);
+    if ((magic & 0xFFFFFFFEu) != 0x377f0682u || bigEndian32(header + 4) != 3007000u) return std::nullopt;
+    const bool bigEndianWords = (magic & 1) != 0;
+    const std::uint32_t pageSize = bigEndian32(header + 8);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return std::nullopt;
+    std::uint32_t sums[2] = {0, 0};
+    logChecksum(bigEndianWords, header, 24, sums);
+    if (sums[0] != bigEndian32(header + 24) || sums[1] != bigEndian32(header + 28)) return std::nullopt;
+
+    // Frames are taken up to the last commit before the first that does not hold: another salt
+    // (a frame of the log before it was started over) or a checksum that fails.
+    LogCommits commits;
+    commits.pageSize = pageSize;
+    std::map<std::uint32_t, std::uint64_t> uncommitted;
+    std::vector<unsigned char> frame(24 + std::size_t(pageSize));
+    for (std::uint64_t at = 32; at + frame.size() <= size; at += frame.size()) {
+        if (!in.read(at, frame.data(), frame.size())) break;
+        const std::uint32_t page = bigEndian32(frame.data());
+        if (page == 0 || std::memcmp(frame.data() + 8, header + 16, 8) != 0) break;
+        logChecksum(bigEndianWords, frame.data(), 8, sums);
+        logChecksum(bigEndianWords, frame.data() + 24, pageSize, sums);
+        if (sums[0] != bigEndian32(frame.data() + 16) || sums[1] != bigEndian32(frame.data() + 20)) break;
+        uncommitted[page] = at + 24;
+        if (const std::uint32_t pagesAfter = bigEndian32(frame.data() + 4); pagesAfter != 0) {
+            for (const auto& [number, offset] : uncommitted) commits.frames[number] = offset;
+            uncommitted.clear();
+            commits.pages = pagesAfter;
+        }
+    }
+    if (commits.pages == 0) return std::nullopt;
+    return commits;
+}
+
+// The pages of the file, with the log's over them when the walk reads it.
+class StorePageWalk::Pages {
+public:
+    Pages(const StorePageWalk& walk) : walk_(walk), file_(walk.file_), log_(walk.log_) {}
+    bool read(std::uint32_t number, unsigned char* into) {
+        if (number < 1 || number > walk_.pages_) return false;
+        if (walk_.readLog_) {
+            const auto frame = walk_.commits_->frames.find(number);
+            if (frame != walk_.commits_->frames.end()) return log_.read(frame->second, into, walk_.pageSize_);
+        }
+        return file_.read(std::uint64_t(number - 1) * walk_.pageSize_, into, walk_.pageSize_);
+    }
+
+private:
+    const StorePageWalk& walk_;
+    PageFile file_;
+    PageFile log_;
+};
+
+StorePageWalk::StorePageWalk(const fs::path& file, const fs::path& log)
+    : file_(file), log_(log), commits_(readCommits(log)) {
     std::error_code error;
     fileSize_ = fs::file_size(file, error);
-    if (error || fileSize_ < 512) return;
+    if (error) fileSize_ = 0;
+    if (fileSize_ < 512 && !commits_) return;
     unsigned char header[100] = {};
-    PageFile in(file);
-    if (!in.read(0, header, sizeof header)) return;
+    {
+        PageFile in(file);
+        if (!in.read(0, header, sizeof header)) std::fill(std::begin(header), std::end(header), 0);
+    }
     std::vector<std::pair<unsigned, unsigned>> layouts; // page size, bytes reserved per page
+    const auto add = [&layouts](unsigned size, unsigned reserved) {
+        if (std::find(layouts.begin(), layouts.end(), std::make_pair(size, reserved)) == layouts.end())
+            layouts.emplace_back(size, reserved);
+    };
+    // The log's pages are of the database's size.
+    if (commits_) add(commits_->pageSize, std::memcmp(header, "SQLite format 3", 16) == 0 ? header[20] : 0u);
     if (std::memcmp(header, "SQLite format 3", 16) == 0) {
         const unsigned given = (unsigned(header[16]) << 8) | header[17];
         const unsigned stated = given == 1 ? 65536 : given;
         if (stated >= 512 && stated <= 65536 && (stated & (stated - 1)) == 0 && header[20] < stated - 480)
-            layouts.emplace_back(stated, header[20]);
+            add(stated, header[20]);
     }
-    for (unsigned size : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u}) layouts.emplace_back(size, 0u);
+    for (unsigned size : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u}) add(size, 0u);
     for (const auto& [size, reserved] : layouts)
-        if (walk(size, reserved)) return;
+        if (reserved < size - 480 && walk(size, reserved)) return;
 }
+
+StorePageWalk::~StorePageWalk() = default;
 
 bool StorePageWalk::walk(unsigned pageSize, unsigned reserved) {
     pageSize_ = pageSize;
     usable_ = pageSize - reserved;
     rows_.clear();
-    const std::uint64_t pages = fileSize_ / pageSize;
+    readLog_ = commits_ && commits_->pageSize == pageSize;
+    const std::uint64_t pages = readLog_ ? commits_->pages : fileSize_ / pageSize;
+    pages_ = pages;
     if (pages < 2 || pages > 0xffffffffu) return false;
-    PageFile in(file_);
+    Pages in(*this);
 
     // Pages on the free list keep what they held before they were freed: rows deleted or saved
     // over since. They are skipped when the header still names the list.
     std::set<std::uint32_t> free;
     {
-        unsigned char header[100] = {};
-        if (in.read(0, header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0) {
+        std::vector<unsigned char> first(pageSize);
+        const unsigned char* header = first.data();
+        if (in.read(1, first.data()) && std::memcmp(header, "SQLite format 3", 16) == 0) {
             std::vector<unsigned char> trunk(pageSize);
             std::uint32_t next = bigEndian32(header + 32);
             for (std::uint64_t hops = 0; next >= 1 && next <= pages && hops < pages && free.insert(next).second; ++hops) {
-                if (!in.read(std::uint64_t(next - 1) * pageSize, trunk.data(), pageSize)) break;
+                if (!in.read(next, trunk.data())) break;
                 const std::uint32_t leaves = std::min<std::uint32_t>(bigEndian32(trunk.data() + 4), usable_ / 4 - 2);
                 for (std::uint32_t i = 0; i < leaves; ++i) free.insert(bigEndian32(trunk.data() + 8 + 4 * i));
                 next = bigEndian32(trunk.data());
@@ -121,7 +213,7 @@ bool StorePageWalk::walk(unsigned pageSize, unsigned reserved) {
     std::vector<unsigned char> page(pageSize);
     for (std::uint32_t number = 2; number <= pages; ++number) {
         if (free.count(number)) continue;
-        if (!in.read(std::uint64_t(number - 1) * pageSize, page.data(), pageSize)) break;
+        if (!in.read(number, page.data())) break;
         if (page[0] != tableLeafPage) continue;
         const unsigned cells = (unsigned(page[3]) << 8) | page[4];
         if (8 + 2 * cells > usable_) continue;
@@ -178,14 +270,15 @@ bool StorePageWalk::walk(unsigned pageSize, unsigned reserved) {
         }
     }
     for (auto& [id, row] : byId) rows_.push_back(std::move(row));
+    if (rows_.empty()) readLog_ = false;
     return !rows_.empty();
 }
 
 std::optional<std::string> StorePageWalk::payload(std::uint32_t pageNumber, std::uint32_t cell, std::uint64_t upTo,
                                                   std::uint64_t* total) const {
-    PageFile in(file_);
+    Pages in(*this);
     std::vector<unsigned char> page(pageSize_);
-    if (!in.read(std::uint64_t(pageNumber - 1) * pageSize_, page.data(), pageSize_)) return std::nullopt;
+    if (!in.read(pageNumber, page.data())) return std::nullopt;
     const unsigned char* end = page.data() + usable_;
     const unsigned char* at = page.data() + cell;
     std::size_t length = 0;
@@ -216,11 +309,11 @@ std::optional<std::string> StorePageWalk::payload(std::uint32_t pageNumber, std:
     if (out.size() >= wanted) return out;
     if (at + local + 4 > end) return std::nullopt;
     std::uint32_t next = bigEndian32(at + local);
-    const std::uint64_t pages = fileSize_ / pageSize_;
+    const std::uint64_t pages = pages_;
     std::uint64_t hops = 0;
     while (out.size() < wanted) {
         if (next < 2 || next > pages || ++hops > pages) return std::nullopt;
-        if (!in.read(std::uint64_t(next - 1) * pageSize_, page.data(), pageSize_)) return std::nullopt;
+        if (!in.read(next, page.data())) return std::nullopt;
         const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(usable_ - 4, wanted - out.size()));
         out.append(reinterpret_cast<const char*>(page.data() + 4), take);
         next = bigEndian32(page.data());

@@ -1,8 +1,12 @@
 #include "store/StoreSnapshot.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <chrono>
@@ -10,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "store/ConfigurationStore.h"
@@ -48,40 +53,135 @@ fs::path storeCompanion(const fs::path& store, const char* suffix) {
     return companion;
 }
 
+namespace {
+
+// Why a copy stopped: the system's error, and whether it came from reading the file copied.
+struct CopyFailure {
+    int error;
+    bool reading;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes it and tells whether that worked (a file system may report a failed write only then).
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+using WriteCall = ssize_t (*)(int, const void*, size_t);
+
+// The call SQLite's unix file layer writes the store with: a disk that refuses those writes (a test
+// can make it, through the layer's replaceable system calls) refuses the snapshot's alike.
+WriteCall storeWrite() {
+    if (sqlite3_vfs* unix = sqlite3_vfs_find("unix"))
+        if (const sqlite3_syscall_ptr call = unix->xGetSystemCall(unix, "write")) return reinterpret_cast<WriteCall>(call);
+    return &::write;
+}
+
+// Copies `from` to the new file `to`, every byte of it, or throws CopyFailure: a read that fails, a
+// write that fails or stops short, or a copy of another size than the file it was made from.
+void copyWhole(const fs::path& from, const fs::path& to) {
+    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) throw CopyFailure{errno, true};
+    struct stat source {};
+    if (::fstat(in.get(), &source) != 0) throw CopyFailure{errno, true};
+    Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.get() < 0) throw CopyFailure{errno, false};
+    const WriteCall write = storeWrite();
+    std::vector<char> buffer(std::size_t(1) << 20);
+    std::uintmax_t copied = 0;
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw CopyFailure{errno, true};
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(out.get(), buffer.data() + done, std::size_t(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) throw CopyFailure{errno, false};
+            // Nothing written and no error: no room for a byte more.
+            if (put == 0) throw CopyFailure{ENOSPC, false};
+            done += put;
+        }
+        copied += std::uintmax_t(got);
+    }
+    struct stat made {};
+    if (::fstat(out.get(), &made) != 0) throw CopyFailure{errno, false};
+    if (!out.close()) throw CopyFailure{errno, false};
+    if (copied != std::uintmax_t(source.st_size) || std::uintmax_t(made.st_size) != copied)
+        throw CopyFailure{EIO, copied != std::uintmax_t(source.st_size)};
+}
+
+bool noRoom(int error) { return error == ENOSPC || error == EDQUOT; }
+
+std::string quotedPath(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+} // namespace
+
 StoreSnapshot::StoreSnapshot(const fs::path& store, bool withCompanions) {
+    std::vector<fs::path> files{store};
+    if (withCompanions)
+        for (const char* suffix : {"-wal", "-journal"})
+            if (onDisk(storeCompanion(store, suffix))) files.push_back(storeCompanion(store, suffix));
+    std::uintmax_t bytes = 0;
+    for (const fs::path& file : files) {
+        std::error_code error;
+        const auto size = fs::file_size(file, error);
+        if (!error) bytes += size;
+    }
+    // SQLite keeps the log's index beside the copy, and may write to it as it reads it.
+    needed_ = bytes + 1024 * 1024;
+
     std::string why = "no folder to copy it to";
-    bool noRoom = false;
+    std::vector<fs::path> full; // the places that had no room for it
     for (const fs::path& place : snapshotPlaces(store)) {
         std::string pattern = (place / (std::string(snapshotPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) {
             why = std::error_code(errno, std::generic_category()).message();
-            noRoom = noRoom || errno == ENOSPC || errno == EDQUOT;
+            if (noRoom(errno)) full.push_back(place);
             continue;
         }
         folder_ = pattern;
-        copy_ = folder_ / store.filename();
-        std::error_code error;
-        fs::copy_file(store, copy_, error);
-        if (withCompanions) {
-            for (const char* suffix : {"-wal", "-journal"}) {
-                const fs::path from = storeCompanion(store, suffix);
-                if (!error && onDisk(from)) fs::copy_file(from, storeCompanion(copy_, suffix), error);
+        place_ = place;
+        try {
+            for (const fs::path& file : files) copyWhole(file, folder_ / file.filename());
+            copy_ = folder_ / store.filename();
+            return;
+        } catch (const CopyFailure& failure) {
+            if (noRoom(failure.error)) {
+                full.push_back(place);
+            } else {
+                why = std::error_code(failure.error, std::generic_category()).message();
+                // A file that cannot be read cannot be read from anywhere else either.
+                if (failure.reading) {
+                    std::error_code ignored;
+                    fs::remove_all(folder_, ignored);
+                    folder_.clear();
+                    break;
+                }
             }
         }
-        // Copies of a read-only store are read-only too; SQLite writes to them as it recovers them.
-        for (const auto& entry : fs::directory_iterator(folder_, error))
-            if (!error) fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
-        if (!error) return;
-        why = error.message();
-        noRoom = noRoom || error == std::errc::no_space_on_device || error.value() == EDQUOT;
-        fs::remove_all(folder_, error);
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+        folder_.clear();
     }
-    folder_.clear();
-    if (noRoom)
-        throw StoreError(StoreError::Kind::diskFull, "The configuration store \"" + store.string() +
-                                                         "\" could not be copied to be read: the disk is full.");
-    throw std::runtime_error("The configuration store \"" + store.string() + "\" could not be copied to be read: " + why +
-                             ".");
+    if (!full.empty()) {
+        std::string where = quotedPath(full.front());
+        if (full.size() > 1) where += " nor in " + quotedPath(full.back());
+        throw StoreError(StoreError::Room{full.front(), needed_},
+                         "The configuration store " + quotedPath(store) + " could not be copied to be read: the disk is full (no room in " +
+                             where + ").");
+    }
+    throw std::runtime_error("The configuration store " + quotedPath(store) + " could not be copied to be read: " + why + ".");
 }
 
 StoreSnapshot::~StoreSnapshot() {

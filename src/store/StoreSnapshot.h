@@ -4,26 +4,35 @@
 // temporary folder, where SQLite may roll back a leftover journal or replay the log without
 // touching the originals.
 
+#include <cstdint>
 #include <filesystem>
+
+#include "store/ConfigurationStore.h"
 
 namespace kq {
 
 // A copy of a store's files in a private temporary folder, removed with the object.
 class StoreSnapshot {
 public:
-    // Copies `store`, and its write-ahead log and journal when `withCompanions`. Throws
-    // std::runtime_error, saying why, when the copy cannot be made, and StoreError (diskFull)
-    // when it does not fit.
+    // Copies `store`, and its write-ahead log and journal when `withCompanions`, whole: a copy that
+    // comes out shorter than its file is no snapshot. Throws std::runtime_error, saying why, when the
+    // copy cannot be made (a file cannot be read), and StoreError (diskFull, with the room it needs
+    // in the temporary folder) when it does not fit there nor beside the store.
     StoreSnapshot(const std::filesystem::path& store, bool withCompanions);
     ~StoreSnapshot();
     StoreSnapshot(const StoreSnapshot&) = delete;
     StoreSnapshot& operator=(const StoreSnapshot&) = delete;
 
     const std::filesystem::path& path() const { return copy_; }
+    // Where the snapshot was made and about how much room it takes there, with what SQLite writes
+    // beside it as it reads it: what a failure for want of room there asks for.
+    StoreError::Room room() const { return {place_, needed_}; }
 
 private:
+    std::filesystem::path place_;
     std::filesystem::path folder_;
     std::filesystem::path copy_;
+    std::uintmax_t needed_ = 0;
 };
 
 // Removes the snapshots of `store`'s kind left behind by processes that have ended (a kill leaves

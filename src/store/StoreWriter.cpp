@@ -33,6 +33,11 @@ bool StoreWriter::busy() const {
     return running_ || !jobs_.empty();
 }
 
+std::size_t StoreWriter::waiting() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.size();
+}
+
 void StoreWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -6,6 +6,7 @@
 // thread at a time.
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -29,6 +30,8 @@ public:
     void idle();
     // Whether a job is queued or running.
     bool busy() const;
+    // How many jobs wait behind the one running.
+    std::size_t waiting() const;
 
 private:
     void run();

@@ -1,3 +1,4 @@
+#include "../core/store/FullDisk.h"
 #include "../core/store/LibraryFixtures.h"
 #include "../core/store/StoreTestSupport.h"
 #include "app/support/Autosave.h"
@@ -13,7 +14,10 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <stdexcept>
 #include <string>
@@ -31,6 +35,65 @@ const kq::Uuid first = *kq::Uuid::parse("00000000-0000-4000-8000-000000000001");
 const kq::Uuid second = *kq::Uuid::parse("00000000-0000-4000-8000-000000000002");
 
 } // namespace
+
+namespace autosave_test {
+
+// A store and its library, with configurations stored and opened from their rows, as the window
+// opens them.
+struct StoredLibrary {
+    kq::test::TempDir dir;
+    kq::ConfigurationStore store{dir / "configurations.sqlite"};
+    kq::ConfigurationLibrary library{store};
+
+    // Stores a new configuration of each name and opens them all.
+    std::vector<std::shared_ptr<kq::Configuration>> open(std::initializer_list<const char*> names) {
+        library.reload();
+        std::vector<kq::Uuid> ids;
+        for (const char* name : names) ids.push_back(library.entries()[library.insert(kq::test::richConfiguration(name))].id);
+        library.reload();
+        std::vector<std::shared_ptr<kq::Configuration>> opened;
+        for (const kq::Uuid& id : ids) opened.push_back(library.load(id).configuration);
+        return opened;
+    }
+};
+
+// Holds the first write of a library's store on the store's thread until it is released.
+class HeldWrite {
+public:
+    explicit HeldWrite(kq::ConfigurationLibrary& library) : library_(library), released_(release_.get_future().share()) {
+        library_.setBeforeWrite([this] {
+            if (writing_.exchange(true)) {
+                if (later_) later_();
+                return;
+            }
+            released_.wait();
+        });
+    }
+    ~HeldWrite() {
+        release();
+        library_.finishSaves();
+        library_.setBeforeWrite({});
+    }
+    HeldWrite(const HeldWrite&) = delete;
+    HeldWrite& operator=(const HeldWrite&) = delete;
+
+    bool writing() const { return writing_; }
+    // Called before each write that comes after the held one (set it before the release).
+    void beforeLaterWrites(std::function<void()> call) { later_ = std::move(call); }
+    void release() {
+        if (!releasedOnce_.exchange(true)) release_.set_value();
+    }
+
+private:
+    kq::ConfigurationLibrary& library_;
+    std::promise<void> release_;
+    std::shared_future<void> released_;
+    std::atomic<bool> writing_ = false;
+    std::atomic<bool> releasedOnce_ = false;
+    std::function<void()> later_;
+};
+
+} // namespace autosave_test
 
 class AutosaveTest : public QObject {
     Q_OBJECT
@@ -212,14 +275,12 @@ private slots:
     // edit made during that write is saved by the next one, and a change of what the user looks
     // at writes its own record and leaves the configuration clean.
     void savesThroughALibraryOffTheWindowsThread() {
-        kq::test::TempDir dir;
-        kq::ConfigurationStore store(dir / "configurations.sqlite");
-        kq::ConfigurationLibrary library(store);
-        library.reload();
-        const kq::Uuid id = library.entries()[library.insert(kq::test::richConfiguration("Library"))].id;
-        library.reload();
-        const auto configuration = library.load(id).configuration;
+        autosave_test::StoredLibrary stored;
+        kq::ConfigurationStore& store = stored.store;
+        kq::ConfigurationLibrary& library = stored.library;
+        const auto configuration = stored.open({"Library"}).front();
         QVERIFY(configuration);
+        const kq::Uuid id = configuration->id();
         kq::ChangeHub& hub = kq::ChangeHub::instance();
         hub.setEditedConfiguration(configuration);
 
@@ -278,6 +339,160 @@ private slots:
         const auto reopened = again.load(id).configuration;
         QCOMPARE(reopened->selections()->tab(), kq::SelectedTab::macro);
         QCOMPARE(reopened->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front()->unitSize(), 1.75);
+    }
+
+    // An edit made while a save is being written, where the write ends before that edit is due (the
+    // user's input puts it off), is saved by quitting: the row holds it.
+    void anEditMadeDuringAWriteIsSavedByQuitting() {
+        autosave_test::StoredLibrary stored;
+        kq::ConfigurationStore& store = stored.store;
+        kq::ConfigurationLibrary& library = stored.library;
+        const auto configuration = stored.open({"Edited"}).front();
+        QVERIFY(configuration);
+        const kq::Uuid id = configuration->id();
+        kq::ChangeHub::instance().setEditedConfiguration(configuration);
+        const auto editing = qScopeGuard([] { kq::ChangeHub::instance().setEditedConfiguration(nullptr); });
+        autosave_test::HeldWrite held(library);
+        {
+            // Due at once; while the user's input goes on, a save waits for a pause that does not come.
+            kq::Autosave autosave(library, nullptr, 1ms, 1h, 1h);
+            const auto releasing = qScopeGuard([&] { held.release(); }); // before the autosave waits for it
+            autosave.followModelChanges(true);
+            const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
+            key->setUnitSize(1.25);
+            QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
+            const std::string firstEdit = configuration->toJson(kq::JsonForm::lossless).dump();
+
+            QWidget window;
+            QTest::keyClick(&window, Qt::Key_Shift); // the user's input
+            key->setUnitSize(1.5);                   // while the first save is written
+            held.release();
+            library.finishSaves();
+            QCoreApplication::processEvents();
+            // The write ended before the edit made during it was due: the row holds the first edit.
+            QVERIFY(*store.loadCoding(id) == firstEdit);
+            QVERIFY(autosave.isDirty(id));
+
+            QVERIFY(autosave.flushAll()); // quitting
+            QVERIFY(*store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump());
+            QVERIFY(!autosave.hasPendingSaves());
+            autosave.followModelChanges(false);
+        }
+        kq::ConfigurationLibrary again(store);
+        again.reload();
+        QCOMPARE(again.load(id).configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front()->unitSize(),
+                 1.5);
+    }
+
+    // Two saves queued behind a write that is running, one of another configuration and one of the
+    // same: each is written and each is told, whether the writes work or the disk is full (also
+    // where it fills once the running write is done, so that only the queued ones fail).
+    void twoSavesQueuedBehindARunningWriteAreBothTold_data() {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("afterTheRunningWrite");
+        QTest::newRow("written") << false << false;
+        QTest::newRow("the disk full") << true << false;
+        QTest::newRow("the disk full after the running write") << true << true;
+    }
+    void twoSavesQueuedBehindARunningWriteAreBothTold() {
+        QFETCH(bool, full);
+        QFETCH(bool, afterTheRunningWrite);
+        autosave_test::StoredLibrary stored;
+        kq::ConfigurationStore& store = stored.store;
+        kq::ConfigurationLibrary& library = stored.library;
+        const auto opened = stored.open({"A", "B"});
+        const auto first = opened[0];
+        const auto other = opened[1];
+        QVERIFY(first && other);
+        const kq::Uuid a = first->id();
+        const kq::Uuid b = other->id();
+        std::optional<kq::test::FullDisk> disk;
+        if (full) disk.emplace(stored.dir.path());
+        std::atomic<bool> filled = false;
+        autosave_test::HeldWrite held(library); // its last writes done before the disk goes
+        {
+            kq::Autosave autosave(library, nullptr, 1ms, 1h, 0ms);
+            const auto releasing = qScopeGuard([&] { held.release(); }); // before the autosave waits for it
+            QSignalSpy failures(&autosave, &kq::Autosave::saveFailed);
+            const auto keyOf = [](const kq::Configuration& configuration) {
+                return configuration.keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
+            };
+            // A's save is written and held; B's and A's next are queued behind it.
+            keyOf(*first)->setUnitSize(1.25);
+            autosave.markDirty(a);
+            QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
+            keyOf(*other)->setUnitSize(1.75);
+            autosave.markDirty(b);
+            keyOf(*first)->setUnitSize(1.5);
+            autosave.markDirty(a);
+            QTRY_VERIFY_WITH_TIMEOUT(library.writesWaiting() == 2, 10000);
+            if (afterTheRunningWrite)
+                held.beforeLaterWrites([&] {
+                    if (!filled.exchange(true)) disk->refuseEveryWrite();
+                });
+            else if (disk) disk->refuseEveryWrite();
+            held.release();
+            if (full) {
+                // Both told: each configuration is marked with why it was not saved.
+                QTRY_VERIFY_WITH_TIMEOUT(autosave.saveProblem(a) && autosave.saveProblem(b), 10000);
+                QVERIFY(failures.size() >= 2);
+                QVERIFY2(autosave.saveProblem(b)->contains(QStringLiteral("the disk is full")),
+                         qPrintable(*autosave.saveProblem(b)));
+                // Tried again, they are written once there is room.
+                disk->makeRoom();
+            }
+            // Both written, and both told: nothing is waiting to be saved or to be heard of.
+            QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 10000);
+            QVERIFY(!autosave.saveProblem(a) && !autosave.saveProblem(b));
+            QVERIFY(*store.loadCoding(a) == first->toJson(kq::JsonForm::lossless).dump());
+            QVERIFY(*store.loadCoding(b) == other->toJson(kq::JsonForm::lossless).dump());
+        }
+    }
+
+    // A write that fails while a later save of the same configuration waits behind it is not told:
+    // the later one writes what it did not, and works once the disk has room. Told, the failure
+    // would raise the alert and leave the configuration marked unsaved, saved as it is.
+    void aFailedWriteThatALaterOneMakesGoodIsNotTold() {
+        autosave_test::StoredLibrary stored;
+        kq::ConfigurationStore& store = stored.store;
+        kq::ConfigurationLibrary& library = stored.library;
+        const auto configuration = stored.open({"A"}).front();
+        QVERIFY(configuration);
+        const kq::Uuid id = configuration->id();
+        kq::test::FullDisk disk(stored.dir.path());
+        // The first write waits to be let go, on a full disk; the disk has room by the second.
+        std::promise<void> release;
+        const auto released = release.get_future().share();
+        std::atomic<int> writes = 0;
+        library.setBeforeWrite([&] {
+            if (writes++ == 0) released.wait();
+            else disk.makeRoom();
+        });
+        bool letGo = false;
+        {
+            kq::Autosave autosave(library, nullptr, 1ms, 1h, 0ms);
+            const auto releasing = qScopeGuard([&] {
+                if (!letGo) release.set_value();
+            });
+            QSignalSpy failures(&autosave, &kq::Autosave::saveFailed);
+            const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
+            key->setUnitSize(1.25);
+            autosave.markDirty(id);
+            QTRY_VERIFY_WITH_TIMEOUT(writes.load() == 1, 10000);
+            key->setUnitSize(1.5);
+            autosave.markDirty(id);
+            QTRY_VERIFY_WITH_TIMEOUT(library.writesWaiting() == 1, 10000);
+            disk.refuseEveryWrite();
+            letGo = true;
+            release.set_value();
+            library.finishSaves();
+            QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves(), 10000);
+            QCOMPARE(writes.load(), 2);
+            QVERIFY(failures.isEmpty());
+            QVERIFY(!autosave.saveProblem(id));
+            QVERIFY(*store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump());
+        }
+        library.setBeforeWrite({});
     }
 };
 

@@ -4,22 +4,34 @@
 // changed, and the configurations that can still be read open in the new store.
 
 #include "../core/store/DamagedStores.h"
-#include "../core/store/FailingWrites.h"
 #include "../core/store/FileRights.h"
+#include "../core/store/FullDisk.h"
+#include "StoreFaults.h"
 #include "AppFixture.h"
 #include "UserPointer.h"
 #include "app/support/StoreOpening.h"
+#include "store/StoreRecovery.h"
 #include "store/StoreLock.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <utility>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kq;
 using kq::test::AppFixture;
@@ -75,6 +87,23 @@ private:
     QStringList answers_;
     QTimer timer_;
     QPointer<QMessageBox> answered_;
+};
+
+// What is written to standard error while it lives (or until stop()).
+class CapturedStandardError {
+public:
+    CapturedStandardError() : previous_(std::cerr.rdbuf(said_.rdbuf())) {}
+    ~CapturedStandardError() { stop(); }
+    CapturedStandardError(const CapturedStandardError&) = delete;
+    CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+    void stop() {
+        if (previous_) std::cerr.rdbuf(std::exchange(previous_, nullptr));
+    }
+    QString text() const { return QString::fromStdString(said_.str()); }
+
+private:
+    std::ostringstream said_;
+    std::streambuf* previous_;
 };
 
 KeyquiltApp& startWith(AppFixture& f, StartedStore& started) {
@@ -167,11 +196,13 @@ std::vector<Case> cases() {
         {"an index page damaged", [](const auto& store, const auto& ids) { foldIntoFile(store); damageIndexEntry(store, ids[2]); },
          ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, kCopy, {}},
         {"a hot journal", [](const auto& store, const auto&) { leaveHotJournal(store); }, ReadOnly::nothing, {}, {}, {}, {}},
+        // A sound store that cannot be written is named for what it is, and nothing is set aside.
         {"a hot journal in a read-only file", [](const auto& store, const auto&) { leaveHotJournal(store); }, ReadOnly::file,
-         QStringLiteral("has a leftover journal"), kAllChoices, kCopy, {}},
+         QStringLiteral("could not be rolled back: the store is read-only"), {QStringLiteral("Quit")}, QStringLiteral("Quit"), {}},
         {"a foreign log", [](const auto& store, const auto&) { putForeignLog(store); }, ReadOnly::nothing,
          QStringLiteral("-wal\" beside it that does not belong to it"), kAllChoices, kCopy, {}},
-        {"a read-only file", [](const auto&, const auto&) {}, ReadOnly::file, QStringLiteral("is read-only"), kAllChoices, kCopy, {}},
+        {"a read-only file", [](const auto&, const auto&) {}, ReadOnly::file, QStringLiteral("is read-only"),
+         {QStringLiteral("Quit")}, QStringLiteral("Quit"), {}},
         {"a read-only folder", [](const auto&, const auto&) {}, ReadOnly::folder, QStringLiteral("cannot be written"),
          {QStringLiteral("Quit")}, QStringLiteral("Quit"), {}},
         {"a read-only folder holding a lock file", lockFile("1\n"), ReadOnly::folder, QStringLiteral("cannot be written"),
@@ -184,6 +215,15 @@ std::vector<Case> cases() {
              writeBytes(store, bytes);
          },
          ReadOnly::nothing, QStringLiteral("file format that this version of Keyquilt does not know"), kAllChoices, kCopy, {}},
+        // Named for the encoding its header gives, not with the schema's names read in it.
+        {"the header's text encoding changed",
+         [](const auto& store, const auto&) {
+             foldIntoFile(store);
+             std::string bytes = readBytes(store);
+             bytes[59] = 2;
+             writeBytes(store, bytes);
+         },
+         ReadOnly::nothing, QStringLiteral("its header gives the text encoding UTF-16le"), kAllChoices, kCopy, {}},
         {"an overflow page zeroed, quit", [](const auto& store, const auto&) { foldIntoFile(store); zeroCharliesOverflowPage(store); },
          ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, QStringLiteral("Quit"), {}},
         // Escape means Quit, never the default button.
@@ -224,6 +264,7 @@ private slots:
 
         StartAnswers answers({damaged.click});
         std::optional<StartedStore> started;
+        CapturedStandardError said;
         {
             std::unique_ptr<kq::test::ReadOnlyPlace> readOnly;
             if (damaged.readOnly != ReadOnly::nothing) {
@@ -238,6 +279,7 @@ private slots:
             }
         }
         answers.stop();
+        said.stop();
 
         if (damaged.says.isEmpty()) {
             QVERIFY2(answers.seen.empty(), qPrintable(answers.seen.empty() ? QString() : answers.seen.front().informative));
@@ -249,13 +291,22 @@ private slots:
             QCOMPARE(alert.text, QStringLiteral("Keyquilt cannot open its configurations."));
             QVERIFY2(alert.informative.contains(damaged.says), qPrintable(alert.informative));
             QVERIFY2(!alert.informative.contains(QStringLiteral("readonly")), qPrintable(alert.informative));
+            // No text read in a wrong encoding (the quotes around the buttons' names aside).
+            for (const QChar c : alert.informative) QVERIFY2(c.unicode() < 0x2100, qPrintable(alert.informative));
             QCOMPARE(alert.buttons, damaged.buttons);
+            // Standard error says what the alert says.
+            const QString printed = said.text();
+            QVERIFY2(printed.contains(alert.informative), qPrintable(printed));
+            QVERIFY2(!printed.contains(QStringLiteral("Nothing can be copied")), qPrintable(printed));
         }
 
         if (damaged.click == QLatin1String("Quit") || damaged.click == QLatin1String("Escape")) {
-            // Nothing moved or changed, and Keyquilt stops.
+            // Nothing moved or changed, and Keyquilt stops. (Reading a store in write-ahead mode,
+            // SQLite may make its empty log beside it.)
             QVERIFY(!started);
-            QCOMPARE(kq::test::storeBytes(store), before);
+            auto after = kq::test::storeBytes(store);
+            if (!before.count("-wal") && after.count("-wal") && after.at("-wal").empty()) after.erase("-wal");
+            QCOMPARE(after, before);
             QVERIFY(!setAsidePath(store));
             return;
         }
@@ -435,47 +486,62 @@ private slots:
         QCOMPARE(names, refusal_test::healthy());
     }
 
-    // A full disk at start is no damage: it is named, nothing is set aside or offered to be, and
-    // once there is room again Try Again opens the store as it was; Escape quits. The same where
-    // the first try was the opening begun ahead, on its thread.
+    // A full disk at start is no damage, as the system tells it: after a clean quit the log's index
+    // must be made anew (an I/O error whose system error is ENOSPC), after a crash the mark of an
+    // open session must be written to the log (SQLITE_FULL), on a disk that refuses every write
+    // both. It is named, nothing is set aside or offered to be, and once there is room again Try
+    // Again opens the store as it was; Escape quits. The same where the first try was the opening
+    // begun ahead, on its thread.
     void aFullDiskAtStartAsksToTryAgain_data() {
+        QTest::addColumn<int>("state");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("ahead");
-        QTest::newRow("room made, Try Again") << QStringLiteral("Try Again") << false;
-        QTest::newRow("Escape") << QStringLiteral("Escape") << false;
-        QTest::newRow("room made, Try Again, opened ahead") << QStringLiteral("Try Again") << true;
-        QTest::newRow("Escape, opened ahead") << QStringLiteral("Escape") << true;
+        const char* states[] = {"after a clean quit", "after a crash", "every write refused"};
+        for (int state = 0; state < 3; ++state) {
+            QTest::addRow("%s, room made, Try Again", states[state]) << state << QStringLiteral("Try Again") << false;
+            QTest::addRow("%s, room made, Try Again, opened ahead", states[state]) << state << QStringLiteral("Try Again")
+                                                                                 << true;
+        }
+        QTest::newRow("after a clean quit, Escape") << 0 << QStringLiteral("Escape") << false;
+        QTest::newRow("after a crash, Escape, opened ahead") << 1 << QStringLiteral("Escape") << true;
     }
     void aFullDiskAtStartAsksToTryAgain() {
+        QFETCH(int, state);
         QFETCH(QString, answer);
         QFETCH(bool, ahead);
         AppFixture f;
         const auto store = f.storePath();
         std::filesystem::create_directories(store.parent_path());
         kq::test::writeFiveConfigurations(store);
+        if (state == 1) kq::test::leaveStoreOpen(store);
         const std::string before = kq::test::readBytes(store);
-        kq::test::FailingWrites writes;
-        writes.setFailing(true);
+        kq::test::FullDisk disk(store.parent_path());
+        if (state == 2) disk.refuseEveryWrite();
+        else disk.fill();
         refusal_test::StartAnswers answers({answer});
         answers.onShow = [&](QMessageBox& box) {
-            writes.setFailing(false);
+            disk.makeRoom();
             box.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_disk_full_alert.png"));
         };
         std::optional<StoreOpeningAhead> opening;
         if (ahead) opening.emplace(store);
         auto started = openStoreAtStart(store, opening ? &*opening : nullptr);
         answers.stop();
+        QVERIFY(disk.refusals() > 0);
         QCOMPARE(answers.seen.size(), std::size_t(1));
         const auto& alert = answers.seen.front();
         QCOMPARE(alert.name, QStringLiteral("storeDiskFullAlert"));
         QCOMPARE(alert.text, QStringLiteral("The disk is full."));
+        QVERIFY2(alert.informative.startsWith(QStringLiteral("Keyquilt cannot open its configurations: the disk is full.\n") +
+                                              QString::fromStdString(store.string()) + QStringLiteral("\n")),
+                 qPrintable(alert.informative));
         QVERIFY2(alert.informative.contains(QStringLiteral("Nothing was set aside or changed.")), qPrintable(alert.informative));
         QVERIFY2(alert.informative.contains(QStringLiteral(" MB of free space")), qPrintable(alert.informative));
         QCOMPARE(alert.buttons, (QStringList{QStringLiteral("Try Again"), QStringLiteral("Quit")}));
         QVERIFY(!refusal_test::setAsidePath(store));
+        QVERIFY(kq::test::readBytes(store) == before);
         if (answer == QLatin1String("Escape")) {
             QVERIFY(!started);
-            QVERIFY(kq::test::readBytes(store) == before);
             return;
         }
         QVERIFY(started);
@@ -483,15 +549,128 @@ private slots:
         QCOMPARE(started->store->list().size(), std::size_t(5));
     }
 
-    // A full disk during the copy: named as such, with nothing set aside, nothing counted as
-    // unreadable, and the refused store as it was; Try Again once there is room copies all.
+    // A store that fails SQLite's checks on a disk with no room to spare may have failed for want of
+    // room: the full disk is named first, and only once there is room is the store called damaged.
+    // On a real, small file system (when this process may mount one).
+    void aDamagedStoreOnAFullDiskAsksForRoomFirst() {
+        AppFixture f;
+        const auto store = f.storePath();
+        kq::test::SmallFileSystem disk(store.parent_path(), 4u << 20);
+        if (!disk.mounted()) QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + disk.whyNot()));
+        kq::test::writeFiveConfigurations(store);
+        kq::test::foldIntoFile(store);
+        kq::test::zeroCharliesOverflowPage(store);
+        const auto before = kq::test::storeBytes(store);
+        disk.fill();
+        refusal_test::StartAnswers answers({QStringLiteral("Try Again"), QStringLiteral("Quit")});
+        answers.onShow = [&](QMessageBox& box) {
+            if (box.objectName() == QLatin1String("storeDiskFullAlert")) disk.free();
+        };
+        QVERIFY(!openStoreAtStart(store));
+        answers.stop();
+        QCOMPARE(answers.seen.size(), std::size_t(2));
+        QCOMPARE(answers.seen.front().name, QStringLiteral("storeDiskFullAlert"));
+        // A full disk never reads as having a megabyte free.
+        QVERIFY2(answers.seen.front().informative.contains(QStringLiteral("; less than 1 MB is free.")),
+                 qPrintable(answers.seen.front().informative));
+        QCOMPARE(answers.seen.back().name, QStringLiteral("storeErrorAlert"));
+        QVERIFY2(answers.seen.back().informative.contains(QStringLiteral("is damaged")), qPrintable(answers.seen.back().informative));
+        QCOMPARE(kq::test::storeBytes(store), before);
+        QVERIFY(!refusal_test::setAsidePath(store));
+    }
+
+    // The copy of a refused store is read from a snapshot: where the temporary folder and the
+    // store's folder have no room for it, the disk is full (naming the temporary folder), not a
+    // store that cannot be read; once there is room, Try Again offers the copy, which brings back
+    // every configuration that reads. On real file systems too, when this process may mount them.
+    void aSnapshotThatDoesNotFitAsksToTryAgain_data() {
+        QTest::addColumn<bool>("realFileSystems");
+        QTest::newRow("the system refuses the writes") << false;
+        QTest::newRow("full file systems") << true;
+    }
+    void aSnapshotThatDoesNotFitAsksToTryAgain() {
+        namespace fs = std::filesystem;
+        QFETCH(bool, realFileSystems);
+        AppFixture f;
+        const fs::path root = f.dir.path().toStdString();
+        const fs::path temporary = root / "temporary";
+        const auto store = f.storePath();
+        std::unique_ptr<kq::test::SmallFileSystem> storeDisk;
+        std::unique_ptr<kq::test::SmallFileSystem> temporaryDisk;
+        if (realFileSystems) {
+            storeDisk = std::make_unique<kq::test::SmallFileSystem>(store.parent_path(), 16u << 20);
+            temporaryDisk = std::make_unique<kq::test::SmallFileSystem>(temporary, 2u << 20);
+            if (!storeDisk->mounted() || !temporaryDisk->mounted())
+                QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + storeDisk->whyNot()));
+        }
+        std::filesystem::create_directories(store.parent_path());
+        const kq::test::TemporaryFolder snapshots(temporary);
+        // The five and a large one, so that the store's disk can have room to spare and still not
+        // room for a copy of the store.
+        kq::test::writeFiveConfigurations(store);
+        {
+            ConfigurationStore writable(store);
+            std::string coding = ConfigurationLibrary::encode(*kq::test::smallConfiguration("Large"));
+            coding.append(3'000'000, ' ');
+            writable.insert(Uuid::random(), "Large", coding);
+        }
+        kq::test::foldIntoFile(store);
+        kq::test::zeroCharliesOverflowPage(store);
+        const auto before = kq::test::storeBytes(store);
+        std::optional<kq::test::FullDisk> disk;
+        if (realFileSystems) {
+            temporaryDisk->fill();
+            std::ofstream filler(store.parent_path() / "filler", std::ios::binary);
+            const std::string block(64 << 10, 'x');
+            while (freeRoom(store.parent_path()).value_or(0) > 1'500'000)
+                filler.write(block.data(), std::streamsize(block.size())).flush();
+        } else {
+            disk.emplace(root);
+            disk->leaveRoom(std::filesystem::file_size(store) / 2);
+        }
+        refusal_test::StartAnswers answers({QStringLiteral("Try Again"), refusal_test::kCopy});
+        answers.onShow = [&](QMessageBox& box) {
+            if (box.objectName() != QLatin1String("storeDiskFullAlert")) return;
+            box.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_snapshot_full_alert.png"));
+            if (disk) disk->makeRoom();
+            if (storeDisk) std::filesystem::remove(store.parent_path() / "filler");
+            if (temporaryDisk) temporaryDisk->free();
+        };
+        auto started = openStoreAtStart(store);
+        answers.stop();
+        QCOMPARE(answers.seen.size(), std::size_t(2));
+        const auto& full = answers.seen.front();
+        QCOMPARE(full.name, QStringLiteral("storeDiskFullAlert"));
+        QVERIFY2(full.informative.startsWith(QStringLiteral("The configuration store could not be copied to be read: there "
+                                                            "is no room for its copy in\n") +
+                                             QString::fromStdString(temporary.string()) + QStringLiteral("\n")),
+                 qPrintable(full.informative));
+        QVERIFY2(!full.informative.contains(QStringLiteral("could not be read.")), qPrintable(full.informative));
+        QCOMPARE(answers.seen.back().name, QStringLiteral("storeErrorAlert"));
+        QVERIFY(started);
+        QCOMPARE(started->store->list().size(), std::size_t(5));
+        QVERIFY2(started->report.startsWith(QStringLiteral("5 of 6 configurations were copied")), qPrintable(started->report));
+        QCOMPARE(kq::test::storeBytes(*refusal_test::setAsidePath(store)), before);
+        QVERIFY(std::filesystem::is_empty(temporary) ||
+                refusal_test::entriesOf(temporary) == std::set<std::string>{"filler"});
+        started.reset();
+    }
+
+    // A full disk during the copy, from its first write or from a later one (the rows before it
+    // written): named as such, with nothing set aside, nothing counted as unreadable, and the
+    // refused store as it was; Try Again once there is room copies all.
     void aFullDiskDuringTheCopyAsksToTryAgain_data() {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("room made, Try Again") << QStringLiteral("Try Again");
-        QTest::newRow("Quit") << QStringLiteral("Quit");
+        QTest::addColumn<int>("fullAtWrite"); // of the new store's log; 0: full from the start
+        QTest::newRow("room made, Try Again") << QStringLiteral("Try Again") << 0;
+        QTest::newRow("Quit") << QStringLiteral("Quit") << 0;
+        for (const int write : {2, 40, 100}) // (the copy of the four writes about 130)
+            QTest::addRow("full at the log's write %d, room made, Try Again", write) << QStringLiteral("Try Again") << write;
+        QTest::newRow("full at the log's write 40, Quit") << QStringLiteral("Quit") << 40;
     }
     void aFullDiskDuringTheCopyAsksToTryAgain() {
         QFETCH(QString, answer);
+        QFETCH(int, fullAtWrite);
         AppFixture f;
         const auto store = f.storePath();
         std::filesystem::create_directories(store.parent_path());
@@ -499,10 +678,14 @@ private slots:
         kq::test::foldIntoFile(store);
         kq::test::zeroCharliesOverflowPage(store);
         const auto before = kq::test::storeBytes(store);
-        kq::test::FailingWrites writes;
+        kq::test::FullDisk disk(store.parent_path());
         refusal_test::StartAnswers answers({refusal_test::kCopy, answer});
         // The disk fills as the copy is chosen, and has room again by the time it is said.
-        answers.onShow = [&](QMessageBox&) { writes.setFailing(!writes.failing()); };
+        answers.onShow = [&](QMessageBox& box) {
+            if (box.objectName() != QLatin1String("storeErrorAlert")) disk.makeRoom();
+            else if (fullAtWrite) disk.fillAtWrite(kq::test::StoreFile::wal, fullAtWrite);
+            else disk.fill();
+        };
         auto started = openStoreAtStart(store);
         answers.stop();
         QCOMPARE(answers.seen.size(), std::size_t(2));
@@ -511,6 +694,7 @@ private slots:
         QVERIFY2(full.informative.startsWith(QStringLiteral("The new store did not fit")), qPrintable(full.informative));
         QVERIFY2(!full.informative.contains(QStringLiteral("could not be read")), qPrintable(full.informative));
         QCOMPARE(full.buttons, (QStringList{QStringLiteral("Try Again"), QStringLiteral("Quit")}));
+        QVERIFY(disk.refusals() > 0);
         if (answer == QLatin1String("Quit")) {
             QVERIFY(!started);
             QVERIFY(!refusal_test::setAsidePath(store));
@@ -522,6 +706,53 @@ private slots:
         QVERIFY(started);
         QCOMPARE(started->store->list().size(), std::size_t(4));
         QVERIFY2(started->report.startsWith(QStringLiteral("4 of 5 configurations were copied")), qPrintable(started->report));
+    }
+
+    // The room a copy takes is asked for before anything is written: on a disk with less free room
+    // than that, the alert says how much it needs, and once that much is free, Try Again makes the
+    // copy. On a real, small file system (when this process may mount one).
+    void theRoomForTheCopyIsAskedForFirst() {
+        AppFixture f;
+        const auto store = f.storePath();
+        kq::test::SmallFileSystem disk(store.parent_path(), 16u << 20);
+        if (!disk.mounted()) QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + disk.whyNot()));
+        // A large configuration beside the five, and the disk left with less room than it.
+        kq::test::writeFiveConfigurations(store);
+        {
+            ConfigurationStore writable(store);
+            std::string coding = ConfigurationLibrary::encode(*kq::test::smallConfiguration("Large"));
+            coding.append(4'000'000, ' ');
+            writable.insert(Uuid::random(), "Large", coding);
+        }
+        kq::test::makeNewer(store);
+        {
+            std::ofstream filler(store.parent_path() / "filler", std::ios::binary);
+            const std::string block(1 << 20, 'x');
+            while (freeRoom(store.parent_path()).value_or(0) > 6'000'000) filler.write(block.data(), std::streamsize(block.size())).flush();
+        }
+        refusal_test::StartAnswers answers({refusal_test::kCopy, QStringLiteral("Try Again")});
+        std::optional<std::uintmax_t> freeWhenAsked;
+        answers.onShow = [&](QMessageBox& box) {
+            if (box.objectName() != QLatin1String("storeDiskFullAlert")) return;
+            freeWhenAsked = freeRoom(store.parent_path());
+            std::filesystem::remove(store.parent_path() / "filler");
+        };
+        auto started = openStoreAtStart(store);
+        answers.stop();
+        QCOMPARE(answers.seen.size(), std::size_t(2));
+        const auto& full = answers.seen.back();
+        QCOMPARE(full.name, QStringLiteral("storeDiskFullAlert"));
+        QVERIFY2(full.informative.startsWith(QStringLiteral("The new store does not fit")), qPrintable(full.informative));
+        // The store's file, and the large configuration in the log once more.
+        const QRegularExpressionMatch room =
+            QRegularExpression(QStringLiteral("It needs about (\\d+) MB of free space on that disk; (\\d+) MB is free"))
+                .match(full.informative);
+        QVERIFY2(room.hasMatch(), qPrintable(full.informative));
+        QVERIFY2(room.captured(1).toInt() >= 8, qPrintable(full.informative));
+        QVERIFY(freeWhenAsked && *freeWhenAsked < std::uintmax_t(room.captured(1).toInt()) * 1'000'000);
+        QVERIFY(started);
+        QCOMPARE(started->store->list().size(), std::size_t(6));
+        started.reset();
     }
 
     // What a copy did is told at the next start when the session that made it ended before the
@@ -564,6 +795,124 @@ private slots:
         auto started = openStoreAtStart(store);
         QVERIFY(started);
         QVERIFY2(started->report.isEmpty(), qPrintable(started->report));
+    }
+
+    // A configuration that could only be copied as an earlier save left it (its newest save is in a
+    // log SQLite cannot read the store with) is named so in the report, which never calls the copy
+    // complete.
+    void aCopyOfAnEarlierSaveIsNamedInTheReport() {
+        AppFixture f;
+        const auto store = f.storePath();
+        std::filesystem::create_directories(store.parent_path());
+        const auto ids = kq::test::writeFiveConfigurations(store);
+        kq::test::leaveNewerSaveInAnUnreadableLog(store, ids[1]);
+        refusal_test::StartAnswers answers({refusal_test::kCopy});
+        auto started = openStoreAtStart(store);
+        answers.stop();
+        QVERIFY(started);
+        QCOMPARE(answers.seen.size(), std::size_t(1));
+        const QString told = started->report;
+        QVERIFY2(told.startsWith(QStringLiteral("5 configurations were copied into a new store.\n\n"
+                                                "\u201CBravo\u201D was copied as an earlier save left it: its latest "
+                                                "save could not be read.")),
+                 qPrintable(told));
+        KeyquiltApp& app = refusal_test::startWith(f, *started);
+        QMessageBox* report = showStartReport(&app.window(), *started);
+        QVERIFY(report);
+        QTRY_VERIFY(report->isVisible());
+        report->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_refusal_older_report.png"));
+        QPointer<QMessageBox> shown = report;
+        kq::test::pointerClick(kq::test::screenPoint(report->buttons().front()));
+        QTRY_VERIFY(shown.isNull() || !shown->isVisible());
+    }
+
+    // A replacement stopped by a kill once its new store was whole (before or after the refused store
+    // was set aside) is finished by the next start, which opens the copy and tells what it holds;
+    // opened ahead, on its thread, or not.
+    void aReplacementStoppedByAKillIsFinishedAtTheNextStart_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("ahead");
+        for (const bool ahead : {false, true}) {
+            QTest::addRow("the new store whole%s", ahead ? ", opened ahead" : "") << int(ReplacementStep::built) << ahead;
+            QTest::addRow("the old store set aside%s", ahead ? ", opened ahead" : "") << int(ReplacementStep::setAside) << ahead;
+        }
+    }
+    void aReplacementStoppedByAKillIsFinishedAtTheNextStart() {
+        QFETCH(int, step);
+        QFETCH(bool, ahead);
+        AppFixture f;
+        const auto store = f.storePath();
+        std::filesystem::create_directories(store.parent_path());
+        kq::test::writeFiveConfigurations(store);
+        kq::test::foldIntoFile(store);
+        kq::test::zeroCharliesOverflowPage(store);
+        const auto before = kq::test::storeBytes(store);
+        const pid_t child = fork();
+        if (child == 0) {
+            DamagedStoreReader reader(store);
+            replaceStore(store, &reader, StoreClock::now(), [step](ReplacementStep reached, std::size_t) {
+                if (int(reached) == step) raise(SIGKILL);
+            });
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, qPrintable(QString::number(status)));
+
+        refusal_test::StartAnswers none({});
+        std::optional<StoreOpeningAhead> opening;
+        if (ahead) opening.emplace(store);
+        auto started = openStoreAtStart(store, opening ? &*opening : nullptr);
+        none.stop();
+        QVERIFY(started);
+        QVERIFY2(none.seen.empty(), qPrintable(none.seen.empty() ? QString() : none.seen.front().informative));
+        std::set<std::string> names;
+        for (const auto& row : started->store->list()) names.insert(row.name);
+        QCOMPARE(names, refusal_test::healthy({"Charlie"}));
+        QVERIFY2(started->report.startsWith(QStringLiteral("4 of 5 configurations were copied")), qPrintable(started->report));
+        const auto aside = refusal_test::setAsidePath(store);
+        QVERIFY(aside);
+        QVERIFY2(started->report.contains(QString::fromStdString(aside->string())), qPrintable(started->report));
+        QCOMPARE(kq::test::storeBytes(*aside), before);
+        for (const auto& name : refusal_test::entriesOf(store.parent_path()))
+            QVERIFY2(name.find(".cop") == std::string::npos, name.c_str());
+    }
+
+    // Snapshots left by a Keyquilt that was killed while it read a refused store, in the temporary
+    // folder and beside the store, are removed by the next start; one of a process that runs stays.
+    void aStartRemovesSnapshotsLeftByAKill_data() {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("opened here") << false;
+        QTest::newRow("opened ahead") << true;
+    }
+    void aStartRemovesSnapshotsLeftByAKill() {
+        namespace fs = std::filesystem;
+        QFETCH(bool, ahead);
+        AppFixture f;
+        const auto store = f.storePath();
+        const fs::path temporary = fs::path(f.dir.path().toStdString()) / "temporary";
+        const kq::test::TemporaryFolder snapshots(temporary);
+        std::filesystem::create_directories(store.parent_path());
+        kq::test::writeFiveConfigurations(store);
+        const std::string ended = ".keyquilt-snapshot-" + std::to_string(kq::test::endedProcess()) + "-aB3dE6";
+        const std::string running = ".keyquilt-snapshot-" + std::to_string(getpid()) + "-aB3dE6";
+        for (const fs::path& folder : {temporary, store.parent_path()}) {
+            for (const std::string& name : {ended, running}) {
+                fs::create_directories(folder / name);
+                kq::test::writeBytes(folder / name / "configurations.sqlite", kq::test::readBytes(store));
+            }
+        }
+        refusal_test::StartAnswers none({});
+        std::optional<StoreOpeningAhead> opening;
+        if (ahead) opening.emplace(store);
+        auto started = openStoreAtStart(store, opening ? &*opening : nullptr);
+        none.stop();
+        QVERIFY(started);
+        QVERIFY(none.seen.empty());
+        for (const fs::path& folder : {temporary, store.parent_path()}) {
+            QVERIFY2(!fs::exists(folder / ended), (folder / ended).c_str());
+            QVERIFY2(fs::exists(folder / running), (folder / running).c_str());
+        }
     }
 };
 

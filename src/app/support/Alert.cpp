@@ -131,19 +131,24 @@ QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& err
 
 namespace {
 
-// Megabytes, rounded up: a user frees room by the megabyte.
+// Megabytes: what is needed rounded up, as a user frees room by the megabyte; what is free rounded
+// down, so that a full disk never reads as having room.
 QString roomText(std::uintmax_t bytes) {
     const std::uintmax_t megabytes = (bytes + 999'999) / 1'000'000;
     return QObject::tr("%1 MB").arg(qulonglong(std::max<std::uintmax_t>(megabytes, 1)));
 }
+QString freeText(std::uintmax_t bytes) {
+    if (bytes < 1'000'000) return QObject::tr("less than 1 MB");
+    return QObject::tr("%1 MB").arg(qulonglong(bytes / 1'000'000));
+}
 
 } // namespace
 
-QMessageBox* makeDiskFullAlert(const QString& storePath, const QString& what, std::uintmax_t needed,
+QMessageBox* makeDiskFullAlert(const QString& place, const QString& what, std::uintmax_t needed,
                                std::optional<std::uintmax_t> available) {
-    QString message = what + QLatin1Char('\n') + storePath + QStringLiteral("\n\n");
+    QString message = what + QLatin1Char('\n') + place + QStringLiteral("\n\n");
     message += available ? QObject::tr("It needs about %1 of free space on that disk; %2 is free.")
-                               .arg(roomText(needed), roomText(*available))
+                               .arg(roomText(needed), freeText(*available))
                          : QObject::tr("It needs about %1 of free space on that disk.").arg(roomText(needed));
     message += QLatin1Char(' ') +
                QObject::tr("Nothing was set aside or changed. Make room on the disk, then choose \u201CTry Again\u201D.");

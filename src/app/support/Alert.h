@@ -73,10 +73,11 @@ struct StoreRefusalChoices {
 QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error,
                                  const StoreRefusalChoices& choices = {});
 
-// The alert when the store's disk is full: what could not be done, about how much room it needs
-// and how much is free (when known), and that nothing was changed; "Try Again" (the default,
-// named "tryAgain") and "Quit" (named "quit", also Escape). Not shown yet; the caller runs it.
-QMessageBox* makeDiskFullAlert(const QString& storePath, const QString& what, std::uintmax_t needed,
+// The alert when a disk is full: what could not be done, `place` (the store, or the folder that has
+// no room) on a line of its own, about how much room it needs and how much is free there (when
+// known), and that nothing was changed; "Try Again" (the default, named "tryAgain") and "Quit"
+// (named "quit", also Escape). Not shown yet; the caller runs it.
+QMessageBox* makeDiskFullAlert(const QString& place, const QString& what, std::uintmax_t needed,
                                std::optional<std::uintmax_t> available);
 
 // The alert when another Keyquilt already keeps the store, naming its process when known. Not

@@ -219,8 +219,13 @@ bool Autosave::collect() {
         }
         const auto writing = writing_.find(id);
         if (writing == writing_.end()) continue; // forgotten meanwhile
-        if (--writing->second == 0) writing_.erase(writing);
+        const bool writesFollow = --writing->second > 0;
+        if (!writesFollow) writing_.erase(writing);
         if (write.outcome.error) {
+            // A write of the configuration handed over after this one writes what this one did not
+            // (what a failed write put together is kept for the next): that one tells how it went.
+            // Told now, this one would mark a configuration that is saved by then as unsaved.
+            if (writesFollow) continue;
             allSaved = false;
             failed(id, QString::fromStdString(*write.outcome.error));
         } else {

@@ -34,8 +34,25 @@ QString quotedLostName(const std::string& name) {
     return QStringLiteral("\u201C%1\u201D").arg(displayLine(QString::fromStdString(name), kLostNameLength));
 }
 
-// Room for a start: the mark of an open session and the first saves.
-constexpr std::uintmax_t kRoomToStart = 4'000'000;
+// Room for a new, empty store: its schema, the mark of an open session and the first saves.
+constexpr std::uintmax_t kRoomToStartEmpty = 4'000'000;
+// Less free room than this, and SQLite may have failed for want of room where the system did not
+// say so: it takes a whole log page and the log's index to read a store.
+constexpr std::uintmax_t kRoomToSpare = 1'000'000;
+
+// Whether `error` calls the store damaged while its disk has no room to spare: then it may be the
+// full disk that SQLite met, and the store is not called damaged.
+bool lacksRoomToSpare(const StoreError& error, const std::filesystem::path& folder) {
+    if (error.kind() != StoreError::Kind::corrupt && error.kind() != StoreError::Kind::notADatabase) return false;
+    const std::optional<std::uintmax_t> free = freeRoom(folder);
+    return free && *free < kRoomToSpare;
+}
+
+// Writes what `alert` says to standard error, as it says it; returns it.
+QMessageBox* toldOnStandardError(QMessageBox* alert) {
+    std::cerr << alert->text().toStdString() << '\n' << alert->informativeText().toStdString() << std::endl;
+    return alert;
+}
 
 void runAlert(QMessageBox* made) {
     const std::unique_ptr<QMessageBox> alert(made);
@@ -76,7 +93,12 @@ void describeSetAside(StartedStore& started, const std::filesystem::path& setAsi
         const std::size_t copied = recovered->copied.size();
         const qsizetype named = qsizetype(recovered->lost.size());
         const qsizetype nameless = qsizetype(recovered->unreadable.size());
-        if (named + nameless == 0)
+        const qsizetype older = qsizetype(recovered->older.size());
+        // A copy of an older save is never called complete.
+        if (named + nameless == 0 && older > 0)
+            paragraphs << (copied == 1 ? QObject::tr("The configuration was copied into a new store.")
+                                       : QObject::tr("%1 configurations were copied into a new store.").arg(copied));
+        else if (named + nameless == 0)
             paragraphs << (copied == 1 ? QObject::tr("The configuration was copied into a new store.")
                                        : QObject::tr("All %1 configurations were copied into a new store.").arg(copied));
         else
@@ -107,6 +129,17 @@ void describeSetAside(StartedStore& started, const std::filesystem::path& setAsi
                                                    : QObject::tr("%1 could not be read, not even their names.").arg(nameless));
         }
         if (!sentence.isEmpty()) paragraphs << sentence;
+        if (older > 0) {
+            QStringList olderNames;
+            for (const std::string& name : recovered->older)
+                if (olderNames.size() < kLostNamesShown) olderNames << quotedLostName(name);
+            if (older > olderNames.size()) olderNames << QObject::tr("and %1 more").arg(older - olderNames.size());
+            paragraphs << (older == 1 ? QObject::tr("%1 was copied as an earlier save left it: its latest save could not be read.")
+                                            .arg(olderNames.front())
+                                      : QObject::tr("These were copied as an earlier save left them, as their latest saves "
+                                                    "could not be read: %1.")
+                                            .arg(olderNames.join(QStringLiteral(", "))));
+        }
         started.reportDetails = reasons.join(QLatin1Char('\n'));
     }
     paragraphs << QObject::tr("The old store is kept unchanged as\n%1").arg(pathText(setAside));
@@ -210,17 +243,18 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
             std::cerr << error.what() << std::endl;
             runAlert(makeAlreadyRunningAlert(shown, error.owner()));
         } catch (const StoreError& error) {
-            std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
-            runAlert(makeStoreErrorAlert(shown, error));
+            runAlert(toldOnStandardError(makeStoreErrorAlert(shown, error)));
         }
         return std::nullopt;
     }
     started.lock = std::move(first.lock);
 
-    const auto startsAgain = [&](const std::string& why, const QString& what, std::uintmax_t needed) {
+    const std::filesystem::path folder = storePath.has_parent_path() ? storePath.parent_path() : std::filesystem::path(".");
+    // The alert of a full disk, naming where room is wanted: the store, or another folder.
+    const auto startsAgain = [&](const std::string& why, const QString& what, const StoreError::Room& room) {
         std::cerr << why << std::endl;
-        return chosenButton(makeDiskFullAlert(shown, what, needed, freeRoom(storePath.parent_path()))) ==
-               QLatin1String("tryAgain");
+        const QString place = room.folder == folder ? shown : pathText(room.folder);
+        return chosenButton(makeDiskFullAlert(place, what, room.needed, freeRoom(room.folder))) == QLatin1String("tryAgain");
     };
     const QString cannotOpen = QObject::tr("Keyquilt cannot open its configurations: the disk is full.");
     std::unique_ptr<DamagedStoreReader> reader;
@@ -231,30 +265,45 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
         if (!tried) refused = tryOpening(storePath, started.store);
         if (refused) {
             const StoreError& error = *refused;
-            // A full disk is no damage: nothing is offered but to try again once there is room.
-            if (error.kind() == StoreError::Kind::diskFull) {
-                if (!startsAgain(error.what(), cannotOpen, kRoomToStart)) return std::nullopt;
+            // A full disk is no damage: nothing is offered but to try again once there is room. Nor
+            // is a store that only fails for want of room where the system did not say so.
+            if (error.kind() == StoreError::Kind::diskFull || lacksRoomToSpare(error, folder)) {
+                const StoreError::Room room = error.room() ? *error.room() : StoreError::Room{folder, roomToStart(storePath)};
+                if (!startsAgain(error.what(), cannotOpen, room)) return std::nullopt;
                 continue;
             }
-            std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;
             StoreRefusalChoices choices;
-            choices.setAside = canSetAside(storePath);
+            // A sound store that cannot be written is not set aside: it is told as what it is.
+            choices.setAside = error.kind() != StoreError::Kind::readOnly && canSetAside(storePath);
             if (choices.setAside) {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 reader = std::make_unique<DamagedStoreReader>(storePath);
                 QApplication::restoreOverrideCursor();
-                if (reader->outOfRoom()) {
-                    if (!startsAgain(reader->problem(), cannotOpen, roomForCopy(storePath))) return std::nullopt;
+                if (const auto& room = reader->outOfRoom()) {
+                    if (!startsAgain(reader->problem(),
+                                     QObject::tr("The configuration store could not be copied to be read: there is no "
+                                                 "room for its copy in"),
+                                     *room))
+                        return std::nullopt;
                     continue;
                 }
                 choices.copyable = reader->listed();
-                if (!reader->problem().empty()) std::cerr << "Nothing can be copied from it: " << reader->problem() << std::endl;
             }
             // Anything but a choice of a way on (Quit, Escape, the alert closed) quits.
-            const QString choice = chosenButton(makeStoreErrorAlert(shown, error, choices));
+            const QString choice = chosenButton(toldOnStandardError(makeStoreErrorAlert(shown, error, choices)));
             if (choice != QLatin1String("copyToNewStore") && choice != QLatin1String("startEmpty")) return std::nullopt;
             if (choice != QLatin1String("copyToNewStore")) reader.reset();
-            for (;;) {
+            const StoreError::Room room{folder, reader ? reader->roomToCopy() : kRoomToStartEmpty};
+            const QString doesNotFit = QObject::tr("The new store does not fit on the disk of the configurations:");
+            for (bool checked = false;;) {
+                // The room it takes is asked for before anything is written.
+                if (const auto free = freeRoom(folder); !checked && free && *free < room.needed) {
+                    if (!startsAgain("The new configuration store does not fit on the disk of " + folder.string() + ".",
+                                     doesNotFit, room))
+                        return std::nullopt;
+                    continue;
+                }
+                checked = true;
                 try {
                     QApplication::setOverrideCursor(Qt::WaitCursor);
                     replaceStore(storePath, reader.get());
@@ -263,14 +312,13 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
                 } catch (const StoreError& failure) {
                     QApplication::restoreOverrideCursor();
                     if (failure.kind() == StoreError::Kind::diskFull) {
-                        if (!startsAgain(failure.what(),
-                                         QObject::tr("The new store did not fit on the disk of the configurations:"),
-                                         roomForCopy(storePath)))
+                        if (!startsAgain(failure.what(), QObject::tr("The new store did not fit on the disk of the configurations:"),
+                                         room))
                             return std::nullopt;
+                        checked = false;
                         continue;
                     }
-                    std::cerr << failure.what() << std::endl;
-                    runAlert(makeStoreErrorAlert(shown, failure));
+                    runAlert(toldOnStandardError(makeStoreErrorAlert(shown, failure)));
                     return std::nullopt;
                 }
             }

@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 #include "store/StoreLock.h"
+#include "store/StoreRecoveryPages.h"
 
 namespace kq::test {
 
@@ -137,6 +141,72 @@ inline void putForeignLog(const std::filesystem::path& path) {
     std::filesystem::remove(other);
     std::filesystem::remove(other.string() + "-wal");
     std::filesystem::remove(other.string() + "-shm");
+}
+
+// Keyquilt killed while it had the store open: the log and its index stay beside it, and the store
+// is marked open.
+inline void leaveStoreOpen(const std::filesystem::path& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        new ConfigurationStore(path); // never closed: the process ends as a kill ends it
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!std::filesystem::exists(path.string() + "-shm")) throw std::runtime_error("no index of the log was left");
+}
+
+// Keyquilt killed right after it saved `ids` (renamed to their names in capitals, as long as before,
+// so each row keeps its pages): that save is only in the log, whose pages the file does not hold
+// yet. Returns the new names.
+inline std::vector<std::string> saveOnlyIntoLog(const std::filesystem::path& path, const std::vector<Uuid>& ids) {
+    std::vector<std::string> names;
+    {
+        ConfigurationStore store(path);
+        for (const auto& row : store.list())
+            if (std::find(ids.begin(), ids.end(), row.id) != ids.end()) {
+                std::string upper = row.name;
+                for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+                names.push_back(upper);
+            }
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        auto* store = new ConfigurationStore(path);
+        for (const auto& row : store->list())
+            if (std::find(ids.begin(), ids.end(), row.id) != ids.end()) {
+                std::string upper = row.name;
+                for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+                store->rename(row.id, upper, row.savedAt + std::chrono::seconds(1));
+            }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return names;
+}
+
+// Keyquilt killed right after a save that renamed `id` (to its name in capitals) and left the
+// schema unreadable in the log: SQLite reads the store only without its log, whose save is newer.
+inline void leaveNewerSaveInAnUnreadableLog(const std::filesystem::path& path, const Uuid& id) {
+    const pid_t child = fork();
+    if (child == 0) {
+        auto* raw = new RawDb(path); // never closed: the process ends as a kill ends it
+        raw->exec("UPDATE configurations SET name = upper(name), saved_at = saved_at + 1000 WHERE id = '" + id.text() + "'");
+        raw->exec("PRAGMA writable_schema = ON");
+        raw->exec("UPDATE sqlite_schema SET sql = 'CREATE TABLE view_states (' WHERE name = 'view_states'");
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+// The pages the commits of the store's log hold, as SQLite would read them from it.
+inline std::set<std::uint32_t> pagesInLog(const std::filesystem::path& path) {
+    std::set<std::uint32_t> pages;
+    if (const auto commits = StorePageWalk::readCommits(path.string() + "-wal"))
+        for (const auto& [page, offset] : commits->frames) pages.insert(page);
+    return pages;
 }
 
 inline void makeNewer(const std::filesystem::path& path) {

@@ -1,19 +1,20 @@
 #pragma once
 
-// A store whose writes fail, and work again: SQLite's file layer told to answer every write with
-// "disk full". It also counts the bytes written, as the store's own measure of what a change costs,
-// and the syncs to the disk.
+// A store whose writes fail, and work again: the system answers every write with "no space left on
+// device" (FullDisk.h), and SQLite reports what it reports for that. It also counts the bytes
+// written, as the store's own measure of what a change costs, and the syncs to the disk.
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <cstdint>
 
+#include "FullDisk.h"
+
 namespace kq::test {
 
-// Becomes SQLite's default file layer while it lives (so open it before the store is opened).
-// It passes everything to the usual layer, except that while failing() every write is refused as
-// a full disk would refuse it.
+// Becomes SQLite's default file layer while it lives (so open it before the store is opened), which
+// counts what passes through it to the usual layer; while failing(), the disk refuses every write.
 class FailingWrites {
 public:
     FailingWrites() {
@@ -33,8 +34,14 @@ public:
     FailingWrites(const FailingWrites&) = delete;
     FailingWrites& operator=(const FailingWrites&) = delete;
 
-    void setFailing(bool failing) { failing_ = failing; }
+    void setFailing(bool failing) {
+        failing_ = failing;
+        if (failing) disk_.refuseEveryWrite();
+        else disk_.makeRoom();
+    }
     bool failing() const { return failing_; }
+    // The disk itself, for a fault finer than every write refused.
+    FullDisk& disk() { return disk_; }
     // Bytes written to every file of every store (database, log, journal) since construction.
     std::uint64_t bytesWritten() const { return written_; }
     // Syncs of any of those files since construction.
@@ -61,9 +68,9 @@ private:
     }
 
     static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
-        if (of(file)->owner->failing_) return SQLITE_FULL;
-        of(file)->owner->written_ += static_cast<std::uint64_t>(amount);
-        return real(file)->pMethods->xWrite(real(file), data, amount, offset);
+        const int rc = real(file)->pMethods->xWrite(real(file), data, amount, offset);
+        if (rc == SQLITE_OK) of(file)->owner->written_ += static_cast<std::uint64_t>(amount);
+        return rc;
     }
 
     static int sync(sqlite3_file* file, int flags) {
@@ -99,6 +106,7 @@ private:
         [](sqlite3_file* f, sqlite3_int64 offset, void* page) { return real(f)->pMethods->xUnfetch(real(f), offset, page); },
     };
 
+    FullDisk disk_;
     sqlite3_vfs* base_ = nullptr;
     sqlite3_vfs vfs_{};
     // Stores may write on a thread of their own.

@@ -4,9 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -43,6 +45,27 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Points the temporary folder (where snapshots go) at `folder` while it lives, making it first.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::filesystem::path& folder) {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        std::filesystem::create_directories(folder);
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolder() {
+        if (old_)
+            setenv("TMPDIR", old_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+    std::optional<std::string> old_;
 };
 
 inline std::string readBytes(const std::filesystem::path& path) {

@@ -19,6 +19,7 @@
 
 #include "DamagedStores.h"
 #include "FailingWrites.h"
+#include "FullDisk.h"
 #include "StoreTestSupport.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
@@ -30,26 +31,6 @@ using kq::test::TempDir;
 namespace replacement_test {
 
 namespace fs = std::filesystem;
-
-// Points the temporary folder (where snapshots go) at `folder` while it lives.
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const fs::path& folder) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolder() {
-        if (old_)
-            setenv("TMPDIR", old_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 // The five damaged-store configurations, `extra` more after them, and Charlie's coding damaged:
 // the store refuses, and every configuration but Charlie can be copied.
@@ -137,7 +118,7 @@ TEST(StoreReplacement, AKillAtAnyStepLeavesTheRefusedStoreOrTheWholeCopy) {
             const fs::path temporary = dir / "temporary";
             fs::create_directories(folder);
             fs::create_directories(temporary);
-            const TemporaryFolder snapshots(temporary);
+            const kq::test::TemporaryFolder snapshots(temporary);
             const fs::path path = folder / "configurations.sqlite";
             fs::copy_file(refused, path);
             const auto before = kq::test::storeBytes(path);
@@ -209,22 +190,23 @@ TEST(StoreReplacement, AFullDiskAtAnyStepSetsNothingAside) {
         const auto before = kq::test::storeBytes(path);
         const auto entries = dir.entries();
         DamagedStoreReader reader(path);
-        kq::test::FailingWrites writes;
-        writes.setFailing(!full.step);
+        // The disk fills as a real one does: what makes a file longer is refused.
+        kq::test::FullDisk disk(dir.path());
+        if (!full.step) disk.fill();
         try {
             replaceStore(path, &reader, StoreClock::now(), [&](ReplacementStep step, std::size_t rows) {
-                if (step == full.step && (step != ReplacementStep::rowCopied || int(rows) == full.row))
-                    writes.setFailing(true);
+                if (step == full.step && (step != ReplacementStep::rowCopied || int(rows) == full.row)) disk.fill();
             });
             ADD_FAILURE() << "the copy went on";
         } catch (const StoreError& error) {
             EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
         }
+        EXPECT_GT(disk.refusals(), 0);
         EXPECT_EQ(dir.entries(), entries);
         EXPECT_EQ(kq::test::storeBytes(path), before);
 
         // Room again: nothing but that was needed.
-        writes.setFailing(false);
+        disk.makeRoom();
         const RecoveryOutcome outcome = replaceStore(path, &reader);
         EXPECT_EQ(outcome.configurations.copied.size(), 4u);
         ConfigurationStore store(path);
@@ -285,7 +267,7 @@ TEST(StoreReplacement, StartingEmptyKeepsTheOldStoreAndSaysWhere) {
 // Snapshots of processes that ended go at the next start; those of running ones stay.
 TEST(StoreReplacement, SnapshotsOfEndedProcessesAreRemoved) {
     TempDir dir;
-    const replacement_test::TemporaryFolder temporary(dir.path());
+    const kq::test::TemporaryFolder temporary(dir.path());
     const auto store = dir / "store" / "configurations.sqlite";
     std::filesystem::create_directories(store.parent_path());
     const std::string ended = ".keyquilt-snapshot-" + std::to_string(kq::test::endedProcess()) + "-aB3dE6";
