@@ -675,6 +675,47 @@ private slots:
         clock.runToEnd();
     }
 
+    // A slide follows its curve by the clock, whenever its frames come: one that starts while the
+    // window is busy (a tab's first frame, say), or whose frame comes late, shows where it is by
+    // then.
+    void aSlideKeepsItsCurveThroughLateFrames() {
+        QWidget parent;
+        parent.resize(300, 200);
+        auto* view = new QWidget(&parent);
+        view->setGeometry(0, 0, 300, 200);
+        auto* leaving = new QWidget(&parent);
+        leaving->setGeometry(0, 0, 300, 200);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        ManualAnimationClock clock;
+        clock.runToEnd(); // no animation runs: the timer starts with the slides
+        Animations::setEnabled(true);
+        slideOut(leaving, SlideEdge::leading);
+        leaving->hide();
+        slideIn(view, SlideEdge::trailing);
+        auto* effect = qobject_cast<SlideFadeEffect*>(view->graphicsEffect());
+        QVERIFY(effect);
+        const QEasingCurve curve = Animations::defaultCurve();
+        const auto at = [&](int ms) { return curve.valueForProgress(double(ms) / Animations::kDefaultDurationMs); };
+        // Timed from the change, its first frame one frame in.
+        QCOMPARE(effect->opacity(), at(Animations::kFrameMs));
+        // The window is busy for 100 ms before the event loop turns and the animation timer starts.
+        clock.pass(100);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        clock.advance(Animations::kFrameMs);
+        QCOMPARE(effect->opacity(), at(100 + 2 * Animations::kFrameMs));
+        // A frame 60 ms late.
+        clock.pass(60);
+        clock.advance(Animations::kFrameMs);
+        QCOMPARE(effect->opacity(), at(160 + 3 * Animations::kFrameMs));
+        // Both end once their time is up, in the first frame after it.
+        clock.pass(Animations::kDefaultDurationMs);
+        clock.advance(Animations::kFrameMs);
+        QVERIFY(!isSliding(&parent));
+        QVERIFY(!view->graphicsEffect());
+    }
+
     // The work the window does ahead while idle waits for a slide to end: a piece would hold up
     // the slide's frames.
     void workAheadWaitsForTheSlideToEnd() {

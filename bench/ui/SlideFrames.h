@@ -1,0 +1,88 @@
+#pragma once
+
+// A slide as the user sees it. The window's frames are copied from its backing store as each ends
+// (the pixels it hands to the screen) and read against the same slide drawn again with the
+// animation clock stepped by hand, one frame at a time: a frame shows the slide as it is at the
+// time of the hand-drawn picture nearest to it (moved towards the next nearest by the part of the
+// way their distances give), and is behind the curve by the curve's value at the frame's own time
+// less its value then. Pixels that both slides change alike (a tab picker's segment, an inspector
+// shown at once) weigh nothing, so a slide over a small part of the window reads as sharply as one
+// over all of it.
+
+#include <QImage>
+
+#include <utility>
+#include <vector>
+
+#include "platform/SlideTransition.h"
+
+class QWidget;
+
+namespace kq::bench {
+
+class SlideFrames {
+public:
+    // Frames of `window`, whose backing store is an image (xcb and offscreen alike).
+    explicit SlideFrames(const QWidget& window) : window_(&window) {}
+
+    // Takes the picture before the change; frames are kept from now on.
+    void begin();
+    // Keeps the frame that ended `ms` after the change (for a slide drawn by hand, the time of the
+    // slide it shows).
+    void frameEnded(double ms);
+    // Takes the picture after the change (the window's once the slide ended and it painted every
+    // update) and stops keeping frames.
+    void end();
+    bool recording() const { return recording_; }
+    // Whether the pictures could be taken: a backing store that is an image of 32 bits, of one size.
+    bool valid() const { return valid_ && !after_.isNull(); }
+
+    // One frame that changed the picture on the screen: when it ended (ms from the change) and its
+    // picture (one pixel in four).
+    struct Frame {
+        double ms = 0;
+        const QImage* picture = nullptr;
+    };
+    std::vector<Frame> frames() const;
+
+    // What the frames say of a slide against `byHand`, the same slide drawn frame by frame: the
+    // first frame that shows at least the slide's first step, the most any frame is behind the curve
+    // (the curve's value at the frame's time less its value at the time of the slide the frame
+    // shows) and by how many ms, the longest time the screen kept one picture (from the change to
+    // the first frame that changed it, between two such frames, up to the one with the final
+    // picture), and when the frame with the final picture ended. -1 where no frame showed it;
+    // `comparable` is false when the two slides do not go between the same pictures.
+    struct Reading {
+        double firstMs = -1;
+        double worstLag = 0;
+        double worstBehindMs = 0;
+        double longestGapMs = 0;
+        double endMs = -1;
+        int frames = 0;
+        bool comparable = false;
+        // Each frame read: when it ended, and the time of the slide it shows (ms from the change).
+        std::vector<std::pair<double, double>> shown;
+    };
+    Reading readAgainst(const SlideFrames& byHand, const SlideTiming& timing = {}) const;
+
+    const std::vector<QImage>& pictures() const { return pictures_; }
+    const QImage& before() const { return before_; }
+    const QImage& after() const { return after_; }
+    // Frees the pictures.
+    void clear();
+    // Writes the pictures as PNG files into `folder`, named from `prefix`: before, each frame with
+    // its time, after.
+    void save(const QString& folder, const QString& prefix) const;
+
+private:
+    QImage take() const;
+
+    const QWidget* window_;
+    bool recording_ = false;
+    bool valid_ = true;
+    QImage before_, after_;
+    std::vector<QImage> pictures_;
+    std::vector<double> times_;
+};
+
+} // namespace kq::bench
