@@ -19,6 +19,9 @@ int channelDistance(std::uint32_t a, std::uint32_t b) {
            std::abs(int(a & 0xff) - int(b & 0xff));
 }
 
+// Progress this close counts as the same picture.
+constexpr double kSame = 0.002;
+
 } // namespace
 
 QImage SlideFrames::take() const {
@@ -106,58 +109,92 @@ std::vector<SlideFrames::Frame> SlideFrames::frames() const {
     return shown;
 }
 
-SlideFrames::Reading SlideFrames::readAgainst(const SlideFrames& byHand, const SlideTiming& timing) const {
+SlideFrames::Reading SlideFrames::readAgainst(const SlideFrames& byHand) const {
     Reading reading;
     if (!valid() || !byHand.valid() || byHand.before_.size() != before_.size()) return reading;
-    // Only the pixels where both slides start and end alike are read: a view may come back to a tab
-    // with state of its own that it did not have the first time (a group unfolded, a key marked),
-    // which is no part of the slide. The two are the same slide when those pixels hold most of
-    // what it changes.
-    const int width = before_.width();
-    std::vector<bool> all(std::size_t(width) * std::size_t(before_.height()), true), alike(all.size());
-    for (int y = 0; y < before_.height(); ++y) {
-        const auto* a = reinterpret_cast<const std::uint32_t*>(before_.constScanLine(y));
-        const auto* b = reinterpret_cast<const std::uint32_t*>(after_.constScanLine(y));
-        const auto* handA = reinterpret_cast<const std::uint32_t*>(byHand.before_.constScanLine(y));
-        const auto* handB = reinterpret_cast<const std::uint32_t*>(byHand.after_.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            alike[std::size_t(y) * width + x] = ((a[x] ^ handA[x]) & 0xffffffu) == 0 && ((b[x] ^ handB[x]) & 0xffffffu) == 0;
+    const int width = before_.width(), height = before_.height();
+    const std::vector<Frame> drawn = byHand.frames();
+    if (drawn.empty()) return reading;
+    // Which pixels are read. Only those where both slides start and end alike: a view may come
+    // back to a tab with state of its own that it did not have the first time (a group unfolded,
+    // a key marked), which is no part of the slide. Of those, `changed` are the ones the slide
+    // drawn by hand changes at some time, and `moving` the ones it does not change at once, in its
+    // first frame, for good: what the slide moves and fades, whose progress is read.
+    const auto same = [](std::uint32_t one, std::uint32_t other) { return ((one ^ other) & 0xffffffu) == 0; };
+    std::vector<bool> all(std::size_t(width) * std::size_t(height), true), changed(all.size()), moving(all.size());
+    for (int y = 0; y < height; ++y) {
+        const auto line = [y](const QImage& picture) { return reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y)); };
+        const auto* a = line(before_);
+        const auto* b = line(after_);
+        const auto* handA = line(byHand.before_);
+        const auto* handB = line(byHand.after_);
+        for (int x = 0; x < width; ++x) {
+            if (!same(a[x], handA[x]) || !same(b[x], handB[x])) continue;
+            bool changes = !same(handA[x], handB[x]), atOnce = true;
+            for (const Frame& frame : drawn) {
+                const std::uint32_t pixel = line(*frame.picture)[x];
+                changes = changes || !same(pixel, handA[x]);
+                atOnce = atOnce && same(pixel, handB[x]);
+            }
+            const std::size_t at = std::size_t(y) * width + x;
+            changed[at] = changes;
+            moving[at] = changes && !atOnce;
+        }
     }
+    // The same slide when the pixels read hold most of what it changes.
     const double whole = distance(before_, after_, all);
-    reading.comparable = whole > 0 && distance(before_, after_, alike) >= whole / 2;
+    reading.comparable = whole > 0 && distance(before_, after_, changed) >= whole / 2;
     if (!reading.comparable) return reading;
-    // The slide drawn by hand, from the picture before at 0 to the picture after.
-    std::vector<Frame> path{{0.0, &byHand.before_}};
-    for (const Frame& frame : byHand.frames()) path.push_back(frame);
-    if (path.size() < 2) return reading;
-    const double firstStep = path[1].ms;
-    const double end = path.back().ms;
-    path.push_back({end, &byHand.after_});
-    // The time of the slide a picture shows: that of the frame drawn by hand nearest to it, moved
-    // towards its nearer neighbour by the part of the way the distances give.
-    const auto shownAt = [&](const QImage& picture) {
-        std::vector<double> apart;
-        for (const Frame& step : path) apart.push_back(distance(picture, *step.picture, alike));
-        const std::size_t k = std::size_t(std::min_element(apart.begin(), apart.end()) - apart.begin());
-        if (apart[k] == 0) return path[k].ms;
-        std::size_t other = k;
-        if (k > 0) other = k - 1;
-        if (k + 1 < path.size() && (other == k || apart[k + 1] < apart[other])) other = k + 1;
-        if (other == k) return path[k].ms;
-        return path[k].ms + (path[other].ms - path[k].ms) * apart[k] / (apart[k] + apart[other]);
+    const bool moves = distance(before_, after_, moving) > 0;
+    // How far a picture has come from the one before towards the one after, in what the slide
+    // moves: each pixel the part of the way its distances from both give, weighing as much as the
+    // two differ there (0: unchanged, 1: the final picture).
+    const auto progress = [&](const QImage& picture) {
+        if (!moves) return distance(picture, after_, changed) == 0 ? 1.0 : 0.0;
+        double made = 0, way = 0;
+        for (int y = 0; y < height; ++y) {
+            const auto* a = reinterpret_cast<const std::uint32_t*>(before_.constScanLine(y));
+            const auto* b = reinterpret_cast<const std::uint32_t*>(after_.constScanLine(y));
+            const auto* f = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                if (!moving[std::size_t(y) * width + x]) continue;
+                const int weight = channelDistance(a[x], b[x]);
+                if (weight == 0) continue;
+                const int fromBefore = channelDistance(f[x], a[x]);
+                const int toAfter = channelDistance(f[x], b[x]);
+                made += double(weight) * fromBefore / (fromBefore + toAfter);
+                way += weight;
+            }
+        }
+        return made / way;
     };
-    const auto curve = [&](double ms) { return timing.curve.valueForProgress(std::clamp(ms / timing.durationMs, 0.0, 1.0)); };
+    // The slide drawn by hand: its progress at each time, from the picture before at 0.
+    struct Point {
+        double ms, progress;
+    };
+    std::vector<Point> path{{0.0, 0.0}};
+    for (const Frame& frame : drawn) path.push_back({frame.ms, progress(*frame.picture)});
+    const double firstStep = distance(*drawn.front().picture, byHand.before_, changed);
+    // Where the slide is at `ms`, as drawn by hand.
+    const auto expected = [&](double ms) {
+        std::size_t k = 0;
+        while (k + 1 < path.size() && path[k + 1].ms <= ms) ++k;
+        if (k + 1 == path.size()) return 1.0;
+        const Point& a = path[k];
+        const Point& b = path[k + 1];
+        return a.progress + (b.progress - a.progress) * (ms - a.ms) / (b.ms - a.ms);
+    };
     double last = 0;
     for (const Frame& frame : frames()) {
         ++reading.frames;
         reading.longestGapMs = std::max(reading.longestGapMs, frame.ms - last);
         last = frame.ms;
-        const double shown = shownAt(*frame.picture);
-        reading.shown.emplace_back(frame.ms, shown);
-        if (reading.firstMs < 0 && shown >= firstStep / 2) reading.firstMs = frame.ms;
-        reading.worstLag = std::max(reading.worstLag, curve(frame.ms) - curve(shown));
-        reading.worstBehindMs = std::max(reading.worstBehindMs, frame.ms - shown);
-        if (distance(*frame.picture, after_, alike) == 0 || shown >= end) {
+        // The first frame that makes at least half of what the slide's first step does.
+        if (reading.firstMs < 0 && 2 * distance(*frame.picture, before_, changed) >= firstStep) reading.firstMs = frame.ms;
+        const double made = progress(*frame.picture);
+        reading.shown.emplace_back(frame.ms, made);
+        reading.worstLag = std::max(reading.worstLag, expected(frame.ms) - made);
+        if (made >= 1 - kSame && distance(*frame.picture, after_, changed) <= whole * kSame) {
             reading.endMs = frame.ms;
             break;
         }

@@ -1,20 +1,18 @@
 #pragma once
 
 // A slide as the user sees it. The window's frames are copied from its backing store as each ends
-// (the pixels it hands to the screen) and read against the same slide drawn again with the
-// animation clock stepped by hand, one frame at a time: a frame shows the slide as it is at the
-// time of the hand-drawn picture nearest to it (moved towards the next nearest by the part of the
-// way their distances give), and is behind the curve by the curve's value at the frame's own time
-// less its value then. Pixels that both slides change alike (a tab picker's segment, an inspector
-// shown at once) weigh nothing, so a slide over a small part of the window reads as sharply as one
-// over all of it.
+// (the pixels it hands to the screen) and read for how far each has come from the picture before
+// the change towards the picture after it, in what the slide moves and fades (what a change shows
+// at once, a tab picker's segment, an inspector, is left out). That progress is no simple function
+// of the curve (a view that fades in while it moves changes few pixels at first and many later),
+// so the frames are read against the same slide drawn again with the animation clock stepped by
+// hand, one frame at a time: a frame is behind by the progress the slide drawn by hand has at the
+// frame's time less its own.
 
 #include <QImage>
 
 #include <utility>
 #include <vector>
-
-#include "platform/SlideTransition.h"
 
 class QWidget;
 
@@ -45,25 +43,25 @@ public:
     };
     std::vector<Frame> frames() const;
 
-    // What the frames say of a slide against `byHand`, the same slide drawn frame by frame: the
-    // first frame that shows at least the slide's first step, the most any frame is behind the curve
-    // (the curve's value at the frame's time less its value at the time of the slide the frame
-    // shows) and by how many ms, the longest time the screen kept one picture (from the change to
-    // the first frame that changed it, between two such frames, up to the one with the final
-    // picture), and when the frame with the final picture ended. -1 where no frame showed it;
-    // `comparable` is false when the two slides do not go between the same pictures.
+    // What the frames say of a slide against `byHand`, the same slide drawn frame by frame, each
+    // frame kept with the time of the slide it shows: the first frame that makes at least half the
+    // change the slide's first step makes; the most any frame is behind (the progress the slide
+    // drawn by hand has at the frame's time less the frame's, 0 when none is behind); the longest
+    // time the screen kept one picture (from the change to the first frame that changed
+    // it, between two such frames, up to the one with the final picture); and when the frame with
+    // the final picture ended. -1 where no frame showed it; `comparable` is false when the two
+    // slides do not go between the same pictures.
     struct Reading {
         double firstMs = -1;
         double worstLag = 0;
-        double worstBehindMs = 0;
         double longestGapMs = 0;
         double endMs = -1;
         int frames = 0;
         bool comparable = false;
-        // Each frame read: when it ended, and the time of the slide it shows (ms from the change).
+        // Each frame read: when it ended (ms from the change), and its progress.
         std::vector<std::pair<double, double>> shown;
     };
-    Reading readAgainst(const SlideFrames& byHand, const SlideTiming& timing = {}) const;
+    Reading readAgainst(const SlideFrames& byHand) const;
 
     const std::vector<QImage>& pictures() const { return pictures_; }
     const QImage& before() const { return before_; }

@@ -543,18 +543,16 @@ BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 // What the frames of the slides in a benchmark's runs said: the worst of each (SlideFrames).
 struct SlideFigures {
-    double lag = 0, behindMs = 0, gapMs = 0, endMs = 0;
+    double lag = 0, gapMs = 0, endMs = 0;
 
     // Takes in a tab's figures as a child printed them (printShown), after the tab and its first frame.
     void add(const double* figures) {
         lag = std::max(lag, figures[0]);
-        behindMs = std::max(behindMs, figures[1]);
-        gapMs = std::max(gapMs, figures[2]);
-        endMs = std::max(endMs, figures[3]);
+        gapMs = std::max(gapMs, figures[1]);
+        endMs = std::max(endMs, figures[2]);
     }
     void report(benchmark::State& state) const {
         state.counters["slideLag"] = lag;           // budget: <= 0.1 (of the curve's way)
-        state.counters["slideBehindMs"] = behindMs;
         state.counters["slideGapMs"] = gapMs;       // budget: <= 25
         state.counters["slideEndMs"] = endMs;       // budget: <= 385
         state.counters["slideNominalMs"] = Animations::kDefaultDurationMs;
@@ -565,15 +563,16 @@ struct SlideFigures {
 // its inspector, at 1,440 by 900 and at 1,024 by 700, as the user sees it: the window's frames
 // from the click on the tab up to its final picture, read against the same slide drawn again with
 // the animation clock stepped by hand (SlideFrames, slideByHand). A frame shows the tab once it
-// shows at least what the slide's first step draws (the tab picker, the inspector and the views
-// coming in, drawn where and as clear as they are then); one that shows the last tab unchanged,
-// or a view coming at opacity 0, does not count. Each iteration opens the largest once in each tab,
+// makes at least half the change the slide's first step makes (the tab picker, the inspector and
+// the views coming in, drawn where and as clear as they are then); one that shows the last tab
+// unchanged, or a view coming at opacity 0, does not count. Each iteration opens the largest once in each tab,
 // in a fresh process, and visits the other three from there, so every tab is met first from each
 // of the others. Reported: the median and the worst first frame of each tab and the worst of all;
-// of every slide, the most a frame was behind the curve (the curve's value at the frame's time less
-// its value at the time of the slide it shows, and the same in ms), the longest time the screen kept
-// one picture (from the click on) and the latest end of the frame with the final picture, beside
-// the slide's nominal length; the resident memory with the remap tab open and after all four tabs
+// of every slide, the most a frame was behind the slide on time (the part of the way from the
+// picture before to the picture after that the slide drawn by hand has made at the frame's time,
+// less the frame's own, in what the slide moves and fades), the longest time the screen kept one
+// picture (from the click on) and the latest end of the frame with the final picture, beside the
+// slide's nominal length; the resident memory with the remap tab open and after all four tabs
 // were visited. Budgets (DESIGN.md): switching editor tab <= 25 ms, the first visit included; a
 // slide no frame more than 10 % behind its curve, no gap over 25 ms, ending within 10 % (385 ms);
 // <= 100 MB resident with the largest configuration open (remap tab). The resident memory once
@@ -585,7 +584,7 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
     std::array<std::vector<double>, 4> firstMs{};
     double worst = 0, remapResident = 0, allResident = 0;
     SlideFigures slides;
-    constexpr std::size_t kPerTab = 6;
+    constexpr std::size_t kPerTab = 5;
     for (auto _ : state) {
         double iterationMs = 0;
         for (SelectedTab start : allSelectedTabs()) {
@@ -636,7 +635,7 @@ BENCHMARK(BM_FirstEditorTabVisit)
 // waiting. Each tab is clicked in a fresh process of its own and read from the window's frames as
 // in BM_FirstEditorTabVisit, whatever of the idle work the event loop runs first: the first frame
 // that shows the tab (the median and the worst of each tab), and of every slide the most a frame
-// was behind the curve, the longest time the screen kept one picture and the latest end beside the
+// was behind the slide on time, the longest time the screen kept one picture and the latest end beside the
 // slide's nominal length. Budgets (DESIGN.md): switching editor tab <= 25 ms, the first visit
 // included; a slide no frame more than 10 % behind its curve, no gap over 25 ms, ending within
 // 10 % (385 ms).
@@ -652,7 +651,7 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
         double iterationMs = 0;
         for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo}) {
             const std::vector<double> run = runChild("click-now", {store, id, std::to_string(static_cast<int>(tab)), size});
-            if (run.size() != 6) {
+            if (run.size() != 5) {
                 state.SkipWithError("a child did not show the tab as the user sees it");
                 return;
             }
@@ -960,19 +959,18 @@ TabShown readSlide(ConfigurationView& editor, SelectedTab from, SelectedTab tab,
         const QString name = QStringLiteral("%1-to-%2").arg(tabName(from), tabName(tab));
         seen.save(folder, name + QStringLiteral("-seen"));
         byHand.save(folder, name + QStringLiteral("-by-hand"));
-        for (const auto& [ms, at] : shown.slide.shown) std::fprintf(stderr, "%s: frame at %.1f ms shows %.1f ms\n", qPrintable(name), ms, at);
+        for (const auto& [ms, made] : shown.slide.shown) std::fprintf(stderr, "%s: frame at %.1f ms, progress %.3f\n", qPrintable(name), ms, made);
     }
     shown.shown = shown.slide.comparable && shown.slide.firstMs >= 0;
     return shown;
 }
 
 // One line of a child's output for a tab: the tab, the first frame that showed the slide's first
-// step, the most a frame was behind the curve (its value, and in ms), the longest time the screen
-// kept one picture and the end of the frame with the final picture.
+// step, the most a frame was behind the slide on time, the longest time the screen kept one
+// picture and the end of the frame with the final picture.
 void printShown(SelectedTab tab, const TabShown& shown) {
     const auto& slide = shown.slide;
-    std::printf(" %d %f %f %f %f %f", static_cast<int>(tab), slide.firstMs, slide.worstLag, slide.worstBehindMs,
-                slide.longestGapMs, slide.endMs);
+    std::printf(" %d %f %f %f %f", static_cast<int>(tab), slide.firstMs, slide.worstLag, slide.longestGapMs, slide.endMs);
 }
 
 // A child of BM_ClickTabRightAfterOpen: opens configuration `id` of `store` in a window of `size`
