@@ -3,20 +3,40 @@
 #include <QBackingStore>
 #include <QWidget>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace kq::bench {
 namespace {
 
-// Every other pixel of every other row: the picture's changes at a quarter of the copying.
-constexpr int kStep = 2;
+// One pixel in three of one row in three: a frame is copied in well under a millisecond.
+constexpr int kStep = 3;
+constexpr std::size_t kSpareFrames = 64;
 
 int channelDistance(std::uint32_t a, std::uint32_t b) {
     return std::abs(int((a >> 16) & 0xff) - int((b >> 16) & 0xff)) + std::abs(int((a >> 8) & 0xff) - int((b >> 8) & 0xff)) +
            std::abs(int(a & 0xff) - int(b & 0xff));
+}
+
+// A picture in memory of its own, given back to the system as it goes: the pictures of the frames
+// stay out of the window's resident memory once the slide was read.
+QImage mappedPicture(QSize size) {
+    const std::size_t bytes = std::size_t(size.width()) * 4 * std::size_t(size.height());
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return QImage(size, QImage::Format_RGB32);
+    auto* mapping = new std::pair<void*, std::size_t>(mapped, bytes);
+    return QImage(static_cast<uchar*>(mapped), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
+                  [](void* info) {
+                      auto* mapping = static_cast<std::pair<void*, std::size_t>*>(info);
+                      munmap(mapping->first, mapping->second);
+                      delete mapping;
+                  },
+                  mapping);
 }
 
 // Progress this close counts as the same picture.
@@ -24,13 +44,22 @@ constexpr double kSame = 0.002;
 
 } // namespace
 
-QImage SlideFrames::take() const {
+QImage SlideFrames::take() {
     QBackingStore* store = window_->backingStore();
     const QPaintDevice* device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image) return {};
     const auto& image = *static_cast<const QImage*>(device);
     if (image.depth() != 32) return {};
-    QImage picture(image.width() / kStep, image.height() / kStep, QImage::Format_RGB32);
+    const QSize size(image.width() / kStep, image.height() / kStep);
+    // From the pictures made before the change: memory new to the process costs a fault a page,
+    // which would hold up the window's next frame.
+    QImage picture;
+    if (!spare_.empty() && spare_.back().size() == size) {
+        picture = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        picture = QImage(size, QImage::Format_RGB32);
+    }
     for (int y = 0; y < picture.height(); ++y) {
         const auto* from = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y * kStep));
         auto* to = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
@@ -42,6 +71,11 @@ QImage SlideFrames::take() const {
 void SlideFrames::begin() {
     clear();
     before_ = take();
+    // Enough for a slide's frames at a frame a refresh, and some to spare, every page touched.
+    while (!before_.isNull() && spare_.size() < kSpareFrames) {
+        spare_.push_back(mappedPicture(before_.size()));
+        spare_.back().fill(0);
+    }
     valid_ = !before_.isNull();
     recording_ = valid_;
 }
@@ -68,8 +102,9 @@ void SlideFrames::clear() {
     recording_ = false;
     valid_ = true;
     before_ = after_ = QImage();
+    for (QImage& picture : pictures_)
+        if (spare_.size() < kSpareFrames) spare_.push_back(std::move(picture));
     pictures_.clear();
-    pictures_.shrink_to_fit();
     times_.clear();
 }
 
@@ -184,11 +219,8 @@ SlideFrames::Reading SlideFrames::readAgainst(const SlideFrames& byHand) const {
         const Point& b = path[k + 1];
         return a.progress + (b.progress - a.progress) * (ms - a.ms) / (b.ms - a.ms);
     };
-    double last = 0;
     for (const Frame& frame : frames()) {
         ++reading.frames;
-        reading.longestGapMs = std::max(reading.longestGapMs, frame.ms - last);
-        last = frame.ms;
         // The first frame that makes at least half of what the slide's first step does.
         if (reading.firstMs < 0 && 2 * distance(*frame.picture, before_, changed) >= firstStep) reading.firstMs = frame.ms;
         const double made = progress(*frame.picture);
@@ -198,6 +230,14 @@ SlideFrames::Reading SlideFrames::readAgainst(const SlideFrames& byHand) const {
             reading.endMs = frame.ms;
             break;
         }
+    }
+    // Every frame handed to the screen counts, up to the end: a slide's first steps, faint and
+    // beyond their view's edge, may change no pixel.
+    double last = 0;
+    for (double ms : times_) {
+        if (reading.endMs >= 0 && ms > reading.endMs) break;
+        reading.longestGapMs = std::max(reading.longestGapMs, ms - last);
+        last = ms;
     }
     return reading;
 }

@@ -36,7 +36,7 @@ public:
     bool valid() const { return valid_ && !after_.isNull(); }
 
     // One frame that changed the picture on the screen: when it ended (ms from the change) and its
-    // picture (one pixel in four).
+    // picture (one pixel in nine).
     struct Frame {
         double ms = 0;
         const QImage* picture = nullptr;
@@ -47,9 +47,8 @@ public:
     // frame kept with the time of the slide it shows: the first frame that makes at least half the
     // change the slide's first step makes; the most any frame is behind (the progress the slide
     // drawn by hand has at the frame's time less the frame's, 0 when none is behind); the longest
-    // time the screen kept one picture (from the change to the first frame that changed
-    // it, between two such frames, up to the one with the final picture); and when the frame with
-    // the final picture ended. -1 where no frame showed it; `comparable` is false when the two
+    // time without a frame (from the change to the first, between two, up to the one with the final
+    // picture); and when the frame with the final picture ended. -1 where no frame showed it; `comparable` is false when the two
     // slides do not go between the same pictures.
     struct Reading {
         double firstMs = -1;
@@ -66,14 +65,14 @@ public:
     const std::vector<QImage>& pictures() const { return pictures_; }
     const QImage& before() const { return before_; }
     const QImage& after() const { return after_; }
-    // Frees the pictures.
+    // Drops the pictures (their memory is kept for the next slide).
     void clear();
     // Writes the pictures as PNG files into `folder`, named from `prefix`: before, each frame with
     // its time, after.
     void save(const QString& folder, const QString& prefix) const;
 
 private:
-    QImage take() const;
+    QImage take();
 
     const QWidget* window_;
     bool recording_ = false;
@@ -81,6 +80,7 @@ private:
     QImage before_, after_;
     std::vector<QImage> pictures_;
     std::vector<double> times_;
+    std::vector<QImage> spare_; // pictures made ahead, for the frames to come
 };
 
 } // namespace kq::bench

@@ -1009,10 +1009,10 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     if (!window.open(id)) return 1;
     done.wait();
     application.removeEventFilter(&plate);
-    if (done.doneMs < 0 || !waitForFinalPicture(done, editor, seen)) { std::fprintf(stderr, "A %f %d\n", done.doneMs, seen.valid()); return 1; }
+    if (done.doneMs < 0 || !waitForFinalPicture(done, editor, seen)) return 1;
     pauseAsAPerson();
     const TabShown shown = readSlide(editor, from, tab, seen);
-    if (!shown.shown) { std::fprintf(stderr, "B %d %f %d\n", shown.slide.comparable, shown.slide.firstMs, int(from)); return 1; }
+    if (!shown.shown) return 1;
     printShown(tab, shown);
     std::printf("\n");
     std::fflush(stdout);
