@@ -28,6 +28,7 @@
 #include "views/sidebar/SidebarStyle.h"
 #include "platform/AnimationClock.h"
 #include "platform/Animations.h"
+#include "platform/LargeImage.h"
 #include "platform/SlideTransition.h"
 #include "platform/WorkAhead.h"
 #include "views/widgets/DisclosureGroup.h"
@@ -673,6 +674,41 @@ private slots:
         QVERIFY(isSliding(view));
         QCOMPARE(paints.count, 0);
         clock.runToEnd();
+    }
+
+    // The memory of the picture a leaving view is copied into is readied while the window is
+    // idle, not made as the user waits for the tab's first frame: the tab change takes it, and
+    // the next pause readies it again, for the next change.
+    void aLeavingPicturesMemoryIsReadiedWhileIdle() {
+        ManualWorkAheadClock idle;
+        auto scene = tabChange(SelectedTab::remap, SelectedTab::macro)();
+        Animations::setEnabled(true); // the fixture turns them off
+        auto* view = static_cast<ConfigurationView*>(scene->root.get());
+        view->resize(1200, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        scene->fixture.settle();
+        using namespace std::chrono_literals;
+        const auto pause = [&] {
+            for (int i = 0; i < 100; ++i) idle.advance(250ms);
+            scene->fixture.settle();
+        };
+        pause();
+        QWidget* keyboard = view->hostedView(ConfigurationView::Slot::allDevice);
+        QVERIFY(keyboard && keyboard->isVisible());
+        const std::size_t pictureBytes = std::size_t(keyboard->width()) * keyboard->height() * 4;
+        QVERIFY(preparedLargeImageBytes() >= pictureBytes);
+
+        ManualAnimationClock clock;
+        scene->change();
+        QVERIFY(isSliding(view));
+        QCOMPARE(preparedLargeImageBytes(), std::size_t(0));
+        // Not while the slide runs, whose frames it would hold up.
+        idle.advance(1000ms);
+        QCOMPARE(preparedLargeImageBytes(), std::size_t(0));
+        clock.runToEnd();
+        pause();
+        QVERIFY(preparedLargeImageBytes() >= pictureBytes);
     }
 
     // A slide follows its curve by the clock, whenever its frames come: one that starts while the
