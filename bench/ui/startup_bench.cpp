@@ -40,6 +40,7 @@
 
 #include "../LargestConfiguration.h"
 #include "../QuietDiagnostics.h"
+#include "SlideFrames.h"
 #include "app/ConfigurationView.h"
 #include "app/ContentView.h"
 #include "app/HostedViews.h"
@@ -53,6 +54,7 @@
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
+#include "platform/AnimationClock.h"
 #include "platform/Animations.h"
 #include "platform/SegmentedControl.h"
 #include "platform/SlideTransition.h"
@@ -539,47 +541,71 @@ static void BM_OpenLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// What the frames of the slides in a benchmark's runs said: the worst of each (SlideFrames).
+struct SlideFigures {
+    double lag = 0, gapMs = 0, endMs = 0;
+
+    // Takes in a tab's figures as a child printed them (printShown), after the tab and its first frame.
+    void add(const double* figures) {
+        lag = std::max(lag, figures[0]);
+        gapMs = std::max(gapMs, figures[1]);
+        endMs = std::max(endMs, figures[2]);
+    }
+    void report(benchmark::State& state) const {
+        state.counters["slideLag"] = lag;           // budget: <= 0.1 (of the curve's way)
+        state.counters["slideGapMs"] = gapMs;       // budget: <= 25
+        state.counters["slideEndMs"] = endMs;       // budget: <= 385
+        state.counters["slideNominalMs"] = Animations::kDefaultDurationMs;
+    }
+};
+
 // The first visit of each editor tab with the largest configuration open, in the real window with
-// its inspector, at 1,440 by 900 and at 1,024 by 700: a click on the tab up to the end of the
-// window's first frame with the tab's content, built the first time. The views slide in as on
-// screen; a frame that draws a view coming at opacity 0 under the picture of the one that leaves
-// does not count: the figure is the first frame that shows some of it. Each iteration opens the
-// largest once in each tab, in a fresh process, and visits the other three from there, so every
-// tab is met first from each of the others. Reported: the median and the worst first visit of
-// each tab and the worst of all, the resident memory with the remap tab open and after all four
-// tabs were visited, the longest time between two frames of a slide and the latest end of one
-// (the end of the frame with the final picture, from the click) beside the slide's nominal
-// length. Budget (DESIGN.md): switching editor tab ≤ 25 ms, the first visit included; ≤ 100 MB resident with the largest
-// configuration open (remap tab). The resident memory once every tab was visited is shown beside
-// it (DESIGN.md sets it no budget).
+// its inspector, at 1,440 by 900 and at 1,024 by 700, as the user sees it: the window's frames
+// from the click on the tab up to its final picture, read against the same slide drawn again with
+// the animation clock stepped by hand (SlideFrames, slideByHand). A frame shows the tab once it
+// makes at least half the change the slide's first step makes (the tab picker, the inspector and
+// the views coming in, drawn where and as clear as they are then); one that shows the last tab
+// unchanged, or a view coming at opacity 0, does not count. Each iteration opens the largest once in each tab,
+// in a fresh process, and visits the other three from there, so every tab is met first from each
+// of the others. Reported: the median and the worst first frame of each tab and the worst of all;
+// of every slide, the most a frame was behind the slide on time (the part of the way from the
+// picture before to the picture after that the slide drawn by hand has made at the frame's time,
+// less the frame's own, in what the slide moves and fades), the longest time the screen kept one
+// picture (from the click on) and the latest end of the frame with the final picture, beside the
+// slide's nominal length; the resident memory with the remap tab open and after all four tabs
+// were visited. Budgets (DESIGN.md): switching editor tab <= 25 ms, the first visit included; a
+// slide no frame more than 10 % behind its curve, no gap over 25 ms, ending within 10 % (385 ms);
+// <= 100 MB resident with the largest configuration open (remap tab). The resident memory once
+// every tab was visited is shown beside it (DESIGN.md sets it no budget).
 static void BM_FirstEditorTabVisit(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     const std::string id = fixture.largest.text();
     const std::string size = sizeArgument(QSize(int(state.range(0)), int(state.range(1))));
     std::array<std::vector<double>, 4> firstMs{};
-    double worst = 0, remapResident = 0, allResident = 0, slideGap = 0, slideEnd = 0;
+    double worst = 0, remapResident = 0, allResident = 0;
+    SlideFigures slides;
+    constexpr std::size_t kPerTab = 5;
     for (auto _ : state) {
         double iterationMs = 0;
         for (SelectedTab start : allSelectedTabs()) {
-            // Prints the resident memory as opened, then each tab visited with its times, then the
+            // Prints the resident memory as opened, then each tab visited with its figures, then the
             // resident memory once all were visited.
             const std::vector<double> run = runChild("visit", {fixture.pathOpeningIn(start).string(), id, size});
-            if (run.size() != 1 + 4 * 3 + 1) {
-                state.SkipWithError("a child did not visit every tab");
+            if (run.size() != 1 + 3 * kPerTab + 1) {
+                state.SkipWithError("a child did not visit every tab as the user sees it");
                 return;
             }
             for (std::size_t i = 0; i < 3; ++i) {
-                const auto tab = static_cast<std::size_t>(run[1 + 4 * i]);
-                const double ms = run[2 + 4 * i];
-                firstMs.at(tab).push_back(ms);
+                const double* tab = &run[1 + kPerTab * i];
+                const double ms = tab[1];
+                firstMs.at(static_cast<std::size_t>(tab[0])).push_back(ms);
                 worst = std::max(worst, ms);
                 iterationMs += ms;
-                slideGap = std::max(slideGap, run[3 + 4 * i]);
-                slideEnd = std::max(slideEnd, run[4 + 4 * i]);
+                slides.add(tab + 2);
             }
             if (start == SelectedTab::remap) {
-                remapResident = std::max(remapResident, run[0]);
-                allResident = std::max(allResident, run[13]);
+                remapResident = std::max(remapResident, run.front());
+                allResident = std::max(allResident, run.back());
             }
         }
         state.SetIterationTime(iterationMs / 12.0 / 1000.0);
@@ -594,9 +620,7 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
     state.counters["worstFirstMs"] = worst;          // budget: <= 25
     state.counters["remapResidentMB"] = remapResident; // budget: <= 100
     state.counters["allTabsResidentMB"] = allResident;
-    state.counters["slideGapMs"] = slideGap;
-    state.counters["slideEndMs"] = slideEnd;
-    state.counters["slideNominalMs"] = Animations::kDefaultDurationMs;
+    slides.report(state);
 }
 BENCHMARK(BM_FirstEditorTabVisit)
     ->Args({1440, 900})
@@ -608,32 +632,33 @@ BENCHMARK(BM_FirstEditorTabVisit)
 // A click on another editor tab right after the largest configuration opened in the remap tab,
 // before the window did any of its idle work, at 1,440 by 900 and at 1,024 by 700: the click comes
 // in the first turn of the event loop after the drawn keyboard's first paint, with that work still
-// waiting. Each tab is clicked in a fresh process of its own; timed from the click to the end of
-// the window's first frame that shows some of the tab's content (as in BM_FirstEditorTabVisit),
-// whatever of the idle work the event loop runs first. Also reported: the longest time between two
-// frames of a slide and the latest end of one beside the slide's nominal length, as there; the
-// median and the worst of each tab. Budget (DESIGN.md): switching editor tab ≤ 25 ms, the first
-// visit included.
+// waiting. Each tab is clicked in a fresh process of its own and read from the window's frames as
+// in BM_FirstEditorTabVisit, whatever of the idle work the event loop runs first: the first frame
+// that shows the tab (the median and the worst of each tab), and of every slide the most a frame
+// was behind the slide on time, the longest time the screen kept one picture and the latest end beside the
+// slide's nominal length. Budgets (DESIGN.md): switching editor tab <= 25 ms, the first visit
+// included; a slide no frame more than 10 % behind its curve, no gap over 25 ms, ending within
+// 10 % (385 ms).
 static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     const std::string store = fixture.path.string();
     const std::string id = fixture.largest.text();
     const std::string size = sizeArgument(QSize(int(state.range(0)), int(state.range(1))));
     std::array<std::vector<double>, 4> clickMs{};
-    double worst = 0, slideGap = 0, slideEnd = 0;
+    double worst = 0;
+    SlideFigures slides;
     for (auto _ : state) {
         double iterationMs = 0;
         for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo}) {
             const std::vector<double> run = runChild("click-now", {store, id, std::to_string(static_cast<int>(tab)), size});
-            if (run.size() != 3) {
-                state.SkipWithError("a child did not show the tab");
+            if (run.size() != 5) {
+                state.SkipWithError("a child did not show the tab as the user sees it");
                 return;
             }
-            clickMs.at(static_cast<std::size_t>(tab)).push_back(run[0]);
-            worst = std::max(worst, run[0]);
-            iterationMs += run[0];
-            slideGap = std::max(slideGap, run[1]);
-            slideEnd = std::max(slideEnd, run[2]);
+            clickMs.at(static_cast<std::size_t>(tab)).push_back(run[1]);
+            worst = std::max(worst, run[1]);
+            iterationMs += run[1];
+            slides.add(&run[2]);
         }
         state.SetIterationTime(iterationMs / 3.0 / 1000.0);
     }
@@ -645,9 +670,7 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
     }
     state.SetLabel(whereShown());
     state.counters["worstMs"] = worst; // budget: <= 25
-    state.counters["slideGapMs"] = slideGap;
-    state.counters["slideEndMs"] = slideEnd;
-    state.counters["slideNominalMs"] = Animations::kDefaultDurationMs;
+    slides.report(state);
 }
 BENCHMARK(BM_ClickTabRightAfterOpen)
     ->Args({1440, 900})
@@ -739,6 +762,7 @@ public:
     double doneMs = -1;
     double settledMs = -1;
     std::vector<double> frames; // the ends of the window's frames since the clock started, in ms
+    bench::SlideFrames* slide = nullptr; // keeps the pictures of those frames, when set
 
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() == QEvent::Paint && !posted_ && clock.isValid() && object->isWidgetType()) {
@@ -782,6 +806,7 @@ private:
         if (!clock.isValid()) return;
         const double now = double(clock.nsecsElapsed()) / 1e6;
         frames.push_back(now);
+        if (slide) slide->frameEnded(now);
         if (posted_) done();
         if (doneMs >= 0 && settledMs < 0 && settled()) settledMs = now;
     }
@@ -838,14 +863,6 @@ bool showsContentOf(const ConfigurationView& editor, SelectedTab tab, const Show
     return !brought;
 }
 
-// From a click on a tab to what the user sees: the first frame with the tab's content, the
-// longest time between two frames of its slide, and the end of the frame with its final picture.
-struct TabShown {
-    double firstMs = -1;
-    double longestGapMs = 0;
-    double settledMs = -1;
-};
-
 // Watches `done` from a click on `tab` on: first for `tab`'s content, then for the end of every
 // slide in the editor.
 void watchForContent(PaintDone& done, const ConfigurationView& editor, SelectedTab tab) {
@@ -868,24 +885,98 @@ void pressTab(SegmentedControl& picker, SelectedTab tab) {
     QCoreApplication::sendEvent(&picker, &release);
 }
 
+// Runs the event loop until the tab's views were painted and every slide in the editor ended, then
+// has the window draw its final picture (anything still due painted) and takes it: the frames'
+// picture after the change. False when the tab's views were not painted.
+bool waitForFinalPicture(PaintDone& done, ConfigurationView& editor, bench::SlideFrames& frames) {
+    const bool shown = done.wait() >= 0 && done.waitSettled() >= 0;
+    drainEvents();
+    editor.window()->repaint();
+    frames.end();
+    return shown;
+}
+
 // Clicks `tab` on the editor's tab picker, as a person does (press and release on its segment),
-// and times what the user sees of it; its firstMs is -1 when the tab's content did not show. Not
-// inlined, so a profiler can collect it alone.
-[[gnu::noinline]] static TabShown clickTab(ConfigurationView& editor, SelectedTab tab) {
+// and keeps the window's frames up to its final picture in `frames`. False when the tab's views
+// were not painted. Not inlined, so a profiler can collect it alone.
+[[gnu::noinline]] static bool clickTab(ConfigurationView& editor, SelectedTab tab, bench::SlideFrames& frames) {
     PaintDone done(editor);
     watchForContent(done, editor, tab);
+    done.slide = &frames;
+    frames.begin();
     done.clock.start();
     pressTab(*editor.tabPicker(), tab);
-    if (done.wait() < 0) return {};
-    done.waitSettled();
-    return {done.doneMs, done.longestGap(), done.settledMs};
+    return waitForFinalPicture(done, editor, frames);
+}
+
+// The slide of a click on `tab` once more, after a click back on `from`, drawn with the animation
+// clock stepped by hand, one frame at a time: the frames a slide on time shows, to read the first
+// one against. Each frame is kept with the time of the slide it shows from the click (its first
+// frame is one frame in, as the slide is timed). False when a tab's views were not painted.
+bool slideByHand(ConfigurationView& editor, SelectedTab from, SelectedTab tab, bench::SlideFrames& frames) {
+    bench::SlideFrames back(*editor.window());
+    if (!clickTab(editor, from, back)) return false;
+    back.clear();
+    pauseAsAPerson();
+    ManualAnimationClock animation;
+    PaintDone done(editor);
+    watchForContent(done, editor, tab);
+    frames.begin();
+    done.clock.start();
+    pressTab(*editor.tabPicker(), tab);
+    // The window draws each step as a frame of its own: the first once the change is handled,
+    // each next one as the clock moves on.
+    const auto nextFrame = [&](std::size_t drawn) {
+        QElapsedTimer waited;
+        waited.start();
+        while (done.frames.size() == drawn && waited.elapsed() < 2'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    const int step = Animations::kFrameMs;
+    nextFrame(0);
+    frames.frameEnded(step);
+    for (int at = 2 * step; at < Animations::kDefaultDurationMs + 2 * step; at += step) {
+        const std::size_t drawn = done.frames.size();
+        animation.advance(step);
+        nextFrame(drawn);
+        frames.frameEnded(at);
+    }
+    animation.runToEnd();
+    return waitForFinalPicture(done, editor, frames);
+}
+
+// What the user saw of a click on a tab, read against the same slide drawn by hand; `shown` is
+// false when a tab's views were not painted or the two slides were not between the same pictures.
+struct TabShown {
+    bench::SlideFrames::Reading slide;
+    bool shown = false;
+};
+
+TabShown readSlide(ConfigurationView& editor, SelectedTab from, SelectedTab tab, bench::SlideFrames& seen) {
+    bench::SlideFrames byHand(*editor.window());
+    if (!slideByHand(editor, from, tab, byHand)) return {};
+    TabShown shown{seen.readAgainst(byHand), true};
+    if (const QString folder = qEnvironmentVariable("KEYQUILT_SLIDE_PICTURES"); !folder.isEmpty()) {
+        const QString name = QStringLiteral("%1-to-%2").arg(tabName(from), tabName(tab));
+        seen.save(folder, name + QStringLiteral("-seen"));
+        byHand.save(folder, name + QStringLiteral("-by-hand"));
+        for (const auto& [ms, made] : shown.slide.shown) std::fprintf(stderr, "%s: frame at %.1f ms, progress %.3f\n", qPrintable(name), ms, made);
+    }
+    shown.shown = shown.slide.comparable && shown.slide.firstMs >= 0;
+    return shown;
+}
+
+// One line of a child's output for a tab: the tab, the first frame that showed the slide's first
+// step, the most a frame was behind the slide on time, the longest time the screen kept one
+// picture and the end of the frame with the final picture.
+void printShown(SelectedTab tab, const TabShown& shown) {
+    const auto& slide = shown.slide;
+    std::printf(" %d %f %f %f %f", static_cast<int>(tab), slide.firstMs, slide.worstLag, slide.longestGapMs, slide.endMs);
 }
 
 // A child of BM_ClickTabRightAfterOpen: opens configuration `id` of `store` in a window of `size`
 // and clicks `tab` in the first turn of the event loop after a plate of the drawn keyboard was
-// first painted. Prints the milliseconds from the click to the end of the window's first frame
-// with the tab's content, the longest time between two frames of its slide and the milliseconds
-// up to the end of the frame with its final picture.
+// first painted, keeping the window's frames; then reads them against the same slide drawn by hand
+// (slideByHand). Prints what printShown does.
 int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTab tab, QSize size, int argc, char** argv) {
     FrameClock application(argc, argv);
     QuietDiagnostics quiet;
@@ -893,7 +984,9 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     if (window.app->window().size() != size) return 1;
     ConfigurationView& editor = *window.app->contentView().editor();
     SegmentedControl& picker = *editor.tabPicker();
+    SelectedTab from = tab;
     PaintDone done(editor);
+    bench::SlideFrames seen(window.app->window());
     // Before the plate's own paint code, which asks for the idle work: the click is queued ahead.
     struct FirstPlatePaint : QObject {
         std::function<void()> then;
@@ -904,7 +997,10 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     } plate;
     plate.then = [&] {
         QTimer::singleShot(0, &application, [&] {
+            from = window.app->viewModel().configuration()->selections()->tab();
             watchForContent(done, editor, tab);
+            done.slide = &seen;
+            seen.begin();
             done.clock.start();
             pressTab(picker, tab);
         });
@@ -913,18 +1009,21 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     if (!window.open(id)) return 1;
     done.wait();
     application.removeEventFilter(&plate);
-    if (done.doneMs < 0 || done.waitSettled() < 0) return 1;
-    std::printf("%f %f %f\n", done.doneMs, done.longestGap(), done.settledMs);
+    if (done.doneMs < 0 || !waitForFinalPicture(done, editor, seen)) return 1;
+    pauseAsAPerson();
+    const TabShown shown = readSlide(editor, from, tab, seen);
+    if (!shown.shown) return 1;
+    printShown(tab, shown);
+    std::printf("\n");
     std::fflush(stdout);
     return 0;
 }
 
 // A child of BM_FirstEditorTabVisit: opens configuration `id` of `store` in a window of `size`,
-// in the tab stored with it, and clicks each other tab in turn. Prints the resident memory (MB)
-// once it is open; each tab visited, the milliseconds from its click to the end of the window's
-// first frame with its content, the longest time between two frames of its slide and the
-// milliseconds up to the end of the frame with its final picture; and the resident memory once
-// every tab was visited.
+// in the tab stored with it, and clicks each other tab in turn, keeping the window's frames; each
+// tab's are read against the same slide drawn by hand (slideByHand) before the next click. Prints
+// the resident memory (MB) once it is open; each tab visited, what printShown does; and the
+// resident memory once every tab was visited.
 int visitChild(const std::filesystem::path& store, const Uuid& id, QSize size, int argc, char** argv) {
     FrameClock application(argc, argv);
     QuietDiagnostics quiet;
@@ -934,13 +1033,21 @@ int visitChild(const std::filesystem::path& store, const Uuid& id, QSize size, i
     pauseAsAPerson();
     std::printf("%f", residentMB("VmRSS:"));
     ConfigurationView& editor = *window.app->contentView().editor();
-    const SelectedTab first = window.app->viewModel().configuration()->selections()->tab();
+    SelectedTab from = window.app->viewModel().configuration()->selections()->tab();
+    const SelectedTab first = from;
     for (SelectedTab tab : allSelectedTabs()) {
         if (tab == first) continue;
         // The tab's views slide in, as on screen, before the next click.
-        const TabShown shown = clickTab(editor, tab);
-        if (shown.firstMs < 0 || shown.settledMs < 0) return 1;
-        std::printf(" %d %f %f %f", static_cast<int>(tab), shown.firstMs, shown.longestGapMs, shown.settledMs);
+        TabShown shown;
+        {
+            bench::SlideFrames seen(*editor.window());
+            if (!clickTab(editor, tab, seen)) return 1;
+            pauseAsAPerson();
+            shown = readSlide(editor, from, tab, seen);
+        }
+        if (!shown.shown) return 1;
+        printShown(tab, shown);
+        from = tab;
         pauseAsAPerson();
     }
     std::printf(" %f\n", residentMB("VmRSS:"));
@@ -957,6 +1064,13 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::string_view(argv[1]).starts_with("--start-child=")) {
         const std::string what(argv[1] + std::string_view("--start-child=").size());
         int childArgc = 1;
+        if (what == "make-store") {
+            auto* fixture = new TwentyConfigurations;
+            fixture->dir.setAutoRemove(false);
+            if (!fixture->make()) return 1;
+            std::printf("%s %s\n", fixture->path.string().c_str(), fixture->largest.text().c_str());
+            return 0;
+        }
         if (what == "open" || what == "parse" || what == "visit" || what == "click-now") {
             const auto id = argc >= 4 ? Uuid::parse(argv[3]) : std::nullopt;
             if (!id) return 1;

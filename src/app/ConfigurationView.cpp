@@ -276,6 +276,7 @@ void ConfigurationView::modelChanged(const ModelWatcher::Batch& batch) {
         // batch: the editor's column is laid out once, with all of them in place.
         holdLayout(column_);
         layoutForTab(true);
+        workAhead(this, [this] { prepareSlideOut(editor_); });
     }
 }
 
@@ -319,6 +320,8 @@ void ConfigurationView::layoutForTab(bool animate) {
 }
 
 void ConfigurationView::makeOtherTabsAhead() {
+    // First the memory of the picture the views on show leave as, at the next tab change.
+    workAhead(this, [this] { prepareSlideOut(editor_); });
     // The views of the tabs not shown yet are made hidden while the window is idle, each in a piece
     // of its own, so that a tab's first showing only shows them (the drawn keyboard, above all,
     // which the macro tab has none of).

@@ -3,8 +3,26 @@
 #include <QAbstractAnimation>
 #include <QAnimationDriver>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <optional>
 
 namespace kq {
+
+namespace {
+// The time of the hand-stepped clock while one exists.
+std::optional<qint64>& handTime() {
+    static std::optional<qint64> time;
+    return time;
+}
+} // namespace
+
+qint64 animationTimeMs() {
+    if (handTime()) return *handTime();
+    static QElapsedTimer steady;
+    if (!steady.isValid()) steady.start();
+    return steady.elapsed();
+}
 
 class ManualAnimationClock::Driver : public QAnimationDriver {
 public:
@@ -26,17 +44,32 @@ public:
     qint64 now_ = 0;
 };
 
-ManualAnimationClock::ManualAnimationClock() : driver_(new Driver) { driver_->install(); }
+ManualAnimationClock::ManualAnimationClock() : driver_(new Driver) {
+    // From where the steady clock stands: a move begun before goes on from where it is.
+    handTime() = animationTimeMs();
+    driver_->install();
+}
 
 ManualAnimationClock::~ManualAnimationClock() {
     driver_->uninstall();
     delete driver_;
+    handTime().reset();
+}
+
+void ManualAnimationClock::step(int ms) {
+    *handTime() += ms;
+    driver_->step(ms);
+}
+
+void ManualAnimationClock::pass(int ms) {
+    *handTime() += ms;
+    driver_->now_ += ms;
 }
 
 void ManualAnimationClock::advance(int ms) {
     // Animations start on the next turn of the event loop.
     QCoreApplication::processEvents();
-    driver_->step(ms);
+    step(ms);
     QCoreApplication::processEvents();
 }
 

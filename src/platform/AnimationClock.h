@@ -9,6 +9,10 @@
 
 namespace kq {
 
+// The time every animation follows, in ms from a moment of no meaning: a steady clock, or while a
+// ManualAnimationClock exists, the time it has been advanced by.
+qint64 animationTimeMs();
+
 class ManualAnimationClock {
 public:
     ManualAnimationClock();
@@ -19,11 +23,15 @@ public:
     // Moves the clock on by `ms` in one step; animations started since the last step begin
     // counting first.
     void advance(int ms);
+    // Moves the clock on by `ms` without a frame, as time passes while the event loop is busy.
+    void pass(int ms);
     // Steps of `frameMs` until no animation runs (or `limitMs` has passed).
     void runToEnd(int frameMs = 16, int limitMs = 5000);
     qint64 now() const;
 
 private:
+    void step(int ms);
+
     class Driver;
     Driver* driver_;
 };

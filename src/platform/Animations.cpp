@@ -1,6 +1,8 @@
 #include "platform/Animations.h"
 
-#include <QVariantAnimation>
+#include <QAbstractAnimation>
+
+#include "platform/AnimationClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,51 +39,72 @@ QEasingCurve Animations::springCurve() {
     return curve;
 }
 
+// Runs for as long as its move does, without a length of its own: the animation timer calls it on
+// each of its frames, and the move takes its value from the clock.
+class Transition::Ticker : public QAbstractAnimation {
+public:
+    explicit Ticker(Transition* move) : QAbstractAnimation(move), move_(move) {}
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int) override { move_->step(); }
+
+private:
+    Transition* move_;
+};
+
 Transition::Transition(qreal initial, QObject* parent) : QObject(parent), value_(initial), target_(initial) {}
 
 Transition::~Transition() = default;
 
-bool Transition::isRunning() const {
-    return animation_ != nullptr && animation_->state() == QAbstractAnimation::Running;
-}
+bool Transition::isRunning() const { return ticker_ != nullptr && ticker_->state() == QAbstractAnimation::Running; }
 
 void Transition::setTarget(qreal target, int durationMs, const QEasingCurve& curve) {
     if (target == target_ && (isRunning() || value_ == target))
         return;
     target_ = target;
-    if (animation_ != nullptr)
-        animation_->stop();
+    if (ticker_ != nullptr)
+        ticker_->stop();
     if (!Animations::enabled() || durationMs <= 0 || value_ == target) {
         setValue(target);
         emit finished();
         return;
     }
-    if (animation_ == nullptr) {
-        animation_ = new QVariantAnimation(this);
-        connect(animation_, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& v) { setValue(v.toReal()); });
-        connect(animation_, &QVariantAnimation::finished, this, [this] {
-            setValue(target_);
-            emit finished();
-        });
+    if (ticker_ == nullptr)
+        ticker_ = new Ticker(this);
+    from_ = value_;
+    startMs_ = animationTimeMs();
+    durationMs_ = durationMs;
+    curve_ = curve;
+    ticker_->start();
+}
+
+void Transition::step() {
+    if (!isRunning())
+        return;
+    const qint64 elapsed = animationTimeMs() - startMs_;
+    if (elapsed >= durationMs_) {
+        ticker_->stop();
+        setValue(target_);
+        emit finished();
+        return;
     }
-    animation_->setStartValue(value_);
-    animation_->setEndValue(target);
-    animation_->setDuration(durationMs);
-    animation_->setEasingCurve(curve);
-    animation_->start();
+    const qreal progress = curve_.valueForProgress(qreal(std::max<qint64>(elapsed, 0)) / durationMs_);
+    setValue(from_ + (target_ - from_) * progress);
 }
 
 void Transition::jumpTo(qreal value) {
-    if (animation_ != nullptr)
-        animation_->stop();
+    if (ticker_ != nullptr)
+        ticker_->stop();
     target_ = value;
     setValue(value);
 }
 
 void Transition::skipAhead(int ms) {
-    if (isRunning() && ms > 0)
-        animation_->setCurrentTime(std::min(animation_->currentTime() + ms, animation_->duration()));
+    if (!isRunning() || ms <= 0)
+        return;
+    startMs_ -= ms;
+    step();
 }
 
 void Transition::setValue(qreal value) {

@@ -6,7 +6,6 @@
 #include <QEasingCurve>
 #include <QObject>
 
-class QVariantAnimation;
 
 namespace kq {
 
@@ -41,7 +40,10 @@ private:
 
 } // namespace Animations
 
-// A number that moves to its target over time, or at once while animations are off.
+// A number that moves to its target over time, or at once while animations are off. Each step
+// takes the value the curve has at the time of the animation clock (AnimationClock.h) since the
+// move began, so a move keeps its curve when frames come late: a frame held up by slow work shows
+// where the move is by then, rather than where the last frame left it.
 class Transition : public QObject {
     Q_OBJECT
 public:
@@ -67,11 +69,18 @@ signals:
     void finished();
 
 private:
+    class Ticker;
+    // Takes the value the move has now.
+    void step();
     void setValue(qreal value);
 
     qreal value_;
     qreal target_;
-    QVariantAnimation* animation_ = nullptr;
+    qreal from_ = 0.0;
+    qint64 startMs_ = 0;
+    int durationMs_ = 0;
+    QEasingCurve curve_;
+    Ticker* ticker_ = nullptr; // asks for a step on each frame of the animation timer while moving
 };
 
 } // namespace kq

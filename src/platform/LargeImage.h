@@ -14,7 +14,17 @@ namespace kq {
 //
 // One that is filled whole at once gets all its pages in one call; one drawn in parts (a view
 // sliding in, whose first frames show a sliver of it) gets each page as it is first drawn on.
+//
+// One made whole at once takes the memory readied by prepareLargeImage when that is large enough.
 enum class ImageFill { inParts, atOnce };
 QImage largeImage(QSize pixels, QImage::Format format, ImageFill fill);
+
+// Readies zeroed memory, its pages made, for the next image of 32 bits up to `pixels` that is
+// made whole at once: making them takes a picture of a large view as long as copying it, and a
+// picture taken as a view leaves is taken as the user waits for the frame. Done while the window
+// is idle; memory readied before that is too small is freed.
+void prepareLargeImage(QSize pixels);
+// The bytes of the memory readied and not yet taken (for tests).
+std::size_t preparedLargeImageBytes();
 
 } // namespace kq

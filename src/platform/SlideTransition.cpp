@@ -286,6 +286,14 @@ void slideOut(QWidget* widget, SlideEdge edge, QWidget* over, const SlideTiming&
         timing);
 }
 
+void prepareSlideOut(const QWidget* root) {
+    if (!root || !Animations::enabled()) return;
+    QBackingStore* store = root->window()->backingStore();
+    const QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return;
+    prepareLargeImage(root->size() * static_cast<const QImage*>(device)->devicePixelRatio());
+}
+
 void settleLayouts(QWidget* root) {
     // A layout asked at once answers from the size hints it cached: every one is dropped first.
     const QList<QWidget*> inside = root->findChildren<QWidget*>();

@@ -59,6 +59,10 @@ void slideIn(QWidget* widget, SlideEdge edge, const SlideTiming& timing = {});
 // Sends a picture of `widget` out to `edge`, fading out, over `over` (its parent when null).
 // Call it before the widget is hidden.
 void slideOut(QWidget* widget, SlideEdge edge, QWidget* over = nullptr, const SlideTiming& timing = {});
+// Readies the memory of the picture a view in `root` takes as it leaves, as large as `root`, so
+// that the leaving costs its tab change only the copy: for work ahead, while the window is idle.
+// One picture's worth, taken by the next view that leaves.
+void prepareSlideOut(const QWidget* root);
 // Runs `step` with 0 → 1 over the default animation and `done` at the end, or at once when
 // finished early by finishSlides; owned by `owner`. The building block of the slides above, for
 // other moves that follow the same rules.

@@ -28,6 +28,7 @@
 #include "views/sidebar/SidebarStyle.h"
 #include "platform/AnimationClock.h"
 #include "platform/Animations.h"
+#include "platform/LargeImage.h"
 #include "platform/SlideTransition.h"
 #include "platform/WorkAhead.h"
 #include "views/widgets/DisclosureGroup.h"
@@ -673,6 +674,82 @@ private slots:
         QVERIFY(isSliding(view));
         QCOMPARE(paints.count, 0);
         clock.runToEnd();
+    }
+
+    // The memory of the picture a leaving view is copied into is readied while the window is
+    // idle, not made as the user waits for the tab's first frame: the tab change takes it, and
+    // the next pause readies it again, for the next change.
+    void aLeavingPicturesMemoryIsReadiedWhileIdle() {
+        ManualWorkAheadClock idle;
+        auto scene = tabChange(SelectedTab::remap, SelectedTab::macro)();
+        Animations::setEnabled(true); // the fixture turns them off
+        auto* view = static_cast<ConfigurationView*>(scene->root.get());
+        view->resize(1200, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        scene->fixture.settle();
+        using namespace std::chrono_literals;
+        const auto pause = [&] {
+            for (int i = 0; i < 100; ++i) idle.advance(250ms);
+            scene->fixture.settle();
+        };
+        pause();
+        QWidget* keyboard = view->hostedView(ConfigurationView::Slot::allDevice);
+        QVERIFY(keyboard && keyboard->isVisible());
+        const std::size_t pictureBytes = std::size_t(keyboard->width()) * keyboard->height() * 4;
+        QVERIFY(preparedLargeImageBytes() >= pictureBytes);
+
+        ManualAnimationClock clock;
+        scene->change();
+        QVERIFY(isSliding(view));
+        QCOMPARE(preparedLargeImageBytes(), std::size_t(0));
+        // Not while the slide runs, whose frames it would hold up.
+        idle.advance(1000ms);
+        QCOMPARE(preparedLargeImageBytes(), std::size_t(0));
+        clock.runToEnd();
+        pause();
+        QVERIFY(preparedLargeImageBytes() >= pictureBytes);
+    }
+
+    // A slide follows its curve by the clock, whenever its frames come: one that starts while the
+    // window is busy (a tab's first frame, say), or whose frame comes late, shows where it is by
+    // then.
+    void aSlideKeepsItsCurveThroughLateFrames() {
+        QWidget parent;
+        parent.resize(300, 200);
+        auto* view = new QWidget(&parent);
+        view->setGeometry(0, 0, 300, 200);
+        auto* leaving = new QWidget(&parent);
+        leaving->setGeometry(0, 0, 300, 200);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        ManualAnimationClock clock;
+        clock.runToEnd(); // no animation runs: the timer starts with the slides
+        Animations::setEnabled(true);
+        slideOut(leaving, SlideEdge::leading);
+        leaving->hide();
+        slideIn(view, SlideEdge::trailing);
+        auto* effect = qobject_cast<SlideFadeEffect*>(view->graphicsEffect());
+        QVERIFY(effect);
+        const QEasingCurve curve = Animations::defaultCurve();
+        const auto at = [&](int ms) { return curve.valueForProgress(double(ms) / Animations::kDefaultDurationMs); };
+        // Timed from the change, its first frame one frame in.
+        QCOMPARE(effect->opacity(), at(Animations::kFrameMs));
+        // The window is busy for 100 ms before the event loop turns and the animation timer starts.
+        clock.pass(100);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        clock.advance(Animations::kFrameMs);
+        QCOMPARE(effect->opacity(), at(100 + 2 * Animations::kFrameMs));
+        // A frame 60 ms late.
+        clock.pass(60);
+        clock.advance(Animations::kFrameMs);
+        QCOMPARE(effect->opacity(), at(160 + 3 * Animations::kFrameMs));
+        // Both end once their time is up, in the first frame after it.
+        clock.pass(Animations::kDefaultDurationMs);
+        clock.advance(Animations::kFrameMs);
+        QVERIFY(!isSliding(&parent));
+        QVERIFY(!view->graphicsEffect());
     }
 
     // The work the window does ahead while idle waits for a slide to end: a piece would hold up
