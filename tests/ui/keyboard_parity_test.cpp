@@ -664,7 +664,7 @@ private slots:
         auto* panel = e->shown<CustomizeKeyAndMacroKeyView>();
         QVERIFY(panel);
         SegmentedControl* picker = panel->pickers().front();
-        QCOMPARE(picker->accessibleName(), QStringLiteral("display custom type"));
+        QCOMPARE(picker->objectName(), QStringLiteral("display custom type"));
         picker->setFocus(Qt::TabFocusReason);
         e->settle();
         for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {

@@ -271,9 +271,11 @@ void KeyTopView_ToDetail::resetCustom() {
 
 int KeyTopView_ToDetail::buildContextMenu(QMenu& menu) {
     QPointer<KeyTopView_ToDetail> self(this);
-    menu.addAction(tr("Reset Custom"), this, [self] {
+    QAction* reset = menu.addAction(tr("Reset Custom"), this, [self] {
         if (self) self->resetCustom();
     });
+    // A half with nothing of its own has nothing to reset.
+    reset->setEnabled(toDetail_ && !toDetail_->isHalfAtDefaults(half_));
     // What a double-click does, in words.
     menu.addAction(tr("Record Key"), this, [self] {
         if (self) self->doubleClickAction();

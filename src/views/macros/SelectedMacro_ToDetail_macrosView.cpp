@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -293,6 +294,8 @@ SelectedMacro_ToDetail_macrosView::SelectedMacro_ToDetail_macrosView(const ViewC
       layout_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("SelectedMacro_ToDetail_macrosView"));
     setAccessibleName(QStringLiteral("Macro Steps"));
+    // Screen readers hear the step or control the ring is on, as it moves.
+    makeAccessibleGroup(this, [this] { return cursorItem(); });
     // One focus stop; the ring goes from step to control inside (see the header).
     setFocusPolicy(Qt::StrongFocus);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -619,6 +622,12 @@ void SelectedMacro_ToDetail_macrosView::placeCursor() {
 }
 
 void SelectedMacro_ToDetail_macrosView::showCursor() {
+    // Screen readers hear the place the ring went to (not while the focus comes in: they hear of
+    // the editor first, and the place after it).
+    if (cursorItem() != announced_ && !focusComingIn_) {
+        announced_ = cursorItem();
+        announcer_.announce();
+    }
     const bool focused = hasFocus() && ringWanted_;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const bool marked = focused && int(i) == cursor_;
@@ -738,6 +747,8 @@ void SelectedMacro_ToDetail_macrosView::contextMenuEvent(QContextMenuEvent* even
 
 void SelectedMacro_ToDetail_macrosView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    const QScopedValueRollback comingIn(focusComingIn_, true);
+    announcer_.announceSoon();
     // A click shows no ring beside the step it selects; the keyboard does. Focus given back by a
     // closing popover leaves the ring as it was.
     if (event->reason() == Qt::MouseFocusReason) ringWanted_ = false;
