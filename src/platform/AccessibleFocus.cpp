@@ -23,7 +23,9 @@ public:
     explicit GroupAccessible(QWidget* group) : QAccessibleWidget(group, QAccessible::Grouping) {}
 
     QAccessibleInterface* focusChild() const override {
-        const auto* ringed = widget()->findChild<RingedItem*>(QString(), Qt::FindDirectChildrenOnly);
+        const RingedItem* ringed = nullptr;
+        for (const QObject* child : widget()->children())
+            if ((ringed = dynamic_cast<const RingedItem*>(child))) break;
         QWidget* item = ringed && ringed->item && widget()->hasFocus() ? ringed->item() : nullptr;
         return item ? QAccessible::queryAccessibleInterface(item) : QAccessibleWidget::focusChild();
     }

@@ -75,6 +75,9 @@ bool changesCanvasLayout(const ModelWatcher::Batch& batch) { return canvasChange
 
 AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCellFactory cells)
     : QScrollArea(parent), context_(context), factory_(std::move(cells)) {
+    // Before anything asks for the view's accessibility (a name set below does): Qt keeps the
+    // interface it makes first.
+    installKeyCellAccessibility();
     setFrameShape(QFrame::NoFrame);
     // The strip's place across is set by placeStrip(). It stands at the top, so a scroll bar
     // that one tab shows and another not does not move it.
