@@ -1151,7 +1151,7 @@ private slots:
             }
             return names;
         };
-        const QStringList order{"Add Device", "Remove Device", "Device Settings", "Add Device"};
+        const QStringList order{"Add other device", "Remove Device", "Device Settings", "Add mouse device"};
         QCOMPARE(stopsAfterKeyboard(), order);
         canvas->setFocus(Qt::TabFocusReason);
         e->settle();

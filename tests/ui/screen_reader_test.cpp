@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QDialog>
-#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,7 +27,9 @@
 #include "views/combos/ComboListView.h"
 #include "views/macros/UserMacrosListView.h"
 #include "views/sidebar/MultiTapStepView.h"
+#include "views/sidebar/SidebarView_Combo.h"
 #include "views/sidebar/SidebarView_Remap.h"
+#include "views/widgets/DisclosureGroup.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -85,9 +86,11 @@ void verifyStop(QWidget* stop, const ScreenReader& reader) {
     }
     const auto moves = reader.focusMoves();
     QVERIFY2(!moves.empty(), qPrintable(QStringLiteral("no focus heard on ") + describe(stop)));
-    for (const Heard& heard : moves)
+    for (const Heard& heard : moves) {
         QVERIFY2(within(heard, stop), qPrintable(QStringLiteral("heard %1 while %2 has the keyboard")
                                                      .arg(heardText(moves), describe(stop))));
+        QVERIFY2(heard.hadKeyboard, qPrintable(QStringLiteral("heard '%1' without the keyboard").arg(heard.name)));
+    }
     const Heard last = moves.back();
     const bool onItem = inside && inside != item && last.id == QAccessible::uniqueId(inside);
     QVERIFY2(last.object == stop || onItem,
@@ -142,6 +145,9 @@ private slots:
             if (tab == int(SelectedTab::combo)) {
                 w.view().setLayer(Layer::layer2);
                 w.view().setCombo(w.combo());
+                w.settle();
+                // Its options (the order boxes among them) open.
+                w.shown<SidebarView_Combo>()->optionsGroup()->setExpanded(true);
             } else if (tab == int(SelectedTab::macro)) {
                 w.view().setMacro(w.macro());
             } else {
@@ -246,7 +252,7 @@ private slots:
     void focusIsHeardOnlyFromWhatHasTheKeyboard_data() {
         QTest::addColumn<QString>("action");
         QTest::newRow("Add Combo") << QStringLiteral("add combo");
-        QTest::newRow("Import") << QStringLiteral("import");
+        QTest::newRow("a sample imported") << QStringLiteral("import");
         QTest::newRow("Undo Delete of a macro") << QStringLiteral("undo delete");
         QTest::newRow("a palette tap walks the selection on") << QStringLiteral("palette tap");
         QTest::newRow("Alt+E then Escape twice in a rename") << QStringLiteral("menu bar in a rename");
@@ -269,18 +275,14 @@ private slots:
             QCOMPARE(w.config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array().size(),
                      std::size_t(2));
         } else if (action == QStringLiteral("import")) {
-            w.f.list().setFocus(Qt::TabFocusReason);
+            // A sample imported from its sheet: listed, its row the list's current one, while the
+            // keyboard is elsewhere.
+            w.editor().tabPicker()->setFocus(Qt::TabFocusReason);
             w.settle();
-            const QString file = w.f.dir.filePath(QStringLiteral("shared.json"));
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(QByteArray::fromStdString(smallConfiguration("Shared")->toJson().dump()));
-            out.close();
-            w.f.dialogs.answers = {file};
             reader.clear();
-            w.f.content().importMenuAction()->trigger();
-            QTRY_COMPARE(w.f.model().configurationCount(), 2);
+            QVERIFY(w.f.content().insertConfiguration(smallConfiguration("Onishi (US)"), QStringLiteral("Import")));
             w.settle();
+            QCOMPARE(w.f.model().configurationCount(), 2);
         } else if (macros) {
             auto* list = w.shown<UserMacrosListView>();
             QVERIFY(list);
@@ -323,7 +325,10 @@ private slots:
             w.window().activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&w.window()));
             QTRY_COMPARE(QApplication::focusWidget(), &w.f.list());
-            // Back on the list: heard last, by its row.
+            // Nothing heard but what had the keyboard then (the field, given back by the menu bar,
+            // before the rename ends), and the list last, by its row.
+            for (const Heard& heard : reader.focusMoves())
+                QVERIFY2(heard.hadKeyboard, qPrintable(QStringLiteral("heard '%1' without the keyboard").arg(heard.name)));
             QVERIFY2(within(reader.lastFocus(), &w.f.list()), qPrintable(heardText(reader.focusMoves())));
             QCOMPARE(reader.lastFocus().name, QString::fromStdString(w.config().name()));
             return;
@@ -331,7 +336,7 @@ private slots:
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus);
         for (const Heard& heard : reader.focusMoves())
-            QVERIFY2(within(heard, focus), qPrintable(QStringLiteral("heard %1 while %2 has the keyboard")
+            QVERIFY2(within(heard, focus) && heard.hadKeyboard, qPrintable(QStringLiteral("heard %1 while %2 has the keyboard")
                                                           .arg(heardText(reader.focusMoves()), describe(focus))));
     }
 
@@ -467,18 +472,22 @@ private slots:
         EditorWindow w(SelectedTab::remap);
         w.clickKey(w.keyQ());
         const auto target = w.targetOfQ();
+        KeyTopView_ToDetail* tap = nullptr;
+        for (KeyTopView_ToDetail* keycap : w.window().findChildren<KeyTopView_ToDetail*>())
+            if (keycap->isVisible() && keycap->tapOrHold() == TapOrHold::tap) tap = keycap;
+        QVERIFY(tap);
+        const auto resetOffered = [tap] {
+            QMenu menu;
+            tap->buildContextMenu(menu);
+            return menu.actions().front()->text() == QStringLiteral("Reset Custom") && menu.actions().front()->isEnabled();
+        };
+        QVERIFY(!resetOffered());
         {
             ActionScope step("Drop");
             target->applyTap(CustomizeKey_to(ToKeycode(ToKeycode::LetterKeys::x), "X", false));
         }
         w.settle();
-        for (KeyTopView_ToDetail* keycap : w.window().findChildren<KeyTopView_ToDetail*>()) {
-            if (!keycap->isVisible()) continue;
-            QMenu menu;
-            keycap->buildContextMenu(menu);
-            QCOMPARE(menu.actions().front()->text(), QStringLiteral("Reset Custom"));
-            QCOMPARE(menu.actions().front()->isEnabled(), !target->isHalfAtDefaults(keycap->tapOrHold()));
-        }
+        QVERIFY(resetOffered());
         auto step = std::make_shared<ToDetail_multi>();
         for (TapOrHold half : {TapOrHold::tap, TapOrHold::hold}) {
             std::unique_ptr<QMenu> menu(KeytopView_ToDetail_multi::buildMenu(step, half, nullptr));

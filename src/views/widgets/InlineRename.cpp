@@ -5,8 +5,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
 
 #include <utility>
 
@@ -127,13 +125,8 @@ bool InlineRename::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusIn:
         // Back from the menu bar: the rename ends as by Return, and the list takes the focus (and
-        // shows it), rather than the menu bar handing it to a field that is about to go. Once the
-        // field has taken the focus back: screen readers are told of it after this handler, and
-        // would hear of a field that is gone after the list.
-        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason)
-            QTimer::singleShot(0, this, [this, field = QPointer<const QLineEdit>(field)] {
-                if (field && this->field() == field) finish();
-            });
+        // shows it), rather than the menu bar handing it to a field that is about to go.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason) finish();
         break;
     default: break;
     }

@@ -1,5 +1,10 @@
 #include "ScreenReader.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -39,6 +44,14 @@ void listen(QAccessibleEvent* event) {
     heard.description = item->text(QAccessible::Description);
     heard.role = item->role();
     heard.focused = item->state().focused;
+    const QWidget* focus = QApplication::focusWidget();
+    if (object && object->isWidgetType() && focus) {
+        const auto* widget = static_cast<const QWidget*>(object);
+        heard.hadKeyboard = widget == focus || focus->isAncestorOf(widget) || widget->isAncestorOf(focus);
+    }
+    // Menus take the keyboard their own way, without the focus.
+    if (qobject_cast<QMenu*>(object) || qobject_cast<QMenuBar*>(object) || heard.role == QAccessible::MenuItem)
+        heard.hadKeyboard = true;
     heardSoFar().push_back(heard);
 }
 

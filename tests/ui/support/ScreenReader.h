@@ -21,6 +21,7 @@ struct Heard {
     QString description;
     QAccessible::Role role = QAccessible::NoRole;
     bool focused = false;             // its state said so when it was told
+    bool hadKeyboard = false;         // it (or the widget it is an item of) had the keyboard then
 };
 
 class ScreenReader {
@@ -32,6 +33,7 @@ public:
 
     const std::vector<Heard>& heard() const;
     // The focus moves heard, in order.
+    // (Each one's hadKeyboard says whether it was true then.)
     std::vector<Heard> focusMoves() const;
     // The last focus move heard; a Heard of no type when none.
     Heard lastFocus() const;
