@@ -66,6 +66,10 @@ void FocusedItemAnnouncer::announceSoon() const {
     QTimer::singleShot(0, widget_, [announcer = *this] { announcer.announce(); });
 }
 
+QWindow* DrawnItemAccessible::window() const { return owner_ ? owner_->window()->windowHandle() : nullptr; }
+
+QAccessibleInterface* DrawnItemAccessible::parent() const { return accessibleOf(owner_.data()); }
+
 QAccessibleInterface* accessibleOf(QWidget* widget) {
     return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
 }

@@ -10,6 +10,7 @@
 // Qt (QAccessible::registerAccessibleInterface) and handed out by its widget's interface as a
 // child: ItemInterfaces keeps them, by index, and lets them go with the widget or its items.
 
+#include <QAccessibleInterface>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,7 +20,6 @@
 #include <optional>
 
 class QAbstractItemView;
-class QAccessibleInterface;
 
 namespace kq {
 
@@ -56,6 +56,25 @@ QAccessibleInterface* accessibleOf(QWidget* widget);
 void announceStateChange(QAccessibleInterface* item, bool selected, bool checked = false);
 // Tells readers that an item's description changed (a hint that comes and goes).
 void announceDescriptionChange(QAccessibleInterface* item);
+
+// An item a widget draws itself (a cell, a segment), with no object of its own: a leaf whose
+// parent is the widget's interface. Subclasses say what it is and where.
+class DrawnItemAccessible : public QAccessibleInterface {
+public:
+    explicit DrawnItemAccessible(QWidget* owner) : owner_(owner) {}
+
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+    QPointer<QWidget> owner_;
+};
 
 class ItemInterfaces {
 public:

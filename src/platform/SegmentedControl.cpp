@@ -34,22 +34,14 @@ QFont boldFont(QFont font) {
 }
 
 // One segment as screen readers see it: a page tab named by its whole label.
-class SegmentAccessible : public QAccessibleInterface {
+class SegmentAccessible : public DrawnItemAccessible {
 public:
-    SegmentAccessible(SegmentedControl* control, int index) : control_(control), index_(index) {}
+    SegmentAccessible(SegmentedControl* control, int index) : DrawnItemAccessible(control), control_(control), index_(index) {}
 
     bool isValid() const override { return control_ && index_ < control_->count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return control_ ? control_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(control_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         return isValid() && t == QAccessible::Name ? control_->label(index_) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect segment = control_->segmentRect(index_);

@@ -97,6 +97,18 @@ void verifyStop(QWidget* stop, const ScreenReader& reader) {
              qPrintable(QStringLiteral("heard last '%1' on %2").arg(last.name, describe(stop))));
 }
 
+// With a menu of the menu bar open: Escape closes it, a second one lets the menu bar go, and the
+// window has the keyboard again.
+void leaveTheMenuBar(EditorWindow& w) {
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    w.settle();
+    w.window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window()));
+}
+
 // Tab once round from `start`, checking each stop as it takes the keyboard; the stops reached.
 std::vector<QWidget*> walkRound(QWidget* start, ScreenReader& reader, const std::function<void()>& settle) {
     std::vector<QWidget*> chain;
@@ -317,13 +329,7 @@ private slots:
             w.settle();
             reader.clear();
             QTest::keyClick(field, Qt::Key_E, Qt::AltModifier);
-            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-            QTRY_VERIFY(!QApplication::activePopupWidget());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            w.settle();
-            w.window().activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&w.window()));
+            leaveTheMenuBar(w);
             QTRY_COMPARE(QApplication::focusWidget(), &w.f.list());
             // Nothing heard but what had the keyboard then (the field, given back by the menu bar,
             // before the rename ends), and the list last, by its row.
@@ -419,12 +425,7 @@ private slots:
         QTRY_VERIFY(QApplication::activePopupWidget());
         auto* bar = w.window().findChild<QMenuBar*>();
         QCOMPARE(QApplication::activePopupWidget(), bar->actions().front()->menu());
-        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-        QTRY_VERIFY(!QApplication::activePopupWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        w.settle();
-        w.window().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w.window()));
+        leaveTheMenuBar(w);
         QTRY_COMPARE(QApplication::focusWidget(), picker);
     }
 

@@ -41,18 +41,12 @@ PaletteCellGeometry moved(PaletteCellGeometry g, double dx, double dy) {
 }
 
 // One cell as the accessibility tree sees it: a button with the cell's name and frame.
-class PaletteCellAccessible : public QAccessibleInterface {
+class PaletteCellAccessible : public DrawnItemAccessible {
 public:
-    PaletteCellAccessible(PaletteSurface* surface, std::size_t index) : surface_(surface), index_(index) {}
+    PaletteCellAccessible(PaletteSurface* surface, std::size_t index)
+        : DrawnItemAccessible(surface), surface_(surface), index_(index) {}
 
     bool isValid() const override { return surface_ && index_ < surface_->cellCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return surface_ ? surface_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(surface_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
         const PaletteCell& cell = surface_->cell(index_);
@@ -62,7 +56,6 @@ public:
         default: return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect frame = surface_->cellFrame(index_).toAlignedRect();
