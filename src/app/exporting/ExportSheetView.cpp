@@ -110,6 +110,12 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
     follow();
 }
 
+ExportSheetView::~ExportSheetView() {
+    // The dialog hides as it goes, which takes the focus from the name field while this part of
+    // the sheet is gone already.
+    disconnect(name_, &QLineEdit::editingFinished, this, nullptr);
+}
+
 Configuration* ExportSheetView::current() const {
     return context_.viewModel.isPlaceholder() ? nullptr : context_.viewModel.configuration().get();
 }

@@ -33,7 +33,6 @@ public:
 
     const std::vector<Heard>& heard() const;
     // The focus moves heard, in order.
-    // (Each one's hadKeyboard says whether it was true then.)
     std::vector<Heard> focusMoves() const;
     // The last focus move heard; a Heard of no type when none.
     Heard lastFocus() const;
