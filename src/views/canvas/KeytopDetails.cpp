@@ -160,7 +160,7 @@ void DetailKeycap::mouseDoubleClickEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    doubleClickAction();
+    doubleClickAction(RecordingStart::doubleClick);
 }
 
 void DetailKeycap::dragEnterEvent(QDragEnterEvent* event) {
@@ -221,17 +221,17 @@ bool KeytopView_FromDetail::drop(const DragClass& payload) {
     return true;
 }
 
-void KeytopView_FromDetail::doubleClickAction() {
+void KeytopView_FromDetail::doubleClickAction(RecordingStart start) {
     printDiagnostic("double clicked");
     // The recorder raises the selected key's flag, which this keycap's marker shows.
-    context_.keyboardMonitor().startMonitoring_FromDetail(false);
+    context_.keyboardMonitor().startMonitoring_FromDetail(false, start);
 }
 
 int KeytopView_FromDetail::buildContextMenu(QMenu& menu) {
     QPointer<KeytopView_FromDetail> self(this);
     // What a double-click does, in words.
     menu.addAction(tr("Record Key"), this, [self] {
-        if (self) self->doubleClickAction();
+        if (self) self->doubleClickAction(RecordingStart::command);
     });
     return 1;
 }
@@ -300,10 +300,10 @@ bool KeyTopView_ToDetail::drop(const DragClass& payload) {
     return true;
 }
 
-void KeyTopView_ToDetail::doubleClickAction() {
+void KeyTopView_ToDetail::doubleClickAction(RecordingStart start) {
     if (!toDetail_) return;
     printDiagnostic("double clicked");
-    context_.keyboardMonitor().startMonitoring_ToDetail(toDetail_, half_, indicator_);
+    context_.keyboardMonitor().startMonitoring_ToDetail(toDetail_, half_, indicator_, start);
 }
 
 void KeyTopView_ToDetail::resetCustom() {
@@ -322,7 +322,7 @@ int KeyTopView_ToDetail::buildContextMenu(QMenu& menu) {
     reset->setEnabled(toDetail_ && !toDetail_->isHalfAtDefaults(half_));
     // What a double-click does, in words.
     menu.addAction(tr("Record Key"), this, [self] {
-        if (self) self->doubleClickAction();
+        if (self) self->doubleClickAction(RecordingStart::command);
     });
     return 2;
 }
