@@ -5,18 +5,19 @@
 #include <QAccessible>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QtTest>
 
-#include "../core/store/LibraryFixtures.h"
 #include "EditorWindow.h"
 #include "support/ScreenReader.h"
 #include "app/ContentView.h"
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/AddConfigSheetView.h"
 #include "app/library/ConfigurationListView.h"
+#include "app/library/StoredConfigurationsListView.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail_multi.h"
@@ -185,16 +186,34 @@ private slots:
         }
     }
 
-    // The new-configuration and export sheets, once round from their first stop.
+    // The new-configuration and export sheets, once round from their first stop; the pane of a
+    // sample group, with a sample chosen (its region picker and "import" then take the keyboard).
     void sheetStopsAreNamedAndHeard_data() {
         QTest::addColumn<QString>("sheet");
         QTest::newRow("New Configuration") << QStringLiteral("new");
         QTest::newRow("Export") << QStringLiteral("export");
+        QTest::newRow("sample pane") << QStringLiteral("samples");
     }
     void sheetStopsAreNamedAndHeard() {
         QFETCH(QString, sheet);
         EditorWindow w(SelectedTab::remap);
         ScreenReader reader;
+        if (sheet == QStringLiteral("samples")) {
+            w.f.list().expand(w.f.model().sampleHeaderIndex());
+            const QModelIndex group = w.f.model().sampleGroupIndex(0);
+            w.f.list().scrollTo(group);
+            QTest::mouseClick(w.f.list().viewport(), Qt::LeftButton, {}, w.f.list().visualRect(group).center());
+            w.settle();
+            auto* pane = qobject_cast<StoredConfigurationsListView*>(w.f.content().samplePane());
+            QVERIFY(pane);
+            pane->list()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            w.settle();
+            QVERIFY(pane->importButton()->isEnabled());
+            const auto chain = walkRound(pane->list(), reader, [&] { w.settle(); });
+            if (QTest::currentTestFailed()) return;
+            QVERIFY(std::find(chain.begin(), chain.end(), pane->importButton()) != chain.end());
+            return;
+        }
         QDialog* dialog = nullptr;
         if (sheet == QStringLiteral("new")) {
             w.f.content().addConfigAction()->trigger();
@@ -287,12 +306,20 @@ private slots:
             QCOMPARE(w.config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array().size(),
                      std::size_t(2));
         } else if (action == QStringLiteral("import")) {
-            // A sample imported from its sheet: listed, its row the list's current one, while the
-            // keyboard is elsewhere.
-            w.editor().tabPicker()->setFocus(Qt::TabFocusReason);
+            // A sample imported by Space on the pane's "import": listed, its row the list's
+            // current one, while the keyboard stays on the button.
+            w.f.list().expand(w.f.model().sampleHeaderIndex());
+            const QModelIndex group = w.f.model().sampleGroupIndex(0);
+            w.f.list().scrollTo(group);
+            QTest::mouseClick(w.f.list().viewport(), Qt::LeftButton, {}, w.f.list().visualRect(group).center());
+            w.settle();
+            auto* pane = qobject_cast<StoredConfigurationsListView*>(w.f.content().samplePane());
+            QVERIFY(pane);
+            pane->list()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            pane->importButton()->setFocus(Qt::TabFocusReason);
             w.settle();
             reader.clear();
-            QVERIFY(w.f.content().insertConfiguration(smallConfiguration("Onishi (US)"), QStringLiteral("Import")));
+            QTest::keyClick(pane->importButton(), Qt::Key_Space);
             w.settle();
             QCOMPARE(w.f.model().configurationCount(), 2);
         } else if (macros) {
