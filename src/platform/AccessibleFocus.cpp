@@ -102,6 +102,11 @@ void announceStateChange(QAccessibleInterface* item, bool selected, bool checked
     changed.checked = checked;
     QAccessibleStateChangeEvent event(item, changed);
     QAccessible::updateAccessibility(&event);
+    if (!selected) return;
+    // Some bridges pass a change of selection on only as a selection event (the AT-SPI one of
+    // Qt 6.4 drops it from a state change).
+    QAccessibleEvent selection(item, item->state().selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+    QAccessible::updateAccessibility(&selection);
 }
 
 void announceDescriptionChange(QAccessibleInterface* item) {

@@ -52,7 +52,8 @@ void announceCurrentRowSoon(QAbstractItemView* view);
 // The accessibility interface of a widget; null for none.
 QAccessibleInterface* accessibleOf(QWidget* widget);
 
-// Tells readers that an item's states changed (selected, checked, focused, …).
+// Tells readers that an item's states changed (selected, checked, focused, …); a change of selection
+// is told as a selection event too.
 void announceStateChange(QAccessibleInterface* item, bool selected, bool checked = false);
 // Tells readers that an item's description changed (a hint that comes and goes).
 void announceDescriptionChange(QAccessibleInterface* item);

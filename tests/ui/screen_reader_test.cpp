@@ -110,6 +110,18 @@ void leaveTheMenuBar(EditorWindow& w) {
     QVERIFY(QTest::qWaitForWindowActive(&w.window()));
 }
 
+// The pane of the first sample group, opened by a click on its row, with its first sample chosen.
+StoredConfigurationsListView* openFirstSample(EditorWindow& w) {
+    w.f.list().expand(w.f.model().sampleHeaderIndex());
+    const QModelIndex group = w.f.model().sampleGroupIndex(0);
+    w.f.list().scrollTo(group);
+    QTest::mouseClick(w.f.list().viewport(), Qt::LeftButton, {}, w.f.list().visualRect(group).center());
+    w.settle();
+    auto* pane = qobject_cast<StoredConfigurationsListView*>(w.f.content().samplePane());
+    if (pane) pane->list()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    return pane;
+}
+
 // Tab once round from `start`, checking each stop as it takes the keyboard; the stops reached.
 std::vector<QWidget*> walkRound(QWidget* start, ScreenReader& reader, const std::function<void()>& settle) {
     std::vector<QWidget*> chain;
@@ -199,14 +211,8 @@ private slots:
         EditorWindow w(SelectedTab::remap);
         ScreenReader reader;
         if (sheet == QStringLiteral("samples")) {
-            w.f.list().expand(w.f.model().sampleHeaderIndex());
-            const QModelIndex group = w.f.model().sampleGroupIndex(0);
-            w.f.list().scrollTo(group);
-            QTest::mouseClick(w.f.list().viewport(), Qt::LeftButton, {}, w.f.list().visualRect(group).center());
-            w.settle();
-            auto* pane = qobject_cast<StoredConfigurationsListView*>(w.f.content().samplePane());
+            StoredConfigurationsListView* pane = openFirstSample(w);
             QVERIFY(pane);
-            pane->list()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
             w.settle();
             QVERIFY(pane->importButton()->isEnabled());
             const auto chain = walkRound(pane->list(), reader, [&] { w.settle(); });
@@ -308,14 +314,8 @@ private slots:
         } else if (action == QStringLiteral("import")) {
             // A sample imported by Space on the pane's "import": listed, its row the list's
             // current one, while the keyboard stays on the button.
-            w.f.list().expand(w.f.model().sampleHeaderIndex());
-            const QModelIndex group = w.f.model().sampleGroupIndex(0);
-            w.f.list().scrollTo(group);
-            QTest::mouseClick(w.f.list().viewport(), Qt::LeftButton, {}, w.f.list().visualRect(group).center());
-            w.settle();
-            auto* pane = qobject_cast<StoredConfigurationsListView*>(w.f.content().samplePane());
+            StoredConfigurationsListView* pane = openFirstSample(w);
             QVERIFY(pane);
-            pane->list()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
             pane->importButton()->setFocus(Qt::TabFocusReason);
             w.settle();
             reader.clear();
@@ -403,10 +403,15 @@ private slots:
         reader.clear();
         w.clickKey(w.keyQ());
         QVERIFY(key->state().selected);
+        // As a change of state and as a selection event (what the AT-SPI bridge passes on).
         bool selected = false;
-        for (const Heard& heard : reader.heard())
+        bool selectionTold = false;
+        for (const Heard& heard : reader.heard()) {
             if (heard.type == QAccessible::StateChanged && heard.object == q) selected = true;
+            if (heard.type == QAccessible::SelectionAdd && heard.object == q) selectionTold = true;
+        }
         QVERIFY(selected);
+        QVERIFY(selectionTold);
 
         // A recording waits for it: its description says what ends it, and that is told.
         reader.clear();
