@@ -291,13 +291,14 @@ private slots:
         QTest::newRow("Add Combo") << QStringLiteral("add combo");
         QTest::newRow("a sample imported") << QStringLiteral("import");
         QTest::newRow("Undo Delete of a macro") << QStringLiteral("undo delete");
+        QTest::newRow("Add Macro") << QStringLiteral("add macro");
         QTest::newRow("a palette tap walks the selection on") << QStringLiteral("palette tap");
         QTest::newRow("Alt+E then Escape twice in a rename") << QStringLiteral("menu bar in a rename");
     }
     void focusIsHeardOnlyFromWhatHasTheKeyboard() {
         QFETCH(QString, action);
         const bool combos = action == QStringLiteral("add combo");
-        const bool macros = action == QStringLiteral("undo delete");
+        const bool macros = action == QStringLiteral("undo delete") || action == QStringLiteral("add macro");
         EditorWindow w(combos ? SelectedTab::combo : macros ? SelectedTab::macro : SelectedTab::remap);
         ScreenReader reader;
         if (combos) {
@@ -322,6 +323,15 @@ private slots:
             QTest::keyClick(pane->importButton(), Qt::Key_Space);
             w.settle();
             QCOMPARE(w.f.model().configurationCount(), 2);
+        } else if (action == QStringLiteral("add macro")) {
+            auto* list = w.shown<UserMacrosListView>();
+            QVERIFY(list);
+            list->addButton()->setFocus(Qt::TabFocusReason);
+            w.settle();
+            reader.clear();
+            QTest::keyClick(list->addButton(), Qt::Key_Space);
+            w.settle();
+            QCOMPARE(w.config().macroCollection()->collection().size(), std::size_t(2));
         } else if (macros) {
             auto* list = w.shown<UserMacrosListView>();
             QVERIFY(list);
