@@ -152,7 +152,8 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     row1->setSpacing(8);
     tabPicker_ = new SegmentedControl(editor_);
     tabPicker_->setObjectName(QStringLiteral("CustomTab"));
-    tabPicker_->setAccessibleName(QStringLiteral("CustomTab"));
+    // Its title is not shown; screen readers hear what it picks.
+    tabPicker_->setAccessibleName(tr("Editor Tab"));
     for (SelectedTab tab : allSelectedTabs()) tabPicker_->addSegment(tabLabel(tab), static_cast<int>(tab));
     tabPicker_->setMaximumWidth(800);
     tabPicker_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

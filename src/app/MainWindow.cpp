@@ -88,6 +88,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
     connect(menuKey, &QAction::triggered, this, [] { requestKeyboardMenu(QApplication::focusWidget()); });
     addAction(menuKey);
+    // F10 opens the menu bar at its first menu, as on other desktops; Escape then marks its title
+    // and a second Escape gives the keyboard back, as after Alt.
+    auto* menuBarKey = new QAction(tr("Open Menu Bar"), this);
+    menuBarKey->setObjectName(QStringLiteral("openMenuBarKey"));
+    menuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuBarKey, &QAction::triggered, this, [this] { menuBar()->setActiveAction(fileMenu_->menuAction()); });
+    addAction(menuBarKey);
     // The File and Edit commands work wherever the focus is (see eventFilter); the undo keys act
     // on the window's history or on a search field's own text (see FieldKeys).
     QCoreApplication::instance()->installEventFilter(this);

@@ -1,5 +1,7 @@
 #include "platform/SegmentedControl.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <algorithm>
 
 #include "model/Contrast.h"
+#include "platform/AccessibleFocus.h"
 #include "platform/PixelPlacement.h"
 #include "platform/RgbColor.h"
 
@@ -28,6 +31,74 @@ constexpr int kTextMargin = 3; // between a label and its segment's edge, at the
 QFont boldFont(QFont font) {
     font.setWeight(QFont::DemiBold);
     return font;
+}
+
+// One segment as screen readers see it: a page tab named by its whole label.
+class SegmentAccessible : public DrawnItemAccessible {
+public:
+    SegmentAccessible(SegmentedControl* control, int index) : DrawnItemAccessible(control), control_(control), index_(index) {}
+
+    bool isValid() const override { return control_ && index_ < control_->count(); }
+    QString text(QAccessible::Text t) const override {
+        return isValid() && t == QAccessible::Name ? control_->label(index_) : QString();
+    }
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect segment = control_->segmentRect(index_);
+        return QRect(control_->mapToGlobal(segment.topLeft()), segment.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!isValid()) return state;
+        const bool chosen = control_->currentIndex() == index_;
+        state.focusable = control_->focusPolicy() != Qt::NoFocus;
+        state.focused = chosen && control_->hasFocus();
+        state.selectable = true;
+        state.selected = chosen;
+        state.checkable = true;
+        state.checked = chosen;
+        state.disabled = !control_->isEnabled();
+        state.invisible = !control_->isVisible();
+        return state;
+    }
+
+private:
+    QPointer<SegmentedControl> control_;
+    int index_;
+};
+
+class SegmentedControlAccessible : public QAccessibleWidget {
+public:
+    explicit SegmentedControlAccessible(SegmentedControl* control)
+        : QAccessibleWidget(control, QAccessible::PageTabList) {}
+
+    int childCount() const override { return control()->count(); }
+    QAccessibleInterface* child(int index) const override { return control()->accessibleSegment(index); }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (control()->accessibleSegment(i) == child) return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint at = control()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < childCount(); ++i)
+            if (control()->segmentRect(i).contains(at)) return control()->accessibleSegment(i);
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        if (!control()->hasFocus()) return nullptr;
+        return control()->accessibleSegment(control()->currentIndex());
+    }
+
+private:
+    SegmentedControl* control() const { return static_cast<SegmentedControl*>(widget()); }
+};
+
+QAccessibleInterface* segmentedControlAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("kq::SegmentedControl") && object && object->isWidgetType())
+        return new SegmentedControlAccessible(static_cast<SegmentedControl*>(object));
+    return nullptr;
 }
 
 } // namespace
@@ -57,12 +128,27 @@ SegmentColors segmentColors(const QPalette& palette) {
     return {groove, toQColor(chosen), toQColor(chosenText), toQColor(text), toQColor(hovered), toQColor(pressed)};
 }
 
-SegmentedControl::SegmentedControl(QWidget* parent) : QWidget(parent) {
+SegmentedControl::SegmentedControl(QWidget* parent)
+    : QWidget(parent),
+      accessibleSegments_(std::make_unique<ItemInterfaces>(
+          [this](std::size_t index) -> QAccessibleInterface* { return new SegmentAccessible(this, int(index)); })),
+      announcer_(std::make_unique<FocusedItemAnnouncer>(this, [this] { return accessibleSegment(current_); })) {
+    static const bool installed = [] {
+        QAccessible::installFactory(segmentedControlAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     // Reached by Tab; a click chooses without taking the focus (and its ring).
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+}
+
+SegmentedControl::~SegmentedControl() = default;
+
+QAccessibleInterface* SegmentedControl::accessibleSegment(int index) {
+    return index >= 0 && index < count() ? accessibleSegments_->at(std::size_t(index)) : nullptr;
 }
 
 void SegmentedControl::addSegment(const QString& label, int tag) {
@@ -82,8 +168,16 @@ int SegmentedControl::tag(int index) const {
 void SegmentedControl::setCurrentIndex(int index) {
     if (index < -1 || index >= count()) index = -1;
     if (index == current_) return;
-    current_ = index;
+    const int before = std::exchange(current_, index);
     update();
+    announceChoice(before);
+}
+
+void SegmentedControl::announceChoice(int before) {
+    if (!QAccessible::isActive()) return;
+    announceStateChange(accessibleSegment(before), true, true);
+    announceStateChange(accessibleSegment(current_), true, true);
+    announcer_->announce();
 }
 
 void SegmentedControl::setCurrentTag(int tag) {
@@ -209,10 +303,11 @@ int SegmentedControl::segmentAt(const QPoint& pos) const {
 
 void SegmentedControl::choose(int index) {
     if (index < 0 || index >= count()) return;
-    const bool changed = index != current_;
-    current_ = index;
+    const int before = std::exchange(current_, index);
     update();
-    if (changed) emit activated(index);
+    if (before == index) return;
+    announceChoice(before);
+    emit activated(index);
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*) {
@@ -341,6 +436,11 @@ void SegmentedControl::keyPressEvent(QKeyEvent* event) {
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void SegmentedControl::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    announcer_->announceSoon();
 }
 
 } // namespace kq

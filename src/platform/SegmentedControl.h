@@ -5,6 +5,8 @@
 // tabs, regions, palette tabs). Each segment carries an integer tag, so callers map their own
 // enumerations onto it.
 // It is one focus stop: Left and Right (Home, End) choose the segment before or after.
+// Screen readers see a list of page tabs named by the picker's accessible name, the chosen one
+// selected; the one the keyboard chooses is announced as focused.
 
 #include <QColor>
 #include <QPalette>
@@ -12,9 +14,15 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
+class QAccessibleInterface;
+
 namespace kq {
+
+class FocusedItemAnnouncer;
+class ItemInterfaces;
 
 // The picker's colours on a palette. The chosen segment stands out from the groove the others lie
 // in (3:1 at least) and every label from what it is drawn on (4.5:1), the unchosen ones also under
@@ -33,6 +41,7 @@ class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
     explicit SegmentedControl(QWidget* parent = nullptr);
+    ~SegmentedControl() override;
 
     void addSegment(const QString& label, int tag);
     int count() const { return int(segments_.size()); }
@@ -54,6 +63,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // A segment as screen readers see it (a page tab), made on first use.
+    QAccessibleInterface* accessibleSegment(int index);
+
 signals:
     // The user chose a segment (mouse or keyboard); not emitted by setCurrentIndex().
     void activated(int index);
@@ -66,6 +78,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void paintFace(QPainter& painter) const;
@@ -76,6 +89,8 @@ private:
     };
     int segmentAt(const QPoint& pos) const;
     void choose(int index);
+    // Tells screen readers which segment is chosen now, and `before` no more.
+    void announceChoice(int before);
     int segmentWidth(int index) const;
     QFont segmentFont(int index) const;
     QString shownLabel(int index) const;
@@ -89,6 +104,8 @@ private:
     int hovered_ = -1;
     mutable std::vector<int> needs_; // labelNeeds() for the font named by needsFont_
     mutable QString needsFont_;
+    std::unique_ptr<ItemInterfaces> accessibleSegments_;
+    std::unique_ptr<FocusedItemAnnouncer> announcer_;
 };
 
 } // namespace kq

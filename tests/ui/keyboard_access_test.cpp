@@ -674,12 +674,12 @@ private slots:
         QTest::addColumn<QStringList>("run");
         QTest::newRow("remap, another palette")
             << int(SelectedTab::remap)
-            << QStringList{"display custom type", "To Customize tab", "Keyboard with 110 keys", "inspector"};
+            << QStringList{"Key or Macro", "Target Key Palette", "QWERTY palette", "inspector"};
         QTest::newRow("deviceEdit, another palette and back")
             << int(SelectedTab::deviceEdit)
-            << QStringList{"From Customize Key", "Keyboard Type", "Keyboard Size", "Keyboard with 77 keys", "inspector"};
+            << QStringList{"Source Key Palette", "Keyboard Type", "Keyboard Size", "QWERTY palette", "inspector"};
         QTest::newRow("macro, a macro selected")
-            << int(SelectedTab::macro) << QStringList{"To Customize tab", "Keyboard with 110 keys", "inspector"};
+            << int(SelectedTab::macro) << QStringList{"Target Key Palette", "QWERTY palette", "inspector"};
     }
     void tabOrderFollowsTheScreen() {
         QFETCH(int, tab);

@@ -799,7 +799,7 @@ private slots:
         auto* panel = e->shown<CustomizeKeyAndMacroKeyView>();
         QVERIFY(panel);
         SegmentedControl* picker = panel->pickers().front();
-        QCOMPARE(picker->accessibleName(), QStringLiteral("display custom type"));
+        QCOMPARE(picker->objectName(), QStringLiteral("display custom type"));
         picker->setFocus(Qt::TabFocusReason);
         e->settle();
         for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
@@ -1286,7 +1286,7 @@ private slots:
             }
             return names;
         };
-        const QStringList order{"Add Device", "Remove Device", "Device Settings", "Add Device"};
+        const QStringList order{"Add other device", "Remove Device", "Device Settings", "Add mouse device"};
         QCOMPARE(stopsAfterKeyboard(), order);
         canvas->setFocus(Qt::TabFocusReason);
         e->settle();

@@ -47,10 +47,11 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
     header->addWidget(share_);
     outer->addLayout(header);
 
-    name_ = new QLineEdit(this);
+    name_ = new NameField(this);
     limitToShownText(name_);
     name_->setObjectName(QStringLiteral("configurationName"));
     name_->setPlaceholderText(tr("ConfigurationName"));
+    name_->setAccessibleName(tr("Configuration Name"));
     name_->setFont(largeTitleFont(font()));
     name_->setAlignment(Qt::AlignCenter);
     {
@@ -64,6 +65,8 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
                                       colours.color(QPalette::Highlight).name()));
     }
     connect(name_, &QLineEdit::textEdited, this, &ExportSheetView::rename);
+    // A blank name typed and left is not taken: the field shows the name kept.
+    connect(name_, &QLineEdit::editingFinished, this, &ExportSheetView::refresh);
     markEditsModel(name_);
     outer->addWidget(name_);
 
@@ -107,6 +110,12 @@ ExportSheetView::ExportSheetView(const ViewContext& context, ExportServices serv
     follow();
 }
 
+ExportSheetView::~ExportSheetView() {
+    // The dialog hides as it goes, which takes the focus from the name field while this part of
+    // the sheet is gone already.
+    disconnect(name_, &QLineEdit::editingFinished, this, nullptr);
+}
+
 Configuration* ExportSheetView::current() const {
     return context_.viewModel.isPlaceholder() ? nullptr : context_.viewModel.configuration().get();
 }
@@ -142,6 +151,11 @@ void ExportSheetView::rename(const QString& text) {
     Configuration* configuration = current();
     if (!configuration) return;
     const std::string name = text.toStdString();
+    if (isBlankName(text)) {
+        // Not taken (while typed, the field keeps what was typed, so more can follow).
+        QToolTip::showText(name_->mapToGlobal(QPoint(0, name_->height())), tr("A name needs more than spaces."), name_);
+        return;
+    }
     if (const auto problem = nameProblem(name)) {
         // Refused: the field shows the stored name again and says why.
         const QSignalBlocker quiet(name_);

@@ -34,6 +34,7 @@ class ExportSheetView : public QDialog {
     Q_OBJECT
 public:
     ExportSheetView(const ViewContext& context, ExportServices services, QWidget* parent = nullptr);
+    ~ExportSheetView() override;
 
     QToolButton* closeButton() const { return close_; }
     QPushButton* shareButton() const { return share_; }

@@ -89,7 +89,12 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     for (KeyboardProduct product : kAllKeyboardProducts)
         product_->addItem(text(displayName(product)), static_cast<int>(product));
     product_->setCurrentIndex(product_->findData(static_cast<int>(initial.product)));
-    grid->addWidget(makeRowLabel(tr("Keyboard Product"), section), 0, 0);
+    // The boxes are named by their row's label, not by the value they show (screen readers on
+    // Linux take a combo box's name from its value and its label from the buddy relation).
+    QLabel* productLabel = makeRowLabel(tr("Keyboard Product"), section);
+    productLabel->setBuddy(product_);
+    product_->setAccessibleName(productLabel->text());
+    grid->addWidget(productLabel, 0, 0);
     grid->addWidget(product_, 0, 1, Qt::AlignRight);
 
     region_ = new QComboBox(section);
@@ -97,6 +102,8 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     for (KeycodeRegion region : kAllKeycodeRegions) region_->addItem(text(rawValue(region)), static_cast<int>(region));
     region_->setCurrentIndex(region_->findData(static_cast<int>(initial.region)));
     QLabel* regionLabel = makeRowLabel(tr("Keyboard Region"), section);
+    regionLabel->setBuddy(region_);
+    region_->setAccessibleName(regionLabel->text());
     grid->addWidget(regionLabel, 1, 0);
     grid->addWidget(region_, 1, 1, Qt::AlignRight);
 

@@ -16,6 +16,7 @@
 #include "app/support/AppResources.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/support/DisplayText.h"
+#include "platform/AccessibleFocus.h"
 #include "platform/FieldFocusStyle.h"
 #include "views/widgets/InlineRename.h"
 #include "views/widgets/ModelTextField.h"
@@ -140,6 +141,7 @@ public:
         limitToShownText(field);
         field->setFrame(false);
         field->setPlaceholderText(QObject::tr("Configuration name"));
+        field->setAccessibleName(QObject::tr("Configuration name"));
         field->setAttribute(Qt::WA_MacShowFocusRect, false);
         QPalette pal = field->palette();
         const QColor ink = pal.color(QPalette::Active, QPalette::HighlightedText);
@@ -210,6 +212,7 @@ ConfigurationListView::ConfigurationListView(ConfigurationListModel& model, QWid
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { --removing_; });
     setItemDelegate(new RowDelegate(this));
     setHeaderHidden(true);
+    setAccessibleName(tr("Configurations"));
     setRootIsDecorated(false);
     setIndentation(14);
     setUniformRowHeights(false);
@@ -475,6 +478,15 @@ void ConfigurationListView::paintEvent(QPaintEvent* event) {
 void ConfigurationListView::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     viewport()->update();
+    // Screen readers hear the row the keys go on from, after the list.
+    announceCurrentRowSoon(this);
+}
+
+void ConfigurationListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // Qt's tree announces a new current row as focused even while the list lacks the keyboard (a
+    // configuration imported or added by a sheet): only a list that has it does.
+    if (hasFocus()) QTreeView::currentChanged(current, previous);
+    else QAbstractItemView::currentChanged(current, previous);
 }
 
 void ConfigurationListView::focusOutEvent(QFocusEvent* event) {

@@ -183,6 +183,8 @@ StoredConfigurationsListView::StoredConfigurationsListView(SampleGroup group, Sa
     // Marks its focus around the cards, and the card the keys are at while none is chosen.
     list_ = new FocusMarkedListWidget(this);
     list_->setObjectName(QStringLiteral("samples"));
+    // Screen readers hear the list by its group ("Layouts for English").
+    list_->setAccessibleName(group_.label);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->verticalScrollBar()->setSingleStep(24);

@@ -76,6 +76,9 @@ bool changesCanvasLayout(const ModelWatcher::Batch& batch) { return canvasChange
 
 AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCellFactory cells)
     : QScrollArea(parent), context_(context), factory_(std::move(cells)) {
+    // Before anything asks for the view's accessibility (a name set below does): Qt keeps the
+    // interface it makes first.
+    installKeyCellAccessibility();
     setFrameShape(QFrame::NoFrame);
     // The strip's place across is set by placeStrip(). It stands at the top, so a scroll bar
     // that one tab shows and another not does not move it.
@@ -83,7 +86,8 @@ AllDeviceView::AllDeviceView(const ViewContext& context, QWidget* parent, KeyCel
     setWidgetResizable(false);
     canvas_ = new QWidget();
     stripWidget_ = new QWidget(canvas_);
-    stripWidget_->setAccessibleName(QStringLiteral("Keyboard"));
+    // The focus stop screen readers hear; its focused child is the key the ring is on.
+    setAccessibleName(QStringLiteral("Keyboard"));
     setWidget(canvas_);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AllDeviceView::scrolledSideways);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &AllDeviceView::showCarriedRows);
@@ -221,7 +225,9 @@ void AllDeviceView::relayout(Keys keys) {
                 plusButtons_[i] = new OnHoverButtonView(
                     QStringLiteral("plus"), accentColor(), QSizeF(scale.keySize(), scale.keySize()),
                     [this, device] { addDevice(device); }, stripWidget_);
-                plusButtons_[i]->setAccessibleName(QStringLiteral("Add Device"));
+                // Each slot's button says which device it adds.
+                plusButtons_[i]->setAccessibleName(
+                    QStringLiteral("Add %1 device").arg(QString::fromUtf8(rawValue(device).data(), qsizetype(rawValue(device).size()))));
             }
             plusButtons_[i]->show();
             contents[i] = scale.plusButtonSize();
@@ -287,6 +293,11 @@ void AllDeviceView::orderTabStops() {
         QWidget::setTabOrder(previous, stop);
         previous = stop;
     }
+    // With no key and no add strip drawn (no device in use) there is nothing for the ring: the
+    // keyboard is no stop then, and the slots' buttons are the stops.
+    const bool ringable = !focus_->targets().empty();
+    setFocusPolicy(ringable ? Qt::StrongFocus : Qt::NoFocus);
+    if (!ringable && hasFocus()) focusNextChild();
 }
 
 void AllDeviceView::setRowLeft(int x, int sideRoom) {

@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Rows.h"
+#include "keycodes/Layer.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/keycap/core/FocusMoves.h"
@@ -49,15 +51,34 @@ private:
     KeyboardFocus* focus_;
 };
 
-QString sendsText(const ToDetail& target) {
-    if (!target.isCustomized_tap()) return {};
-    if (target.isMacro_tap()) return QStringLiteral("a macro");
-    return target.outputAndDisplay_tap() ? QString::fromStdString(target.outputAndDisplay_tap()->display()) : QString();
+// What one half of a target does, in the editor's words: the key it sends, the layer it
+// switches to, or a macro.
+QString halfText(const std::shared_ptr<OutputAndDisplay>& half, bool isMacro) {
+    if (isMacro) return QStringLiteral("a macro");
+    if (!half) return {};
+    if (half->layerKey() != Layer::layer0) return QString::fromStdString(layerName(half->layerKey()));
+    return QString::fromStdString(half->display());
 }
 
-class KeyCellAccessible : public QAccessibleWidget {
+// The interface of whatever the keyboard's ring may be on (a key cell, an add strip): focused
+// while the ring is on it and the drawn keyboard has the keyboard.
+template <class Base>
+class RingTargetAccessible : public Base {
 public:
-    explicit KeyCellAccessible(KeyboardKeyView* cell) : QAccessibleWidget(cell, QAccessible::Button) {}
+    using Base::Base;
+
+    QAccessible::State state() const override {
+        QAccessible::State state = Base::state();
+        state.focusable = true;
+        const KeyboardFocus* focus = KeyboardFocus::serving(this->widget());
+        state.focused = focus && focus->hasKeyboardOn(this->widget());
+        return state;
+    }
+};
+
+class KeyCellAccessible : public RingTargetAccessible<QAccessibleWidget> {
+public:
+    explicit KeyCellAccessible(KeyboardKeyView* cell) : RingTargetAccessible(cell, QAccessible::Button) {}
 
     QString text(QAccessible::Text t) const override {
         const auto* cell = static_cast<const KeyboardKeyView*>(widget());
@@ -67,7 +88,7 @@ public:
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = RingTargetAccessible::state();
         const auto* cell = static_cast<const KeyboardKeyView*>(widget());
         if (!cell->keyboardKey()) return state;
         state.selectable = true;
@@ -76,11 +97,53 @@ public:
         state.busy = cell->plan().indicator;
         return state;
     }
+    // What Space on the ringed key does: a click on it.
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == QAccessibleActionInterface::pressAction()) static_cast<KeyboardKeyView*>(widget())->tapAction();
+    }
+};
+
+// An add strip between the keys (deviceEdit): a button the ring reaches.
+class AddStripAccessible : public RingTargetAccessible<QAccessibleWidget> {
+public:
+    explicit AddStripAccessible(QAbstractButton* strip) : RingTargetAccessible(strip, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == QAccessibleActionInterface::pressAction()) static_cast<QAbstractButton*>(widget())->click();
+    }
+};
+
+// The drawn keyboard's focus stop: a named group of keys whose focused child is the ringed one.
+class DrawnKeyboardAccessible : public QAccessibleWidget {
+public:
+    explicit DrawnKeyboardAccessible(QWidget* area) : QAccessibleWidget(area, QAccessible::Grouping) {}
+
+    QString text(QAccessible::Text t) const override {
+        const KeyboardFocus* focus = KeyboardFocus::of(widget());
+        if (t == QAccessible::Description && focus) {
+            // While a recording waits for one of the keys, what ends it.
+            for (KeyboardKeyView* cell : focus->cells())
+                if (cell->plan().indicator) return cell->recordingHint();
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessibleInterface* focusChild() const override {
+        const KeyboardFocus* focus = KeyboardFocus::of(widget());
+        QWidget* target = focus ? focus->focusedTarget() : nullptr;
+        if (target && focus->hasKeyboardOn(target)) return QAccessible::queryAccessibleInterface(target);
+        return QAccessibleWidget::focusChild();
+    }
 };
 
 QAccessibleInterface* keyCellAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("kq::KeyboardKeyView") && object && object->isWidgetType())
-        return new KeyCellAccessible(static_cast<KeyboardKeyView*>(object));
+    if (!object || !object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("kq::KeyboardKeyView")) return new KeyCellAccessible(static_cast<KeyboardKeyView*>(widget));
+    if (className == QLatin1String("kq::HoverSymbolButton") && qobject_cast<RowsAddButtonView*>(widget->parentWidget()))
+        return new AddStripAccessible(static_cast<QAbstractButton*>(widget));
+    if (className == QLatin1String("kq::AllDeviceView")) return new DrawnKeyboardAccessible(widget);
     return nullptr;
 }
 
@@ -91,10 +154,20 @@ QString keyCellAccessibleName(const KeyboardKeyView& cell) {
     if (!key) return {};
     const QString source = key->fromDetail() ? QString::fromStdString(key->fromDetail()->display()) : QString();
     const auto target = cell.configuration() ? cell.currentToDetail() : nullptr;
-    QString sends = target ? sendsText(*target) : QString();
-    // A key that is not remapped sends itself.
+    QString sends = target && target->isCustomized_tap()
+                        ? halfText(target->outputAndDisplay_tap(), target->isMacro_tap())
+                        : QString();
+    // A key whose tap is not remapped sends itself.
     if (sends.isEmpty()) sends = source;
-    return QStringLiteral("%1, sends %2").arg(source, sends);
+    QString name = QStringLiteral("%1, sends %2").arg(source, sends);
+    if (!target) return name;
+    if (target->isTapHoldEnabled() && target->isCustomized_hold()) {
+        const QString held = halfText(target->outputAndDisplay_hold(), target->isMacro_hold());
+        if (!held.isEmpty()) name += QStringLiteral(", held %1").arg(held);
+    }
+    if (target->isMultiTapHoldEnabled()) name += QStringLiteral(", multi-tap");
+    if (target->isUserCustomJSONEnabled()) name += QStringLiteral(", custom JSON");
+    return name;
 }
 
 void installKeyCellAccessibility() {
@@ -106,7 +179,8 @@ void installKeyCellAccessibility() {
 }
 
 KeyboardFocus::KeyboardFocus(QScrollArea* area, QWidget* strip)
-    : QObject(area), area_(area), strip_(strip), overlay_(new RingOverlay(this, strip)) {
+    : QObject(area), area_(area), strip_(strip), overlay_(new RingOverlay(this, strip)),
+      announcer_(area, [this] { return accessibleOf(focused_.data()); }) {
     installKeyCellAccessibility();
     area_->setFocusPolicy(Qt::StrongFocus);
     area_->installEventFilter(this);
@@ -135,6 +209,20 @@ std::vector<QWidget*> KeyboardFocus::targets() const {
 
 KeyboardKeyView* KeyboardFocus::focusedCell() const { return qobject_cast<KeyboardKeyView*>(focused_.data()); }
 
+KeyboardFocus* KeyboardFocus::of(const QWidget* area) {
+    return area ? area->findChild<KeyboardFocus*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+KeyboardFocus* KeyboardFocus::serving(const QWidget* target) {
+    for (const QWidget* up = target ? target->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (KeyboardFocus* focus = of(up)) return focus;
+    return nullptr;
+}
+
+bool KeyboardFocus::hasKeyboardOn(const QWidget* target) const {
+    return target && focused_ == target && area_->hasFocus();
+}
+
 QRectF KeyboardFocus::rectInStrip(const QWidget* target) const {
     const QPoint at = target->mapTo(strip_, QPoint(0, 0));
     if (auto* cell = qobject_cast<const KeyboardKeyView*>(target)) return cell->keytopRect().translated(at);
@@ -160,8 +248,12 @@ void KeyboardFocus::follow(QWidget* target) {
         focused_->removeEventFilter(this);
         disconnect(focused_, &QObject::destroyed, this, nullptr);
     }
+    const bool moved = focused_ != target;
     focused_ = target;
     if (!focused_) return;
+    // Screen readers hear the key the keyboard is on now (not while the focus comes in: they hear
+    // of the keyboard first, and the key after it).
+    if (moved && !focusComingIn_) announcer_.announce();
     // A target that moves (a new layout, another key size) or hides takes the ring along.
     focused_->installEventFilter(this);
     noteRingPlace();
@@ -334,6 +426,8 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        announcer_.announceSoon();
+        const QScopedValueRollback comingIn(focusComingIn_, true);
         // A click gives the focus without a ring; the first arrow key then starts at the key
         // the click selected.
         if (reason == Qt::MouseFocusReason) {

@@ -12,9 +12,11 @@
 // to the new key), and the menu key opens the strip's menu. When the rows are drawn anew under the
 // ring (a menu's "Add 5 Keys", a key's "delete"), the ring goes to what now stands in its place.
 //
-// Each key cell also reports itself to screen readers: its source legend and what it sends in the
-// selected condition and layer ("Caps Lock, sends Layer 1"), and whether it is selected or a
-// recording waits for it.
+// Each key cell also reports itself to screen readers: its source legend and what it does in the
+// selected condition and layer ("Caps Lock, sends Escape, held Layer 1"), and whether it is
+// selected or a recording waits for it. The canvas is a named group whose focused child is the
+// ringed key (or add strip): readers hear it as the ring moves, and only while the canvas has the
+// keyboard.
 
 #include <QPointer>
 #include <QWidget>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "model/Uuid.h"
+#include "platform/AccessibleFocus.h"
 #include "views/canvas/KeyboardKeyView.h"
 
 class QScrollArea;
@@ -45,6 +48,11 @@ public:
     void setFocusedTarget(QWidget* target);
     // Whether the ring shows now (the area has the focus, and it came by the keyboard).
     bool showsRing() const;
+    // Whether the keyboard is on `target`: the ring is on it and the area has the focus.
+    bool hasKeyboardOn(const QWidget* target) const;
+    // The ring of a drawn keyboard's area, and the ring that reaches a widget inside one.
+    static KeyboardFocus* of(const QWidget* area);
+    static KeyboardFocus* serving(const QWidget* target);
     // The selected key changed. A ring on another key goes to it (a click on a key puts the ring
     // away), and a key selected by anything but a click on it (a palette tap, a recording walking
     // on, the keyboard) is scrolled into sight.
@@ -90,6 +98,8 @@ private:
     QPointer<KeyboardKeyView> tappedByKey_; // selected by Space or Return, not by the pointer
     // The ring shows for focus that came by the keyboard, not for a click on a key.
     bool ringWanted_ = false;
+    bool focusComingIn_ = false;
+    FocusedItemAnnouncer announcer_;
 };
 
 // The accessible name of a key cell, as screen readers read it.

@@ -1,5 +1,6 @@
 #include "views/canvas/KeyboardKeyView.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
+#include "platform/AccessibleFocus.h"
 #include "platform/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/canvas/PopoverView.h"
@@ -163,6 +165,27 @@ void KeyboardKeyView::refresh() {
         update();
     }
     plannedTab_ = tab;
+    if (QAccessible::isActive()) tellScreenReaders();
+}
+
+void KeyboardKeyView::tellScreenReaders() {
+    QAccessibleInterface* me = QAccessible::queryAccessibleInterface(this);
+    if (!me) return;
+    const QString name = me->text(QAccessible::Name);
+    if (name != toldName_) {
+        toldName_ = name;
+        QAccessibleEvent changed(me, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    const QAccessible::State state = me->state();
+    if (state.selected != toldSelected_) {
+        toldSelected_ = state.selected;
+        announceStateChange(me, true);
+    }
+    if (state.busy != toldWaiting_) {
+        toldWaiting_ = state.busy;
+        announceDescriptionChange(me);
+    }
 }
 
 const KeycapPlan& KeyboardKeyView::shownPlan() {

@@ -133,6 +133,9 @@ private:
     void watchConfiguration();
     void openPopover();
     void startDrag();
+    // Tells screen readers what changed about the key since they were last told: its name, its
+    // selection, whether a recording waits for it (its description says what ends it).
+    void tellScreenReaders();
 
     ViewContext context_;
     std::shared_ptr<KeyboardKey> key_;
@@ -155,6 +158,9 @@ private:
     QPoint pressPos_;
     bool pressed_ = false;
     bool quietUntilLeave_ = false; // a drag came over the key: no popover until the pointer leaves
+    QString toldName_;
+    bool toldSelected_ = false;
+    bool toldWaiting_ = false;
 };
 
 } // namespace kq

@@ -1,5 +1,7 @@
 #include "views/canvas/KeytopDetails.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -28,9 +30,51 @@
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
+namespace {
+
+// A keycap as screen readers hear it: a button named by its half and what it shows ("Tap, X"),
+// with what its state means.
+class DetailKeycapAccessible : public QAccessibleWidget {
+public:
+    explicit DetailKeycapAccessible(DetailKeycap* keycap) : QAccessibleWidget(keycap, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* keycap = static_cast<const DetailKeycap*>(widget());
+        if (t == QAccessible::Name) {
+            QStringList shown;
+            for (const LegendItem& legend : keycap->plan().legends)
+                for (const LegendPart& part : legend.parts)
+                    if (part.kind != LegendPart::Kind::modifiers && !part.text.empty())
+                        shown << QString::fromStdString(part.text);
+            const QString title = keycap->accessibleName();
+            return shown.isEmpty() ? title : QStringLiteral("%1, %2").arg(title, shown.join(QLatin1Char(' ')));
+        }
+        if (t == QAccessible::Description) return keycap->explanation();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        // A recording waits for this keycap.
+        state.busy = static_cast<const DetailKeycap*>(widget())->plan().indicator;
+        return state;
+    }
+};
+
+QAccessibleInterface* detailKeycapAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("kq::DetailKeycap") && object && object->isWidgetType())
+        return new DetailKeycapAccessible(static_cast<DetailKeycap*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 DetailKeycap::DetailKeycap(const ViewContext& context, KeyShape shape, const KeyMetrics& metrics, QWidget* parent)
     : QWidget(parent), context_(context), pulse_(new RecordingPulse(this)), shape_(shape), metrics_(metrics) {
+    static const bool installed = [] {
+        QAccessible::installFactory(detailKeycapAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setAcceptDrops(true);
     connect(pulse_, &RecordingPulse::changed, this, qOverload<>(&QWidget::update));
     context_.watcher.watchConfiguration(this, context_.viewModel.configuration().get(),
@@ -271,9 +315,11 @@ void KeyTopView_ToDetail::resetCustom() {
 
 int KeyTopView_ToDetail::buildContextMenu(QMenu& menu) {
     QPointer<KeyTopView_ToDetail> self(this);
-    menu.addAction(tr("Reset Custom"), this, [self] {
+    QAction* reset = menu.addAction(tr("Reset Custom"), this, [self] {
         if (self) self->resetCustom();
     });
+    // A half with nothing of its own has nothing to reset.
+    reset->setEnabled(toDetail_ && !toDetail_->isHalfAtDefaults(half_));
     // What a double-click does, in words.
     menu.addAction(tr("Record Key"), this, [self] {
         if (self) self->doubleClickAction(RecordingStart::command);

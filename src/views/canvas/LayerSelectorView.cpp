@@ -99,6 +99,8 @@ SelectLayerButtonViews::SelectLayerButtonViews(const ViewContext& context, QWidg
     // One stop for the row, as a tab bar is: reached by Tab, the arrows choose inside it. A click
     // chooses without taking the focus.
     setFocusPolicy(Qt::TabFocus);
+    // Screen readers hear the chosen layer's button as the arrows choose it.
+    makeAccessibleGroup(this, [this] { return chosenButton(); });
     setAccessibleName(QStringLiteral("Layer"));
     for (Layer layer : allLayers()) {
         auto* button = new LayerSelectButton(context, layer, this);
@@ -143,8 +145,13 @@ void SelectLayerButtonViews::keyPressEvent(QKeyEvent* event) {
     if (to != at) buttons_[std::size_t(to)]->click();
 }
 
+LayerSelectButton* SelectLayerButtonViews::chosenButton() const {
+    return button(context_.viewModel.configuration()->selections()->layer());
+}
+
 void SelectLayerButtonViews::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    announcer_.announceSoon();
     for (auto* button : buttons_) button->update();
 }
 
@@ -177,6 +184,7 @@ void SelectLayerButtonViews::follow() {
     context_.watcher.unwatch(this);
     context_.watcher.watch(this, {{selections.get(), Selections::layerField}}, [this] {
         for (auto* button : buttons_) button->update();
+        announcer_.announce();
     });
     for (auto* button : buttons_) button->update();
 }

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "keycodes/Layer.h"
+#include "platform/AccessibleFocus.h"
 #include "viewstate/ViewContext.h"
 
 namespace kq {
@@ -44,6 +45,8 @@ public:
     explicit SelectLayerButtonViews(const ViewContext& context, QWidget* parent = nullptr);
 
     LayerSelectButton* button(Layer layer) const { return buttons_[static_cast<std::size_t>(layer)]; }
+    // The chosen layer's button.
+    LayerSelectButton* chosenButton() const;
 
     // The buttons stand side by side, all equally wide: as wide as they like when there is room,
     // narrower (down to their least width) when there is not.
@@ -62,6 +65,7 @@ private:
 
     ViewContext context_;
     std::array<LayerSelectButton*, kLayerCount> buttons_{};
+    FocusedItemAnnouncer announcer_{this, [this] { return accessibleOf(chosenButton()); }};
 };
 
 } // namespace kq

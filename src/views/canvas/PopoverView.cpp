@@ -24,6 +24,7 @@
 #include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
+#include "views/widgets/ComboBoxTitle.h"
 
 namespace kq {
 
@@ -84,7 +85,7 @@ PopoverFromDetail::PopoverFromDetail(const ViewContext& context, std::shared_ptr
     rows->addWidget(spacer_);
 
     shape_ = new QComboBox(list);
-    shape_->setAccessibleName(tr("Shape"));
+    setHiddenTitle(shape_, tr("Shape"));
     for (KeyShape shape : kPickableShapes)
         shape_->addItem(QString::fromLatin1(rawValue(shape).data(), int(rawValue(shape).size())),
                         static_cast<int>(shape));

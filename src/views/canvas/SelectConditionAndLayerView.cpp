@@ -25,6 +25,7 @@
 #include "views/widgets/PopoverFrame.h"
 #include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
+#include "views/widgets/ComboBoxTitle.h"
 
 namespace kq {
 
@@ -121,7 +122,7 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     // At most 200 wide; narrower when the row is short of room, so the value field has it.
     slotMenu_->setMinimumWidth(120);
     slotMenu_->setMaximumWidth(200);
-    slotMenu_->setAccessibleName(QStringLiteral("Specific Condition"));
+    setHiddenTitle(slotMenu_, QStringLiteral("Specific Condition"));
     for (int i = 0; i < kSlotCount; ++i) slotMenu_->addItem(QString());
     conditionRow->addWidget(slotMenu_);
     connect(slotMenu_, &QComboBox::activated, this, [this](int index) {

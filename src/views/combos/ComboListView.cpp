@@ -198,7 +198,8 @@ ComboListView::ComboListView(const ViewContext& context, QWidget* parent)
     sortSwitch_->setCheckable(true);
     sortSwitch_->setChecked(true);
     sortSwitch_->setToolTip(kSortHelp);
-    sortSwitch_->setAccessibleName(kSortHelp);
+    // Screen readers hear what the switch does; its help text stays the tooltip.
+    sortSwitch_->setAccessibleName(QStringLiteral("Sort by Key Count"));
     connect(sortSwitch_, &QAbstractButton::toggled, this, &ComboListView::setSorted);
     header->addWidget(sortSwitch_);
     layout->addLayout(header);

@@ -1,5 +1,7 @@
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -132,9 +135,49 @@ private:
 
 // --- the step cell ------------------------------------------------------------------------------
 
+namespace {
+
+// A step as screen readers hear it: a button named by what it types, selected when it is the
+// selected step, focused while the editor's ring is on it and the editor has the keyboard.
+class StepCellAccessible : public QAccessibleWidget {
+public:
+    explicit StepCellAccessible(ToDetail_macroView* cell) : QAccessibleWidget(cell, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        auto* cell = static_cast<ToDetail_macroView*>(widget());
+        state.selectable = true;
+        state.selected = cell->isSelectedStep();
+        state.focusable = true;
+        for (QWidget* up = cell->parentWidget(); up; up = up->parentWidget())
+            if (auto* editor = qobject_cast<SelectedMacro_ToDetail_macrosView*>(up)) {
+                state.focused = editor->hasFocus() && editor->cursorItem() == cell;
+                break;
+            }
+        return state;
+    }
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == QAccessibleActionInterface::pressAction()) static_cast<ToDetail_macroView*>(widget())->stepClicked();
+    }
+};
+
+QAccessibleInterface* stepCellAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("kq::ToDetail_macroView") && object && object->isWidgetType())
+        return new StepCellAccessible(static_cast<ToDetail_macroView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 ToDetail_macroView::ToDetail_macroView(const ViewContext& context, std::shared_ptr<ToDetail_macro> step,
                                        std::shared_ptr<RecordingFlag> nextIndicator, QWidget* parent)
     : QWidget(parent), context_(context), step_(std::move(step)), nextIndicator_(std::move(nextIndicator)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(stepCellAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setAcceptDrops(true);
     setObjectName(QStringLiteral("ToDetail_macroView"));
     setAccessibleName(QString::fromStdString(step_->outputAndDisplay()->display()));
@@ -292,6 +335,8 @@ SelectedMacro_ToDetail_macrosView::SelectedMacro_ToDetail_macrosView(const ViewC
     : QWidget(parent), context_(context), keySize_(keySize), nextIndicator_(RecordingFlag::make()),
       layout_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("SelectedMacro_ToDetail_macrosView"));
+    // Screen readers hear the step or control the ring is on, as it moves.
+    makeAccessibleGroup(this, [this] { return cursorItem(); });
     setAccessibleName(QStringLiteral("Macro Steps"));
     // One focus stop; the ring goes from step to control inside (see the header).
     setFocusPolicy(Qt::StrongFocus);
@@ -619,6 +664,12 @@ void SelectedMacro_ToDetail_macrosView::placeCursor() {
 }
 
 void SelectedMacro_ToDetail_macrosView::showCursor() {
+    // Screen readers hear the place the ring went to (not while the focus comes in: they hear of
+    // the editor first, and the place after it).
+    if (cursorItem() != announced_ && !focusComingIn_) {
+        announced_ = cursorItem();
+        announcer_.announce();
+    }
     const bool focused = hasFocus() && ringWanted_;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const bool marked = focused && int(i) == cursor_;
@@ -738,6 +789,8 @@ void SelectedMacro_ToDetail_macrosView::contextMenuEvent(QContextMenuEvent* even
 
 void SelectedMacro_ToDetail_macrosView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    const QScopedValueRollback comingIn(focusComingIn_, true);
+    announcer_.announceSoon();
     // A click shows no ring beside the step it selects; the keyboard does. Focus given back by a
     // closing popover leaves the ring as it was.
     if (event->reason() == Qt::MouseFocusReason) ringWanted_ = false;

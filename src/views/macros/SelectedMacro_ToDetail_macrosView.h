@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "model/Uuid.h"
+#include "platform/AccessibleFocus.h"
 #include "viewstate/ViewContext.h"
 
 class QGridLayout;
@@ -162,6 +163,9 @@ private:
     bool ringWanted_ = true;
     std::optional<Uuid> cursorStep_;
     const void* cursorMacro_ = nullptr;
+    QPointer<QWidget> announced_; // the place screen readers last heard of
+    bool focusComingIn_ = false;
+    FocusedItemAnnouncer announcer_{this, [this] { return accessibleOf(cursorItem()); }};
     bool revealAfterBuild_ = false;
     Uuid revealed_; // the step last brought into sight
 };

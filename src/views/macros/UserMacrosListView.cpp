@@ -43,6 +43,7 @@ public:
         field->setObjectName(QStringLiteral("macroName"));
         limitToShownText(field);
         field->setPlaceholderText(QStringLiteral("macro name"));
+        field->setAccessibleName(QStringLiteral("Macro Name"));
         field->setFrame(false);
         // The row stays marked as selected while its name is edited in place.
         field->setStyleSheet(
@@ -97,6 +98,7 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
     header->setSpacing(2);
     search_->setObjectName(QStringLiteral("searchMacro"));
     search_->setPlaceholderText(QStringLiteral("Search Macro"));
+    search_->setAccessibleName(QStringLiteral("Search Macro"));
     // The frame carries the focus mark, as a search field's does.
     search_->addAction(SymbolImage::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
     clear_->setObjectName(QStringLiteral("clearSearch"));
@@ -108,6 +110,7 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
     clear_->setVisible(false);
     add_->setText(QStringLiteral("Add"));
     add_->setObjectName(QStringLiteral("addMacro"));
+    add_->setAccessibleName(QStringLiteral("Add Macro"));
     add_->setFixedWidth(add_->fontMetrics().horizontalAdvance(add_->text()) + 20);
     header->addWidget(search_, 1);
     header->addWidget(clear_);

@@ -19,6 +19,7 @@
 #include "platform/LayoutHold.h"
 #include "platform/SegmentedControl.h"
 #include "platform/WorkAhead.h"
+#include "views/palettes/PaletteSurface.h"
 #include "views/palettes/core/PaletteTabLabels.h"
 #include "views/widgets/PopoverFrame.h"
 
@@ -26,10 +27,11 @@ namespace kq {
 namespace {
 
 template <class E>
-SegmentedControl* makePicker(const QString& title, QWidget* parent) {
+SegmentedControl* makePicker(const QString& title, const QString& spokenName, QWidget* parent) {
     auto* picker = new SegmentedControl(parent);
     picker->setObjectName(title);
-    picker->setAccessibleName(title); // the title is not shown, only the segments
+    // The title is not shown, only the segments; screen readers hear what the picker chooses.
+    picker->setAccessibleName(spokenName);
     for (E tab : allMembers<E>()) {
         const std::string_view text = label(tab);
         picker->addSegment(QString::fromUtf8(text.data(), qsizetype(text.size())), static_cast<int>(tab));
@@ -94,10 +96,11 @@ CustomizeKeyAndMacroKeyView::CustomizeKeyAndMacroKeyView(const ViewContext& cont
     }
     column_->addLayout(pickerRow_);
 
-    pickers_[fromPicker] = makePicker<FromTab>(QStringLiteral("From Customize Key"), this);
-    pickers_[toPicker] = makePicker<ToTab>(QStringLiteral("To Customize tab"), this);
-    pickers_[customOrMacroPicker] = makePicker<CustomOrMacroTab>(QStringLiteral("display custom type"), this);
-    pickers_[macroPicker] = makePicker<MacroTab>(QStringLiteral("Macro Tab"), this);
+    pickers_[fromPicker] = makePicker<FromTab>(QStringLiteral("From Customize Key"), tr("Source Key Palette"), this);
+    pickers_[toPicker] = makePicker<ToTab>(QStringLiteral("To Customize tab"), tr("Target Key Palette"), this);
+    pickers_[customOrMacroPicker] =
+        makePicker<CustomOrMacroTab>(QStringLiteral("display custom type"), tr("Key or Macro"), this);
+    pickers_[macroPicker] = makePicker<MacroTab>(QStringLiteral("Macro Tab"), tr("Macro Palette"), this);
     for (int i = 0; i < pickerCount; ++i) {
         const auto index = static_cast<PickerIndex>(i);
         SegmentedControl* picker = pickers_[std::size_t(i)];
@@ -281,7 +284,19 @@ QWidget* CustomizeKeyAndMacroKeyView::makePalette(const Choice& choice) {
     case Side::target: make = &factories_.target(static_cast<ToTab>(choice.tab)); break;
     case Side::macro: make = &factories_.macro(static_cast<MacroTab>(choice.tab)); break;
     }
-    return make && *make ? (*make)(context_, area_) : nullptr;
+    QWidget* palette = make && *make ? (*make)(context_, area_) : nullptr;
+    if (!palette) return nullptr;
+    // Screen readers hear the palette by the label of its tab.
+    std::string_view tabLabel;
+    switch (choice.side) {
+    case Side::source: tabLabel = label(static_cast<FromTab>(choice.tab)); break;
+    case Side::target: tabLabel = label(static_cast<ToTab>(choice.tab)); break;
+    case Side::macro: tabLabel = label(static_cast<MacroTab>(choice.tab)); break;
+    }
+    const QString name = tr("%1 palette").arg(QString::fromUtf8(tabLabel.data(), qsizetype(tabLabel.size())));
+    for (auto* surface : palette->findChildren<PaletteSurface*>()) surface->setAccessibleName(name);
+    if (auto* surface = qobject_cast<PaletteSurface*>(palette)) surface->setAccessibleName(name);
+    return palette;
 }
 
 void CustomizeKeyAndMacroKeyView::paintEvent(QPaintEvent*) {

@@ -27,7 +27,6 @@ void DrawnKeyboardSurface::buildCells() {
     built_ = builder_ ? builder_() : Built{};
     cells_ = std::move(built_.cells);
     built_.cells.clear();
-    setAccessibleName(tr("Keyboard with %n keys", nullptr, int(cells_.size())));
     layOutKeys();
 }
 

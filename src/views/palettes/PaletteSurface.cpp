@@ -40,18 +40,12 @@ PaletteCellGeometry moved(PaletteCellGeometry g, double dx, double dy) {
 }
 
 // One cell as the accessibility tree sees it: a button with the cell's name and frame.
-class PaletteCellAccessible : public QAccessibleInterface {
+class PaletteCellAccessible : public DrawnItemAccessible {
 public:
-    PaletteCellAccessible(PaletteSurface* surface, std::size_t index) : surface_(surface), index_(index) {}
+    PaletteCellAccessible(PaletteSurface* surface, std::size_t index)
+        : DrawnItemAccessible(surface), surface_(surface), index_(index) {}
 
     bool isValid() const override { return surface_ && index_ < surface_->cellCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return surface_ ? surface_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(surface_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
         const PaletteCell& cell = surface_->cell(index_);
@@ -61,7 +55,6 @@ public:
         default: return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect frame = surface_->cellFrame(index_).toAlignedRect();
@@ -70,8 +63,11 @@ public:
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
         QAccessible::State state;
-        state.focusable = false;
         state.invisible = !surface_ || !surface_->isVisible();
+        if (!isValid()) return state;
+        // The keyboard reaches every cell through the surface's ring.
+        state.focusable = true;
+        state.focused = surface_->hasFocus() && surface_->focusedCell() == index_;
         return state;
     }
 
@@ -90,13 +86,16 @@ public:
         return surface()->accessibleCell(std::size_t(index));
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0; i < childCount(); ++i)
-            if (surface()->accessibleCell(std::size_t(i)) == child) return i;
-        return -1;
+        const auto index = surface()->indexOfAccessibleCell(child);
+        return index ? int(*index) : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const auto index = surface()->cellAt(QPointF(surface()->mapFromGlobal(QPoint(x, y))));
         return index ? surface()->accessibleCell(*index) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const auto ringed = surface()->focusedCell();
+        return surface()->hasFocus() && ringed ? surface()->accessibleCell(*ringed) : nullptr;
     }
 
 private:
@@ -112,7 +111,10 @@ QAccessibleInterface* paletteAccessibleFactory(const QString&, QObject* object) 
 
 // --- PaletteSurface ---------------------------------------------------------------------------
 
-PaletteSurface::PaletteSurface(QWidget* parent) : QWidget(parent) {
+PaletteSurface::PaletteSurface(QWidget* parent)
+    : QWidget(parent),
+      accessibleCells_([this](std::size_t index) { return new PaletteCellAccessible(this, index); }),
+      announcer_(this, [this] { return focused_ ? accessibleCell(*focused_) : nullptr; }) {
     static const bool installed = [] {
         QAccessible::installFactory(paletteAccessibleFactory);
         return true;
@@ -123,17 +125,14 @@ PaletteSurface::PaletteSurface(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-PaletteSurface::~PaletteSurface() {
-    for (const auto& [index, id] : accessibleCells_) QAccessible::deleteAccessibleInterface(id);
-}
+PaletteSurface::~PaletteSurface() = default;
 
 QAccessibleInterface* PaletteSurface::accessibleCell(std::size_t index) {
-    if (index >= cellCount()) return nullptr;
-    auto it = accessibleCells_.find(index);
-    if (it == accessibleCells_.end())
-        it = accessibleCells_.emplace(index, QAccessible::registerAccessibleInterface(new PaletteCellAccessible(this, index)))
-                 .first;
-    return QAccessible::accessibleInterface(it->second);
+    return index < cellCount() ? accessibleCells_.at(index) : nullptr;
+}
+
+std::optional<std::size_t> PaletteSurface::indexOfAccessibleCell(const QAccessibleInterface* cell) const {
+    return accessibleCells_.indexOf(cell);
 }
 
 void PaletteSurface::setLongPressAction(CellAction action, int holdMs, std::function<bool()> offered) {
@@ -178,14 +177,7 @@ void PaletteSurface::buildNow() {
     if (hovered_ && *hovered_ >= cellCount()) setHovered(std::nullopt);
     if (focused_ && *focused_ >= cellCount()) focused_ = cellCount() > 0 ? std::optional<std::size_t>(cellCount() - 1) : std::nullopt;
     if (keyPressed_ && *keyPressed_ >= cellCount()) dropHeldKey();
-    for (auto it = accessibleCells_.begin(); it != accessibleCells_.end();) {
-        if (it->first < cellCount()) {
-            ++it;
-            continue;
-        }
-        QAccessible::deleteAccessibleInterface(it->second);
-        it = accessibleCells_.erase(it);
-    }
+    accessibleCells_.keepFirst(cellCount());
     ++buildCount_;
     update();
     emit cellsBuilt();
@@ -240,10 +232,12 @@ void PaletteSurface::setFocusedCell(std::optional<std::size_t> index) {
     if (focused_) revealFocusedCell();
 }
 
-void PaletteSurface::placeRing(std::optional<std::size_t> index) {
+void PaletteSurface::placeRing(std::optional<std::size_t> index, bool announce) {
     if (focused_) updateCell(*focused_);
+    const bool moved = index != focused_;
     focused_ = index;
     if (focused_) updateCell(*focused_);
+    if (moved && announce) announcer_.announce();
 }
 
 void PaletteSurface::revealFocusedCell() {
@@ -382,6 +376,8 @@ void PaletteSurface::focusInEvent(QFocusEvent* event) {
     // Only focus that came by the keyboard scrolls. A click rings the cell it presses where it is
     // (the release must land on that same cell), and focus given back by a closing menu or window
     // leaves the palette where the person scrolled it.
+    // Screen readers hear the cell the keyboard is on once they have heard of the palette.
+    announcer_.announceSoon();
     if (!isKeyboardFocus(event->reason())) {
         if (focused_) updateCell(*focused_);
         return;
@@ -389,7 +385,7 @@ void PaletteSurface::focusInEvent(QFocusEvent* event) {
     if (!focused_ && cellCount() > 0) {
         std::vector<Rect> frames;
         for (std::size_t i = 0; i < cellCount(); ++i) frames.push_back(cellGeometry(i).cell);
-        placeRing(firstKey(frames));
+        placeRing(firstKey(frames), false);
     }
     revealFocusedCell();
     // A scroll area scrolls a widget that takes the focus by Tab into view after this; the ringed

@@ -11,7 +11,9 @@
 //   hover        the cell under the pointer grows to 1.1 over 0.2 s about its centre and is painted
 //                over its neighbours; no cell moves
 //   tooltip      the cell's toolTip; after a tap or long press that could not act, why not
-//   accessible   the surface's accessible children are its cells, buttons named by accessibleName
+//   accessible   the surface's accessible children are its cells, buttons named by accessibleName;
+//                the ringed cell is the focused one, announced as the ring moves while the surface
+//                has the keyboard
 //   keyboard     the surface is one focus stop: the arrow keys move a focus ring to the nearest
 //                cell that way, Space or Return taps the ringed cell. With a long-press action,
 //                Space or Return held for the long-press time is the long press and a shorter
@@ -45,6 +47,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/AccessibleFocus.h"
 #include "views/palettes/PaletteCell.h"
 
 class QAccessibleInterface;
@@ -107,6 +110,7 @@ public:
     // The accessibility interface of each cell (a button named by the cell's accessibleName), made
     // on first use and owned by the surface.
     QAccessibleInterface* accessibleCell(std::size_t index);
+    std::optional<std::size_t> indexOfAccessibleCell(const QAccessibleInterface* cell) const;
 
 signals:
     void cellsBuilt();
@@ -142,8 +146,9 @@ protected:
 
 private:
     void setHovered(std::optional<std::size_t> index);
-    // Moves the ring without scrolling; revealFocusedCell() scrolls the ringed cell into sight.
-    void placeRing(std::optional<std::size_t> index);
+    // Moves the ring without scrolling (and tells screen readers, unless `announce` is false);
+    // revealFocusedCell() scrolls the ringed cell into sight.
+    void placeRing(std::optional<std::size_t> index, bool announce = true);
     void revealFocusedCell();
     void runGesture(const CellAction& action, std::size_t index);
     // `index` is where the cell stood when the gesture began: a refusal is explained there.
@@ -181,7 +186,8 @@ private:
     QString explained_;
     bool rebuildQueued_ = false;
     int buildCount_ = 0;
-    std::map<std::size_t, unsigned> accessibleCells_; // index -> registered interface id
+    ItemInterfaces accessibleCells_;
+    FocusedItemAnnouncer announcer_;
 };
 
 // A surface whose cells are laid out for its width: again whenever it is shown at a new width.

@@ -205,7 +205,9 @@ QMenu* KeytopView_ToDetail_multi::buildMenu(std::shared_ptr<ToDetail_multi> step
         choose->setCheckable(true);
         choose->setChecked(keycap->isChosen());
     }
-    menu->addAction(QStringLiteral("Reset Custom"), menu, [step, half] { resetStepHalf(*step, half); });
+    QAction* reset = menu->addAction(QStringLiteral("Reset Custom"), menu, [step, half] { resetStepHalf(*step, half); });
+    // A half with nothing of its own has nothing to reset.
+    reset->setEnabled(step && !step->isHalfAtDefaults(half));
     if (keycap) menu->addAction(QStringLiteral("Record Key"), keycap, [keycap] { keycap->record(RecordingStart::command); });
     return menu;
 }

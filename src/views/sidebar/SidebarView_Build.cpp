@@ -12,6 +12,8 @@
 
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
+#include "model/document/FromDetail.h"
+#include "platform/AccessibleFocus.h"
 #include "model/document/DeviceDetail.h"
 #include "model/document/DeviceRows.h"
 #include "model/document/Selections.h"
@@ -23,6 +25,7 @@
 #include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
+#include "views/widgets/ComboBoxTitle.h"
 
 namespace kq {
 
@@ -45,6 +48,9 @@ QLabel* headline(const QString& text, QWidget* parent) {
 } // namespace
 
 SidebarView_Build::SidebarView_Build(const ViewContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+    // Screen readers hear the inspector by the key it shows.
+    makeAccessibleGroup(this);
+    setAccessibleName(tr("Key Inspector"));
     pages_ = new QStackedLayout(this);
     hint_ = headline(kHintText, this);
     editor_ = buildEditor();
@@ -114,7 +120,7 @@ QWidget* SidebarView_Build::buildEditor() {
     });
 
     shapePicker_ = new QComboBox(editor);
-    shapePicker_->setAccessibleName(QStringLiteral("Shape"));
+    setHiddenTitle(shapePicker_, QStringLiteral("Shape"));
     for (KeyShape shape : kPickableShapes)
         shapePicker_->addItem(QString::fromUtf8(rawValue(shape).data(), qsizetype(rawValue(shape).size())),
                               static_cast<int>(shape));
@@ -236,6 +242,9 @@ void SidebarView_Build::refresh() {
     }
     pages_->setCurrentWidget(editor_);
     const bool keyShown = choice_.content == DeviceEditContent::editor;
+    const QString name = keyShown ? tr("%1 key").arg(QString::fromStdString(choice_.key->fromDetail()->display()))
+                                  : tr("Key Inspector");
+    if (accessibleName() != name) setAccessibleName(name);
     keyHint_->setVisible(!keyShown);
     keyPart_->setVisible(keyShown);
     if (keyShown) refreshKey(*choice_.key);

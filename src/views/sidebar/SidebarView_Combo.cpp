@@ -164,8 +164,13 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
         // The title above its menu: side by side they are wider than the narrowest column.
         auto* row = new QVBoxLayout;
         row->setSpacing(2);
-        row->addWidget(new QLabel(title, options));
+        auto* label = new QLabel(title, options);
+        row->addWidget(label);
         box = new QComboBox(options);
+        // Named by its title, not by the order it shows (screen readers on Linux take a combo
+        // box's name from its value and its label from the buddy relation).
+        box->setAccessibleName(title);
+        label->setBuddy(box);
         for (OrderType type : allOrderTypes()) box->addItem(capitalisedWords(rawValue(type)));
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(6);

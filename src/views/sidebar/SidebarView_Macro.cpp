@@ -24,7 +24,7 @@ namespace kq {
 
 SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context), stack_(new QStackedWidget), placeholder_(new InitialMacroView),
-      editor_(new QWidget), name_(new QLineEdit), steps_(new FocusMarkedListWidget) {
+      editor_(new QWidget), name_(new NameField), steps_(new FocusMarkedListWidget) {
     setObjectName(QStringLiteral("SidebarView_Macro"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -33,7 +33,9 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
     auto* editorLayout = new QVBoxLayout(editor_);
     name_->setObjectName(QStringLiteral("macroName"));
     name_->setPlaceholderText(QStringLiteral("Macro Name"));
+    name_->setAccessibleName(QStringLiteral("Macro Name"));
     steps_->setObjectName(QStringLiteral("macroStepList"));
+    steps_->setAccessibleName(QStringLiteral("Steps of the Macro"));
     steps_->setSelectionMode(QAbstractItemView::SingleSelection);
     steps_->setDragDropMode(QAbstractItemView::InternalMove);
     steps_->setDefaultDropAction(Qt::MoveAction);
@@ -45,9 +47,17 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
     // Every edit is the new name at once.
     limitToShownText(name_);
     bindTextField(name_, kMacroNameStep, [this](const QString& text) {
+        // A name of spaces alone is not taken; the field shows the name kept once it is left.
+        if (isBlankName(text)) return;
         const auto& configuration = context_.viewModel.configuration();
         if (configuration && configuration->isMacroSelected())
             configuration->selections()->macro()->setName(text.toStdString());
+    });
+    connect(name_, &QLineEdit::editingFinished, this, [this] {
+        const auto& configuration = context_.viewModel.configuration();
+        if (!configuration || !configuration->isMacroSelected()) return;
+        const QString kept = QString::fromStdString(configuration->selections()->macro()->name());
+        if (name_->text() != kept) name_->setText(kept);
     });
     connect(steps_, &QListWidget::itemSelectionChanged, this, [this] {
         if (rebuilding_ || context_.viewModel.isPlaceholder()) return;

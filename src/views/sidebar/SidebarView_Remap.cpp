@@ -8,6 +8,8 @@
 
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
+#include "model/document/FromDetail.h"
+#include "platform/AccessibleFocus.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/ToDetailForEachCondition.h"
 #include "model/document/Selections.h"
@@ -30,6 +32,9 @@ namespace {
 
 SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
+    // Screen readers hear the inspector by the key it shows.
+    makeAccessibleGroup(this);
+    setAccessibleName(tr("Remap Inspector"));
     pages_ = new QStackedLayout(this);
 
     // No key: the hint.
@@ -143,6 +148,9 @@ void SidebarView_Remap::follow() {
 
 void SidebarView_Remap::refresh() {
     const bool isKey = key_ && key_ != KeyboardKey::placeholder();
+    const QString name = isKey ? tr("%1 key").arg(QString::fromStdString(key_->fromDetail()->display()))
+                               : tr("Remap Inspector");
+    if (accessibleName() != name) setAccessibleName(name);
     if (!isKey) {
         pages_->setCurrentWidget(hint_);
         showingKey_ = false;

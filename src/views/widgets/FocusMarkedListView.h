@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "platform/AccessibleFocus.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {
@@ -60,6 +61,14 @@ protected:
     void focusInEvent(QFocusEvent* event) override {
         List::focusInEvent(event);
         this->viewport()->update();
+        // Screen readers hear the row the keys go on from, after the list.
+        announceCurrentRowSoon(this);
+    }
+    // Qt's list announces a new current row as focused even while the list lacks the keyboard (a
+    // row added or brought back by a button elsewhere): only a list that has it does.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (this->hasFocus()) List::currentChanged(current, previous);
+        else QAbstractItemView::currentChanged(current, previous);
     }
     void focusOutEvent(QFocusEvent* event) override {
         List::focusOutEvent(event);

@@ -1,5 +1,6 @@
 #include "views/widgets/ModelTextField.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVariant>
@@ -35,6 +36,17 @@ void bindTextField(QPlainTextEdit* field, std::string step, std::function<void(c
         ActionScope action(step, ActionScope::Merge::inSession);
         write(field->toPlainText());
     });
+}
+
+bool isBlankName(const QString& name) { return !name.isEmpty() && name.trimmed().isEmpty(); }
+
+void NameField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && hasSelectedText()) {
+        deselect();
+        end(false);
+    }
 }
 
 } // namespace kq

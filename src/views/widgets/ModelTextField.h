@@ -6,12 +6,12 @@
 // step with the model. The window routes the keys by the mark set here; fields without it (search
 // fields) keep their own undo.
 
+#include <QLineEdit>
 #include <QString>
 
 #include <functional>
 #include <string>
 
-class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 
@@ -26,5 +26,20 @@ bool editsModel(const QWidget* field);
 // a QSignalBlocker, or QLineEdit::setText) write nothing.
 void bindTextField(QLineEdit* field, std::string step, std::function<void(const QString&)> write);
 void bindTextField(QPlainTextEdit* field, std::string step, std::function<void(const QString&)> write);
+
+// A name made of white space alone (not an empty one), which a name field does not take: it
+// would show as nothing in the lists.
+bool isBlankName(const QString& name);
+
+// A field for a name the model holds. Focus that comes by Tab puts the cursor at the end of the
+// name instead of selecting it all, so that a key typed next (Space, on its way elsewhere) adds to
+// the name rather than replacing it.
+class NameField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
 
 } // namespace kq

@@ -584,7 +584,9 @@ private slots:
             w.settle();
             QTest::keyClick(w.window().windowHandle(), Qt::Key_Delete);
         } else {
-            QVERIFY(pointerMenu(screenPoint(half), QStringLiteral("Reset Custom")).contains(QStringLiteral("Reset Custom")));
+            // Offered, but off: there is nothing of its own to reset.
+            const QStringList menu = menuWhile([&] { pointerClick(screenPoint(half), Qt::RightButton); }, {}, true);
+            QVERIFY2(menu.contains(QStringLiteral("Reset Custom (off)")), qPrintable(menu.join(QStringLiteral(", "))));
         }
         w.settle();
         QCOMPARE(w.history().count(), steps);
