@@ -20,6 +20,7 @@
 #include "../core/export/DocumentFixture.h"
 #include "../core/export/KarabinerLint.h"
 #include "AppFixture.h"
+#include "HeldPress.h"
 #include "SegmentClicks.h"
 #include "app/ConfigurationView.h"
 #include "app/exporting/ExportSheetView.h"
@@ -203,7 +204,7 @@ public:
         const QPointF at(r.x + r.width / 2, r.y + r.height / 2);
         closePopups();
         sendMouse(&s, QEvent::MouseButtonPress, at, Qt::LeftButton);
-        if (holdMs > 0) QTest::qWait(holdMs);
+        if (holdMs > 0) kq::test::holdPast(holdMs);
         sendMouse(&s, QEvent::MouseButtonRelease, at, Qt::NoButton);
         settle();
     }

@@ -23,6 +23,9 @@
 #include "views/canvas/DeviceDetailView.h"
 #include "views/canvas/DeviceFormParts.h"
 #include "views/canvas/DeviceView.h"
+#include "views/canvas/KeyboardKeyView.h"
+#include "views/canvas/RowsView.h"
+#include "views/keycap/KeycapViews.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -400,6 +403,80 @@ private slots:
         e.undo()->trigger(); // the deletion
         QTRY_VERIFY(!target->error());
         QVERIFY(!markingExportStops(e.config()));
+    }
+
+    // In the window, as drawn: the export that fails marks its key with the caution badge; a good
+    // export after it leaves no mark on any key, and an Undo that brings the failing target back
+    // marks the key again.
+    void marksAsTheWindowDrawsThem() {
+        Animations::Disabled still;
+        EditorWindow e(SelectedTab::remap);
+        e.clickKey(e.keyQ());
+        auto* plate = e.shown<AllDeviceView>()->deviceView(Devices::main);
+        auto* cell = qobject_cast<KeyboardKeyView*>(plate->rowsView(Block::main)->cellOf(e.keyQ().get()));
+        QVERIFY(cell);
+        // Whether the cell draws the red caution badge: red ink in the badge's place on its keytop.
+        const auto drawsMark = [cell] {
+            const KeycapPlan plan = cell->plan();
+            const QRect place = CautionView{true, plan.metrics, plan.shape, Qt::red}.rect(cell->keytopRect()).toAlignedRect();
+            const QImage drawn = cell->grab().toImage().copy(place);
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor ink = drawn.pixelColor(x, y);
+                    if (ink.red() > 180 && ink.green() < 120 && ink.blue() < 120) return true;
+                }
+            return false;
+        };
+        QVERIFY(!drawsMark());
+        const auto target = e.targetOfQ();
+        {
+            ActionScope step("Macro");
+            target->applyTap(*e.macro());
+        }
+        {
+            ActionScope step("Delete Macro");
+            e.config().macroCollection()->setCollection({});
+        }
+        e.settle();
+        const auto exportFromTheSheet = [&] {
+            ModelWatcher watcher;
+            ExportSheetView sheet(ViewContext{e.f.app->viewModel(), watcher, dialog}, services);
+            sheet.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+            sheet.exportButton()->click();
+            sheet.close();
+            e.settle();
+        };
+        exportFromTheSheet();
+        QVERIFY(target->error());
+        QVERIFY2(drawsMark(), "the failed export draws its mark");
+
+        // The deletion undone: the macro is back and the mark goes.
+        e.undo()->trigger();
+        e.settle();
+        QTRY_VERIFY(!drawsMark());
+        // A good export after the failed one: nothing marked, nothing drawn.
+        dialog.saveAnswers = {dir.filePath(QStringLiteral("rules.json"))};
+        exportFromTheSheet();
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("rules.json"))));
+        QVERIFY(!hasExportMarks(e.config()));
+        QVERIFY(!drawsMark());
+
+        // Failed again, then mended by a key of the palette: the mark goes; the Undo of that key
+        // brings the failing target back, marked.
+        e.redo()->trigger();
+        e.settle();
+        exportFromTheSheet();
+        QVERIFY(drawsMark());
+        const auto [key, sends] = e.targetPaletteKey(0);
+        QVERIFY(!key.isNull());
+        e.click(key);
+        QVERIFY(!target->error());
+        QTRY_VERIFY(!drawsMark());
+        e.undo()->trigger();
+        e.settle();
+        QVERIFY(target->error());
+        QVERIFY2(drawsMark(), "the Undo that brings the failing target back draws its mark");
     }
 };
 

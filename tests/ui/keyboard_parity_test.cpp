@@ -15,11 +15,13 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
 #include "ComboAndMacroSeed.h"
 #include "EditorWindow.h"
+#include "XKeyboard.h"
 #include "UserPointer.h"
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
@@ -45,6 +47,8 @@
 #include "model/document/Selections.h"
 #include "platform/AppStyle.h"
 #include "recorder/qt/KeyboardMonitor.h"
+#include "store/ConfigurationFile.h"
+#include "viewstate/ViewModel.h"
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/LayerSelectorView.h"
@@ -98,14 +102,6 @@ void windowClick(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     windowKey(QEvent::KeyRelease, key, modifiers);
 }
 
-// A key as X11 repeats it while held: a release and a press with one time stamp, which Qt does not
-// always flag as a repeat.
-void x11Key(QEvent::Type type, Qt::Key key, quint64 at) {
-    QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
-    event.setTimestamp(at);
-    QApplication::sendEvent(QApplication::focusWidget(), &event);
-}
-
 // What the drawn keyboard's ring is on (and whether it shows): a key's legend, or an add strip's
 // place.
 QString ringOn(const KeyboardFocus& focus) {
@@ -132,33 +128,18 @@ bool showsAnotherEditor(const QAbstractItemView* list, const QWidget* renameFiel
     return false;
 }
 
-// A key held on X11 past its repeat delay: four repeats, each an unflagged release and press of one
-// time stamp, then the release.
-void x11Hold(Qt::Key key, quint64 at) {
-    x11Key(QEvent::KeyPress, key, at);
-    QTest::qWait(650);
-    at += 660;
-    for (int i = 0; i < 4; ++i, at += 40) {
-        x11Key(QEvent::KeyRelease, key, at);
-        x11Key(QEvent::KeyPress, key, at);
-        QTest::qWait(40);
-    }
-    x11Key(QEvent::KeyRelease, key, at + 13);
-    QTest::qWait(60);
-    AppFixture::settle();
-}
-
 // How a key is pressed in a row of the long-press table.
 enum class Press {
     brief,       // down and up at once
     held,        // held past the long-press time; repeats flagged as such, in release-press pairs
-    heldOnX11,   // the same, the repeats unflagged with one time stamp per pair
+    heldOnX11,   // the same, the repeats as X11 sends them (XKeyboard)
     repeatsSoon, // on a keyboard that repeats sooner than the long-press time (X11), let go before it
     repeatsSoonHeld, // the same, held past the long-press time
 };
 
-// Holds Space on the focused widget as `how` says.
-void pressSpace(Press how) {
+// Holds Space on the focused widget as `how` says; on X11 the halves of each repeat come `gapMs`
+// apart, the event loop busy in between.
+void pressSpace(Press how, int gapMs) {
     switch (how) {
     case Press::brief: windowClick(Qt::Key_Space); break;
     case Press::held:
@@ -171,28 +152,12 @@ void pressSpace(Press how) {
         }
         windowKey(QEvent::KeyRelease, Qt::Key_Space);
         break;
-    case Press::heldOnX11: x11Hold(Qt::Key_Space, 100000); break;
-    case Press::repeatsSoon:
-    case Press::repeatsSoonHeld: {
-        QElapsedTimer held;
-        held.start();
-        quint64 at = 200000;
-        x11Key(QEvent::KeyPress, Qt::Key_Space, at);
-        QTest::qWait(120);
-        at += 120;
-        // Repeats every 40 ms, for 150 ms or until well past the long-press time.
-        const qint64 until = how == Press::repeatsSoon ? 150 : 700;
-        for (; held.elapsed() < until; at += 40) {
-            x11Key(QEvent::KeyRelease, Qt::Key_Space, at);
-            x11Key(QEvent::KeyPress, Qt::Key_Space, at);
-            QTest::qWait(40);
-        }
-        x11Key(QEvent::KeyRelease, Qt::Key_Space, at + 7);
-        break;
+    case Press::heldOnX11: XKeyboard().hold(Qt::Key_Space, 4, gapMs); break;
+    // First repeated after 120 ms, then every 40 ms: let go after one repeat, or once well past
+    // the long-press time.
+    case Press::repeatsSoon: XKeyboard().hold(Qt::Key_Space, 1, gapMs, 120); break;
+    case Press::repeatsSoonHeld: XKeyboard().hold(Qt::Key_Space, 1 + 600 / (gapMs + 40), gapMs, 120); break;
     }
-    }
-    // A release waits a moment for a repeat's press before it counts.
-    QTest::qWait(60);
     AppFixture::settle();
 }
 
@@ -274,24 +239,33 @@ private slots:
     void heldSpaceIsALongPress_data() {
         QTest::addColumn<bool>("macros");
         QTest::addColumn<int>("how");
+        QTest::addColumn<int>("gap");
         QTest::addColumn<QString>("f1");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<int>("steps");
-        // The symbols palette begins "[", the macro palette "m0".
-        QTest::newRow("key, brief") << false << int(Press::brief) << "tap [, hold -, tap/hold off" << "F2" << 1;
-        QTest::newRow("key, held") << false << int(Press::held) << "tap -, hold [, tap/hold on" << "F1" << 1;
-        QTest::newRow("key, held on X11") << false << int(Press::heldOnX11) << "tap -, hold [, tap/hold on" << "F1" << 1;
-        QTest::newRow("key, repeats before the time, let go") << false << int(Press::repeatsSoon)
-                                                              << "tap [, hold -, tap/hold off" << "F2" << 1;
-        QTest::newRow("key, repeats before the time, held") << false << int(Press::repeatsSoonHeld)
-                                                            << "tap -, hold [, tap/hold on" << "F1" << 1;
-        QTest::newRow("macro, brief") << true << int(Press::brief) << "tap m0, hold -, tap/hold off" << "F2" << 1;
-        QTest::newRow("macro, held") << true << int(Press::held) << "tap -, hold m0, tap/hold on" << "F1" << 1;
-        QTest::newRow("macro, held on X11") << true << int(Press::heldOnX11) << "tap -, hold m0, tap/hold on" << "F1" << 1;
+        // The symbols palette begins "[", the macro palette "m0". On X11 the halves of a repeat
+        // come together, or 200 ms apart in a busy event loop.
+        QTest::newRow("key, brief") << false << int(Press::brief) << 0 << "tap [, hold -, tap/hold off" << "F2" << 1;
+        QTest::newRow("key, held") << false << int(Press::held) << 0 << "tap -, hold [, tap/hold on" << "F1" << 1;
+        for (const int gap : {0, 200}) {
+            const QByteArray apart = " (" + QByteArray::number(gap) + " ms apart)";
+            QTest::newRow("key, held on X11" + apart)
+                << false << int(Press::heldOnX11) << gap << "tap -, hold [, tap/hold on" << "F1" << 1;
+            // Let go well before the long-press time, also on a loaded machine.
+            QTest::newRow("key, repeats before the time, let go (" + QByteArray::number(gap / 2) + " ms apart)")
+                << false << int(Press::repeatsSoon) << gap / 2 << "tap [, hold -, tap/hold off" << "F2" << 1;
+            QTest::newRow("key, repeats before the time, held" + apart)
+                << false << int(Press::repeatsSoonHeld) << gap << "tap -, hold [, tap/hold on" << "F1" << 1;
+            QTest::newRow("macro, held on X11" + apart)
+                << true << int(Press::heldOnX11) << gap << "tap -, hold m0, tap/hold on" << "F1" << 1;
+        }
+        QTest::newRow("macro, brief") << true << int(Press::brief) << 0 << "tap m0, hold -, tap/hold off" << "F2" << 1;
+        QTest::newRow("macro, held") << true << int(Press::held) << 0 << "tap -, hold m0, tap/hold on" << "F1" << 1;
     }
     void heldSpaceIsALongPress() {
         QFETCH(bool, macros);
         QFETCH(int, how);
+        QFETCH(int, gap);
         QFETCH(QString, f1);
         QFETCH(QString, selected);
         QFETCH(int, steps);
@@ -305,7 +279,7 @@ private slots:
         QVERIFY(surface && surface->hasFocus());
         QCOMPARE(surface->focusedCell(), std::optional<std::size_t>(0));
         const int before = undoSteps();
-        pressSpace(Press(how));
+        pressSpace(Press(how), gap);
         QCOMPARE(halves(QStringLiteral("F1")), f1);
         QCOMPARE(selectedKey(), selected);
         // Nothing else was assigned, and it was one step.
@@ -315,26 +289,42 @@ private slots:
         QVERIFY(surface->hasFocus());
     }
 
-    // Space or Return held on any control acts once, as one step, though X11 sends its repeats as
-    // releases and presses that Qt does not always flag.
+    // Space or Return held on any control acts once, as one step (or none, where it only chooses),
+    // though X11 sends its repeats as releases and presses that Qt leaves unflagged, the halves of
+    // each together or 200 ms apart in a busy event loop.
     void heldKeysActOnce_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("held");
+        QTest::addColumn<int>("gap");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a key of the drawn keyboard, into a combo") << "combo key" << int(Qt::Key_Space)
-                                                                   << "F1 in the combo, 1 step";
-        QTest::newRow("the macro list's Add") << "add macro" << int(Qt::Key_Space) << "user Macro m0 m1 m2, 1 step";
-        QTest::newRow("a step editor's insert") << "insert" << int(Qt::Key_Space) << "B a C D, 1 step";
-        QTest::newRow("an add strip") << "strip" << int(Qt::Key_Return) << "escape A F1 F2, 1 step";
+        for (const int gap : {0, 200}) {
+            const QByteArray apart = " (" + QByteArray::number(gap) + " ms apart)";
+            QTest::newRow("a key of the drawn keyboard, into a combo" + apart)
+                << "combo key" << int(Qt::Key_Space) << gap << "F1 in the combo, 1 step";
+            QTest::newRow("Add Combo" + apart) << "add combo" << int(Qt::Key_Space) << gap << "4 combos, 1 step";
+            QTest::newRow("the macro list's Add" + apart)
+                << "add macro" << int(Qt::Key_Space) << gap << "user Macro m0 m1 m2, 1 step";
+            QTest::newRow("a step editor's insert" + apart)
+                << "insert" << int(Qt::Key_Space) << gap << "B a C D, 1 step";
+            QTest::newRow("an add strip" + apart) << "strip" << int(Qt::Key_Return) << gap << "escape A F1 F2, 1 step";
+            QTest::newRow("a multi-tap step's half" + apart)
+                << "step" << int(Qt::Key_Return) << gap << "hold chosen, changes: 1, 0 steps";
+            QTest::newRow("the configuration list's Sample" + apart)
+                << "sample" << int(Qt::Key_Space) << gap << "Sample, changes: 1, 0 steps";
+        }
     }
     void heldKeysActOnce() {
         QFETCH(QString, control);
         QFETCH(int, held);
+        QFETCH(int, gap);
         QFETCH(QString, expected);
-        open(control == QStringLiteral("strip")       ? SelectedTab::deviceEdit
-             : control == QStringLiteral("combo key") ? SelectedTab::combo
-                                                      : SelectedTab::macro);
+        open(control == QStringLiteral("strip")                                                 ? SelectedTab::deviceEdit
+             : control == QStringLiteral("combo key") || control == QStringLiteral("add combo") ? SelectedTab::combo
+             : control == QStringLiteral("step") || control == QStringLiteral("sample")         ? SelectedTab::remap
+                                                                                                : SelectedTab::macro);
         std::function<QString()> result;
+        // A control that a second press would undo (a choice, an open group) counts its changes.
+        std::unique_ptr<QSignalSpy> changes;
         if (control == QStringLiteral("combo key")) {
             auto* canvas = e->shown<AllDeviceView>();
             canvas->setFocus(Qt::TabFocusReason);
@@ -345,6 +335,14 @@ private slots:
                 for (const CustomUUID& pressed : selections().combo()->simultaneouses())
                     if (f1->hasID(pressed.id)) return QStringLiteral("F1 in the combo");
                 return QStringLiteral("F1 not in the combo");
+            };
+        } else if (control == QStringLiteral("add combo")) {
+            auto* add = e->shown<ComboListView>()->addButton();
+            add->setFocus(Qt::TabFocusReason);
+            e->settle();
+            result = [this] {
+                const auto list = config().comboCollection()->comboArray(selections().condition(), selections().layer());
+                return QStringLiteral("%1 combos").arg(list->array().size());
             };
         } else if (control == QStringLiteral("insert")) {
             auto* steps = e->shown<SelectedMacro_ToDetail_macrosView>();
@@ -368,6 +366,45 @@ private slots:
                 for (std::size_t i = 0; i < 4 && i < first.size(); ++i) legends << sourceOf(first[i]);
                 return legends.join(QLatin1Char(' '));
             };
+        } else if (control == QStringLiteral("step")) {
+            // Space and Return choose a step's half and give it back: a repeat would take it back.
+            selections().setKeyboardKey(key(QStringLiteral("F1")));
+            const auto target = targetOf(QStringLiteral("F1"));
+            {
+                const RecordingPause quiet;
+                target->setIsTapHoldEnabled(true);
+                target->setTapHoldType(TapHoldType::duration);
+                target->setIsMultiTapHoldEnabled(true);
+                target->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
+            }
+            e->settle();
+            auto* remap = e->shown<SidebarView_Remap>();
+            remap->multiActionGroup()->setExpanded(true);
+            e->settle();
+            KeytopView_ToDetail_multi* half = nullptr;
+            for (auto* keycap : remap->findChildren<KeytopView_ToDetail_multi*>())
+                if (keycap->isVisible() && keycap->half() == TapOrHold::hold) half = keycap;
+            QVERIFY(half);
+            half->setFocus(Qt::TabFocusReason);
+            e->settle();
+            changes = std::make_unique<QSignalSpy>(&e->f.app->viewModel(), &ViewModel::chosenStepChanged);
+            result = [half, &changes] {
+                return (half->isChosen() ? QStringLiteral("hold chosen, changes: %1") : QStringLiteral("hold not chosen, changes: %1"))
+                    .arg(changes->count());
+            };
+        } else if (control == QStringLiteral("sample")) {
+            // Space opens and closes the "Sample" group: a repeat would close it again.
+            ConfigurationListView& list = e->f.list();
+            const QModelIndex header = e->f.model().sampleHeaderIndex();
+            QVERIFY(!list.isExpanded(header));
+            list.setCurrentIndex(header);
+            list.setFocus(Qt::TabFocusReason);
+            e->settle();
+            changes = std::make_unique<QSignalSpy>(&list, &QTreeView::expanded);
+            auto closed = std::make_shared<QSignalSpy>(&list, &QTreeView::collapsed);
+            result = [&changes, closed] {
+                return QStringLiteral("Sample, changes: %1").arg(changes->count() + closed->count());
+            };
         } else {
             auto* add = e->shown<UserMacrosListView>()->addButton();
             add->setFocus(Qt::TabFocusReason);
@@ -379,9 +416,107 @@ private slots:
             };
         }
         const int before = undoSteps();
-        x11Hold(Qt::Key(held), 300000);
+        XKeyboard().hold(Qt::Key(held), 4, gap);
+        e->settle();
         const int steps = undoSteps() - before;
         QCOMPARE(result() + QStringLiteral(", %1 step%2").arg(steps).arg(steps == 1 ? "" : "s"), expected);
+    }
+
+    // "Record Key" chosen in a key's menu with a held Return: the recording waits for a key of its
+    // own, whatever the Return's repeats, and Escape then ends it with nothing recorded and no
+    // step. Where a double-click started it, Escape is recorded: the way to record Escape itself.
+    void recordKeyFromTheMenuEndsOnEscape_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("remap: a drawn key") << int(SelectedTab::remap) << "key";
+        QTest::newRow("deviceEdit: a drawn key") << int(SelectedTab::deviceEdit) << "key";
+        QTest::newRow("deviceEdit: the source keycap") << int(SelectedTab::deviceEdit) << "source";
+        QTest::newRow("remap: the Tap keycap") << int(SelectedTab::remap) << "tap";
+        QTest::newRow("remap: a multi-tap step's Tap") << int(SelectedTab::remap) << "step";
+        QTest::newRow("combo: a combo row") << int(SelectedTab::combo) << "combo";
+    }
+    void recordKeyFromTheMenuEndsOnEscape() {
+        QFETCH(int, tab);
+        QFETCH(QString, where);
+        open(SelectedTab(tab));
+        const auto f1 = key(QStringLiteral("F1"));
+        KeyboardMonitor& monitor = *e->f.app->viewModel().keyboardMonitor();
+        // All that a recording may write: the configuration as a file holds it (the selection too).
+        auto written = [this] { return QString::fromStdString(encodeConfigurationFile(config()).bytes); };
+        QWidget* focus = nullptr;
+        if (where == QStringLiteral("key")) {
+            auto* canvas = e->shown<AllDeviceView>();
+            canvas->setFocus(Qt::TabFocusReason);
+            e->settle();
+            auto* ring = canvas->findChild<KeyboardFocus*>();
+            for (int i = 0; i < 3 && ringOn(*ring) != QStringLiteral("F1"); ++i) windowClick(Qt::Key_Right);
+            QCOMPARE(ringOn(*ring), QStringLiteral("F1"));
+            windowClick(Qt::Key_Space);
+            QCOMPARE(selections().keyboardKey(), f1);
+        } else {
+            selections().setKeyboardKey(f1);
+            std::shared_ptr<ToDetail_multi> step;
+            if (where == QStringLiteral("step")) {
+                const auto target = targetOf(QStringLiteral("F1"));
+                const RecordingPause quiet;
+                target->setIsMultiTapHoldEnabled(true);
+                step = std::make_shared<ToDetail_multi>();
+                target->multiTapHoldCollection()->add(step);
+            }
+            e->settle();
+            if (where == QStringLiteral("source")) {
+                for (auto* cap : e->shown<SidebarView_Build>()->findChildren<KeytopView_FromDetail*>())
+                    if (cap->isVisible()) focus = cap;
+            } else if (where == QStringLiteral("tap")) {
+                focus = e->shown<SidebarView_Remap>()->tapKeycap();
+            } else if (where == QStringLiteral("step")) {
+                auto* remap = e->shown<SidebarView_Remap>();
+                remap->multiActionGroup()->setExpanded(true);
+                e->settle();
+                for (auto* half : remap->findChildren<KeytopView_ToDetail_multi*>())
+                    if (half->step() == step && half->half() == TapOrHold::tap) focus = half;
+            } else {
+                QListView* rows = e->shown<ComboListView>()->listView();
+                QVERIFY(rows->model()->rowCount() > 0);
+                rows->setCurrentIndex(rows->model()->index(0, 0));
+                focus = rows;
+            }
+            QVERIFY(focus);
+            if (QApplication::focusWidget() != focus) focus->setFocus(Qt::TabFocusReason);
+            e->settle();
+        }
+        const QString before = written();
+        const int steps = undoSteps();
+        // Return held on "Record Key": the menu acts on its press, its repeats go nowhere.
+        bool chosen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (chosen || !menu || !menuTookTheKeyboard(menu)) return;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("Record Key")) menu->setActiveAction(action);
+            chosen = true;
+        });
+        poll.start();
+        windowClick(Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(chosen);
+        poll.stop();
+        XKeyboard().hold(Qt::Key_Return, 4, 100);
+        e->settle();
+        QVERIFY(monitor.isMonitoring());
+        QCOMPARE(written(), before);
+        QCOMPARE(undoSteps(), steps);
+        windowClick(Qt::Key_Escape);
+        QVERIFY(!monitor.isMonitoring());
+        QVERIFY(!monitor.recorder().isWalkPending());
+        e->settle();
+        QCOMPARE(written(), before);
+        QCOMPARE(undoSteps(), steps);
+        // Nothing walks on after the pause.
+        QTest::qWait(int(KeyRecorder::kWalkDelay * 1000) + 200);
+        QVERIFY(!monitor.isMonitoring());
+        QCOMPARE(undoSteps(), steps);
     }
 
     // The cell's menu says the same in words; "Set as Hold" only where a hold is offered.
@@ -1058,7 +1193,7 @@ private slots:
                     return QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Description);
             return QStringLiteral("no cell");
         };
-        QCOMPARE(hint(f1), QStringLiteral("recording; a click ends it"));
+        QCOMPARE(hint(f1), QStringLiteral("recording; Escape ends the walk"));
         windowClick(Qt::Key_A);
         QCOMPARE(selections().keyboardKey(), f2);
         QTRY_VERIFY_WITH_TIMEOUT(monitor.isMonitoring(), 5000);

@@ -15,6 +15,7 @@
 
 #include "../core/export/KarabinerLint.h"
 #include "AppFixture.h"
+#include "HeldPress.h"
 #include "UserPointer.h"
 #include "app/ConfigurationView.h"
 #include "app/MainWindow.h"
@@ -136,7 +137,7 @@ public:
         QVERIFY2(on, "nothing on the screen there");
         const QPoint local = on->mapFromGlobal(global);
         QTest::mousePress(on, Qt::LeftButton, {}, local);
-        QTest::qWait(ms);
+        kq::test::holdPast(ms);
         QTest::mouseRelease(on, Qt::LeftButton, {}, local);
         settle();
     }

@@ -23,8 +23,10 @@ struct KeyRecorder::Recording {
     const char* timeoutLine = nullptr;
     // The configuration shown when it was armed: it writes into no other.
     std::shared_ptr<Configuration> configuration;
-    // Armed by a walk moving on rather than by a view: Escape ends it.
+    // Armed by a walk moving on rather than by a view.
     bool walkedOn = false;
+    // Escape ends it, recording nothing: a walk moved on, or a view started it in words.
+    bool escapeEnds = false;
 };
 
 namespace {
@@ -123,8 +125,9 @@ KeyRecorder::~KeyRecorder() {
     if (restartPending_) source_.stopListening();
 }
 
-void KeyRecorder::beginViewStart() {
+void KeyRecorder::beginViewStart(RecordingStart start) {
     ++generation_;
+    viewStart_ = start;
     // Whatever the view starts listens anew; a start that arms nothing leaves the keys to the window.
     if (std::exchange(restartPending_, false) && !armed_) source_.stopListening();
 }
@@ -141,6 +144,7 @@ void KeyRecorder::arm(std::shared_ptr<Recording> recording) {
     // A recording replaced by another one ends like every other: its marker goes down.
     if (auto replaced = std::exchange(armed_, nullptr)) replaced->setIndicator(false);
     recording->walkedOn = restarting_;
+    recording->escapeEnds = restarting_ || viewStart_ == RecordingStart::command;
     recording->setIndicator(true);
     lastModifierFlags_ = 0;
     activeModifiers_ = 0;
@@ -166,6 +170,8 @@ void KeyRecorder::stopMonitoring() { end(); }
 
 bool KeyRecorder::isWalkingOn() const noexcept { return armed_ && armed_->walkedOn; }
 
+bool KeyRecorder::escapeEnds() const noexcept { return armed_ && armed_->escapeEnds; }
+
 bool KeyRecorder::armedInShownConfiguration() {
     if (armed_->configuration == editableConfiguration()) return true;
     end();
@@ -181,7 +187,7 @@ void KeyRecorder::keyDown(const RecorderKeyEvent& event) {
         return;
     }
     if (!armed_ || !armedInShownConfiguration()) return;
-    if (armed_->walkedOn && event.keyCode == kEscapeKeyCode) {
+    if (armed_->escapeEnds && event.keyCode == kEscapeKeyCode) {
         // The way out of a walk by keyboard: nothing recorded, no step, the selection stays.
         end();
         return;
@@ -229,8 +235,8 @@ void KeyRecorder::scheduleRestart(const std::shared_ptr<Configuration>& configur
 
 // --- Source keys and the walk through the keyboard -------------------------------------------
 
-void KeyRecorder::startMonitoring_FromDetail(bool walkOn) {
-    beginViewStart();
+void KeyRecorder::startMonitoring_FromDetail(bool walkOn, RecordingStart start) {
+    beginViewStart(start);
     beginFromDetail(walkOn);
 }
 
@@ -264,8 +270,8 @@ void KeyRecorder::beginFromDetail(bool walkOn) {
     arm(std::move(recording));
 }
 
-void KeyRecorder::startMonitoring_ToDetai_nextKeyboardKey() {
-    beginViewStart();
+void KeyRecorder::startMonitoring_ToDetai_nextKeyboardKey(RecordingStart start) {
+    beginViewStart(start);
     beginToDetailOfNextKey();
 }
 
@@ -329,8 +335,8 @@ void KeyRecorder::restart(bool walkOn) {
 
 // --- Combos -----------------------------------------------------------------------------------
 
-void KeyRecorder::startMonitoring_Combo(std::shared_ptr<RecordingFlag> nextIndicator) {
-    beginViewStart();
+void KeyRecorder::startMonitoring_Combo(std::shared_ptr<RecordingFlag> nextIndicator, RecordingStart start) {
+    beginViewStart(start);
     beginCombo(std::move(nextIndicator));
 }
 
@@ -455,8 +461,8 @@ void KeyRecorder::selectNextCombo(const std::shared_ptr<Configuration>& configur
 // --- Macro steps ------------------------------------------------------------------------------
 
 void KeyRecorder::startMonitoring_ToDetail_macro(std::shared_ptr<ToDetail_macro> step,
-                                                 std::shared_ptr<RecordingFlag> nextIndicator) {
-    beginViewStart();
+                                                 std::shared_ptr<RecordingFlag> nextIndicator, RecordingStart start) {
+    beginViewStart(start);
     beginMacroStep(std::move(step), std::move(nextIndicator));
 }
 
@@ -579,8 +585,8 @@ void KeyRecorder::selectNextToDetail_macro(const std::shared_ptr<Configuration>&
 // --- One half of a target or of a multi-tap step ----------------------------------------------
 
 void KeyRecorder::startMonitoring_ToDetail(std::shared_ptr<ToDetail> target, TapOrHold half,
-                                           std::shared_ptr<RecordingFlag> indicator) {
-    beginViewStart();
+                                           std::shared_ptr<RecordingFlag> indicator, RecordingStart start) {
+    beginViewStart(start);
     const auto configuration = editableConfiguration();
     if (!target || !configuration || isPlaceholderTarget(*target)) return;
 
@@ -613,8 +619,8 @@ void KeyRecorder::startMonitoring_ToDetail(std::shared_ptr<ToDetail> target, Tap
 }
 
 void KeyRecorder::startMonitoring_ToDetail_multi(std::shared_ptr<ToDetail_multi> step, TapOrHold half,
-                                                 std::shared_ptr<RecordingFlag> indicator) {
-    beginViewStart();
+                                                 std::shared_ptr<RecordingFlag> indicator, RecordingStart start) {
+    beginViewStart(start);
     const auto configuration = editableConfiguration();
     if (!step || !configuration || !isListed(*step)) return;
 

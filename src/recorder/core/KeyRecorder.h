@@ -24,8 +24,10 @@
 // raise the RecordingFlag the view hands in. Every end of a recording lowers the marker it raised.
 // Escape ends a walk once it has moved on: a recording that the walk started (the second and later
 // keys) records nothing on Escape and ends, the selection left where the walk stood; so does Escape
-// in the pause between two keys, which cancels the pending restart. As the first
-// key of a recording that a view started, Escape is recorded like any other key.
+// in the pause between two keys, which cancels the pending restart. As the first key of a
+// recording that a view started, Escape ends it in the same way when the view started it from a
+// menu or a button (RecordingStart::command, the keyboard's way); after a double-click it is
+// recorded like any other key, which is how Escape itself is recorded.
 // The recorder writes only into the configuration that its configuration source shows, never into
 // the placeholder configuration, a placeholder key, combo or step, or a macro that is not one of
 // that configuration's user macros.
@@ -53,6 +55,9 @@ class ToDetail;
 class ToDetail_macro;
 class ToDetail_multi;
 
+// How a view started a recording: by a double-click, or in words (a menu's "Record Key", a button).
+enum class RecordingStart { doubleClick, command };
+
 class KeyRecorder {
 public:
     // The configuration the editor shows now (never null; the placeholder when none).
@@ -70,15 +75,19 @@ public:
     KeyRecorder& operator=(const KeyRecorder&) = delete;
 
     // The start operations that views call (see above).
-    void startMonitoring_FromDetail(bool walkOn);
-    void startMonitoring_ToDetai_nextKeyboardKey();
-    void startMonitoring_Combo(std::shared_ptr<RecordingFlag> nextIndicator);
+    void startMonitoring_FromDetail(bool walkOn, RecordingStart start = RecordingStart::doubleClick);
+    void startMonitoring_ToDetai_nextKeyboardKey(RecordingStart start = RecordingStart::doubleClick);
+    void startMonitoring_Combo(std::shared_ptr<RecordingFlag> nextIndicator,
+                               RecordingStart start = RecordingStart::doubleClick);
     void startMonitoring_ToDetail_macro(std::shared_ptr<ToDetail_macro> step,
-                                        std::shared_ptr<RecordingFlag> nextIndicator);
+                                        std::shared_ptr<RecordingFlag> nextIndicator,
+                                        RecordingStart start = RecordingStart::doubleClick);
     void startMonitoring_ToDetail(std::shared_ptr<ToDetail> target, TapOrHold half,
-                                  std::shared_ptr<RecordingFlag> indicator);
+                                  std::shared_ptr<RecordingFlag> indicator,
+                                  RecordingStart start = RecordingStart::doubleClick);
     void startMonitoring_ToDetail_multi(std::shared_ptr<ToDetail_multi> step, TapOrHold half,
-                                        std::shared_ptr<RecordingFlag> indicator);
+                                        std::shared_ptr<RecordingFlag> indicator,
+                                        RecordingStart start = RecordingStart::doubleClick);
 
     // The events of the source; ignored while nothing is armed.
     void keyDown(const RecorderKeyEvent& event);
@@ -93,8 +102,11 @@ public:
     bool isMonitoring() const noexcept { return armed_ != nullptr; }
     // Whether a walk waits in the pause before its next key (Escape then ends it).
     bool isWalkPending() const noexcept { return restartPending_; }
-    // Whether the armed recording was started by a walk moving on, so that Escape ends it.
+    // Whether the armed recording was started by a walk moving on.
     bool isWalkingOn() const noexcept;
+    // Whether Escape ends the armed recording rather than being recorded: a walk has moved on, or
+    // the view started it in words.
+    bool escapeEnds() const noexcept;
     double timeoutInterval() const noexcept { return kTimeoutInterval; }
     // The flags of the last recorded key press, and of the last modifier change since arming.
     EventFlags lastModifierFlags() const noexcept { return lastModifierFlags_; }
@@ -113,7 +125,7 @@ private:
     // editor no longer shows `configuration`.
     void scheduleRestart(const std::shared_ptr<Configuration>& configuration, std::function<void()> start);
     // A view's start: restarts scheduled before it do not run.
-    void beginViewStart();
+    void beginViewStart(RecordingStart start);
 
     void beginFromDetail(bool walkOn);
     void beginToDetailOfNextKey();
@@ -148,6 +160,8 @@ private:
     bool restartPending_ = false;
     // Set while a walk's scheduled restart runs: what it arms is a later key of the walk.
     bool restarting_ = false;
+    // How the view started the recording it arms now.
+    RecordingStart viewStart_ = RecordingStart::doubleClick;
     // Expires with the recorder, so that scheduled work left behind does nothing.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/KeyRepeats.h"
 #include "recorder/core/KeyCodeTables.h"
 #include "recorder/core/PhysicalKeys.h"
 
@@ -250,6 +251,8 @@ private:
     void install() {
         if (installed_ || !QCoreApplication::instance()) return;
         QCoreApplication::instance()->installEventFilter(this);
+        // A held key's repeats are told apart before the recorder sees them.
+        keepKeyRepeatsFirst();
         installed_ = true;
     }
 

@@ -46,22 +46,31 @@ public:
     KeyboardMonitor(const KeyboardMonitor&) = delete;
     KeyboardMonitor& operator=(const KeyboardMonitor&) = delete;
 
-    void startMonitoring_FromDetail(bool walkOn) { recorder_->startMonitoring_FromDetail(walkOn); }
-    void startMonitoring_ToDetai_nextKeyboardKey() { recorder_->startMonitoring_ToDetai_nextKeyboardKey(); }
-    void startMonitoring_Combo(std::shared_ptr<RecordingFlag> nextIndicator) {
-        recorder_->startMonitoring_Combo(std::move(nextIndicator));
+    // `start` says how the view started it: from a menu or a button Escape ends it (KeyRecorder.h).
+    void startMonitoring_FromDetail(bool walkOn, RecordingStart start = RecordingStart::doubleClick) {
+        recorder_->startMonitoring_FromDetail(walkOn, start);
+    }
+    void startMonitoring_ToDetai_nextKeyboardKey(RecordingStart start = RecordingStart::doubleClick) {
+        recorder_->startMonitoring_ToDetai_nextKeyboardKey(start);
+    }
+    void startMonitoring_Combo(std::shared_ptr<RecordingFlag> nextIndicator,
+                               RecordingStart start = RecordingStart::doubleClick) {
+        recorder_->startMonitoring_Combo(std::move(nextIndicator), start);
     }
     void startMonitoring_ToDetail_macro(std::shared_ptr<ToDetail_macro> step,
-                                        std::shared_ptr<RecordingFlag> nextIndicator) {
-        recorder_->startMonitoring_ToDetail_macro(std::move(step), std::move(nextIndicator));
+                                        std::shared_ptr<RecordingFlag> nextIndicator,
+                                        RecordingStart start = RecordingStart::doubleClick) {
+        recorder_->startMonitoring_ToDetail_macro(std::move(step), std::move(nextIndicator), start);
     }
     void startMonitoring_ToDetail(std::shared_ptr<ToDetail> target, TapOrHold half,
-                                  std::shared_ptr<RecordingFlag> indicator) {
-        recorder_->startMonitoring_ToDetail(std::move(target), half, std::move(indicator));
+                                  std::shared_ptr<RecordingFlag> indicator,
+                                  RecordingStart start = RecordingStart::doubleClick) {
+        recorder_->startMonitoring_ToDetail(std::move(target), half, std::move(indicator), start);
     }
     void startMonitoring_ToDetail_multi(std::shared_ptr<ToDetail_multi> step, TapOrHold half,
-                                        std::shared_ptr<RecordingFlag> indicator) {
-        recorder_->startMonitoring_ToDetail_multi(std::move(step), half, std::move(indicator));
+                                        std::shared_ptr<RecordingFlag> indicator,
+                                        RecordingStart start = RecordingStart::doubleClick) {
+        recorder_->startMonitoring_ToDetail_multi(std::move(step), half, std::move(indicator), start);
     }
 
     // Ends the armed recording (its marker lowered).

@@ -241,16 +241,16 @@ void KeyboardKeyView::tapAction() {
     combo.setSimultaneouses(std::move(keys));
 }
 
-void KeyboardKeyView::doubleClickAction() {
+void KeyboardKeyView::doubleClickAction(RecordingStart start) {
     if (!key_ || gap_) return;
     switch (tab()) {
     case SelectedTab::deviceEdit:
         printDiagnostic("double click in Device edit tab");
-        context_.keyboardMonitor().startMonitoring_FromDetail(true);
+        context_.keyboardMonitor().startMonitoring_FromDetail(true, start);
         break;
     case SelectedTab::remap:
         printDiagnostic("double click in Remap tab");
-        context_.keyboardMonitor().startMonitoring_ToDetai_nextKeyboardKey();
+        context_.keyboardMonitor().startMonitoring_ToDetai_nextKeyboardKey(start);
         break;
     case SelectedTab::macro:
         printDiagnostic("doubleClicked in combo, macro tab");
@@ -261,7 +261,7 @@ void KeyboardKeyView::doubleClickAction() {
 }
 
 QString KeyboardKeyView::recordingHint() const {
-    return context_.keyboardMonitor().recorder().isWalkingOn() ? tr("recording; Escape ends the walk")
+    return context_.keyboardMonitor().recorder().escapeEnds() ? tr("recording; Escape ends the walk")
                                                                : tr("recording; a click ends it");
 }
 
@@ -269,7 +269,7 @@ void KeyboardKeyView::recordAction() {
     if (!key_ || gap_) return;
     // The recorder works on the selected key.
     if (!isSelectedKey()) tapAction();
-    doubleClickAction();
+    doubleClickAction(RecordingStart::command);
 }
 
 DragClass KeyboardKeyView::dragPayload() const {
@@ -432,7 +432,7 @@ void KeyboardKeyView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The recording goes to the selected key: this one, also when the first click of the double
     // click never arrived (an armed recorder ends on that press and swallows it).
     if (!isSelectedKey()) tapAction();
-    doubleClickAction();
+    doubleClickAction(RecordingStart::doubleClick);
 }
 
 void KeyboardKeyView::startDrag() {

@@ -40,6 +40,7 @@ class QMenu;
 namespace kq {
 
 class Configuration;
+enum class RecordingStart;
 class KeyboardKey;
 class OutlineHover;
 class PopoverFrame;
@@ -90,7 +91,7 @@ public:
 
     // The gestures, as the pointer and the drag machinery call them.
     void tapAction();
-    void doubleClickAction();
+    void doubleClickAction(RecordingStart start);
     // "Record Key" of the key's menu: selects the key and records it as a double-click does.
     void recordAction();
     void hoverAction(bool hovering);

@@ -116,7 +116,7 @@ void DetailKeycap::mouseDoubleClickEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    doubleClickAction();
+    doubleClickAction(RecordingStart::doubleClick);
 }
 
 void DetailKeycap::dragEnterEvent(QDragEnterEvent* event) {
@@ -177,17 +177,17 @@ bool KeytopView_FromDetail::drop(const DragClass& payload) {
     return true;
 }
 
-void KeytopView_FromDetail::doubleClickAction() {
+void KeytopView_FromDetail::doubleClickAction(RecordingStart start) {
     printDiagnostic("double clicked");
     // The recorder raises the selected key's flag, which this keycap's marker shows.
-    context_.keyboardMonitor().startMonitoring_FromDetail(false);
+    context_.keyboardMonitor().startMonitoring_FromDetail(false, start);
 }
 
 int KeytopView_FromDetail::buildContextMenu(QMenu& menu) {
     QPointer<KeytopView_FromDetail> self(this);
     // What a double-click does, in words.
     menu.addAction(tr("Record Key"), this, [self] {
-        if (self) self->doubleClickAction();
+        if (self) self->doubleClickAction(RecordingStart::command);
     });
     return 1;
 }
@@ -256,10 +256,10 @@ bool KeyTopView_ToDetail::drop(const DragClass& payload) {
     return true;
 }
 
-void KeyTopView_ToDetail::doubleClickAction() {
+void KeyTopView_ToDetail::doubleClickAction(RecordingStart start) {
     if (!toDetail_) return;
     printDiagnostic("double clicked");
-    context_.keyboardMonitor().startMonitoring_ToDetail(toDetail_, half_, indicator_);
+    context_.keyboardMonitor().startMonitoring_ToDetail(toDetail_, half_, indicator_, start);
 }
 
 void KeyTopView_ToDetail::resetCustom() {
@@ -276,7 +276,7 @@ int KeyTopView_ToDetail::buildContextMenu(QMenu& menu) {
     });
     // What a double-click does, in words.
     menu.addAction(tr("Record Key"), this, [self] {
-        if (self) self->doubleClickAction();
+        if (self) self->doubleClickAction(RecordingStart::command);
     });
     return 2;
 }

@@ -32,6 +32,7 @@ class QMenu;
 namespace kq {
 
 class FromDetail;
+enum class RecordingStart;
 class RecordingFlag;
 class RecordingPulse;
 class ToDetail;
@@ -53,7 +54,8 @@ public:
     virtual bool acceptsPayload(const DragClass& payload) const = 0;
     // Applies the payload; true only when something was applied.
     virtual bool drop(const DragClass& payload) = 0;
-    virtual void doubleClickAction() = 0;
+    // Records into the keycap: a double-click, or its menu's "Record Key" (where Escape ends it).
+    virtual void doubleClickAction(RecordingStart start) = 0;
     // What the keycap's state means, as its tooltip; none by default.
     virtual QString explanation() const { return {}; }
 
@@ -96,7 +98,7 @@ public:
     KeycapPlan plan() const override;
     bool acceptsPayload(const DragClass& payload) const override;
     bool drop(const DragClass& payload) override;
-    void doubleClickAction() override;
+    void doubleClickAction(RecordingStart start) override;
     // "Record Key": what a double-click does.
     int buildContextMenu(QMenu& menu);
 
@@ -128,7 +130,7 @@ public:
     KeycapPlan plan() const override;
     bool acceptsPayload(const DragClass& payload) const override;
     bool drop(const DragClass& payload) override;
-    void doubleClickAction() override;
+    void doubleClickAction(RecordingStart start) override;
     QString explanation() const override;
 
     // "Reset Custom": the shown half back to a new target's value.

@@ -491,7 +491,7 @@ void ComboListView::recordCombo(const std::shared_ptr<Combo>& combo) {
     if (!configuration || context_.viewModel.isPlaceholder()) return;
     // The recorder works on the selected combo.
     configuration->selections()->setCombo(combo);
-    context_.keyboardMonitor().startMonitoring_Combo(nextIndicator_);
+    context_.keyboardMonitor().startMonitoring_Combo(nextIndicator_, RecordingStart::command);
 }
 
 bool ComboListView::dropOnFooter(const QMimeData* data) {

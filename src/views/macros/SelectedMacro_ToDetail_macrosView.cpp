@@ -229,7 +229,7 @@ void ToDetail_macroView::openModifierSwitches(bool byKeyboard) {
                     break;
                 }
             }
-            self->stepDoubleClicked();
+            self->stepDoubleClicked(RecordingStart::command);
         });
         popover->setContent(content);
     }
@@ -243,7 +243,7 @@ void ToDetail_macroView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ToDetail_macroView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) stepDoubleClicked();
+    if (event->button() == Qt::LeftButton) stepDoubleClicked(RecordingStart::doubleClick);
 }
 
 void ToDetail_macroView::stepClicked() {
@@ -252,11 +252,11 @@ void ToDetail_macroView::stepClicked() {
     update();
 }
 
-void ToDetail_macroView::stepDoubleClicked() {
+void ToDetail_macroView::stepDoubleClicked(RecordingStart start) {
     if (context_.viewModel.isPlaceholder()) return;
     printDiagnostic("double clicked");
     context_.viewModel.configuration()->selections()->setToDetail_macro(step_);
-    context_.keyboardMonitor().startMonitoring_ToDetail_macro(step_, nextIndicator_);
+    context_.keyboardMonitor().startMonitoring_ToDetail_macro(step_, nextIndicator_, start);
 }
 
 void ToDetail_macroView::leaveEvent(QEvent* event) {

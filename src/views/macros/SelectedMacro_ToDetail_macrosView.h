@@ -40,6 +40,7 @@ namespace kq {
 
 class HoverSymbolButton;
 class RecordingFlag;
+enum class RecordingStart;
 class ToDetail_macro;
 
 class ToDetail_macroView : public QWidget {
@@ -54,7 +55,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     void stepClicked();
-    void stepDoubleClicked();
+    void stepDoubleClicked(RecordingStart start);
     // The modifier popover while it is open.
     QWidget* popover() const { return popover_; }
     // Opens the modifier switches; opened from the keyboard, they take the focus and a "Record Key"

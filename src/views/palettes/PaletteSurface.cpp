@@ -20,7 +20,6 @@
 
 #include "platform/Animations.h"
 #include "platform/DragPayload.h"
-#include "platform/KeyRepeats.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/widgets/FocusReasons.h"
@@ -122,10 +121,6 @@ PaletteSurface::PaletteSurface(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
-    releaseWait_ = new QTimer(this);
-    releaseWait_->setSingleShot(true);
-    releaseWait_->setInterval(kRepeatPairWaitMs);
-    connect(releaseWait_, &QTimer::timeout, this, &PaletteSurface::keyReleased);
 }
 
 PaletteSurface::~PaletteSurface() {
@@ -280,12 +275,7 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
             ringWanted_ = true;
             updateCell(*focused_);
         }
-        // A held key repeats its press: only the first one counts, until the key is released.
-        if (heldKey_ != 0 && event->key() == heldKey_ && releaseWait_->isActive() &&
-            isRepeatOf(*event, heldKey_, releasedAt_)) {
-            releaseWait_->stop(); // the release was a repeat's: still held
-            return;
-        }
+        // A held key's repeats never come this far (see KeyRepeats.h); only the first press counts.
         if (event->isAutoRepeat() || heldKey_ != 0 || !focused_) return;
         if (!longPress_) {
             runGesture(tap_, *focused_);
@@ -294,6 +284,7 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
         // As with the pointer: held for the long-press time it is a long press, else a tap when
         // it is released.
         heldKey_ = event->key();
+        heldSince_ = event->timestamp();
         keyPressed_ = focused_;
         keyConsumed_ = false;
         keyHoldTimer_->start();
@@ -320,14 +311,15 @@ void PaletteSurface::keyReleaseEvent(QKeyEvent* event) {
     if (heldKey_ == 0 || event->key() != heldKey_) return QWidget::keyReleaseEvent(event);
     event->accept();
     if (event->isAutoRepeat()) return;
-    // A release with a time may be the first half of a repeat whose press follows at once.
-    releasedAt_ = event->timestamp();
-    if (releasedAt_ != 0) releaseWait_->start();
-    else keyReleased();
+    // Held for the long-press time by the keyboard's own clock, it was a long press even where a
+    // busy event loop has not run the timer yet.
+    const auto interval = static_cast<unsigned long long>(keyHoldTimer_->interval());
+    const bool heldLong = heldSince_ != 0 && event->timestamp() >= heldSince_ + interval;
+    if (heldLong) keyHeldLong();
+    keyReleased();
 }
 
 void PaletteSurface::keyReleased() {
-    releaseWait_->stop();
     const std::optional<std::size_t> pressed = keyPressed_;
     const bool consumed = keyConsumed_;
     dropHeldKey();
@@ -342,8 +334,8 @@ void PaletteSurface::keyHeldLong() {
 
 void PaletteSurface::dropHeldKey() {
     if (keyHoldTimer_) keyHoldTimer_->stop();
-    releaseWait_->stop();
     heldKey_ = 0;
+    heldSince_ = 0;
     keyPressed_.reset();
     keyConsumed_ = false;
 }

@@ -175,8 +175,7 @@ private:
     int heldKey_ = 0;
     std::optional<std::size_t> keyPressed_;
     bool keyConsumed_ = false;
-    QTimer* releaseWait_ = nullptr; // a release waits for a repeat's press of its time stamp
-    unsigned long long releasedAt_ = 0;
+    unsigned long long heldSince_ = 0; // the press's time stamp
     int gestureDepth_ = 0;
     std::optional<std::size_t> gestureCell_; // the cell of the gesture running
     QString explained_;

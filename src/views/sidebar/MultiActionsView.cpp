@@ -192,6 +192,7 @@ void MultiActionsView::syncRows() {
         ToDetail_multiView* row = rows_.at(step.get());
         stepsLayout_->removeWidget(row);
         stepsLayout_->insertWidget(index++, row);
+        row->setNumber(index);
         row->show();
     }
     orderTabStops();

@@ -7,12 +7,15 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "model/Diagnostics.h"
 #include "model/actions/Drop.h"
@@ -22,6 +25,7 @@
 #include "platform/DragPayload.h"
 #include "views/canvas/ModifierToggleView.h"
 #include "views/sidebar/HoldColumnTransition.h"
+#include "views/sidebar/SidebarStyle.h"
 #include "views/sidebar/core/MultiTapSteps.h"
 #include "views/sidebar/core/StepKeycapPlan.h"
 #include "views/keycap/KeycapPainter.h"
@@ -36,6 +40,9 @@ namespace {
 QSizeF keytopSize(double keySize) { return {keySize * 169.0 / 190.0, keySize * 164.0 / 190.0}; }
 // Room for the glow around the face.
 constexpr double kGlowRoom = 12.0;
+
+QString halfName(TapOrHold half) { return half == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"); }
+QString stepName(int number) { return QStringLiteral("Step %1").arg(number); }
 } // namespace
 
 // --- KeytopView_ToDetail_multi ----------------------------------------------------------------
@@ -46,7 +53,7 @@ KeytopView_ToDetail_multi::KeytopView_ToDetail_multi(const ViewContext& context,
     : QWidget(parent), context_(context), step_(std::move(step)), half_(half),
       indicator_(indicator ? std::move(indicator) : RecordingFlag::make()), pulse_(new RecordingPulse(this)) {
     setAcceptDrops(true);
-    setAccessibleName(half_ == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"));
+    setAccessibleName(halfName(half_));
     // A Tab stop, as the target's own keycaps are: Delete resets the half, the menu key opens the
     // menu. A click or a drop leaves the focus where it is.
     setFocusPolicy(Qt::TabFocus);
@@ -88,6 +95,10 @@ KeycapPlan KeytopView_ToDetail_multi::plan() const {
     return plan;
 }
 
+void KeytopView_ToDetail_multi::setNumber(int number) {
+    setAccessibleName(stepName(number) + QLatin1Char(' ') + halfName(half_));
+}
+
 bool KeytopView_ToDetail_multi::isChosen() const {
     return context_.viewModel.chosenStep() == step_ && context_.viewModel.chosenStepHalf() == half_;
 }
@@ -97,8 +108,8 @@ void KeytopView_ToDetail_multi::toggleChosen() {
     else context_.viewModel.chooseStep(step_, half_);
 }
 
-void KeytopView_ToDetail_multi::record() {
-    context_.keyboardMonitor().startMonitoring_ToDetail_multi(step_, half_, indicator_);
+void KeytopView_ToDetail_multi::record(RecordingStart start) {
+    context_.keyboardMonitor().startMonitoring_ToDetail_multi(step_, half_, indicator_, start);
 }
 
 QSize KeytopView_ToDetail_multi::sizeHint() const {
@@ -106,11 +117,15 @@ QSize KeytopView_ToDetail_multi::sizeHint() const {
     return QSizeF(size.width() + 2 * kGlowRoom, size.height() + 2 * kGlowRoom).toSize();
 }
 
+QRectF KeytopView_ToDetail_multi::keytopRect() const {
+    const QSizeF size = keytopSize(context_.viewModel.keyMetrics().baseSizeX);
+    return {QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size};
+}
+
 void KeytopView_ToDetail_multi::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF size = keytopSize(context_.viewModel.keyMetrics().baseSizeX);
-    const QRectF keytop(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    const QRectF keytop = keytopRect();
     KeycapPaintOptions options;
     options.markerOpacity = pulse_->opacity();
     KeycapPainter::paint(painter, keytop, plan(), options);
@@ -153,9 +168,32 @@ void KeytopView_ToDetail_multi::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void KeytopView_ToDetail_multi::mousePressEvent(QMouseEvent* event) {
+    clicking_ = event->button() == Qt::LeftButton && keytopRect().contains(event->position());
+    clickChose_ = false;
+    if (clicking_) {
+        chosenBefore_ = context_.viewModel.chosenStep();
+        chosenHalfBefore_ = context_.viewModel.chosenStepHalf();
+    }
+    // The row takes the press too: moving the pointer drags the step.
+    event->ignore();
+}
+
+void KeytopView_ToDetail_multi::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !std::exchange(clicking_, false)) return QWidget::mouseReleaseEvent(event);
+    event->accept();
+    // A click chooses the half for the palette, as Space does.
+    if (!keytopRect().contains(event->position())) return;
+    toggleChosen();
+    clickChose_ = true;
+}
+
 void KeytopView_ToDetail_multi::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-    record();
+    clicking_ = false;
+    // A double-click records; what its first click chose is given back.
+    if (std::exchange(clickChose_, false)) context_.viewModel.chooseStep(chosenBefore_.lock(), chosenHalfBefore_);
+    record(RecordingStart::doubleClick);
     event->accept();
 }
 
@@ -168,7 +206,7 @@ QMenu* KeytopView_ToDetail_multi::buildMenu(std::shared_ptr<ToDetail_multi> step
         choose->setChecked(keycap->isChosen());
     }
     menu->addAction(QStringLiteral("Reset Custom"), menu, [step, half] { resetStepHalf(*step, half); });
-    if (keycap) menu->addAction(QStringLiteral("Record Key"), keycap, [keycap] { keycap->record(); });
+    if (keycap) menu->addAction(QStringLiteral("Record Key"), keycap, [keycap] { keycap->record(RecordingStart::command); });
     return menu;
 }
 
@@ -213,13 +251,24 @@ ToDetail_multiView::ToDetail_multiView(const ViewContext& context, std::shared_p
                                        bool isTapHoldEnabled, KeyShape keyShape, QWidget* parent)
     : QWidget(parent), context_(context), step_(std::move(step)), isTapHoldEnabled_(isTapHoldEnabled),
       keyShape_(keyShape) {
-    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    // Which step it is: two steps of stacked halves would read as four bare keycaps.
+    header_ = new QLabel(this);
+    header_->setAlignment(Qt::AlignCenter);
+    rows->addWidget(header_);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight);
     row_ = row;
-    row->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(row);
     const auto column = [&](TapOrHold half, KeytopView_ToDetail_multi*& keycap) {
         auto* box = new QWidget(this);
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
+        QLabel* caption = grayCaption(halfName(half), box);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setVisible(false);
+        (half == TapOrHold::tap ? tapCaption_ : holdCaption_) = caption;
+        layout->addWidget(caption);
         keycap = new KeytopView_ToDetail_multi(context_, step_, half, RecordingFlag::make(), box);
         layout->addWidget(keycap, 0, Qt::AlignHCenter);
         layout->addWidget(new ModifierToggleView(context_, modifiersOf(step_, half), box), 0, Qt::AlignHCenter);
@@ -232,7 +281,16 @@ ToDetail_multiView::ToDetail_multiView(const ViewContext& context, std::shared_p
     row->addWidget(holdColumn_);
     row->addStretch();
     holdColumn_->setVisible(isTapHoldEnabled_);
+    setNumber(1);
     arrange();
+}
+
+void ToDetail_multiView::setNumber(int number) {
+    if (number_ == number) return;
+    number_ = number;
+    header_->setText(stepName(number));
+    tap_->setNumber(number);
+    hold_->setNumber(number);
 }
 
 void ToDetail_multiView::setTapHoldEnabled(bool on) {
@@ -254,6 +312,9 @@ void ToDetail_multiView::arrange() {
     const bool stack = both && width() < tap + spacing + hold;
     const auto direction = stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (row_->direction() != direction) row_->setDirection(direction);
+    // Stacked, the halves say which is which; side by side, tap stands left of hold.
+    tapCaption_->setVisible(stack);
+    holdCaption_->setVisible(stack);
 }
 
 void ToDetail_multiView::resizeEvent(QResizeEvent* event) {

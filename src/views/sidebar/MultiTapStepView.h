@@ -1,12 +1,13 @@
 #pragma once
 
-// One step of a multi-tap action in the editor: ToDetail_multiView shows its tap keycap and, while
-// the owning target's tap/hold is on, its hold keycap, each with the modifier toggles of its half
-// below. A keycap (KeytopView_ToDetail_multi) shows what its half sends, takes target keys and
+// One step of a multi-tap action in the editor: ToDetail_multiView shows its number ("Step 1"), its
+// tap keycap and, while the owning target's tap/hold is on, its hold keycap, each with the modifier
+// toggles of its half below; where the row is too narrow and the hold half stands under the tap
+// half, each half says which it is ("Tap", "Hold"). A keycap (KeytopView_ToDetail_multi) shows what its half sends, takes target keys and
 // macros dropped from the palettes, records a physical key on double-click and offers
 // "Reset Custom" in its menu; it is a Tab stop, where Delete resets its half, the menu key opens
 // its menu, and Space or Return choose the half for the palette's clicks (drawn as selected) so
-// that the palette fills it by keyboard too. Both address the step object itself, never a
+// that the palette fills it by keyboard too; a click chooses it as well. Both address the step object itself, never a
 // position in the list.
 
 #include <QMenu>
@@ -26,6 +27,7 @@ class QBoxLayout;
 namespace kq {
 
 class RecordingPulse;
+enum class RecordingStart;
 class ToDetail_multi;
 struct KeycapPlan;
 
@@ -45,12 +47,16 @@ public:
     // from Palette" (the choice Space and Return make) and "Record Key" (as a double-click).
     static QMenu* buildMenu(std::shared_ptr<ToDetail_multi> step, TapOrHold half, QWidget* parent);
 
+    // The step's place in its list, from 1, which its accessible name says ("Step 2 Hold").
+    void setNumber(int number);
+
     // Whether palette clicks fill this half (ViewModel::chosenStep); toggleChosen() chooses it or
     // gives the choice back.
     bool isChosen() const;
     void toggleChosen();
-    // Records a physical key into this half, as a double-click does.
-    void record();
+    // Records a physical key into this half: a double-click, or the menu's "Record Key" (where
+    // Escape ends the recording).
+    void record(RecordingStart start);
 
     // The keytop of a one-unit square key at the configuration's key size.
     QSize sizeHint() const override;
@@ -60,6 +66,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -68,6 +76,7 @@ protected:
 
 private:
     void follow();
+    QRectF keytopRect() const;
 
     ViewContext context_;
     std::shared_ptr<ToDetail_multi> step_;
@@ -75,6 +84,14 @@ private:
     std::shared_ptr<RecordingFlag> indicator_;
     RecordingFlag::Subscription indicatorSubscription_;
     RecordingPulse* pulse_;
+
+    // A left press on the keytop whose release chooses the half; not the press of a double-click.
+    bool clicking_ = false;
+    // The last click chose or gave back the half (a double-click takes that back): what was
+    // chosen before it.
+    bool clickChose_ = false;
+    std::weak_ptr<ToDetail_multi> chosenBefore_;
+    TapOrHold chosenHalfBefore_ = TapOrHold::tap;
 };
 
 class ToDetail_multiView : public QWidget {
@@ -94,6 +111,13 @@ public:
     KeyShape keyShape() const { return keyShape_; }
     // Whether the hold column stands under the tap column (the row is too narrow for both).
     bool isStacked() const;
+    // The step's place in its list, from 1: its header and its keycaps' names say it.
+    void setNumber(int number);
+    int number() const { return number_; }
+    QLabel* header() const { return header_; }
+    // The "Tap" and "Hold" captions over the keycaps, shown while the columns are stacked.
+    QLabel* tapCaption() const { return tapCaption_; }
+    QLabel* holdCaption() const { return holdCaption_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -112,6 +136,10 @@ private:
     QWidget* holdColumn_;
     QWidget* tapColumn_ = nullptr;
     QBoxLayout* row_ = nullptr;
+    QLabel* header_ = nullptr;
+    QLabel* tapCaption_ = nullptr;
+    QLabel* holdCaption_ = nullptr;
+    int number_ = 0;
 };
 
 } // namespace kq

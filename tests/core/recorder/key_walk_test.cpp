@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../model/NoticeRecorder.h"
 #include "RecorderFixture.h"
 #include "model/actions/ToDetail.h"
@@ -361,6 +363,32 @@ TEST_F(KeyWalk, EscapeAsTheFirstKeyIsRecorded) {
         recorder->stopMonitoring();
         pause();
         recorder->stopMonitoring();
+    }
+}
+
+// A walk started in words (the key's menu) ends on Escape as its first key too: nothing recorded,
+// no step, the selection stays on the key it started on.
+TEST_F(KeyWalk, EscapeEndsAWalkStartedInWordsOnItsFirstKey) {
+    const std::function<void(KeyRecorder&)> starts[] = {
+        [](KeyRecorder& r) { r.startMonitoring_FromDetail(true, RecordingStart::command); },
+        [](KeyRecorder& r) { r.startMonitoring_ToDetai_nextKeyboardKey(RecordingStart::command); },
+    };
+    for (std::size_t i = 0; i < std::size(starts); ++i) {
+        const KeyWalkKind& kind = kKeyWalks[i];
+        SCOPED_TRACE(kind.name);
+        const std::string qBefore = kind.written(*q);
+        select(q);
+        starts[i](*recorder);
+        ASSERT_TRUE(armed());
+        StepRecorder steps;
+        press(vk::escape);
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(q->indicator());
+        EXPECT_EQ(steps.count(), 0u);
+        EXPECT_EQ(kind.written(*q), qBefore);
+        EXPECT_EQ(selected(), q);
+        wait(5);
+        EXPECT_TRUE(idle());
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../model/NoticeRecorder.h"
 #include "RecorderFixture.h"
 #include "model/actions/ToDetail.h"
@@ -236,6 +238,48 @@ TEST_F(RecorderCycle, MultiTapStepOutOfItsListIsNotWritten) {
     // A step in no list is not recorded at all.
     recorder->startMonitoring_ToDetail_multi(step, TapOrHold::tap, marker);
     EXPECT_TRUE(idle());
+}
+
+// Started in words (a menu's "Record Key", a button), a recording ends on Escape as its first key:
+// nothing recorded, no undo step, nothing armed. Started by a double-click, it records Escape, the
+// way to record Escape itself. The same for every start that records one half or one source.
+TEST_F(RecorderCycle, EscapeEndsARecordingStartedInWordsAndIsRecordedAfterADoubleClick) {
+    auto step = std::make_shared<ToDetail_multi>();
+    target->multiTapHoldCollection()->setCollection({step});
+    selections().setKeyboardKey(key);
+    struct Start {
+        const char* name;
+        std::function<void(RecordingStart)> start;
+        std::function<std::string()> written;
+    };
+    const Start starts[] = {
+        {"target half", [&](RecordingStart how) { recorder->startMonitoring_ToDetail(target, TapOrHold::hold, marker, how); },
+         [&] { return target->isCustomized_hold() ? rawOf(target->outputAndDisplay_hold()->output()) : "-"; }},
+        {"multi-tap step half",
+         [&](RecordingStart how) { recorder->startMonitoring_ToDetail_multi(step, TapOrHold::tap, marker, how); },
+         [&] { return step->isCustomized_tap() ? rawOf(step->outputAndDisplay_tap()->output()) : "-"; }},
+        {"source keycap", [&](RecordingStart how) { recorder->startMonitoring_FromDetail(false, how); },
+         [&] { return rawOf(key->fromDetail()->output()); }},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.name);
+        const std::string before = s.written();
+        s.start(RecordingStart::command);
+        ASSERT_TRUE(armed());
+        EXPECT_TRUE(recorder->escapeEnds());
+        StepRecorder steps;
+        press(vk::escape);
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(steps.count(), 0u);
+        EXPECT_EQ(s.written(), before);
+
+        s.start(RecordingStart::doubleClick);
+        EXPECT_FALSE(recorder->escapeEnds());
+        press(vk::escape);
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(steps.count(), 1u);
+        EXPECT_EQ(s.written(), "escape");
+    }
 }
 
 // A marker raised by a recording is a display state: no coding stores it, and a stored step reads

@@ -19,7 +19,11 @@
 #include "model/actions/Macro.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/ToDetail_multi.h"
+#include "recorder/qt/KeyboardMonitor.h"
 #include "views/canvas/AllDeviceView.h"
+#include "views/canvas/RowsView.h"
+#include "views/canvas/DeviceView.h"
+#include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/macros/UserMacrosListView.h"
 #include "views/palettes/PaletteSurface.h"
@@ -50,6 +54,24 @@ QString areaOf(EditorWindow& w, QWidget* focus) {
         if (qobject_cast<QToolBar*>(up)) return QStringLiteral("toolbar");
     }
     return QStringLiteral("other");
+}
+
+// Q selected, its target's tap/hold on (by duration) and multi-tap on with `steps` new steps, the
+// multi-tap group open: the step rows.
+std::vector<ToDetail_multiView*> stepsOfQ(EditorWindow& w, int steps) {
+    w.clickKey(w.keyQ());
+    const auto target = w.targetOfQ();
+    {
+        const RecordingPause quiet;
+        target->setIsTapHoldEnabled(true);
+        target->setTapHoldType(TapHoldType::duration);
+        target->setIsMultiTapHoldEnabled(true);
+        for (int i = 0; i < steps; ++i) addStep(*target->multiTapHoldCollection());
+    }
+    w.settle();
+    w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
+    w.settle();
+    return w.shown<MultiActionsView>()->rows();
 }
 
 // The toolbar's button of the inspector action.
@@ -398,6 +420,92 @@ private slots:
         QCOMPARE(keycap->grab().toImage(), before);
     }
 
+    // Steps say which they are: a header with the step's number over each, and, where the
+    // inspector is too narrow for the halves side by side and the hold stands under the tap, a
+    // "Tap" and a "Hold" over each half; the keycaps are named with the step's number.
+    void stepsSayWhichTheyAre_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024 by 700") << QSize(1024, 700);
+        QTest::newRow("1440 by 900") << QSize(1440, 900);
+    }
+    void stepsSayWhichTheyAre() {
+        QFETCH(QSize, size);
+        EditorWindow w(SelectedTab::remap, size);
+        const std::vector<ToDetail_multiView*> rows = stepsOfQ(w, 2);
+        const auto target = w.targetOfQ();
+        QCOMPARE(rows.size(), std::size_t(2));
+        QStringList seen;
+        for (ToDetail_multiView* row : rows) {
+            w.reveal(row);
+            QVERIFY(row->header()->isVisible());
+            const bool stacked = row->isStacked();
+            QCOMPARE(row->tapCaption()->isVisible(), stacked);
+            QCOMPARE(row->holdCaption()->isVisible(), stacked);
+            if (stacked) {
+                // Each caption stands over its own keycap, the hold's under the tap's.
+                QVERIFY(row->tapCaption()->mapTo(row, QPoint()).y() < row->tapKeycap()->mapTo(row, QPoint()).y());
+                QVERIFY(row->tapKeycap()->mapTo(row, QPoint()).y() < row->holdCaption()->mapTo(row, QPoint()).y());
+                QVERIFY(row->holdCaption()->mapTo(row, QPoint()).y() < row->holdKeycap()->mapTo(row, QPoint()).y());
+            }
+            seen << row->header()->text() + (stacked ? QStringLiteral(" stacked") : QString()) << row->tapKeycap()->accessibleName()
+                 << row->holdKeycap()->accessibleName();
+        }
+        // The narrow inspector stacks the halves.
+        if (size.width() == 1024) QVERIFY(rows.front()->isStacked());
+        const QString stacked = rows.front()->isStacked() ? QStringLiteral(" stacked") : QString();
+        QCOMPARE(seen, (QStringList{"Step 1" + stacked, "Step 1 Tap", "Step 1 Hold", "Step 2" + stacked, "Step 2 Tap",
+                                    "Step 2 Hold"}));
+        // A step moved to the front is step 1.
+        moveStep(*target->multiTapHoldCollection(), rows.back()->step()->id(), &rows.front()->step()->id());
+        w.settle();
+        QCOMPARE(w.shown<MultiActionsView>()->rows().front()->header()->text(), QStringLiteral("Step 1"));
+        QCOMPARE(w.shown<MultiActionsView>()->rows().front()->step(), rows.back()->step());
+        QCOMPARE(rows.back()->holdKeycap()->accessibleName(), QStringLiteral("Step 1 Hold"));
+        w.reveal(rows.front());
+        w.shown<MultiActionsView>()->grab().save(
+            QStringLiteral(KEYQUILT_BUILD_DIR "/multi_tap_steps_%1.png").arg(size.width()));
+    }
+
+    // A click on a step's half ("Drop here") chooses it for the palette, as Space does: the next
+    // palette click fills that half, not the key's own tap. A click on the chosen half gives it
+    // back; the focus stays where it was. A double-click records into the half and chooses nothing.
+    void aClickChoosesAStepHalf() {
+        EditorWindow w(SelectedTab::remap);
+        ToDetail_multiView* row = stepsOfQ(w, 1).front();
+        const auto target = w.targetOfQ();
+        KeytopView_ToDetail_multi* hold = row->holdKeycap();
+        w.reveal(hold);
+        QWidget* focus = QApplication::focusWidget();
+        w.click(hold);
+        QVERIFY(hold->isChosen());
+        QCOMPARE(QApplication::focusWidget(), focus);
+        w.click(hold);
+        QVERIFY(!hold->isChosen());
+        w.click(hold);
+        QVERIFY(hold->isChosen());
+
+        const auto [cell, sends] = w.targetPaletteKey(0);
+        QVERIFY(!cell.isNull());
+        const int steps = w.history().count();
+        w.click(cell);
+        QVERIFY(row->step()->isCustomized_hold());
+        QCOMPARE(row->step()->outputAndDisplay_hold()->output(), sends);
+        QVERIFY(!row->step()->isCustomized_tap());
+        QVERIFY(!target->isCustomized_tap());
+        QCOMPARE(w.history().count(), steps + 1);
+
+        KeyboardMonitor& monitor = *w.f.app->viewModel().keyboardMonitor();
+        KeytopView_ToDetail_multi* tap = row->tapKeycap();
+        w.reveal(tap);
+        const bool holdChosen = hold->isChosen();
+        pointerDoubleClick(screenPoint(tap));
+        w.settle();
+        QVERIFY(monitor.isMonitoring());
+        QVERIFY(!tap->isChosen());
+        QCOMPARE(hold->isChosen(), holdChosen);
+        monitor.stopMonitoring();
+    }
+
     // A rename typed and typed back by Escape leaves no step; nor does a reset of a half that has
     // nothing of its own, so Redo keeps what it had.
     void stepsThatChangeNothingAreNotKept() {
@@ -432,6 +540,54 @@ private slots:
         w.settle();
         QTest::keyClick(tap, Qt::Key_Delete);
         w.settle();
+        QCOMPARE(w.redo()->text(), QStringLiteral("Redo Tap Hold"));
+    }
+
+    // In the window, as a user reaches them: "Reset Key" in the menu of a drawn key with nothing
+    // of its own, and Delete or "Reset Custom" on a multi-tap step's empty half, make no undo step,
+    // so Redo keeps what it had.
+    void nothingToTakeBackMakesNoStep_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Reset Key on a key with nothing custom") << "reset key";
+        QTest::newRow("Delete on an empty step half") << "delete";
+        QTest::newRow("Reset Custom on an empty step half") << "reset custom";
+    }
+    void nothingToTakeBackMakesNoStep() {
+        QFETCH(QString, how);
+        EditorWindow w(SelectedTab::remap);
+        w.clickKey(w.keyQ());
+        const auto target = w.targetOfQ();
+        KeytopView_ToDetail_multi* half = nullptr;
+        if (how != QStringLiteral("reset key")) {
+            half = stepsOfQ(w, 1).front()->tapKeycap();
+            w.reveal(half);
+        }
+        // Something for Redo to keep: a step undone, elsewhere than the key.
+        const auto other = w.config().keymap()->enabledKeysWithoutSpacers().at(5)->toDetail(w.view().condition(), w.view().layer());
+        {
+            ActionScope step("Tap Hold");
+            other->setIsTapHoldEnabled(true);
+        }
+        w.undo()->trigger();
+        w.settle();
+        QCOMPARE(w.redo()->text(), QStringLiteral("Redo Tap Hold"));
+        const int steps = w.history().count();
+        if (how == QStringLiteral("reset key")) {
+            QVERIFY(target->isAtDefaults());
+            auto* plate = w.shown<AllDeviceView>()->deviceView(Devices::main);
+            auto* cell = qobject_cast<KeyboardKeyView*>(plate->rowsView(Block::main)->cellOf(w.keyQ().get()));
+            QVERIFY(cell);
+            const QStringList menu = pointerMenu(screenPoint(cell, cell->keytopRect()), cell->resetCurrentText());
+            QVERIFY(menu.contains(cell->resetCurrentText()));
+        } else if (how == QStringLiteral("delete")) {
+            half->setFocus(Qt::TabFocusReason);
+            w.settle();
+            QTest::keyClick(w.window().windowHandle(), Qt::Key_Delete);
+        } else {
+            QVERIFY(pointerMenu(screenPoint(half), QStringLiteral("Reset Custom")).contains(QStringLiteral("Reset Custom")));
+        }
+        w.settle();
+        QCOMPARE(w.history().count(), steps);
         QCOMPARE(w.redo()->text(), QStringLiteral("Redo Tap Hold"));
     }
 

@@ -14,6 +14,7 @@
 #include "../../../core/CapturedDiagnostics.h"
 #include "../../../core/model/document/LayoutFixtures.h"
 #include "../../FakeServices.h"
+#include "../../HeldPress.h"
 #include "model/actions/Macro.h"
 #include "model/actions/StoredMacros.h"
 #include "model/document/Configuration.h"
@@ -75,7 +76,7 @@ void press(PaletteSurface& surface, std::size_t cell, int holdMs = 0, QPointF mo
     const QPointF start = centre(surface, cell);
     sendMouse(&surface, QEvent::MouseButtonPress, start, Qt::LeftButton);
     if (!move.isNull()) sendMouse(&surface, QEvent::MouseMove, start + move, Qt::LeftButton);
-    if (holdMs > 0) QTest::qWait(holdMs);
+    if (holdMs > 0) kq::test::holdPast(holdMs);
     sendMouse(&surface, QEvent::MouseButtonRelease, start + move, Qt::NoButton);
     QCoreApplication::processEvents();
 }

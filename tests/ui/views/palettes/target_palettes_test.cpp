@@ -16,6 +16,7 @@
 #include "../../../core/model/document/LayoutFixtures.h"
 #include "../../../core/views/palettes/FiveKeyFixture.h"
 #include "../../FakeServices.h"
+#include "../../HeldPress.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
@@ -75,7 +76,7 @@ struct Palette {
     }
     void click(std::size_t cell, int holdMs = 0) {
         sendMouse(surface, QEvent::MouseButtonPress, centre(cell), Qt::LeftButton);
-        if (holdMs > 0) QTest::qWait(holdMs);
+        if (holdMs > 0) kq::test::holdPast(holdMs);
         sendMouse(surface, QEvent::MouseButtonRelease, centre(cell), Qt::NoButton);
         QCoreApplication::processEvents(); // the surface builds fresh cells on the next turn
     }
