@@ -59,7 +59,7 @@ constexpr int kSidebarMax = 420;
 // The alert's message for a configuration that could not be loaded: the file (when it
 // came from one) and why.
 QString failText(const QString& reason, const QString& path = {}) {
-    return fileMessage(QStringLiteral("Fail to Load Configuration."), path, reason);
+    return fileMessage(QStringLiteral("Failed to Load Configuration."), path, reason);
 }
 
 } // namespace
@@ -348,6 +348,12 @@ void ContentView::presentAddConfigSheet() {
     }
     AddConfigSheetHooks hooks;
     hooks.onDecision = [this](std::shared_ptr<Configuration> configuration) {
+        // Each new one of a product is told apart in the list: "Basic Config 2". It is still being
+        // made: no notice, no undo of its own.
+        if (configuration) {
+            const BuildScope building;
+            configuration->setName(model_.library().unusedName(configuration->name()));
+        }
         insertConfiguration(std::move(configuration), tr("Add"));
     };
     hooks.importConfiguration = [this] { importConfiguration(); };

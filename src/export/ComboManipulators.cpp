@@ -162,7 +162,8 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
     const TapHoldEventTexts texts = toString_TapHoldParameters(target, macroCollection, keycodeRegion, std::nullopt);
     const std::string fromMember = from.member();
     const std::string parameters = comboParameters(combo, target, texts.parameters);
-    const ManipulatorTexts fill{fromMember, conditions, parameters, texts.tapEvents, texts.holdEvents};
+    const ManipulatorTexts fill{fromMember,       conditions, parameters, texts.tapEvents, texts.holdEvents,
+                                sendsHoldWhenHeldDown(target), texts.tapEventsWhileDown};
 
     const bool duration = target.tapHoldType() == TapHoldType::duration;
     if (target.isTapHoldEnabled() && duration && target.isMultiTapHoldEnabled()) {
@@ -174,7 +175,9 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
     // A combo has no key of its own to tap: with only its hold half set it sends that half for both.
     if (writesTapHold(target, false)) {
         if (duration) return durationManipulator(fill);
-        return target.is_repeat() ? repeatManipulators(fill, variableName(target), true) : chordManipulator(fill);
+        if (target.is_repeat()) return repeatManipulators(fill, variableName(target), true);
+        // A hold that types a macro waits until the keys are held down, as a duration's does.
+        return sendsHoldWhenHeldDown(target) ? durationManipulator(fill) : chordManipulator(fill);
     }
     // Tap/hold on with nothing else to write: the one half that is set, alone.
     if (target.isTapHoldEnabled()) return plainManipulator(from, fill);

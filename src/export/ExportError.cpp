@@ -25,6 +25,13 @@ std::string quotedLabel(const OutputAndDisplay* record, NameLength names) {
            ")";
 }
 
+std::string trimmed(const std::string& text) {
+    constexpr std::string_view blanks = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 // A device identifier as the device form labels it: "vendor_id", "product_id", "location_id".
 std::string identifierInWords(const std::string& field) {
     if (field == "vendor_id" || field == "product_id") return field;
@@ -172,6 +179,11 @@ std::string ExportError::problem(NameLength names) const {
     case Case::invalidKeycodeList_from:
         return "Its own key" + std::string(cannotBeWritten) + " Choose its key again in the DeviceEdit tab.";
     case Case::invalidKeycodeList_tap:
+        // Nothing was set to send: a combo's multi-tap steps begin with its tap half, as it has no key
+        // of its own to send on the first press.
+        if (toDetail_ && !toDetail_->isCustomized_tap() && toDetail_->isMultiTapHoldEnabled())
+            return "Its first press sends its tap half, which is not set: a combo has no key of its own to send "
+                   "instead. Set its tap half, or switch \u201CMulti Tap Hold\u201D off.";
         return "The key it sends when tapped" + quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_tap().get() : nullptr, names) +
                std::string(cannotBeWritten) + " Set its tap half again, or reset it.";
     case Case::invalidKeycodeList_hold:
@@ -196,10 +208,21 @@ std::string ExportError::problem(NameLength names) const {
     case Case::emptyPreset:
         return "This preset does not contain any customizations.";
     case Case::invalidDeviceIdentifier: {
-        const std::string* text = identifierText(device_.get(), field_);
-        if (text && text->find_first_not_of(" \t\r\n\v\f") == std::string::npos)
-            return "Its " + identifierInWords(field_) + " is switched on but not set. Enter it, or switch it off.";
-        return "Its " + identifierInWords(field_) + " must be a whole number.";
+        const std::string* stored = identifierText(device_.get(), field_);
+        const std::string text = stored ? trimmed(*stored) : std::string();
+        const std::string name = identifierInWords(field_);
+        switch (readIdentifier(text, field_).kind) {
+        case IdentifierReading::Kind::empty:
+            return "Its " + name + " is switched on but not set. Enter it, or switch it off.";
+        case IdentifierReading::Kind::hexWithoutPrefix:
+            return "Its " + name + " " + inQuotes(text, names) + " is hexadecimal without 0x in front. Write it as " +
+                   inQuotes("0x" + text, names) + ", or in decimal.";
+        case IdentifierReading::Kind::number:
+        case IdentifierReading::Kind::wrong:
+            break;
+        }
+        return "Its " + name + " " + inQuotes(text, names) +
+               " is not a whole number from 0 to 18446744073709551615, written in decimal or in hexadecimal after 0x.";
     }
     case Case::invalidFingerCount:
         return "Its finger count must be a whole number.";

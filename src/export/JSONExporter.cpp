@@ -77,9 +77,13 @@ bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetai
     std::optional<TapHoldEventTexts> texts;
     auto fill = [&] {
         if (!texts) texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt, ownKey);
-        return ManipulatorTexts{fromMember, conditions ? std::string_view(*conditions) : std::string_view(),
+        return ManipulatorTexts{fromMember,
+                                conditions ? std::string_view(*conditions) : std::string_view(),
                                 texts->parameters ? std::string_view(*texts->parameters) : std::string_view(),
-                                texts->tapEvents, texts->holdEvents};
+                                texts->tapEvents,
+                                texts->holdEvents,
+                                sendsHoldWhenHeldDown(toDetail),
+                                texts->tapEventsWhileDown};
     };
     if (toDetail.hasEffect()) fill();
 
@@ -101,6 +105,11 @@ bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetai
         }
         if (toDetail.is_repeat()) {
             out += repeatManipulators(fill(), variableName(toDetail), false);
+            return true;
+        }
+        // A chord's hold that types a macro waits until the key is held down, as a duration's does.
+        if (sendsHoldWhenHeldDown(toDetail)) {
+            appendDurationManipulator(out, fill());
             return true;
         }
         appendChordManipulator(out, fill());
@@ -164,11 +173,11 @@ std::optional<bool> keyManipulators(std::string& out, const FromDetail& fromDeta
     // A hold half with tap/hold off is dormant: the key types as it always did. Multi-tap steps are
     // written even without a tap half: the first press then types the key itself.
     if (!toDetail.hasEffect() && !hasMultiTapSteps(toDetail)) {
-        printDiagnostic("タップホールド両方カスタマイズされていない");
+        printDiagnostic("Neither half of the target is customized");
         return std::nullopt;
     }
     if (!conditionDetail.isEnabled()) {
-        printDiagnostic("アプリが有効化されていない");
+        printDiagnostic("The condition slot is switched off");
         return std::nullopt;
     }
     return renderKey(out, fromDetail, toDetail, keyConditions, keycodeRegion, macroCollection);

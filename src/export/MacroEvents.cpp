@@ -42,8 +42,11 @@ std::string auxiliaryConditionMember(std::string_view name, int n) {
 }
 
 std::string macroEvents(const Macro& macro, KeycodeRegion keycodeRegion, std::string_view name, int n, bool halt) {
+    return macroEventsWith(macro, keycodeRegion, auxiliaryConditionMember(name, n), halt);
+}
+
+std::string macroEventsWith(const Macro& macro, KeycodeRegion keycodeRegion, std::string_view condition, bool halt) {
     std::string out;
-    const std::string condition = auxiliaryConditionMember(name, n);
     for (const auto& step : stepsOf(macro)) {
         if (!step) continue;
         std::string object = "{";
@@ -52,7 +55,9 @@ std::string macroEvents(const Macro& macro, KeycodeRegion keycodeRegion, std::st
             object += ", ";
             object += kHalt;
         }
-        object += ", " + condition + "}";
+        object += ", ";
+        object += condition;
+        object += '}';
         if (!out.empty()) out += ", ";
         out += object;
     }

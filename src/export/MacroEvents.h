@@ -20,6 +20,8 @@ std::string auxiliaryConditionMember(std::string_view name, int n);
 // whose key has no event is marked and fails with invalidMicroAction; a macro without steps
 // fails with emptyMacroAction.
 std::string macroEvents(const Macro& macro, KeycodeRegion keycodeRegion, std::string_view name, int n, bool halt);
+// The same with another "conditions" member (its whole text) on every step.
+std::string macroEventsWith(const Macro& macro, KeycodeRegion keycodeRegion, std::string_view condition, bool halt);
 
 // One object per step ({halt flag, event, modifiers}), joined by ",\n" and 24 spaces; empty for a
 // macro without steps. Fails like macroEvents on a step without event.

@@ -7,6 +7,7 @@
 #include "export/MacroEvents.h"
 #include "export/MultiTapStepEvents.h"
 #include "export/Retain.h"
+#include "export/TapHoldEvents.h"
 #include "model/actions/ToDetail.h"
 #include "model/actions/ToDetail_multi.h"
 
@@ -121,8 +122,23 @@ std::string repeatManipulators(const ManipulatorTexts& t, const std::string& id,
     std::string third = open(t.from) + conditionsMember(t.conditions) + parametersMember(t.parameters);
     appendAll(third, {"\n    \"to_if_alone\": [\n        ", t.tap, "\n    ],\n    \"to\": [\n        ",
                       repeatSet("repeat1_", id, 1)});
-    appendSeparated(third, ",\n        ", t.hold);
-    third += repeatReset("repeat1_", id);
+    if (t.holdWhenHeldDown) {
+        // A tap arms the repeat as before; a hold types its events once, and disarms it itself, as
+        // its "halt" stops the delayed action that would.
+        appendAll(third, {",\n        {\"set_variable\": {\"name\": \"", kRepeatPressedPrefix, id,
+                          "\",\"value\": 1,\"key_up_value\": 0}}\n    ],\n    \"to_if_held_down\": [\n        ",
+                          repeatSet("repeat1_", id, 0)});
+        appendSeparated(third, ",\n        ", t.hold);
+        const std::string reset = repeatSet("repeat1_", id, 0);
+        std::string canceled(t.tapWhileDown);
+        if (!canceled.empty()) canceled += ",\n            ";
+        canceled += reset;
+        appendAll(third, {"\n    ],\n    \"to_delayed_action\": {\n        \"to_if_invoked\": [\n            ", reset,
+                          "\n        ],\n        \"to_if_canceled\": [\n            ", canceled, "\n        ]\n    }\n}"});
+    } else {
+        appendSeparated(third, ",\n        ", t.hold);
+        third += repeatReset("repeat1_", id);
+    }
     return repeatConditioned(t, id, conditionedCarryParameters, "repeat2_", "repeat1_") + ",\n" +
            repeatConditioned(t, id, conditionedCarryParameters, "repeat1_", "repeat2_") + ",\n" + third;
 }
@@ -141,6 +157,10 @@ bool hasMultiTapSteps(const ToDetail& target) {
     if (!target.isMultiTapHoldEnabled()) return false;
     const bool holdStyle = target.isTapHoldEnabled() && target.tapHoldType() == TapHoldType::duration;
     return !usableSteps(target, holdStyle).empty();
+}
+
+bool writesKeyManipulator(const ToDetail& target) {
+    return target.isUserCustomJSONEnabled() || target.hasEffect() || hasMultiTapSteps(target);
 }
 
 std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, const std::string& conditions,

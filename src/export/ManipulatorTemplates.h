@@ -27,6 +27,10 @@ struct ManipulatorTexts {
     std::string_view parameters;
     std::string_view tap;
     std::string_view hold;
+    // The repeat style with a hold sent once held down (sendsHoldWhenHeldDown): the tap's events
+    // while the key is down (TapHoldEventTexts::tapEventsWhileDown).
+    bool holdWhenHeldDown = false;
+    std::string_view tapWhileDown;
 };
 
 // A user JSON that is switched on, returned as stored. It is pasted into the file as it is, so it
@@ -41,7 +45,9 @@ void appendDurationManipulator(std::string& out, const ManipulatorTexts& texts);
 
 // The three manipulators of the repeat style, chained through the variables "repeat1_" and
 // "repeat2_" + `id`. The two conditioned ones carry the parameters when
-// `conditionedCarryParameters` is set (combos), and none otherwise (keys).
+// `conditionedCarryParameters` is set (combos), and none otherwise (keys). With a hold sent once
+// held down, the first press sends it by "to_if_held_down", and a key going down while it is still
+// down (a roll) makes it type its tap.
 std::string repeatManipulators(const ManipulatorTexts& texts, const std::string& id, bool conditionedCarryParameters);
 
 // --- multi-tap -------------------------------------------------------------------------------------
@@ -52,6 +58,9 @@ MultiTapHoldCollection::Steps usableSteps(const ToDetail& target, bool eitherHal
 // Multi-tap is on and has a step to write in the target's style (either half of a step counts with
 // duration tap/hold on). Such a target is written even when neither of its own halves is set.
 bool hasMultiTapSteps(const ToDetail& target);
+// Whether the keymap rule writes a key with this target (in a slot that is switched on): a user
+// JSON that is switched on, a half with an effect, or multi-tap steps.
+bool writesKeyManipulator(const ToDetail& target);
 
 // The "from" values of the last step's and the other steps' templates, which may differ in their
 // white space.

@@ -4,11 +4,15 @@
 
 #include "export/ExportError.h"
 #include "export/JsonText.h"
+#include "export/ManipulatorTemplates.h"
 #include "export/Retain.h"
 #include "model/Diagnostics.h"
+#include "model/actions/ToDetail.h"
 #include "model/document/ConditionDetail.h"
 #include "model/document/DeviceDetail.h"
+#include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
+#include "model/document/ToDetailForEachCondition.h"
 
 namespace kq {
 
@@ -20,12 +24,13 @@ std::string identifierEntries(const DeviceDetail& device) {
     if (device.is_builtin_keyboard()) entries.emplace_back("\"is_built_in_keyboard\": true");
     auto add = [&](bool enabled, const std::string& value, const char* field) {
         if (!enabled) return;
-        auto number = wholeNumberText(value);
-        if (!number) throw ExportError::invalidDeviceIdentifier(retain(device), field);
+        // The number the field shows, whichever way it was written.
+        const IdentifierReading number = readIdentifier(value, field);
+        if (number.kind != IdentifierReading::Kind::number) throw ExportError::invalidDeviceIdentifier(retain(device), field);
         std::string entry = "\"";
         entry += field;
         entry += "\": ";
-        entry += *number;
+        entry += number.decimal;
         entries.push_back(std::move(entry));
     };
     add(device.is_vendor_id_Enabled(), device.vendor_id(), "vendor_id");
@@ -35,6 +40,20 @@ std::string identifierEntries(const DeviceDetail& device) {
 }
 
 constexpr std::string_view kInner = "\n                            ";
+
+// Whether the keymap rule writes one of the keys in the slot and layer: a base-layer combo of them
+// would type over that layer's own key, as the combo rule comes first.
+bool remapsAnyOf(const std::vector<CustomUUID>& simultaneouses, const ComboKeys& keys, SpecificCondition condition,
+                 Layer layer) {
+    for (const CustomUUID& entry : simultaneouses) {
+        const KeyboardKey* key = keys.key(entry.id);
+        const auto& targets = key ? key->toDetailCollection() : nullptr;
+        const auto& row = targets ? targets->condition(condition) : nullptr;
+        const auto& target = row ? row->ownLayer(layer) : nullptr;
+        if (target && writesKeyManipulator(*target)) return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -163,6 +182,11 @@ std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const
     }
     std::vector<std::string> conditions;
     if (auto text = layerCondition(layer)) conditions.push_back(std::move(*text));
+    if (layer == Layer::layer0)
+        for (Layer each : allLayers())
+            if (each != Layer::layer0 && remapsAnyOf(simultaneouses, keys, condition, each))
+                conditions.push_back("{ \"type\": \"variable_unless\",\"name\": \"" + std::string(rawValue(each)) +
+                                     "\", \"value\": true }");
     if (auto text = deviceConditions(devices)) conditions.push_back(std::move(*text));
     if (auto text = appCondition(conditionDetail, condition)) conditions.push_back(std::move(*text));
     return joinNonEmpty(conditions, ",\n                        ");

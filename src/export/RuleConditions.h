@@ -27,9 +27,9 @@ class Keymap;
 // { "type": "variable_if","name": "layer3", "value": true }; none for layer0.
 std::optional<std::string> layerCondition(Layer layer);
 
-// "{ " + the switched-on identifiers + " }"; none when no identifier is switched on. Throws
-// invalidDeviceIdentifier for a switched-on vendor, product or location identifier that is not a
-// whole number.
+// "{ " + the switched-on identifiers + " }", each in decimal; none when no identifier is switched
+// on. Throws invalidDeviceIdentifier for a switched-on vendor, product or location identifier that
+// is not a whole number (readIdentifier).
 std::optional<std::string> deviceIdentifiers(const DeviceDetail& deviceDetail);
 
 // The one-line device_if condition of one device; none when no identifier is switched on.
@@ -51,7 +51,9 @@ std::optional<std::string> keyConditions(const DeviceDetail& deviceDetail, Layer
 
 // Layer, device and slot conditions of a combo joined by ",\n" and 24 spaces; the empty text
 // when there is none. The devices are those that hold the combo's keys (searched in all three
-// devices, other, main, mouse), each once, in the order the keys first reach them.
+// devices, other, main, mouse), each once, in the order the keys first reach them. A base-layer
+// combo is kept out of each layer in which the slot remaps one of its keys (variable_unless), so
+// that the layer's own key wins there; on the other layers it still fires.
 std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, Layer layer,
                             SpecificCondition condition, const ConditionDetail& conditionDetail);
 

@@ -21,6 +21,9 @@ struct TapHoldEventTexts {
     std::string tapEvents;
     std::string holdEvents;
     std::optional<std::string> parameters;
+    // The tap's events, each only while the key is still down (see repeatPressedVariable): what the
+    // repeat style with a hold sent once held down types for a roll. Empty otherwise.
+    std::string tapEventsWhileDown;
 };
 
 // What a key sends on a tap while its tap half is not set: its own source key (the type and name
@@ -34,6 +37,16 @@ std::optional<KeycodeInfo> ownKeyEvent(KarabinerEventType eventType, std::string
 // hold half in the chord style (which would otherwise send it on the press and again on a lone
 // release).
 bool writesTapHold(const ToDetail& toDetail, bool hasOwnKey);
+
+// Whether the hold half is sent once the key has been held down ("to_if_held_down") rather than
+// on the press: in the duration style, and in the chord style for a hold half that types a macro.
+// Sent on the press, as a chord sends a modifier or a layer, a macro would be typed by every tap.
+bool sendsHoldWhenHeldDown(const ToDetail& toDetail);
+
+// The variable that the repeat style with a hold sent once held down sets while the key is down:
+// this prefix and the target's variable name.
+inline constexpr std::string_view kRepeatPressedPrefix = "repeat0_";
+std::string repeatPressedVariable(const ToDetail& toDetail);
 
 // The fragments of the target as it is written (see writesTapHold). Without a step number no event
 // carries a condition and macros are written step by step; with step number n every event carries

@@ -42,9 +42,13 @@ std::optional<std::string> parametersJSON(const ToDetail& toDetail, std::optiona
         if (toDetail.isMultiTapThresholdEnabled())
             addEntry(entries, kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold");
     } else if (toDetail.isTapHoldEnabled()) {
-        if (toDetail.is_alone_timeout_enabled())
-            addEntry(entries, kAloneTimeoutKey, toDetail.to_if_alone_timeout_milliseconds(), toDetail,
-                     "to_if_alone_timeout_milliseconds");
+        if (toDetail.is_alone_timeout_enabled()) {
+            const double alone = toDetail.to_if_alone_timeout_milliseconds();
+            addEntry(entries, kAloneTimeoutKey, alone, toDetail, "to_if_alone_timeout_milliseconds");
+            // A hold sent once held down (a macro) begins where a tap ends.
+            if (toDetail.isCustomized_hold() && toDetail.isMacro_hold())
+                addEntry(entries, kHeldDownThresholdKey, alone, toDetail, "to_if_alone_timeout_milliseconds");
+        }
         if (toDetail.is_repeat() && toDetail.isMultiTapThresholdEnabled())
             addEntry(entries, kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold");
     } else if (toDetail.isMultiTapThresholdEnabled()) {

@@ -10,7 +10,8 @@ namespace kq {
 
 namespace {
 
-std::ostream* diagnosticStream = &std::cout;
+// The log: standard error, never the standard output, which tools and scripts may read.
+std::ostream* diagnosticStream = &std::clog;
 
 // The lines held by the batches open on this thread: each distinct line once, in the order it
 // first came, with how many times it came.

@@ -6,7 +6,7 @@
 
 namespace kq {
 
-// Writes one diagnostic line to the standard output: how a model operation that refuses its
+// Writes one diagnostic line to the log (standard error): how a model operation that refuses its
 // input tells about it (nothing reaches the caller). Lines are not flushed one by one.
 void printDiagnostic(std::string_view line);
 

@@ -438,12 +438,13 @@ std::vector<Uuid> ConfigurationLibrary::decodedIds() const {
 }
 
 std::optional<ConfigurationLibrary::Move> ConfigurationLibrary::refreshName(const Uuid& id,
-                                                                         const MoveAnnouncer& announce) {
+                                                                         const MoveAnnouncer& announce,
+                                                                         bool keepPlace) {
     const auto index = indexOf(id);
     if (!index || !entries_[*index].configuration) return std::nullopt;
     const std::size_t from = *index;
     const Entry probe{entries_[from].id, entries_[from].configuration->name(), nullptr, {}, nullptr};
-    const std::size_t to = placeFor(probe, from);
+    const std::size_t to = keepPlace ? from : placeFor(probe, from);
     if (to == from) {
         entries_[from].name = probe.name;
         return std::nullopt;
@@ -455,6 +456,15 @@ std::optional<ConfigurationLibrary::Move> ConfigurationLibrary::refreshName(cons
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(from));
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(to), std::move(renamed));
     return move;
+}
+
+std::string ConfigurationLibrary::unusedName(const std::string& name) const {
+    auto taken = [this](const std::string& candidate) {
+        return std::ranges::any_of(entries_, [&](const Entry& entry) { return entry.name == candidate; });
+    };
+    if (!taken(name)) return name;
+    for (std::size_t n = 2;; ++n)
+        if (std::string numbered = name + " " + std::to_string(n); !taken(numbered)) return numbered;
 }
 
 } // namespace kq

@@ -166,8 +166,12 @@ public:
     std::vector<Uuid> decodedIds() const;
 
     // Takes the current name of a decoded configuration into the list and moves its row to its
-    // place. Returns the move, or nothing when the row kept its place (or is not decoded).
-    std::optional<Move> refreshName(const Uuid& id, const MoveAnnouncer& announce = {});
+    // place, unless `keepPlace` (while its name is being typed). Returns the move, or nothing when
+    // the row kept its place (or is not decoded).
+    std::optional<Move> refreshName(const Uuid& id, const MoveAnnouncer& announce = {}, bool keepPlace = false);
+
+    // `name`, or it with " 2", " 3" … after it when a listed configuration has that name.
+    std::string unusedName(const std::string& name) const;
 
     // How many documents have been decoded since construction.
     std::size_t decodeCount() const { return decodeCount_; }

@@ -278,12 +278,12 @@ private slots:
     }
 
     // From the window: each press lists a new configuration without selecting it; the same
-    // choices twice give two configurations of the same name.
+    // choices again give a configuration told apart by a number after the name.
     void addedConfigurationsAreListedNotSelected() {
         AppFixture f;
         f.views = HostedViews::standard();
         KeyquiltApp& app = f.start();
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             f.content().addConfigAction()->trigger();
             auto* sheet = qobject_cast<AddConfigSheetView*>(f.content().addConfigSheet());
             QVERIFY(sheet);
@@ -291,10 +291,10 @@ private slots:
             sheet->addButton()->click();
             QTRY_VERIFY(!f.content().addConfigSheet());
         }
-        QCOMPARE(f.rowNames(), (QStringList{"Basic Config", "Basic Config"}));
+        QCOMPARE(f.rowNames(), (QStringList{"Basic Config", "Basic Config 2", "Basic Config 3"}));
         QVERIFY(app.viewModel().isPlaceholder());
         const auto rows = app.store().list();
-        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows.size(), std::size_t(3));
         QVERIFY(rows[0].id != rows[1].id);
     }
 
@@ -331,7 +331,7 @@ private slots:
                     added = f.model().index(row, 0);
             QVERIFY(added.isValid());
             known.push_back(*f.model().idAt(added));
-            QCOMPARE(added.data().toString(), QStringLiteral("Basic Config"));
+            QCOMPARE(added.data().toString(), round == 0 ? QStringLiteral("Basic Config") : QStringLiteral("Basic Config 2"));
             QCOMPARE(list.currentIndex(), added);
             QVERIFY(!list.selectionModel()->isSelected(added));
             QCOMPARE(app.viewModel().configuration()->id(), ids[0]);
@@ -353,7 +353,7 @@ private slots:
         // Return chooses it, as it chooses any current row.
         QTest::keyClick(&list, Qt::Key_Return);
         f.settle();
-        QCOMPARE(QString::fromStdString(app.viewModel().configuration()->name()), QStringLiteral("Basic Config"));
+        QCOMPARE(QString::fromStdString(app.viewModel().configuration()->name()), QStringLiteral("Basic Config 2"));
     }
 
     void screenshot() {

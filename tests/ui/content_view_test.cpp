@@ -10,6 +10,7 @@
 
 #include "../core/CapturedDiagnostics.h"
 #include "AppFixture.h"
+#include "UserPointer.h"
 #include "app/ConfigurationView.h"
 #include "app/IntroductionView.h"
 #include "app/SidebarView.h"
@@ -114,9 +115,9 @@ private slots:
 
         QTest::keyClicks(field, QStringLiteral("Layout 2"));
         AppFixture::settle();
+        // While the name is typed its row stays where it is: no row moves under the pointer.
         QCOMPARE(f.rowNames(),
-                 (QStringList{"Alpha", "alpha", "\u00C4pfel", "beta", "Layout 2", "layout 9", "Layout 10"}));
-        // The same field stays on the moved row, with the text and the focus the user left.
+                 (QStringList{"Alpha", "alpha", "\u00C4pfel", "beta", "layout 9", "Layout 10", "Layout 2"}));
         QCOMPARE(f.list().nameField(), field);
         QCOMPARE(f.list().nameFieldRow(), f.model().indexOf(ids[2]));
         QCOMPARE(field->text(), QStringLiteral("Layout 2"));
@@ -124,7 +125,7 @@ private slots:
         QCOMPARE(app.window().windowTitle(), QStringLiteral("Layout 2"));
         QVERIFY(f.list().selectionModel()->isSelected(f.model().indexOf(ids[2])));
 
-        // The keystrokes are one step of undo, and the row goes back.
+        // The keystrokes are one step of undo.
         QAction* undo = f.windowAction(QKeySequence::Undo);
         QVERIFY(undo && undo->isEnabled());
         undo->trigger();
@@ -134,12 +135,50 @@ private slots:
         QCOMPARE(app.window().windowTitle(), QStringLiteral("zeta"));
         f.windowAction(QKeySequence::Redo)->trigger();
         AppFixture::settle();
-        QCOMPARE(f.rowNames().at(4), QStringLiteral("Layout 2"));
+        QCOMPARE(f.rowNames().at(6), QStringLiteral("Layout 2"));
+        // Once the rename ends the row goes to its place by its name, still chosen.
+        QTest::keyClick(field, Qt::Key_Return);
+        AppFixture::settle();
+        QCOMPARE(f.rowNames(),
+                 (QStringList{"Alpha", "alpha", "\u00C4pfel", "beta", "Layout 2", "layout 9", "Layout 10"}));
+        QVERIFY(f.list().selectionModel()->isSelected(f.model().indexOf(ids[2])));
 
         // The new name is stored.
         QVERIFY(app.autosave().flushAll());
         QCOMPARE(app.store().list().front().name, std::string("Alpha"));
         QCOMPARE(QString::fromStdString(app.store().list().at(4).name), QStringLiteral("Layout 2"));
+    }
+
+    // A double-click on another row while a rename goes on ends the rename with its first click,
+    // which moves the renamed row to its place and the rows between: the rename that the
+    // double-click opens is still that of the row it was aimed at.
+    void doubleClickAfterARenameRenamesTheRowAimedAt() {
+        AppFixture f;
+        f.views = HostedViews::standard();
+        const auto ids = f.seed({"beta", "delta", "gamma", "zeta"});
+        KeyquiltApp& app = f.start();
+        app.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+        f.clickRow(ids[3]); // zeta
+        QLineEdit* field = f.renameChosen();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("alpha"));
+        AppFixture::settle();
+        QCOMPARE(f.rowNames(), (QStringList{"beta", "delta", "gamma", "alpha"}));
+        const QPoint aimed = f.list().viewport()->mapToGlobal(f.list().visualRect(f.model().indexOf(ids[1])).center());
+        // As a person double-clicks: the window runs its event loop between the two clicks.
+        QWindow* window = kq::test::windowAt(aimed);
+        QVERIFY(window);
+        QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(aimed));
+        AppFixture::settle();
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - 50; // the second click comes soon after
+        QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(aimed));
+        AppFixture::settle();
+        QCOMPARE(f.rowNames(), (QStringList{"alpha", "beta", "delta", "gamma"}));
+        QCOMPARE(app.viewModel().configuration()->id(), ids[1]);
+        QTRY_VERIFY(f.list().nameField());
+        QCOMPARE(f.list().nameFieldRow(), f.model().indexOf(ids[1]));
+        QCOMPARE(qobject_cast<QLineEdit*>(f.list().nameField())->text(), QStringLiteral("delta"));
     }
 
     void deletingClearsTheSelectionAndShowsTheIntroduction() {
@@ -486,7 +525,7 @@ private slots:
         QCOMPARE(alert->windowTitle(), QStringLiteral("Import Failed"));
         const QStringList lines = alert->informativeText().split('\n');
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0], QStringLiteral("Fail to Load Configuration."));
+        QCOMPARE(lines[0], QStringLiteral("Failed to Load Configuration."));
         QCOMPARE(lines[1], QDir::toNativeSeparators(folder + "/notes.json"));
         QVERIFY(!lines[2].isEmpty());
         QCOMPARE(f.content().alertMessage(), alert->informativeText());
@@ -532,7 +571,7 @@ private slots:
         QCOMPARE(f.rowNames(), (QStringList{"broken", "fine"}));
         f.clickRow(broken);
         QTRY_VERIFY(f.content().alert());
-        QVERIFY(f.content().alertMessage().startsWith(QStringLiteral("Fail to Load Configuration.\n")));
+        QVERIFY(f.content().alertMessage().startsWith(QStringLiteral("Failed to Load Configuration.\n")));
         QVERIFY(app.viewModel().isPlaceholder());
         QVERIFY(f.content().editor()->showsIntroduction());
         QVERIFY(f.list().selectionModel()->selectedRows().isEmpty());

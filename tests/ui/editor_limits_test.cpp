@@ -20,6 +20,8 @@
 #include "UserPointer.h"
 #include "app/ConfigurationView.h"
 #include "app/exporting/ExportSheetView.h"
+#include "export/RuleDocument.h"
+#include "export/ExportError.h"
 #include "model/Limits.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
@@ -35,6 +37,7 @@
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
+#include "views/widgets/SwitchButton.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/combos/ComboListView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
@@ -53,6 +56,8 @@ using namespace kq::test;
 
 namespace {
 
+// How long Qt fades a tool tip out after QToolTip::hideText().
+constexpr int kToolTipFadeMs = 300;
 const QString kShortened = QStringLiteral("This text holds at most 1000 characters: the rest was left out.");
 
 // The text of each tool tip as it shows. A tip expires after some seconds, and a loaded machine
@@ -115,6 +120,14 @@ std::shared_ptr<Configuration> open(AppFixture& f, const Uuid& id) {
     f.clickRow(id);
     QTest::qWait(20);
     return f.app->viewModel().configuration();
+}
+
+// A rich configuration named `name`, stored and opened in `tab` with its key Q selected.
+std::shared_ptr<Configuration> openOnKeyQ(AppFixture& f, const char* name, SelectedTab tab) {
+    auto seeded = richConfiguration(name);
+    seeded->selections()->setTab(tab);
+    seeded->selections()->setKeyboardKey(keyQ(*seeded));
+    return open(f, f.seedConfigurations({seeded}).front());
 }
 
 } // namespace
@@ -292,6 +305,10 @@ private slots:
             QVERIFY2(row.model(*configuration) == limit.toStdString(), row.what);
             QVERIFY2(field->cursorPosition() == middle, row.what);
             QTRY_VERIFY2(QToolTip::text() == kShortened, row.what);
+            // The notice came while the last one faded out (hideText above): it is shown anew,
+            // so it outlives that fade.
+            QTest::qWait(2 * kToolTipFadeMs);
+            QVERIFY2(QToolTip::isVisible() && QToolTip::text() == kShortened, row.what);
             QToolTip::hideText();
         }
 
@@ -457,6 +474,7 @@ private slots:
             std::function<QWidget*()> field;
             std::function<std::string(const Configuration&)> model;
             std::function<void(Configuration&, std::string)> set;
+            int which = 0; // the identifier of a number field
         };
         auto condition = [](const Configuration& c) {
             return c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition3);
@@ -539,7 +557,7 @@ private slots:
                                   c.selections()->setTab(SelectedTab::deviceEdit);
                                   c.selections()->setKeyboardKey(keyQ(c));
                               },
-                              [&, which] { return inspectorGroup(which); }, get, set});
+                              [&, which] { return inspectorGroup(which); }, get, set, which});
         }
         for (int which = 0; which < 3; ++which) {
             const auto [get, set] = identifier(which);
@@ -547,7 +565,7 @@ private slots:
                               [&](Configuration&) {
                                   window.findChild<AllDeviceView*>()->deviceView(Devices::main)->openDeviceDetail();
                               },
-                              [&, which] { return popoverGroup(which); }, get, set});
+                              [&, which] { return popoverGroup(which); }, get, set, which});
         }
 
         auto text = [](QWidget* field) {
@@ -634,35 +652,46 @@ private slots:
                 break;
             }
             case Kind::number: {
-                // Typing takes the digits only; a paste or drop of anything else is refused; a
-                // pasted number loses the blanks around it.
+                // Typed, pasted or dropped, the field keeps what came as it came: a text that is no
+                // identifier is marked wrong, with why, and the model holds it as shown (the export
+                // names it); a number is held in decimal, which the field shows once left.
+                auto* group = [field]() -> IdentifierGroup* {
+                    for (QWidget* up = field->parentWidget(); up; up = up->parentWidget())
+                        if (auto* found = qobject_cast<IdentifierGroup*>(up)) return found;
+                    return nullptr;
+                }();
+                QVERIFY2(group, row.what);
                 focus(field);
                 selectAll(field);
                 QTest::keyClick(field, Qt::Key_Delete);
-                QTest::keyClicks(field, QStringLiteral("14a52"));
+                QTest::keyClicks(field, QStringLiteral("14g52"));
                 f.settle();
-                QVERIFY2(text(field) == QStringLiteral("1452") && row.model(*configuration) == "1452", row.what);
-                expectNotice(numberNotice, row.what);
+                QVERIFY2(text(field) == QStringLiteral("14g52") && row.model(*configuration) == "14g52", row.what);
+                QVERIFY2(group->isMarkedWrong() && group->problem() == numberNotice, row.what);
                 paste(field, QStringLiteral("vendor 1452"));
-                QVERIFY2(text(field) == QStringLiteral("1452") && row.model(*configuration) == "1452", row.what);
-                expectNotice(numberNotice, row.what);
+                QVERIFY2(text(field) == QStringLiteral("vendor 1452") && row.model(*configuration) == "vendor 1452",
+                         row.what);
+                QVERIFY2(group->isMarkedWrong(), row.what);
                 paste(field, QStringLiteral(" 834 "));
-                QVERIFY2(text(field) == QStringLiteral("834") && row.model(*configuration) == "834", row.what);
+                QVERIFY2(row.model(*configuration) == "834" && !group->isMarkedWrong(), row.what);
                 drop(field, QStringLiteral("x"));
-                QVERIFY2(text(field) == QStringLiteral("834") && row.model(*configuration) == "834", row.what);
-                expectNotice(numberNotice, row.what);
-                // The setter keeps to the length of a text; a stored text that is no number (as
-                // earlier versions stored the key's name) shows as not set.
+                QVERIFY2(text(field).contains(QLatin1Char('x')), row.what);
+                QVERIFY2(row.model(*configuration) == text(field).trimmed().toStdString(), row.what);
+                QVERIFY2(group->isMarkedWrong(), row.what);
+                paste(field, QStringLiteral("0x342"));
+                QVERIFY2(row.model(*configuration) == "834" && !group->isMarkedWrong(), row.what);
+                // The setter keeps to the length of a text, and the field shows what it holds, marked
+                // when it is no number; the key name earlier versions stored for none shows as not set.
                 row.set(*configuration, std::string(1500, '7'));
                 f.settle();
                 QVERIFY2(row.model(*configuration) == std::string(maxShownTextLength, '7'), row.what);
-                QVERIFY2(text(field).isEmpty(), row.what);
-                row.set(*configuration, "vendor_id");
+                QVERIFY2(text(field) == times(QStringLiteral("7"), limit) && group->isMarkedWrong(), row.what);
+                row.set(*configuration, identifierKeyName(DeviceIdentifier(row.which)).toStdString());
                 f.settle();
-                QVERIFY2(text(field).isEmpty(), row.what);
+                QVERIFY2(text(field).isEmpty() && !group->isMarkedWrong(), row.what);
                 row.set(*configuration, "1133");
                 f.settle();
-                QVERIFY2(text(field) == QStringLiteral("1133"), row.what);
+                QVERIFY2(text(field) == QStringLiteral("1133") && !group->isMarkedWrong(), row.what);
                 break;
             }
             case Kind::json: {
@@ -705,80 +734,119 @@ private slots:
         }
     }
 
-    // What typing gives in an identifier field: a whole number in decimal, or in hexadecimal after
-    // 0x, up to the largest an identifier can be; every other keystroke is refused with the notice.
-    // The model holds the decimal number, which the field shows once the typing is done.
+    // The inspector's identifier labels show whole in the smallest and a usual window, as the
+    // export names them ("product_id"), not cut short.
+    void identifierLabelsShowWhole() {
+        Animations::Disabled still;
+        AppFixture f;
+        openOnKeyQ(f, "Labels", SelectedTab::deviceEdit);
+        for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+            f.app->window().resize(size);
+            f.settle();
+            auto* inspector = shown<SidebarView_Build>(f.app->window());
+            QVERIFY(inspector);
+            openGroups(inspector);
+            for (int which = 0; which < 3; ++which) {
+                SwitchButton* label = inspector->identifierGroup(which)->headerSwitch();
+                QVERIFY(label->isVisible());
+                QVERIFY2(!label->isElided(), qPrintable(QStringLiteral("%1 at %2 wide: %3 of %4")
+                                                            .arg(label->text())
+                                                            .arg(size.width())
+                                                            .arg(label->width())
+                                                            .arg(label->sizeHint().width())));
+            }
+        }
+        f.app->window().grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/identifier_labels.png"));
+    }
+
+    // What typing gives in an identifier field, and what the export then does with it: a whole
+    // number in decimal, or in hexadecimal after 0x, up to the largest an identifier can be, is held
+    // in decimal and shown so once the typing is done; any other text stays as typed, marked wrong
+    // with why, until it is mended, and the export names it instead of writing a part of it.
     void identifierFieldsTakeWholeNumbers() {
         Animations::Disabled still;
         AppFixture f;
-        auto seeded = richConfiguration("Numbers");
-        seeded->selections()->setTab(SelectedTab::deviceEdit);
-        seeded->selections()->setKeyboardKey(keyQ(*seeded));
-        const Uuid id = f.seedConfigurations({seeded}).front();
-        auto configuration = open(f, id);
+        auto configuration = openOnKeyQ(f, "Numbers", SelectedTab::deviceEdit);
         auto* inspector = shown<SidebarView_Build>(f.app->window());
         QVERIFY(inspector);
         openGroups(inspector);
-        QLineEdit* field = inspector->identifierGroup(0)->field();
+        IdentifierGroup* group = inspector->identifierGroup(0);
+        QLineEdit* field = group->field();
         QVERIFY(field->isVisible() && field->isEnabled());
-        const auto vendor = [&] { return configuration->keymap()->main()->sectionDetail()->deviceDetail()->vendor_id(); };
+        auto& device = *configuration->keymap()->main()->sectionDetail()->deviceDetail();
+        const auto vendor = [&] { return device.vendor_id(); };
         // A new configuration's identifiers are not set: empty, not their key names.
         QCOMPARE(field->text(), QString());
         QCOMPARE(vendor(), std::string());
+        {
+            const QSignalBlocker quiet(group->headerSwitch());
+            device.setIs_vendor_id_Enabled(true);
+        }
+        const QString hex05ac = QStringLiteral("Hexadecimal is written after 0x, as in 0x05ac.");
         const struct {
             const char* typed;
-            const char* whileTyping; // what the field holds before the typing is done
-            const char* value;       // the model's value, and the field's once done
-            int refused;             // keystrokes refused, each with the notice
+            const char* value;   // the model's value, and the field's once done
+            QString problem;     // said under the field; empty for none
+            const char* written; // the exported vendor_id, or the end of the export's message
         } cases[] = {
-            {"1452", "1452", "1452", 0},
-            {"0x5ac", "0x5ac", "1452", 0},
-            {"0X05AC", "0X05AC", "1452", 0},
-            {"0x", "0x", "", 0},
-            {"05", "05", "5", 0},
-            {"05ac", "05", "5", 2},
-            {"-7", "7", "7", 1},
-            {" 12", "12", "12", 0},
-            {"1 2", "12", "12", 0},
-            {"abc-12.5x", "125", "125", 6},
-            {"\xEF\xBC\x91\xEF\xBC\x92", "", "", 2}, // full-width digits
-            {"18446744073709551615", "18446744073709551615", "18446744073709551615", 0},
-            {"184467440737095516159", "18446744073709551615", "18446744073709551615", 1},
-            {"0xffffffffffffffff", "0xffffffffffffffff", "18446744073709551615", 0},
-            {"0x10000000000000000", "0x1000000000000000", "1152921504606846976", 1},
+            {"1452", "1452", {}, "1452"},
+            {"0x5ac", "1452", {}, "1452"},
+            {"0X05AC", "1452", {}, "1452"},
+            {"05", "5", {}, "5"},
+            {" 12", "12", {}, "12"},
+            {"18446744073709551615", "18446744073709551615", {}, "18446744073709551615"},
+            {"0xffffffffffffffff", "18446744073709551615", {}, "18446744073709551615"},
+            {"0x", "0x", kIdentifierNotice, " is not a whole number"},
+            {"05ac", "05ac", hex05ac, " is hexadecimal without 0x in front. Write it as \u201C0x05ac\u201D, or in decimal."},
+            {"-7", "-7", kIdentifierNotice, " is not a whole number"},
+            {"1 2", "1 2", kIdentifierNotice, " is not a whole number"},
+            {"abc-12.5x", "abc-12.5x", kIdentifierNotice, " is not a whole number"},
+            {"\xEF\xBC\x91\xEF\xBC\x92", "\xEF\xBC\x91\xEF\xBC\x92", kIdentifierNotice, " is not a whole number"},
+            {"99999999999999999999", "99999999999999999999", kIdentifierNotice, " is not a whole number"},
+            {"0xFFFFFFFFFFFFFFFFF", "0xFFFFFFFFFFFFFFFFF", kIdentifierNotice, " is not a whole number"},
+            {"", "", {}, " is switched on but not set."},
         };
         field->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(field->window()));
-        field->setFocus();
-        QTRY_VERIFY(field->hasFocus());
-        ShownToolTips tips;
         for (const auto& c : cases) {
+            const QString typed = QString::fromUtf8(c.typed);
+            field->setFocus();
+            QTRY_VERIFY(field->hasFocus());
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Delete);
-            QTRY_COMPARE(vendor(), std::string());
-            QVERIFY(tips.clear());
-            int refused = 0;
-            for (const QChar typed : QString::fromUtf8(c.typed)) {
-                const QString before = field->text();
+            for (const QChar character : typed) {
                 // As a keyboard sends a character that has no key of its own.
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(typed));
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
                 QApplication::sendEvent(field, &press);
-                if (field->text() == before && typed != QLatin1Char(' ')) {
-                    ++refused;
-                    QTRY_COMPARE(tips.last, kIdentifierNotice);
-                    QVERIFY(tips.clear());
-                }
             }
             f.settle();
-            QCOMPARE(field->text(), QString::fromUtf8(c.whileTyping));
+            QVERIFY2(field->text() == typed, c.typed); // nothing typed is refused or dropped
             QCOMPARE(vendor(), std::string(c.value));
-            QCOMPARE(refused, c.refused);
             QTest::keyClick(field, Qt::Key_Return);
             field->clearFocus();
-            field->setFocus();
             f.settle();
             QCOMPARE(field->text(), QString::fromUtf8(c.value));
             QCOMPARE(vendor(), std::string(c.value));
+            QCOMPARE(group->problem(), c.problem);
+            QCOMPARE(group->isMarkedWrong(), !c.problem.isEmpty());
+            // It stays marked until it is mended, also when the inspector shows it again.
+            inspector->refresh();
+            QCOMPARE(field->text(), QString::fromUtf8(c.value));
+            QCOMPARE(group->isMarkedWrong(), !c.problem.isEmpty());
+            const std::string written(c.written);
+            try {
+                const auto document = nlohmann::json::parse(keymapAndCombo_allApp(*configuration));
+                QVERIFY2(written[0] != ' ', c.typed);
+                QVERIFY2(document.dump().find("\"vendor_id\":" + written) != std::string::npos, c.typed);
+            } catch (const ExportError& error) {
+                QVERIFY2(written[0] == ' ', c.typed);
+                const std::string message = error.message();
+                QVERIFY2(message.find("Its vendor_id") != std::string::npos, message.c_str());
+                QVERIFY2(message.find(written) != std::string::npos, message.c_str());
+                if (!typed.isEmpty())
+                    QVERIFY2(message.find("\u201C" + std::string(c.value) + "\u201D") != std::string::npos,
+                             message.c_str());
+            }
         }
     }
 };

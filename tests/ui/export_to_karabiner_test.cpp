@@ -123,8 +123,9 @@ private slots:
     }
 
     // A device name of a thousand characters (the longest a name may be), with its Vendor ID on but
-    // not a number: the alert names the identifier as the form does and shortens the name in its
-    // middle; the details hold the name whole.
+    // not set (earlier versions stored the key name for none, which the form shows empty): the alert
+    // names the identifier as the form does and shortens the name in its middle; the details hold
+    // the name whole.
     void longNamesAreShortenedAndWholeInTheDetails() {
         Exportable exportable;
         auto& desk = exportable.desk;
@@ -138,8 +139,10 @@ private slots:
         const QString shortened = QStringLiteral("Keyboard") + QString(22, QLatin1Char('-')) + QStringLiteral("\u2026") +
                                   QString(21, QLatin1Char('-')) + QStringLiteral("Finished");
         QCOMPARE(result.alertMessage,
-                 QStringLiteral("Device \u201C%1\u201D: Its vendor_id must be a whole number.").arg(shortened));
-        QCOMPARE(result.alertDetails, QStringLiteral("Device \u201C%1\u201D: Its vendor_id must be a whole number.")
+                 QStringLiteral("Device \u201C%1\u201D: Its vendor_id is switched on but not set. Enter it, or switch it off.")
+                     .arg(shortened));
+        QCOMPARE(result.alertDetails,
+                 QStringLiteral("Device \u201C%1\u201D: Its vendor_id is switched on but not set. Enter it, or switch it off.")
                                           .arg(QString::fromStdString(name)));
         QCOMPARE(dialog.saves, 0);
     }

@@ -163,7 +163,7 @@ private slots:
             QTRY_VERIFY(f.content().alert());
             QCOMPARE(f.content().alert()->windowTitle(), title);
             message = f.content().alert()->informativeText();
-            QVERIFY(message.startsWith(QStringLiteral("Fail to Load Configuration.\n")));
+            QVERIFY(message.startsWith(QStringLiteral("Failed to Load Configuration.\n")));
             QCOMPARE(f.model().configurationCount(), 1);
         } else if (action == QStringLiteral("share")) {
             f.clickRow(ids.front());

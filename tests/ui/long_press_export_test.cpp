@@ -268,14 +268,17 @@ private slots:
         const auto problems = KarabinerLint().document(rules);
         QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
 
-        // R types "r" when tapped and holds shift when held; H types "h" and plays the macro.
+        // R types "r" when tapped and holds shift when held; H types "h" when tapped and plays the
+        // macro once held down, not on the press (which would type it on every tap).
         const auto rRule = keyManipulatorFrom(rules, "r");
         QCOMPARE(rRule["to_if_alone"], nlohmann::json::parse(R"([{"key_code": "r"}])"));
         QCOMPARE(rRule["to"], nlohmann::json::parse(R"([{"key_code": "left_shift"}])"));
         const auto hRule = keyManipulatorFrom(rules, "h");
-        QCOMPARE(hRule["to_if_alone"], nlohmann::json::parse(R"([{"key_code": "h"}])"));
-        QCOMPARE(hRule["to"], nlohmann::json::parse(R"([{"halt": true, "key_code": "h", "modifiers": ["left_shift"]},
-                                                          {"halt": true, "key_code": "i"}])"));
+        QCOMPARE(hRule["to_if_alone"], nlohmann::json::parse(R"([{"halt": true, "key_code": "h"}])"));
+        QVERIFY(!hRule.contains("to"));
+        QCOMPARE(hRule["to_if_held_down"],
+                 nlohmann::json::parse(R"([{"halt": true, "key_code": "h", "modifiers": ["left_shift"]},
+                                           {"halt": true, "key_code": "i"}])"));
         // T, with tap/hold off again, is the plain remap of its tap.
         const auto tRule = keyManipulatorFrom(rules, "t");
         QCOMPARE(tRule["to"].size(), std::size_t(1));

@@ -28,7 +28,7 @@ private slots:
         f.clickRow(stray);
         QTRY_VERIFY(f.content().alert());
         const QString message = f.content().alert()->informativeText();
-        QVERIFY2(message.startsWith(QStringLiteral("Fail to Load Configuration.\n")), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("Failed to Load Configuration.\n")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("not a valid UUID")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("offers to copy")), qPrintable(message));
         QVERIFY(app.viewModel().isPlaceholder());

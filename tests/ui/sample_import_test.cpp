@@ -77,7 +77,7 @@ private slots:
                     if (!isSampleIncluded(sample)) {
                         QVERIFY2(f.content().alert(), qPrintable(at));
                         QCOMPARE(f.content().alertMessage(),
-                                 QStringLiteral("Fail to Load Configuration.\nThe sample layout \"onik\" (%1) is not "
+                                 QStringLiteral("Failed to Load Configuration.\nThe sample layout \"onik\" (%1) is not "
                                                 "included in Keyquilt: no description of its key arrangement could "
                                                 "be found.")
                                      .arg(QString::fromUtf8(sampleRegionSuffix(region).data())));

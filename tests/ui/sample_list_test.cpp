@@ -231,7 +231,7 @@ private slots:
         QTRY_VERIFY(f.content().alert());
         QCOMPARE(f.content().alert()->windowTitle(), QStringLiteral("Import Failed"));
         QCOMPARE(f.content().alertMessage(),
-                 QStringLiteral("Fail to Load Configuration.\nThe sample layout \"onik\" (US) is not included in "
+                 QStringLiteral("Failed to Load Configuration.\nThe sample layout \"onik\" (US) is not included in "
                                 "Keyquilt: no description of its key arrangement could be found."));
         QCOMPARE(f.model().configurationCount(), 0);
         QVERIFY(app.viewModel().isPlaceholder());

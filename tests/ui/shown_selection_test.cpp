@@ -263,7 +263,8 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::newRow("its block switched off") << int(Leave::block) << "switched off";
         QTest::newRow("made a spacer") << int(Leave::spacer) << "spacer";
-        QTest::newRow("its device removed") << int(Leave::device) << "switched off";
+        // The only device: the keyboard is empty, and said to be.
+        QTest::newRow("its device removed") << int(Leave::device) << "every device was removed";
     }
     void aKeyOffTheKeyboardIsNotEdited() {
         QFETCH(int, how);
@@ -349,7 +350,8 @@ private slots:
         auto* surface = qobject_cast<PaletteSurface*>(QApplication::widgetAt(point));
         QVERIFY(surface);
         e.click(point);
-        QVERIFY2(surface->lastExplanation().contains(QStringLiteral("switched off")),
+        QVERIFY2(surface->lastExplanation().contains(leave == Leave::device ? QStringLiteral("every device was removed")
+                                                                             : QStringLiteral("switched off")),
                  qPrintable(surface->lastExplanation()));
         QTRY_COMPARE(QToolTip::text(), surface->lastExplanation());
         QVERIFY(key->fromDetail()->toJson() == before);

@@ -271,7 +271,13 @@ std::vector<Control> controls() {
          [](Editor& e) { e.flip(strip(e)->enabledSwitch()); }},
         {"Condition Name", SelectedTab::remap, onSlot, [](Editor& e) { return text(slot1(e).name()); },
          [](Editor& e) { e.type(strip(e)->nameField(), QStringLiteral(" 2")); }},
-        {"Condition Type", SelectedTab::remap, onSlot, [](Editor& e) { return QString::number(int(slot1(e).type())); },
+        // The type and the value it empties are one step.
+        {"Condition Type", SelectedTab::remap,
+         [](Editor& e) {
+             onSlot(e);
+             quietly([&] { slot1(e).setValue("com.apple.Terminal"); });
+         },
+         [](Editor& e) { return QString::number(int(slot1(e).type())) + QLatin1Char(' ') + text(slot1(e).value()); },
          [](Editor& e) { e.choose(strip(e)->typePicker(), QStringLiteral("InputSource")); }},
         {"Condition Identifier", SelectedTab::remap, onSlot, [](Editor& e) { return text(slot1(e).value()); },
          [](Editor& e) { e.type(strip(e)->valueField(), QStringLiteral("com.apple.Terminal")); }},

@@ -132,7 +132,7 @@ ExportResult writeExportedJSON(const std::string& document, const QString& propo
     if (const auto failed = writeWholeFile(path, document))
         return {ExportResult::Status::failed, {},
                 fileMessage(QStringLiteral("The rule file could not be saved."), path, *failed), {}};
-    printDiagnostic("JSONファイルが正常にエクスポートされました。");
+    printDiagnostic("The rule file was exported.");
 
     services.desktop->revealFile(path);
     const std::string address = karabinerImportURL(path.toStdString());

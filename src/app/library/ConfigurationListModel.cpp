@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QMimeData>
 
+#include <utility>
+
 #include "app/HostedViews.h"
 #include "app/support/DisplayText.h"
 #include "app/support/UndoBridge.h"
@@ -99,14 +101,23 @@ void ConfigurationListModel::modelChanged(const std::vector<Notice>& batch) {
     for (const Uuid& id : renamed) follow(id);
 }
 
+void ConfigurationListModel::holdInPlace(std::optional<Uuid> id) {
+    if (held_ == id) return;
+    const std::optional<Uuid> released = std::exchange(held_, id);
+    if (released && library_.indexOf(*released)) follow(*released);
+}
+
 void ConfigurationListModel::follow(const Uuid& id) {
     bool moving = false;
-    library_.refreshName(id, [this, &moving](const ConfigurationLibrary::Move& move) {
-        const int from = int(move.from);
-        const int to = int(move.to);
-        // Qt counts the destination before the moved row is taken out.
-        moving = beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-    });
+    library_.refreshName(
+        id,
+        [this, &moving](const ConfigurationLibrary::Move& move) {
+            const int from = int(move.from);
+            const int to = int(move.to);
+            // Qt counts the destination before the moved row is taken out.
+            moving = beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        },
+        held_ == id);
     if (moving) endMoveRows();
     const QModelIndex at = indexOf(id);
     if (at.isValid()) emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});

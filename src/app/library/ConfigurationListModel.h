@@ -59,6 +59,10 @@ public:
     // larger than the size budget is announced (openedTooLarge).
     ConfigurationLibrary::LoadResult load(const Uuid& id);
 
+    // Keeps a configuration's row where it is while its name is typed in the list, so that the rows
+    // do not move under the pointer and the keys; nothing lets it go to its place by its name.
+    void holdInPlace(std::optional<Uuid> id);
+
     // Marks a configuration's row as not saved, saying why (SaveProblemRole, and its tooltip);
     // no problem clears the mark.
     void setSaveProblem(const Uuid& id, std::optional<QString> problem);
@@ -102,6 +106,7 @@ private:
     ConfigurationLibrary& library_;
     DropHandler dropHandler_;
     std::map<Uuid, QString> saveProblems_;
+    std::optional<Uuid> held_;
 };
 
 } // namespace kq

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 
 #include "app/support/AppResources.h"
@@ -242,6 +243,16 @@ ConfigurationListView::ConfigurationListView(ConfigurationListModel& model, QWid
         doItemsLayout();
     });
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { rename_->finish(); });
+    // A renamed row goes to its place by its name once the rename ends.
+    // A rename ended by a press on another row lets that press land on the row it was aimed at
+    // (and a double-click's second press follow it, see pressedRow_) before the rows move.
+    connect(rename_, &InlineRename::finished, this, [this] {
+        if (!held_) return;
+        held_.reset();
+        QTimer::singleShot(0, this, [this] {
+            if (!held_) model_.holdInPlace(std::nullopt);
+        });
+    });
     // A refused rename: the field shows the stored name again and says why.
     connect(&model_, &ConfigurationListModel::nameRefused, this, [this](const QModelIndex& row, const QString& message) {
         QWidget* field = nameField();
@@ -276,6 +287,10 @@ void ConfigurationListView::startRename(const QModelIndex& index) {
     rename_->start(index, [this, row](const QString& name) {
         if (row.isValid()) model_.setData(row, name, Qt::EditRole);
     });
+    if (rename_->isRenaming()) {
+        held_ = model_.idAt(index);
+        model_.holdInPlace(held_);
+    }
     viewport()->update();
 }
 
@@ -352,7 +367,8 @@ void ConfigurationListView::dropEvent(QDropEvent* event) {
 }
 
 void ConfigurationListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPersistentModelIndex index = indexAt(event->position().toPoint());
+    QPersistentModelIndex index = indexAt(event->position().toPoint());
+    if (pressedRow_.isValid()) index = pressedRow_;
     QTreeView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton && index.isValid() && model_.kind(index) == RowKind::configuration)
         startRename(index);
@@ -360,6 +376,7 @@ void ConfigurationListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ConfigurationListView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
+    pressedRow_ = index;
     if (index.isValid() && model_.kind(index) == RowKind::sampleHeader) {
         if (event->button() == Qt::LeftButton) setExpanded(index, !isExpanded(index));
         return;

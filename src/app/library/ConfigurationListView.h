@@ -82,6 +82,11 @@ private:
     ConfigurationListModel& model_;
     DropHandler dropHandler_;
     InlineRename* rename_;
+    // The configuration whose row stays put while its name is typed.
+    std::optional<Uuid> held_;
+    // The row the last press landed on: a double-click renames it even when a rename that the
+    // press ended moved the rows under the pointer.
+    QPersistentModelIndex pressedRow_;
     bool quiet_ = false;
     bool keyMoving_ = false;
     int removing_ = 0;

@@ -38,7 +38,7 @@ QString utf8Text(std::string_view view) { return QString::fromUtf8(view.data(), 
 bool openURL(const QString& address, const std::function<bool(const QUrl&)>& open) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        printDiagnostic("❌ 無効なURL: " + address.toStdString());
+        printDiagnostic("Not a valid address: " + address.toStdString());
         return false;
     }
     return open && open(url);

@@ -26,7 +26,7 @@ namespace kq {
 class SegmentedControl;
 
 // Opens a description link: a valid address goes to `open`. Returns false when the address is
-// not valid (reported on standard output) or `open` could not open it.
+// not valid (reported in the log) or `open` could not open it.
 bool openURL(const QString& address, const std::function<bool(const QUrl&)>& open);
 
 // One row: the sample's name, its picture and its link.

@@ -33,7 +33,7 @@ public:
     void setCollection(Steps steps) { list_.setOrdered(std::move(steps)); }
 
     // Appends a step (relationship, then order list). A step whose id is already in the
-    // relationship is refused with "Macro already exists in the collection!" on standard output.
+    // relationship is refused with "Macro already exists in the collection!" in the log.
     void add(std::shared_ptr<ToDetail_multi> step);
     // Removes the first step with `id` and every order entry naming it; an unknown id is refused
     // with "Macro with specified ID not found!". The step is unlinked, not destroyed.

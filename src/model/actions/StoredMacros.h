@@ -49,7 +49,7 @@ private:
 };
 
 // Builds one macro per entry: one step per key code, each labelled with the key code's keytop.
-// A key that is already taken is skipped with a warning line on the standard output.
+// A key that is already taken is skipped with a warning line in the log.
 StoredMacroTable makeStoredMacros(std::span<const StoredMacroSource> entries);
 
 // The three tables: 139 kana, 13 operator and 5 bracket macros.
@@ -58,7 +58,7 @@ const StoredMacroTable& storedOperatorMacros();
 const StoredMacroTable& storedBracketMacros();
 
 // Which of two macros with the same key a merge keeps: always the one already there. Tells about
-// the conflict on the standard output.
+// the conflict in the log.
 const std::shared_ptr<Macro>& resolveMacroConflict(const std::shared_ptr<Macro>& existing,
                                                    const std::shared_ptr<Macro>& incoming);
 // Merges tables in the given order; on a shared key the earlier table wins.

@@ -1,6 +1,34 @@
 #include "model/document/DeviceDetail.h"
 
+#include <charconv>
+#include <cstdint>
+
 namespace kq {
+
+IdentifierReading readIdentifier(std::string_view text, std::string_view keyName) {
+    using Kind = IdentifierReading::Kind;
+    constexpr std::string_view blanks = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    if (!keyName.empty() && text == keyName) return {};
+    const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string_view digits = prefixed ? text.substr(2) : text;
+    auto isDecimal = [](char c) { return c >= '0' && c <= '9'; };
+    auto isHex = [&](char c) { return isDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    bool decimal = !digits.empty();
+    bool hex = !digits.empty();
+    for (char c : digits) {
+        decimal = decimal && isDecimal(c);
+        hex = hex && isHex(c);
+    }
+    if (!prefixed && !decimal) return {hex ? Kind::hexWithoutPrefix : Kind::wrong, {}};
+    if (!hex) return {Kind::wrong, {}};
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, prefixed ? 16 : 10);
+    if (error != std::errc() || end != digits.data() + digits.size()) return {Kind::wrong, {}};
+    return {Kind::number, std::to_string(value)};
+}
 
 namespace {
 std::string_view defaultName(Devices section) {

@@ -13,6 +13,23 @@
 
 namespace kq {
 
+// What an identifier's text stands for. Karabiner-Elements takes a whole number from 0 to
+// 18446744073709551615; people also copy them in hexadecimal as system tools print them, after
+// "0x" or without it.
+struct IdentifierReading {
+    enum class Kind {
+        number,          // `decimal` holds it, without leading zeros
+        empty,           // nothing but blanks, or the identifier's key name earlier versions stored
+        hexWithoutPrefix, // hexadecimal digits with a letter among them ("05ac"), missing the 0x
+        wrong,           // anything else: a sign, a fraction, a blank inside, a number too large
+    };
+    Kind kind = Kind::empty;
+    std::string decimal;
+};
+// `keyName` is the identifier's key name ("vendor_id"), which earlier versions stored for none.
+// Blanks around the text are ignored.
+IdentifierReading readIdentifier(std::string_view text, std::string_view keyName = {});
+
 class DeviceDetail : public ModelObject {
 public:
     // The name follows the device; an identifier that is given starts switched on, one that is

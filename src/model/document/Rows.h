@@ -67,7 +67,7 @@ public:
     // "idsInOrderRow6", "enableArrowKeys", "rowIndex_arrow", then the four arrow keys.
     Json toJson(JsonForm form = JsonForm::file) const;
     // All 18 members required; the order lists are kept as read. Keys that their row's order list
-    // leaves out stay hidden and are reported on the standard output.
+    // leaves out stay hidden and are reported in the log.
     static std::shared_ptr<Rows> fromJson(const Json& value, const CodingPath& path = {});
 
     KQ_PROPERTY(bool, enableArrowKeys, setEnableArrowKeys) = false;

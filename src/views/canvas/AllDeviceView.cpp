@@ -1,5 +1,6 @@
 #include "views/canvas/AllDeviceView.h"
 
+#include <QLabel>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
@@ -256,6 +257,7 @@ void AllDeviceView::relayout(Keys keys) {
     if (stripWidget_->size() != stripWas) updateGeometry();
     stripWidget_->update();
     placeStrip();
+    placeEmptyHint();
     orderTabStops();
 
     if (!animate) return;
@@ -310,6 +312,34 @@ void AllDeviceView::resizeEvent(QResizeEvent* event) {
         QScrollArea::resizeEvent(event);
     }
     placeStrip();
+    placeEmptyHint();
+}
+
+QLabel* AllDeviceView::emptyHint() const { return emptyHint_ && !emptyHint_->isHidden() ? emptyHint_ : nullptr; }
+
+void AllDeviceView::placeEmptyHint() {
+    // With every device removed the remap and combo tabs have no keyboard to show: they say where
+    // one comes back (the deviceEdit tab shows its add buttons instead).
+    const bool empty = strip_.places.empty();
+    if (!empty) {
+        if (emptyHint_) emptyHint_->hide();
+        return;
+    }
+    if (!emptyHint_) {
+        emptyHint_ = new QLabel(QStringLiteral("There is no keyboard: every device was removed. Add one in the "
+                                               "DeviceEdit tab with its \u201C+\u201D button."),
+                                viewport());
+        emptyHint_->setWordWrap(true);
+        emptyHint_->setAlignment(Qt::AlignCenter);
+        emptyHint_->setAccessibleName(emptyHint_->text());
+        QPalette palette = emptyHint_->palette();
+        palette.setColor(QPalette::WindowText, secondaryForeground(palette));
+        emptyHint_->setPalette(palette);
+    }
+    const int width = std::min(viewport()->width() - 32, 420);
+    const int height = emptyHint_->heightForWidth(std::max(width, 1));
+    emptyHint_->setGeometry((viewport()->width() - width) / 2, (viewport()->height() - height) / 2, width, height);
+    emptyHint_->show();
 }
 
 int AllDeviceView::takenOnLeft() const { return rowLeft_ ? std::max(0, geometry().left() - *rowLeft_) : 0; }

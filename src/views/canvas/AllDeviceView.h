@@ -21,6 +21,8 @@
 #include "views/widgets/HoverButtons.h"
 #include "viewstate/ViewContext.h"
 
+class QLabel;
+
 namespace kq {
 
 class DeviceView;
@@ -43,6 +45,8 @@ public:
     HoverSymbolButton* plusButton(Devices device) const;
     const StripLayout& stripLayout() const { return strip_; }
     QWidget* strip() const { return stripWidget_; }
+    // What the view says where no device is in use (the remap and combo tabs), else null.
+    QLabel* emptyHint() const;
 
     // The left edge, in the parent's coordinates, of the row this view shares with views that
     // some tabs put to its left (the combo list). The keyboard is placed as if the view reached
@@ -79,6 +83,8 @@ private:
     void scrolledSideways(int value);
     void showCarriedRows();
     int takenOnLeft() const;
+    // Shows the empty keyboard's hint in the middle of the view, or hides it.
+    void placeEmptyHint();
 
     ViewContext context_;
     KeyCellFactory factory_;
@@ -88,6 +94,7 @@ private:
     std::optional<Devices> revealAsked_;        // a plate to bring into sight, waiting for its tab
     QString settingsAsked_;                     // the identifier field to open its settings at, if asked
     QWidget* stripWidget_;
+    QLabel* emptyHint_ = nullptr;
     std::optional<int> rowLeft_; // none: the view takes its whole row
     int sideRoom_ = 0;
     // The strip's centre in the row's coordinates, for the row width and strip width it was

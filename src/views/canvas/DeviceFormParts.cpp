@@ -1,11 +1,11 @@
 #include "views/canvas/DeviceFormParts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QSignalBlocker>
-#include <QTimer>
-#include <QValidator>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -16,6 +16,7 @@
 #include "views/widgets/ModelTextField.h"
 #include "views/widgets/ShownTextLimit.h"
 #include "views/widgets/SwitchButton.h"
+#include "views/widgets/SystemColors.h"
 
 namespace kq {
 
@@ -49,64 +50,9 @@ IdentifierAccess access(DeviceIdentifier identifier) {
             [](DeviceDetail& d, std::string text) { d.setLocation_id(std::move(text)); }};
 }
 
-// A typed identifier, read as Karabiner-Elements needs it: a whole number that fits 64 bits (the
-// export checks the same), written in decimal or in hexadecimal after "0x", as system tools print
-// vendor and product ids.
-struct TypedIdentifier {
-    enum class Kind { number, incomplete, refused };
-    Kind kind = Kind::refused;
-    std::string decimal; // for a number: its decimal digits, without leading zeros; empty when not set
-};
-
-TypedIdentifier readTypedIdentifier(QStringView text) {
-    using Kind = TypedIdentifier::Kind;
-    if (text.isEmpty()) return {Kind::number, {}};
-    const bool hex = text.size() >= 2 && text[0] == QLatin1Char('0') &&
-                     (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'));
-    const QStringView digits = hex ? text.mid(2) : text;
-    if (digits.isEmpty()) return {Kind::incomplete, {}};
-    for (QChar c : digits) {
-        const bool decimalDigit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const bool hexLetter = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-        if (!decimalDigit && !(hex && hexLetter)) return {Kind::refused, {}};
-    }
-    bool fits = false;
-    const qulonglong value = digits.toULongLong(&fits, hex ? 16 : 10);
-    if (!fits) return {Kind::refused, {}};
-    return {Kind::number, std::to_string(value)};
+IdentifierReading readTyped(const QString& text, DeviceIdentifier identifier) {
+    return readIdentifier(text.toStdString(), identifierKeyName(identifier).toStdString());
 }
-
-// The identifier fields take such numbers only: a keystroke, paste or drop of anything else is
-// refused, and the field says why. Blanks around a pasted number are dropped.
-class IdentifierValidator : public QValidator {
-public:
-    explicit IdentifierValidator(QLineEdit* field) : QValidator(field), field_(field) {}
-
-    State validate(QString& input, int& position) const override {
-        const QString trimmed = input.trimmed();
-        const TypedIdentifier typed = readTypedIdentifier(trimmed);
-        if (typed.kind == TypedIdentifier::Kind::refused) {
-            // After the edit has run its course, so the tool tip is not closed by its key event.
-            QTimer::singleShot(0, field_, [field = field_] {
-                if (field) showLimitNotice(field, kIdentifierNotice);
-            });
-            return Invalid;
-        }
-        if (trimmed.size() != input.size()) {
-            position = int(std::min<qsizetype>(position, trimmed.size()));
-            input = trimmed;
-        }
-        return typed.kind == TypedIdentifier::Kind::incomplete ? Intermediate : Acceptable;
-    }
-
-    // A "0x" left without digits is no identifier: the field is left empty, as the model is.
-    void fixup(QString& input) const override {
-        if (readTypedIdentifier(input.trimmed()).kind != TypedIdentifier::Kind::number) input.clear();
-    }
-
-private:
-    QPointer<QLineEdit> field_;
-};
 
 } // namespace
 
@@ -114,17 +60,40 @@ const QString kIdentifierNotice =
     QStringLiteral("A device identifier is a whole number from 0 to 18446744073709551615, written in decimal (1452) "
                    "or in hexadecimal after 0x (0x5ac).");
 
-QString shownIdentifier(const std::string& stored) {
-    const QString trimmed = QString::fromStdString(stored).trimmed();
-    bool decimal = true;
-    for (QChar c : trimmed)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) decimal = false;
-    return decimal && readTypedIdentifier(trimmed).kind == TypedIdentifier::Kind::number ? trimmed : QString();
+QString shownIdentifier(const std::string& stored, DeviceIdentifier identifier) {
+    const IdentifierReading reading = readIdentifier(stored, identifierKeyName(identifier).toStdString());
+    switch (reading.kind) {
+    case IdentifierReading::Kind::number: return QString::fromStdString(reading.decimal);
+    case IdentifierReading::Kind::empty: return {};
+    case IdentifierReading::Kind::hexWithoutPrefix:
+    case IdentifierReading::Kind::wrong: break;
+    }
+    return QString::fromStdString(stored).trimmed();
 }
 
-std::string identifierValue(const QString& typed) {
-    const TypedIdentifier read = readTypedIdentifier(QStringView(typed).trimmed());
-    return read.kind == TypedIdentifier::Kind::number ? read.decimal : std::string();
+std::string identifierValue(const QString& typed, DeviceIdentifier identifier) {
+    const IdentifierReading reading = readTyped(typed, identifier);
+    switch (reading.kind) {
+    case IdentifierReading::Kind::number: return reading.decimal;
+    case IdentifierReading::Kind::empty: return {};
+    case IdentifierReading::Kind::hexWithoutPrefix:
+    case IdentifierReading::Kind::wrong: break;
+    }
+    return typed.trimmed().toStdString();
+}
+
+QString identifierProblem(const QString& text, DeviceIdentifier identifier) {
+    switch (readTyped(text, identifier).kind) {
+    case IdentifierReading::Kind::number:
+    case IdentifierReading::Kind::empty: return {};
+    case IdentifierReading::Kind::hexWithoutPrefix: {
+        const QString digits = text.trimmed();
+        return QStringLiteral("Hexadecimal is written after 0x, as in %1.")
+            .arg(digits.size() <= 16 ? QStringLiteral("0x") + digits : QStringLiteral("0x5ac"));
+    }
+    case IdentifierReading::Kind::wrong: break;
+    }
+    return kIdentifierNotice;
 }
 
 QString identifierKeyName(DeviceIdentifier identifier) {
@@ -165,23 +134,42 @@ IdentifierGroup::IdentifierGroup(DeviceIdentifier identifier, std::function<std:
       identifier_(identifier),
       detail_(std::move(detail)) {
     const IdentifierAccess a = access(identifier);
-    field_ = new QLineEdit();
-    field_->setValidator(new IdentifierValidator(field_));
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    field_ = new QLineEdit(content);
+    limitToShownText(field_);
     field_->setPlaceholderText(identifierKeyName(identifier));
     field_->setAccessibleName(identifierKeyName(identifier));
-    setContent(field_);
-    // The model holds the decimal number the engine expects, whichever way it is typed; the field
-    // shows it so once the typing is done.
+    problem_ = new QLabel(content);
+    problem_->setWordWrap(true);
+    problem_->setVisible(false);
+    problem_->setAccessibleName(identifierKeyName(identifier) + QStringLiteral(" problem"));
+    QFont small = problem_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    problem_->setFont(small);
+    column->addWidget(field_);
+    column->addWidget(problem_);
+    // A "0x" left alone is marked once the focus leaves it.
+    field_->installEventFilter(this);
+    setContent(content);
+    // The model holds the decimal number the engine expects, whichever way it is typed, and the
+    // field shows it so once the typing is done. A text that is no such number is kept as it is,
+    // marked, so that what the field shows is what the export reads (and refuses, by name).
     bindTextField(field_, identifierStep(identifier), [this, a](const QString& text) {
-        if (auto d = detail_()) a.setText(*d, identifierValue(text));
+        if (auto d = detail_()) a.setText(*d, identifierValue(text, identifier_));
+        showProblem();
     });
     connect(field_, &QLineEdit::editingFinished, this, [this] {
         auto d = detail_();
         if (!d) return;
-        const QString text = shownIdentifier(access(identifier_).text(*d));
-        if (field_->text() == text) return;
-        const QSignalBlocker blocker(field_);
-        field_->setText(text);
+        const QString text = shownIdentifier(access(identifier_).text(*d), identifier_);
+        if (field_->text() != text) {
+            const QSignalBlocker blocker(field_);
+            field_->setText(text);
+        }
+        showProblem();
     });
     bindSwitch({[this, a] {
                     auto d = detail_();
@@ -196,19 +184,49 @@ IdentifierGroup::IdentifierGroup(DeviceIdentifier identifier, std::function<std:
     refreshValues();
 }
 
+bool IdentifierGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn)) showProblem();
+    return DisclosureGroup::eventFilter(watched, event);
+}
+
+bool IdentifierGroup::isMarkedWrong() const { return problem_->isVisibleTo(content()); }
+
+QString IdentifierGroup::problem() const { return isMarkedWrong() ? problem_->text() : QString(); }
+
+void IdentifierGroup::showProblem() {
+    QString problem = identifierProblem(field_->text(), identifier_);
+    // "0x" alone is a number begun, not a wrong one, while it is being typed.
+    const QString typed = field_->text().trimmed();
+    if (field_->hasFocus() && typed.compare(QStringLiteral("0x"), Qt::CaseInsensitive) == 0) problem.clear();
+    const bool wrong = !problem.isEmpty();
+    if (problem_->text() != problem) problem_->setText(problem);
+    if (problem_->isVisibleTo(content()) != wrong) problem_->setVisible(wrong);
+    field_->setAccessibleDescription(problem);
+    field_->setToolTip(problem);
+    QPalette palette = field_->palette();
+    const QColor text = wrong ? systemColor(KeycapColor::red) : QApplication::palette(field_).color(QPalette::Text);
+    if (palette.color(QPalette::Text) != text) {
+        palette.setColor(QPalette::Text, text);
+        field_->setPalette(palette);
+    }
+    QPalette labelPalette = problem_->palette();
+    labelPalette.setColor(QPalette::WindowText, systemColor(KeycapColor::red));
+    problem_->setPalette(labelPalette);
+}
+
 void IdentifierGroup::refreshValues() {
     refresh();
     auto d = detail_();
     if (!d) return;
-    // A text that is no number (an earlier version's "vendor_id" placeholder, say) shows as not set.
     const std::string stored = access(identifier_).text(*d);
-    const QString text = shownIdentifier(stored);
+    const QString text = shownIdentifier(stored, identifier_);
     // While the user types, "0x5ac" stands for the stored 1452 and stays as typed.
-    if (field_->hasFocus() && identifierValue(field_->text()) == stored) return;
-    if (field_->text() != text) {
+    const bool typing = field_->hasFocus() && identifierValue(field_->text(), identifier_) == stored;
+    if (!typing && field_->text() != text) {
         const QSignalBlocker blocker(field_);
         field_->setText(text);
     }
+    showProblem();
 }
 
 Binding<bool> blockBinding(std::function<std::shared_ptr<DeviceRows>()> device, Block block) {

@@ -15,6 +15,7 @@
 #include "views/widgets/DisclosureGroup.h"
 
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 
 namespace kq {
@@ -28,18 +29,23 @@ enum class DeviceIdentifier { vendor, product, location };
 // "vendor_id", "product_id", "location_id".
 QString identifierKeyName(DeviceIdentifier identifier);
 
-// What an identifier field shows of a stored identifier: the whole number it holds, or nothing
-// (for a text that is no number, such as the "vendor_id" earlier versions stored as a placeholder).
-QString shownIdentifier(const std::string& stored);
+// What an identifier field shows of a stored identifier: the whole number it stands for, in
+// decimal; nothing for none (or for the key name earlier versions stored for none); any other text
+// as it is, marked wrong (identifierProblem).
+QString shownIdentifier(const std::string& stored, DeviceIdentifier identifier);
 // What the model holds for a typed identifier: the decimal number of "1452", "0x5ac" or "0X5AC"
-// (1452), without leading zeros; empty for an empty or unfinished ("0x") one.
-std::string identifierValue(const QString& typed);
-// What an identifier field says when it refuses what is not a whole number.
+// (1452), without leading zeros; empty for nothing; the text itself (trimmed) for anything else,
+// which the export then refuses by name.
+std::string identifierValue(const QString& typed, DeviceIdentifier identifier);
+// What an identifier field says under a text that is no identifier; empty for a number or nothing.
+QString identifierProblem(const QString& text, DeviceIdentifier identifier);
+// What it says for a text that is not a number at all.
 extern const QString kIdentifierNotice;
 
 // The group of one identifier. Closed when made, whatever the switch holds; switching the
 // identifier on opens it and switching it off closes it; its own chevron only opens and closes.
-// Its field takes a whole number, in decimal or in hexadecimal after "0x", or nothing.
+// Its field takes a whole number, in decimal or in hexadecimal after "0x", or nothing; any other
+// text stays as typed, in red, with what is wrong with it below, until it is mended.
 class IdentifierGroup : public DisclosureGroup {
     Q_OBJECT
 public:
@@ -50,11 +56,20 @@ public:
     QLineEdit* field() const { return field_; }
     // Shows the model's values without writing them.
     void refreshValues();
+    // Whether the field's text is marked as no identifier, and what it says about it.
+    bool isMarkedWrong() const;
+    QString problem() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showProblem();
+
     DeviceIdentifier identifier_;
     std::function<std::shared_ptr<DeviceDetail>()> detail_;
     QLineEdit* field_;
+    QLabel* problem_;
 };
 
 // The flag of one block of a device, read and written on the device given at each call; a write is

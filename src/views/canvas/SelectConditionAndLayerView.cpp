@@ -188,9 +188,13 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
         if (auto slot = selectedSlot()) slot->setName(text.toStdString());
     });
     connect(typePicker_, &SegmentedControl::activated, this, [this](int index) {
-        if (auto slot = selectedSlot()) {
+        const auto type = static_cast<ConditionType>(typePicker_->tag(index));
+        if (auto slot = selectedSlot(); slot && slot->type() != type) {
             ActionScope step("Condition Type");
-            slot->setType(static_cast<ConditionType>(typePicker_->tag(index)));
+            slot->setType(type);
+            // A value is written for its type: a bundle identifier is no language and no finger
+            // count. The new type starts empty, in the same step.
+            if (!slot->value().empty()) slot->setValue({});
         }
         refresh();
     });

@@ -10,9 +10,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 #include "model/ChangeHub.h"
+#include "model/Diagnostics.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/DragClass.h"
@@ -168,8 +167,7 @@ void ComboRowView::mouseDoubleClickEvent(QMouseEvent* event) {
     pressed_ = false;
     // The recorder works on the selected combo, so this row's combo is selected first.
     select();
-    std::puts("double clicked");
-    std::fflush(stdout);
+    printDiagnostic("double clicked");
     context_.keyboardMonitor().startMonitoring_Combo(nextIndicator_);
 }
 
@@ -234,15 +232,14 @@ void ComboRowView::dropEvent(QDropEvent* event) {
     if (!drag) return event->ignore();
     const auto& target = combo_->toDetail();
     if (target && drag->customizeKey) {
-        std::puts("customizeKey dropped!");
+        printDiagnostic("customizeKey dropped!");
         ActionScope action("Drop");
         target->applyTap(*drag->customizeKey);
     } else if (target && drag->macro) {
-        std::puts("macro dropped!");
+        printDiagnostic("macro dropped!");
         ActionScope action("Drop");
         target->applyTap(*drag->macro);
     }
-    std::fflush(stdout);
     event->acceptProposedAction();
 }
 

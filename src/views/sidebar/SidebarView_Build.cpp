@@ -187,6 +187,9 @@ QWidget* SidebarView_Build::buildEditor() {
         groups_[i] = new IdentifierGroup(identifiers[i], [this] { return currentDetail(); }, condition);
         conditionColumn->addWidget(groups_[i]);
     }
+    // Nested two groups deep in the inspector's column: a smaller indent leaves the identifiers'
+    // labels ("location_id", as the export names them) room to show whole.
+    conditionGroup_->setContentIndent(6);
     conditionGroup_->setContent(condition);
     deviceColumn->addWidget(conditionGroup_);
     deviceGroup_->setContent(device);

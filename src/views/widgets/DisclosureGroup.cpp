@@ -144,6 +144,8 @@ void DisclosureGroup::setContent(QWidget* content) {
     updateContentHeight();
 }
 
+void DisclosureGroup::setContentIndent(int indent) { holderLayout_->setContentsMargins(indent, 0, 0, 0); }
+
 void DisclosureGroup::setExpanded(bool expanded) {
     if (expanded == expanded_)
         return;

@@ -35,6 +35,9 @@ public:
     // The content shown while open; the group takes ownership (replacing an earlier one).
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
+    // How far the content stands in from the header's left edge (22 points unless set): a group
+    // nested deep in a narrow column may take less, so that its content's labels have room.
+    void setContentIndent(int indent);
 
     bool isExpanded() const { return expanded_; }
     // Opens or closes the group, animated unless animations are off; emits expandedChanged when it

@@ -90,7 +90,10 @@ void limitToShownText(QLineEdit* field) {
 }
 
 void showLimitNotice(QWidget* anchor, const QString& message) {
-    QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), message, anchor);
+    // With the anchor's rect, which the point below it lies outside, Qt takes a notice that repeats
+    // the one on show as new and gives it its full time: otherwise a repeat while the earlier
+    // notice fades was dropped with it.
+    QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), message, anchor, anchor->rect());
 }
 
 } // namespace kq

@@ -304,6 +304,9 @@ TEST(ComboManipulator, NothingWhenNotCustomizedOrSwitchedOff) {
         ADD_FAILURE() << "multi-tap steps without a tap half left out";
     } catch (const ExportError& error) {
         EXPECT_EQ(error.errorCase(), Case::invalidKeycodeList_tap);
+        // It says what is missing: nothing was set, so nothing is to be set "again".
+        EXPECT_EQ(error.message(), "Its first press sends its tap half, which is not set: a combo has no key of its "
+                                   "own to send instead. Set its tap half, or switch \u201CMulti Tap Hold\u201D off.");
     }
     in.condition = SpecificCondition::condition5;
     EXPECT_EQ(in.render(), std::nullopt) << "condition5 is switched off";

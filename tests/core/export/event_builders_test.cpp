@@ -90,8 +90,10 @@ TEST(TapHoldEvents, Macros) {
     setTapMacro(*t, user->id().text());
     setHoldMacro(*t, "か");
     auto texts = toString_TapHoldParameters(*t, *list, ANSI, std::nullopt);
-    EXPECT_EQ(texts.tapEvents, "{\"key_code\": \"a\"},\n" + std::string(24, ' ') +
-                                   R"({"key_code": "b", "modifiers": ["left_shift"]})");
+    // A macro hold waits for the key to be held, in the chord style too: the tap is then sent on a
+    // lone release or on a roll, and the one sent stops the other.
+    EXPECT_EQ(texts.tapEvents, "{\"halt\": true, \"key_code\": \"a\"},\n" + std::string(24, ' ') +
+                                   R"({"halt": true, "key_code": "b", "modifiers": ["left_shift"]})");
     EXPECT_EQ(texts.holdEvents, "{\"halt\": true, \"key_code\": \"k\"},\n" + std::string(24, ' ') +
                                     R"({"halt": true, "key_code": "a"})")
         << "the halt flag follows the hold slot, whatever the style";

@@ -28,7 +28,9 @@ TEST(ExportErrorMessages, EveryCase) {
                                                      Layer::layer0);
     auto macroStep = std::make_shared<ToDetail_macro>(TK(TK::NumberKeys::one), std::string("1"));
     auto device = bareDevice(Devices::main);
-    device->setVendor_id("vendor_id"); // what earlier versions stored where none was given
+    device->setVendor_id("vendor_id"); // what earlier versions stored where none was given: not set
+    device->setProduct_id("05ac");
+    device->setLocation_id("-1");
 
     struct Row {
         ExportError error;
@@ -53,12 +55,16 @@ TEST(ExportErrorMessages, EveryCase) {
         {ExportError::invalidIDinKeymap(), "A key assigned to the combo could not be found on the keyboard."},
         {ExportError::shortageOfSimultaneous(), "A combo must include at least two simultaneous key presses."},
         {ExportError::emptyPreset(), "This preset does not contain any customizations."},
-        // Each identifier in the form's words, never its key; one switched on but empty says so.
-        {ExportError::invalidDeviceIdentifier(device, "vendor_id"), "Its vendor_id must be a whole number."},
+        // Each identifier in the form's words, never its key, with the text at fault; one switched on
+        // but empty says so, and hexadecimal without 0x is told so.
+        {ExportError::invalidDeviceIdentifier(device, "vendor_id"),
+         "Its vendor_id is switched on but not set. Enter it, or switch it off."},
         {ExportError::invalidDeviceIdentifier(device, "product_id"),
-         "Its product_id is switched on but not set. Enter it, or switch it off."},
+         "Its product_id \u201C05ac\u201D is hexadecimal without 0x in front. Write it as \u201C0x05ac\u201D, or in "
+         "decimal."},
         {ExportError::invalidDeviceIdentifier(device, "location_id"),
-         "Its location_id is switched on but not set. Enter it, or switch it off."},
+         "Its location_id \u201C-1\u201D is not a whole number from 0 to 18446744073709551615, written in decimal or "
+         "in hexadecimal after 0x."},
         {ExportError::invalidFingerCount(SpecificCondition::condition3), "Its finger count must be a whole number."},
         {ExportError::invalidConditionPattern(SpecificCondition::condition2, "bundle_identifiers"),
          "Its bundle identifier is not a valid regular expression."},
@@ -141,14 +147,18 @@ TEST(ExportErrorMessages, LongNamesAreShortenedInTheMiddle) {
     } catch (const ExportError& e) {
         const std::string q = "\u201C" + shortened + "\u201D";
         EXPECT_EQ(e.failureLines(),
-                  (std::vector<std::string>{"Device " + q + ": Its vendor_id must be a whole number.",
+                  (std::vector<std::string>{"Device " + q +
+                                                ": Its vendor_id \u201Cx\u201D is not a whole number from 0 to "
+                                                "18446744073709551615, written in decimal or in hexadecimal after 0x.",
                                             "Key " + q + " on " + shortened + " (condition " + q +
                                                 ", Base): The key it sends when tapped (" + q +
                                                 ") cannot be written into a rule file. Set its tap half again, or "
                                                 "reset it."}));
         EXPECT_EQ(e.message().find(longName), std::string::npos);
         const std::vector<std::string> whole = e.failureLines(NameLength::whole);
-        EXPECT_EQ(whole[0], "Device \u201C" + longName + "\u201D: Its vendor_id must be a whole number.");
+        EXPECT_EQ(whole[0], "Device \u201C" + longName +
+                                "\u201D: Its vendor_id \u201Cx\u201D is not a whole number from 0 to 18446744073709551615, "
+                                "written in decimal or in hexadecimal after 0x.");
         EXPECT_NE(whole[1].find("(\u201C" + longName + "\u201D)"), std::string::npos);
     }
     // A short name, and one of many-byte characters at the length, are kept whole.

@@ -545,7 +545,8 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
             ASSERT_EQ(manipulators.size(), 1u);
             const auto& m = manipulators[0];
             EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
-            if (style == TapHoldType::chord) {
+            // A macro is sent once the key is held down in either style, not on the press.
+            if (style == TapHoldType::chord && std::string_view(hold.name) != "macro") {
                 EXPECT_EQ(m["to_if_alone"], r);
                 EXPECT_EQ(bare(m["to"]), hold.events);
                 EXPECT_FALSE(m.contains("to_if_held_down"));

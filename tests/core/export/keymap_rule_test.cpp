@@ -172,7 +172,8 @@ TEST(KeymapRule, AFailureSelectsTheKey) {
         device.rule();
         FAIL();
     } catch (const ExportError& e) {
-        EXPECT_EQ(e.message(), "Device \u201CotherDevice\u201D: Its vendor_id must be a whole number.");
+        EXPECT_EQ(e.message(), "Device \u201CotherDevice\u201D: Its vendor_id \u201CApple\u201D is not a whole number from 0 to "
+              "18446744073709551615, written in decimal or in hexadecimal after 0x.");
         ASSERT_TRUE(e.place());
         EXPECT_EQ(e.place()->kind, ExportPlace::Kind::device);
     }

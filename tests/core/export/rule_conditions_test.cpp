@@ -62,23 +62,40 @@ TEST(RuleConditions, DeviceIdentifiers) {
     EXPECT_EQ(rows[3].device->vendor_id(), " 0042\t");
 }
 
+// An identifier is written as the number it stands for, in decimal; any other text is refused
+// and named, with what is wrong with it. The key name earlier versions stored for none counts as
+// not set, as the device form shows it.
 TEST(RuleConditions, DeviceIdentifiersMustBeWholeNumbers) {
     struct Row {
         std::string value;
         const char* field;
-        const char* problem; // each identifier named in the form's words
+        std::string written; // the entry's number, or the problem the message ends in
     };
-    const char* notNumber = " must be a whole number.";
-    const char* notSet = " is switched on but not set. Enter it, or switch it off.";
-    for (const auto& row : std::vector<Row>{{"vendor_id", "vendor_id", notNumber},
-                                            {"", "vendor_id", notSet},
-                                            {" \t", "vendor_id", notSet},
-                                            {"-5", "vendor_id", notNumber},
-                                            {"12a", "product_id", notNumber},
-                                            {"1.5", "product_id", notNumber},
-                                            {"0x5ac", "location_id", notNumber},
-                                            {"1 2", "location_id", notNumber},
-                                            {"99999999999999999999999", "vendor_id", notNumber}}) {
+    const std::string range = " is not a whole number from 0 to 18446744073709551615, written in decimal or in "
+                              "hexadecimal after 0x.";
+    const std::string notSet = " is switched on but not set. Enter it, or switch it off.";
+    for (const auto& row : std::vector<Row>{
+             {"1452", "vendor_id", "1452"},
+             {" 0042\t", "vendor_id", "42"},
+             {"0x5ac", "location_id", "1452"},
+             {"0X05AC", "product_id", "1452"},
+             {"18446744073709551615", "vendor_id", "18446744073709551615"},
+             {"0xffffffffffffffff", "vendor_id", "18446744073709551615"},
+             {"vendor_id", "vendor_id", notSet},
+             {"", "vendor_id", notSet},
+             {" \t", "vendor_id", notSet},
+             {"-5", "vendor_id", " \u201C-5\u201D" + range},
+             {"12a", "product_id", " \u201C12a\u201D is hexadecimal without 0x in front. Write it as \u201C0x12a\u201D, "
+                                   "or in decimal."},
+             {" 05ac ", "product_id", " \u201C05ac\u201D is hexadecimal without 0x in front. Write it as "
+                                      "\u201C0x05ac\u201D, or in decimal."},
+             {"1.5", "product_id", " \u201C1.5\u201D" + range},
+             {"0x", "location_id", " \u201C0x\u201D" + range},
+             {"1 2", "location_id", " \u201C1 2\u201D" + range},
+             {"18446744073709551616", "vendor_id", " \u201C18446744073709551616\u201D" + range},
+             {"0x10000000000000000", "vendor_id", " \u201C0x10000000000000000\u201D" + range},
+             {"\xEF\xBC\x91\xEF\xBC\x92", "vendor_id", " \u201C\uFF11\uFF12\u201D" + range}}) {
+        SCOPED_TRACE(row.value);
         auto d = bareDevice(Devices::main);
         if (std::string_view(row.field) == "vendor_id") {
             d->setVendor_id(row.value);
@@ -90,13 +107,18 @@ TEST(RuleConditions, DeviceIdentifiersMustBeWholeNumbers) {
             d->setLocation_id(row.value);
             d->setIs_location_id_Enabled(true);
         }
+        if (!row.written.empty() && row.written[0] != ' ') {
+            EXPECT_EQ(deviceCondition(*d), R"({ "type": "device_if","identifiers": [{")" + std::string(row.field) +
+                                               "\": " + row.written + "}] }");
+            continue;
+        }
         try {
             deviceCondition(*d);
-            ADD_FAILURE() << row.value;
+            ADD_FAILURE() << "written";
         } catch (const ExportError& e) {
             EXPECT_EQ(e.errorCase(), Case::invalidDeviceIdentifier);
             // Named as the device form labels the field.
-            EXPECT_EQ(e.message(), "Its " + std::string(row.field) + row.problem) << row.value;
+            EXPECT_EQ(e.message(), "Its " + std::string(row.field) + row.written);
             EXPECT_EQ(e.deviceDetail(), d);
         }
     }
@@ -232,6 +254,52 @@ TEST(RuleConditions, ComboConditionsFindTheDevicesOfTheKeys) {
                        "{\n    \"type\": \"device_if\",\n    \"identifiers\": [\n        { \"is_built_in_keyboard\": true }, "
                        "{ \"vendor_id\": 1452, \"product_id\": 834 }\n    ]\n}");
     expectValidConditions(two);
+}
+
+// A base-layer combo stays out of each layer in which the slot remaps one of its keys (the layer's
+// own key wins there), whatever the layer writes for it: a key, a hold alone, multi-tap steps or its
+// own JSON. Layers and slots that leave its keys alone add nothing.
+TEST(RuleConditions, BaseCombosStayOutOfLayersThatRemapTheirKeys) {
+    const FromKeycode letter(FromKeycode::LetterKeys::a);
+    auto j = makeKey(letter), k = makeKey(letter), other = makeKey(letter);
+    auto main = std::make_shared<DeviceRows>(Devices::main, rowOf({j, k, other}), makeDefaultRows(), makeDefaultRows(),
+                                             KeyboardSize::builtinSize, false);
+    auto unused = [](Devices device) {
+        return std::make_shared<DeviceRows>(device, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
+                                            KeyboardSize::builtinSize, false);
+    };
+    Keymap keymap(unused(Devices::other), main, unused(Devices::mouse), KeycodeRegion::ANSI,
+                  std::make_shared<DeviceSections>(DeviceSet{Devices::main}));
+    auto detail = defaultSlot();
+    const auto c0 = SpecificCondition::condition0;
+    const std::vector<CustomUUID> jk{{j->id()}, {k->id()}};
+    auto unless = [](int layer) {
+        return "{ \"type\": \"variable_unless\",\"name\": \"layer" + std::to_string(layer) + "\", \"value\": true }";
+    };
+    const std::string between = ",\n" + std::string(24, ' ');
+
+    EXPECT_EQ(comboConditions(jk, keymap, Layer::layer0, c0, *detail), "") << "no layer remaps J or K";
+    // Set but without effect: a hold half while tap/hold is off, another slot, another key.
+    j->toDetail(c0, Layer::layer2)->applyHold(*output(ToKeycode(ToKeycode::LetterKeys::x)), *flags());
+    setTap(*j->toDetail(SpecificCondition::condition4, Layer::layer3), ToKeycode(ToKeycode::LetterKeys::x));
+    setTap(*other->toDetail(c0, Layer::layer4), ToKeycode(ToKeycode::LetterKeys::x));
+    EXPECT_EQ(comboConditions(jk, keymap, Layer::layer0, c0, *detail), "");
+
+    setTap(*j->toDetail(c0, Layer::layer1), ToKeycode(ToKeycode::ArrowKeys::down_arrow));
+    addSteps(*k->toDetail(c0, Layer::layer5), {step(ToKeycode(ToKeycode::LetterKeys::w))});
+    k->toDetail(c0, Layer::layer7)->setIsUserCustomJSONEnabled(true);
+    const std::string kept = comboConditions(jk, keymap, Layer::layer0, c0, *detail);
+    EXPECT_EQ(kept, unless(1) + between + unless(5) + between + unless(7));
+    expectValidConditions(kept);
+    // With the slot's other conditions, after them in the order layer, device, slot.
+    setTap(*k->toDetail(SpecificCondition::condition4, Layer::layer2), ToKeycode(ToKeycode::LetterKeys::x));
+    auto app = slot(ConditionType::appllication, "Safari", "com.apple.Safari");
+    const std::string inApp = comboConditions(jk, keymap, Layer::layer0, SpecificCondition::condition4, *app);
+    EXPECT_EQ(inApp.rfind(unless(2) + between + unless(3) + between + "{", 0), 0u) << inApp;
+    expectValidConditions(inApp);
+    // A combo of a layer is that layer's own: it gets no such condition.
+    EXPECT_EQ(comboConditions(jk, keymap, Layer::layer1, c0, *detail),
+              R"({ "type": "variable_if","name": "layer1", "value": true })");
 }
 
 } // namespace

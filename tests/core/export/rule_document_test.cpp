@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <iostream>
 #include <sstream>
 
 #include "../../../bench/LargestConfiguration.h"
@@ -123,7 +124,7 @@ std::vector<std::string> walk(const nlohmann::json& doc) {
         for (const auto& m : doc["rules"][r]["manipulators"]) {
             std::string layer = "layer0";
             for (const auto& c : m.value("conditions", nlohmann::json::array()))
-                if (c.value("name", "").rfind("layer", 0) == 0) layer = c["name"];
+                if (c.value("type", "") == "variable_if" && c.value("name", "").rfind("layer", 0) == 0) layer = c["name"];
             const auto& from = m["from"];
             std::string key = from.contains("simultaneous")
                                   ? "combo" + std::to_string(from["simultaneous"].size())
@@ -313,8 +314,10 @@ TEST(RuleDocument, DiagnosticLinesInOnePiece) {
         EXPECT_EQ(count(printed, "appMod_combo is Appended"), 1);
         // One for each target that is not customised: 13 keys in use, 9 layers, 2 slots, less the
         // 15 targets the fixture sets; said once.
-        EXPECT_EQ(count(printed, "タップホールド両方カスタマイズされていない (" + std::to_string(13 * 9 * 2 - 15) + " times)"), 1);
-        EXPECT_EQ(count(printed, "タップホールド両方カスタマイズされていない"), 0) << "not once a key";
+        EXPECT_EQ(count(printed, "Neither half of the target is customized (" + std::to_string(13 * 9 * 2 - 15) +
+                                     " times)"),
+                  1);
+        EXPECT_EQ(count(printed, "Neither half of the target is customized"), 0) << "not once a key";
     }
 
     for (C condition : allConditions()) desk.slotDetail(condition).setIsEnabled(false);
@@ -325,6 +328,31 @@ TEST(RuleDocument, DiagnosticLinesInOnePiece) {
     ASSERT_EQ(printed.size(), 11u);
     EXPECT_EQ(printed[1], "now condition1 in SpecificCondition.allCases");
     EXPECT_EQ(printed[10], "now condition0 in SpecificCondition.allCases");
+}
+
+// An export writes nothing to the standard output, which the rule-file command and scripts read:
+// its lines go to the log (standard error), in English.
+TEST(RuleDocument, DiagnosticLinesGoToTheLog) {
+    FixtureDesk desk;
+    std::ostringstream out;
+    std::ostringstream log;
+    std::streambuf* const outWas = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* const logWas = std::clog.rdbuf(log.rdbuf());
+    std::streambuf* const errorWas = std::cerr.rdbuf(log.rdbuf());
+    desk.document();
+    std::cout.rdbuf(outWas);
+    std::clog.rdbuf(logWas);
+    std::cerr.rdbuf(errorWas);
+    EXPECT_EQ(out.str(), "");
+    const std::string logged = log.str();
+    EXPECT_NE(logged.find("Neither half of the target is customized ("), std::string::npos) << logged;
+    for (const char* line : {"Start keymapAndCombo_allApp function", "now condition0 in SpecificCondition.allCases"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line;
+    // The lines that are the generator's own, not the rules it prints, are English.
+    std::istringstream lines(logged);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find('"') == std::string::npos)
+            EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x80; })) << line;
 }
 
 struct Failure {
@@ -475,7 +503,8 @@ TEST(RuleDocument, EveryFailureIsNamedWhereTheEditorShowsIt) {
         "could not be found. It may have been deleted.",
         "Key \u201Ctab\u201D on the main keyboard (condition \u201CWork apps\u201D, Base): The assigned macro is "
         "empty and contains no actions.",
-        "Device \u201CotherDevice\u201D: Its vendor_id must be a whole number.",
+        "Device \u201CotherDevice\u201D: Its vendor_id \u201CApple\u201D is not a whole number from 0 to "
+        "18446744073709551615, written in decimal or in hexadecimal after 0x.",
         "Key \u201CG\u201D on the main keyboard (condition \u201CDefault\u201D, Layer 2): The key it sends when "
         "tapped cannot be written into a rule file. Set its tap half again, or reset it.",
         "Key \u201Ccaps lock\u201D on the main keyboard (condition \u201CDefault\u201D, Base): Its UserCustomJSON "

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "../CapturedDiagnostics.h"
 #include "NoticeRecorder.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
@@ -106,19 +107,21 @@ TEST(StoredMacros, EntriesTypeTheirKeys) {
 
 TEST(StoredMacros, DuplicatesAndConflictsKeepTheFirst) {
     const StoredMacroSource source[] = {{"ab", {L::a}}, {"ab", {L::b}}, {"cd", {L::c}}};
-    testing::internal::CaptureStdout();
-    const StoredMacroTable table = makeStoredMacros(source);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Warning: Duplicate key detected - 'ab' was already added. Skipping this entry.\n");
+    StoredMacroTable table;
+    {
+        test::CapturedDiagnostics logged;
+        table = makeStoredMacros(source);
+        EXPECT_EQ(logged.text(), "Warning: Duplicate key detected - 'ab' was already added. Skipping this entry.\n");
+    }
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(outputsOf(*table.find("ab")), std::vector<ToKeycode>{L::a});
 
     const StoredMacroSource later[] = {{"cd", {L::z}}, {"ef", {L::e}}};
     const StoredMacroTable second = makeStoredMacros(later);
     const std::array<const StoredMacroTable*, 2> tables{&table, &second};
-    testing::internal::CaptureStdout();
+    test::CapturedDiagnostics logged;
     const StoredMacroTable merged = mergeStoredMacros(tables);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Conflict for key 'cd'. Keeping existing value.\n");
+    EXPECT_EQ(logged.text(), "Conflict for key 'cd'. Keeping existing value.\n");
     EXPECT_EQ(merged.size(), 3u);
     EXPECT_EQ(merged.find("cd"), table.find("cd"));
     EXPECT_EQ(merged.find("ef"), second.find("ef"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../CapturedDiagnostics.h"
 #include "NoticeRecorder.h"
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/MultiTapHoldCollection.h"
@@ -25,10 +26,10 @@ std::vector<CustomUUID> idsOf(std::initializer_list<std::shared_ptr<ToDetail_mul
 
 // Runs `f` and returns what it wrote to standard output.
 template <class F>
-std::string stdoutOf(F&& f) {
-    testing::internal::CaptureStdout();
+std::string loggedBy(F&& f) {
+    test::CapturedDiagnostics logged;
     f();
-    return testing::internal::GetCapturedStdout();
+    return logged.text();
 }
 
 } // namespace
@@ -173,7 +174,7 @@ TEST(MultiTapList, AddRemoveAndReorder) {
     auto a = std::make_shared<ToDetail_multi>(), b = std::make_shared<ToDetail_multi>(),
          c = std::make_shared<ToDetail_multi>();
     NoticeRecorder notices;
-    EXPECT_EQ(stdoutOf([&] {
+    EXPECT_EQ(loggedBy([&] {
                   list->add(a);
                   list->add(b);
                   list->add(c);
@@ -187,15 +188,15 @@ TEST(MultiTapList, AddRemoveAndReorder) {
 
     // A second object with B's id is refused.
     notices.clear();
-    EXPECT_EQ(stdoutOf([&] { list->add(stepWithId(b->id())); }), "Macro already exists in the collection!\n");
+    EXPECT_EQ(loggedBy([&] { list->add(stepWithId(b->id())); }), "Macro already exists in the collection!\n");
     EXPECT_EQ(notices.count(), 0u);
     EXPECT_EQ(list->_collection().size(), 3u);
     EXPECT_EQ(list->idsInOrderCollection(), idsOf({a, b, c}));
 
-    EXPECT_EQ(stdoutOf([&] { list->remove(Uuid::random()); }), "Macro with specified ID not found!\n");
+    EXPECT_EQ(loggedBy([&] { list->remove(Uuid::random()); }), "Macro with specified ID not found!\n");
     EXPECT_EQ(notices.count(), 0u);
 
-    EXPECT_EQ(stdoutOf([&] { list->remove(b->id()); }), "");
+    EXPECT_EQ(loggedBy([&] { list->remove(b->id()); }), "");
     EXPECT_EQ(notices.fields(), (Fields{"_collection", "idsInOrderCollection"}));
     EXPECT_EQ(list->collection(), (TapSteps{a, c}));
     EXPECT_EQ(list->idsInOrderCollection(), idsOf({a, c}));

@@ -88,10 +88,32 @@ TEST_F(LibraryTest, RenamedRowMovesToItsPlaceAndTheNameIsStored) {
         EXPECT_EQ(namesOf(library), c.names) << c.name;
     }
 
+    // While its name is typed a row keeps its place, its name taken; it moves once let go.
+    made[1]->setName("z");
+    EXPECT_EQ(library.refreshName(made[1]->id(), {}, true), std::nullopt);
+    EXPECT_EQ(namesOf(library), (std::vector<std::string>{"C", "cc", "z", "e2"}));
+    const auto move = library.refreshName(made[1]->id());
+    ASSERT_TRUE(move);
+    EXPECT_EQ(std::pair(move->from, move->to), std::pair(std::size_t(2), std::size_t(3)));
+    made[1]->setName("d");
+    library.refreshName(made[1]->id());
+    EXPECT_EQ(namesOf(library), (std::vector<std::string>{"C", "cc", "d", "e2"}));
+
     library.save(made[2]->id());
     ConfigurationLibrary reread(store);
     reread.reload();
     EXPECT_EQ(namesOf(reread), (std::vector<std::string>{"b", "C", "d", "e2"})); // "cc" was not saved
+}
+
+// A new configuration named as one in the list gets the first number after it that is free.
+TEST_F(LibraryTest, UnusedNamesNumberTheNextOne) {
+    ConfigurationLibrary library(store);
+    EXPECT_EQ(library.unusedName("Basic Config"), "Basic Config");
+    for (const char* name : {"Basic Config", "Basic Config 3", "basic config 2"}) library.insert(smallConfiguration(name));
+    EXPECT_EQ(library.unusedName("Basic Config"), "Basic Config 2");
+    library.insert(smallConfiguration("Basic Config 2"));
+    EXPECT_EQ(library.unusedName("Basic Config"), "Basic Config 4");
+    EXPECT_EQ(library.unusedName("MacBook Config"), "MacBook Config");
 }
 
 TEST_F(LibraryTest, SavesDecodedEditsLosslesslyAndLeavesOthersUntouched) {

@@ -20,7 +20,8 @@ ConditionTypeTexts conditionTypeTexts(ConditionType type) {
     case ConditionType::appllication:
         return {rawValue(type), "identifier:", "com.example.TextEditor", "Condition Identifier"};
     case ConditionType::input_source: return {rawValue(type), "language:", "ja", "Condition Language"};
-    case ConditionType::finger_count: return {rawValue(type), "value:", "2", "Condition Value"};
+    // A number as the placeholder would read as a value the field holds.
+    case ConditionType::finger_count: return {rawValue(type), "value:", "number of fingers", "Condition Value"};
     }
     return {"", "", "", ""}; // not a type: nothing to name, and no table to read past
 }

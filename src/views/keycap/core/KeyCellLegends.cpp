@@ -1,5 +1,9 @@
 #include "views/keycap/core/KeyCellLegends.h"
 
+#include <map>
+#include <optional>
+#include <string>
+
 #include "model/actions/Combo.h"
 #include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
@@ -48,8 +52,20 @@ LegendPart sourceLabel(const KeyboardKey& key, double size, KeycapColor color) {
 // The key's own name small and grey in the bottom-trailing corner, without padding. Where the
 // layer overview's layer-4 label holds that corner already, the name stands right of it in the
 // same legend instead of over it.
+// A lone thin mark (` ' , . : ;) written small and grey in a corner is a dot hardly seen: the
+// corner names it in a word instead.
+std::optional<std::string> cornerNameOfThinMark(const FromDetail& from) {
+    static const std::map<std::string, std::string, std::less<>> words{
+        {"`", "grave"}, {"'", "quote"}, {",", "comma"}, {".", "period"}, {":", "colon"}, {";", "semicolon"}};
+    if (from.isSFSymbol()) return std::nullopt;
+    const auto found = words.find(from.display());
+    if (found == words.end()) return std::nullopt;
+    return found->second;
+}
+
 void addSourceCornerLegend(std::vector<LegendItem>& out, const KeyboardKey& key, const Scale& s) {
     LegendPart name = sourceLabel(key, s.small(), KeycapColor::gray);
+    if (const auto word = cornerNameOfThinMark(*key.fromDetail())) name.text = *word;
     for (LegendItem& item : out) {
         if (item.alignment != Alignment::bottomTrailing) continue;
         item.parts.push_back(std::move(name));
@@ -258,7 +274,8 @@ std::vector<LegendItem> keyCellLegends(const KeyboardKey& key, const KeyCellCont
     const Scale s(c.keySize);
     switch (c.tab) {
     case SelectedTab::deviceEdit:
-        out.push_back(middleOf(sourceLabel(key, s.main(), KeycapColor::white)));
+        // A spacer is a gap in the row: the key it was made from ("A" for a new one) it no longer is.
+        if (!key.isSpacer()) out.push_back(middleOf(sourceLabel(key, s.main(), KeycapColor::white)));
         break;
     case SelectedTab::remap:
         addLayerOverview(out, key, c, s);

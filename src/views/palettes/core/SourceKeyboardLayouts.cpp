@@ -48,9 +48,11 @@ public:
             .equalSign = [this] { return cat(CS::equal_sign_or_caret); },
             .backslash = [this] { return cat(CS::backslash_or_yen); },
             .quote = [this] { return cat(CS::single_quotation_or_colon); },
-            .jisCaret = [this] { return cat(CS::equal_sign_or_caret); },
+            // The JIS keys say what they type there, as the drawn JIS keyboard of a configuration
+            // does: the ANSI legends of their key codes are "=" and "'".
+            .jisCaret = [this] { return lit(CS::equal_sign_or_caret, "^", false); },
             .jisAt = [this] { return lit(CS::commercial_at_jis, "@", false); },
-            .jisColon = [this] { return cat(CS::single_quotation_or_colon); },
+            .jisColon = [this] { return lit(CS::single_quotation_or_colon, ":", false); },
             .isoLowerRow = StackAlignment::end,
             .jisLowerRow = StackAlignment::start,
         };

@@ -4,7 +4,8 @@
 // (function row, main block, a bottom row ending in the arrow keys) or full size (the same main
 // part with a full bottom row, beside a navigation cluster and a numeric keypad). Every cell is
 // drawn at B = 45 whatever the configuration's key size. Only the choice of layout follows the
-// region: the catalogue legends are always looked up for ANSI, on the JIS keyboard too.
+// region: the catalogue legends are always looked up for ANSI, on the JIS keyboard too, but for
+// the JIS keys whose key codes type another character there (^, @ and :).
 
 #include <array>
 #include <cstdint>

@@ -6,16 +6,31 @@
 #include "model/actions/ToDetail_macro.h"
 #include "model/actions/ToDetail_macroCollection.h"
 #include "model/document/Configuration.h"
+#include "model/document/Devices.h"
+#include "model/document/Keymap.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
 
 namespace kq {
+
+namespace {
+
+// Every device was removed: the keyboard is empty.
+bool hasNoDevice(const Configuration& configuration) {
+    const auto& keymap = configuration.keymap();
+    return keymap && keymap->validSections() && keymap->validSections()->sections().empty();
+}
+
+} // namespace
 
 std::string paletteTapRefusal(const Configuration& configuration) {
     const Selections& selections = *configuration.selections();
     switch (selections.tab()) {
     case SelectedTab::remap:
         if (configuration.isKeyboardKeyShown()) return {};
+        if (hasNoDevice(configuration))
+            return "There is no keyboard: every device was removed. Add one in the DeviceEdit tab, then select one of "
+                   "its keys: a click here then sets what it sends.";
         if (configuration.isKeyboardKeySelected()) {
             if (selections.keyboardKey()->isSpacer())
                 return "The selected key is a spacer, a gap on the keyboard. Select a key on the keyboard: a click "
@@ -47,6 +62,9 @@ std::string paletteTapRefusal(const Configuration& configuration) {
     case SelectedTab::deviceEdit:
         // The source palette: a click sets which key the selected key is.
         if (configuration.isKeyboardKeyShown()) return {};
+        if (hasNoDevice(configuration))
+            return "There is no keyboard: every device was removed. Add one with a \u201C+\u201D button above, then "
+                   "select one of its keys: a click here then sets which key it is.";
         if (configuration.isKeyboardKeySelected())
             return "The selected key is not on the keyboard: its block, its device or its arrow keys are switched "
                    "off. Select a key on the keyboard: a click here then sets which key it is.";

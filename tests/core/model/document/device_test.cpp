@@ -2,6 +2,7 @@
 
 #include "../NoticeRecorder.h"
 #include "LayoutFixtures.h"
+#include "model/document/DeviceDetail.h"
 
 using namespace kq;
 using kq::test::key;
@@ -196,4 +197,41 @@ TEST(DeviceRows, FlagSettersNotify) {
     device->setIsEnableSub(true);
     device->setIsEnableMain(false);
     EXPECT_EQ(notices.fieldsOf(device.get()), (Fields{"isEnableTenkey", "isEnableSub", "isEnableMain"}));
+}
+
+// What an identifier's text stands for: the field shows it and the export writes it so.
+TEST(Devices, IdentifierReadings) {
+    using Kind = IdentifierReading::Kind;
+    const struct {
+        const char* text;
+        Kind kind;
+        const char* decimal;
+    } rows[] = {
+        {"1452", Kind::number, "1452"},
+        {"  0042 ", Kind::number, "42"},
+        {"0x5ac", Kind::number, "1452"},
+        {"0X05AC", Kind::number, "1452"},
+        {"18446744073709551615", Kind::number, "18446744073709551615"},
+        {"0xFFFFFFFFFFFFFFFF", Kind::number, "18446744073709551615"},
+        {"", Kind::empty, ""},
+        {" \t", Kind::empty, ""},
+        {"vendor_id", Kind::empty, ""}, // what earlier versions stored for none
+        {"product_id", Kind::wrong, ""}, // another identifier's key name is no placeholder here
+        {"05ac", Kind::hexWithoutPrefix, ""},
+        {"abc", Kind::hexWithoutPrefix, ""},
+        {"0x", Kind::wrong, ""},
+        {"0x5ag", Kind::wrong, ""},
+        {"-1", Kind::wrong, ""},
+        {"+1", Kind::wrong, ""},
+        {"1 2", Kind::wrong, ""},
+        {"1.5", Kind::wrong, ""},
+        {"99999999999999999999", Kind::wrong, ""},
+        {"0xFFFFFFFFFFFFFFFFF", Kind::wrong, ""},
+        {"\xEF\xBC\x91", Kind::wrong, ""}, // a full-width digit
+    };
+    for (const auto& row : rows) {
+        const IdentifierReading reading = readIdentifier(row.text, "vendor_id");
+        EXPECT_EQ(reading.kind, row.kind) << row.text;
+        EXPECT_EQ(reading.decimal, row.decimal) << row.text;
+    }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "../../CapturedDiagnostics.h"
 #include "../NoticeRecorder.h"
 #include "LayoutFixtures.h"
 #include "../JsonKeys.h"
@@ -229,9 +230,13 @@ TEST(Rows, OrderListDecidesWhatAReadRowShows) {
     Json stored = test::rows({abc, {}, {}, {}, {}, {}})->toJson();
     stored["idsInOrderRow1"] = Json::array({CustomUUID{abc[2]->id()}.toJson(), CustomUUID{Uuid::random()}.toJson(),
                                             CustomUUID{abc[0]->id()}.toJson(), CustomUUID{abc[0]->id()}.toJson()});
-    testing::internal::CaptureStdout();
-    const auto back = Rows::fromJson(stored);
-    const std::string output = testing::internal::GetCapturedStdout();
+    std::string output;
+    std::shared_ptr<Rows> back;
+    {
+        test::CapturedDiagnostics logged;
+        back = Rows::fromJson(stored);
+        output = logged.text();
+    }
 
     EXPECT_EQ(letters(back->orderedKeys(RowIndex::row1)), "ca");
     EXPECT_EQ(back->rowKeys(RowIndex::row1).size(), 3u) << "the hidden key is kept";

@@ -181,7 +181,8 @@ TEST(SelectorTexts, LayerButtonsAndConditionTypes) {
         std::string_view segment, label, placeholder, step;
     };
     for (const Case& c : {Case{ConditionType::input_source, "InputSource", "language:", "ja", "Condition Language"},
-                          Case{ConditionType::finger_count, "FingerCount", "value:", "2", "Condition Value"}}) {
+                          Case{ConditionType::finger_count, "FingerCount", "value:", "number of fingers",
+                               "Condition Value"}}) {
         const auto texts = conditionTypeTexts(c.type);
         EXPECT_EQ(texts.segment, c.segment);
         EXPECT_EQ(texts.valueLabel, c.label);

@@ -130,12 +130,22 @@ const LegendCase kCases[] = {
      [](Fixture& f) { cmdA(f, C::condition3, L::layer5); }, "C: 'Q' white 17.11 | marker"},
     {"device edit: marker follows the key's indicator", T::deviceEdit, C::condition0, L::layer0, 65,
      [](Fixture& f) { f.key->setIndicator(true); }, "C: 'Q' white 17.11 | marker on"},
+    {"device edit: a spacer is a gap, not the key it was made from", T::deviceEdit, C::condition0, L::layer0, 65,
+     [](Fixture& f) { f.key->setIsSpacer(true); }, " | marker"},
     {"untouched key on base: own name white", T::remap, C::condition0, L::layer0, 65, [](Fixture&) {},
      "C: 'Q' white 17.11 | marker"},
     {"untouched key on layer 3: blank", T::remap, C::condition0, L::layer3, 65, [](Fixture&) {}, " | marker"},
     {"cmd+A on base: modifiers and label white, grey corner source", T::remap, C::condition0, L::layer0, 65,
      [](Fixture& f) { cmdA(f, C::condition0, L::layer0); },
      "C: [command] white 17.11 'A' white 17.11 ; BR: 'Q' gray 8.55 | marker"},
+    {"a thin mark as the corner's source is named in a word (small and grey, it is a dot)", T::remap, C::condition0,
+     L::layer0, 65,
+     [](Fixture& f) {
+         f.key->setFromDetail(std::make_shared<FromDetail>(FromKeycode(FromKeycode::ControlsAndSymbols::grave_accent),
+                                                           KeycodeRegion::ISO));
+         cmdA(f, C::condition0, L::layer0);
+     },
+     "C: [command] white 17.11 'A' white 17.11 ; BR: 'grave' gray 8.55 | marker"},
     {"cmd+A on layer 2: green, no corner", T::remap, C::condition0, L::layer2, 65,
      [](Fixture& f) { cmdA(f, C::condition0, L::layer2); }, "C: [command] green 17.11 'A' green 17.11 | marker"},
     {"layer-key output tinted purple without modifiers", T::remap, C::condition0, L::layer1, 65,

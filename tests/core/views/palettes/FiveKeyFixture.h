@@ -80,12 +80,14 @@ inline std::vector<KeyOffTheKeyboard> keysOffTheKeyboard() {
              return f.keys[1];
          },
          [main](FiveKeyFixture& f) { main(f)->setIsEnableMain(true); }, "switched off"},
+        // The only device: the keyboard is empty, which is said as such.
         {"its device not in use",
          [](FiveKeyFixture& f) {
              f.configuration->keymap()->validSections()->remove(Devices::main);
              return f.keys[1];
          },
-         [](FiveKeyFixture& f) { f.configuration->keymap()->validSections()->insert(Devices::main); }, "switched off"},
+         [](FiveKeyFixture& f) { f.configuration->keymap()->validSections()->insert(Devices::main); },
+         "every device was removed. Add one in the DeviceEdit tab"},
         {"an arrow key, its cluster off", [main](FiveKeyFixture& f) { return main(f)->mainRows()->arrow_up(); },
          [main](FiveKeyFixture& f) { main(f)->mainRows()->setEnableArrowKeys(true); }, "switched off"},
         {"a spacer",

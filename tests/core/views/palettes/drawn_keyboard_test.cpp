@@ -313,8 +313,9 @@ TEST(DrawnKeyboard, TargetKeyboardPerRegion) {
     EXPECT_EQ(jis.key(ToKeycode::InternationalKeys::international3).display, "\\");
 }
 
-// Legends: the JIS source keyboard keeps the ANSI catalogue legends; letters are capitalised,
-// kana names and the space bar are text, modifiers are symbols.
+// Legends: the JIS source keyboard keeps the ANSI catalogue legends but for the keys that type
+// another character there (^ and :, not = and '); letters are capitalised, kana names and the
+// space bar are text, modifiers are symbols.
 TEST(DrawnKeyboard, SourceLegends) {
     struct LegendCase {
         KeycodeRegion region;
@@ -323,8 +324,8 @@ TEST(DrawnKeyboard, SourceLegends) {
         bool symbol;
     };
     const LegendCase cases[] = {
-        {KeycodeRegion::JIS, FCS::equal_sign_or_caret, "=", false},
-        {KeycodeRegion::JIS, FCS::single_quotation_or_colon, "'", false},
+        {KeycodeRegion::JIS, FCS::equal_sign_or_caret, "^", false},
+        {KeycodeRegion::JIS, FCS::single_quotation_or_colon, ":", false},
         {KeycodeRegion::JIS, FromKeycode::InternationalKeys::international3, "\\", false},
         {KeycodeRegion::JIS, FromKeycode::InternationalKeys::international1, "_", false},
         {KeycodeRegion::JIS, FCS::commercial_at_jis, "@", false},

@@ -1,6 +1,7 @@
 // The drawn keyboard: device plates with their plus and minus buttons, the rows of key cells,
 // deleting keys, the arrow cluster's menu, the add strips, and following the model in place.
 
+#include <QLabel>
 #include <QMenu>
 
 #include <limits>
@@ -92,10 +93,32 @@ private slots:
         QVERIFY(!view.deviceView(Devices::main)->minusButton());
         QCOMPARE(int(view.stripLayout().places.size()), 2);
 
-        // Removing the last device in use is allowed: nothing is left outside deviceEdit.
+        // Removing the last device in use is allowed: nothing is left outside deviceEdit, and the
+        // view says where a device comes back, in the middle of what it shows. The deviceEdit tab
+        // shows its add buttons instead; a device back takes the hint away.
+        QVERIFY(!view.emptyHint());
         keymap.validSections()->setSections({});
         f.settle();
         QCOMPARE(view.strip()->size(), QSize(0, 0));
+        QLabel* hint = view.emptyHint();
+        QVERIFY(hint && hint->isVisible());
+        QVERIFY(hint->text().contains(QStringLiteral("DeviceEdit tab")));
+        QVERIFY(view.viewport()->rect().contains(hint->geometry()));
+        QVERIFY(qAbs(hint->geometry().center().x() - view.viewport()->rect().center().x()) <= 1);
+        CanvasFixture::savePicture(view, QStringLiteral("no_device_remap"));
+        f.selections().setTab(SelectedTab::combo);
+        f.settle();
+        QVERIFY(view.emptyHint());
+        f.selections().setTab(SelectedTab::deviceEdit);
+        f.settle();
+        QVERIFY(!view.emptyHint());
+        QVERIFY(view.plusButton(Devices::main));
+        f.selections().setTab(SelectedTab::remap);
+        f.settle();
+        QVERIFY(view.emptyHint());
+        keymap.validSections()->insert(Devices::main);
+        f.settle();
+        QVERIFY(!view.emptyHint());
     }
 
     // Deleting acts on the key's id: a menu built before the key went away does nothing, and a

@@ -180,7 +180,9 @@ private slots:
         CanvasFixture::savePicture(window, QStringLiteral("condition_strip_%1").arg(width));
     }
 
-    // Changing the type switches the label and the placeholder at once; the value stays.
+    // Changing the type switches the label and the placeholder at once, and empties the value,
+    // which was written for the other type, in the same undo step; choosing the same type again
+    // keeps it.
     void typeChangeTable() {
         CanvasFixture f;
         f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
@@ -196,15 +198,24 @@ private slots:
             QString placeholder;
         };
         for (const Case& c : {Case{ConditionType::input_source, "language:", "ja"},
-                              Case{ConditionType::finger_count, "value:", "2"},
+                              Case{ConditionType::finger_count, "value:", "number of fingers"},
                               Case{ConditionType::appllication, "identifier:", ""}}) {
             const int index = static_cast<int>(c.type);
+            slot->setValue("com.example.conditions");
+            f.settle();
+            QCOMPARE(view.valueField()->text(), QStringLiteral("com.example.conditions"));
             QTest::mouseClick(view.typePicker(), Qt::LeftButton, {}, view.typePicker()->segmentRect(index).center());
             f.settle();
             QCOMPARE(slot->type(), c.type);
             QCOMPARE(view.valueLabel()->text(), c.label);
             if (!c.placeholder.isEmpty()) QCOMPARE(view.valueField()->placeholderText(), c.placeholder);
             else QCOMPARE(view.valueField()->placeholderText().count('.'), 2);
+            QCOMPARE(slot->value(), std::string());
+            QCOMPARE(view.valueField()->text(), QString());
+            slot->setValue("kept");
+            f.settle();
+            QTest::mouseClick(view.typePicker(), Qt::LeftButton, {}, view.typePicker()->segmentRect(index).center());
+            f.settle();
             QCOMPARE(slot->value(), std::string("kept"));
         }
     }
