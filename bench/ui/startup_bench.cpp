@@ -61,8 +61,10 @@
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 #include "viewstate/ViewModel.h"
+#include "WindowChild.h"
 
 using namespace kq;
+using namespace kq::bench;
 
 namespace {
 
@@ -133,23 +135,6 @@ struct TwentyConfigurations {
     }
 };
 
-// Flags the first paint of a widget.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
-
-bool waitFor(const bool& flag) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!flag && clock.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return flag;
-}
-
 // The process's resident memory now, and its peak, in MB of 1,000,000 bytes as the budgets count
 // them (Linux reports kB of 1,024 bytes).
 double residentMB(const char* field) {
@@ -159,104 +144,6 @@ double residentMB(const char* field) {
         if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) * 1024.0 / 1e6;
     }
     return 0.0;
-}
-
-KeyquiltApp::Options standardOptions(const std::filesystem::path& path) {
-    KeyquiltApp::Options options;
-    options.storePath = path;
-    options.views = HostedViews::standard();
-    return options;
-}
-
-// Delivers every event that is due (posted events, zero-delay timers, layouts, paints) and those
-// they post in turn, until none is left.
-void drainEvents() {
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    QElapsedTimer clock;
-    clock.start();
-    do QCoreApplication::sendPostedEvents();
-    while (dispatcher->processEvents(QEventLoop::AllEvents) && clock.elapsed() < 10'000);
-}
-
-// A person's pause of 0.6 s between two clicks: what the window does meanwhile (work left for idle
-// moments) is done before the next one. Returns the longest the event loop was kept from a click
-// meanwhile, in ms: the gap between two turns of a timer that asks for every turn.
-double pauseAsAPerson() {
-    QElapsedTimer clock, beat;
-    double longest = 0;
-    QTimer turns;
-    turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        longest = std::max(longest, double(beat.nsecsElapsed()) / 1e6);
-        beat.start();
-    });
-    clock.start();
-    beat.start();
-    turns.start();
-    while (clock.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    turns.stop();
-    drainEvents();
-    return longest;
-}
-
-// Runs this program again as `--start-child=WHAT ARGUMENTS...` and returns the numbers the child
-// printed; none when it failed.
-std::vector<double> runChild(const std::string& what, const std::vector<std::string>& arguments) {
-    std::string command = "/proc/" + std::to_string(getpid()) + "/exe --start-child=" + what;
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    std::fflush(nullptr);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {};
-    std::vector<double> numbers;
-    double number = 0;
-    while (std::fscanf(pipe, "%lf", &number) == 1) numbers.push_back(number);
-    return pclose(pipe) == 0 ? numbers : std::vector<double>{};
-}
-
-// A child's window over a copy of a store (so what it saves on quit changes nothing the next child
-// reads), shown at `size` (1,440 by 900 unless given) with its inspector, as Keyquilt's main() sets
-// the application up.
-struct ChildWindow {
-    const FontListReader fonts;
-    QTemporaryDir scratch;
-    std::unique_ptr<KeyquiltApp> app;
-
-    explicit ChildWindow(const std::filesystem::path& store, QSize size = {1440, 900}) {
-        const std::filesystem::path copy = std::filesystem::path(scratch.path().toStdString()) / store.filename();
-        std::filesystem::copy_file(store, copy);
-        setUpApplication();
-        app = std::make_unique<KeyquiltApp>(standardOptions(copy));
-        app->window().resize(size);
-        app->contentView().setInspectorPresented(true);
-        PaintWatch shown;
-        app->window().installEventFilter(&shown);
-        app->show();
-        waitFor(shown.painted);
-        app->window().removeEventFilter(&shown);
-        drainEvents();
-    }
-
-    // Selects the configuration's row in the list, as a click on it does; false when the editor
-    // was not painted with it.
-    bool open(const Uuid& id) {
-        PaintWatch painted;
-        ConfigurationView& editor = *app->contentView().editor();
-        editor.installEventFilter(&painted);
-        app->contentView().list()->selectionModel()->select(app->listModel().indexOf(id),
-                                                            QItemSelectionModel::ClearAndSelect);
-        const bool opened = waitFor(painted.painted) && !app->viewModel().isPlaceholder() && !editor.showsIntroduction();
-        editor.removeEventFilter(&painted);
-        return opened;
-    }
-};
-
-// "WIDTHxHEIGHT", as the children take a window size.
-std::string sizeArgument(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
-
-QSize parseSize(const char* text) {
-    int width = 0, height = 0;
-    if (std::sscanf(text, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return {};
-    return {width, height};
 }
 
 // Offscreen, Qt's screen is 800 by 600 unless a file describes another: the windows measured here
@@ -1061,6 +948,7 @@ int main(int argc, char** argv) {
     const bool child = argc >= 2 && std::string_view(argv[1]).starts_with("--start-child=");
     std::optional<OffscreenScreen> screen;
     if (!child) screen.emplace();
+    if (const auto status = runWindowChildIfAsked(argc, argv)) return *status;
     if (argc >= 3 && std::string_view(argv[1]).starts_with("--start-child=")) {
         const std::string what(argv[1] + std::string_view("--start-child=").size());
         int childArgc = 1;

@@ -12,6 +12,7 @@
 #include "export/VariableNames.h"
 #include "model/Diagnostics.h"
 #include "model/actions/ComboCollection.h"
+#include "model/actions/ExportMark.h"
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail.h"
 #include "model/actions/ToDetail_macro.h"
@@ -119,6 +120,9 @@ bool anyMarkable(const Configuration& configuration, Visit&& visit) {
 } // namespace
 
 void clearExportMarks(Configuration& configuration) {
+    // Without a mark anywhere, nothing to walk: the walk reads every target of every slot and
+    // layer, far more than an export reads, and on a large configuration it misses the cache on each.
+    if (!ExportMark::anySet()) return;
     // Only what is marked is written: a write to each of some 33,000 targets would notify each.
     anyMarkable(configuration, [](auto& markable) {
         if (markable.error()) markable.setError(false);
@@ -127,7 +131,7 @@ void clearExportMarks(Configuration& configuration) {
 }
 
 bool hasExportMarks(const Configuration& configuration) {
-    return anyMarkable(configuration, [](const auto& markable) { return markable.error(); });
+    return ExportMark::anySet() && anyMarkable(configuration, [](const auto& markable) { return markable.error(); });
 }
 
 void refreshExportMarks(Configuration& configuration) {

@@ -15,6 +15,7 @@
 //   OrderedList<MultiTapHoldCollection, ToDetail_multi> list_{
 //       *this, {_collectionField, idsInOrderCollectionField}};
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -39,6 +40,11 @@ concept HasUuid = requires(const T& object) {
 template <HasUuid Element>
 std::vector<std::shared_ptr<Element>> orderedByIDs(std::span<const std::shared_ptr<Element>> objects,
                                                    std::span<const CustomUUID> ids) {
+    // Mostly the ids list the objects in their own order: then they are the result, as they are.
+    if (objects.size() == ids.size() &&
+        std::equal(objects.begin(), objects.end(), ids.begin(),
+                   [](const std::shared_ptr<Element>& object, const CustomUUID& entry) { return object->id() == entry.id; }))
+        return {objects.begin(), objects.end()};
     std::vector<std::shared_ptr<Element>> result;
     result.reserve(std::min(objects.size(), ids.size()));
     if (objects.size() <= 16) {
@@ -54,16 +60,21 @@ std::vector<std::shared_ptr<Element>> orderedByIDs(std::span<const std::shared_p
         }
         return result;
     }
-    // Long lists: the same rule through an index of the positions of each id, in pool order.
-    std::unordered_map<Uuid, std::vector<std::size_t>> positions;
-    positions.reserve(objects.size());
-    for (std::size_t i = 0; i < objects.size(); ++i) positions[objects[i]->id()].push_back(i);
-    std::unordered_map<Uuid, std::size_t> used;
+    // Long lists: the same rule through the first untaken position of each id, the positions of
+    // one id chained in pool order.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::unordered_map<Uuid, std::size_t> first;
+    first.reserve(objects.size());
+    std::vector<std::size_t> next(objects.size(), none);
+    for (std::size_t i = objects.size(); i-- > 0;) {
+        auto [at, added] = first.try_emplace(objects[i]->id(), i);
+        if (!added) next[i] = std::exchange(at->second, i);
+    }
     for (const CustomUUID& entry : ids) {
-        auto found = positions.find(entry.id);
-        if (found == positions.end()) continue;
-        std::size_t& next = used[entry.id];
-        if (next < found->second.size()) result.push_back(objects[found->second[next++]]);
+        const auto found = first.find(entry.id);
+        if (found == first.end() || found->second == none) continue;
+        result.push_back(objects[found->second]);
+        found->second = next[found->second];
     }
     return result;
 }

@@ -313,6 +313,11 @@ std::optional<CodingCache::Plan> CodingCache::makePlan(const Configuration& conf
         size += key.coded ? key.coded->size() : key.kept->size;
     }
     lastSize_ = size;
+    changedNothing_ = layout_ && keysCoded_ == 0 && draft.between == layout_->between &&
+                      std::equal(draft.keys.begin(), draft.keys.end(), layout_->keys.begin(), layout_->keys.end(),
+                                 [](const Draft::Key& key, const Layout::Slot& slot) {
+                                     return key.at == slot.at && key.key.get() == slot.key;
+                                 });
     // Too large: nothing is planned, and the kept texts keep pointing into the last text.
     if (size > sizeLimit) return std::nullopt;
 
@@ -452,9 +457,17 @@ void CodingCache::appendRows(Draft& draft, const Rows& rows) {
     }
     for (RowIndex row : kAllRowIndexes) {
         appendName(out, first, kIdMembers[indexOf(row)]);
-        Json ids = Json::array();
-        for (const CustomUUID& entry : rows.idsInOrder(row)) ids.push_back(entry.toJson());
-        appendValue(out, ids);
+        // As CustomUUID::toJson() dumps, without building it: an id's text needs no escaping.
+        out += '[';
+        bool firstId = true;
+        for (const CustomUUID& entry : rows.idsInOrder(row)) {
+            if (!firstId) out += ',';
+            firstId = false;
+            out += "{\"id\":\"";
+            out += entry.id.text();
+            out += "\"}";
+        }
+        out += ']';
     }
     appendName(out, first, "enableArrowKeys");
     appendValue(out, Json(rows.enableArrowKeys()));

@@ -123,6 +123,10 @@ public:
     std::size_t keysCodedLastTime() const { return keysCoded_; }
     // The size of the coding the last encode() made, or would have made past its size limit.
     std::size_t lastSize() const { return lastSize_; }
+    // Whether the last plan() or encode() found the document as the last text coded or seeded has
+    // it (no key written since, the rest coding as it did), past its size limit or not: what
+    // unchanged() tells, found by the same walk that makes the plan.
+    bool changedNothing() const { return changedNothing_; }
     // How many key texts are kept.
     std::size_t size() const { return keys_.size(); }
 
@@ -180,6 +184,7 @@ private:
     std::uint64_t generation_ = 0;
     std::size_t keysCoded_ = 0;
     std::size_t lastSize_ = 0;
+    bool changedNothing_ = false;
 };
 
 } // namespace kq

@@ -339,10 +339,12 @@ std::optional<ConfigurationLibrary::PendingSave> ConfigurationLibrary::prepareSa
         if (outOfStep_.erase(id)) entry.coding->clear();
         left = unwritten_.contains(id);
     }
-    // The row holds what the cache coded last (unless a save failed): an unchanged document is
-    // found without reading it.
-    if (!left && !entry.coding->holdsText() && entry.coding->unchanged(*entry.configuration)) return std::nullopt;
+    // The row holds what the cache coded last (unless a save failed): a plan that puts that text
+    // together again writes nothing, found without reading the row. One walk of the keys makes the
+    // plan and tells it: on the largest configuration each walk holds the window for milliseconds.
+    const bool rowHoldsLast = !left && !entry.coding->holdsText();
     auto plan = entry.coding->plan(*entry.configuration, sizeBudget_);
+    if (rowHoldsLast && entry.coding->changedNothing()) return std::nullopt;
     if (!plan) throw ConfigurationTooLarge(entry.coding->lastSize(), sizeBudget_);
     return PendingSave{id, entry.configuration->name(), std::move(*plan)};
 }

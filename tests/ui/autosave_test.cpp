@@ -142,6 +142,44 @@ private slots:
         QCOMPARE(saves.size(), std::size_t(1));
     }
 
+    // Input that reaches the window as the save falls due, queued before the save's timer fires and
+    // handled after it in the same turn of the event loop, counts as input too: the save waits for
+    // a pause. (The pause and the longest delay outlast the test: a save seen here did not wait.)
+    void inputQueuedAsTheSaveFallsDueCounts() {
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        struct KeySeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::KeyPress) seen = true;
+                return false;
+            }
+        } key;
+        window.installEventFilter(&key);
+        int saves = 0;
+        // A key queued by a timer that falls due just before the save's, in the same turn.
+        QTimer typing;
+        typing.setSingleShot(true);
+        typing.setTimerType(Qt::PreciseTimer);
+        connect(&typing, &QTimer::timeout, &window, [&] {
+            QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        });
+        typing.start(10ms);
+        kq::Autosave autosave([&](const kq::Uuid&) { ++saves; }, nullptr, 20ms, 600'000ms, 600'000ms);
+        autosave.markDirty(first);
+        // Both due before the event loop turns again.
+        const auto due = std::chrono::steady_clock::now() + 21ms;
+        while (std::chrono::steady_clock::now() < due) std::this_thread::yield();
+        QTRY_VERIFY_WITH_TIMEOUT(key.seen, 5000);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(saves, 0);
+        QVERIFY(autosave.isDirty(first));
+        QVERIFY(autosave.flushAll());
+        QCOMPARE(saves, 1);
+    }
+
     // Quitting saves what is still dirty; a deleted configuration is not saved.
     void flushSavesEverythingAtOnce() {
         std::vector<kq::Uuid> saved;
@@ -284,14 +322,19 @@ private slots:
         kq::ChangeHub& hub = kq::ChangeHub::instance();
         hub.setEditedConfiguration(configuration);
 
-        std::atomic<bool> held = false;
+        // The first write is held on its thread until the test lets it go on (within a bound); one
+        // on the window's thread is noted and not held, which would hold the test with it.
+        const std::thread::id window = std::this_thread::get_id();
+        std::atomic<bool> held = false, onTheWindowsThread = false, heldTooLong = false;
         std::promise<void> goOn;
         auto released = goOn.get_future().share();
-        std::thread::id writer;
         library.setBeforeWrite([&] {
-            writer = std::this_thread::get_id();
+            if (std::this_thread::get_id() == window) {
+                onTheWindowsThread = true;
+                return;
+            }
             if (held.exchange(true)) return;
-            released.wait();
+            if (released.wait_for(60s) != std::future_status::ready) heldTooLong = true;
         });
         {
             kq::Autosave autosave(library, nullptr, 50ms, 500ms, 0ms);
@@ -304,8 +347,8 @@ private slots:
             const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
             key->setUnitSize(1.25);
             QVERIFY(autosave.isDirty(id));
-            QTRY_VERIFY_WITH_TIMEOUT(held.load(), 5000); // its write, held on the store's thread
-            QVERIFY(writer != std::this_thread::get_id());
+            QTRY_VERIFY2_WITH_TIMEOUT(held.load() || onTheWindowsThread.load(), "the edit was not written", 5000);
+            QVERIFY2(!onTheWindowsThread.load(), "the write ran on the window's thread");
 
             // While that write is held, the window's thread goes on: an edit, and a look around.
             key->setUnitSize(1.5);
@@ -315,6 +358,7 @@ private slots:
             goneOn = true;
             QTRY_VERIFY_WITH_TIMEOUT(!autosave.hasPendingSaves() && !autosave.isViewDirty(id), 5000);
             library.finishSaves();
+            QVERIFY2(!heldTooLong.load(), "the held write was not let go on");
             QVERIFY(*store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump());
 
             // Looking around alone leaves the configuration clean and its row as it is.
@@ -330,6 +374,7 @@ private slots:
             key->setUnitSize(1.75);
             QVERIFY(autosave.flushAll());
             QVERIFY(*store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump());
+            QVERIFY2(!onTheWindowsThread.load(), "a write ran on the window's thread");
             autosave.followModelChanges(false);
         }
         hub.setEditedConfiguration(nullptr);

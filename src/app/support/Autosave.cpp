@@ -127,21 +127,48 @@ void Autosave::modelChanged(const Notice& notice) {
     else markDirty(configuration.id());
 }
 
+namespace {
+
+// The start of the due saves, posted at the lowest priority.
+const QEvent::Type startSavesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
 void Autosave::saveDue() {
     const auto now = AutosaveScheduler::Clock::now();
     // Small and written elsewhere: no reason to wait for the input to pause.
     for (const Uuid& id : views_.takeDue(now)) saveView(id);
-    if (lastInput_ && !scheduler_.due(now).empty()) {
-        // While the window answers the user, saved once the input has paused, within the longest delay.
-        auto when = *lastInput_ + inputPause_;
-        if (const auto latest = scheduler_.longestDelayDeadline()) when = std::min(when, *latest);
-        if (when > now) {
-            timer_.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(when - now), std::chrono::milliseconds(1)));
-            return;
-        }
-    }
+    if (scheduler_.due(now).empty()) return arm();
+    if (waitForPause(now)) return;
+    // A click the window system has handed over while this timer fell due is handled later in this
+    // turn: the saves start behind it (and what is posted meanwhile), and look at the input again.
+    if (startPosted_) return;
+    startPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(startSavesEvent), Qt::LowEventPriority);
+}
+
+bool Autosave::event(QEvent* event) {
+    if (event->type() != startSavesEvent) return QObject::event(event);
+    startPosted_ = false;
+    startDueSaves();
+    return true;
+}
+
+void Autosave::startDueSaves() {
+    const auto now = AutosaveScheduler::Clock::now();
+    if (waitForPause(now)) return;
     saveAll(scheduler_.takeDue(now));
     arm();
+}
+
+bool Autosave::waitForPause(AutosaveScheduler::TimePoint now) {
+    if (!lastInput_) return false;
+    // While the window answers the user, saved once the input has paused, within the longest delay.
+    auto when = *lastInput_ + inputPause_;
+    if (const auto latest = scheduler_.longestDelayDeadline()) when = std::min(when, *latest);
+    if (when <= now) return false;
+    timer_.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(when - now), std::chrono::milliseconds(1)));
+    return true;
 }
 
 bool Autosave::saveAll(const std::vector<Uuid>& ids) {

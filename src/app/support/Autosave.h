@@ -15,7 +15,8 @@
 // Even the coding of what changed holds the window for a few milliseconds on a large
 // configuration, so a save that falls due while the user's input is being answered (a click and
 // the frames that show its result) waits until the input has paused for `inputPause`, but never
-// past the scheduler's longest delay.
+// past the scheduler's longest delay. Input that has reached the window but waits behind the
+// save's timer counts too: the save starts in a later turn, behind it, and looks again.
 
 #include <QObject>
 #include <QTimer>
@@ -103,10 +104,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void modelChanged(const Notice& notice);
     void saveDue();
+    // Starts the saves that are due, unless the input has not paused yet.
+    void startDueSaves();
+    // While the input has not paused (within the longest delay): the timer runs until it has, and true.
+    bool waitForPause(AutosaveScheduler::TimePoint now);
     bool saveAll(const std::vector<Uuid>& ids);
     bool saveOne(const Uuid& id);
     void saveView(const Uuid& id);
@@ -133,6 +139,8 @@ private:
     std::vector<Written> written_;
     std::chrono::milliseconds inputPause_;
     std::optional<AutosaveScheduler::TimePoint> lastInput_;
+    // The start of the due saves is posted, behind the input waiting to be handled.
+    bool startPosted_ = false;
     std::map<Uuid, QString> problems_;
     // Refused as too large: unsaved, waiting for an edit.
     std::set<Uuid> tooLarge_;

@@ -10,6 +10,7 @@
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
 #include "model/Uuid.h"
+#include "model/actions/ExportMark.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/TapHoldType.h"
@@ -61,8 +62,16 @@ public:
     KQ_PROPERTY(bool, isMultiTapHoldEnabled, setIsMultiTapHoldEnabled) = false;
     KQ_PROPERTY(bool, isMultiTapThresholdEnabled, setIsMultiTapThresholdEnabled) = false;
     KQ_PROPERTY(bool, isUserCustomJSONEnabled, setIsUserCustomJSONEnabled) = false;
+
+public:
     // Set by the rule generator on the target that stopped an export; never written or read back.
-    KQ_PROPERTY(bool, error, setError) = false;
+    // Stored as an ExportMark, so that an export can tell that none is set without a walk.
+    static constexpr Field errorField{"error"};
+    bool error() const noexcept { return static_cast<bool>(error_); }
+    void setError(bool value) { writeField(&ToDetail::error_, ExportMark(value), errorField); }
+
+private:
+    ExportMark error_;
 
 public:
     // The tap or the hold half is customized.

@@ -11,6 +11,7 @@
 #include "model/ModelObject.h"
 #include "model/OrderedList.h"
 #include "model/Uuid.h"
+#include "model/actions/ExportMark.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/WithModifier.h"
 
@@ -41,8 +42,16 @@ public:
     KQ_PROPERTY(std::shared_ptr<WithModifier>, withModifier, setWithModifier);
     // Raised by the key recorder while it records into this step.
     KQ_PROPERTY(bool, indicator, setIndicator) = false;
-    // Set by the rule generator on the step that stopped an export; never stored.
-    KQ_PROPERTY(bool, error, setError) = false;
+
+public:
+    // Set by the rule generator on the step that stopped an export; never stored. Stored as an
+    // ExportMark, so that an export can tell that none is set without a walk.
+    static constexpr Field errorField{"error"};
+    bool error() const noexcept { return static_cast<bool>(error_); }
+    void setError(bool value) { writeField(&ToDetail_macro::error_, ExportMark(value), errorField); }
+
+private:
+    ExportMark error_;
 
 public:
     // Copies the values into the step's own two records (they stay the step's objects).

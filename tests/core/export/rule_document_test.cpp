@@ -23,6 +23,7 @@
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
 #include "model/ChangeHub.h"
+#include "model/actions/ExportMark.h"
 
 using namespace kq;
 using namespace kq::test;
@@ -662,6 +663,47 @@ TEST(RuleDocument, TheMarkWatchFollowsMarksThatUndoBringsBack) {
         c.step.redo();
         watch.refresh(*desk.config);
     }
+}
+
+// Every mark set in the process is counted, on targets and macro steps, also where an undo step
+// keeps one to put back, until it is taken off or what holds it goes: an export walks the targets
+// to take marks off only while one is set somewhere, and with none it still writes its document.
+TEST(RuleDocument, MarksAreCountedUntilTakenOffOrGone) {
+    const std::size_t before = ExportMark::setCount();
+    auto target = std::make_shared<ToDetail>();
+    auto step = std::make_shared<ToDetail_macro>(TK(TK::LetterKeys::a));
+    target->setError(true);
+    target->setError(true);
+    step->setError(true);
+    EXPECT_EQ(ExportMark::setCount(), before + 2);
+    step->setError(false);
+    EXPECT_EQ(ExportMark::setCount(), before + 1);
+    {
+        StepRecorder steps;
+        {
+            ActionScope edit("Key");
+            target->setError(false);
+        }
+        EXPECT_EQ(ExportMark::setCount(), before + 1) << "the undo step keeps the mark it puts back";
+        steps.last().undo();
+        EXPECT_TRUE(target->error());
+        steps.last().redo();
+        EXPECT_FALSE(target->error());
+    }
+    EXPECT_EQ(ExportMark::setCount(), before);
+    target->setError(true);
+    target.reset();
+    step.reset();
+    EXPECT_EQ(ExportMark::setCount(), before) << "a mark goes with its object";
+
+    FixtureDesk desk;
+    EXPECT_FALSE(desk.failure());
+    auto& marked = desk.keypad->toDetail(C::condition5, L::layer8);
+    marked->setError(true);
+    EXPECT_TRUE(ExportMark::anySet());
+    EXPECT_FALSE(desk.failure());
+    EXPECT_FALSE(marked->error());
+    EXPECT_EQ(ExportMark::setCount(), before);
 }
 
 TEST(ImportURL, DecodesBackToThePath) {

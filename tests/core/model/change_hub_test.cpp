@@ -371,27 +371,38 @@ TEST(OrderedByIDs, FollowsTheIdList) {
 }
 
 TEST(OrderedByIDs, LongListsFollowTheSameRule) {
-    // Long lists take an indexed path; it must agree with the plain rule, duplicates included.
+    // Long lists take an indexed path, and lists in their own order a shortcut; both must agree
+    // with the plain rule, duplicates included.
     std::mt19937 rng(7);
     Items pool;
     for (int i = 0; i < 60; ++i)
         pool.push_back(i % 7 == 3 ? std::make_shared<Item>(pool[static_cast<std::size_t>(i - 1)]->id())
                                   : std::make_shared<Item>());
-    std::vector<CustomUUID> ids;
+    std::vector<CustomUUID> shuffled;
     for (int i = 0; i < 80; ++i) {
-        if (i % 11 == 0) ids.push_back({Uuid::random()});
-        else ids.push_back({pool[rng() % pool.size()]->id()});
+        if (i % 11 == 0) shuffled.push_back({Uuid::random()});
+        else shuffled.push_back({pool[rng() % pool.size()]->id()});
     }
-    Items expected;
-    std::vector<bool> taken(pool.size());
-    for (const auto& entry : ids)
-        for (std::size_t i = 0; i < pool.size(); ++i)
-            if (!taken[i] && pool[i]->id() == entry.id) {
-                taken[i] = true;
-                expected.push_back(pool[i]);
-                break;
-            }
-    EXPECT_EQ(orderedByIDs(pool, ids), expected);
+    std::vector<CustomUUID> inOrder;
+    for (const auto& item : pool) inOrder.push_back({item->id()});
+    std::vector<CustomUUID> twoSwapped = inOrder;
+    std::swap(twoSwapped[10], twoSwapped[40]);
+    std::vector<CustomUUID> lastLeftOut(inOrder.begin(), inOrder.end() - 1);
+    std::vector<CustomUUID> oneMore = inOrder;
+    oneMore.push_back(inOrder.front());
+    for (const auto& ids : {shuffled, inOrder, twoSwapped, lastLeftOut, oneMore}) {
+        Items expected;
+        std::vector<bool> taken(pool.size());
+        for (const auto& entry : ids)
+            for (std::size_t i = 0; i < pool.size(); ++i)
+                if (!taken[i] && pool[i]->id() == entry.id) {
+                    taken[i] = true;
+                    expected.push_back(pool[i]);
+                    break;
+                }
+        EXPECT_EQ(orderedByIDs(pool, ids), expected);
+    }
+    EXPECT_EQ(orderedByIDs(pool, inOrder), pool);
 }
 
 TEST(OrderedList, OrderedSetterWritesBothPropertiesAndBackLinks) {

@@ -302,10 +302,12 @@ TEST(CodingCache, TheRowsTextStaysInTheRow) {
     EXPECT_TRUE(entry.coding->unchanged(*configuration));
 
     EXPECT_FALSE(library.save(id));
+    EXPECT_TRUE(entry.coding->changedNothing());
     ToDetail& edited = target(*configuration, SpecificCondition::condition3, Layer::layer2);
     edited.setIs_repeat(true);
     EXPECT_FALSE(entry.coding->unchanged(*configuration));
     EXPECT_TRUE(library.save(id));
+    EXPECT_FALSE(entry.coding->changedNothing());
     EXPECT_EQ(entry.coding->keysCodedLastTime(), 1u);
     EXPECT_FALSE(entry.coding->holdsText());
     EXPECT_TRUE(*store.loadCoding(id) == fresh(*configuration)); // texts too long to print
