@@ -232,6 +232,17 @@ std::vector<Case> cases() {
     };
 }
 
+// The fixture's store with five configurations, all in the main file, and one overflow page of
+// Charlie's coding zeroed: a store that opens, then fails SQLite's checks.
+std::filesystem::path damagedStoreOfFive(const AppFixture& f) {
+    const auto store = f.storePath();
+    fs::create_directories(store.parent_path());
+    kq::test::writeFiveConfigurations(store);
+    kq::test::foldIntoFile(store);
+    kq::test::zeroCharliesOverflowPage(store);
+    return store;
+}
+
 } // namespace refusal_test
 
 class StoreRefusalTest : public QObject {
@@ -412,11 +423,7 @@ private slots:
     // The alert of a damaged store, for a person to look at; the copy is its default button.
     void theRefusalAlertOffersTheCopyFirst() {
         AppFixture f;
-        const auto store = f.storePath();
-        std::filesystem::create_directories(store.parent_path());
-        kq::test::writeFiveConfigurations(store);
-        kq::test::foldIntoFile(store);
-        kq::test::zeroCharliesOverflowPage(store);
+        const auto store = refusal_test::damagedStoreOfFive(f);
         refusal_test::StartAnswers answers({QStringLiteral("Quit")});
         QString defaultButton;
         answers.onShow = [&](QMessageBox& box) {
@@ -672,11 +679,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(int, fullAtWrite);
         AppFixture f;
-        const auto store = f.storePath();
-        std::filesystem::create_directories(store.parent_path());
-        kq::test::writeFiveConfigurations(store);
-        kq::test::foldIntoFile(store);
-        kq::test::zeroCharliesOverflowPage(store);
+        const auto store = refusal_test::damagedStoreOfFive(f);
         const auto before = kq::test::storeBytes(store);
         kq::test::FullDisk disk(store.parent_path());
         refusal_test::StartAnswers answers({refusal_test::kCopy, answer});
@@ -759,11 +762,7 @@ private slots:
     // user saw it, and no more once they have.
     void theOutcomeIsToldUntilItIsSeen() {
         AppFixture f;
-        const auto store = f.storePath();
-        std::filesystem::create_directories(store.parent_path());
-        kq::test::writeFiveConfigurations(store);
-        kq::test::foldIntoFile(store);
-        kq::test::zeroCharliesOverflowPage(store);
+        const auto store = refusal_test::damagedStoreOfFive(f);
         {
             refusal_test::StartAnswers answers({refusal_test::kCopy});
             auto started = openStoreAtStart(store);
@@ -841,11 +840,7 @@ private slots:
         QFETCH(int, step);
         QFETCH(bool, ahead);
         AppFixture f;
-        const auto store = f.storePath();
-        std::filesystem::create_directories(store.parent_path());
-        kq::test::writeFiveConfigurations(store);
-        kq::test::foldIntoFile(store);
-        kq::test::zeroCharliesOverflowPage(store);
+        const auto store = refusal_test::damagedStoreOfFive(f);
         const auto before = kq::test::storeBytes(store);
         const pid_t child = fork();
         if (child == 0) {
