@@ -350,9 +350,11 @@ TEST(RuleDocument, DiagnosticLinesGoToTheLog) {
         EXPECT_NE(logged.find(line), std::string::npos) << line;
     // The lines that are the generator's own, not the rules it prints, are English.
     std::istringstream lines(logged);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find('"') == std::string::npos)
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find('"') == std::string::npos) {
             EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x80; })) << line;
+        }
+    }
 }
 
 struct Failure {
