@@ -1,7 +1,7 @@
 // Times a program's start-up as the X server sees it: from just before the process is started to
 // the damage event after which the pixels of its window show content, not a blank fill.
 //
-//     keyquilt_startup_observer [--colours N] [--timeout-ms T] [--shots DIR] [--verbose] -- PROGRAM [ARGS...]
+//     keyquilt_startup_observer [--colours N] [--timeout-ms T] [--linger-ms L] [--shots DIR] [--verbose] -- PROGRAM [ARGS...]
 //
 // Damage on the root window reports every drawing on the screen (no compositing manager runs on
 // the benchmark's server). The program's window is the first top-level window it maps; each burst
@@ -21,6 +21,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,7 +106,8 @@ Picture readPixels(Display* display, Window window, const Rect& rect, std::size_
 }
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: keyquilt_startup_observer [--colours N] [--timeout-ms T] [--shots DIR] [--verbose] -- PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: keyquilt_startup_observer [--colours N] [--timeout-ms T] [--linger-ms L] [--shots DIR] [--verbose] "
+                         "-- PROGRAM [ARGS...]\n");
     std::exit(2);
 }
 
@@ -114,6 +116,7 @@ Picture readPixels(Display* display, Window window, const Rect& rect, std::size_
 int main(int argc, char** argv) {
     std::size_t minColours = 8;
     int timeoutMs = 10000;
+    long lingerMs = 0;
     std::string shots;
     bool verbose = false;
     int first = 1;
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
         if (first + 1 >= argc) usage();
         if (argument == "--colours") minColours = std::strtoul(argv[++first], nullptr, 10);
         else if (argument == "--timeout-ms") timeoutMs = std::atoi(argv[++first]);
+        else if (argument == "--linger-ms") lingerMs = std::atol(argv[++first]);
         else if (argument == "--shots") shots = argv[++first];
         else usage();
     }
@@ -151,6 +155,12 @@ int main(int argc, char** argv) {
     XSetErrorHandler(ignoreErrors);
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
+    // A window with no background of its own shows what was on the screen before it (the last
+    // program's window) until it draws: the screen is cleared to one colour first, so such a window
+    // does not pass for content.
+    XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, root);
+    XSync(display, False);
     XDamageCreate(display, root, XDamageReportRawRectangles);
     XSync(display, False);
 
@@ -176,6 +186,9 @@ int main(int argc, char** argv) {
 
     std::fflush(nullptr);
     const Clock::time_point launched = Clock::now();
+    if (verbose)
+        std::fprintf(stderr, "launched at %.3f ms of the monotonic clock\n",
+                     std::chrono::duration<double, std::milli>(launched.time_since_epoch()).count());
     const pid_t child = fork();
     if (child < 0) return 2;
     if (child == 0) {
@@ -184,10 +197,19 @@ int main(int argc, char** argv) {
         _exit(127);
     }
 
+    // The server's time now, in milliseconds since the launch: a property change on our own window,
+    // read back (a round trip).
+    auto serverNowMs = [&] {
+        XChangeProperty(display, clock, stamp, XA_STRING, 8, PropModeReplace, nullptr, 0);
+        XEvent changed;
+        XWindowEvent(display, clock, PropertyChangeMask, &changed);
+        return static_cast<long>(static_cast<std::uint32_t>(changed.xproperty.time - launchedAt));
+    };
+
     std::vector<Window> candidates; // top-level windows the program created, in order
     Window client = 0;
     Rect clientRect;
-    long firstDamageMs = -1, contentMs = -1, lastDamageMs = -1;
+    long viewableMs = -1, firstDamageMs = -1, contentMs = -1, lastDamageMs = -1;
     bool burstPending = false;
     int blankFrames = 0;
     int damageEvents = 0;
@@ -198,8 +220,26 @@ int main(int argc, char** argv) {
     // Damage inside the program's window; the window is the first of its top-level windows that is
     // viewable once damage comes.
     auto handle = [&](XEvent& event) {
-        if (event.type == CreateNotify && event.xcreatewindow.parent == root && !event.xcreatewindow.override_redirect) {
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root && !event.xcreatewindow.override_redirect &&
+            event.xcreatewindow.window != clock) {
             candidates.push_back(event.xcreatewindow.window);
+            // Its own map, also once a window manager has framed it (then the frame's map comes
+            // on the root window).
+            XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask);
+            return;
+        }
+        if (event.type == MapNotify) {
+            // When the window became viewable: the server's time as soon as this process learns
+            // it (it runs ahead of the program), at most a round trip late.
+            if (viewableMs >= 0) return;
+            for (Window candidate : candidates) {
+                Rect rect;
+                if (viewable(display, candidate, &rect)) {
+                    viewableMs = serverNowMs();
+                    if (verbose) std::fprintf(stderr, "viewable at %ld ms\n", viewableMs);
+                    break;
+                }
+            }
             return;
         }
         if (event.type != damageEvent + XDamageNotify) return;
@@ -214,6 +254,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (!client) return;
+            if (viewableMs < 0) viewableMs = serverNowMs(); // its map was not seen
         }
         if (!clientRect.intersects(damage.area.x, damage.area.y, damage.area.width, damage.area.height)) return;
         const long at = static_cast<long>(static_cast<std::uint32_t>(damage.timestamp - launchedAt));
@@ -268,12 +309,18 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Another watcher of the same process (startup_poller.cpp) sees the content frame too.
+    if (lingerMs > 0 && contentMs >= 0 && !exited) {
+        const timespec pause{lingerMs / 1000, (lingerMs % 1000) * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
     if (!exited) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
     XCloseDisplay(display);
-    std::printf("first_damage_ms=%ld content_ms=%ld blank_frames=%d colours=%zu%s\n", firstDamageMs, contentMs,
-                blankFrames, colours, colours > minColours ? "+" : "");
+    std::printf("viewable_ms=%ld first_damage_ms=%ld content_ms=%ld blank_frames=%d colours=%zu%s launched_clock_ms=%.3f\n",
+                viewableMs, firstDamageMs, contentMs, blankFrames, colours, colours > minColours ? "+" : "",
+                std::chrono::duration<double, std::milli>(launched.time_since_epoch()).count());
     return contentMs < 0 ? 1 : 0;
 }
