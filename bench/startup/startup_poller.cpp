@@ -217,7 +217,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const double started = clockMs();
 
-    std::vector<Window> candidates;
+    struct Candidate {
+        Window window;
+        bool named = false;
+    };
+    std::vector<Candidate> candidates;
     Window client = 0;
     double viewableAt = -1, contentAt = -1, lastBlankAt = -1, longestReadMs = 0;
     int reads = 0, blankReads = 0;
@@ -229,7 +233,7 @@ int main(int argc, char** argv) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == CreateNotify && event.xcreatewindow.parent == root && !event.xcreatewindow.override_redirect)
-                candidates.push_back(event.xcreatewindow.window);
+                candidates.push_back({event.xcreatewindow.window});
         }
         const auto viewableSize = [&](Window window, int* width, int* height) {
             XWindowAttributes attributes;
@@ -242,9 +246,12 @@ int main(int argc, char** argv) {
         };
         int width = 0, height = 0;
         if (!client) {
-            for (Window candidate : candidates) {
-                if (viewableSize(candidate, &width, &height) && namesProcess(display, candidate, pidAtom)) {
-                    client = candidate;
+            for (Candidate& candidate : candidates) {
+                // A window names its process as it is made, long before it is mapped: asked once a
+                // poll until it does, then only its map state is.
+                if (!candidate.named) candidate.named = namesProcess(display, candidate.window, pidAtom);
+                if (candidate.named && viewableSize(candidate.window, &width, &height)) {
+                    client = candidate.window;
                     viewableAt = clockMs();
                     if (verbose) std::fprintf(stderr, "viewable at %.3f ms\n", viewableAt);
                     break;

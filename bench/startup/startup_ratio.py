@@ -36,13 +36,13 @@ import tempfile
 import time
 
 
-def observe(observer, command, env, colours, verbose, poller=None):
+def observe(observer, command, env, colours, verbose, poller=None, poll_us=1000):
     """The observer's figures for one fresh process (milliseconds from its launch): viewable, first
     damage, content, and the blank frames before it; with `poller`, also the poller's viewable and
     content of the same process."""
     watcher = None
     if poller:
-        watcher = subprocess.Popen([poller, "--colours", str(colours)], env=env, stdout=subprocess.PIPE,
+        watcher = subprocess.Popen([poller, "--colours", str(colours), "--period-us", str(poll_us)], env=env, stdout=subprocess.PIPE,
                                    stderr=None if verbose else subprocess.DEVNULL, text=True)
         if watcher.stdout.readline().strip() != "ready":
             sys.exit("the poller did not start")
@@ -92,6 +92,7 @@ def main():
                         help="a window shows its content once its pixels hold more distinct colours (default 8)")
     parser.add_argument("--check", action="store_true",
                         help="time the same processes by polling their window too (keyquilt_startup_poller)")
+    parser.add_argument("--poll-us", type=int, default=1000, help="with --check, microseconds between polls (default 1000)")
     parser.add_argument("--verbose", action="store_true", help="print each frame the observer read")
     args = parser.parse_args()
     if args.pairs < 9:
@@ -140,11 +141,11 @@ def run_pairs(args, env, keyquilt, minimal, observer, poller):
             # Which of the two runs first alternates, so that neither always meets the caches
             # the other left.
             if run % 2 == 0:
-                app = observe(observer, [keyquilt], own, args.colours, args.verbose, poller)
-                small = observe(observer, [minimal], env, args.colours, args.verbose, poller)
+                app = observe(observer, [keyquilt], own, args.colours, args.verbose, poller, args.poll_us)
+                small = observe(observer, [minimal], env, args.colours, args.verbose, poller, args.poll_us)
             else:
-                small = observe(observer, [minimal], env, args.colours, args.verbose, poller)
-                app = observe(observer, [keyquilt], own, args.colours, args.verbose, poller)
+                small = observe(observer, [minimal], env, args.colours, args.verbose, poller, args.poll_us)
+                app = observe(observer, [keyquilt], own, args.colours, args.verbose, poller, args.poll_us)
             if args.verbose:
                 print(f"pair {run}: keyquilt {app['content']:.1f} ms, minimal window {small['content']:.1f} ms"
                       f"{' (not counted)' if run < args.warmup else ''}", file=sys.stderr)
