@@ -6,13 +6,16 @@
 // Damage on the root window reports every drawing on the screen (no compositing manager runs on
 // the benchmark's server). The program's window is the first top-level window it maps; each burst
 // of damage inside that window is followed, once the burst is over, by a read of the window's
-// pixels, and the window shows its content once they hold more than N distinct colours (default
-// 8: a fill and its frame hold a few, anti-aliased text dozens). The time of that frame is the
-// server's time of its burst's last damage event (milliseconds, the server's clock). Prints one line of key=value pairs and ends the
-// program; exits 1 when no content came within the timeout.
+// pixels (through shared memory, window_pixels.h), and the window shows its content once they hold
+// more than N distinct colours (default 8: a fill and its frame hold a few, anti-aliased text
+// dozens). The time of that frame is the
+// server's time of its burst's last damage event (milliseconds, the server's clock). Also timed:
+// when the window became viewable (viewable_ms). Prints one line of key=value pairs, with the launch
+// on the monotonic clock (launched_clock_ms, for startup_poller.cpp), and ends the program, after
+// --linger-ms when given; exits 1 when no content came within the timeout.
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
@@ -32,6 +35,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "window_pixels.h"
 
 namespace {
 
@@ -60,49 +65,6 @@ bool viewable(Display* display, Window window, Rect* onScreen) {
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     *onScreen = {x, y, attributes.width, attributes.height};
     return true;
-}
-
-struct Picture {
-    std::size_t colours = 0;
-    bool read = false;
-};
-
-// The distinct colours of the window's pixels, counted up to just over `cap` (a handful: a short
-// list is quicker than a set, and the count must be quick, for events that arrive meanwhile are
-// timed when they are read); the picture is written to `shot` (PPM) when one is named.
-Picture readPixels(Display* display, Window window, const Rect& rect, std::size_t cap, const std::string& shot) {
-    Picture picture;
-    XImage* image = XGetImage(display, window, 0, 0, rect.width, rect.height, AllPlanes, ZPixmap);
-    if (!image) return picture;
-    picture.read = true;
-    std::vector<unsigned long> seen;
-    const bool direct = image->bits_per_pixel == 32;
-    for (int y = 0; y < image->height && seen.size() <= cap; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + std::size_t(y) * image->bytes_per_line);
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned long pixel = direct ? row[x] & 0xffffffu : XGetPixel(image, x, y);
-            if (std::find(seen.begin(), seen.end(), pixel) == seen.end()) {
-                seen.push_back(pixel);
-                if (seen.size() > cap) break;
-            }
-        }
-    }
-    picture.colours = seen.size();
-    if (FILE* out = shot.empty() ? nullptr : std::fopen(shot.c_str(), "wb")) {
-        std::fprintf(out, "P6\n%d %d\n255\n", image->width, image->height);
-        for (int y = 0; y < image->height; ++y) {
-            for (int x = 0; x < image->width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                const unsigned char rgb[3] = {static_cast<unsigned char>((pixel >> 16) & 0xff),
-                                              static_cast<unsigned char>((pixel >> 8) & 0xff),
-                                              static_cast<unsigned char>(pixel & 0xff)};
-                std::fwrite(rgb, 1, 3, out);
-            }
-        }
-        std::fclose(out);
-    }
-    XDestroyImage(image);
-    return picture;
 }
 
 [[noreturn]] void usage() {
@@ -163,6 +125,9 @@ int main(int argc, char** argv) {
     XSync(display, False);
     XDamageCreate(display, root, XDamageReportRawRectangles);
     XSync(display, False);
+    // Through shared memory: a read over the socket takes long enough that the program draws again
+    // meanwhile, and its content would be put at that later frame.
+    keyquilt_startup::PixelReader pixels(display);
 
     // The server's clock at the start: the time of a property change on a window of our own. Damage
     // events carry the server's time of the drawing, which does not depend on when this process
@@ -290,20 +255,21 @@ int main(int argc, char** argv) {
         const std::string shot = shots.empty() ? std::string()
                                                : shots + "/frame-" + std::to_string(blankFrames) + ".ppm";
         const int damageBefore = damageEvents;
-        const Picture picture = readPixels(display, client, rect, minColours, shot);
+        double readAt = 0;
+        const int found = pixels.colours(client, rect.width, rect.height, minColours, &readAt, shot);
         // Drawing the server did before the read is in the picture: its damage counts.
         while (XEventsQueued(display, QueuedAlready)) {
             XEvent event;
             XNextEvent(display, &event);
             handle(event);
         }
-        if (!picture.read) continue;
+        if (found < 0) continue;
         if (verbose)
-            std::fprintf(stderr, "read after %d damage events: %zu%s colours\n", damageEvents - damageBefore,
-                         picture.colours, picture.colours > minColours ? "+" : "");
-        if (picture.colours > minColours) {
+            std::fprintf(stderr, "read after %d damage events: %d%s colours\n", damageEvents - damageBefore, found,
+                         std::size_t(found) > minColours ? "+" : "");
+        if (std::size_t(found) > minColours) {
             contentMs = lastDamageMs;
-            colours = picture.colours;
+            colours = std::size_t(found);
         } else {
             ++blankFrames;
         }
@@ -318,6 +284,7 @@ int main(int argc, char** argv) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
+    pixels.release();
     XCloseDisplay(display);
     std::printf("viewable_ms=%ld first_damage_ms=%ld content_ms=%ld blank_frames=%d colours=%zu%s launched_clock_ms=%.3f\n",
                 viewableMs, firstDamageMs, contentMs, blankFrames, colours, colours > minColours ? "+" : "",
