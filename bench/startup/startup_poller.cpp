@@ -12,7 +12,8 @@
 // (the read before it, or the map: the content came in between), the reads and the blank ones among
 // them, and the longest read. Exits 1 when no content came within the timeout. The program's
 // window is the first viewable top-level window, made after the start, that names a process
-// (_NET_WM_PID): a window manager's frame around it names none.
+// (_NET_WM_PID): a window manager's frame around it names none. --shot keeps the last picture read,
+// the one that showed content, as a PPM file.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,10 +23,8 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,7 @@
 
 namespace {
 
-double clockMs() { return keyquilt_startup::clockMs(); }
+using keyquilt_startup::clockMs;
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
