@@ -1,18 +1,21 @@
 // Times a program's start-up as the X server sees it: from just before the process is started to
 // the damage event after which the pixels of its window show content, not a blank fill.
 //
-//     keyquilt_startup_observer [--colours N] [--timeout-ms T] [--shots DIR] [--verbose] -- PROGRAM [ARGS...]
+//     keyquilt_startup_observer [--colours N] [--timeout-ms T] [--linger-ms L] [--shots DIR] [--verbose] -- PROGRAM [ARGS...]
 //
 // Damage on the root window reports every drawing on the screen (no compositing manager runs on
 // the benchmark's server). The program's window is the first top-level window it maps; each burst
 // of damage inside that window is followed, once the burst is over, by a read of the window's
-// pixels, and the window shows its content once they hold more than N distinct colours (default
-// 8: a fill and its frame hold a few, anti-aliased text dozens). The time of that frame is the
-// server's time of its burst's last damage event (milliseconds, the server's clock). Prints one line of key=value pairs and ends the
-// program; exits 1 when no content came within the timeout.
+// pixels (through shared memory, window_pixels.h), and the window shows its content once they hold
+// more than N distinct colours (default 8: a fill and its frame hold a few, anti-aliased text
+// dozens). The time of that frame is the
+// server's time of its burst's last damage event (milliseconds, the server's clock). Also timed:
+// when the window became viewable (viewable_ms). Prints one line of key=value pairs, with the launch
+// on the monotonic clock (launched_clock_ms, for startup_poller.cpp), and ends the program, after
+// --linger-ms when given; exits 1 when no content came within the timeout.
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
@@ -21,6 +24,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +35,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "window_pixels.h"
 
 namespace {
 
@@ -61,51 +67,9 @@ bool viewable(Display* display, Window window, Rect* onScreen) {
     return true;
 }
 
-struct Picture {
-    std::size_t colours = 0;
-    bool read = false;
-};
-
-// The distinct colours of the window's pixels, counted up to just over `cap` (a handful: a short
-// list is quicker than a set, and the count must be quick, for events that arrive meanwhile are
-// timed when they are read); the picture is written to `shot` (PPM) when one is named.
-Picture readPixels(Display* display, Window window, const Rect& rect, std::size_t cap, const std::string& shot) {
-    Picture picture;
-    XImage* image = XGetImage(display, window, 0, 0, rect.width, rect.height, AllPlanes, ZPixmap);
-    if (!image) return picture;
-    picture.read = true;
-    std::vector<unsigned long> seen;
-    const bool direct = image->bits_per_pixel == 32;
-    for (int y = 0; y < image->height && seen.size() <= cap; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + std::size_t(y) * image->bytes_per_line);
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned long pixel = direct ? row[x] & 0xffffffu : XGetPixel(image, x, y);
-            if (std::find(seen.begin(), seen.end(), pixel) == seen.end()) {
-                seen.push_back(pixel);
-                if (seen.size() > cap) break;
-            }
-        }
-    }
-    picture.colours = seen.size();
-    if (FILE* out = shot.empty() ? nullptr : std::fopen(shot.c_str(), "wb")) {
-        std::fprintf(out, "P6\n%d %d\n255\n", image->width, image->height);
-        for (int y = 0; y < image->height; ++y) {
-            for (int x = 0; x < image->width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                const unsigned char rgb[3] = {static_cast<unsigned char>((pixel >> 16) & 0xff),
-                                              static_cast<unsigned char>((pixel >> 8) & 0xff),
-                                              static_cast<unsigned char>(pixel & 0xff)};
-                std::fwrite(rgb, 1, 3, out);
-            }
-        }
-        std::fclose(out);
-    }
-    XDestroyImage(image);
-    return picture;
-}
-
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: keyquilt_startup_observer [--colours N] [--timeout-ms T] [--shots DIR] [--verbose] -- PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: keyquilt_startup_observer [--colours N] [--timeout-ms T] [--linger-ms L] [--shots DIR] [--verbose] "
+                         "-- PROGRAM [ARGS...]\n");
     std::exit(2);
 }
 
@@ -114,6 +78,7 @@ Picture readPixels(Display* display, Window window, const Rect& rect, std::size_
 int main(int argc, char** argv) {
     std::size_t minColours = 8;
     int timeoutMs = 10000;
+    long lingerMs = 0;
     std::string shots;
     bool verbose = false;
     int first = 1;
@@ -130,6 +95,7 @@ int main(int argc, char** argv) {
         if (first + 1 >= argc) usage();
         if (argument == "--colours") minColours = std::strtoul(argv[++first], nullptr, 10);
         else if (argument == "--timeout-ms") timeoutMs = std::atoi(argv[++first]);
+        else if (argument == "--linger-ms") lingerMs = std::atol(argv[++first]);
         else if (argument == "--shots") shots = argv[++first];
         else usage();
     }
@@ -151,8 +117,17 @@ int main(int argc, char** argv) {
     XSetErrorHandler(ignoreErrors);
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
+    // A window with no background of its own shows what was on the screen before it (the last
+    // program's window) until it draws: the screen is cleared to one colour first, so such a window
+    // does not pass for content.
+    XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, root);
+    XSync(display, False);
     XDamageCreate(display, root, XDamageReportRawRectangles);
     XSync(display, False);
+    // Through shared memory: a read over the socket takes long enough that the program draws again
+    // meanwhile, and its content would be put at that later frame.
+    keyquilt_startup::PixelReader pixels(display);
 
     // The server's clock at the start: the time of a property change on a window of our own. Damage
     // events carry the server's time of the drawing, which does not depend on when this process
@@ -176,6 +151,9 @@ int main(int argc, char** argv) {
 
     std::fflush(nullptr);
     const Clock::time_point launched = Clock::now();
+    if (verbose)
+        std::fprintf(stderr, "launched at %.3f ms of the monotonic clock\n",
+                     std::chrono::duration<double, std::milli>(launched.time_since_epoch()).count());
     const pid_t child = fork();
     if (child < 0) return 2;
     if (child == 0) {
@@ -184,10 +162,19 @@ int main(int argc, char** argv) {
         _exit(127);
     }
 
+    // The server's time now, in milliseconds since the launch: a property change on our own window,
+    // read back (a round trip).
+    auto serverNowMs = [&] {
+        XChangeProperty(display, clock, stamp, XA_STRING, 8, PropModeReplace, nullptr, 0);
+        XEvent changed;
+        XWindowEvent(display, clock, PropertyChangeMask, &changed);
+        return static_cast<long>(static_cast<std::uint32_t>(changed.xproperty.time - launchedAt));
+    };
+
     std::vector<Window> candidates; // top-level windows the program created, in order
     Window client = 0;
     Rect clientRect;
-    long firstDamageMs = -1, contentMs = -1, lastDamageMs = -1;
+    long viewableMs = -1, firstDamageMs = -1, contentMs = -1, lastDamageMs = -1;
     bool burstPending = false;
     int blankFrames = 0;
     int damageEvents = 0;
@@ -198,8 +185,26 @@ int main(int argc, char** argv) {
     // Damage inside the program's window; the window is the first of its top-level windows that is
     // viewable once damage comes.
     auto handle = [&](XEvent& event) {
-        if (event.type == CreateNotify && event.xcreatewindow.parent == root && !event.xcreatewindow.override_redirect) {
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root && !event.xcreatewindow.override_redirect &&
+            event.xcreatewindow.window != clock) {
             candidates.push_back(event.xcreatewindow.window);
+            // Its own map, also once a window manager has framed it (then the frame's map comes
+            // on the root window).
+            XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask);
+            return;
+        }
+        if (event.type == MapNotify) {
+            // When the window became viewable: the server's time as soon as this process learns
+            // it (it runs ahead of the program), at most a round trip late.
+            if (viewableMs >= 0) return;
+            for (Window candidate : candidates) {
+                Rect rect;
+                if (viewable(display, candidate, &rect)) {
+                    viewableMs = serverNowMs();
+                    if (verbose) std::fprintf(stderr, "viewable at %ld ms\n", viewableMs);
+                    break;
+                }
+            }
             return;
         }
         if (event.type != damageEvent + XDamageNotify) return;
@@ -214,6 +219,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (!client) return;
+            if (viewableMs < 0) viewableMs = serverNowMs(); // its map was not seen
         }
         if (!clientRect.intersects(damage.area.x, damage.area.y, damage.area.width, damage.area.height)) return;
         const long at = static_cast<long>(static_cast<std::uint32_t>(damage.timestamp - launchedAt));
@@ -249,31 +255,39 @@ int main(int argc, char** argv) {
         const std::string shot = shots.empty() ? std::string()
                                                : shots + "/frame-" + std::to_string(blankFrames) + ".ppm";
         const int damageBefore = damageEvents;
-        const Picture picture = readPixels(display, client, rect, minColours, shot);
+        double readAt = 0;
+        const int found = pixels.colours(client, rect.width, rect.height, minColours, &readAt, shot);
         // Drawing the server did before the read is in the picture: its damage counts.
         while (XEventsQueued(display, QueuedAlready)) {
             XEvent event;
             XNextEvent(display, &event);
             handle(event);
         }
-        if (!picture.read) continue;
+        if (found < 0) continue;
         if (verbose)
-            std::fprintf(stderr, "read after %d damage events: %zu%s colours\n", damageEvents - damageBefore,
-                         picture.colours, picture.colours > minColours ? "+" : "");
-        if (picture.colours > minColours) {
+            std::fprintf(stderr, "read after %d damage events: %d%s colours\n", damageEvents - damageBefore, found,
+                         std::size_t(found) > minColours ? "+" : "");
+        if (std::size_t(found) > minColours) {
             contentMs = lastDamageMs;
-            colours = picture.colours;
+            colours = std::size_t(found);
         } else {
             ++blankFrames;
         }
     }
 
+    // Another watcher of the same process (startup_poller.cpp) sees the content frame too.
+    if (lingerMs > 0 && contentMs >= 0 && !exited) {
+        const timespec pause{lingerMs / 1000, (lingerMs % 1000) * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
     if (!exited) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
+    pixels.release();
     XCloseDisplay(display);
-    std::printf("first_damage_ms=%ld content_ms=%ld blank_frames=%d colours=%zu%s\n", firstDamageMs, contentMs,
-                blankFrames, colours, colours > minColours ? "+" : "");
+    std::printf("viewable_ms=%ld first_damage_ms=%ld content_ms=%ld blank_frames=%d colours=%zu%s launched_clock_ms=%.3f\n",
+                viewableMs, firstDamageMs, contentMs, blankFrames, colours, colours > minColours ? "+" : "",
+                std::chrono::duration<double, std::milli>(launched.time_since_epoch()).count());
     return contentMs < 0 ? 1 : 0;
 }

@@ -2,14 +2,22 @@
 """Start-up to the first frame that shows the window's content, Keyquilt against a minimal Qt
 Widgets window, as whole processes seen from the X server.
 
-    startup_ratio.py BUILD_DIR [--pairs N] [--warmup N] [--xvfb N] [--colours N] [--verbose]
+    startup_ratio.py BUILD_DIR [--pairs N] [--warmup N] [--xvfb N] [--colours N] [--check] [--verbose]
 
 Runs BUILD_DIR/keyquilt (over an empty store of its own each time) and
 BUILD_DIR/bench/keyquilt_minimal_window alternately, each a fresh process started by
 BUILD_DIR/bench/keyquilt_startup_observer, which times it from just before it is started to the
 X damage event after which its window's pixels show content (more than N distinct colours, not a
 blank fill), then ends it. So the loading of libraries, everything before the window is mapped and
-every frame that does not yet show the content count, for both alike.
+every frame that does not yet show the content count, for both alike. The observer also says when
+the window became viewable (mapped), so the time from the map to the content shows.
+
+With --check, BUILD_DIR/bench/keyquilt_startup_poller watches the same processes too, sharing
+nothing with the observer's damage events: it polls the window's map state and reads its pixels
+about every millisecond, on the monotonic clock from the observer's launch. The script prints the
+poller's figures beside the observer's and how far the two agree (each process's content time by
+the poller over the observer's; budget: within 10 %). The observer then keeps each process 100 ms
+after its content frame, so the poller sees that frame too.
 
 With --xvfb N it starts an X server of its own (Xvfb on display :N, 1440x900, with openbox as
 the window manager) and stops it at the end; otherwise it uses the server named by DISPLAY.
@@ -28,16 +36,38 @@ import tempfile
 import time
 
 
-def observe(observer, command, env, colours, verbose):
-    """Milliseconds to the first damage and to the content frame, and the blank frames before it."""
-    arguments = [observer, "--colours", str(colours)] + (["--verbose"] if verbose else []) + ["--"] + command
+def observe(observer, command, env, colours, verbose, poller=None, poll_us=1000):
+    """The observer's figures for one fresh process (milliseconds from its launch): viewable, first
+    damage, content, and the blank frames before it; with `poller`, also the poller's viewable and
+    content of the same process."""
+    watcher = None
+    if poller:
+        watcher = subprocess.Popen([poller, "--colours", str(colours), "--period-us", str(poll_us)], env=env, stdout=subprocess.PIPE,
+                                   stderr=None if verbose else subprocess.DEVNULL, text=True)
+        if watcher.stdout.readline().strip() != "ready":
+            sys.exit("the poller did not start")
+    arguments = [observer, "--colours", str(colours)] + (["--linger-ms", "100"] if poller else []) + \
+        (["--verbose"] if verbose else []) + ["--"] + command
     finished = subprocess.run(arguments, env=env, stdout=subprocess.PIPE,
                               stderr=None if verbose else subprocess.DEVNULL, text=True)
     line = finished.stdout.strip().splitlines()[-1] if finished.stdout.strip() else ""
     values = dict(re.findall(r"(\w+)=([^\s]+)", line))
     if finished.returncode != 0 or "content_ms" not in values:
+        if watcher:
+            watcher.kill()
         sys.exit(f"{command[0]} showed no content ({line or 'no output'})")
-    return float(values["first_damage_ms"]), float(values["content_ms"]), int(values["blank_frames"])
+    result = {"viewable": float(values["viewable_ms"]), "first_damage": float(values["first_damage_ms"]),
+              "content": float(values["content_ms"]), "blank": int(values["blank_frames"])}
+    if watcher:
+        polled_line = watcher.communicate()[0].strip().splitlines()
+        polled = dict(re.findall(r"(\w+)=([^\s]+)", polled_line[-1] if polled_line else ""))
+        if watcher.returncode != 0 or "content_clock_ms" not in polled:
+            sys.exit(f"the poller saw no content of {command[0]} ({polled_line or 'no output'})")
+        launched = float(values["launched_clock_ms"])
+        result["polled_viewable"] = float(polled["viewable_clock_ms"]) - launched
+        result["polled_content"] = float(polled["content_clock_ms"]) - launched
+        result["polled_after"] = float(polled["content_after_clock_ms"]) - launched
+    return result
 
 
 def wait_for_display(display, env, seconds=10.0):
@@ -60,6 +90,9 @@ def main():
     parser.add_argument("--xvfb", metavar="N", help="start Xvfb with openbox on display :N for the runs")
     parser.add_argument("--colours", type=int, default=8,
                         help="a window shows its content once its pixels hold more distinct colours (default 8)")
+    parser.add_argument("--check", action="store_true",
+                        help="time the same processes by polling their window too (keyquilt_startup_poller)")
+    parser.add_argument("--poll-us", type=int, default=1000, help="with --check, microseconds between polls (default 1000)")
     parser.add_argument("--verbose", action="store_true", help="print each frame the observer read")
     args = parser.parse_args()
     if args.pairs < 9:
@@ -68,10 +101,12 @@ def main():
     keyquilt = os.path.join(args.build_dir, "keyquilt")
     minimal = os.path.join(args.build_dir, "bench", "keyquilt_minimal_window")
     observer = os.path.join(args.build_dir, "bench", "keyquilt_startup_observer")
-    for path in (keyquilt, minimal, observer):
+    poller = os.path.join(args.build_dir, "bench", "keyquilt_startup_poller") if args.check else None
+    for path in (keyquilt, minimal, observer) + ((poller,) if poller else ()):
         if not os.path.exists(path):
-            sys.exit(f"missing {path}: build the targets keyquilt, keyquilt_minimal_window and "
-                     f"keyquilt_startup_observer first (the last needs libxdamage-dev, scripts/install-deps.sh)")
+            sys.exit(f"missing {path}: build the targets keyquilt, keyquilt_minimal_window, keyquilt_startup_observer "
+                     f"and keyquilt_startup_poller first (the last two need libxdamage-dev and libxext-dev, "
+                     f"scripts/install-deps.sh)")
 
     env = dict(os.environ)
     env["QT_QPA_PLATFORM"] = "xcb"
@@ -87,16 +122,15 @@ def main():
             time.sleep(0.5)  # openbox takes the screen before the first window is mapped
         elif not env.get("DISPLAY"):
             sys.exit("no DISPLAY: give --xvfb N or run on an X server")
-        run_pairs(args, env, keyquilt, minimal, observer)
+        run_pairs(args, env, keyquilt, minimal, observer, poller)
     finally:
         for server in reversed(servers):
             server.terminate()
             server.wait()
 
 
-def run_pairs(args, env, keyquilt, minimal, observer):
-    ours_ms, minimal_ms, ratios, ours_damage, minimal_damage = [], [], [], [], []
-    ours_blank = minimal_blank = 0
+def run_pairs(args, env, keyquilt, minimal, observer, poller):
+    ours, reference = [], []
     with tempfile.TemporaryDirectory(prefix="keyquilt-startup-") as scratch:
         for run in range(args.warmup + args.pairs):
             # An empty store and settings of its own, as at a first start.
@@ -107,36 +141,47 @@ def run_pairs(args, env, keyquilt, minimal, observer):
             # Which of the two runs first alternates, so that neither always meets the caches
             # the other left.
             if run % 2 == 0:
-                ours = observe(observer, [keyquilt], own, args.colours, args.verbose)
-                reference = observe(observer, [minimal], env, args.colours, args.verbose)
+                app = observe(observer, [keyquilt], own, args.colours, args.verbose, poller, args.poll_us)
+                small = observe(observer, [minimal], env, args.colours, args.verbose, poller, args.poll_us)
             else:
-                reference = observe(observer, [minimal], env, args.colours, args.verbose)
-                ours = observe(observer, [keyquilt], own, args.colours, args.verbose)
+                small = observe(observer, [minimal], env, args.colours, args.verbose, poller, args.poll_us)
+                app = observe(observer, [keyquilt], own, args.colours, args.verbose, poller, args.poll_us)
             if args.verbose:
-                print(f"pair {run}: keyquilt {ours[1]:.1f} ms, minimal window {reference[1]:.1f} ms"
+                print(f"pair {run}: keyquilt {app['content']:.1f} ms, minimal window {small['content']:.1f} ms"
                       f"{' (not counted)' if run < args.warmup else ''}", file=sys.stderr)
-            if run < args.warmup:
-                continue
-            ours_damage.append(ours[0])
-            minimal_damage.append(reference[0])
-            ours_ms.append(ours[1])
-            minimal_ms.append(reference[1])
-            ratios.append(ours[1] / reference[1])
-            ours_blank += ours[2] > 0
-            minimal_blank += reference[2] > 0
+            if run >= args.warmup:
+                ours.append(app)
+                reference.append(small)
 
-    def spread(values):
+    def median(runs, key):
+        return statistics.median(r[key] for r in runs)
+
+    def spread(runs, key):
+        values = [r[key] for r in runs]
         return f"median {statistics.median(values):7.1f} ms  (min {min(values):.1f}, max {max(values):.1f})"
 
     print(f"X server {env['DISPLAY']}, {args.pairs} pairs after {args.warmup} not counted;"
           f" content: more than {args.colours} colours")
-    print(f"keyquilt        content {spread(ours_ms)}; first damage median {statistics.median(ours_damage):.1f} ms;"
-          f" blank frame first in {ours_blank} of {args.pairs}")
-    print(f"minimal window  content {spread(minimal_ms)}; first damage median {statistics.median(minimal_damage):.1f} ms;"
-          f" blank frame first in {minimal_blank} of {args.pairs}")
-    print(f"ratio of the medians {statistics.median(ours_ms) / statistics.median(minimal_ms):.2f}"
+    for name, runs in (("keyquilt", ours), ("minimal window", reference)):
+        blank = sum(r["blank"] > 0 for r in runs)
+        print(f"{name:15s} content {spread(runs, 'content')}; viewable median {median(runs, 'viewable'):.1f} ms,"
+              f" viewable to content median {statistics.median(r['content'] - r['viewable'] for r in runs):.1f} ms;"
+              f" first damage median {median(runs, 'first_damage'):.1f} ms; blank frame first in {blank} of {args.pairs}")
+    ratios = [a["content"] / b["content"] for a, b in zip(ours, reference)]
+    print(f"ratio of the medians {median(ours, 'content') / median(reference, 'content'):.2f}"
           f"  (pair by pair: median {statistics.median(ratios):.2f}, min {min(ratios):.2f}, max {max(ratios):.2f};"
           f" budget 1.3)")
+    if not poller:
+        return
+    print("check by polling the window's map state and pixels (keyquilt_startup_poller):")
+    for name, runs in (("keyquilt", ours), ("minimal window", reference)):
+        agreement = [r["polled_content"] / r["content"] for r in runs]
+        print(f"{name:15s} content {spread(runs, 'polled_content')}; viewable median {median(runs, 'polled_viewable'):.1f} ms;"
+              f" poller over observer: median {statistics.median(agreement):.3f},"
+              f" min {min(agreement):.3f}, max {max(agreement):.3f}")
+    print(f"ratio of the medians by the poller {median(ours, 'polled_content') / median(reference, 'polled_content'):.2f};"
+          f" the observer's and the poller's ratios agree within"
+          f" {abs((median(ours, 'polled_content') / median(reference, 'polled_content')) / (median(ours, 'content') / median(reference, 'content')) - 1) * 100:.1f} %")
 
 
 if __name__ == "__main__":
