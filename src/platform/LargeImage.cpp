@@ -28,7 +28,7 @@ void unmapLargeImage(void* info) {
 }
 
 // Whole large pages for `bytes`, on their bounds, or null.
-LargeImageMapping* mapLarge(std::size_t bytes, ImageFill fill) {
+LargeImageMapping* mapLarge(std::size_t bytes) {
     // Mapped with a large page's room to spare, then cut to whole large pages on their bounds.
     const std::size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     void* mapped = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -44,7 +44,7 @@ LargeImageMapping* mapLarge(std::size_t bytes, ImageFill fill) {
     // Its pages made in one call: faulted in one by one as a whole picture is copied in, they cost
     // a tab switch several milliseconds. Kernels before 5.14 refuse it; the pages then come as
     // they are touched.
-    if (fill == ImageFill::atOnce) madvise(start, length, MADV_POPULATE_WRITE);
+    madvise(start, length, MADV_POPULATE_WRITE);
 #endif
     return new LargeImageMapping{start, length};
 }
@@ -60,14 +60,14 @@ std::size_t imageBytes(QSize pixels) { return std::size_t(std::max(pixels.width(
 
 } // namespace
 
-QImage largeImage(QSize pixels, QImage::Format format, [[maybe_unused]] ImageFill fill) {
+QImage largeImage(QSize pixels, QImage::Format format) {
 #if defined(__linux__)
     const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
     const std::size_t bytes = imageBytes(pixels);
     if (QImage::toPixelFormat(format).bitsPerPixel() == 32 && bytes >= kLargeImageBytes) {
         LargeImageMapping* mapping = nullptr;
-        if (fill == ImageFill::atOnce && prepared() && prepared()->length >= bytes) mapping = std::exchange(prepared(), nullptr);
-        if (!mapping) mapping = mapLarge(bytes, fill);
+        if (prepared() && prepared()->length >= bytes) mapping = std::exchange(prepared(), nullptr);
+        if (!mapping) mapping = mapLarge(bytes);
         if (mapping) {
             QImage image(static_cast<uchar*>(mapping->start), pixels.width(), pixels.height(), bytesPerLine, format, &unmapLargeImage, mapping);
             if (!image.isNull()) return image;
@@ -85,7 +85,7 @@ void prepareLargeImage([[maybe_unused]] QSize pixels) {
     const std::size_t bytes = imageBytes(pixels);
     if (bytes < kLargeImageBytes || (prepared() && prepared()->length >= bytes)) return;
     if (prepared()) unmapLargeImage(std::exchange(prepared(), nullptr));
-    prepared() = mapLarge(bytes, ImageFill::atOnce);
+    prepared() = mapLarge(bytes);
 #endif
 }
 

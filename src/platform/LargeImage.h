@@ -7,17 +7,13 @@
 namespace kq {
 
 // A `pixels`-sized image of `format` (a 32-bit one), every pixel zero (transparent in a
-// premultiplied format). Where the system maps large pages on request (Linux), one of a megabyte
-// or more is placed on them, which the system hands out zeroed: its first use then faults in a few
-// pages instead of hundreds, which is most of what a picture of a view costs the first time.
-// Otherwise, or when that fails, an ordinary image, cleared.
-//
-// One that is filled whole at once gets all its pages in one call; one drawn in parts (a view
-// sliding in, whose first frames show a sliver of it) gets each page as it is first drawn on.
-//
-// One made whole at once takes the memory readied by prepareLargeImage when that is large enough.
-enum class ImageFill { inParts, atOnce };
-QImage largeImage(QSize pixels, QImage::Format format, ImageFill fill);
+// premultiplied format), to be filled whole at once. Where the system maps large pages on request
+// (Linux), one of a megabyte or more is placed on them, which the system hands out zeroed, all its
+// pages made in one call: its first use then faults in a few pages instead of hundreds, which is
+// most of what a picture of a view costs the first time. It takes the memory readied by
+// prepareLargeImage when that is large enough. Otherwise, or when that fails, an ordinary image,
+// cleared.
+QImage largeImage(QSize pixels, QImage::Format format);
 
 // Readies zeroed memory, its pages made, for the next image of 32 bits up to `pixels` that is
 // made whole at once: making them takes a picture of a large view as long as copying it, and a

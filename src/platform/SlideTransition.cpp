@@ -138,7 +138,7 @@ QImage shownPicture(const QWidget* widget) {
     const QRect pixels(area.topLeft() * ratio, area.size() * ratio);
     if (!image->rect().contains(pixels)) return {};
     if (image->depth() != 32) return {};
-    QImage picture = largeImage(pixels.size(), image->format(), ImageFill::atOnce);
+    QImage picture = largeImage(pixels.size(), image->format());
     const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
     for (int y = 0; y < pixels.height(); ++y)
         std::memcpy(picture.scanLine(y), image->constScanLine(pixels.top() + y) + std::size_t(pixels.left()) * 4, rowBytes);
@@ -154,6 +154,12 @@ QPointF SlideFadeEffect::offset() const {
     const auto* widget = qobject_cast<const QWidget*>(parent());
     if (!widget || remaining_ == 0.0) return {};
     return QPointF(slideOffset(edge_, widget->size(), widget->layoutDirection())) * remaining_;
+}
+
+std::size_t SlideFadeEffect::pictureBytes() const {
+    std::size_t bytes = 0;
+    for (const Part& part : parts_) bytes += std::size_t(part.picture.sizeInBytes());
+    return bytes;
 }
 
 void SlideFadeEffect::setState(qreal remaining, qreal opacity) {
@@ -189,35 +195,39 @@ void SlideFadeEffect::draw(QPainter* painter) {
     }
     // One picture for the whole slide: rendering a large view on every frame would not fit one.
     // Anything it changes meanwhile shows once it is in and draws itself again.
-    if (picture_.isNull() || pictureSize_ != own.size().toSize()) {
+    if (parts_.empty() || pictureSize_ != own.size().toSize()) {
         pictureSize_ = own.size().toSize();
+        origin_ = own.toAlignedRect().topLeft();
+        parts_.clear();
         drawn_ = QRegion();
-        if (widget) {
-            // As sourcePixmap() draws it, into memory of large pages (see largeImage), filled in below.
-            const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-            origin_ = own.toAlignedRect().topLeft();
-            picture_ = largeImage(pictureSize_ * ratio, QImage::Format_ARGB32_Premultiplied, ImageFill::inParts);
-            picture_.setDevicePixelRatio(ratio);
-        } else {
-            picture_ = sourcePixmap(Qt::LogicalCoordinates, &origin_, QGraphicsEffect::NoPad).toImage();
+        if (!widget) {
+            QPoint at;
+            parts_.push_back({QRect(QPoint(), pictureSize_), sourcePixmap(Qt::LogicalCoordinates, &at, QGraphicsEffect::NoPad).toImage()});
+            origin_ = at;
             drawn_ = QRect(origin_, pictureSize_);
         }
     }
     if (widget) {
         // The picture is drawn as the view shows: only the part that lies in its own rectangle at
         // this offset (give or take a pixel), which in a slide's first frames is a sliver of it.
+        // Each frame's new part is a picture of its own, as large as that part: one picture of the
+        // whole view would have its memory made in the first frame, as its rows all cross the sliver.
         const QRect ownRect(origin_, pictureSize_);
         const QRect shows = ownRect.intersected(own.translated(-offset).toAlignedRect().adjusted(-2, -2, 2, 2));
         const QRegion missing = QRegion(shows).subtracted(drawn_);
-        if (!missing.isEmpty()) {
-            widget->render(&picture_, missing.boundingRect().topLeft() - origin_, missing, QWidget::DrawChildren);
-            drawn_ += missing;
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        for (const QRect& rect : missing) {
+            // As sourcePixmap() draws it: transparent where the view draws nothing.
+            QImage part(rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            part.setDevicePixelRatio(ratio);
+            part.fill(Qt::transparent);
+            widget->render(&part, QPoint(), QRegion(rect), QWidget::DrawChildren);
+            parts_.push_back({rect.translated(-origin_), std::move(part)});
         }
+        drawn_ += missing;
     }
-    const QPoint origin = origin_;
-    const QImage& picture = picture_;
     painter->setOpacity(painter->opacity() * opacity_);
-    painter->drawImage(QPointF(origin) + offset, picture);
+    for (const Part& part : parts_) painter->drawImage(QPointF(origin_ + part.at.topLeft()) + offset, part.picture);
     painter->restore();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Animations.h"
 
 #include <functional>
+#include <vector>
 
 namespace kq {
 
@@ -34,6 +35,8 @@ public:
     void setState(qreal remaining, qreal opacity);
     QPointF offset() const;
     qreal opacity() const { return opacity_; }
+    // The bytes of the widget's picture made so far (for tests).
+    std::size_t pictureBytes() const;
 
 protected:
     void draw(QPainter* painter) override;
@@ -42,7 +45,12 @@ private:
     SlideEdge edge_;
     qreal remaining_ = 0.0;
     qreal opacity_ = 1.0;
-    QImage picture_;
+    // The picture of the widget, in the parts drawn so far (each at its place in the widget).
+    struct Part {
+        QRect at;
+        QImage picture;
+    };
+    std::vector<Part> parts_;
     QPoint origin_;
     QSize pictureSize_;
     QRegion drawn_; // the part of the picture drawn so far, in the widget's coordinates

@@ -504,6 +504,11 @@ private slots:
             QVERIFY(effect->opacity() > 0 && effect->offset().x() < view->width());
             const QString first = compare(expectedAt(effect->offset(), effect->opacity()));
             QVERIFY2(first.isEmpty(), qPrintable(QStringLiteral("first frame: ") + first));
+            // Its picture is made as it comes into view: the first frame, which shows a sliver of
+            // it, makes no memory for the rest (a picture's new memory costs the frame that makes it).
+            const std::size_t viewBytes = std::size_t(view->width()) * view->height() * 4;
+            QVERIFY2(effect->pictureBytes() < viewBytes / 20,
+                     qPrintable(QStringLiteral("%1 of %2 bytes").arg(effect->pictureBytes()).arg(viewBytes)));
             int frames = 0;
             for (; isSliding(&parent); ++frames) {
                 clock.advance(16);
