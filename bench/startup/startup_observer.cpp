@@ -21,7 +21,6 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -45,9 +44,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start, Clock::time_point at) {
     return std::chrono::duration<double, std::milli>(at - start).count();
 }
-
-// Windows of the program may be gone by the time they are asked about.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -114,15 +110,10 @@ int main(int argc, char** argv) {
     }
     int major = 1, minor = 1;
     XDamageQueryVersion(display, &major, &minor);
-    XSetErrorHandler(ignoreErrors);
+    XSetErrorHandler(keyquilt_startup::ignoreErrors);
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
-    // A window with no background of its own shows what was on the screen before it (the last
-    // program's window) until it draws: the screen is cleared to one colour first, so such a window
-    // does not pass for content.
-    XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
-    XClearWindow(display, root);
-    XSync(display, False);
+    keyquilt_startup::clearScreen(display);
     XDamageCreate(display, root, XDamageReportRawRectangles);
     XSync(display, False);
     // Through shared memory: a read over the socket takes long enough that the program draws again
@@ -141,13 +132,8 @@ int main(int argc, char** argv) {
     const Time launchedAt = started.xproperty.time;
 
     // Frames are read between two bursts of drawing only if this process runs as soon as the first
-    // burst's damage comes: ahead of the program on a busy machine, where allowed. The program
-    // runs as it would have. Under a real-time policy already (chrt), both keep it.
-    if (sched_getscheduler(0) == SCHED_OTHER) {
-        sched_param priority{};
-        priority.sched_priority = 1;
-        sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority);
-    }
+    // burst's damage comes.
+    keyquilt_startup::runAheadOfTheProgram();
 
     std::fflush(nullptr);
     const Clock::time_point launched = Clock::now();

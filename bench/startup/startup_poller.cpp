@@ -19,7 +19,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -33,8 +32,6 @@
 namespace {
 
 using keyquilt_startup::clockMs;
-
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 bool namesProcess(Display* display, Window window, Atom pidAtom) {
     Atom type = None;
@@ -80,24 +77,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "keyquilt_startup_poller: cannot open the display (DISPLAY)\n");
         return 2;
     }
-    XSetErrorHandler(ignoreErrors);
+    XSetErrorHandler(keyquilt_startup::ignoreErrors);
     const Window root = DefaultRootWindow(display);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     XSelectInput(display, root, SubstructureNotifyMask);
-    // A window with no background of its own shows what was on the screen before it (the last
-    // program's window) until it draws: the screen is cleared to one colour first.
-    XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
-    XClearWindow(display, root);
-    XSync(display, False);
+    keyquilt_startup::clearScreen(display);
     keyquilt_startup::PixelReader reader(display);
 
-    // Polls on time, also on a busy machine; it sleeps between them, so the program runs as it
-    // would have.
-    if (sched_getscheduler(0) == SCHED_OTHER) {
-        sched_param priority{};
-        priority.sched_priority = 1;
-        sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority);
-    }
+    // Polls on time, also on a busy machine; it sleeps between them.
+    keyquilt_startup::runAheadOfTheProgram();
 
     std::printf("ready\n");
     std::fflush(stdout);

@@ -1,12 +1,14 @@
 #pragma once
 
 // Reading a window's pixels and counting their colours, for the start-up observer and its poller
-// alike: both decide by the same count whether a frame shows content.
+// alike: both decide by the same count whether a frame shows content, on a screen made ready the
+// same way.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <sched.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <time.h>
@@ -25,6 +27,28 @@ inline double clockMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Windows of the program may be gone by the time they are asked about.
+inline int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// A window with no background of its own shows what was on the screen before it (the last
+// program's window) until it draws: the screen is cleared to one colour first, so such a window
+// does not pass for content.
+inline void clearScreen(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, root);
+    XSync(display, False);
+}
+
+// Ahead of the program on a busy machine, where allowed, so that frames are read as they come; the
+// program, started after, runs as it would have. Under a real-time policy already (chrt), both keep it.
+inline void runAheadOfTheProgram() {
+    if (sched_getscheduler(0) != SCHED_OTHER) return;
+    sched_param priority{};
+    priority.sched_priority = 1;
+    sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority);
 }
 
 inline void writePicture(XImage& image, const std::string& path) {
