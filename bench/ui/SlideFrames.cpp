@@ -224,8 +224,8 @@ SlideFrames::Reading SlideFrames::readAgainst(const SlideFrames& byHand) const {
         // The first frame that makes at least half of what the slide's first step does.
         if (reading.firstMs < 0 && 2 * distance(*frame.picture, before_, changed) >= firstStep) reading.firstMs = frame.ms;
         const double made = progress(*frame.picture);
-        reading.shown.emplace_back(frame.ms, made);
-        reading.worstLag = std::max(reading.worstLag, expected(frame.ms) - made);
+        reading.shown.push_back({frame.ms, made, expected(frame.ms)});
+        reading.worstLag = std::max(reading.worstLag, reading.shown.back().expected - made);
         if (made >= 1 - kSame && distance(*frame.picture, after_, changed) <= whole * kSame) {
             reading.endMs = frame.ms;
             break;

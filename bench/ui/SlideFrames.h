@@ -57,8 +57,12 @@ public:
         double endMs = -1;
         int frames = 0;
         bool comparable = false;
-        // Each frame read: when it ended (ms from the change), and its progress.
-        std::vector<std::pair<double, double>> shown;
+        // Each frame read: when it ended (ms from the change), its progress, and the progress of the
+        // slide drawn by hand at that time.
+        struct Shown {
+            double ms, made, expected;
+        };
+        std::vector<Shown> shown;
     };
     Reading readAgainst(const SlideFrames& byHand) const;
 

@@ -846,7 +846,8 @@ TabShown readSlide(ConfigurationView& editor, SelectedTab from, SelectedTab tab,
         const QString name = QStringLiteral("%1-to-%2").arg(tabName(from), tabName(tab));
         seen.save(folder, name + QStringLiteral("-seen"));
         byHand.save(folder, name + QStringLiteral("-by-hand"));
-        for (const auto& [ms, made] : shown.slide.shown) std::fprintf(stderr, "%s: frame at %.1f ms, progress %.3f\n", qPrintable(name), ms, made);
+        for (const auto& [ms, made, expected] : shown.slide.shown)
+            std::fprintf(stderr, "%s: frame at %.1f ms, progress %.3f, on time %.3f\n", qPrintable(name), ms, made, expected);
     }
     shown.shown = shown.slide.comparable && shown.slide.firstMs >= 0;
     return shown;
