@@ -285,7 +285,11 @@ void ConfigurationView::chooseTab(int index) {
     if (!shown_) return;
     const auto tab = static_cast<SelectedTab>(tabPicker_->tag(index));
     // View state: saved with the configuration, never an undo step.
-    if (shown_->selections()->tab() != tab) shown_->selections()->setTab(tab);
+    if (shown_->selections()->tab() == tab) return;
+    shown_->selections()->setTab(tab);
+    // Handled in the click: a frame already due (the window still drawing what it opened) then
+    // shows the tab, not the last tab's views under the new segment before the tab comes.
+    context_.watcher.flush();
 }
 
 void ConfigurationView::layoutForTab(bool animate) {

@@ -3,6 +3,7 @@
 // and returns alike. A click posts the window's paint before the tab's views post their layouts,
 // their scroll bars and the showing of a view just made; a frame painted in between showed the
 // drawn keyboard and the palettes where the last tab left them, or the tab without its main view.
+// A frame already due as the click comes shows the tab too: the click handles the tab change.
 
 #include <QBackingStore>
 #include <QImage>
@@ -95,13 +96,19 @@ private slots:
     void theFirstFrameIsTheSettledOne_data() {
         QTest::addColumn<SelectedTab>("start");
         QTest::addColumn<bool>("ahead");
+        QTest::addColumn<bool>("frameDue");
         for (bool ahead : {false, true})
             for (SelectedTab tab : allSelectedTabs())
-                QTest::newRow(qPrintable(tabName(tab) + (ahead ? QStringLiteral(", after a pause") : QString()))) << tab << ahead;
+                QTest::newRow(qPrintable(tabName(tab) + (ahead ? QStringLiteral(", after a pause") : QString()))) << tab << ahead << false;
+        // Right after the open the window may still have a frame due as the click comes, and the
+        // click be handled in the same turn of the event loop as that frame.
+        for (SelectedTab tab : allSelectedTabs())
+            QTest::newRow(qPrintable(tabName(tab) + QStringLiteral(", a frame due"))) << tab << false << true;
     }
     void theFirstFrameIsTheSettledOne() {
         QFETCH(SelectedTab, start);
         QFETCH(bool, ahead);
+        QFETCH(bool, frameDue);
         EditorWindow w(start);
         // Right after the open, or after a pause in which the other tabs' views were made.
         if (ahead) {
@@ -116,7 +123,12 @@ private slots:
         order.push_back(order.front());
         for (SelectedTab tab : order) {
             FirstFrame first(w.window());
-            pointerClick(w.tabPoint(tab));
+            if (frameDue) {
+                w.window().update();
+                QMetaObject::invokeMethod(&w.window(), [&w, tab] { pointerClick(w.tabPoint(tab)); }, Qt::QueuedConnection);
+            } else {
+                pointerClick(w.tabPoint(tab));
+            }
             QTRY_VERIFY(!first.frame.isNull());
             w.settle();
             QCOMPARE(w.view().tab(), tab);
@@ -141,7 +153,7 @@ private slots:
             const QRect differs = difference(first.frame, settled);
             if (!differs.isEmpty()) {
                 const QString base = QStringLiteral(KEYQUILT_BUILD_DIR "/tab_first_frame_%1%2_to_%3")
-                                         .arg(tabName(start), ahead ? QStringLiteral("_ahead") : QString(), tabName(tab));
+                                         .arg(tabName(start), ahead ? QStringLiteral("_ahead") : frameDue ? QStringLiteral("_due") : QString(), tabName(tab));
                 first.frame.save(base + QStringLiteral("_first.png"));
                 settled.save(base + QStringLiteral("_settled.png"));
             }
