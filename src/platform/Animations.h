@@ -62,6 +62,9 @@ public:
     void jumpTo(qreal value);
     // Moves a running move on by `ms` at once, as if it had started that much earlier.
     void skipAhead(int ms);
+    // Takes the value the move has by the clock now, as the animation timer's next step would: for
+    // a frame that comes before that step.
+    void catchUp() { step(); }
 
 signals:
     void valueChanged(qreal value);

@@ -1,6 +1,8 @@
 #include "platform/SlideTransition.h"
 
 #include <QBackingStore>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
@@ -73,6 +75,42 @@ QList<Transition*> runningSlidesUnder(const QObject* root) {
     return found;
 }
 
+// Slides not drawn yet. A slide starts in the middle of a change's work (a tab's views made, its
+// palette and inspector), which the window's first frame then waits for with no step of the
+// animation timer in between: that frame would show the slide where it stood as it started, however
+// long the work took. Each is stepped as its window's first frame begins instead, and shows where
+// it is by then, as every later frame does.
+class FirstFrames : public QObject {
+public:
+    static FirstFrames& instance() {
+        static auto* frames = new FirstFrames;
+        return *frames;
+    }
+    void add(Transition* transition) {
+        if (waiting_.empty() && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+        waiting_.emplace_back(transition);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest || !object->isWidgetType() || !static_cast<QWidget*>(object)->isWindow())
+            return false;
+        std::vector<QPointer<Transition>> waiting = std::exchange(waiting_, {});
+        for (const QPointer<Transition>& transition : waiting) {
+            if (!transition) continue;
+            const auto* owner = qobject_cast<const QWidget*>(transition->parent());
+            if (!owner) continue;
+            if (owner->window() == object) transition->catchUp();
+            else waiting_.push_back(transition);
+        }
+        if (waiting_.empty() && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+        return false;
+    }
+
+private:
+    std::vector<QPointer<Transition>> waiting_;
+};
+
 } // namespace
 
 Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done,
@@ -96,6 +134,7 @@ Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::fun
     // the slide one frame in, rather than the new view at opacity 0 under the old one's picture
     // until the animation timer's first tick, and the slide ends its length after the change.
     transition->skipAhead(std::min(Animations::kFrameMs, timing.durationMs / 4));
+    FirstFrames::instance().add(transition);
     return transition;
 }
 

@@ -718,7 +718,7 @@ private slots:
 
     // A slide follows its curve by the clock, whenever its frames come: one that starts while the
     // window is busy (a tab's first frame, say), or whose frame comes late, shows where it is by
-    // then.
+    // then, from the first frame on.
     void aSlideKeepsItsCurveThroughLateFrames() {
         QWidget parent;
         parent.resize(300, 200);
@@ -742,6 +742,21 @@ private slots:
         QCOMPARE(effect->opacity(), at(Animations::kFrameMs));
         // The window is busy for 100 ms before the event loop turns and the animation timer starts.
         clock.pass(100);
+        // Its first frame, which comes before the timer's first step, shows the slide where it is
+        // by then, not where it started.
+        struct Frames : QObject {
+            QWidget* window = nullptr;
+            int count = 0;
+            bool eventFilter(QObject* object, QEvent* event) override {
+                if (event->type() == QEvent::UpdateRequest && object == window) ++count;
+                return false;
+            }
+        } frames;
+        frames.window = &parent;
+        qApp->installEventFilter(&frames);
+        QTRY_VERIFY(frames.count > 0);
+        qApp->removeEventFilter(&frames);
+        QCOMPARE(effect->opacity(), at(100 + Animations::kFrameMs));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         clock.advance(Animations::kFrameMs);
