@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -111,7 +112,65 @@ private:
     std::vector<QPointer<Transition>> waiting_;
 };
 
+// The pieces of work left for after a frame (afterFrame).
+class FramePieces : public QObject {
+public:
+    static FramePieces& instance() {
+        static auto* pieces = new FramePieces;
+        return *pieces;
+    }
+    void add(QObject* owner, std::function<void()> run) {
+        if (pieces_.empty() && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+        pieces_.push_back({owner, std::move(run)});
+        // Without a slide no frame need come: behind the one due, if any, which waits at the same
+        // low priority.
+        if (!anySlideRuns()) post();
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        // Posted as the frame begins: run once it has ended.
+        if (event->type() == QEvent::UpdateRequest && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow())
+            post();
+        return false;
+    }
+    bool event(QEvent* event) override {
+        if (event->type() != runEvent()) return QObject::event(event);
+        posted_ = false;
+        const bool one = anySlideRuns();
+        while (!pieces_.empty()) {
+            Piece piece = std::move(pieces_.front());
+            pieces_.pop_front();
+            if (!piece.owner) continue;
+            piece.run();
+            if (one) break;
+        }
+        if (pieces_.empty() && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+        return true;
+    }
+
+private:
+    struct Piece {
+        QPointer<QObject> owner;
+        std::function<void()> run;
+    };
+    static QEvent::Type runEvent() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    void post() {
+        if (posted_ || pieces_.empty()) return;
+        posted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(runEvent()), Qt::LowEventPriority);
+    }
+
+    std::deque<Piece> pieces_;
+    bool posted_ = false;
+};
+
 } // namespace
+
+void afterFrame(QObject* owner, std::function<void()> piece) { FramePieces::instance().add(owner, std::move(piece)); }
 
 Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done,
                        const SlideTiming& timing) {

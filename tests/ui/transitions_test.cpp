@@ -772,6 +772,56 @@ private slots:
         QVERIFY(!view->graphicsEffect());
     }
 
+    // Work a change leaves for after its first frame (the add strips of a keyboard's plates) comes
+    // one piece after each frame while a slide runs, not all at once before the next frame; the
+    // rest once the slide ends. A piece whose owner went never runs.
+    void workLeftForAfterTheFrameComesOneAFrame() {
+        QWidget parent;
+        parent.resize(300, 200);
+        auto* view = new QWidget(&parent);
+        view->setGeometry(0, 0, 300, 200);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        ManualAnimationClock clock;
+        clock.runToEnd();
+        Animations::setEnabled(true);
+        slideIn(view, SlideEdge::trailing);
+        struct Frames : QObject {
+            QWidget* window = nullptr;
+            int count = 0;
+            bool eventFilter(QObject* object, QEvent* event) override {
+                if (event->type() == QEvent::UpdateRequest && object == window) ++count;
+                return false;
+            }
+        } frames;
+        frames.window = &parent;
+        qApp->installEventFilter(&frames);
+        int ran = 0;
+        bool goneRan = false;
+        for (int i = 0; i < 3; ++i) afterFrame(view, [&ran] { ++ran; });
+        {
+            QObject gone;
+            afterFrame(&gone, [&goneRan] { goneRan = true; });
+        }
+        QCOMPARE(ran, 0);
+        QTRY_COMPARE(frames.count, 1);
+        QTRY_COMPARE(ran, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, 1); // no frame, no piece
+        clock.advance(Animations::kFrameMs);
+        QTRY_COMPARE(frames.count, 2);
+        QTRY_COMPARE(ran, 2);
+        clock.runToEnd();
+        QTRY_COMPARE(ran, 3);
+        QVERIFY(!goneRan);
+        qApp->removeEventFilter(&frames);
+        QVERIFY(!isSliding(&parent));
+        // Without a slide, behind the frame due, all at once.
+        view->update();
+        for (int i = 0; i < 2; ++i) afterFrame(view, [&ran] { ++ran; });
+        QTRY_COMPARE(ran, 5);
+    }
+
     // The work the window does ahead while idle waits for a slide to end: a piece would hold up
     // the slide's frames.
     void workAheadWaitsForTheSlideToEnd() {

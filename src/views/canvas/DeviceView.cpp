@@ -1,7 +1,5 @@
 #include "views/canvas/DeviceView.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -24,6 +22,7 @@
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SystemColors.h"
+#include "platform/SlideTransition.h"
 #include "platform/WorkAhead.h"
 
 namespace kq {
@@ -38,9 +37,6 @@ std::shared_ptr<Rows> rowsOf(const DeviceRows& device, Block block) {
     }
     return device.tenkeyRows();
 }
-
-// Shows or hides the add strips that waited for the window's paint.
-const QEvent::Type kPlaceStripsEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QPoint rounded(double x, double y) {
     return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
@@ -130,8 +126,11 @@ void DeviceView::placeEditingControls(StripChange stripChange) {
             if (shown) addViews_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
             if (!stripsPosted_) {
                 stripsPosted_ = true;
-                // Behind the window's paint, which waits at the same low priority.
-                QCoreApplication::postEvent(this, new QEvent(kPlaceStripsEvent), Qt::LowEventPriority);
+                // Behind the window's paint; during a tab's slide, each plate's after a frame of its own.
+                afterFrame(this, [this] {
+                    stripsPosted_ = false;
+                    placeEditingControls();
+                });
             }
             continue;
         }
@@ -173,12 +172,6 @@ void DeviceView::placeEditingControls(StripChange stripChange) {
         if (popover_ && popover_->isVisible() && popover_->anchorWidget() != gear_) popover_->reanchor(gear_);
     }
     if (!editing && popover_) popover_->close();
-}
-
-void DeviceView::customEvent(QEvent* event) {
-    if (event->type() != kPlaceStripsEvent) return QWidget::customEvent(event);
-    stripsPosted_ = false;
-    placeEditingControls();
 }
 
 bool DeviceView::showingPopover() const { return popover_ && popover_->isVisible(); }

@@ -64,7 +64,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void customEvent(QEvent* event) override;
 
 private:
     static std::size_t index(Block block) { return static_cast<std::size_t>(block); }
