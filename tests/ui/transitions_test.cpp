@@ -76,6 +76,27 @@ std::shared_ptr<KeyboardKey> firstKey(Configuration& configuration) {
     return configuration.keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front();
 }
 
+// Shows `window` at 300 by 200 with one view that fills it, the view returned.
+QWidget* shownFilledBy(QWidget& window) {
+    window.resize(300, 200);
+    auto* view = new QWidget(&window);
+    view->setGeometry(0, 0, 300, 200);
+    window.show();
+    return view;
+}
+
+// Counts the frames of a window (the updates in which it paints) while it lives.
+struct WindowFrames : QObject {
+    explicit WindowFrames(QWidget& window) : window(&window) { qApp->installEventFilter(this); }
+    ~WindowFrames() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && object == window) ++count;
+        return false;
+    }
+    QWidget* window;
+    int count = 0;
+};
+
 const HostedViews& standardViews() {
     static const HostedViews views = HostedViews::standard();
     return views;
@@ -744,18 +765,8 @@ private slots:
         clock.pass(100);
         // Its first frame, which comes before the timer's first step, shows the slide where it is
         // by then, not where it started.
-        struct Frames : QObject {
-            QWidget* window = nullptr;
-            int count = 0;
-            bool eventFilter(QObject* object, QEvent* event) override {
-                if (event->type() == QEvent::UpdateRequest && object == window) ++count;
-                return false;
-            }
-        } frames;
-        frames.window = &parent;
-        qApp->installEventFilter(&frames);
+        WindowFrames frames(parent);
         QTRY_VERIFY(frames.count > 0);
-        qApp->removeEventFilter(&frames);
         QCOMPARE(effect->opacity(), at(100 + Animations::kFrameMs));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -777,25 +788,13 @@ private slots:
     // rest once the slide ends. A piece whose owner went never runs.
     void workLeftForAfterTheFrameComesOneAFrame() {
         QWidget parent;
-        parent.resize(300, 200);
-        auto* view = new QWidget(&parent);
-        view->setGeometry(0, 0, 300, 200);
-        parent.show();
+        QWidget* view = shownFilledBy(parent);
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         ManualAnimationClock clock;
         clock.runToEnd();
         Animations::setEnabled(true);
         slideIn(view, SlideEdge::trailing);
-        struct Frames : QObject {
-            QWidget* window = nullptr;
-            int count = 0;
-            bool eventFilter(QObject* object, QEvent* event) override {
-                if (event->type() == QEvent::UpdateRequest && object == window) ++count;
-                return false;
-            }
-        } frames;
-        frames.window = &parent;
-        qApp->installEventFilter(&frames);
+        WindowFrames frames(parent);
         int ran = 0;
         bool goneRan = false;
         for (int i = 0; i < 3; ++i) afterFrame(view, [&ran] { ++ran; });
@@ -814,7 +813,6 @@ private slots:
         clock.runToEnd();
         QTRY_COMPARE(ran, 3);
         QVERIFY(!goneRan);
-        qApp->removeEventFilter(&frames);
         QVERIFY(!isSliding(&parent));
         // Without a slide, behind the frame due, all at once.
         view->update();
@@ -828,10 +826,7 @@ private slots:
         using namespace std::chrono_literals;
         ManualWorkAheadClock idle;
         QWidget parent;
-        parent.resize(300, 200);
-        auto* view = new QWidget(&parent);
-        view->setGeometry(0, 0, 300, 200);
-        parent.show();
+        QWidget* view = shownFilledBy(parent);
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         ManualAnimationClock clock;
         Animations::setEnabled(true);
