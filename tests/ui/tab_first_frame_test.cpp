@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <map>
+#include <optional>
 #include <QtTest>
 
 #include "EditorWindow.h"
@@ -109,6 +110,9 @@ private slots:
         QFETCH(SelectedTab, start);
         QFETCH(bool, ahead);
         QFETCH(bool, frameDue);
+        // With a frame due, nothing of the idle work may paint before the click is handled.
+        std::optional<ManualWorkAheadClock> idle;
+        if (frameDue) idle.emplace();
         EditorWindow w(start);
         // Right after the open, or after a pause in which the other tabs' views were made.
         if (ahead) {
