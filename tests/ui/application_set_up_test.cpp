@@ -6,11 +6,14 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/support/AppResources.h"
 #include "app/support/ApplicationSetUp.h"
@@ -37,6 +40,20 @@ bool pluginLoaded(const char* kind) {
 }
 bool imagePluginLoaded() { return pluginLoaded("imageformats"); }
 
+// Whether the application had a window icon when the watched widget was first painted.
+class FirstPaint : public QObject {
+public:
+    bool seen = false;
+    bool iconWasNull = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            iconWasNull = QApplication::windowIcon().isNull();
+        }
+        return false;
+    }
+};
+
 QToolButton* overflowButton(QWidget* owner, const char* name) {
     return owner->findChild<QToolButton*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
@@ -47,6 +64,37 @@ class ApplicationSetUpTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QApplication::setStyle(new kq::AppStyle); }
+
+    // As at start, a window is made and shown without the application's icon: no frame waits for
+    // it. Right after the first frame the window has it, every size the X11 window's icon is given
+    // in drawn as the picture is, and later windows have it from the start. First, so that the
+    // icon's picture is parsed by its drawing ahead and handed over.
+    void windowsGetTheIconRightAfterTheFirstFrame() {
+        kq::setUpApplication();
+        QMainWindow window;
+        auto* content = new QWidget;
+        window.setCentralWidget(content);
+        window.resize(400, 300);
+        FirstPaint firstPaint;
+        content->installEventFilter(&firstPaint);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(firstPaint.seen);
+        QVERIFY2(firstPaint.iconWasNull, "the first frame waited for the window's icon");
+        QWindow* handle = window.windowHandle();
+        QTRY_VERIFY2(!handle->icon().isNull(), "no icon after the first frame");
+        QSvgRenderer picture(QStringLiteral(":/keyquilt/icons/keyquilt.svg"));
+        for (const int side : {16, 32, 64, 128}) {
+            QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(0x00000000);
+            QPainter painter(&drawn);
+            picture.render(&painter);
+            painter.end();
+            QVERIFY2(handle->icon().pixmap(QSize(side, side), 1.0).toImage() == drawn, qPrintable(QString::number(side)));
+        }
+        QMainWindow later;
+        QVERIFY(!later.windowIcon().isNull());
+    }
 
     // Building a window with a menu bar and a toolbar reads no picture: no image plugin is loaded
     // before the overflow arrows are needed.
@@ -85,11 +133,16 @@ private slots:
                 }
             }
         }
-        // A size drawn ahead on the thread pool, as the introduction's is at start.
-        kq::drawApplicationIconAhead(QSize(73, 73), 1.5);
-        kq::drawApplicationIconAhead(QSize(37, 37), 1.0);
-        QCOMPARE(ours.pixmap(QSize(73, 73), 1.5).toImage(), qts.pixmap(QSize(73, 73), 1.5).toImage());
-        QCOMPARE(ours.pixmap(QSize(37, 37), 1.0).toImage(), qts.pixmap(QSize(37, 37), 1.0).toImage());
+        // Sizes drawn ahead on the thread pool, in turn from one parse, as the introduction's and
+        // the X11 window icon's are at start; a second drawing ahead parses for itself.
+        const std::vector<std::pair<QSize, qreal>> ahead{
+            {QSize(73, 73), 1.5}, {QSize(37, 37), 1.0}, {QSize(24, 24), 1.0}, {QSize(130, 65), 1.0}, {QSize(48, 48), 2.0}};
+        kq::drawApplicationIconAhead({QSize(73, 73) * 1.5, QSize(37, 37), QSize(24, 24), QSize(130, 65)});
+        kq::drawApplicationIconAhead({QSize(96, 96)});
+        for (const auto& [size, ratio] : ahead) {
+            const QString at = QStringLiteral("%1x%2 at %3").arg(size.width()).arg(size.height()).arg(ratio);
+            QVERIFY2(ours.pixmap(size, ratio).toImage() == qts.pixmap(size, ratio).toImage(), qPrintable(at));
+        }
         for (const qreal ratio : {1.0, 2.0}) {
             auto painted = [ratio](const QIcon& icon) {
                 QImage image(QSize(120, 90) * ratio, QImage::Format_ARGB32_Premultiplied);

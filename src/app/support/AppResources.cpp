@@ -7,17 +7,19 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <future>
 #include <memory>
 #include <vector>
-
-#include "platform/ThreadPoolWork.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void registerKeyquiltResources() { Q_INIT_RESOURCE(keyquilt); }
@@ -52,29 +54,66 @@ QImage drawIcon(QSvgRenderer& renderer, QSize size) {
     return image;
 }
 
-// The icon's vector picture drawn by Qt's SVG renderer, parsed once. QIcon would find the same
-// renderer through Qt's icon engine plugin, whose search and loading cost about a millisecond
-// before the window's first frame. Draws as that plugin does: the picture's own proportions
-// within the size asked for, other modes made from it by the style, each size kept in the
-// pixmap cache.
-class VectorIconEngine : public QIconEngine {
+// The icon's vector picture, parsed once for the whole run: by the first drawing ahead, which
+// hands its renderer over when done, or else by the first use on the application's thread.
+class IconPicture {
 public:
-    explicit VectorIconEngine(std::shared_ptr<QSvgRenderer> renderer)
-        : renderer_(std::move(renderer)), serial_(nextSerial_++) {}
-
-    // Draws `size` (device pixels) on Qt's thread pool, with a renderer of its own; the first
-    // pixmap of that size and the normal mode waits for it instead of drawing.
-    void drawAhead(QSize size) {
-        if (size.isEmpty()) return;
-        for (const Ahead& ahead : ahead_)
-            if (ahead.size == size) return;
-        ahead_.push_back({size, startOnThreadPool([size] {
-                              QSvgRenderer renderer(kIconFile);
-                              return drawIcon(renderer, size);
-                          })});
+    // On the application's thread; waits for the drawing ahead that parses it.
+    QSvgRenderer& renderer() {
+        if (!renderer_) renderer_ = handOver_.valid() ? handOver_.get() : std::make_unique<QSvgRenderer>(kIconFile);
+        return *renderer_;
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return pictureSize(*renderer_, size); }
+    // Whether a drawing ahead may parse it for this thread, which then waits for it.
+    bool takeParse(std::future<std::unique_ptr<QSvgRenderer>> handOver) {
+        if (renderer_ || handOver_.valid()) return false;
+        handOver_ = std::move(handOver);
+        return true;
+    }
+
+private:
+    std::unique_ptr<QSvgRenderer> renderer_;
+    std::future<std::unique_ptr<QSvgRenderer>> handOver_;
+};
+
+// The icon's vector picture drawn by Qt's SVG renderer. QIcon would find the same renderer
+// through Qt's icon engine plugin, whose search and loading cost about a millisecond before the
+// window's first frame. Draws as that plugin does: the picture's own proportions within the
+// size asked for, other modes made from it by the style, each size kept in the pixmap cache.
+class VectorIconEngine : public QIconEngine {
+public:
+    explicit VectorIconEngine(std::shared_ptr<IconPicture> picture)
+        : picture_(std::move(picture)), serial_(nextSerial_++) {}
+
+    // Draws `sizes` (device pixels) in turn on Qt's thread pool, from one parse of the picture;
+    // the first pixmap of each size and the normal mode waits for it instead of drawing.
+    void drawAhead(const std::vector<QSize>& sizes) {
+        auto work = std::make_shared<AheadWork>();
+        for (const QSize size : sizes) {
+            if (size.isEmpty() || std::any_of(ahead_.begin(), ahead_.end(), [size](const Ahead& a) { return a.size == size; }))
+                continue;
+            work->sizes.push_back(size);
+            ahead_.push_back({size, work->images.emplace_back().get_future()});
+        }
+        if (work->sizes.empty()) return;
+        std::promise<std::unique_ptr<QSvgRenderer>> handOver;
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application && picture_->takeParse(handOver.get_future())) {
+            work->handOver = std::move(handOver);
+            work->home = application->thread();
+        }
+        QThreadPool::globalInstance()->start([work] {
+            auto renderer = std::make_unique<QSvgRenderer>(kIconFile);
+            for (std::size_t i = 0; i < work->sizes.size(); ++i) work->images[i].set_value(drawIcon(*renderer, work->sizes[i]));
+            if (!work->home) return;
+            renderer->moveToThread(work->home);
+            work->handOver.set_value(std::move(renderer));
+        });
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return pictureSize(picture_->renderer(), size);
+    }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         const QString key = QStringLiteral("$kq_vector_icon_%1_%2x%3_%4_%5")
@@ -89,7 +128,7 @@ public:
         for (Ahead& ahead : ahead_) {
             if (ahead.size == size && ahead.image.valid() && mode == QIcon::Normal) image = ahead.image.get(); // leaves the future empty
         }
-        if (image.isNull()) image = drawIcon(*renderer_, size);
+        if (image.isNull()) image = drawIcon(picture_->renderer(), size);
         if (image.isNull()) return {};
         pixmap = QPixmap::fromImage(image);
         if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -109,23 +148,30 @@ public:
     }
 
     QString key() const override { return QStringLiteral("svg"); }
-    QIconEngine* clone() const override { return new VectorIconEngine(renderer_); }
-    bool isNull() override { return !renderer_->isValid(); }
+    QIconEngine* clone() const override { return new VectorIconEngine(picture_); }
+    bool isNull() override { return !picture_->renderer().isValid(); }
 
 private:
-    std::shared_ptr<QSvgRenderer> renderer_;
+    std::shared_ptr<IconPicture> picture_;
     // Sizes drawn ahead on Qt's thread pool, where the raster engine keeps the picture's fills
     // to its own thread instead of handing them to the pool and waiting.
     struct Ahead {
         QSize size;
         std::future<QImage> image;
     };
+    // What one drawing ahead draws, and for which thread it parses the picture.
+    struct AheadWork {
+        std::vector<QSize> sizes;
+        std::deque<std::promise<QImage>> images;
+        std::promise<std::unique_ptr<QSvgRenderer>> handOver;
+        QThread* home = nullptr;
+    };
     std::vector<Ahead> ahead_;
     int serial_;
     static inline std::atomic<int> nextSerial_{0};
 };
 
-VectorIconEngine* makeIconEngine() { return new VectorIconEngine(std::make_shared<QSvgRenderer>(kIconFile)); }
+VectorIconEngine* makeIconEngine() { return new VectorIconEngine(std::make_shared<IconPicture>()); }
 
 // The icon, kept by the application and gone with it.
 class KeptApplicationIcon : public QObject {
@@ -154,10 +200,9 @@ QIcon applicationIcon() {
     return QIcon(makeIconEngine());
 }
 
-void drawApplicationIconAhead(QSize size, qreal devicePixelRatio) {
+void drawApplicationIconAhead(const std::vector<QSize>& sizes) {
     ensureAppResources();
-    if (KeptApplicationIcon* kept = keptApplicationIcon())
-        kept->engine->drawAhead(devicePixelRatio > 1.0 ? size * devicePixelRatio : size);
+    if (KeptApplicationIcon* kept = keptApplicationIcon()) kept->engine->drawAhead(sizes);
 }
 
 } // namespace kq
