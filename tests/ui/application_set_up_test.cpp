@@ -12,8 +12,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "app/support/AppResources.h"
 #include "app/support/ApplicationSetUp.h"
@@ -133,16 +131,11 @@ private slots:
                 }
             }
         }
-        // Sizes drawn ahead on the thread pool, in turn from one parse, as the introduction's and
-        // the X11 window icon's are at start; a second drawing ahead parses for itself.
-        const std::vector<std::pair<QSize, qreal>> ahead{
-            {QSize(73, 73), 1.5}, {QSize(37, 37), 1.0}, {QSize(24, 24), 1.0}, {QSize(130, 65), 1.0}, {QSize(48, 48), 2.0}};
-        kq::drawApplicationIconAhead({QSize(73, 73) * 1.5, QSize(37, 37), QSize(24, 24), QSize(130, 65)});
-        kq::drawApplicationIconAhead({QSize(96, 96)});
-        for (const auto& [size, ratio] : ahead) {
-            const QString at = QStringLiteral("%1x%2 at %3").arg(size.width()).arg(size.height()).arg(ratio);
-            QVERIFY2(ours.pixmap(size, ratio).toImage() == qts.pixmap(size, ratio).toImage(), qPrintable(at));
-        }
+        // A size drawn ahead on the thread pool, as the introduction's is at start.
+        kq::drawApplicationIconAhead(QSize(73, 73), 1.5);
+        kq::drawApplicationIconAhead(QSize(37, 37), 1.0);
+        QCOMPARE(ours.pixmap(QSize(73, 73), 1.5).toImage(), qts.pixmap(QSize(73, 73), 1.5).toImage());
+        QCOMPARE(ours.pixmap(QSize(37, 37), 1.0).toImage(), qts.pixmap(QSize(37, 37), 1.0).toImage());
         for (const qreal ratio : {1.0, 2.0}) {
             auto painted = [ratio](const QIcon& icon) {
                 QImage image(QSize(120, 90) * ratio, QImage::Format_ARGB32_Premultiplied);

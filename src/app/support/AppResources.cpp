@@ -7,19 +7,18 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
-#include <QThread>
-#include <QThreadPool>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
+#include <QThread>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <atomic>
-#include <deque>
 #include <future>
 #include <memory>
 #include <vector>
+
+#include "platform/ThreadPoolWork.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void registerKeyquiltResources() { Q_INIT_RESOURCE(keyquilt); }
@@ -85,30 +84,25 @@ public:
     explicit VectorIconEngine(std::shared_ptr<IconPicture> picture)
         : picture_(std::move(picture)), serial_(nextSerial_++) {}
 
-    // Draws `sizes` (device pixels) in turn on Qt's thread pool, from one parse of the picture;
-    // the first pixmap of each size and the normal mode waits for it instead of drawing.
-    void drawAhead(const std::vector<QSize>& sizes) {
-        auto work = std::make_shared<AheadWork>();
-        for (const QSize size : sizes) {
-            if (size.isEmpty() || std::any_of(ahead_.begin(), ahead_.end(), [size](const Ahead& a) { return a.size == size; }))
-                continue;
-            work->sizes.push_back(size);
-            ahead_.push_back({size, work->images.emplace_back().get_future()});
-        }
-        if (work->sizes.empty()) return;
-        std::promise<std::unique_ptr<QSvgRenderer>> handOver;
+    // Draws `size` (device pixels) on Qt's thread pool: the first pixmap of that size and the
+    // normal mode waits for it instead of drawing. The first drawing ahead parses the picture for
+    // the application's thread too and hands it over.
+    void drawAhead(QSize size) {
+        if (size.isEmpty()) return;
+        for (const Ahead& ahead : ahead_)
+            if (ahead.size == size) return;
+        auto handOver = std::make_shared<std::promise<std::unique_ptr<QSvgRenderer>>>();
         QCoreApplication* application = QCoreApplication::instance();
-        if (application && picture_->takeParse(handOver.get_future())) {
-            work->handOver = std::move(handOver);
-            work->home = application->thread();
-        }
-        QThreadPool::globalInstance()->start([work] {
-            auto renderer = std::make_unique<QSvgRenderer>(kIconFile);
-            for (std::size_t i = 0; i < work->sizes.size(); ++i) work->images[i].set_value(drawIcon(*renderer, work->sizes[i]));
-            if (!work->home) return;
-            renderer->moveToThread(work->home);
-            work->handOver.set_value(std::move(renderer));
-        });
+        QThread* home = application && picture_->takeParse(handOver->get_future()) ? application->thread() : nullptr;
+        ahead_.push_back({size, startOnThreadPool([size, handOver, home] {
+                              auto renderer = std::make_unique<QSvgRenderer>(kIconFile);
+                              QImage image = drawIcon(*renderer, size);
+                              if (home) {
+                                  renderer->moveToThread(home);
+                                  handOver->set_value(std::move(renderer));
+                              }
+                              return image;
+                          })});
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
@@ -159,13 +153,6 @@ private:
         QSize size;
         std::future<QImage> image;
     };
-    // What one drawing ahead draws, and for which thread it parses the picture.
-    struct AheadWork {
-        std::vector<QSize> sizes;
-        std::deque<std::promise<QImage>> images;
-        std::promise<std::unique_ptr<QSvgRenderer>> handOver;
-        QThread* home = nullptr;
-    };
     std::vector<Ahead> ahead_;
     int serial_;
     static inline std::atomic<int> nextSerial_{0};
@@ -200,9 +187,10 @@ QIcon applicationIcon() {
     return QIcon(makeIconEngine());
 }
 
-void drawApplicationIconAhead(const std::vector<QSize>& sizes) {
+void drawApplicationIconAhead(QSize size, qreal devicePixelRatio) {
     ensureAppResources();
-    if (KeptApplicationIcon* kept = keptApplicationIcon()) kept->engine->drawAhead(sizes);
+    if (KeptApplicationIcon* kept = keptApplicationIcon())
+        kept->engine->drawAhead(devicePixelRatio > 1.0 ? size * devicePixelRatio : size);
 }
 
 } // namespace kq

@@ -4,8 +4,6 @@
 
 #include <QIcon>
 
-#include <vector>
-
 namespace kq {
 
 // Registers the resources; safe to call any number of times.
@@ -17,9 +15,9 @@ QIcon applicationIcon();
 // The side of the icon on the introduction, the page the first frame shows.
 constexpr int kIntroductionIconSide = 100;
 
-// Starts drawing the application icon at `sizes` (device pixels) beside the caller (on Qt's
-// thread pool), in turn from one parse of its picture: the first pixmap asked of each size waits
-// for it instead of drawing it itself.
-void drawApplicationIconAhead(const std::vector<QSize>& sizes);
+// Starts drawing the application icon at `size` for `devicePixelRatio` beside the caller (on Qt's
+// thread pool): the first pixmap asked of that size waits for it instead of drawing it itself. The
+// first such drawing parses the icon's picture for the whole run.
+void drawApplicationIconAhead(QSize size, qreal devicePixelRatio);
 
 } // namespace kq

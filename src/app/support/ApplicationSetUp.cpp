@@ -5,8 +5,6 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <vector>
-
 #include "app/support/AppResources.h"
 #include "platform/AppStyle.h"
 #include "platform/FreedMemory.h"
@@ -17,7 +15,7 @@ namespace {
 
 // Gives the application its icon once a window has been exposed, posted behind the frame the
 // exposure paints: no frame shows the window's own icon, which on X11 is drawn in four sizes and
-// sent to the server as a window is made.
+// sent to the server as a window is made, before its first frame when the icon is set already.
 class WindowIconAfterFirstFrame : public QObject {
 public:
     explicit WindowIconAfterFirstFrame(QCoreApplication* application) : QObject(application) {
@@ -48,15 +46,9 @@ void setUpApplication() {
     nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
     QApplication::setStyle(new AppStyle);
-    // The introduction's icon, drawn while the store opens and the window is built, then the
-    // sizes the X11 window's icon is given in (the icon has no sizes of its own).
+    // The introduction's icon, drawn while the store opens and the window is built.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    const QSize introduction(kIntroductionIconSide, kIntroductionIconSide);
-    std::vector<QSize> sizes{ratio > 1.0 ? introduction * ratio : introduction};
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        for (int side : {16, 32, 64, 128}) sizes.emplace_back(side, side);
-    drawApplicationIconAhead(sizes);
+    drawApplicationIconAhead(QSize(kIntroductionIconSide, kIntroductionIconSide), screen ? screen->devicePixelRatio() : 1.0);
     new WindowIconAfterFirstFrame(QCoreApplication::instance());
 }
 
