@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -37,6 +38,20 @@ bool pluginLoaded(const char* kind) {
 }
 bool imagePluginLoaded() { return pluginLoaded("imageformats"); }
 
+// Whether the application had a window icon when the watched widget was first painted.
+class FirstPaint : public QObject {
+public:
+    bool seen = false;
+    bool iconWasNull = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            iconWasNull = QApplication::windowIcon().isNull();
+        }
+        return false;
+    }
+};
+
 QToolButton* overflowButton(QWidget* owner, const char* name) {
     return owner->findChild<QToolButton*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
@@ -47,6 +62,37 @@ class ApplicationSetUpTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QApplication::setStyle(new kq::AppStyle); }
+
+    // As at start, a window is made and shown without the application's icon: no frame waits for
+    // it. Right after the first frame the window has it, every size the X11 window's icon is given
+    // in drawn as the picture is, and later windows have it from the start. First, so that the
+    // icon's picture is parsed by its drawing ahead and handed over.
+    void windowsGetTheIconRightAfterTheFirstFrame() {
+        kq::setUpApplication();
+        QMainWindow window;
+        auto* content = new QWidget;
+        window.setCentralWidget(content);
+        window.resize(400, 300);
+        FirstPaint firstPaint;
+        content->installEventFilter(&firstPaint);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(firstPaint.seen);
+        QVERIFY2(firstPaint.iconWasNull, "the first frame waited for the window's icon");
+        QWindow* handle = window.windowHandle();
+        QTRY_VERIFY2(!handle->icon().isNull(), "no icon after the first frame");
+        QSvgRenderer picture(QStringLiteral(":/keyquilt/icons/keyquilt.svg"));
+        for (const int side : {16, 32, 64, 128}) {
+            QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(0x00000000);
+            QPainter painter(&drawn);
+            picture.render(&painter);
+            painter.end();
+            QVERIFY2(handle->icon().pixmap(QSize(side, side), 1.0).toImage() == drawn, qPrintable(QString::number(side)));
+        }
+        QMainWindow later;
+        QVERIFY(!later.windowIcon().isNull());
+    }
 
     // Building a window with a menu bar and a toolbar reads no picture: no image plugin is loaded
     // before the overflow arrows are needed.

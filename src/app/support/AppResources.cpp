@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
+#include <QThread>
 #include <QtGlobal>
 
 #include <atomic>
@@ -52,29 +53,61 @@ QImage drawIcon(QSvgRenderer& renderer, QSize size) {
     return image;
 }
 
-// The icon's vector picture drawn by Qt's SVG renderer, parsed once. QIcon would find the same
-// renderer through Qt's icon engine plugin, whose search and loading cost about a millisecond
-// before the window's first frame. Draws as that plugin does: the picture's own proportions
-// within the size asked for, other modes made from it by the style, each size kept in the
-// pixmap cache.
+// The icon's vector picture, parsed once for the whole run: by the first drawing ahead, which
+// hands its renderer over when done, or else by the first use on the application's thread.
+class IconPicture {
+public:
+    // On the application's thread; waits for the drawing ahead that parses it.
+    QSvgRenderer& renderer() {
+        if (!renderer_) renderer_ = handOver_.valid() ? handOver_.get() : std::make_unique<QSvgRenderer>(kIconFile);
+        return *renderer_;
+    }
+
+    // Whether a drawing ahead may parse it for this thread, which then waits for it.
+    bool takeParse(std::future<std::unique_ptr<QSvgRenderer>> handOver) {
+        if (renderer_ || handOver_.valid()) return false;
+        handOver_ = std::move(handOver);
+        return true;
+    }
+
+private:
+    std::unique_ptr<QSvgRenderer> renderer_;
+    std::future<std::unique_ptr<QSvgRenderer>> handOver_;
+};
+
+// The icon's vector picture drawn by Qt's SVG renderer. QIcon would find the same renderer
+// through Qt's icon engine plugin, whose search and loading cost about a millisecond before the
+// window's first frame. Draws as that plugin does: the picture's own proportions within the
+// size asked for, other modes made from it by the style, each size kept in the pixmap cache.
 class VectorIconEngine : public QIconEngine {
 public:
-    explicit VectorIconEngine(std::shared_ptr<QSvgRenderer> renderer)
-        : renderer_(std::move(renderer)), serial_(nextSerial_++) {}
+    explicit VectorIconEngine(std::shared_ptr<IconPicture> picture)
+        : picture_(std::move(picture)), serial_(nextSerial_++) {}
 
-    // Draws `size` (device pixels) on Qt's thread pool, with a renderer of its own; the first
-    // pixmap of that size and the normal mode waits for it instead of drawing.
+    // Draws `size` (device pixels) on Qt's thread pool: the first pixmap of that size and the
+    // normal mode waits for it instead of drawing. The first drawing ahead parses the picture for
+    // the application's thread too and hands it over.
     void drawAhead(QSize size) {
         if (size.isEmpty()) return;
         for (const Ahead& ahead : ahead_)
             if (ahead.size == size) return;
-        ahead_.push_back({size, startOnThreadPool([size] {
-                              QSvgRenderer renderer(kIconFile);
-                              return drawIcon(renderer, size);
+        auto handOver = std::make_shared<std::promise<std::unique_ptr<QSvgRenderer>>>();
+        QCoreApplication* application = QCoreApplication::instance();
+        QThread* home = application && picture_->takeParse(handOver->get_future()) ? application->thread() : nullptr;
+        ahead_.push_back({size, startOnThreadPool([size, handOver, home] {
+                              auto renderer = std::make_unique<QSvgRenderer>(kIconFile);
+                              QImage image = drawIcon(*renderer, size);
+                              if (home) {
+                                  renderer->moveToThread(home);
+                                  handOver->set_value(std::move(renderer));
+                              }
+                              return image;
                           })});
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return pictureSize(*renderer_, size); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return pictureSize(picture_->renderer(), size);
+    }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         const QString key = QStringLiteral("$kq_vector_icon_%1_%2x%3_%4_%5")
@@ -89,7 +122,7 @@ public:
         for (Ahead& ahead : ahead_) {
             if (ahead.size == size && ahead.image.valid() && mode == QIcon::Normal) image = ahead.image.get(); // leaves the future empty
         }
-        if (image.isNull()) image = drawIcon(*renderer_, size);
+        if (image.isNull()) image = drawIcon(picture_->renderer(), size);
         if (image.isNull()) return {};
         pixmap = QPixmap::fromImage(image);
         if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -109,11 +142,11 @@ public:
     }
 
     QString key() const override { return QStringLiteral("svg"); }
-    QIconEngine* clone() const override { return new VectorIconEngine(renderer_); }
-    bool isNull() override { return !renderer_->isValid(); }
+    QIconEngine* clone() const override { return new VectorIconEngine(picture_); }
+    bool isNull() override { return !picture_->renderer().isValid(); }
 
 private:
-    std::shared_ptr<QSvgRenderer> renderer_;
+    std::shared_ptr<IconPicture> picture_;
     // Sizes drawn ahead on Qt's thread pool, where the raster engine keeps the picture's fills
     // to its own thread instead of handing them to the pool and waiting.
     struct Ahead {
@@ -125,7 +158,7 @@ private:
     static inline std::atomic<int> nextSerial_{0};
 };
 
-VectorIconEngine* makeIconEngine() { return new VectorIconEngine(std::make_shared<QSvgRenderer>(kIconFile)); }
+VectorIconEngine* makeIconEngine() { return new VectorIconEngine(std::make_shared<IconPicture>()); }
 
 // The icon, kept by the application and gone with it.
 class KeptApplicationIcon : public QObject {

@@ -16,7 +16,8 @@ QIcon applicationIcon();
 constexpr int kIntroductionIconSide = 100;
 
 // Starts drawing the application icon at `size` for `devicePixelRatio` beside the caller (on Qt's
-// thread pool): the first pixmap asked of that size waits for it instead of drawing it itself.
+// thread pool): the first pixmap asked of that size waits for it instead of drawing it itself. The
+// first such drawing parses the icon's picture for the whole run.
 void drawApplicationIconAhead(QSize size, qreal devicePixelRatio);
 
 } // namespace kq

@@ -3,12 +3,41 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/support/AppResources.h"
 #include "platform/AppStyle.h"
 #include "platform/FreedMemory.h"
 
 namespace kq {
+
+namespace {
+
+// Gives the application its icon once a window has been exposed, posted behind the frame the
+// exposure paints: no frame shows the window's own icon, which on X11 is drawn in four sizes and
+// sent to the server as a window is made, before its first frame when the icon is set already.
+class WindowIconAfterFirstFrame : public QObject {
+public:
+    explicit WindowIconAfterFirstFrame(QCoreApplication* application) : QObject(application) {
+        application->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QApplication::setWindowIcon(applicationIcon());
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void nameApplication() { QCoreApplication::setApplicationName(QStringLiteral("Keyquilt")); }
 
@@ -17,14 +46,10 @@ void setUpApplication() {
     nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Keyquilt"));
     QApplication::setStyle(new AppStyle);
-    QApplication::setWindowIcon(applicationIcon());
     // The introduction's icon, drawn while the store opens and the window is built.
     const QScreen* screen = QGuiApplication::primaryScreen();
     drawApplicationIconAhead(QSize(kIntroductionIconSide, kIntroductionIconSide), screen ? screen->devicePixelRatio() : 1.0);
-    // The sizes the X11 window's icon is given in as the window is made (the icon has no sizes of
-    // its own): otherwise drawn one after the other on the way to the first frame.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        for (int side : {16, 32, 64, 128}) drawApplicationIconAhead(QSize(side, side), 1.0);
+    new WindowIconAfterFirstFrame(QCoreApplication::instance());
 }
 
 // Qt's font database is shared by all threads and guarded by its own lock: the first text the

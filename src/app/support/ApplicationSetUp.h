@@ -10,8 +10,9 @@ namespace kq {
 // the QApplication is made.
 void nameApplication();
 
-// Names the application and gives it its style (AppStyle) and its icon. Called by main() before the
-// first window, and by the start-up benchmark, which times what main() does.
+// Names the application and gives it its style (AppStyle) and its icon, which the windows get
+// right after the first one's first frame. Called by main() before the first window, and by the
+// start-up benchmark, which times what main() does.
 void setUpApplication();
 
 // Reads the system's list of fonts on a thread of its own, from construction, so that this
