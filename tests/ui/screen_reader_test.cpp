@@ -368,12 +368,14 @@ private slots:
             QTest::keyClick(field, Qt::Key_E, Qt::AltModifier);
             leaveTheMenuBar(w);
             QTRY_COMPARE(QApplication::focusWidget(), &w.f.list());
+            // The list's row is heard at the end of the turn the list took the keyboard in, which
+            // may be the turn the window came back active in.
+            QTRY_COMPARE(reader.lastFocus().name, QString::fromStdString(w.config().name()));
             // Nothing heard but what had the keyboard then (the field, given back by the menu bar,
             // before the rename ends), and the list last, by its row.
             for (const Heard& heard : reader.focusMoves())
                 QVERIFY2(heard.hadKeyboard, qPrintable(QStringLiteral("heard '%1' without the keyboard").arg(heard.name)));
             QVERIFY2(within(reader.lastFocus(), &w.f.list()), qPrintable(heardText(reader.focusMoves())));
-            QCOMPARE(reader.lastFocus().name, QString::fromStdString(w.config().name()));
             return;
         }
         QWidget* focus = QApplication::focusWidget();
