@@ -28,6 +28,12 @@ ConfigurationLibrary::~ConfigurationLibrary() = default;
 
 void ConfigurationLibrary::finishSaves() const { writer_->idle(); }
 
+void ConfigurationLibrary::setAnsweringInput(bool answering) { writer_->setAnsweringInput(answering); }
+
+bool ConfigurationLibrary::answeringInput() const { return writer_->answeringInput(); }
+
+bool ConfigurationLibrary::steppingAside() const { return writer_->steppingAside(); }
+
 std::size_t ConfigurationLibrary::writesWaiting() const { return writer_->waiting(); }
 
 bool ConfigurationLibrary::less(const Entry& a, const Entry& b) const {
@@ -353,8 +359,12 @@ bool ConfigurationLibrary::write(const PendingSave& save) {
     // A row deleted meanwhile stays deleted.
     const std::optional<std::string> stored = store_.loadCoding(save.id);
     if (!stored) return false;
+    // On the store's thread, each part waits while the window answers the user's input (SQLite's
+    // reads and writes wait between pages); on the window's thread these do nothing.
+    StoreWriter::stepAsideHere();
     const auto left = unwritten(save.id);
     const auto coding = save.plan.assemble(left ? std::string_view(*left) : std::string_view(*stored));
+    StoreWriter::stepAsideHere();
     if (!coding) {
         std::lock_guard lock(writes_);
         outOfStep_.insert(save.id);
@@ -364,6 +374,7 @@ bool ConfigurationLibrary::write(const PendingSave& save) {
     }
     bool changed = *coding != *stored;
     if (changed) {
+        StoreWriter::stepAsideHere();
         if (beforeWrite_) beforeWrite_();
         try {
             changed = store_.save(save.id, save.name, *coding);

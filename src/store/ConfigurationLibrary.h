@@ -152,8 +152,15 @@ public:
     // the configuration's row; a decoded row reads it back. Returns false when there is nothing
     // new to write.
     bool saveViewInBackground(const Uuid& id, SaveDone done);
-    // Waits until every write handed to the store's thread is done.
+    // Waits until every write handed to the store's thread is done (which no longer steps aside).
     void finishSaves() const;
+    // Whether the window is answering the user's input: while it is, the store's thread steps
+    // aside between the parts of a save, and between the pages SQLite reads and writes for it
+    // (StoreWriter::stepAside).
+    void setAnsweringInput(bool answering);
+    bool answeringInput() const;
+    // Whether a save on the store's thread waits for the window to answer input now; for tests.
+    bool steppingAside() const;
     // How many writes handed to the store's thread wait behind the one it is writing.
     std::size_t writesWaiting() const;
     // Called on the store's thread just before each write it makes; for tests.

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "store/StoreSnapshot.h"
+#include "store/YieldingVfs.h"
 
 namespace kq {
 
@@ -524,8 +525,9 @@ void ConfigurationStore::nameForeignLog(const StoreError& refusal) const {
 }
 
 void ConfigurationStore::openForWriting() {
-    const int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A save on the store's thread steps aside inside SQLite's own write too (StoreWriter).
+    vfs_ = std::make_unique<YieldingVfs>();
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs_->name());
     if (rc != SQLITE_OK) {
         const StoreError::Kind kind = kindOfOpenFailure(rc, db_);
         std::string message = describeOpenFailure(kind, path_, db_);

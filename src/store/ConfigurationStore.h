@@ -51,6 +51,8 @@ struct sqlite3_stmt;
 
 namespace kq {
 
+class YieldingVfs;
+
 class StoreError : public std::runtime_error {
 public:
     enum class Kind {
@@ -232,6 +234,8 @@ private:
                   StoreClock::time_point savedAt, std::string_view what);
 
     std::filesystem::path path_;
+    // The file layer the connection writes through; it goes after the connection.
+    std::unique_ptr<YieldingVfs> vfs_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
     OpenCheck openCheck_ = OpenCheck::created;

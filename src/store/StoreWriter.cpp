@@ -4,14 +4,23 @@
 
 namespace kq {
 
+namespace {
+
+// The writer whose job runs on this thread.
+thread_local StoreWriter* jobsWriter = nullptr;
+
+} // namespace
+
 StoreWriter::StoreWriter() : thread_([this] { run(); }) {}
 
 StoreWriter::~StoreWriter() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        answeringInput_ = false;
     }
     wake_.notify_one();
+    answered_.notify_all();
     thread_.join();
 }
 
@@ -25,6 +34,9 @@ void StoreWriter::post(Job job) {
 
 void StoreWriter::idle() {
     std::unique_lock lock(mutex_);
+    // The window waits for the jobs now: none may wait for it.
+    answeringInput_ = false;
+    answered_.notify_all();
     done_.wait(lock, [this] { return jobs_.empty() && !running_; });
 }
 
@@ -38,6 +50,36 @@ std::size_t StoreWriter::waiting() const {
     return jobs_.size();
 }
 
+void StoreWriter::setAnsweringInput(bool answering) {
+    {
+        std::lock_guard lock(mutex_);
+        answeringInput_ = answering;
+    }
+    if (!answering) answered_.notify_all();
+}
+
+bool StoreWriter::answeringInput() const {
+    std::lock_guard lock(mutex_);
+    return answeringInput_;
+}
+
+void StoreWriter::stepAside() {
+    if (!answeringInput_.load(std::memory_order_relaxed)) return;
+    std::unique_lock lock(mutex_);
+    steppingAside_ = true;
+    answered_.wait(lock, [this] { return !answeringInput_; });
+    steppingAside_ = false;
+}
+
+void StoreWriter::stepAsideHere() {
+    if (jobsWriter) jobsWriter->stepAside();
+}
+
+bool StoreWriter::steppingAside() const {
+    std::lock_guard lock(mutex_);
+    return steppingAside_;
+}
+
 void StoreWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -47,8 +89,10 @@ void StoreWriter::run() {
         jobs_.pop_front();
         running_ = true;
         lock.unlock();
+        jobsWriter = this;
         job();
         job = nullptr; // what it holds goes on this thread, before idle() returns
+        jobsWriter = nullptr;
         lock.lock();
         running_ = false;
         if (jobs_.empty()) done_.notify_all();

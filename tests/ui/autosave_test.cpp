@@ -386,6 +386,67 @@ private slots:
         QCOMPARE(reopened->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front()->unitSize(), 1.75);
     }
 
+    // A click on the window makes a save being written on the store's thread step aside until the
+    // window has answered it, and then the save lands; a window that keeps drawing (an animation)
+    // does not hold the save back; quitting while the window answers waits for the writes, not for
+    // the window.
+    void aWriteStepsAsideWhileTheWindowAnswersAClick() {
+        autosave_test::StoredLibrary stored;
+        kq::ConfigurationLibrary& library = stored.library;
+        const auto configuration = stored.open({"Aside"}).front();
+        QVERIFY(configuration);
+        const kq::Uuid id = configuration->id();
+        const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
+        const auto rowHoldsTheEdits = [&] {
+            return *stored.store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump();
+        };
+        // While animating, it asks for a frame at every turn of the event loop.
+        struct Drawn : QWidget {
+            int frames = 0;
+            void paintEvent(QPaintEvent*) override { ++frames; }
+        } window;
+        QTimer animation;
+        animation.setInterval(0);
+        connect(&animation, &QTimer::timeout, &window, qOverload<>(&QWidget::update));
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Saves only when asked here.
+        kq::Autosave autosave(library, nullptr, 600'000ms, 600'000ms, 0ms);
+        const auto click = [&] { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(100, 50)); };
+
+        for (const bool animating : {false, true}) {
+            const char* what = animating ? "a window that keeps drawing" : "a still window";
+            if (animating) {
+                animation.start();
+                const int before = window.frames;
+                QTRY_VERIFY_WITH_TIMEOUT(window.frames > before + 2, 10000);
+            }
+            click();
+            QVERIFY2(library.answeringInput(), what);
+            key->setUnitSize(animating ? 1.5 : 1.25);
+            std::atomic<bool> written = false;
+            QVERIFY(library.saveInBackground(id, [&](const auto& outcome) { written = outcome.written; }));
+            // Without turning the event loop: the window is still answering the click.
+            const auto bound = std::chrono::steady_clock::now() + 30s;
+            while (!library.steppingAside() && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+            QVERIFY2(library.steppingAside(), "the write did not step aside within 30 s");
+            QVERIFY2(!written.load() && !rowHoldsTheEdits(), "written while the window answers");
+            QTRY_VERIFY2_WITH_TIMEOUT(!library.answeringInput(), what, 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(written.load(), what, 10000);
+            library.finishSaves();
+            QVERIFY(rowHoldsTheEdits());
+        }
+
+        animation.stop();
+        click();
+        key->setUnitSize(1.75);
+        autosave.markDirty(id);
+        QVERIFY(library.answeringInput());
+        QVERIFY(autosave.flushAll());
+        QVERIFY(rowHoldsTheEdits());
+    }
+
     // An edit made while a save is being written, where the write ends before that edit is due (the
     // user's input puts it off), is saved by quitting: the row holds it.
     void anEditMadeDuringAWriteIsSavedByQuitting() {

@@ -34,14 +34,60 @@ Autosave::Autosave(ConfigurationLibrary& library, QObject* parent, AutosaveSched
 }
 
 Autosave::~Autosave() {
-    // No write may call back into an object that is gone.
-    if (library_) library_->finishSaves();
+    // No write may call back into an object that is gone, nor wait for it.
+    if (library_) {
+        if (answering_) library_->setAnsweringInput(false);
+        library_->finishSaves();
+    }
 }
 
 bool Autosave::eventFilter(QObject* /*watched*/, QEvent* event) {
     // Called for every event of the application: only the type is looked at.
-    if (isUserInput(event->type())) lastInput_ = AutosaveScheduler::Clock::now();
+    const QEvent::Type type = event->type();
+    if (type == QEvent::UpdateRequest) {
+        ++frames_;
+    } else if (isUserInput(type)) {
+        lastInput_ = AutosaveScheduler::Clock::now();
+        inputArrived();
+    }
     return false;
+}
+
+namespace {
+
+// Looks for a turn of the posted events that brings no frame: posted at the lowest priority, it
+// comes behind what the input posted, the window's frame included.
+const QEvent::Type answerProbeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// The turns looked at before the input counts as answered though each brought a frame.
+constexpr int kMaxAnswerTurns = 8;
+
+} // namespace
+
+void Autosave::inputArrived() {
+    if (!library_) return;
+    // Set each time: the library clears it whenever the window waits for its writes.
+    answering_ = true;
+    library_->setAnsweringInput(true);
+    // Seen before the input is handled: the next probe looks again, behind what it posts.
+    answerTurns_ = 0;
+    postAnswerProbe();
+}
+
+void Autosave::postAnswerProbe() {
+    if (probePosted_) return;
+    probePosted_ = true;
+    framesAtProbe_ = frames_;
+    QCoreApplication::postEvent(this, new QEvent(answerProbeEvent), Qt::LowEventPriority);
+}
+
+void Autosave::answerProbed() {
+    probePosted_ = false;
+    if (!answering_) return;
+    const bool framed = frames_ != framesAtProbe_;
+    if ((answerTurns_ == 0 || framed) && ++answerTurns_ < kMaxAnswerTurns) return postAnswerProbe();
+    answering_ = false;
+    answerTurns_ = 0;
+    library_->setAnsweringInput(false);
 }
 
 void Autosave::markDirty(const Uuid& id) {
@@ -148,6 +194,10 @@ void Autosave::saveDue() {
 }
 
 bool Autosave::event(QEvent* event) {
+    if (event->type() == answerProbeEvent) {
+        answerProbed();
+        return true;
+    }
     if (event->type() != startSavesEvent) return QObject::event(event);
     startPosted_ = false;
     startDueSaves();

@@ -17,6 +17,11 @@
 // the frames that show its result) waits until the input has paused for `inputPause`, but never
 // past the scheduler's longest delay. Input that has reached the window but waits behind the
 // save's timer counts too: the save starts in a later turn, behind it, and looks again.
+//
+// A save already being written shares the machine with the window: through a library, the store's
+// thread steps aside while the window answers input, from the input until a turn of the posted
+// events behind it brings no frame (or a few turns that all did: an animation does not hold the
+// write back for its length).
 
 #include <QObject>
 #include <QTimer>
@@ -24,6 +29,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -117,6 +123,10 @@ private:
     bool saveOne(const Uuid& id);
     void saveView(const Uuid& id);
     void arm();
+    // The user's input arrived: the store's thread steps aside until the window has answered it.
+    void inputArrived();
+    void postAnswerProbe();
+    void answerProbed();
     void setProblem(const Uuid& id, std::optional<QString> problem);
     void saved(const Uuid& id);
     void failed(const Uuid& id, const QString& message);
@@ -141,6 +151,13 @@ private:
     std::optional<AutosaveScheduler::TimePoint> lastInput_;
     // The start of the due saves is posted, behind the input waiting to be handled.
     bool startPosted_ = false;
+    // While the window answers input: the frames it made so far, those made when the probe that
+    // looks for a turn without one was posted, and the turns it looked.
+    bool answering_ = false;
+    bool probePosted_ = false;
+    std::uint64_t frames_ = 0;
+    std::uint64_t framesAtProbe_ = 0;
+    int answerTurns_ = 0;
     std::map<Uuid, QString> problems_;
     // Refused as too large: unsaved, waiting for an edit.
     std::set<Uuid> tooLarge_;
