@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -248,4 +250,105 @@ TEST(ViewState, AStoreFromBeforeTheRecordsOpensWithItsRowsSelections) {
     ConfigurationLibrary again(store);
     again.reload();
     EXPECT_EQ(again.load(id).configuration->selections()->tab(), SelectedTab::remap);
+}
+
+namespace {
+
+// A library whose save of an edited configuration steps aside while the window answers input: the
+// window's thread here is the test's.
+struct SteppingAside {
+    kq::test::TempDir dir;
+    ConfigurationStore store{dir / "configurations.sqlite"};
+    std::unique_ptr<ConfigurationLibrary> library = std::make_unique<ConfigurationLibrary>(store);
+    Uuid id;
+    Uuid other; // stored, not opened
+    std::shared_ptr<Configuration> configuration;
+    std::promise<ConfigurationLibrary::SaveOutcome> ended;
+    std::future<ConfigurationLibrary::SaveOutcome> outcome = ended.get_future();
+    std::atomic<bool> inSqlite = false;
+
+    SteppingAside() {
+        library->reload();
+        id = library->entries()[library->insert(richConfiguration("Aside"))].id;
+        other = library->entries()[library->insert(richConfiguration("Other"))].id;
+        library->reload();
+        configuration = library->load(id).configuration;
+    }
+
+    // The row as another connection reads it: the store's own is the writer's now.
+    std::string row() {
+        return kq::test::RawDb(dir / "configurations.sqlite")
+            .text("SELECT coding FROM configurations WHERE id = '" + id.text() + "'");
+    }
+
+    // Edits the configuration and hands its save over; the window's input arrives before the save
+    // starts, or once SQLite is writing the row (after the store's thread last looked between the
+    // parts of the save). Tells whether the write stepped aside within 30 s.
+    bool writeSteppingAside(bool insideSqlitesWrite) {
+        firstMainKey(*configuration)->setUnitSize(2.25);
+        if (insideSqlitesWrite) {
+            library->setBeforeWrite([this] {
+                if (inSqlite.exchange(true)) return;
+                library->setAnsweringInput(true);
+            });
+        } else {
+            library->setAnsweringInput(true);
+        }
+        if (!library->saveInBackground(id, [this](const auto& done) { ended.set_value(done); })) return false;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!library->steppingAside() && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+        return library->steppingAside() && inSqlite == insideSqlitesWrite;
+    }
+};
+
+} // namespace
+
+// While the window answers the user's input, a write on the store's thread waits, between the parts
+// of the save or inside SQLite's own write of the row (holding the store's connection and its write
+// lock), and goes on once the window has answered, or as soon as the window's thread waits for the
+// writes or uses the store itself: nothing the window does waits for a write that waits for it.
+TEST(BackgroundSave, AWriteStepsAsideWhileTheWindowAnswersInputAndNeverHoldsTheWindow) {
+    const struct GoingOn {
+        const char* what;
+        std::function<void(SteppingAside&)> windowDoes;
+    } goingOn[] = {
+        {"the window answered", [](SteppingAside& s) { s.library->setAnsweringInput(false); }},
+        {"the window waits for the writes", [](SteppingAside& s) { s.library->finishSaves(); }},
+        {"it saves on its own thread", [](SteppingAside& s) { s.library->save(s.id); }},
+        {"it opens another configuration", [](SteppingAside& s) { EXPECT_TRUE(s.library->load(s.other).configuration); }},
+        {"it adds one", [](SteppingAside& s) { static_cast<void>(s.library->insert(richConfiguration("Added"))); }},
+        {"it deletes one", [](SteppingAside& s) { EXPECT_TRUE(s.library->remove(s.other)); }},
+        {"it lists the store again", [](SteppingAside& s) { s.library->reload(); }},
+        {"it quits", [](SteppingAside& s) { s.library.reset(); }},
+    };
+    for (const bool inside : {false, true}) {
+        for (const GoingOn& c : goingOn) {
+            SCOPED_TRACE(std::string(c.what) + (inside ? ", inside SQLite's write" : ", before the write"));
+            SteppingAside s;
+            const std::string before = s.row();
+            ASSERT_TRUE(s.writeSteppingAside(inside)) << "the write did not step aside where expected within 30 s";
+            EXPECT_TRUE(s.row() == before) << "written while the window answers";
+
+            // Were the window's thread to wait for the write, the watchdog lets it go after a bound
+            // (the library itself, which may be going).
+            std::promise<void> done;
+            std::atomic<bool> rescued = false;
+            std::thread watchdog([&, library = s.library.get(), finished = done.get_future()] {
+                if (finished.wait_for(std::chrono::seconds(15)) == std::future_status::ready) return;
+                rescued = true;
+                library->setAnsweringInput(false);
+            });
+            c.windowDoes(s);
+            done.set_value();
+            watchdog.join();
+            EXPECT_FALSE(rescued) << "the window's thread waited for a write that waited for the window";
+
+            ASSERT_EQ(s.outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the write did not go on";
+            const auto outcome = s.outcome.get();
+            EXPECT_FALSE(outcome.error) << *outcome.error;
+            EXPECT_TRUE(outcome.written);
+            if (s.library) s.library->finishSaves();
+            EXPECT_TRUE(*s.store.loadCoding(s.id) == losslessOf(*s.configuration));
+        }
+    }
 }
