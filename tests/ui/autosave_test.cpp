@@ -387,9 +387,9 @@ private slots:
     }
 
     // A click on the window makes a save being written on the store's thread step aside until the
-    // window has answered it, and then the save lands; a window that keeps drawing (an animation)
-    // does not hold the save back; quitting while the window answers waits for the writes, not for
-    // the window.
+    // window has answered it, and then the save lands: a click before the write, and one while
+    // SQLite writes the row; a window that keeps drawing (an animation) does not hold the save back;
+    // quitting while the window answers waits for the writes, not for the window.
     void aWriteStepsAsideWhileTheWindowAnswersAClick() {
         autosave_test::StoredLibrary stored;
         kq::ConfigurationLibrary& library = stored.library;
@@ -397,8 +397,11 @@ private slots:
         QVERIFY(configuration);
         const kq::Uuid id = configuration->id();
         const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
+        // Read through a connection of its own: the store's is the writer's while it waits.
         const auto rowHoldsTheEdits = [&] {
-            return *stored.store.loadCoding(id) == configuration->toJson(kq::JsonForm::lossless).dump();
+            return kq::test::RawDb(stored.dir / "configurations.sqlite")
+                       .text("SELECT coding FROM configurations WHERE id = '" + id.text() + "'") ==
+                   configuration->toJson(kq::JsonForm::lossless).dump();
         };
         // While animating, it asks for a frame at every turn of the event loop.
         struct Drawn : QWidget {
@@ -415,30 +418,50 @@ private slots:
         kq::Autosave autosave(library, nullptr, 600'000ms, 600'000ms, 0ms);
         const auto click = [&] { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(100, 50)); };
 
-        for (const bool animating : {false, true}) {
-            const char* what = animating ? "a window that keeps drawing" : "a still window";
-            if (animating) {
+        const struct Case {
+            const char* what;
+            bool animating;
+            bool whileSqliteWrites; // clicked once the write has begun, else before it
+            double unitSize;
+        } cases[] = {
+            {"a still window", false, false, 1.25},
+            {"a window that keeps drawing", true, false, 1.5},
+            {"a click while SQLite writes the row", false, true, 2.25},
+        };
+        for (const Case& c : cases) {
+            if (c.animating) {
                 animation.start();
                 const int before = window.frames;
                 QTRY_VERIFY_WITH_TIMEOUT(window.frames > before + 2, 10000);
+            } else {
+                animation.stop();
             }
-            click();
-            QVERIFY2(library.answeringInput(), what);
-            key->setUnitSize(animating ? 1.5 : 1.25);
+            key->setUnitSize(c.unitSize);
+            // Held where the store's thread last looks between the parts of the save: past it, only
+            // SQLite's own reads and writes step aside.
+            std::optional<autosave_test::HeldWrite> held;
+            if (c.whileSqliteWrites) held.emplace(library);
+            else click();
             std::atomic<bool> written = false;
             QVERIFY(library.saveInBackground(id, [&](const auto& outcome) { written = outcome.written; }));
+            if (held) {
+                QTRY_VERIFY_WITH_TIMEOUT(held->writing(), 10000);
+                click();
+                held->release();
+            }
+            QVERIFY2(library.answeringInput(), c.what);
             // Without turning the event loop: the window is still answering the click.
             const auto bound = std::chrono::steady_clock::now() + 30s;
             while (!library.steppingAside() && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
             QVERIFY2(library.steppingAside(), "the write did not step aside within 30 s");
             QVERIFY2(!written.load() && !rowHoldsTheEdits(), "written while the window answers");
-            QTRY_VERIFY2_WITH_TIMEOUT(!library.answeringInput(), what, 10000);
-            QTRY_VERIFY2_WITH_TIMEOUT(written.load(), what, 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!library.answeringInput(), c.what, 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(written.load(), c.what, 10000);
+            held.reset();
             library.finishSaves();
-            QVERIFY(rowHoldsTheEdits());
+            QVERIFY2(rowHoldsTheEdits(), c.what);
         }
 
-        animation.stop();
         click();
         key->setUnitSize(1.75);
         autosave.markDirty(id);
