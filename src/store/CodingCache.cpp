@@ -10,6 +10,7 @@
 
 #include "coding/Coding.h"
 #include "model/document/Configuration.h"
+#include "store/StoreWriter.h"
 
 namespace kq {
 
@@ -375,6 +376,9 @@ std::string CodingCache::Plan::assembleFrom(std::string_view last) const {
         from = slot.at;
         if (pieces_[i].coded) out += *pieces_[i].coded;
         else out.append(last.substr(pieces_[i].from, slot.size));
+        // The text's fresh pages are touched a piece at a time: on the store's thread, where it
+        // can step aside while the window answers input.
+        StoreWriter::stepAsideHere();
     }
     out.append(between, from);
     return out;

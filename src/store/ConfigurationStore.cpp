@@ -766,8 +766,18 @@ std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view
             sqlite3_blob* blob = nullptr;
             int rc = sqlite3_blob_open(db_, "main", "configurations", "coding", *rowid, 0, &blob);
             if (rc == SQLITE_OK) {
-                std::string text(static_cast<std::size_t>(sqlite3_blob_bytes(blob)), '\0');
-                rc = sqlite3_blob_read(blob, text.data(), static_cast<int>(text.size()), 0);
+                // A chunk at a time: the string's fresh pages are touched between SQLite's reads of
+                // the row's pages, where a save on the store's thread can step aside, not all at
+                // once before them.
+                constexpr int chunk = 256 * 1024;
+                const int size = sqlite3_blob_bytes(blob);
+                std::string text;
+                text.reserve(static_cast<std::size_t>(size));
+                for (int at = 0; rc == SQLITE_OK && at < size; at += chunk) {
+                    const int n = std::min(chunk, size - at);
+                    text.resize(static_cast<std::size_t>(at + n));
+                    rc = sqlite3_blob_read(blob, text.data() + at, n, at);
+                }
                 sqlite3_blob_close(blob);
                 if (rc == SQLITE_OK) return text;
             } else {
