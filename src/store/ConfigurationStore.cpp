@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "store/StoreSnapshot.h"
@@ -275,6 +276,19 @@ ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown
         throw StoreError(StoreError::Kind::corrupt,
                          "The configuration store " + quoted(shown) +
                              " is missing its table of configurations. It was left unchanged.");
+    // The other tables, where they are there, with the columns this version uses: the open for
+    // writing changes the file (its log, the session's mark) before it would find them wrong.
+    for (const auto& [table, wanted, count] : {std::tuple{"view_states", "'id', 'saved_at', 'state'", 3},
+                                               std::tuple{"store_session", "'is_open'", 1}}) {
+        const std::string there = "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '" +
+                                  std::string(table) + "'";
+        const std::string found =
+            "SELECT count(*) FROM pragma_table_info('" + std::string(table) + "') WHERE name IN (" + wanted + ")";
+        if (readIntPragma(raw, there.c_str(), shown) > 0 && readIntPragma(raw, found.c_str(), shown) != count)
+            throw StoreError(StoreError::Kind::corrupt, "The configuration store " + quoted(shown) +
+                                                            " has a damaged table (" + table +
+                                                            "). It was left unchanged.");
+    }
 
     // Every page of the table (a column that is not in the index makes SQLite read the rows) and
     // of its index (a range of ids is searched there), but none of the codings' overflow pages,

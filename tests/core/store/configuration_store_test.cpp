@@ -315,6 +315,15 @@ void makeDamagedStore(const std::filesystem::path& path) {
     kq::test::writeBytes(path, bytes);
 }
 
+// A real store one of whose other tables lacks a column this version uses.
+void makeStoreWithDamagedTable(const std::filesystem::path& path, const std::string& table, const std::string& columns) {
+    { ConfigurationStore store(path); }
+    RawDb raw(path);
+    raw.exec("DROP TABLE " + table);
+    raw.exec("CREATE TABLE " + table + " (" + columns + ")");
+    raw.exec("PRAGMA journal_mode = DELETE"); // fold the log into the file
+}
+
 void makeTruncatedStore(const std::filesystem::path& path) {
     makeDamagedStore(path);
     std::string bytes = kq::test::readBytes(path);
@@ -333,6 +342,11 @@ TEST_F(StoreTest, RefusedFilesAreLeftAlone) {
         {"another program's database", Kind::foreignDatabase, makeForeignDatabase},
         {"our version without our table", Kind::corrupt, makeStoreWithoutTable},
         {"damaged page", Kind::corrupt, makeDamagedStore},
+        // The open for writing would change the file before it found them wrong.
+        {"a damaged view-state table", Kind::corrupt,
+         [](const std::filesystem::path& path) { makeStoreWithDamagedTable(path, "view_states", "id TEXT, state TEXT"); }},
+        {"a damaged session table", Kind::corrupt,
+         [](const std::filesystem::path& path) { makeStoreWithDamagedTable(path, "store_session", "open INTEGER"); }},
         {"truncated file", Kind::corrupt, makeTruncatedStore},
         // A store is never empty once made: one of 0 bytes lost its configurations.
         {"empty file", Kind::corrupt, [](const std::filesystem::path& path) { kq::test::writeBytes(path, ""); }},
