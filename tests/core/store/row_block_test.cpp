@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "model/Uuid.h"
 #include "store/ConfigurationStore.h"
 #include "store/RowBlock.h"
+#include "store/StoreWriter.h"
 
 using namespace kq;
 using kq::test::TempDir;
@@ -35,11 +37,28 @@ std::string storedRow(const std::filesystem::path& path, const Uuid& id) {
     return kq::test::RawDb(path).text("SELECT coding FROM configurations WHERE id = '" + id.text() + "'");
 }
 
+// Runs `work` as a job on a store's thread, as a save in the background runs, and passes on what
+// it threw.
+void onTheStoresThread(const std::function<void()>& work) {
+    StoreWriter writer;
+    std::exception_ptr thrown;
+    writer.post([&] {
+        try {
+            work();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+    });
+    writer.idle();
+    if (thrown) std::rethrow_exception(thrown);
+}
+
 } // namespace
 
-// Each save of a large row is copied by SQLite into the offered block, and what is stored is that
-// save's text and nothing of the save before it, whether the row grows, keeps its length (written
-// over in place) or shrinks; a row a chunk holds is left to SQLite's own allocation.
+// Each save of a large row on the store's thread is copied by SQLite into the offered block, and
+// what is stored is that save's text and nothing of the save before it, whether the row grows,
+// keeps its length (written over in place) or shrinks; a row a chunk holds, and a save on another
+// thread (nothing steps aside there), are left to SQLite's own allocation.
 TEST(RowBlock, SqlitesCopyOfALargeRowLandsInTheOfferedBlockAndStoresThatSaveAlone) {
     ASSERT_TRUE(RowBlock::layerInPlace()) << "SQLite started before its allocator could be chosen";
     TempDir dir;
@@ -52,19 +71,25 @@ TEST(RowBlock, SqlitesCopyOfALargeRowLandsInTheOfferedBlockAndStoresThatSaveAlon
         const char* what;
         std::size_t size;
         char save;
+        bool storesThread;
         bool blockTaken;
     } saves[] = {
-        {"longer", 4'000'000, '1', true},
-        {"as long, other text", 4'000'000, '2', true},
-        {"shorter", 3'500'000, '3', true},
-        {"within a chunk", 200'000, '4', false},
-        {"large again", 5'000'000, '5', true},
+        {"longer", 4'000'000, '1', true, true},
+        {"as long, other text", 4'000'000, '2', true, true},
+        {"shorter", 3'500'000, '3', true, true},
+        {"within a chunk", 200'000, '4', true, false},
+        {"large again", 5'000'000, '5', true, true},
+        {"on the calling thread", 5'000'000, '6', false, false},
     };
     for (const auto& save : saves) {
         SCOPED_TRACE(save.what);
         const std::string coding = codingOf(save.size, save.save);
         const std::size_t takenBefore = RowBlock::blocksTaken();
-        ASSERT_TRUE(store.save(id, "Large", coding));
+        bool saved = false;
+        const auto write = [&] { saved = store.save(id, "Large", coding); };
+        if (save.storesThread) onTheStoresThread(write);
+        else write();
+        ASSERT_TRUE(saved);
         EXPECT_EQ(RowBlock::blocksTaken() - takenBefore, save.blockTaken ? 1u : 0u);
         EXPECT_TRUE(*store.loadCoding(id) == coding);
         EXPECT_TRUE(storedRow(path, id) == coding) << "as another connection reads the file";
@@ -90,7 +115,7 @@ TEST(RowBlock, AFullDiskDuringALargeSaveIsToldAsBefore) {
             else disk.fill();
             const std::size_t takenBefore = RowBlock::blocksTaken();
             try {
-                store.save(id, "Large", larger);
+                onTheStoresThread([&] { store.save(id, "Large", larger); });
                 ADD_FAILURE() << "saved on a full disk";
             } catch (const StoreError& error) {
                 EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
