@@ -15,7 +15,9 @@
 #include <tuple>
 #include <utility>
 
+#include "store/RowBlock.h"
 #include "store/StoreSnapshot.h"
+#include "store/StoreWriter.h"
 #include "store/YieldingVfs.h"
 
 namespace kq {
@@ -903,6 +905,11 @@ bool ConfigurationStore::save(const Uuid& id, std::string_view name, std::string
                               StoreClock::time_point savedAt) {
     constexpr std::string_view what = "could not save a configuration";
     const std::uintmax_t replaced = codingSize(id).value_or(0);
+    // SQLite copies the row into one block before it writes its pages. On the store's thread, one
+    // written through beforehand, stepping aside between chunks, is offered for that copy (RowBlock.h);
+    // its size holds the row's record: the coding, the name, and the id, time and header in some
+    // bytes more. Elsewhere nothing waits for the window, and SQLite allocates as it would.
+    const RowBlock record(StoreWriter::jobRunsHere() ? coding.size() + name.size() + 4096 : 0);
     try {
         // A row that keeps its size is written over where it is, page by page, only the pages that
         // change. One that does not is written anew: its old coding gives up its pages first, in the

@@ -75,6 +75,8 @@ void StoreWriter::stepAsideHere() {
     if (jobsWriter) jobsWriter->stepAside();
 }
 
+bool StoreWriter::jobRunsHere() { return jobsWriter != nullptr; }
+
 bool StoreWriter::steppingAside() const {
     std::lock_guard lock(mutex_);
     return steppingAside_;

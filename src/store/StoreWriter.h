@@ -48,6 +48,8 @@ public:
     // SQLite's file layer calls it before each read, write, sync and truncation of the store
     // (YieldingVfs), so a job steps aside inside SQLite's own write of a row too.
     static void stepAsideHere();
+    // Whether a job of a writer runs on the calling thread.
+    static bool jobRunsHere();
     // Whether a job waits in stepAside() now.
     bool steppingAside() const;
 
