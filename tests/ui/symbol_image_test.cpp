@@ -104,6 +104,31 @@ private slots:
             QVERIFY2(builtAhead[i] == onTheMainThread[i], qPrintable(names[i / 2]));
     }
 
+    // When a configuration opens, every outline of the table is built beside the main thread in one
+    // piece of work: each symbol drawn from it comes out the same to the pixel as one built on the
+    // main thread, and the main thread builds none of them itself.
+    void everyOutlineBuiltAheadDrawsTheSame() {
+        const QStringList names = kq::SymbolImage::knownNames();
+        auto drawAll = [&names] {
+            QList<QImage> images;
+            for (const QString& name : names)
+                for (const auto& [size, ratio] : {std::pair{17, 1.0}, std::pair{48, 2.0}})
+                    images.append(kq::SymbolImage::pixmap(name, size, Qt::black, ratio).toImage());
+            return images;
+        };
+        kq::SymbolImage::forgetOutlines();
+        const QList<QImage> onTheMainThread = drawAll();
+        kq::SymbolImage::forgetOutlines();
+        kq::SymbolImage::buildOutlinesAhead();
+        kq::SymbolImage::finishOutlinesAhead();
+        const int builtHere = kq::SymbolImage::outlinesBuiltOnThisThread();
+        const QList<QImage> builtAhead = drawAll();
+        QCOMPARE(kq::SymbolImage::outlinesBuiltOnThisThread(), builtHere);
+        QCOMPARE(builtAhead.size(), onTheMainThread.size());
+        for (qsizetype i = 0; i < builtAhead.size(); ++i)
+            QVERIFY2(builtAhead[i] == onTheMainThread[i], qPrintable(names[i / 2]));
+    }
+
     // Every symbol name the editor asks for by name: the buttons and toolbars of the window, the
     // keycaps' badge and modifier block, the hover buttons of the canvas and the macro editor, the
     // search fields, and the symbols that key displays and palettes carry. None may fall back.
