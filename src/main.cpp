@@ -24,7 +24,6 @@ int main(int argc, char* argv[]) {
     const std::filesystem::path storePath = kq::KeyquiltApp::defaultStorePath();
     kq::StoreOpeningAhead storeAhead(storePath);
     QApplication app(argc, argv);
-    const kq::FontListReader fonts;
     kq::setUpApplication();
     // Asked to stop (a logout, `kill`, Ctrl+C in a terminal), Keyquilt quits as from its window,
     // saving what is unsaved.

@@ -111,7 +111,6 @@ inline std::vector<double> runChild(const std::string& what, const std::vector<s
 // reads), shown at `size` (1,440 by 900 unless given) with its inspector, as Keyquilt's main() sets
 // the application up.
 struct ChildWindow {
-    const FontListReader fonts;
     QTemporaryDir scratch;
     std::unique_ptr<KeyquiltApp> app;
 

@@ -1,7 +1,5 @@
 #include <QApplication>
 #include <QFile>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -147,15 +145,6 @@ private slots:
             };
             QCOMPARE(painted(ours), painted(qts));
         }
-    }
-
-    // The font list is read beside the caller, whether the caller measures text meanwhile or
-    // goes before the thread is done; either way the reader waits for its thread.
-    void fontListReadBesideTheCaller() {
-        { const kq::FontListReader early; }
-        const kq::FontListReader reader;
-        QVERIFY(QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Keyquilt")) > 0);
-        QVERIFY(!QFontDatabase::families().isEmpty());
     }
 
     // Where the bars run out of room, their overflow buttons show Fusion's arrows: the window looks

@@ -1,7 +1,6 @@
 #include "app/support/ApplicationSetUp.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QScreen>
 #include <QWindow>
 
@@ -51,11 +50,5 @@ void setUpApplication() {
     drawApplicationIconAhead(QSize(kIntroductionIconSide, kIntroductionIconSide), screen ? screen->devicePixelRatio() : 1.0);
     new WindowIconAfterFirstFrame(QCoreApplication::instance());
 }
-
-// Qt's font database is shared by all threads and guarded by its own lock: the first text the
-// window measures waits for this thread if it is still reading.
-FontListReader::FontListReader() : thread_([] { QFontDatabase::families(); }) {}
-
-FontListReader::~FontListReader() { thread_.join(); }
 
 } // namespace kq
