@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QRawFont>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -358,6 +359,20 @@ void takeAllPathsAhead(bool wait) {
 
 int outlinesBuiltHere = 0;
 
+// The thread that builds the whole table ends with its work: the font engines it makes (a size of
+// each font the symbols use, large ones) go with it rather than staying with a thread of Qt's
+// pool, in the window's memory, while that thread waits for more.
+QThreadPool& wholeTablePool() {
+    static QThreadPool pool;
+    static const bool set = [] {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(0);
+        return true;
+    }();
+    (void)set;
+    return pool;
+}
+
 // The outline for a name, centred on the origin at the reference size; null for the placeholder.
 const QPainterPath* pathFor(const QString& name) {
     QHash<QString, std::optional<QPainterPath>>& cache = builtPaths();
@@ -606,14 +621,15 @@ void SymbolImage::buildOutlinesAhead() {
         if (!builtPaths().contains(name) && !pathsAhead().contains(name)) wanted.push_back(&entry);
     }
     if (wanted.empty()) return;
-    allPathsAhead() = startOnThreadPool([wanted] {
-                          MaterialFonts fonts; // gone with the piece, in the thread that made its engines
-                          AllPaths built;
-                          for (const SymbolEntry* entry : wanted)
-                              built.insert(QString::fromUtf8(entry->name.data(), static_cast<qsizetype>(entry->name.size())),
-                                           buildPath(*entry, fonts));
-                          return built;
-                      }).share();
+    const auto buildAll = [wanted] {
+        MaterialFonts fonts; // gone with the piece, in the thread that made its engines
+        AllPaths built;
+        for (const SymbolEntry* entry : wanted)
+            built.insert(QString::fromUtf8(entry->name.data(), static_cast<qsizetype>(entry->name.size())),
+                         buildPath(*entry, fonts));
+        return built;
+    };
+    allPathsAhead() = startOnThreadPool(buildAll, &wholeTablePool()).share();
 }
 
 void SymbolImage::finishOutlinesAhead() { takeAllPathsAhead(true); }
