@@ -16,13 +16,16 @@
 #include <QPalette>
 #include <QRawFont>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <chrono>
 #include <future>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/PixelPlacement.h"
 #include "platform/PlatformFonts.h"
@@ -255,10 +258,10 @@ int layerPixelSize(const GlyphLayer& layer) { return static_cast<int>(std::lroun
 
 // The outline of one glyph with its ink centred on the layer's offset, or nothing when its font
 // is missing or lacks the glyph (no other font may stand in: that would draw a box or a stranger).
-std::optional<QPainterPath> layerPath(const GlyphLayer& layer) {
+std::optional<QPainterPath> layerPath(const GlyphLayer& layer, MaterialFonts& materialFonts) {
     if (layer.font == GlyphFont::material) {
         // Without the file, the font installed in the system.
-        if (const QRawFont* font = MaterialFonts::shown().at(layerPixelSize(layer)))
+        if (const QRawFont* font = materialFonts.at(layerPixelSize(layer)))
             return rawLayerPath(*font, layer);
     }
     const QString family = familyOf(layer.font);
@@ -291,11 +294,12 @@ std::optional<QPainterPath> combinedPath(const SymbolEntry& entry, LayerPath lay
     return combined;
 }
 
-std::optional<QPainterPath> buildPath(const SymbolEntry& entry) {
-    if (auto combined = combinedPath(entry, [](const GlyphLayer& layer) { return layerPath(layer); }))
+// A symbol's outline, its Material Icons glyphs read with `materialFonts` (the thread's own).
+std::optional<QPainterPath> buildPath(const SymbolEntry& entry, MaterialFonts& materialFonts) {
+    if (auto combined = combinedPath(entry, [&](const GlyphLayer& layer) { return layerPath(layer, materialFonts); }))
         return combined;
     if (entry.alternate != 0)
-        return layerPath(GlyphLayer{GlyphFont::sans, entry.alternate, entry.alternateScale});
+        return layerPath(GlyphLayer{GlyphFont::sans, entry.alternate, entry.alternateScale}, materialFonts);
     return std::nullopt;
 }
 
@@ -333,6 +337,42 @@ QHash<QString, std::optional<QPainterPath>>& builtPaths() {
     return cache;
 }
 
+// Every outline of the table, being built in one piece of work on Qt's thread pool (main thread
+// only); invalid when none is under way.
+using AllPaths = QHash<QString, std::optional<QPainterPath>>;
+std::shared_future<AllPaths>& allPathsAhead() {
+    static std::shared_future<AllPaths> pending;
+    return pending;
+}
+
+// Takes in the outlines built ahead once they are all built; `wait` waits for them. Those built
+// here meanwhile stay.
+void takeAllPathsAhead(bool wait) {
+    std::shared_future<AllPaths>& pending = allPathsAhead();
+    if (!pending.valid()) return;
+    if (!wait && pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    const AllPaths built = std::exchange(pending, {}).get();
+    QHash<QString, std::optional<QPainterPath>>& cache = builtPaths();
+    for (auto it = built.begin(); it != built.end(); ++it)
+        if (!cache.contains(it.key()) && !pathsAhead().contains(it.key())) cache.insert(it.key(), it.value());
+}
+
+int outlinesBuiltHere = 0;
+
+// The thread that builds the whole table ends with its work: the font engines it makes (a size of
+// each font the symbols use, large ones) go with it rather than staying with a thread of Qt's
+// pool, in the window's memory, while that thread waits for more.
+QThreadPool& wholeTablePool() {
+    static QThreadPool pool;
+    static const bool set = [] {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(0);
+        return true;
+    }();
+    (void)set;
+    return pool;
+}
+
 // The outline for a name, centred on the origin at the reference size; null for the placeholder.
 const QPainterPath* pathFor(const QString& name) {
     QHash<QString, std::optional<QPainterPath>>& cache = builtPaths();
@@ -341,9 +381,19 @@ const QPainterPath* pathFor(const QString& name) {
         return nullptr;
     auto it = cache.find(name);
     if (it == cache.end()) {
+        // Built ahead and done: taken. Still being built: this one is built here rather than
+        // waited for, as the piece may have many before it.
+        takeAllPathsAhead(false);
+        it = cache.find(name);
+    }
+    if (it == cache.end()) {
         std::optional<QPainterPath> path;
         if (const auto ahead = pathsAhead().take(name); ahead.valid()) path = ahead.get();
-        it = cache.insert(name, path ? std::move(path) : buildPath(*entry));
+        if (!path) {
+            ++outlinesBuiltHere;
+            path = buildPath(*entry, MaterialFonts::shown());
+        }
+        it = cache.insert(name, std::move(path));
     }
     return it->has_value() ? &it->value() : nullptr;
 }
@@ -563,7 +613,31 @@ bool SymbolImage::isKnown(const QString& name) { return findEntry(name) != nullp
 
 bool SymbolImage::isAvailable(const QString& name) { return pathFor(name) != nullptr; }
 
+void SymbolImage::buildOutlinesAhead() {
+    if (allPathsAhead().valid()) return;
+    std::vector<const SymbolEntry*> wanted;
+    for (const SymbolEntry& entry : kSymbols) {
+        const QString name = QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
+        if (!builtPaths().contains(name) && !pathsAhead().contains(name)) wanted.push_back(&entry);
+    }
+    if (wanted.empty()) return;
+    const auto buildAll = [wanted] {
+        MaterialFonts fonts; // gone with the piece, in the thread that made its engines
+        AllPaths built;
+        for (const SymbolEntry* entry : wanted)
+            built.insert(QString::fromUtf8(entry->name.data(), static_cast<qsizetype>(entry->name.size())),
+                         buildPath(*entry, fonts));
+        return built;
+    };
+    allPathsAhead() = startOnThreadPool(buildAll, &wholeTablePool()).share();
+}
+
+void SymbolImage::finishOutlinesAhead() { takeAllPathsAhead(true); }
+
+int SymbolImage::outlinesBuiltOnThisThread() { return outlinesBuiltHere; }
+
 void SymbolImage::forgetOutlines() {
+    if (allPathsAhead().valid()) std::exchange(allPathsAhead(), {}).wait();
     for (const auto& pending : std::as_const(pathsAhead())) pending.wait();
     pathsAhead().clear();
     builtPaths().clear();

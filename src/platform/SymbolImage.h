@@ -40,6 +40,17 @@ public:
     // An icon drawn in one colour in every mode.
     static QIcon icon(const QString& name, const QColor& color);
 
+    // Starts building the outline of every symbol of the table not built yet, beside the main
+    // thread (on Qt's thread pool, with fonts of that thread's own), in one piece of work: a view
+    // that first draws many symbols (a palette of keys, shown when its tab is first chosen) then
+    // finds them built. The main thread takes them once they are all built; a symbol it draws
+    // before that it builds itself.
+    static void buildOutlinesAhead();
+    // Waits for the outlines being built ahead and takes them in (for tests).
+    static void finishOutlinesAhead();
+    // How many outlines the main thread built itself so far (for tests).
+    static int outlinesBuiltOnThisThread();
+
     // Drops every outline, picture and font made so far, so that the next ones are made afresh
     // (tests compare outlines built beside the main thread, as a new icon's are at start, with its
     // own).

@@ -12,13 +12,14 @@
 
 namespace kq {
 
-// Runs `work` on the pool; the future gives its result, or rethrows what it threw.
+// Runs `work` on `pool` (Qt's global one unless given); the future gives its result, or rethrows
+// what it threw.
 template <typename Work>
-std::future<std::invoke_result_t<Work>> startOnThreadPool(Work work) {
+std::future<std::invoke_result_t<Work>> startOnThreadPool(Work work, QThreadPool* pool = nullptr) {
     using Result = std::invoke_result_t<Work>;
     auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
     std::future<Result> result = task->get_future();
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    (pool ? pool : QThreadPool::globalInstance())->start([task] { (*task)(); });
     return result;
 }
 

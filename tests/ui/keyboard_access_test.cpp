@@ -38,6 +38,7 @@
 #include "model/actions/WithModifier.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/RowsAddButtonView.h"
+#include "views/canvas/core/LayoutEditing.h"
 #include "views/canvas/core/SelectorTexts.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/sidebar/SidebarView_Macro.h"
@@ -356,6 +357,35 @@ private slots:
 
     // A click on a drawn key focuses the keyboard without a ring on another key; the first arrow
     // key then rings the clicked key, and the next one moves on from it.
+    // The drawn keyboard is a Tab stop while anything in it takes the ring (its key cells, the add
+    // strips of the deviceEdit tab) and none while nothing does (every device removed). A tab
+    // change asks at once, without listing the strip's hundreds of cells.
+    void keyboardIsAStopWhileAnythingTakesTheRing_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("devices");
+        for (SelectedTab tab : {SelectedTab::remap, SelectedTab::deviceEdit})
+            for (bool devices : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromLatin1(rawValue(tab).data(), qsizetype(rawValue(tab).size())),
+                                                                       devices ? QStringLiteral("devices") : QStringLiteral("no device"))))
+                    << int(tab) << devices;
+    }
+    void keyboardIsAStopWhileAnythingTakesTheRing() {
+        QFETCH(int, tab);
+        QFETCH(bool, devices);
+        open(static_cast<SelectedTab>(tab));
+        if (!devices)
+            for (Devices device : {Devices::main, Devices::other, Devices::mouse})
+                removeDevice(*f->app->viewModel().configuration()->keymap(), device);
+        f->settle();
+        auto* canvas = window().findChild<AllDeviceView*>();
+        QVERIFY(canvas);
+        const KeyboardFocus* focus = KeyboardFocus::of(canvas);
+        QVERIFY(focus);
+        QCOMPARE(focus->hasTargets(), !focus->targets().empty());
+        QCOMPARE(focus->hasTargets(), devices);
+        QCOMPARE(canvas->focusPolicy() != Qt::NoFocus, devices);
+    }
+
     void clickFocusesWithoutRing() {
         open(SelectedTab::remap);
         auto* canvas = window().findChild<AllDeviceView*>();

@@ -81,10 +81,18 @@ private slots:
         QVERIFY(sheet.save(QStringLiteral(KEYQUILT_BUILD_DIR "/symbol_images.png")));
     }
 
-    // At start a new icon's outline is built on the thread pool while the icon waits to be drawn:
-    // every symbol comes out the same to the pixel as one built on the main thread, at two sizes
-    // and device pixel ratios.
+    // Outlines built beside the main thread, on the thread pool: a new icon's at start, while the
+    // icon waits to be drawn, and every outline of the table in one piece of work when a
+    // configuration opens. Every symbol comes out the same to the pixel as one built on the main
+    // thread, at two sizes and device pixel ratios; with the whole table built ahead, the main
+    // thread builds none of them itself.
+    void outlinesBuiltAheadDrawTheSame_data() {
+        QTest::addColumn<bool>("wholeTable");
+        QTest::newRow("icons") << false;
+        QTest::newRow("the whole table") << true;
+    }
     void outlinesBuiltAheadDrawTheSame() {
+        QFETCH(bool, wholeTable);
         const QStringList names = kq::SymbolImage::knownNames();
         auto drawAll = [&names] {
             QList<QImage> images;
@@ -97,8 +105,15 @@ private slots:
         const QList<QImage> onTheMainThread = drawAll();
         kq::SymbolImage::forgetOutlines();
         QList<QIcon> icons;
-        for (const QString& name : names) icons.append(kq::SymbolImage::icon(name));
+        if (wholeTable) {
+            kq::SymbolImage::buildOutlinesAhead();
+            kq::SymbolImage::finishOutlinesAhead();
+        } else {
+            for (const QString& name : names) icons.append(kq::SymbolImage::icon(name));
+        }
+        const int builtHere = kq::SymbolImage::outlinesBuiltOnThisThread();
         const QList<QImage> builtAhead = drawAll();
+        if (wholeTable) QCOMPARE(kq::SymbolImage::outlinesBuiltOnThisThread(), builtHere);
         QCOMPARE(builtAhead.size(), onTheMainThread.size());
         for (qsizetype i = 0; i < builtAhead.size(); ++i)
             QVERIFY2(builtAhead[i] == onTheMainThread[i], qPrintable(names[i / 2]));

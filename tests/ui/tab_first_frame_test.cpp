@@ -14,6 +14,7 @@
 
 #include "EditorWindow.h"
 #include "views/canvas/RowsAddButtonView.h"
+#include "platform/SymbolImage.h"
 #include "platform/WorkAhead.h"
 
 Q_DECLARE_METATYPE(kq::SelectedTab)
@@ -168,6 +169,23 @@ private slots:
                                                        .arg(differs.width())
                                                        .arg(differs.height())));
         }
+    }
+
+    // The palettes a tab shows first draw many of the keyboard's symbols, also when the tab is
+    // chosen right after the open: their outlines were built beside the window as it opened the
+    // configuration, and no first visit builds one on the window's thread.
+    void firstVisitsBuildNoSymbolOutline() {
+        SymbolImage::forgetOutlines();
+        std::optional<ManualWorkAheadClock> idle(std::in_place); // nothing made ahead meanwhile
+        EditorWindow w(SelectedTab::remap);
+        SymbolImage::finishOutlinesAhead();
+        const int builtHere = SymbolImage::outlinesBuiltOnThisThread();
+        for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo}) {
+            pointerClick(w.tabPoint(tab));
+            w.settle();
+            QCOMPARE(w.view().tab(), tab);
+        }
+        QCOMPARE(SymbolImage::outlinesBuiltOnThisThread(), builtHere);
     }
 };
 

@@ -295,7 +295,7 @@ void AllDeviceView::orderTabStops() {
     }
     // With no key and no add strip drawn (no device in use) there is nothing for the ring: the
     // keyboard is no stop then, and the slots' buttons are the stops.
-    const bool ringable = !focus_->targets().empty();
+    const bool ringable = focus_->hasTargets();
     setFocusPolicy(ringable ? Qt::StrongFocus : Qt::NoFocus);
     if (!ringable && hasFocus()) focusNextChild();
 }

@@ -207,6 +207,25 @@ std::vector<QWidget*> KeyboardFocus::targets() const {
     return targets;
 }
 
+bool KeyboardFocus::hasTargets() const {
+    if (!strip_) return false;
+    const auto takesRing = [this](const QObject* in, const auto& takesRingIn) -> bool {
+        for (const QObject* child : in->children()) {
+            if (!child->isWidgetType()) continue;
+            if (const auto* cell = qobject_cast<const KeyboardKeyView*>(child)) {
+                if (cell->keyboardKey() && !cell->isGap() && cell->isVisibleTo(strip_)) return true;
+            } else if (const auto* adds = qobject_cast<const RowsAddButtonView*>(child)) {
+                if (adds->isVisibleTo(strip_))
+                    for (std::size_t i = 0; i < adds->strips().size(); ++i)
+                        if (adds->button(i)->isVisibleTo(strip_)) return true;
+            }
+            if (takesRingIn(child, takesRingIn)) return true;
+        }
+        return false;
+    };
+    return takesRing(strip_, takesRing);
+}
+
 KeyboardKeyView* KeyboardFocus::focusedCell() const { return qobject_cast<KeyboardKeyView*>(focused_.data()); }
 
 KeyboardFocus* KeyboardFocus::of(const QWidget* area) {

@@ -61,6 +61,9 @@ public:
     std::vector<KeyboardKeyView*> cells() const;
     // Everything that takes the ring: the cells, and the shown add strips.
     std::vector<QWidget*> targets() const;
+    // Whether anything takes the ring; it stops at the first (a tab change asks, with hundreds of
+    // key cells in the strip).
+    bool hasTargets() const;
     // Where the ring is drawn, in the strip's coordinates (empty without a ringed cell; a ringed
     // add strip shows its own mark).
     QRectF ringRect() const;

@@ -18,6 +18,7 @@
 #include "platform/FreshOnReturn.h"
 #include "platform/LayoutHold.h"
 #include "platform/SegmentedControl.h"
+#include "platform/SymbolImage.h"
 #include "platform/WorkAhead.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/palettes/core/PaletteTabLabels.h"
@@ -143,6 +144,10 @@ CustomizeKeyAndMacroKeyView::~CustomizeKeyAndMacroKeyView() = default;
 
 void CustomizeKeyAndMacroKeyView::follow() {
     configuration_ = context_.viewModel.configuration();
+    // The palette a tab shows first draws most of the keyboard's symbols at once, also when the tab
+    // is chosen right after the configuration opened: their outlines are built beside the window
+    // while it opens it.
+    if (configuration_) SymbolImage::buildOutlinesAhead();
     // Palettes kept for another configuration's places.
     dropKeptPalettes();
     context_.watcher.unwatch(this);
