@@ -367,6 +367,9 @@ QThreadPool& wholeTablePool() {
     static const bool set = [] {
         pool.setMaxThreadCount(1);
         pool.setExpiryTimeout(0);
+        // The piece reads fonts: an application that quits while it runs waits for it before the
+        // fonts go, as it does for Qt's own pool.
+        qAddPostRoutine([] { pool.waitForDone(); });
         return true;
     }();
     (void)set;

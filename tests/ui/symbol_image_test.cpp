@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QtTest>
 
 #include <cmath>
@@ -301,6 +302,22 @@ private slots:
         QCOMPARE(strongest(normal), 255);
         QVERIFY(strongest(disabled) < 128);
         QVERIFY(!kq::SymbolImage::icon(QStringLiteral("plus")).pixmap(QSize(16, 16)).isNull());
+    }
+
+    // An application closed while the outlines are still being built beside it (right after a
+    // configuration opens) ends normally: the building is not left reading fonts that are gone.
+    void quitWhileOutlinesAreBuiltAhead() {
+        for (int run = 0; run < 3; ++run) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            child.setProcessEnvironment(env);
+            child.start(QStringLiteral(KEYQUILT_QUIT_WHILE_OUTLINES_BUILD), {});
+            QVERIFY(child.waitForStarted(10000));
+            QVERIFY(child.waitForFinished(60000));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     child.readAllStandardError().constData());
+        }
     }
 };
 
