@@ -187,11 +187,20 @@ KeyboardFocus::KeyboardFocus(QScrollArea* area, QWidget* strip)
     strip_->installEventFilter(this);
 }
 
+// Whether a key cell, or an add strip's button, of the strip takes the ring.
+bool KeyboardFocus::takesRing(const KeyboardKeyView* cell) const {
+    return cell->keyboardKey() && !cell->isGap() && cell->isVisibleTo(strip_);
+}
+
+bool KeyboardFocus::takesRing(const RowsAddButtonView* adds, std::size_t i) const {
+    return adds->isVisibleTo(strip_) && adds->button(i)->isVisibleTo(strip_);
+}
+
 std::vector<KeyboardKeyView*> KeyboardFocus::cells() const {
     std::vector<KeyboardKeyView*> cells;
     if (!strip_) return cells;
     for (auto* cell : strip_->findChildren<KeyboardKeyView*>())
-        if (cell->keyboardKey() && !cell->isGap() && cell->isVisibleTo(strip_)) cells.push_back(cell);
+        if (takesRing(cell)) cells.push_back(cell);
     return cells;
 }
 
@@ -200,30 +209,28 @@ std::vector<QWidget*> KeyboardFocus::targets() const {
     for (KeyboardKeyView* cell : cells()) targets.push_back(cell);
     if (!strip_) return targets;
     for (auto* adds : strip_->findChildren<RowsAddButtonView*>()) {
-        if (!adds->isVisibleTo(strip_)) continue;
         for (std::size_t i = 0; i < adds->strips().size(); ++i)
-            if (adds->button(i)->isVisibleTo(strip_)) targets.push_back(adds->button(i));
+            if (takesRing(adds, i)) targets.push_back(adds->button(i));
     }
     return targets;
 }
 
 bool KeyboardFocus::hasTargets() const {
     if (!strip_) return false;
-    const auto takesRing = [this](const QObject* in, const auto& takesRingIn) -> bool {
+    const auto anyIn = [this](const QObject* in, const auto& anyInChild) -> bool {
         for (const QObject* child : in->children()) {
             if (!child->isWidgetType()) continue;
             if (const auto* cell = qobject_cast<const KeyboardKeyView*>(child)) {
-                if (cell->keyboardKey() && !cell->isGap() && cell->isVisibleTo(strip_)) return true;
+                if (takesRing(cell)) return true;
             } else if (const auto* adds = qobject_cast<const RowsAddButtonView*>(child)) {
-                if (adds->isVisibleTo(strip_))
-                    for (std::size_t i = 0; i < adds->strips().size(); ++i)
-                        if (adds->button(i)->isVisibleTo(strip_)) return true;
+                for (std::size_t i = 0; i < adds->strips().size(); ++i)
+                    if (takesRing(adds, i)) return true;
             }
-            if (takesRingIn(child, takesRingIn)) return true;
+            if (anyInChild(child, anyInChild)) return true;
         }
         return false;
     };
-    return takesRing(strip_, takesRing);
+    return anyIn(strip_, anyIn);
 }
 
 KeyboardKeyView* KeyboardFocus::focusedCell() const { return qobject_cast<KeyboardKeyView*>(focused_.data()); }

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,8 @@
 class QScrollArea;
 
 namespace kq {
+
+class RowsAddButtonView;
 
 class HoverSymbolButton;
 
@@ -72,6 +75,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool takesRing(const KeyboardKeyView* cell) const;
+    bool takesRing(const RowsAddButtonView* adds, std::size_t i) const;
     // A cell's keytop, or an add strip's whole rectangle.
     QRectF rectInStrip(const QWidget* target) const;
     // Scrolls the area so that the target, with the ring around it, is in sight.
