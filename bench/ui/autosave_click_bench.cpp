@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,35 +135,48 @@ bool handlePosted() {
     return inTime;
 }
 
-// Presses and releases the left button at `global`, sent to the window as the window system sends
-// a person's click; then runs the event loop until the frame that shows what the click did has
-// ended, and returns the milliseconds from the press. -1 when no frame came (the click changed
-// nothing: the key was selected already, say); -2 when the event loop did not come round.
-double clickToFrame(QWidget& window, FrameCount& count, QPoint global) {
-    QWindow* handle = window.windowHandle();
-    const QPointF local = handle->mapFromGlobal(QPointF(global));
-    QElapsedTimer clock;
-    clock.start();
-    const int before = count.frames;
-    QMouseEvent press(QEvent::MouseButtonPress, local, local, QPointF(global), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, local, QPointF(global), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &release);
-    // Until two turns of the posted events in a row run no further frame: the last one showed the
-    // click. (A view's update, asked for while a turn runs, comes in the next.)
-    double shownMs = -1;
-    for (int seen = before, idle = 0; idle < 2;) {
-        if (!handlePosted()) return -2;
+// Runs turns of the posted events until two in a row bring no frame: the last frame has ended.
+// (A view's update, asked for while a turn runs, comes in the next.) Calls `onFrame` after each
+// turn that brought one; false when the event loop did not come round.
+bool settleFrames(FrameCount& count, const std::function<void()>& onFrame = {}) {
+    for (int seen = count.frames, idle = 0; idle < 2;) {
+        if (!handlePosted()) return false;
         if (count.frames == seen) {
             ++idle;
             continue;
         }
         idle = 0;
         seen = count.frames;
-        shownMs = double(clock.nsecsElapsed()) / 1e6;
+        if (onFrame) onFrame();
     }
+    return true;
+}
+
+// Presses and releases the left button at `global`, sent to the window as the window system sends
+// a person's click: the pointer comes onto the point first (the widget under it is entered and
+// hovered, as for a hand on a mouse) and that is drawn before the press. Then runs the event loop
+// until the frame that shows what the click did has ended, and returns the milliseconds from the
+// press. -1 when no frame came (the click changed nothing: the key was selected already, say); -2
+// when the event loop did not come round.
+double clickToFrame(QWidget& window, FrameCount& count, QPoint global) {
+    QWindow* handle = window.windowHandle();
+    const QPointF local = handle->mapFromGlobal(QPointF(global));
+    // Without it the press would find the key not under the pointer, and the views would ask the
+    // X server where the pointer is: a round trip a person's click does not make.
+    QMouseEvent move(QEvent::MouseMove, local, local, QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    if (!settleFrames(count)) return -2;
+    QElapsedTimer clock;
+    clock.start();
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, QPointF(global), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &release);
+    // The last frame before the event loop settles showed the click.
+    double shownMs = -1;
+    if (!settleFrames(count, [&] { shownMs = double(clock.nsecsElapsed()) / 1e6; })) return -2;
     return shownMs;
 }
 
