@@ -10,7 +10,7 @@
 // Saving on and off each run in fresh processes of their own, the one or the other first by turns,
 // both with the same views made and palettes shown before the clicks start, so that no first use
 // falls on one side. Reported: the slowest look-around click (a key or a picker) with saving on and
-// off (the medians over the runs) and their ratio, the median click of each, the bytes the process
+// off (the medians over nine runs) and their ratio, the median click of each, the bytes the process
 // wrote per click with saving on, and the machine's load beside them. Budgets (DESIGN.md): the
 // slowest look-around click with saving on at most 1.2x the same with saving off; without edits,
 // what a look around writes under 64 KB a click. Build in release for real numbers.
@@ -353,4 +353,6 @@ BENCHMARK(BM_ClicksWhileAutosaving)
     ->ArgName("edits")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    // Nine pairs: the same slowest click ran 6 to 13 ms from one child to the next on this machine,
+    // and a median of three followed that over the budget's edge on either side.
+    ->Iterations(9);
