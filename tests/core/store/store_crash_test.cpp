@@ -30,7 +30,7 @@ namespace {
 // A running child with its standard output on a pipe.
 class Child {
 public:
-    explicit Child(const std::string& storePath) {
+    Child(const std::string& storePath, bool onWriter) {
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe");
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
@@ -39,8 +39,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         const std::string program = KEYQUILT_STORE_CRASH_CHILD;
+        char writerFlag[] = "--writer";
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(storePath.c_str()),
-                        nullptr};
+                        onWriter ? writerFlag : nullptr, nullptr};
         const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -110,7 +111,11 @@ private:
 
 } // namespace
 
-TEST(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
+// Saves on the calling thread, and on the store's thread as autosave makes them, where a large save
+// hands SQLite a block of its own making for its copy of the row.
+class StoreCrash : public testing::TestWithParam<bool> {};
+
+TEST_P(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
     kq::test::TempDir dir;
     const auto path = dir / "configurations.sqlite";
     std::mt19937 random(20240611);
@@ -119,7 +124,7 @@ TEST(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         {
-            Child child(path.string());
+            Child child(path.string(), GetParam());
             if (round % 4 == 1) {
                 // Kill it early: while it opens, creates or checks the store.
                 std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
@@ -153,3 +158,8 @@ TEST(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
     kq::test::RawDb raw(path);
     EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, StoreCrash, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "onTheStoresThread" : "onTheCallingThread";
+                         });
