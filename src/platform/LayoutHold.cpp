@@ -33,6 +33,17 @@ public:
         return false;
     }
 };
+// The scroll areas on show in `root`: a hidden widget's tree (the views of the tabs not shown,
+// kept for their return) is passed over whole rather than searched object by object.
+void collectShownScrollAreas(const QWidget& root, std::vector<QPointer<QAbstractScrollArea>>& areas) {
+    for (QObject* child : root.children()) {
+        if (!child->isWidgetType()) continue;
+        auto* widget = static_cast<QWidget*>(child);
+        if (widget->isHidden()) continue;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) areas.emplace_back(area);
+        collectShownScrollAreas(*widget, areas);
+    }
+}
 } // namespace
 
 void holdLayout(QLayout* layout) {
@@ -77,8 +88,7 @@ void layOutPending(const QWidget& window) {
         if (!changed) return;
         // A scroll area shows or hides its bars in a call it queues once its range has changed:
         // that too before the frame, or it shows the bars of the size it had.
-        if (round == 0)
-            for (QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>()) areas.emplace_back(area);
+        if (round == 0) collectShownScrollAreas(window, areas);
         for (const QPointer<QAbstractScrollArea>& area : areas)
             if (area && area->isVisible()) QCoreApplication::sendPostedEvents(area, QEvent::MetaCall);
         if (delivered.count == 0) return;

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <cmath>
 
@@ -148,26 +149,38 @@ void DeviceView::placeEditingControls(StripChange stripChange) {
 
     // The corner buttons, sized from B: made again when B changes.
     if (minus_ && (!editing || buttonKeySize_ != b)) {
+        // Not while the tab stays: the device popover, anchored at the gear, would close with it.
+        if (!editing) corners_->hide();
         delete std::exchange(minus_, nullptr);
         delete std::exchange(gear_, nullptr);
     }
     if (editing && !minus_) {
+        if (!corners_) {
+            corners_ = new QWidget(this);
+            corners_->setObjectName(QStringLiteral("plateCorners"));
+            corners_->hide();
+        }
         const CanvasScale scale(b);
         const QSizeF size(scale.plateButtonSize().width, scale.plateButtonSize().height);
-        gear_ = new OnHoverButtonView(QStringLiteral("gear"), accentColor(), size, [this] { openDeviceDetail(); }, this);
+        gear_ = new OnHoverButtonView(QStringLiteral("gear"), accentColor(), size, [this] { openDeviceDetail(); }, corners_);
         gear_->setAccessibleName(QStringLiteral("Device Settings"));
         minus_ = new OnHoverButtonView(QStringLiteral("minus"), systemColor(KeycapColor::red), size,
-                                       [this] { removeDevice(); }, this);
+                                       [this] { removeDevice(); }, corners_);
         minus_->setAccessibleName(QStringLiteral("Remove Device"));
         buttonKeySize_ = b;
     }
     if (minus_) {
+        // At the plate's origin, so the buttons' places are the plate's; it takes the pointer only
+        // on them.
+        corners_->setGeometry(0, 0, static_cast<int>(std::ceil(plate_.size.width + 2 * pad)),
+                              static_cast<int>(std::ceil(plate_.size.height + 2 * pad)));
         minus_->move(rounded(pad + plate_.minusButton.x, pad + plate_.minusButton.y));
         gear_->move(rounded(pad + plate_.gearButton.x, pad + plate_.gearButton.y));
         minus_->show();
         gear_->show();
-        minus_->raise();
-        gear_->raise();
+        corners_->setMask(QRegion(minus_->geometry()) + QRegion(gear_->geometry()));
+        corners_->show();
+        corners_->raise();
         // A gear made anew (another key size) takes the open popover's arrow along.
         if (popover_ && popover_->isVisible() && popover_->anchorWidget() != gear_) popover_->reanchor(gear_);
     }

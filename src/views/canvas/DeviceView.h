@@ -84,6 +84,9 @@ private:
     PlateLayout plate_;
     std::array<RowsView*, 3> rowsViews_{};
     std::array<RowsAddButtonView*, 3> addViews_{};
+    // The corner buttons sit in one overlay the plate's size, masked to them: shown once, it costs
+    // one question to the window system for the pointer where two buttons shown alone cost two.
+    QWidget* corners_ = nullptr;
     OnHoverButtonView* minus_ = nullptr;
     OnHoverButtonView* gear_ = nullptr;
     double buttonKeySize_ = 0.0;

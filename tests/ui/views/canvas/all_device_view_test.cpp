@@ -1,8 +1,10 @@
 // The drawn keyboard: device plates with their plus and minus buttons, the rows of key cells,
 // deleting keys, the arrow cluster's menu, the add strips, and following the model in place.
 
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 
 #include <limits>
 #include <QtTest>
@@ -328,6 +330,70 @@ private slots:
         QVERIFY(canvasChange({tab, width}) != CanvasChange::tab);
         QVERIFY(canvasChange({display}) != CanvasChange::tab);
         QVERIFY(canvasChange({}) != CanvasChange::tab);
+    }
+
+    // The corner buttons come into the deviceEdit tab as one widget shown on the plate (each widget
+    // shown under the pointer makes Qt ask the window system where the pointer is), take the pointer
+    // on themselves only, and one that comes under the pointer knows it is there.
+    void cornerButtonsComeAsOneAndTakeOnlyTheirOwnPointer() {
+        CanvasFixture f;
+        f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
+        AllDeviceView view(f.context);
+        view.resize(1600, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        DeviceView* plate = view.deviceView(Devices::main);
+        f.selections().setTab(SelectedTab::deviceEdit);
+        f.settle();
+        QVERIFY(plate->gearButton() && plate->gearButton()->isVisible());
+        const QPoint gearAt = plate->gearButton()->mapTo(&view, plate->gearButton()->rect().center());
+        f.selections().setTab(SelectedTab::remap);
+        f.settle();
+        QVERIFY(!plate->gearButton());
+
+        // The pointer rests where the gear comes (the offscreen screen's pointer is where it is set).
+        QCursor::setPos(view.mapToGlobal(gearAt));
+        QTest::mouseMove(view.windowHandle(), gearAt);
+        QTRY_VERIFY2(view.underMouse(), "the pointer never entered the keyboard's window");
+        struct ShownOnPlate : QObject {
+            const QWidget* plate = nullptr;
+            std::vector<QPointer<QWidget>> shown;
+            bool eventFilter(QObject* object, QEvent* event) override {
+                if (event->type() == QEvent::Show && object->isWidgetType() &&
+                    static_cast<QWidget*>(object)->parentWidget() == plate)
+                    shown.emplace_back(static_cast<QWidget*>(object));
+                return false;
+            }
+        } watch;
+        watch.plate = plate;
+        qApp->installEventFilter(&watch);
+        f.selections().setTab(SelectedTab::deviceEdit);
+        f.settle();
+        qApp->removeEventFilter(&watch);
+        HoverSymbolButton* gear = plate->gearButton();
+        HoverSymbolButton* minus = plate->minusButton();
+        QVERIFY(gear && minus && gear->isVisible() && minus->isVisible());
+        int holdingButtons = 0;
+        for (const QPointer<QWidget>& shown : watch.shown)
+            if (shown && (shown == gear || shown == minus || shown->isAncestorOf(gear) || shown->isAncestorOf(minus)))
+                ++holdingButtons;
+        QCOMPARE(holdingButtons, 1);
+        QVERIFY2(gear->underMouse(), "the gear that came under the pointer did not hear it enter");
+        QVERIFY(!minus->underMouse());
+
+        // Where they are, as before: the minus at the plate's left, the gear at its right.
+        QVERIFY(minus->mapTo(plate, QPoint()).x() < plate->width() / 2);
+        QVERIFY(gear->mapTo(plate, QPoint()).x() > plate->width() / 2);
+        // What lies between them takes the pointer as it did: a key cell in the top row gets it.
+        const auto key = firstKey(*f.configuration().keymap()->main()->mainRows(), RowIndex::row1);
+        QWidget* cell = plate->rowsView(Block::main)->cellOf(key.get());
+        QVERIFY(cell && cell->isVisible());
+        const QPoint cellAt = cell->mapTo(&view, cell->rect().center());
+        QWidget* hit = view.childAt(cellAt);
+        QVERIFY2(hit == cell || cell->isAncestorOf(hit), qPrintable(hit ? hit->metaObject()->className() : QStringLiteral("nothing")));
+        // A click on the gear, where a person clicks, opens the device popover.
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, gearAt);
+        QTRY_VERIFY(plate->showingPopover());
     }
 
     // Sizes read from a file are clamped where they are drawn and stay as stored.
