@@ -98,21 +98,38 @@ TEST(RowBlock, SqlitesCopyOfALargeRowLandsInTheOfferedBlockAndStoresThatSaveAlon
 }
 
 // A disk that fills while a large row is written through the block is told as a full disk, as
-// SQLite reported it, and the row keeps its last save; with room, the same save is written.
+// SQLite reported it, and the row keeps its last save; with room, the same save is written. The
+// disk may refuse the log alone, or the log's shared index alone when it must grow (a log of more
+// than some four thousand pages needs a second part of the index).
 TEST(RowBlock, AFullDiskDuringALargeSaveIsToldAsBefore) {
-    TempDir dir;
-    const auto path = dir / "configurations.sqlite";
-    ConfigurationStore store(path);
-    const Uuid id = Uuid::random();
-    const std::string before = codingOf(1'000'000, 'b');
-    ASSERT_TRUE(store.insert(id, "Large", before));
-    const std::string larger = codingOf(3'000'000, 'l');
-    for (const bool everyWrite : {false, true}) {
-        SCOPED_TRACE(everyWrite ? "every write refused" : "no room to grow");
+    using kq::test::FullDisk;
+    using kq::test::StoreFile;
+    struct Disk {
+        const char* name;
+        std::function<void(FullDisk&)> fill;
+        StoreFile refused;
+        std::size_t size;
+    };
+    const Disk disks[] = {
+        {"no room to grow", [](FullDisk& disk) { disk.fill(); }, StoreFile::any, 3'000'000},
+        {"every write refused", [](FullDisk& disk) { disk.refuseEveryWrite(); }, StoreFile::any, 3'000'000},
+        {"the log cannot grow", [](FullDisk& disk) { disk.capFile(StoreFile::wal, 1'000'000); }, StoreFile::wal,
+         3'000'000},
+        {"the log's index cannot grow", [](FullDisk& disk) { disk.fillAtWrite(StoreFile::shm, 1); }, StoreFile::shm,
+         24'000'000},
+    };
+    for (const Disk& kind : disks) {
+        SCOPED_TRACE(kind.name);
+        TempDir dir;
+        const auto path = dir / "configurations.sqlite";
+        ConfigurationStore store(path);
+        const Uuid id = Uuid::random();
+        const std::string before = codingOf(1'000'000, 'b');
+        ASSERT_TRUE(store.insert(id, "Large", before));
+        const std::string larger = codingOf(kind.size, 'l');
         {
-            kq::test::FullDisk disk(dir.path());
-            if (everyWrite) disk.refuseEveryWrite();
-            else disk.fill();
+            FullDisk disk(dir.path());
+            kind.fill(disk);
             const std::size_t takenBefore = RowBlock::blocksTaken();
             try {
                 onTheStoresThread([&] { store.save(id, "Large", larger); });
@@ -121,11 +138,12 @@ TEST(RowBlock, AFullDiskDuringALargeSaveIsToldAsBefore) {
                 EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
             }
             EXPECT_EQ(RowBlock::blocksTaken() - takenBefore, 1u) << "written through the block";
+            EXPECT_GT(disk.refusalsOf(kind.refused), 0);
         }
         EXPECT_TRUE(*store.loadCoding(id) == before);
+        ASSERT_TRUE(store.save(id, "Large", larger));
+        EXPECT_TRUE(storedRow(path, id) == larger);
     }
-    ASSERT_TRUE(store.save(id, "Large", larger));
-    EXPECT_TRUE(storedRow(path, id) == larger);
 }
 
 // What SQLite's allocator hands out and takes back while a block is offered: the block only to an
