@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "model/document/Configuration.h"
+#include "platform/SlideTransition.h"
 #include "platform/WorkAhead.h"
 
 namespace kq {
@@ -48,7 +49,7 @@ void SidebarView::configurationChanged() {
     refresh();
 }
 
-void SidebarView::refresh() {
+void SidebarView::refresh(bool waitForFrame) {
     if (context_.viewModel.isPlaceholder()) {
         for (QWidget*& made : made_) delete std::exchange(made, nullptr);
         aheadQueued_ = false;
@@ -62,12 +63,29 @@ void SidebarView::refresh() {
         stack_->setCurrentIndex(1);
         return;
     }
+    QWidget* made = made_[static_cast<std::size_t>(tab)];
+    // A tab change that slides and finds its inspector not made yet (a click right after an open,
+    // before the idle work) makes it behind the slide's first frame: made, laid out and painted
+    // first, it held that frame up by a third. The last tab's inspector stays until then.
+    if (waitForFrame && !made && inspector_ && anySlideRuns()) {
+        if (!inspectorDue_) {
+            inspectorDue_ = true;
+            // Before the drawn keyboard's add strips, which come one plate a frame.
+            afterFrame(
+                this,
+                [this] {
+                    inspectorDue_ = false;
+                    refresh(false);
+                },
+                true);
+        }
+        return;
+    }
     // The inspector of the tab that leaves is kept hidden and shown again when its tab returns.
     if (inspector_) {
         inspector_->hide();
         context_.watcher.park(inspector_); // follows no notice until it shows again
     }
-    QWidget* made = made_[static_cast<std::size_t>(tab)];
     inspector_ = made ? made : make(tab);
     context_.watcher.unpark(inspector_);
     inspector_->show();

@@ -32,7 +32,9 @@ public:
 
 private:
     void configurationChanged();
-    void refresh();
+    // Shows the current tab's inspector; one still to be made while a slide runs comes after the
+    // frame due unless `waitForFrame` is false.
+    void refresh(bool waitForFrame = true);
     QWidget* make(SelectedTab tab);
     void makeOtherTabsAhead();
 
@@ -45,6 +47,7 @@ private:
     std::array<QWidget*, 4> made_{}; // the inspectors made so far, by tab
     std::optional<SelectedTab> inspectorTab_;
     bool aheadQueued_ = false; // the missing inspectors are queued to be made while idle
+    bool inspectorDue_ = false; // the current tab's inspector comes after the frame due
 };
 
 } // namespace kq

@@ -119,9 +119,12 @@ public:
         static auto* pieces = new FramePieces;
         return *pieces;
     }
-    void add(QObject* owner, std::function<void()> run) {
+    void add(QObject* owner, std::function<void()> run, bool beforeOthers) {
         if (pieces_.empty() && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
-        pieces_.push_back({owner, std::move(run)});
+        if (beforeOthers)
+            pieces_.push_front({owner, std::move(run)});
+        else
+            pieces_.push_back({owner, std::move(run)});
         // Without a slide no frame need come: behind the one due, if any, which waits at the same
         // low priority.
         if (!anySlideRuns()) post();
@@ -170,7 +173,9 @@ private:
 
 } // namespace
 
-void afterFrame(QObject* owner, std::function<void()> piece) { FramePieces::instance().add(owner, std::move(piece)); }
+void afterFrame(QObject* owner, std::function<void()> piece, bool beforeOthers) {
+    FramePieces::instance().add(owner, std::move(piece), beforeOthers);
+}
 
 Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::function<void()> done,
                        const SlideTiming& timing) {

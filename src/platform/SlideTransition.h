@@ -80,8 +80,9 @@ Transition* startSlide(QObject* owner, std::function<void(qreal)> step, std::fun
 
 // Runs `piece` behind the frame of the window already due (not once `owner` is gone); while a slide
 // runs, one such piece after each frame: work a change leaves for after its first frame then does
-// not hold up the slide's next frame all at once.
-void afterFrame(QObject* owner, std::function<void()> piece);
+// not hold up the slide's next frame all at once. `beforeOthers`: ahead of the pieces already
+// waiting, for what the user would miss most.
+void afterFrame(QObject* owner, std::function<void()> piece, bool beforeOthers = false);
 
 // Lays out `root` and everything in it now, the innermost first, after a change of what it shows:
 // a transition needs the rectangles where things end before the next event loop pass.

@@ -20,6 +20,8 @@
 #include "views/combos/ComboListView.h"
 #include "views/macros/UserMacrosListView.h"
 #include "platform/Animations.h"
+#include "platform/SlideTransition.h"
+#include "platform/WorkAhead.h"
 #include "views/widgets/SwitchButton.h"
 #include "model/actions/StoredMacros.h"
 #include "platform/SegmentedControl.h"
@@ -335,6 +337,58 @@ private slots:
                          qPrintable(QStringLiteral("tab %1, slot %2").arg(int(tab)).arg(i)));
             }
         }
+    }
+
+    // A click on a tab whose inspector was not made yet (right after an open, before the idle work)
+    // leaves the inspector for behind the slide's first frame, which then comes without it, and
+    // shows it before any other work left for after that frame: one frame late, not the slide's
+    // length late.
+    void anInspectorNotMadeYetComesOneFrameAfterItsTab() {
+        QVERIFY(Animations::enabled());
+        const ManualWorkAheadClock noPause; // the user never pauses: nothing is made ahead
+        AppFixture f;
+        f.views = HostedViews::standard();
+        const auto ids = f.seed({"just opened"}, SelectedTab::remap);
+        KeyquiltApp& app = f.start();
+        f.content().setInspectorPresented(true);
+        f.clickRow(ids[0]);
+        ConfigurationView& editor = *f.content().editor();
+        SidebarView& sidebar = *f.content().inspector();
+        QTRY_VERIFY_WITH_TIMEOUT(!anySlideRuns(), 10000);
+        QCOMPARE(sidebar.inspectorTab(), std::optional(SelectedTab::remap));
+        const QPointer<QWidget> leaving = sidebar.inspector();
+        QVERIFY(leaving && leaving->isVisible());
+
+        // Counts the window's frames that begin without the device inspector, and those of them
+        // with no inspector on show at all.
+        struct Frames : QObject {
+            SidebarView* sidebar = nullptr;
+            QPointer<QWidget> leaving;
+            int without = 0, blank = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() != QEvent::UpdateRequest || sidebar->inspectorTab() == SelectedTab::deviceEdit) return false;
+                ++without;
+                if (!leaving || !leaving->isVisible()) ++blank;
+                return false;
+            }
+        } frames;
+        frames.sidebar = &sidebar;
+        frames.leaving = leaving;
+        app.window().installEventFilter(&frames);
+
+        SegmentedControl* picker = editor.tabPicker();
+        int segment = 0;
+        while (picker->tag(segment) != int(SelectedTab::deviceEdit)) ++segment;
+        test::pointerClick(test::screenPoint(picker, picker->segmentRect(segment)));
+        QCOMPARE(app.viewModel().configuration()->selections()->tab(), SelectedTab::deviceEdit);
+        QTRY_VERIFY_WITH_TIMEOUT(sidebar.inspectorTab() == SelectedTab::deviceEdit, 10000);
+        app.window().removeEventFilter(&frames);
+        // The tab's first frame came without it, the next with it.
+        QCOMPARE(frames.without, 1);
+        // Meanwhile the last tab's inspector stayed: the column never showed blank.
+        QCOMPARE(frames.blank, 0);
+        QVERIFY(sidebar.inspector() && sidebar.inspector()->isVisible());
+        QVERIFY(leaving->isHidden());
     }
 
     // The views kept for a tab's return come back with their own state afresh, as new views: the
