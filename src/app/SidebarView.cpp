@@ -66,7 +66,7 @@ void SidebarView::refresh(bool waitForFrame) {
     QWidget* made = made_[static_cast<std::size_t>(tab)];
     // A tab change that slides and finds its inspector not made yet (a click right after an open,
     // before the idle work) makes it behind the slide's first frame: made, laid out and painted
-    // first, it held that frame up by a third. The last tab's inspector stays until then.
+    // first, it held that frame up by 5 to 6 ms. The last tab's inspector stays until then.
     if (waitForFrame && !made && inspector_ && anySlideRuns()) {
         if (!inspectorDue_) {
             inspectorDue_ = true;
