@@ -14,6 +14,7 @@
 #include "app/support/ApplicationSetUp.h"
 #include "app/support/StoreOpening.h"
 #include "app/support/WindowSettings.h"
+#include "platform/FontConfigurationAhead.h"
 #include "store/ConfigurationStore.h"
 #include "store/StoreLock.h"
 
@@ -23,7 +24,10 @@ int main(int argc, char* argv[]) {
     kq::nameApplication();
     const std::filesystem::path storePath = kq::KeyquiltApp::defaultStorePath();
     kq::StoreOpeningAhead storeAhead(storePath);
+    // So is the font configuration, which the window's first text needs.
+    kq::FontConfigurationAhead fontsAhead;
     QApplication app(argc, argv);
+    fontsAhead.wait();
     kq::setUpApplication();
     // Asked to stop (a logout, `kill`, Ctrl+C in a terminal), Keyquilt quits as from its window,
     // saving what is unsaved.
