@@ -3,6 +3,7 @@
 Widgets window, as whole processes seen from the X server.
 
     startup_ratio.py BUILD_DIR [--pairs N] [--warmup N] [--xvfb N] [--colours N] [--check] [--verbose]
+                     [--baseline OTHER_BUILD_DIR]
 
 Runs BUILD_DIR/keyquilt (over an empty store of its own each time) and
 BUILD_DIR/bench/keyquilt_minimal_window alternately, each a fresh process started by
@@ -23,6 +24,10 @@ With --xvfb N it starts an X server of its own (Xvfb on display :N, 1440x900, wi
 the window manager) and stops it at the end; otherwise it uses the server named by DISPLAY.
 Prints the median and range of each, how many runs put a blank frame on the screen before the
 content, and the ratio of the medians (budget: at most 1.3).
+
+With --baseline, OTHER_BUILD_DIR/keyquilt runs in every round too, in turn with the other two, so
+that two builds are compared under the same conditions; its figures and its own ratio to the
+minimal window are printed beside the others.
 """
 
 import argparse
@@ -94,6 +99,8 @@ def main():
                         help="time the same processes by polling their window too (keyquilt_startup_poller)")
     parser.add_argument("--poll-us", type=int, default=1000, help="with --check, microseconds between polls (default 1000)")
     parser.add_argument("--verbose", action="store_true", help="print each frame the observer read")
+    parser.add_argument("--baseline", metavar="OTHER_BUILD_DIR",
+                        help="also run OTHER_BUILD_DIR/keyquilt in every round, for a comparison of two builds")
     args = parser.parse_args()
     if args.pairs < 9:
         sys.exit("at least 9 pairs")
@@ -102,7 +109,8 @@ def main():
     minimal = os.path.join(args.build_dir, "bench", "keyquilt_minimal_window")
     observer = os.path.join(args.build_dir, "bench", "keyquilt_startup_observer")
     poller = os.path.join(args.build_dir, "bench", "keyquilt_startup_poller") if args.check else None
-    for path in (keyquilt, minimal, observer) + ((poller,) if poller else ()):
+    baseline = os.path.join(args.baseline, "keyquilt") if args.baseline else None
+    for path in (keyquilt, minimal, observer) + ((poller,) if poller else ()) + ((baseline,) if baseline else ()):
         if not os.path.exists(path):
             sys.exit(f"missing {path}: build the targets keyquilt, keyquilt_minimal_window, keyquilt_startup_observer "
                      f"and keyquilt_startup_poller first (the last two need libxdamage-dev and libxext-dev, "
@@ -122,36 +130,41 @@ def main():
             time.sleep(0.5)  # openbox takes the screen before the first window is mapped
         elif not env.get("DISPLAY"):
             sys.exit("no DISPLAY: give --xvfb N or run on an X server")
-        run_pairs(args, env, keyquilt, minimal, observer, poller)
+        run_pairs(args, env, keyquilt, minimal, observer, poller, baseline)
     finally:
         for server in reversed(servers):
             server.terminate()
             server.wait()
 
 
-def run_pairs(args, env, keyquilt, minimal, observer, poller):
-    ours, reference = [], []
+def run_pairs(args, env, keyquilt, minimal, observer, poller, baseline=None):
+    ours, reference, before = [], [], []
     with tempfile.TemporaryDirectory(prefix="keyquilt-startup-") as scratch:
         for run in range(args.warmup + args.pairs):
-            # An empty store and settings of its own, as at a first start.
-            home = os.path.join(scratch, str(run))
-            os.makedirs(home)
-            own = dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-                       XDG_CONFIG_HOME=os.path.join(home, "config"))
-            # Which of the two runs first alternates, so that neither always meets the caches
-            # the other left.
-            if run % 2 == 0:
-                app = observe(observer, [keyquilt], own, args.colours, args.verbose, poller, args.poll_us)
-                small = observe(observer, [minimal], env, args.colours, args.verbose, poller, args.poll_us)
-            else:
-                small = observe(observer, [minimal], env, args.colours, args.verbose, poller, args.poll_us)
-                app = observe(observer, [keyquilt], own, args.colours, args.verbose, poller, args.poll_us)
+            def own_home(name):
+                # An empty store and settings of its own, as at a first start.
+                home = os.path.join(scratch, f"{run}-{name}")
+                os.makedirs(home)
+                return dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                            XDG_CONFIG_HOME=os.path.join(home, "config"))
+            programs = [("keyquilt", keyquilt, own_home("keyquilt")), ("minimal", minimal, env)]
+            if baseline:
+                programs.append(("baseline", baseline, own_home("baseline")))
+            # Which runs first turns with each round, so that none always meets the caches the
+            # others left.
+            turn = run % len(programs)
+            seen = {name: observe(observer, [program], program_env, args.colours, args.verbose, poller, args.poll_us)
+                    for name, program, program_env in programs[turn:] + programs[:turn]}
+            app, small = seen["keyquilt"], seen["minimal"]
             if args.verbose:
                 print(f"pair {run}: keyquilt {app['content']:.1f} ms, minimal window {small['content']:.1f} ms"
-                      f"{' (not counted)' if run < args.warmup else ''}", file=sys.stderr)
+                      + (f", baseline {seen['baseline']['content']:.1f} ms" if baseline else "")
+                      + f"{' (not counted)' if run < args.warmup else ''}", file=sys.stderr)
             if run >= args.warmup:
                 ours.append(app)
                 reference.append(small)
+                if baseline:
+                    before.append(seen["baseline"])
 
     def median(runs, key):
         return statistics.median(r[key] for r in runs)
@@ -162,7 +175,8 @@ def run_pairs(args, env, keyquilt, minimal, observer, poller):
 
     print(f"X server {env['DISPLAY']}, {args.pairs} pairs after {args.warmup} not counted;"
           f" content: more than {args.colours} colours")
-    for name, runs in (("keyquilt", ours), ("minimal window", reference)):
+    shown = (("keyquilt", ours), ("minimal window", reference)) + ((("baseline", before),) if baseline else ())
+    for name, runs in shown:
         blank = sum(r["blank"] > 0 for r in runs)
         print(f"{name:15s} content {spread(runs, 'content')}; viewable median {median(runs, 'viewable'):.1f} ms,"
               f" viewable to content median {statistics.median(r['content'] - r['viewable'] for r in runs):.1f} ms;"
@@ -171,6 +185,9 @@ def run_pairs(args, env, keyquilt, minimal, observer, poller):
     print(f"ratio of the medians {median(ours, 'content') / median(reference, 'content'):.2f}"
           f"  (pair by pair: median {statistics.median(ratios):.2f}, min {min(ratios):.2f}, max {max(ratios):.2f};"
           f" budget 1.3)")
+    if baseline:
+        print(f"baseline ({baseline}): ratio of the medians {median(before, 'content') / median(reference, 'content'):.2f};"
+              f" keyquilt over the baseline {median(ours, 'content') / median(before, 'content'):.2f}")
     if not poller:
         return
     print("check by polling the window's map state and pixels (keyquilt_startup_poller):")
