@@ -27,7 +27,6 @@ int main(int argc, char* argv[]) {
     // So is the font configuration, which the window's first text needs.
     kq::FontConfigurationAhead fontsAhead;
     QApplication app(argc, argv);
-    fontsAhead.wait();
     kq::setUpApplication();
     // Asked to stop (a logout, `kill`, Ctrl+C in a terminal), Keyquilt quits as from its window,
     // saving what is unsaved.
@@ -38,6 +37,8 @@ int main(int argc, char* argv[]) {
     // alert said why.
     std::optional<kq::StartedStore> started = kq::openStoreAtStart(storePath, &storeAhead);
     if (!started) return 1;
+    // Qt loads the configuration at the window's first text, a second time if still loading.
+    fontsAhead.wait();
     std::unique_ptr<kq::KeyquiltApp> keyquilt;
     try {
         kq::KeyquiltApp::Options options;

@@ -17,8 +17,8 @@ public:
     FontConfigurationAhead(const FontConfigurationAhead&) = delete;
     FontConfigurationAhead& operator=(const FontConfigurationAhead&) = delete;
 
-    // Waits for the loading, when it still runs. Called before the first text is measured: Qt would
-    // otherwise load the configuration a second time beside it.
+    // Waits for the loading, when it still runs. Called before the window is made, which measures
+    // text: Qt would otherwise load the configuration a second time beside this one.
     void wait();
 
 private:
