@@ -1,6 +1,7 @@
 #include "store/ConfigurationStore.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -362,19 +363,44 @@ struct ConfigurationStore::Statements {
 ConfigurationStore::ConfigurationStore(fs::path path) : path_(std::move(path)) {
     refuseUnwritableFolder();
     probe();
-    std::error_code error;
-    const bool existed = fs::exists(fs::symlink_status(path_, error));
+    const bool made = openCheck_ == OpenCheck::created && makeNewStore();
     try {
         openForWriting();
     } catch (const StoreError&) {
-        // A store this start made and could not finish (a full disk) is not left behind, empty:
-        // the next start would take it for one cut short.
-        if (!existed && fs::file_size(path_, error) == 0 && !error) {
-            fs::remove(path_, error);
-            for (const char* suffix : storeCompanionSuffixes) fs::remove(storeCompanion(path_, suffix), error);
-        }
+        // A store this start made and could not finish (a full disk) is not left behind.
+        if (made) removeWithCompanions(path_);
         throw;
     }
+}
+
+// A new store is made under another name and takes its own once its first page is written (and
+// synced, as SQLite does for that write): a start killed before then leaves no empty file under the
+// store's name, which the next start would take for a store cut short. False when another process
+// made the store meanwhile.
+bool ConfigurationStore::makeNewStore() {
+    const fs::path making = storeCompanion(path_, ".new");
+    removeWithCompanions(making); // left by a start killed while making it
+    try {
+        openConnection(making, nullptr);
+        switchToWriteAheadLog();
+        sqlite3_close_v2(std::exchange(db_, nullptr));
+        if (::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) return true;
+        // Only Keyquilt's lock keeps others out where the file system cannot refuse to replace.
+        if ((errno == EINVAL || errno == ENOSYS) && ::rename(making.c_str(), path_.c_str()) == 0) return true;
+        const int error = errno;
+        if (error != EEXIST)
+            throw StoreError(StoreError::Kind::cannotOpen,
+                             "The configuration store " + quoted(path_) + " could not be made: " +
+                                 std::error_code(error, std::generic_category()).message() + ".");
+    } catch (...) {
+        if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
+        removeWithCompanions(making);
+        throw;
+    }
+    // Another process made the store meanwhile: that one is opened, as any store found.
+    removeWithCompanions(making);
+    probe();
+    return false;
 }
 
 // Saving needs the folder too (SQLite keeps its log and index there): a folder this process cannot
@@ -540,10 +566,9 @@ void ConfigurationStore::nameForeignLog(const StoreError& refusal) const {
                      std::move(details));
 }
 
-void ConfigurationStore::openForWriting() {
-    // A save on the store's thread steps aside inside SQLite's own write too (StoreWriter).
-    vfs_ = std::make_unique<YieldingVfs>();
-    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs_->name());
+// Opens `file` as db_ for writing, through `vfs` (null: SQLite's default).
+void ConfigurationStore::openConnection(const fs::path& file, const char* vfs) {
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
     if (rc != SQLITE_OK) {
         const StoreError::Kind kind = kindOfOpenFailure(rc, db_);
         std::string message = describeOpenFailure(kind, path_, db_);
@@ -557,17 +582,25 @@ void ConfigurationStore::openForWriting() {
                                                          " is read-only: Keyquilt cannot save into it. It was "
                                                          "left unchanged.");
     }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyMilliseconds);
+}
+
+void ConfigurationStore::switchToWriteAheadLog() {
+    sqlite3_stmt* raw = nullptr;
+    int result = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &raw, nullptr);
+    Statement statement(raw);
+    if (result == SQLITE_OK) result = sqlite3_step(raw);
+    if (result != SQLITE_ROW || columnText(raw, 0) != "wal")
+        fail(StoreError::Kind::cannotOpen, "could not switch to write-ahead logging");
+}
+
+void ConfigurationStore::openForWriting() {
+    // A save on the store's thread steps aside inside SQLite's own write too (StoreWriter).
+    vfs_ = std::make_unique<YieldingVfs>();
+    openConnection(path_, vfs_->name());
     try {
-        sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyMilliseconds);
-        {
-            sqlite3_stmt* raw = nullptr;
-            int result = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &raw, nullptr);
-            Statement statement(raw);
-            if (result == SQLITE_OK) result = sqlite3_step(raw);
-            if (result != SQLITE_ROW || columnText(raw, 0) != "wal")
-                fail(StoreError::Kind::cannotOpen, "could not switch to write-ahead logging");
-        }
+        switchToWriteAheadLog();
         // A checkpoint leaves the log at this size, not at that of the largest save since the start.
         execute(db_, ("PRAGMA journal_size_limit=" + std::to_string(kLogKeptBytes)).c_str(), StoreError::Kind::cannotOpen,
                 path_);

@@ -211,6 +211,9 @@ private:
     void probe();
     void rollBackLeftoverJournal();
     void nameForeignLog(const StoreError& refusal) const;
+    bool makeNewStore();
+    void openConnection(const std::filesystem::path& file, const char* vfs);
+    void switchToWriteAheadLog();
     void openForWriting();
     void createSchema();
     void prepareStatements();

@@ -507,12 +507,6 @@ namespace {
 fs::path buildingStore(const fs::path& store) { return storeCompanion(store, ".copying"); }
 fs::path builtStore(const fs::path& store) { return storeCompanion(store, ".copied"); }
 
-void removeWithCompanions(const fs::path& file) {
-    std::error_code ignored;
-    fs::remove(file, ignored);
-    for (const char* suffix : storeCompanionSuffixes) fs::remove(storeCompanion(file, suffix), ignored);
-}
-
 [[noreturn]] void failedWrite(sqlite3* db, int rc, const fs::path& file) {
     const bool full = sqliteFoundNoRoom(db, rc);
     throw StoreError(full ? StoreError::Kind::diskFull : StoreError::Kind::writeFailed,

@@ -53,6 +53,12 @@ fs::path storeCompanion(const fs::path& store, const char* suffix) {
     return companion;
 }
 
+void removeWithCompanions(const fs::path& store) {
+    std::error_code ignored;
+    fs::remove(store, ignored);
+    for (const char* suffix : storeCompanionSuffixes) fs::remove(storeCompanion(store, suffix), ignored);
+}
+
 namespace {
 
 // Why a copy stopped: the system's error, and whether it came from reading the file copied.

@@ -42,5 +42,7 @@ void removeLeftSnapshots(const std::filesystem::path& store);
 // The files SQLite keeps beside a store, in the order they are set aside.
 std::filesystem::path storeCompanion(const std::filesystem::path& store, const char* suffix);
 inline constexpr const char* storeCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+// Removes `store` and its companions, whichever are there.
+void removeWithCompanions(const std::filesystem::path& store);
 
 } // namespace kq

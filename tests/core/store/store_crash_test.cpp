@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -157,6 +158,55 @@ TEST_P(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
 
     kq::test::RawDb raw(path);
     EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
+}
+
+// A child that dies at a given step of its first start, and how it ended.
+int openAndDieAt(const std::filesystem::path& store, int step) {
+    const std::string program = KEYQUILT_STORE_CRASH_CHILD;
+    const std::string where = store.string();
+    const std::string at = std::to_string(step);
+    char flag[] = "--die-at";
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()), flag,
+                    const_cast<char*>(at.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + program);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// A first start killed at any step of making the store leaves nothing the next start takes for a
+// damaged store: it starts on an empty one, and no half-made file stays behind.
+TEST(StoreCrash, AFirstStartKilledAtAnyStepLeavesAStoreThatOpens) {
+    int step = 1;
+    for (;; ++step) {
+        SCOPED_TRACE("killed before step " + std::to_string(step));
+        ASSERT_LT(step, 500) << "the child never finished";
+        kq::test::TempDir dir;
+        const auto path = dir / "configurations.sqlite";
+        const int status = openAndDieAt(path, step);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        try {
+            ConfigurationStore store(path);
+            EXPECT_TRUE(store.list().empty());
+            EXPECT_TRUE(store.insert(crash_test::rowId(), "after", crash_test::coding(1)));
+        } catch (const StoreError& error) {
+            ADD_FAILURE() << "refused: " << error.what();
+            continue;
+        }
+        EXPECT_EQ(dir.entries(), std::set<std::string>{"configurations.sqlite"});
+    }
+    // The store's making takes several steps, each of which was cut.
+    EXPECT_GT(step, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, StoreCrash, testing::Values(false, true),

@@ -108,6 +108,29 @@ TEST(StoreFullDisk, AStartOnAFullDiskIsNoDamage) {
     }
 }
 
+// A first start that meets a full disk at any of its writes says so and leaves no file behind (an
+// empty one would be taken for a store cut short); with room, the next start makes the store.
+TEST(StoreFullDisk, AFirstStartOnAFullDiskLeavesNoFile) {
+    using namespace full_disk_test;
+    for (int write = 1;; ++write) {
+        SCOPED_TRACE("full from write " + std::to_string(write));
+        ASSERT_LT(write, 500) << "the store never opened";
+        TempDir dir;
+        const fs::path path = dir / "configurations.sqlite";
+        FullDisk disk(dir.path());
+        disk.fillAtWrite(StoreFile::any, write);
+        try {
+            ConfigurationStore store(path);
+            if (disk.refusals() == 0) break; // every write the start makes went through
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
+            EXPECT_EQ(dir.entries(), std::set<std::string>{});
+        }
+        disk.makeRoom();
+        EXPECT_TRUE(namesIn(path).empty());
+    }
+}
+
 // A save that does not fit is a full disk too, and says how much room it needs; the row keeps its
 // last save, and with room the same save is written. The same where the disk refuses every write
 // (as a copy-on-write file system does when full).
