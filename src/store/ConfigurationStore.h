@@ -152,6 +152,8 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     OpenCheck openCheck() const { return openCheck_; }
+    // The name a new store at `store` is made under until its first page is written.
+    static std::filesystem::path makingPath(const std::filesystem::path& store);
 
     // Every configuration without its coding, ordered by name without regard to case and
     // without a locale: ASCII capitals compare as their small letters, every other character by

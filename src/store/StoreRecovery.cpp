@@ -668,6 +668,7 @@ RecoveryOutcome replaceStore(const fs::path& store, DamagedStoreReader* reader, 
 
 void finishInterruptedReplacement(const fs::path& store) {
     removeWithCompanions(buildingStore(store));
+    removeWithCompanions(ConfigurationStore::makingPath(buildingStore(store)));
     const fs::path built = builtStore(store);
     if (!present(built)) return;
     const std::optional<RecoveryOutcome> outcome = readOutcome(built);

@@ -169,6 +169,72 @@ TEST(StoreReplacement, AKillAtAnyStepLeavesTheRefusedStoreOrTheWholeCopy) {
     }
 }
 
+namespace replacement_test {
+
+// Kills this process at its first write to the file being made for the new store, through SQLite's
+// unix layer.
+struct RealWrites {
+    ssize_t (*write)(int, const void*, size_t) = nullptr;
+    ssize_t (*pwrite)(int, const void*, size_t, off_t) = nullptr;
+    ssize_t (*pwrite64)(int, const void*, size_t, off_t) = nullptr;
+} realWrites;
+
+void dieWritingTheMaking(int fd) {
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    const std::string making = ConfigurationStore::makingPath("configurations.sqlite.copying").string();
+    if (length > 0 && std::string(target, std::size_t(length)).find(making) != std::string::npos) raise(SIGKILL);
+}
+ssize_t dyingWrite(int fd, const void* data, size_t bytes) {
+    dieWritingTheMaking(fd);
+    return realWrites.write(fd, data, bytes);
+}
+ssize_t dyingPwrite(int fd, const void* data, size_t bytes, off_t at) {
+    dieWritingTheMaking(fd);
+    return realWrites.pwrite(fd, data, bytes, at);
+}
+ssize_t dyingPwrite64(int fd, const void* data, size_t bytes, off_t at) {
+    dieWritingTheMaking(fd);
+    return realWrites.pwrite64(fd, data, bytes, at);
+}
+
+} // namespace replacement_test
+
+// A kill while the new store is first made leaves it half made under a name of its own, which the
+// next start clears with the rest of the copy.
+TEST(StoreReplacement, AKillWhileTheNewStoreIsMadeLeavesNothingBehind) {
+    using namespace replacement_test;
+    TempDir dir;
+    const fs::path path = dir / "configurations.sqlite";
+    writeRefusedStore(path, 0);
+    const auto before = kq::test::storeBytes(path);
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+        realWrites.write = reinterpret_cast<decltype(realWrites.write)>(vfs->xGetSystemCall(vfs, "write"));
+        realWrites.pwrite = reinterpret_cast<decltype(realWrites.pwrite)>(vfs->xGetSystemCall(vfs, "pwrite"));
+        realWrites.pwrite64 = reinterpret_cast<decltype(realWrites.pwrite64)>(vfs->xGetSystemCall(vfs, "pwrite64"));
+        if (realWrites.write) vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&dyingWrite));
+        if (realWrites.pwrite) vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&dyingPwrite));
+        if (realWrites.pwrite64)
+            vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&dyingPwrite64));
+        try {
+            replaceStore(path, nullptr);
+        } catch (...) {
+        }
+        _exit(3); // never killed: the new store was not made
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    ASSERT_TRUE(leftovers(dir.path()));
+
+    finishInterruptedReplacement(path);
+    EXPECT_FALSE(leftovers(dir.path())) << testing::PrintToString(dir.entries());
+    EXPECT_EQ(kq::test::storeBytes(path), before);
+}
+
 TEST(StoreReplacement, AFullDiskAtAnyStepSetsNothingAside) {
     using namespace replacement_test;
     const struct {
