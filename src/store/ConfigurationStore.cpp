@@ -373,12 +373,12 @@ ConfigurationStore::ConfigurationStore(fs::path path) : path_(std::move(path)) {
     }
 }
 
+fs::path ConfigurationStore::makingPath(const fs::path& store) { return storeCompanion(store, ".new"); }
+
 // A new store is made under another name and takes its own once its first page is written (and
 // synced, as SQLite does for that write): a start killed before then leaves no empty file under the
 // store's name, which the next start would take for a store cut short. False when another process
 // made the store meanwhile.
-fs::path ConfigurationStore::makingPath(const fs::path& store) { return storeCompanion(store, ".new"); }
-
 bool ConfigurationStore::makeNewStore() {
     const fs::path making = makingPath(path_);
     removeWithCompanions(making); // left by a start killed while making it
