@@ -153,6 +153,7 @@ QAccessibleInterface* SegmentedControl::accessibleSegment(int index) {
 
 void SegmentedControl::addSegment(const QString& label, int tag) {
     segments_.push_back({label, tag});
+    measures_.reset();
     updateGeometry();
     update();
 }
@@ -190,14 +191,25 @@ void SegmentedControl::setCurrentTag(int tag) {
     setCurrentIndex(-1);
 }
 
-int SegmentedControl::segmentWidth(int index) const {
-    return fontMetrics().horizontalAdvance(segments_[index].label) + 2 * kPadding;
+const SegmentedControl::Measures& SegmentedControl::measures() const {
+    // Measured once per font: layouts ask for the sizes and a paint for every segment's place,
+    // each from all the widths, and a label's width is its text shaped anew every time.
+    if (!measures_) {
+        Measures made;
+        const QFontMetrics metrics = fontMetrics();
+        const QFontMetrics bold(boldFont(font()));
+        for (const Segment& segment : segments_) {
+            made.widest = std::max(made.widest, metrics.horizontalAdvance(segment.label) + 2 * kPadding);
+            made.needs.push_back(bold.horizontalAdvance(segment.label) + 2 * kMinPadding);
+        }
+        made.height = std::max(kHeight, metrics.height() + 10);
+        measures_ = std::move(made);
+    }
+    return *measures_;
 }
 
 QSize SegmentedControl::sizeHint() const {
-    int widest = 0;
-    for (int i = 0; i < count(); ++i) widest = std::max(widest, segmentWidth(i));
-    return {std::max(1, count()) * widest + 2 * kInset, std::max(kHeight, fontMetrics().height() + 10)};
+    return {std::max(1, count()) * measures().widest + 2 * kInset, measures().height};
 }
 
 // In a narrow column the segments give up most of their padding, and the short ones their share
@@ -247,18 +259,7 @@ std::vector<int> SegmentedControl::segmentWidths(int room) const {
     return out;
 }
 
-const std::vector<int>& SegmentedControl::labelNeeds() const {
-    // Measured once per font: a paint asks for every segment's place, each from all the widths.
-    const QFont bold = boldFont(font());
-    const QString key = bold.key();
-    if (needsFont_ != key || needs_.size() != std::size_t(count())) {
-        const QFontMetrics metrics(bold);
-        needs_.clear();
-        for (const Segment& segment : segments_) needs_.push_back(metrics.horizontalAdvance(segment.label) + 2 * kMinPadding);
-        needsFont_ = key;
-    }
-    return needs_;
-}
+const std::vector<int>& SegmentedControl::labelNeeds() const { return measures().needs; }
 
 QRect SegmentedControl::segmentRect(int index) const {
     if (index < 0 || index >= count()) return {};
@@ -281,6 +282,7 @@ bool SegmentedControl::isElided(int index) const {
 }
 
 bool SegmentedControl::event(QEvent* event) {
+    if (event->type() == QEvent::FontChange) measures_.reset();
     // A label cut short shows its whole text when the pointer rests on it.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         auto* help = static_cast<QHelpEvent*>(event);

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAccessibleInterface;
@@ -91,7 +92,6 @@ private:
     void choose(int index);
     // Tells screen readers which segment is chosen now, and `before` no more.
     void announceChoice(int before);
-    int segmentWidth(int index) const;
     QFont segmentFont(int index) const;
     QString shownLabel(int index) const;
     std::vector<int> segmentWidths(int room) const;
@@ -102,8 +102,14 @@ private:
     int current_ = -1;
     int pressed_ = -1;
     int hovered_ = -1;
-    mutable std::vector<int> needs_; // labelNeeds() for the font named by needsFont_
-    mutable QString needsFont_;
+    // What the sizes and places come from, for the font and segments as they are.
+    struct Measures {
+        int widest = 0; // the widest label with its full padding
+        std::vector<int> needs;
+        int height = 0;
+    };
+    const Measures& measures() const;
+    mutable std::optional<Measures> measures_;
     std::unique_ptr<ItemInterfaces> accessibleSegments_;
     std::unique_ptr<FocusedItemAnnouncer> announcer_;
 };

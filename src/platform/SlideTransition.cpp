@@ -265,6 +265,22 @@ std::size_t SlideFadeEffect::pictureBytes() const {
     return bytes;
 }
 
+namespace {
+
+// Asks every shown opaque widget in `widget` to paint again. A walk of the shown ones alone: a
+// large view keeps many hidden (other tabs' controls), and a slide does this every frame.
+void updateShownOpaqueChildren(QWidget& widget) {
+    for (QObject* object : widget.children()) {
+        if (!object->isWidgetType()) continue;
+        auto& child = *static_cast<QWidget*>(object);
+        if (child.isHidden() || child.isWindow()) continue;
+        if (child.autoFillBackground() || child.testAttribute(Qt::WA_OpaquePaintEvent)) child.update();
+        updateShownOpaqueChildren(child);
+    }
+}
+
+} // namespace
+
 void SlideFadeEffect::setState(qreal remaining, qreal opacity) {
     if (remaining == remaining_ && opacity == opacity_) return;
     remaining_ = remaining;
@@ -273,10 +289,7 @@ void SlideFadeEffect::setState(qreal remaining, qreal opacity) {
     // The window leaves out of a widget's repaint what its opaque children cover, expecting them
     // to paint it, so a view filled by an opaque child (a scroll area's viewport) would not be
     // drawn again at all. Those children are drawn only through this effect: ask them too.
-    if (auto* widget = qobject_cast<QWidget*>(parent()))
-        for (QWidget* child : widget->findChildren<QWidget*>())
-            if (child->isVisible() && (child->autoFillBackground() || child->testAttribute(Qt::WA_OpaquePaintEvent)))
-                child->update();
+    if (auto* widget = qobject_cast<QWidget*>(parent())) updateShownOpaqueChildren(*widget);
 }
 
 void SlideFadeEffect::draw(QPainter* painter) {

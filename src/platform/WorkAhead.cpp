@@ -1,10 +1,12 @@
 #include "platform/WorkAhead.h"
 
-#include <QCoreApplication>
+#include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QImage>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -83,7 +85,54 @@ bool& timerArmed() {
     return armed;
 }
 
-// Runs the next piece whose owner is still there; true when one ran.
+// Passes left that ready the shown windows' widgets for their first showing: one once the last
+// piece ran, and another after each that sent geometry events, as what a widget does with those can
+// place another one while hidden in a call it queues; a few at most.
+constexpr int kReadyingPasses = 4;
+int& readyingPasses() {
+    static int passes = 0;
+    return passes;
+}
+
+// Does for `widget` and the widgets in it what Qt would do the first time the window shows or draws
+// them (children may come and go meanwhile): sends the move and resize events it keeps for a widget
+// made or placed while hidden, and makes the accessible interface it makes for every widget it
+// shows, whether a screen reader listens or not. Whether it sent any event.
+bool readyForShowing(QWidget* widget) {
+    QAccessible::queryAccessibleInterface(widget);
+    bool sent = false;
+    if (widget->testAttribute(Qt::WA_PendingMoveEvent)) {
+        QMoveEvent moved(widget->geometry().topLeft(), widget->geometry().topLeft());
+        QCoreApplication::sendEvent(widget, &moved);
+        widget->setAttribute(Qt::WA_PendingMoveEvent, false);
+        sent = true;
+    }
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent resized(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &resized);
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        sent = true;
+    }
+    for (qsizetype i = 0; i < widget->children().size(); ++i)
+        if (QObject* child = widget->children().at(i); child->isWidgetType())
+            sent = readyForShowing(static_cast<QWidget*>(child)) || sent;
+    return sent;
+}
+
+// The views made ahead keep their geometry events, hidden, until they show; but before the first
+// picture QWidget::render() takes of any shown widget, Qt sends every one its window holds, the
+// hidden views of every tab included, and a slide takes such pictures in its first frame. So they
+// are sent once the pieces are done, and the interfaces made, which a tab's first showing would
+// make for hundreds of widgets.
+bool readyShownWindows() {
+    bool sent = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) sent = readyForShowing(window) || sent;
+    return sent;
+}
+
+// Runs the next piece whose owner is still there, or once none is left a pass that readies the
+// shown windows' widgets; true when either ran.
 bool runNext() {
     std::deque<Piece>& pieces = queued();
     while (!pieces.empty()) {
@@ -91,10 +140,14 @@ bool runNext() {
         pieces.pop_front();
         if (piece.owner && piece.run) {
             piece.run();
+            readyingPasses() = kReadyingPasses;
             return true;
         }
     }
-    return false;
+    if (readyingPasses() == 0) return false;
+    --readyingPasses();
+    if (!readyShownWindows()) readyingPasses() = 0;
+    return true;
 }
 
 // Whether a piece may run now: the user has left the window alone long enough, and no slide
@@ -103,7 +156,7 @@ bool mayRun() { return quietFor() >= kQuietMs && !anySlideRuns(); }
 
 void arm() {
     if (timerArmed()) return;
-    if (queued().empty()) {
+    if (queued().empty() && readyingPasses() == 0) {
         stopWatching();
         return;
     }
@@ -156,7 +209,7 @@ ManualWorkAheadClock::~ManualWorkAheadClock() {
 
 void ManualWorkAheadClock::advance(std::chrono::milliseconds by) {
     *manualNow() += by.count();
-    if (!queued().empty() && mayRun()) runNext();
+    if ((!queued().empty() || readyingPasses() > 0) && mayRun()) runNext();
     arm();
 }
 

@@ -5,7 +5,11 @@
 // start once the user has left the window alone for a moment (no click, key or wheel) and no slide
 // runs, so the click that follows an open comes to a free event loop and a slide's frames come on
 // time; each runs in an event-loop pass of its own, and input meanwhile pauses the rest, so a
-// click waits at most for one piece.
+// click waits at most for one piece. Once the last piece ran, the widgets of the shown windows are
+// readied as Qt would ready them the first time it shows or draws them: they get the move and
+// resize events Qt keeps for widgets made or placed while hidden, which it would otherwise send,
+// all at once, in the first frame that takes a picture of a view (a slide's), and their accessible
+// interfaces.
 
 #include <QObject>
 #include <QSize>
@@ -27,7 +31,8 @@ void workAhead(QObject* owner, std::function<void()> piece);
 // out of its parent's layout first, and put it back after.
 void warmUp(QWidget* hidden, QSize size);
 
-// Runs every piece still queued now (for tests, which look at what a user meets after a pause).
+// Runs every piece still queued now, and what follows the last (for tests, which look at what a
+// user meets after a pause).
 void finishWorkAhead();
 
 // For tests: while one lives, the quiet time is measured by a clock that moves only by advance(),

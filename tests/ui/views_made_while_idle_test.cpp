@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <QAccessible>
 #include <QPointer>
 #include <QTimer>
 
@@ -383,6 +384,51 @@ private slots:
         pointerClick(screenPoint(plate->addButtons(Block::main)->button(0)));
         f.settle();
         QCOMPARE(rows.orderedKeys(RowIndex::row1).size(), before + 1);
+    }
+
+    // What Qt does for a widget the first time the window shows or draws it is done in the pause
+    // too, not in the next tab's first frame: no widget of the window still waits for the move and
+    // resize events Qt keeps for one placed while hidden (before the first picture a slide takes,
+    // Qt sends every one the window holds, other tabs' hidden views included), and showing the
+    // drawn keyboard makes none of its accessible interfaces (Qt makes one for every widget it
+    // shows the first time, for screen readers, whether one listens or not).
+    void aPauseLeavesTheNextTabNothingToReady() {
+        using namespace std::chrono_literals;
+        ManualWorkAheadClock clock;
+        EditorWindow w(SelectedTab::macro);
+        // A long pause: each quiet moment runs the next piece of the work ahead, and the event loop
+        // what the piece queued.
+        for (int i = 0; i < 200; ++i) {
+            clock.advance(250ms);
+            QCoreApplication::sendPostedEvents();
+        }
+        w.settle();
+        QStringList waiting;
+        for (const QWidget* widget : w.window().findChildren<QWidget*>())
+            if (widget->testAttribute(Qt::WA_PendingMoveEvent) || widget->testAttribute(Qt::WA_PendingResizeEvent))
+                waiting << QString::fromLatin1(widget->metaObject()->className());
+        QVERIFY2(waiting.isEmpty(), qPrintable(QStringLiteral("%1 widgets wait: ").arg(waiting.size()) + waiting.join(u' ')));
+
+        // The drawn keyboard, hidden in the macro tab, as the pause left it.
+        AllDeviceView* keyboard = canvasOf(w.window());
+        QVERIFY(keyboard && !keyboard->isVisible());
+        // Marked rather than remembered by address: a widget the tab change makes may take the
+        // address of one it deletes.
+        static int made = 0;
+        made = 0;
+        static constexpr char kMadeAhead[] = "madeAhead";
+        keyboard->setProperty(kMadeAhead, true);
+        for (QWidget* widget : keyboard->findChildren<QWidget*>()) widget->setProperty(kMadeAhead, true);
+        const QAccessible::InterfaceFactory count = [](const QString&, QObject* object) -> QAccessibleInterface* {
+            if (object && object->property(kMadeAhead).toBool()) ++made;
+            return nullptr;
+        };
+        QAccessible::installFactory(count);
+        w.chooseTab(SelectedTab::deviceEdit);
+        QAccessible::removeFactory(count);
+        QCOMPARE(w.view().tab(), SelectedTab::deviceEdit);
+        QVERIFY(keyboard->isVisible());
+        QCOMPARE(made, 0);
     }
 
     // The idle work waits until the user has left the window alone a moment: right after a

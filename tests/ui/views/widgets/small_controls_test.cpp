@@ -453,6 +453,25 @@ private slots:
         QCOMPARE(chosen.size(), 3);
     }
 
+    // The picker's sizes follow the font it draws in, also one that reaches it from its parent once
+    // it was measured, and the segments added since.
+    void segmentedControlMeasuresItsLabelsAnew() {
+        QWidget column;
+        auto* picker = new SegmentedControl(&column);
+        for (const char* label : {"Main", "Sub"}) picker->addSegment(QString::fromLatin1(label), picker->count());
+        const QSize size = picker->sizeHint();
+        const QSize least = picker->minimumSizeHint();
+        QFont larger = column.font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        column.setFont(larger);
+        QVERIFY(picker->sizeHint().width() > size.width());
+        QVERIFY(picker->sizeHint().height() > size.height());
+        QVERIFY(picker->minimumSizeHint().width() > least.width());
+        const QSize twoLeast = picker->minimumSizeHint();
+        picker->addSegment(QStringLiteral("Tenkey"), 2);
+        QVERIFY(picker->minimumSizeHint().width() > twoLeast.width());
+    }
+
     // The chosen segment stands out from the groove the others lie in, 3:1 at least, and every
     // label from what it lies on, 4.5:1: on the window's palette, on the editor's white column, on
     // the darker sidebar and on a dark window. And the picker is drawn in those colours.
