@@ -333,6 +333,50 @@ private slots:
         QCOMPARE(QApplication::widgetAt(strip), adds->button(between));
     }
 
+    // Leaving the deviceEdit tab for one without the keyboard (macro), the strips and the plates'
+    // corner buttons go with the keyboard: the next tab that shows it shows none of them, not even
+    // for a frame, and in the deviceEdit tab they are back.
+    void stripsLeaveWithTheKeyboard() {
+        EditorWindow w(SelectedTab::deviceEdit);
+        finishWorkAhead();
+        w.settle();
+        DeviceView* plate = canvasOf(w.window())->deviceView(Devices::main);
+        RowsAddButtonView* adds = plate->addButtons(Block::main);
+        QVERIFY(adds && adds->isVisible());
+        w.chooseTab(SelectedTab::macro);
+        w.settle();
+        // Every widget shown from here on that belongs to the deviceEdit tab's controls.
+        struct Shows : QObject {
+            QStringList shown;
+            bool eventFilter(QObject* object, QEvent* event) override {
+                if (event->type() == QEvent::Show)
+                    for (QObject* up = object; up; up = up->parent())
+                        if (qobject_cast<RowsAddButtonView*>(up) || qobject_cast<OnHoverButtonView*>(up)) {
+                            shown << QString::fromLatin1(object->metaObject()->className());
+                            break;
+                        }
+                return false;
+            }
+        } shows;
+        qApp->installEventFilter(&shows);
+        w.chooseTab(SelectedTab::remap);
+        w.settle();
+        qApp->removeEventFilter(&shows);
+        QCOMPARE(w.view().tab(), SelectedTab::remap);
+        QVERIFY(plate->isVisible());
+        QVERIFY2(shows.shown.isEmpty(), qPrintable(QStringLiteral("%1 shown: ").arg(shows.shown.size()) + shows.shown.mid(0, 5).join(u' ')));
+        QVERIFY(!adds->isVisible());
+
+        w.chooseTab(SelectedTab::deviceEdit);
+        w.settle();
+        QVERIFY(adds->isVisible());
+        QVERIFY(!shownStrips(w.window()).filter(QStringLiteral(" at ")).isEmpty());
+        QList<OnHoverButtonView*> corners = plate->findChildren<OnHoverButtonView*>();
+        QVERIFY(std::ranges::any_of(corners, [](const OnHoverButtonView* button) {
+            return button->isVisible() && button->accessibleName() == QStringLiteral("Device Settings");
+        }));
+    }
+
     // The deviceEdit tab chosen at once after the configuration opened, in the event loop's first
     // turn after the keyboard's first paint, before the idle work that paint asked for: its strips
     // are made once the window has painted the tab (which shows none of them) and show then, and

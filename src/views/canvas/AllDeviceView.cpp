@@ -316,6 +316,17 @@ QSize AllDeviceView::sizeHint() const {
     return strip.boundedTo(QSize(36 * h / 24, h));
 }
 
+void AllDeviceView::hideEvent(QHideEvent* event) {
+    QScrollArea::hideEvent(event);
+    // As the plates' strips: the deviceEdit tab's plus buttons go with the keyboard, rather than
+    // show again with it in the next tab.
+    if (!context_.viewModel.isPlaceholder() &&
+        context_.viewModel.configuration()->selections()->tab() == SelectedTab::deviceEdit)
+        return;
+    for (OnHoverButtonView* plus : plusButtons_)
+        if (plus) plus->hide();
+}
+
 void AllDeviceView::resizeEvent(QResizeEvent* event) {
     {
         // The scroll area clamps the scroll bars to the new size: not the person scrolling.

@@ -187,6 +187,17 @@ void DeviceView::placeEditingControls(StripChange stripChange) {
     if (!editing && popover_) popover_->close();
 }
 
+void DeviceView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // The keyboard left with the deviceEdit tab (for the macro tab): its strips and corner buttons
+    // go now, hidden with it at no cost, rather than show again with the next tab's keyboard, some
+    // hundred widgets, only to go after its frame.
+    if (!context_.viewModel.isPlaceholder() && isDeviceEdit()) return;
+    for (RowsAddButtonView* adds : addViews_)
+        if (adds) adds->hide();
+    if (corners_) corners_->hide();
+}
+
 bool DeviceView::showingPopover() const { return popover_ && popover_->isVisible(); }
 
 void DeviceView::removeDevice() {
