@@ -14,7 +14,12 @@ namespace {
 
 #if defined(__linux__)
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kSmallPage = 4096;
+// From here an image is put on large pages: below, a large page would be mostly waste.
 constexpr std::size_t kLargeImageBytes = std::size_t(1) << 20;
+// From here an image's pages are made in one call: a picture of a view a little smaller than the
+// large pages' bound (the drawn keyboard in a narrow window) faulted in its pages one by one.
+constexpr std::size_t kMappedImageBytes = std::size_t(64) << 10;
 
 struct LargeImageMapping {
     void* start;
@@ -27,19 +32,25 @@ void unmapLargeImage(void* info) {
     delete mapping;
 }
 
-// Whole large pages for `bytes`, on their bounds, or null.
+// Pages made for `bytes`, or null: from kLargeImageBytes whole large pages on their bounds,
+// below that ordinary pages.
 LargeImageMapping* mapLarge(std::size_t bytes) {
-    // Mapped with a large page's room to spare, then cut to whole large pages on their bounds.
-    const std::size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* mapped = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const bool large = bytes >= kLargeImageBytes;
+    const std::size_t page = large ? kLargePage : kSmallPage;
+    const std::size_t length = (bytes + page - 1) / page * page;
+    // Large pages: mapped with a large page's room to spare, then cut to their bounds.
+    const std::size_t spare = large ? kLargePage : 0;
+    void* mapped = mmap(nullptr, length + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
-    auto* base = static_cast<std::uint8_t*>(mapped);
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(base);
-    const std::size_t lead = (kLargePage - address % kLargePage) % kLargePage;
-    if (lead > 0) munmap(base, lead);
-    munmap(base + lead + length, kLargePage - lead);
-    std::uint8_t* start = base + lead;
-    madvise(start, length, MADV_HUGEPAGE);
+    auto* start = static_cast<std::uint8_t*>(mapped);
+    if (large) {
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(start);
+        const std::size_t lead = (kLargePage - address % kLargePage) % kLargePage;
+        if (lead > 0) munmap(start, lead);
+        munmap(start + lead + length, kLargePage - lead);
+        start += lead;
+        madvise(start, length, MADV_HUGEPAGE);
+    }
 #ifdef MADV_POPULATE_WRITE
     // Its pages made in one call: faulted in one by one as a whole picture is copied in, they cost
     // a tab switch several milliseconds. Kernels before 5.14 refuse it; the pages then come as
@@ -64,9 +75,10 @@ QImage largeImage(QSize pixels, QImage::Format format) {
 #if defined(__linux__)
     const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
     const std::size_t bytes = imageBytes(pixels);
-    if (QImage::toPixelFormat(format).bitsPerPixel() == 32 && bytes >= kLargeImageBytes) {
+    if (QImage::toPixelFormat(format).bitsPerPixel() == 32 && bytes >= kMappedImageBytes) {
         LargeImageMapping* mapping = nullptr;
-        if (prepared() && prepared()->length >= bytes) mapping = std::exchange(prepared(), nullptr);
+        // Not for a small one: the readied memory is for the large picture that may follow.
+        if (bytes >= kLargeImageBytes && prepared() && prepared()->length >= bytes) mapping = std::exchange(prepared(), nullptr);
         if (!mapping) mapping = mapLarge(bytes);
         if (mapping) {
             QImage image(static_cast<uchar*>(mapping->start), pixels.width(), pixels.height(), bytesPerLine, format, &unmapLargeImage, mapping);

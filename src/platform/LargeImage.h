@@ -10,7 +10,8 @@ namespace kq {
 // premultiplied format), to be filled whole at once. Where the system maps large pages on request
 // (Linux), one of a megabyte or more is placed on them, which the system hands out zeroed, all its
 // pages made in one call: its first use then faults in a few pages instead of hundreds, which is
-// most of what a picture of a view costs the first time. It takes the memory readied by
+// most of what a picture of a view costs the first time. One of 64 KB or more but under a megabyte
+// gets its ordinary pages made in one call the same way. A large one takes the memory readied by
 // prepareLargeImage when that is large enough. Otherwise, or when that fails, an ordinary image,
 // cleared.
 QImage largeImage(QSize pixels, QImage::Format format);

@@ -6,7 +6,16 @@
 #include <QScreen>
 #include <QtTest>
 
+#if defined(__linux__)
+#include <linux/perf_event.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -735,6 +744,49 @@ private slots:
         clock.runToEnd();
         pause();
         QVERIFY(preparedLargeImageBytes() >= pictureBytes);
+    }
+
+    // A picture a little under the large pages' bound (the drawn keyboard in a narrow window) comes
+    // with its pages made, not faulting them in one by one as it is filled: each fault is a trip
+    // into the system, which on a virtual machine costs the tab's first frame milliseconds.
+    void aPictureUnderTheLargePagesBoundComesWithItsPages() {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        // Faults taken by this thread (the system's own count; pages made on request are not in it).
+        perf_event_attr faults{};
+        faults.type = PERF_TYPE_SOFTWARE;
+        faults.size = sizeof faults;
+        faults.config = PERF_COUNT_SW_PAGE_FAULTS;
+        faults.exclude_kernel = 1;
+        const int counter = int(syscall(SYS_perf_event_open, &faults, 0, -1, -1, 0));
+        if (counter < 0) QSKIP("the system counts no page faults for this process");
+        const auto count = [counter] {
+            std::uint64_t value = 0;
+            return read(counter, &value, sizeof value) == sizeof value ? value : std::uint64_t(0);
+        };
+        {
+            void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            const bool populates = probe != MAP_FAILED && madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
+            if (probe != MAP_FAILED) munmap(probe, 4096);
+            if (!populates) {
+                close(counter);
+                QSKIP("this kernel makes no pages on request");
+            }
+        }
+        // 960,000 bytes: 235 pages.
+        const QSize pixels(600, 400);
+        const std::uint64_t before = count();
+        QImage picture = largeImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < picture.height(); ++y) std::memset(picture.scanLine(y), 0x7f, std::size_t(picture.bytesPerLine()));
+        const std::uint64_t taken = count() - before;
+        close(counter);
+        QCOMPARE(picture.size(), pixels);
+        QCOMPARE(picture.pixel(599, 399), qRgba(0x7f, 0x7f, 0x7f, 0x7f));
+        // Under an address sanitizer its shadow of the picture faults in an eighth as many.
+        const std::uint64_t pages = std::uint64_t(picture.sizeInBytes()) / 4096;
+        QVERIFY2(taken < pages / 4, qPrintable(QStringLiteral("%1 page faults for %2 pages").arg(taken).arg(pages)));
+#else
+        QSKIP("pages made on request are Linux's");
+#endif
     }
 
     // A slide follows its curve by the clock, whenever its frames come: one that starts while the
