@@ -34,7 +34,7 @@ void unmapLargeImage(void* info) {
 
 // Pages made for `bytes`, or null: from kLargeImageBytes whole large pages on their bounds,
 // below that ordinary pages.
-LargeImageMapping* mapLarge(std::size_t bytes) {
+LargeImageMapping* mapPages(std::size_t bytes) {
     const bool large = bytes >= kLargeImageBytes;
     const std::size_t page = large ? kLargePage : kSmallPage;
     const std::size_t length = (bytes + page - 1) / page * page;
@@ -79,7 +79,7 @@ QImage largeImage(QSize pixels, QImage::Format format) {
         LargeImageMapping* mapping = nullptr;
         // Not for a small one: the readied memory is for the large picture that may follow.
         if (bytes >= kLargeImageBytes && prepared() && prepared()->length >= bytes) mapping = std::exchange(prepared(), nullptr);
-        if (!mapping) mapping = mapLarge(bytes);
+        if (!mapping) mapping = mapPages(bytes);
         if (mapping) {
             QImage image(static_cast<uchar*>(mapping->start), pixels.width(), pixels.height(), bytesPerLine, format, &unmapLargeImage, mapping);
             if (!image.isNull()) return image;
@@ -97,7 +97,7 @@ void prepareLargeImage([[maybe_unused]] QSize pixels) {
     const std::size_t bytes = imageBytes(pixels);
     if (bytes < kLargeImageBytes || (prepared() && prepared()->length >= bytes)) return;
     if (prepared()) unmapLargeImage(std::exchange(prepared(), nullptr));
-    prepared() = mapLarge(bytes);
+    prepared() = mapPages(bytes);
 #endif
 }
 
