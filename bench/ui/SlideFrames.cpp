@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -68,6 +69,16 @@ QImage SlideFrames::take() {
     return picture;
 }
 
+SlideFrames::ThreadTime SlideFrames::threadTime() {
+    // Nanoseconds on a CPU, then nanoseconds runnable on a run queue (zero where the kernel keeps none).
+    unsigned long long ran = 0, waited = 0;
+    if (std::FILE* stat = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(stat, "%llu %llu", &ran, &waited) != 2) ran = waited = 0;
+        std::fclose(stat);
+    }
+    return {double(ran) / 1e6, double(waited) / 1e6};
+}
+
 void SlideFrames::begin() {
     clear();
     before_ = take();
@@ -78,10 +89,13 @@ void SlideFrames::begin() {
     }
     valid_ = !before_.isNull();
     recording_ = valid_;
+    startTime_ = threadTime();
 }
 
 void SlideFrames::frameEnded(double ms) {
     if (!recording_) return;
+    // Before the picture is taken, which is no part of the window's frame.
+    const ThreadTime now = threadTime();
     QImage picture = take();
     if (picture.size() != before_.size()) {
         valid_ = recording_ = false;
@@ -89,6 +103,7 @@ void SlideFrames::frameEnded(double ms) {
     }
     pictures_.push_back(std::move(picture));
     times_.push_back(ms);
+    threadTimes_.push_back(now);
 }
 
 void SlideFrames::end() {
@@ -106,6 +121,7 @@ void SlideFrames::clear() {
         if (spare_.size() < kSpareFrames) spare_.push_back(std::move(picture));
     pictures_.clear();
     times_.clear();
+    threadTimes_.clear();
 }
 
 namespace {
@@ -234,10 +250,17 @@ SlideFrames::Reading SlideFrames::readAgainst(const SlideFrames& byHand) const {
     // Every frame handed to the screen counts, up to the end: a slide's first steps, faint and
     // beyond their view's edge, may change no pixel.
     double last = 0;
-    for (double ms : times_) {
+    ThreadTime lastTime = startTime_;
+    for (std::size_t i = 0; i < times_.size(); ++i) {
+        const double ms = times_[i];
         if (reading.endMs >= 0 && ms > reading.endMs) break;
-        reading.longestGapMs = std::max(reading.longestGapMs, ms - last);
+        if (ms - last > reading.longestGapMs) {
+            reading.longestGapMs = ms - last;
+            reading.gapRanMs = threadTimes_[i].ranMs - lastTime.ranMs;
+            reading.gapWaitedMs = threadTimes_[i].waitedMs - lastTime.waitedMs;
+        }
         last = ms;
+        lastTime = threadTimes_[i];
     }
     return reading;
 }

@@ -57,6 +57,10 @@ public:
         double endMs = -1;
         int frames = 0;
         bool comparable = false;
+        // Of the longest time without a frame: how long the window's thread ran on a CPU, and how
+        // long it was ready to run with none free (the rest it slept: till the next frame was due,
+        // or for the X server). A gap that other work on a busy machine made shows as waiting.
+        double gapRanMs = 0, gapWaitedMs = 0;
         // Each frame read: when it ended (ms from the change), its progress, and the progress of the
         // slide drawn by hand at that time.
         struct Shown {
@@ -84,6 +88,13 @@ private:
     QImage before_, after_;
     std::vector<QImage> pictures_;
     std::vector<double> times_;
+    // The window's thread as the kernel counts it: at the change, and as each frame ended.
+    struct ThreadTime {
+        double ranMs = 0, waitedMs = 0;
+    };
+    static ThreadTime threadTime();
+    ThreadTime startTime_;
+    std::vector<ThreadTime> threadTimes_;
     std::vector<QImage> spare_; // pictures made ahead, for the frames to come
 };
 

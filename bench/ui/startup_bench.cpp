@@ -430,40 +430,49 @@ BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 // What the frames of the slides in a benchmark's runs said: the worst of each (SlideFrames).
 struct SlideFigures {
-    double lag = 0, gapMs = 0, endMs = 0;
+    double lag = 0, gapMs = 0, endMs = 0, gapRanMs = 0, gapWaitedMs = 0;
 
     // Takes in a tab's figures as a child printed them (printShown), after the tab and its first frame.
     void add(const double* figures) {
         lag = std::max(lag, figures[0]);
-        gapMs = std::max(gapMs, figures[1]);
+        if (figures[1] > gapMs) {
+            gapMs = figures[1];
+            gapRanMs = figures[3];
+            gapWaitedMs = figures[4];
+        }
         endMs = std::max(endMs, figures[2]);
     }
     void report(benchmark::State& state) const {
         state.counters["slideLag"] = lag;           // budget: <= 0.1 (of the curve's way)
         state.counters["slideGapMs"] = gapMs;       // budget: <= 25
+        // Of that gap, the window's thread on a CPU, and ready to run with no CPU free: a gap that
+        // other work on a busy machine made shows as waiting.
+        state.counters["slideGapRanMs"] = gapRanMs;
+        state.counters["slideGapWaitedMs"] = gapWaitedMs;
         state.counters["slideEndMs"] = endMs;       // budget: <= 385
         state.counters["slideNominalMs"] = Animations::kDefaultDurationMs;
     }
 };
 
 // The first visit of each editor tab with the largest configuration open, in the real window with
-// its inspector, at 1,440 by 900 and at 1,024 by 700, as the user sees it: the window's frames
-// from the click on the tab up to its final picture, read against the same slide drawn again with
-// the animation clock stepped by hand (SlideFrames, slideByHand). A frame shows the tab once it
-// makes at least half the change the slide's first step makes (the tab picker, the inspector and
-// the views coming in, drawn where and as clear as they are then); one that shows the last tab
-// unchanged, or a view coming at opacity 0, does not count. Each iteration opens the largest once in each tab,
-// in a fresh process, and visits the other three from there, so every tab is met first from each
-// of the others. Reported: the median and the worst first frame of each tab and the worst of all;
-// of every slide, the most a frame was behind the slide on time (the part of the way from the
-// picture before to the picture after that the slide drawn by hand has made at the frame's time,
-// less the frame's own, in what the slide moves and fades), the longest time the screen kept one
-// picture (from the click on) and the latest end of the frame with the final picture, beside the
-// slide's nominal length; the resident memory with the remap tab open and after all four tabs
-// were visited. Budgets (DESIGN.md): switching editor tab <= 25 ms, the first visit included; a
-// slide no frame more than 10 % behind its curve, no gap over 25 ms, ending within 10 % (385 ms);
-// <= 100 MB resident with the largest configuration open (remap tab). The resident memory once
-// every tab was visited is shown beside it (DESIGN.md sets it no budget).
+// its inspector, at 1,440 by 900 and at 1,024 by 700, as the user sees it: the window's frames from
+// the click on the tab up to its final picture, read against the same slide drawn again with the
+// animation clock stepped by hand (SlideFrames, slideByHand). A frame shows the tab once it makes
+// at least half the change the slide's first step makes (the tab picker, the inspector and the
+// views coming in, drawn where and as clear as they are then); one that shows the last tab
+// unchanged, or a view coming at opacity 0, does not count. Each iteration opens the largest once
+// in each tab, in a fresh process, and visits the other three from there, so every tab is met first
+// from each of the others. Reported: the median and the worst first frame of each tab and the worst
+// of all; of every slide, the most a frame was behind the slide on time (the part of the way from
+// the picture before to the picture after that the slide drawn by hand has made at the frame's
+// time, less the frame's own, in what the slide moves and fades), the longest time the screen kept
+// one picture (from the click on) with the window's thread's time in it on a CPU and waiting for
+// one, and the latest end of the frame with the final picture, beside the slide's nominal length;
+// the resident memory with the remap tab open and after all four tabs were visited. Budgets
+// (DESIGN.md): switching editor tab <= 25 ms, the first visit included; a slide no frame more than
+// 10 % behind its curve, no gap over 25 ms, ending within 10 % (385 ms); <= 100 MB resident with
+// the largest configuration open (remap tab). The resident memory once every tab was visited is
+// shown beside it (DESIGN.md sets it no budget).
 static void BM_FirstEditorTabVisit(benchmark::State& state) {
     auto& fixture = *TwentyConfigurations::shared();
     const std::string id = fixture.largest.text();
@@ -471,7 +480,7 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
     std::array<std::vector<double>, 4> firstMs{};
     double worst = 0, remapResident = 0, allResident = 0;
     SlideFigures slides;
-    constexpr std::size_t kPerTab = 5;
+    constexpr std::size_t kPerTab = 7;
     for (auto _ : state) {
         double iterationMs = 0;
         for (SelectedTab start : allSelectedTabs()) {
@@ -522,8 +531,9 @@ BENCHMARK(BM_FirstEditorTabVisit)
 // waiting. Each tab is clicked in a fresh process of its own and read from the window's frames as
 // in BM_FirstEditorTabVisit, whatever of the idle work the event loop runs first: the first frame
 // that shows the tab (the median and the worst of each tab), and of every slide the most a frame
-// was behind the slide on time, the longest time the screen kept one picture and the latest end beside the
-// slide's nominal length. Budgets (DESIGN.md): switching editor tab <= 25 ms, the first visit
+// was behind the slide on time, the longest time the screen kept one picture (with the window's
+// thread's time in it on a CPU and waiting for one) and the latest end beside the slide's nominal
+// length. Budgets (DESIGN.md): switching editor tab <= 25 ms, the first visit
 // included; a slide no frame more than 10 % behind its curve, no gap over 25 ms, ending within
 // 10 % (385 ms).
 static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
@@ -538,7 +548,7 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
         double iterationMs = 0;
         for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo}) {
             const std::vector<double> run = runChild("click-now", {store, id, std::to_string(static_cast<int>(tab)), size});
-            if (run.size() != 5) {
+            if (run.size() != 7) {
                 state.SkipWithError("a child did not show the tab as the user sees it");
                 return;
             }
@@ -683,7 +693,11 @@ private:
     double waitFor(const double& ms) const {
         QElapsedTimer waited;
         waited.start();
-        while (ms < 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Asleep between events, as a window's event loop is: a loop that polls keeps its CPU
+        // awake and its thread always running. The timer wakes it now and then, for the bound.
+        QTimer bound;
+        bound.start(100);
+        while (ms < 0 && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return ms;
     }
     void done() {
@@ -855,10 +869,12 @@ TabShown readSlide(ConfigurationView& editor, SelectedTab from, SelectedTab tab,
 
 // One line of a child's output for a tab: the tab, the first frame that showed the slide's first
 // step, the most a frame was behind the slide on time, the longest time the screen kept one
-// picture and the end of the frame with the final picture.
+// picture and the end of the frame with the final picture; then, of that longest time, how long
+// the window's thread ran and how long it waited for a CPU.
 void printShown(SelectedTab tab, const TabShown& shown) {
     const auto& slide = shown.slide;
-    std::printf(" %d %f %f %f %f", static_cast<int>(tab), slide.firstMs, slide.worstLag, slide.longestGapMs, slide.endMs);
+    std::printf(" %d %f %f %f %f %f %f", static_cast<int>(tab), slide.firstMs, slide.worstLag, slide.longestGapMs, slide.endMs,
+                slide.gapRanMs, slide.gapWaitedMs);
 }
 
 // A child of BM_ClickTabRightAfterOpen: opens configuration `id` of `store` in a window of `size`
