@@ -15,21 +15,43 @@ namespace {
 #if defined(__linux__)
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
 constexpr std::size_t kSmallPage = 4096;
-// From here an image is put on large pages: below, a large page would be mostly waste.
+// From here an image is put on large pages: below, a large page would be mostly waste. Memory is
+// readied for the pictures of views from here too.
 constexpr std::size_t kLargeImageBytes = std::size_t(1) << 20;
 // From here an image's pages are made in one call: a picture of a view a little smaller than the
 // large pages' bound (the drawn keyboard in a narrow window) faulted in its pages one by one.
 constexpr std::size_t kMappedImageBytes = std::size_t(64) << 10;
+// Where the next image in a mapping starts after one: on a cache line.
+constexpr std::size_t kImageAlignment = 64;
 
+// A mapping, and the images placed in it: the readied one holds every picture of a tab change
+// that fits, one after the other.
 struct LargeImageMapping {
     void* start;
     std::size_t length;
+    std::size_t used = 0; // bytes handed out from its start
+    int images = 0;       // images still placed in it
 };
 
-void unmapLargeImage(void* info) {
-    auto* mapping = static_cast<LargeImageMapping*>(info);
+// The memory prepareLargeImage readied: it stays while it is, and its room is handed out again
+// once its images are gone.
+LargeImageMapping*& prepared() {
+    static LargeImageMapping* mapping = nullptr;
+    return mapping;
+}
+
+void unmapLargeImage(LargeImageMapping* mapping) {
     munmap(mapping->start, mapping->length);
     delete mapping;
+}
+
+// An image placed in a mapping is gone: the last one frees it, but for the readied memory,
+// whose pages stay made and touched for the next change.
+void releaseImage(void* info) {
+    auto* mapping = static_cast<LargeImageMapping*>(info);
+    if (--mapping->images > 0) return;
+    if (mapping == prepared()) mapping->used = 0;
+    else unmapLargeImage(mapping);
 }
 
 // Pages made for `bytes`, or null: from kLargeImageBytes whole large pages on their bounds,
@@ -60,12 +82,6 @@ LargeImageMapping* mapPages(std::size_t bytes) {
     return new LargeImageMapping{start, length};
 }
 
-// The memory prepareLargeImage readied, not yet taken.
-LargeImageMapping*& prepared() {
-    static LargeImageMapping* mapping = nullptr;
-    return mapping;
-}
-
 std::size_t imageBytes(QSize pixels) { return std::size_t(std::max(pixels.width(), 0)) * 4 * std::size_t(std::max(pixels.height(), 0)); }
 #endif
 
@@ -76,34 +92,47 @@ QImage largeImage(QSize pixels, QImage::Format format) {
     const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
     const std::size_t bytes = imageBytes(pixels);
     if (QImage::toPixelFormat(format).bitsPerPixel() == 32 && bytes >= kMappedImageBytes) {
-        LargeImageMapping* mapping = nullptr;
-        // Not for a small one: the readied memory is for the large picture that may follow.
-        if (bytes >= kLargeImageBytes && prepared() && prepared()->length >= bytes) mapping = std::exchange(prepared(), nullptr);
-        if (!mapping) mapping = mapPages(bytes);
+        // The pictures of one tab change are at most the views they leave from, which the readied
+        // memory is made for: each takes the room after the one before. Memory the process did not
+        // hold costs its first write on a virtual machine a trip into the host for every page,
+        // even once the system made the page: a keyboard's picture copied into such pages took
+        // milliseconds, and on large pages no fewer.
+        LargeImageMapping* mapping = prepared();
+        if (!mapping || mapping->length - mapping->used < bytes) mapping = mapPages(bytes);
         if (mapping) {
-            QImage image(static_cast<uchar*>(mapping->start), pixels.width(), pixels.height(), bytesPerLine, format, &unmapLargeImage, mapping);
-            if (!image.isNull()) return image;
-            unmapLargeImage(mapping);
+            uchar* start = static_cast<uchar*>(mapping->start) + mapping->used;
+            QImage image(start, pixels.width(), pixels.height(), bytesPerLine, format, &releaseImage, mapping);
+            if (!image.isNull()) {
+                mapping->used += (bytes + kImageAlignment - 1) / kImageAlignment * kImageAlignment;
+                ++mapping->images;
+                return image;
+            }
+            if (mapping->images == 0 && mapping != prepared()) unmapLargeImage(mapping);
         }
     }
 #endif
-    QImage image(pixels, format);
-    image.fill(0);
-    return image;
+    return QImage(pixels, format);
 }
 
 void prepareLargeImage([[maybe_unused]] QSize pixels) {
 #if defined(__linux__)
     const std::size_t bytes = imageBytes(pixels);
-    if (bytes < kLargeImageBytes || (prepared() && prepared()->length >= bytes)) return;
-    if (prepared()) unmapLargeImage(std::exchange(prepared(), nullptr));
+    if (bytes < kLargeImageBytes || (prepared() && prepared()->length - prepared()->used >= bytes)) return;
+    // Memory too small, or taken by the pictures of a slide still running: those free it.
+    if (LargeImageMapping* old = std::exchange(prepared(), nullptr); old && old->images == 0) unmapLargeImage(old);
     prepared() = mapPages(bytes);
+    // Written once now, while idle: the host's trip for each page is then behind us. Kept, and
+    // handed out again, rather than given back to the system to be made afresh each time.
+    if (LargeImageMapping* mapping = prepared()) {
+        auto* start = static_cast<volatile std::uint8_t*>(mapping->start);
+        for (std::size_t at = 0; at < mapping->length; at += kSmallPage) start[at] = 0;
+    }
 #endif
 }
 
 std::size_t preparedLargeImageBytes() {
 #if defined(__linux__)
-    return prepared() ? prepared()->length : 0;
+    return prepared() ? prepared()->length - prepared()->used : 0;
 #else
     return 0;
 #endif

@@ -711,9 +711,9 @@ private slots:
         clock.runToEnd();
     }
 
-    // The memory of the picture a leaving view is copied into is readied while the window is
-    // idle, not made as the user waits for the tab's first frame: the tab change takes it, and
-    // the next pause readies it again, for the next change.
+    // The memory of the pictures leaving views are copied into is readied while the window is
+    // idle, not made as the user waits for the tab's first frame: the tab change takes from it,
+    // and once the slide is over its room is there again, for the next change.
     void aLeavingPicturesMemoryIsReadiedWhileIdle() {
         ManualWorkAheadClock idle;
         auto scene = tabChange(SelectedTab::remap, SelectedTab::macro)();
@@ -734,22 +734,62 @@ private slots:
         const std::size_t pictureBytes = std::size_t(keyboard->width()) * keyboard->height() * 4;
         QVERIFY(preparedLargeImageBytes() >= pictureBytes);
 
+        const std::size_t readied = preparedLargeImageBytes();
         ManualAnimationClock clock;
         scene->change();
         QVERIFY(isSliding(view));
-        QCOMPARE(preparedLargeImageBytes(), std::size_t(0));
+        const std::size_t left = preparedLargeImageBytes();
+        QVERIFY(left + pictureBytes <= readied);
         // Not while the slide runs, whose frames it would hold up.
         idle.advance(1000ms);
-        QCOMPARE(preparedLargeImageBytes(), std::size_t(0));
+        QCOMPARE(preparedLargeImageBytes(), left);
         clock.runToEnd();
         pause();
-        QVERIFY(preparedLargeImageBytes() >= pictureBytes);
+        QCOMPARE(preparedLargeImageBytes(), readied);
     }
 
-    // A picture a little under the large pages' bound (the drawn keyboard in a narrow window) comes
-    // with its pages made, not faulting them in one by one as it is filled: each fault is a trip
-    // into the system, which on a virtual machine costs the tab's first frame milliseconds.
-    void aPictureUnderTheLargePagesBoundComesWithItsPages() {
+    // Every picture of a tab change lands in the readied memory, one after the other, not only the
+    // largest: memory the process did not hold costs its first copy a trip into the host for each
+    // page on a virtual machine. Once the pictures are gone, the same memory is handed out again.
+    void theReadiedMemoryHoldsEveryPictureOfAChange() {
+#if defined(__linux__)
+        prepareLargeImage(QSize(1000, 600));
+        const std::size_t readied = preparedLargeImageBytes();
+        QVERIFY(readied >= std::size_t(1000) * 600 * 4);
+        const uchar* first = nullptr;
+        {
+            // The drawn keyboard's picture, and the layer selector's below it.
+            QImage keyboard = largeImage(QSize(800, 400), QImage::Format_ARGB32_Premultiplied);
+            QImage selector = largeImage(QSize(300, 100), QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(keyboard.size(), QSize(800, 400));
+            QCOMPARE(selector.size(), QSize(300, 100));
+            QCOMPARE(preparedLargeImageBytes(), readied - std::size_t(keyboard.sizeInBytes()) - std::size_t(selector.sizeInBytes()));
+            // Apart, each whole.
+            QVERIFY(selector.constBits() >= keyboard.constBits() + keyboard.sizeInBytes());
+            keyboard.fill(Qt::red);
+            selector.fill(Qt::blue);
+            QCOMPARE(keyboard.pixel(799, 399), QColor(Qt::red).rgba());
+            QCOMPARE(selector.pixel(0, 0), QColor(Qt::blue).rgba());
+            first = keyboard.constBits();
+            // Its room comes back only with the last picture in it.
+            keyboard = QImage();
+            QVERIFY(preparedLargeImageBytes() < readied);
+        }
+        QCOMPARE(preparedLargeImageBytes(), readied);
+        prepareLargeImage(QSize(1000, 600));
+        QCOMPARE(preparedLargeImageBytes(), readied);
+        const QImage again = largeImage(QSize(800, 400), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(again.constBits(), first);
+#else
+        QSKIP("readied memory is Linux's");
+#endif
+    }
+
+    // A picture with no readied memory to take (a click right after an open), under a megabyte
+    // (the drawn keyboard in a narrow window), comes with its pages made, not faulting them in one
+    // by one as it is filled: each fault is a trip into the system, which on a virtual machine
+    // costs the tab's first frame milliseconds.
+    void aPictureOfAViewComesWithItsPages() {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
         // Faults taken by this thread (the system's own count; pages made on request are not in it).
         perf_event_attr faults{};
