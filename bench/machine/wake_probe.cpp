@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     std::thread reader([&] {
         readerPinned = pinTo(woken);
         Clock::time_point sent;
-        // A time point of the epoch ends it.
-        while (read(pipeEnds[0], &sent, sizeof sent) == sizeof sent && sent != Clock::time_point{}) wakeUp.add(msSince(sent));
+        // Ends when the sleeper closes its end.
+        while (read(pipeEnds[0], &sent, sizeof sent) == sizeof sent) wakeUp.add(msSince(sent));
     });
     const bool sleeperPinned = pinTo(sleeper);
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(length);
@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
         const Clock::time_point sent = Clock::now();
         if (write(pipeEnds[1], &sent, sizeof sent) != sizeof sent) break;
     }
-    const Clock::time_point stop{};
-    if (write(pipeEnds[1], &stop, sizeof stop) != sizeof stop) return 1;
+    close(pipeEnds[1]);
     reader.join();
     const bool pinned = sleeperPinned && readerPinned;
     if (!pinned) std::fprintf(stderr, "could not keep the threads on CPUs %d and %d\n", sleeper, woken);
