@@ -25,7 +25,6 @@ namespace kq::test {
 class XKeyboard {
 public:
     XKeyboard() {
-        clock_.start();
         setKeyDownQuery([this](const QKeyEvent& release) -> std::optional<bool> {
             return down_.contains(release.nativeScanCode());
         });
@@ -34,8 +33,15 @@ public:
     XKeyboard(const XKeyboard&) = delete;
     XKeyboard& operator=(const XKeyboard&) = delete;
 
-    // The server's clock, in milliseconds.
-    quint64 now() const { return 1'000'000 + quint64(clock_.elapsed()); }
+    // The server's clock, in milliseconds: one for the whole run, as the server's is.
+    static quint64 now() {
+        static const QElapsedTimer clock = [] {
+            QElapsedTimer started;
+            started.start();
+            return started;
+        }();
+        return 1'000'000 + quint64(clock.elapsed());
+    }
 
     // Keeps the event loop busy for `ms`: 10 ms of work, the loop run, again.
     static void busy(int ms) {
@@ -129,7 +135,6 @@ private:
                         textOf(key), at, delivery);
     }
 
-    QElapsedTimer clock_;
     std::set<quint32> down_;
 };
 

@@ -175,7 +175,11 @@ private slots:
             f.list().setFocus(Qt::TabFocusReason);
             f.settle();
             if (where == QLatin1String("rename")) {
-                QLineEdit* field = f.renameChosen();
+                // F2, as AppFixture::renameChosen() presses it, past the bridge.
+                QTest::keyClick(&f.list(), Qt::Key_F2);
+                XKeyboard::settleBridge();
+                f.settle();
+                QPointer<QLineEdit> field = qobject_cast<QLineEdit*>(f.list().nameField());
                 QVERIFY(field);
                 field->setText(QStringLiteral("Keyboard"));
                 field->end(false);
@@ -259,22 +263,25 @@ private slots:
         QTimer look;
         look.setInterval(10);
         connect(&look, &QTimer::timeout, this, [&] {
-            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QPointer<QFileDialog> panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!panel || !panel->isActiveWindow()) return;
             look.stop();
             panelShown = true;
             const int repeats = XKeyboard::repeatsIn(1500);
-            for (int i = 0; i < repeats; ++i) {
+            for (int i = 0; i < repeats && panel && panel->isVisible(); ++i) {
                 keyboard.repeat(Qt::Key_Return, keyboard.now());
                 XKeyboard::busy(40);
             }
+            panelStayed = panel && panel->isVisible();
+            if (!panelStayed) return;
             keyboard.release(Qt::Key_Return, keyboard.now());
             XKeyboard::settleBridge();
-            panelStayed = panel->isVisible();
-            panel->reject();
+            panelStayed = panel && panel->isVisible();
+            if (panel) panel->reject();
         });
         look.start();
         keyboard.press(Qt::Key_Return, keyboard.now());
+        XKeyboard::settleBridge();
         look.stop();
         QVERIFY(panelShown);
         QVERIFY(panelStayed);
@@ -319,14 +326,18 @@ private slots:
                 return;
             }
             look.stop();
-            for (int i = 0; i < XKeyboard::repeatsIn(1500); ++i) {
+            const QPointer<QMessageBox> second = box;
+            for (int i = 0; i < XKeyboard::repeatsIn(1500) && second && second->isVisible(); ++i) {
                 keyboard.repeat(Qt::Key_Return, keyboard.now());
                 XKeyboard::busy(40);
             }
-            keyboard.release(Qt::Key_Return, keyboard.now());
-            XKeyboard::settleBridge();
-            secondStayed = box->isVisible();
-            for (QAbstractButton* button : box->buttons())
+            if (second && second->isVisible()) {
+                keyboard.release(Qt::Key_Return, keyboard.now());
+                XKeyboard::settleBridge();
+            }
+            secondStayed = second && second->isVisible();
+            if (!second) return;
+            for (QAbstractButton* button : second->buttons())
                 if (button->objectName() == QLatin1String("quit")) button->click();
         });
         look.start();
