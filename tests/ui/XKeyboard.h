@@ -16,6 +16,7 @@
 
 #include <set>
 
+#include "HeldPress.h"
 #include "platform/KeyRepeats.h"
 #include "support/AccessibilityBus.h"
 #include "support/WindowSystemInput.h"
@@ -34,14 +35,7 @@ public:
     XKeyboard& operator=(const XKeyboard&) = delete;
 
     // The server's clock, in milliseconds: one for the whole run, as the server's is.
-    static quint64 now() {
-        static const QElapsedTimer clock = [] {
-            QElapsedTimer started;
-            started.start();
-            return started;
-        }();
-        return 1'000'000 + quint64(clock.elapsed());
-    }
+    static quint64 now() { return inputTime(); }
 
     // Keeps the event loop busy for `ms`: 10 ms of work, the loop run, again.
     static void busy(int ms) {
