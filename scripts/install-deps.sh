@@ -7,7 +7,7 @@ packages=(
   libx11-dev libfontconfig-dev libxdamage-dev libxfixes-dev libxext-dev xvfb openbox
   nlohmann-json3-dev libsqlite3-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev lld
+  clang-14 libclang-rt-14-dev lld clang-format-14
   fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont
   fonts-noto-color-emoji
 )
