@@ -8,7 +8,7 @@ packages=(
   dbus-daemon dbus-bin at-spi2-core
   nlohmann-json3-dev libsqlite3-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev lld
+  clang-14 libclang-rt-14-dev lld clang-format-14
   fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont
   fonts-noto-color-emoji
 )
