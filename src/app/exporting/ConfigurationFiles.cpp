@@ -1,6 +1,7 @@
 #include "app/exporting/ConfigurationFiles.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -20,13 +21,20 @@ QString SavePresetResult::failureText() const {
 
 std::optional<QString> writeWholeFile(const QString& path, std::string_view bytes) {
     QSaveFile file(path);
+    const auto size = static_cast<qint64>(bytes.size());
+    // Unbuffered, so that a write the disk cuts short comes back short here, not as a flush that
+    // fails without a reason.
+    const qint64 wrote = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ? file.write(bytes.data(), size) : -1;
     // Flushed before the commit: a commit whose own flush fails still puts the cut-off file in
     // place and says it worked.
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-                         file.flush() && file.commit();
-    if (written) return std::nullopt;
-    const QString reason = file.errorString();
+    if (wrote == size && file.flush() && file.commit()) return std::nullopt;
+    // The system tells a full disk only when not a byte more fits; a write it cut short is the
+    // same story, told with no reason at all.
+    const bool full = (wrote >= 0 && wrote < size) || file.error() == QFileDevice::ResourceError;
+    const QString reason =
+        full ? QObject::tr("The disk is full: the file needs %1. Free some space, or choose another place.")
+                   .arg(QLocale::system().formattedDataSize(size, 1, QLocale::DataSizeSIFormat))
+             : file.errorString();
     file.cancelWriting();
     return reason;
 }
