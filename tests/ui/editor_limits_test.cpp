@@ -785,7 +785,9 @@ private slots:
                 openGroups(inspector);
                 IdentifierGroup* group = inspector->identifierGroup(0);
                 QVERIFY2(group->isMarkedWrong(), qPrintable(what));
-                QCOMPARE(inspector->width(), width);
+                // A scroll bar may take its room; nothing may make the inspector wider.
+                QVERIFY2(inspector->width() <= width,
+                         qPrintable(what + QStringLiteral(": %1 wide, was %2").arg(inspector->width()).arg(width)));
                 const QLabel* line = group->problemLabel();
                 QVERIFY2(line->height() >= line->heightForWidth(line->width()),
                          qPrintable(what + QStringLiteral(": %1 high for %2").arg(line->height()).arg(line->heightForWidth(line->width()))));
