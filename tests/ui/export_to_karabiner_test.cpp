@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(result.status, ExportResult::Status::failed);
         QVERIFY2(result.alertMessage.startsWith(QStringLiteral("The rule file could not be saved.\n")),
                  qPrintable(result.alertMessage));
-        QVERIFY2(result.alertMessage.contains(QStringLiteral("The disk is full: the file needs 2.4 MB.")),
+        QVERIFY2(result.alertMessage.contains(QStringLiteral("No space left on device. The file needs 2.4 MB")),
                  qPrintable(result.alertMessage));
         QVERIFY(!result.alertMessage.contains(QStringLiteral("Unknown error")));
         QFile kept(path);

@@ -5,6 +5,9 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/support/Alert.h"
 #include "export/ImportURL.h"
@@ -29,12 +32,12 @@ std::optional<QString> writeWholeFile(const QString& path, std::string_view byte
     // place and says it worked.
     if (wrote == size && file.flush() && file.commit()) return std::nullopt;
     // The system tells a full disk only when not a byte more fits; a write it cut short is the
-    // same story, told with no reason at all.
-    const bool full = (wrote >= 0 && wrote < size) || file.error() == QFileDevice::ResourceError;
-    const QString reason =
-        full ? QObject::tr("The disk is full: the file needs %1. Free some space, or choose another place.")
-                   .arg(QLocale::system().formattedDataSize(size, 1, QLocale::DataSizeSIFormat))
-             : file.errorString();
+    // same story, told with no reason at all. Either way the message says how much room it takes.
+    const bool cutShort = wrote >= 0 && wrote < size;
+    QString reason = cutShort ? QString::fromLocal8Bit(std::strerror(ENOSPC)) : file.errorString();
+    if (cutShort || file.error() == QFileDevice::ResourceError)
+        reason += QObject::tr(". The file needs %1: free some space, or choose another place.")
+                      .arg(QLocale::system().formattedDataSize(size, 1, QLocale::DataSizeSIFormat));
     file.cancelWriting();
     return reason;
 }
