@@ -181,9 +181,13 @@ std::string ExportError::problem(NameLength names) const {
     case Case::invalidKeycodeList_tap:
         // Nothing was set to send: a combo's multi-tap steps begin with its tap half, as it has no key
         // of its own to send on the first press.
-        if (toDetail_ && !toDetail_->isCustomized_tap() && toDetail_->isMultiTapHoldEnabled())
+        if (toDetail_ && !toDetail_->isCustomized_tap() && toDetail_->isMultiTapHoldEnabled()) {
+            if (place_ && place_->kind == ExportPlace::Kind::key)
+                return "Its first press types the key itself, which" + std::string(cannotBeWritten) +
+                       " Set its tap half, or switch \u201CMulti Tap Hold\u201D off.";
             return "Its first press sends its tap half, which is not set: a combo has no key of its own to send "
                    "instead. Set its tap half, or switch \u201CMulti Tap Hold\u201D off.";
+        }
         return "The key it sends when tapped" + quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_tap().get() : nullptr, names) +
                std::string(cannotBeWritten) + " Set its tap half again, or reset it.";
     case Case::invalidKeycodeList_hold:

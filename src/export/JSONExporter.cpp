@@ -53,8 +53,13 @@ public:
             text_ = keyConditions(deviceDetail_, layer_, condition_, conditionDetail_);
             built_ = true;
         }
-        return text_;
+        if (!aside_) return text_;
+        withAside_ = text_ ? *aside_ + ",\n" + *text_ : *aside_;
+        return withAside_;
     }
+
+    // The stand-aside conditions of the next key, before the shared ones (keyStandAsideConditions).
+    void setAside(std::optional<std::string> aside) { aside_ = std::move(aside); }
 
 private:
     const DeviceDetail& deviceDetail_;
@@ -63,6 +68,8 @@ private:
     const ConditionDetail& conditionDetail_;
     bool built_ = false;
     std::optional<std::string> text_;
+    std::optional<std::string> aside_;
+    std::optional<std::string> withAside_;
 };
 
 // Appends one key's manipulators to `out` and returns whether any of them carries a
@@ -216,8 +223,10 @@ void putDelayedKeysFirst(WrittenTexts& manipulators, const std::vector<SourceKey
 std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
                                            SpecificCondition condition, const ConditionDetail& conditionDetail,
                                            const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
-                                           const MacroCollection& macroCollection, bool ignoreUserJSON) {
+                                           const MacroCollection& macroCollection, bool ignoreUserJSON,
+                                           const KeyboardKey* key) {
     KeyConditions conditions(deviceDetail, layer, condition, conditionDetail);
+    if (key && layer == Layer::layer0) conditions.setAside(keyStandAsideConditions(*key, condition));
     std::string text;
     if (!keyManipulators(text, fromDetail, toDetail, conditions, conditionDetail, keycodeRegion, macroCollection,
                          ignoreUserJSON))
@@ -278,16 +287,21 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                 if (!key) continue;
                 // The first failure of the export selects its key; every one is named. A failure of the
                 // device or the slot is the key's no more than any other's: it selects the slot alone.
+                // The key's own target here, once known: a failure of the key marks it.
+                std::shared_ptr<ToDetail> failing;
                 auto fail = [&](ExportError error) {
                     const ExportPlace place =
                         key->fromDetail() ? keyPlace(*key->fromDetail(), *section, conditionDetail, condition, layer)
                                           : ExportPlace{ExportPlace::Kind::key, "?", {}, {}, layerName(layer)};
                     if (error.isOfDeviceOrSlot()) {
                         if (failures.empty() && error.condition()) selections.setCondition(condition);
-                    } else if (failures.empty()) {
-                        selections.setKeyboardKey(key);
-                        selections.setLayer(layer);
-                        selections.setCondition(condition);
+                    } else {
+                        if (failing) failing->setError(true);
+                        if (failures.empty()) {
+                            selections.setKeyboardKey(key);
+                            selections.setLayer(layer);
+                            selections.setCondition(condition);
+                        }
                     }
                     failures.add(std::move(error), place);
                 };
@@ -296,8 +310,12 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                     const auto& own = entry.own[static_cast<std::size_t>(layer)];
                     if (!own && !defaultTarget) defaultTarget = std::make_shared<ToDetail>();
                     const auto& target = own ? own : defaultTarget;
+                    failing = own;
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
                     const NamedTarget named(*target, targetName(key->id(), condition, layer));
+                    conditions.setAside(layer == Layer::layer0 && own && takesEffect(*own)
+                                            ? keyStandAsideConditions(*key, condition)
+                                            : std::nullopt);
                     std::optional<bool> delayedKey;
                     if (manipulators.addWith([&](std::string& text) {
                             delayedKey = keyManipulators(text, *key->fromDetail(), *target, conditions, conditionDetail,
@@ -363,7 +381,7 @@ std::optional<std::string> userJSONPreview(const Configuration& configuration, c
         const NamedTarget named(target, targetName(key.id(), condition, layer));
         auto text = keyManipulators(*key.fromDetail(), target, layer, condition, *conditions->conditionDetail(condition),
                                     *section->deviceDetail(), keymap->keycodeRegion(), *configuration.macroCollection(),
-                                    true);
+                                    true, &key);
         if (!text) return std::string(kNoValidCustomization);
         return text;
     } catch (const ExportError& error) {

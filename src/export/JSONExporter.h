@@ -70,11 +70,13 @@ std::string_view caseName(ExportError::Case errorCase);
 // its tap half is the plain manipulator of that half, and one with only its hold half taps as the
 // key itself (see writesTapHold). With
 // `ignoreUserJSON` false an enabled user JSON is returned as stored, after checking that it is a
-// list of JSON objects (invalidUserJSON otherwise).
+// list of JSON objects (invalidUserJSON otherwise). Given the key, a base-layer target of a slot
+// stands aside on the layers where the key types Default's target (keyStandAsideConditions).
 std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
                                            SpecificCondition condition, const ConditionDetail& conditionDetail,
                                            const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
-                                           const MacroCollection& macroCollection, bool ignoreUserJSON);
+                                           const MacroCollection& macroCollection, bool ignoreUserJSON,
+                                           const KeyboardKey* key = nullptr);
 
 // The keymap rule of one slot: the manipulators of every enabled key of the devices in use,
 // layer1 … layer8 then layer0, devices other, main, mouse, except that all manipulators of a

@@ -153,16 +153,6 @@ MultiTapHoldCollection::Steps usableSteps(const ToDetail& target, bool eitherHal
     return usable;
 }
 
-bool hasMultiTapSteps(const ToDetail& target) {
-    if (!target.isMultiTapHoldEnabled()) return false;
-    const bool holdStyle = target.isTapHoldEnabled() && target.tapHoldType() == TapHoldType::duration;
-    return !usableSteps(target, holdStyle).empty();
-}
-
-bool writesKeyManipulator(const ToDetail& target) {
-    return target.isUserCustomJSONEnabled() || target.hasEffect() || hasMultiTapSteps(target);
-}
-
 std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, const std::string& conditions,
                                                   const ToDetail& target,
                                                   const MultiTapHoldCollection::Steps& steps,

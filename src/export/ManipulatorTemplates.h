@@ -12,6 +12,7 @@
 
 #include "keycodes/KeycodeRegion.h"
 #include "model/actions/MultiTapHoldCollection.h"
+#include "model/document/EffectiveTarget.h"
 
 namespace kq {
 
@@ -55,12 +56,8 @@ std::string repeatManipulators(const ManipulatorTexts& texts, const std::string&
 // The steps that take part: with `eitherHalf` those with either half customized, otherwise those
 // with a customized tap half. Numbered 1 … N in their order.
 MultiTapHoldCollection::Steps usableSteps(const ToDetail& target, bool eitherHalf);
-// Multi-tap is on and has a step to write in the target's style (either half of a step counts with
-// duration tap/hold on). Such a target is written even when neither of its own halves is set.
-bool hasMultiTapSteps(const ToDetail& target);
-// Whether the keymap rule writes a key with this target (in a slot that is switched on): a user
-// JSON that is switched on, a half with an effect, or multi-tap steps.
-bool writesKeyManipulator(const ToDetail& target);
+// hasMultiTapSteps, and takesEffect: whether the keymap rule writes a key with this target (in a
+// slot that is switched on), are the model's (model/document/EffectiveTarget.h).
 
 // The "from" values of the last step's and the other steps' templates, which may differ in their
 // white space.

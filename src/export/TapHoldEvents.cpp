@@ -100,7 +100,11 @@ bool writesTapHold(const ToDetail& toDetail, bool hasOwnKey) {
 TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& macroCollection,
                                     KeycodeRegion keycodeRegion, std::optional<int> stepNumber,
                                     const std::optional<KeycodeInfo>& ownKey) {
-    const TapHoldKeycodeInfo info = getKeycodeInfo_TapHold(toDetail, keycodeRegion);
+    // A key with neither half set (written for its multi-tap steps) types itself on its first
+    // press, tapped or held; only a combo, with no key of its own, has nothing to send.
+    const bool ownHalves = toDetail.isCustomized_tap() || toDetail.isCustomized_hold();
+    const TapHoldKeycodeInfo info =
+        !ownHalves && ownKey ? TapHoldKeycodeInfo{*ownKey, *ownKey} : getKeycodeInfo_TapHold(toDetail, keycodeRegion);
     TapHoldEventTexts texts;
     texts.parameters = parametersJSON(toDetail, std::nullopt);
     const bool duration = toDetail.tapHoldType() == TapHoldType::duration;
@@ -133,7 +137,9 @@ TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& m
     }
 
     const bool holdFromHold = toDetail.isCustomized_hold();
-    if (holdFromHold ? toDetail.isMacro_hold() : toDetail.isMacro_tap()) {
+    if (!ownHalves && ownKey) {
+        texts.holdEvents = keyObject(*ownKey, flagsOf(nullptr), toDetail.is_lazy(), duration, condition);
+    } else if (holdFromHold ? toDetail.isMacro_hold() : toDetail.isMacro_tap()) {
         texts.holdEvents = macroText(toDetail, holdFromHold ? toDetail.macro_id_hold() : toDetail.macro_id_tap(),
                                      macroCollection, keycodeRegion, condition, true, true);
     } else {

@@ -61,7 +61,7 @@ TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroColl
 
 // The tap/hold fragments of a target with tap/hold on, whatever it has set: the first press of the
 // multi-tap duration form. The tap slot takes the tap half, else `ownKey`, else the hold half; the
-// hold slot the hold half, else the tap half.
+// hold slot the hold half, else the tap half, else `ownKey`.
 TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& macroCollection,
                                     KeycodeRegion keycodeRegion, std::optional<int> stepNumber,
                                     const std::optional<KeycodeInfo>& ownKey);

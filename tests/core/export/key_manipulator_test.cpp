@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ExportFixtures.h"
+#include "KarabinerEngine.h"
 #include "KarabinerLint.h"
 #include "export/JSONExporter.h"
 
@@ -593,53 +594,72 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
 }
 
 // Multi-tap steps on a key whose tap half is not set are written, the first press typing the key
-// itself; where nothing can stand for the first press, the key is refused, never left out.
+// itself, in every style and for keys of every region (";" on ANSI, W on ISO): a tap types the key,
+// two taps the first step.
 TEST(KeyManipulator, MultiTapStepsWithoutATapHalf) {
     struct Row {
         const char* name;
         std::function<void(Inputs&)> build;
-        std::optional<Case> refused; // the error, where the key cannot be written
     };
     const std::vector<Row> rows{
-        {"tap/hold off, no half set", [](Inputs&) {}, std::nullopt},
-        {"tap/hold off, a dormant hold half", [](Inputs& in) { setHold(*in.to, TK(TK::LetterKeys::b)); }, std::nullopt},
-        {"tap/hold on in the chord style, no half set", [](Inputs& in) { in.to->setIsTapHoldEnabled(true); },
-         std::nullopt},
+        {"tap/hold off, no half set", [](Inputs&) {}},
+        {"tap/hold off, a dormant hold half", [](Inputs& in) { setHold(*in.to, TK(TK::LetterKeys::b)); }},
+        {"tap/hold on in the chord style, no half set", [](Inputs& in) { in.to->setIsTapHoldEnabled(true); }},
         {"tap/hold on in the duration style, no half set",
          [](Inputs& in) {
              in.to->setIsTapHoldEnabled(true);
              in.to->setTapHoldType(TapHoldType::duration);
-         },
-         Case::invalidKeycodeList_tap},
+         }},
     };
+    struct Source {
+        FK key;
+        KeycodeRegion region;
+        const char* typed;
+    };
+    const std::vector<Source> sources{{FK(FK::ControlsAndSymbols::semicolon), KeycodeRegion::ANSI, "semicolon"},
+                                      {FK(FK::LetterKeys::w), KeycodeRegion::ISO, "w"}};
     KarabinerLint lint;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Inputs in;
-        row.build(in);
-        addSteps(*in.to, {step(TK(TK::LetterKeys::w)), step(TK(TK::LetterKeys::e))});
-        if (row.refused) {
+    for (const Row& row : rows)
+        for (const Source& source : sources) {
+            SCOPED_TRACE(std::string(row.name) + ", " + source.typed);
+            Inputs in;
+            in.from = fromKey(source.key);
+            in.region = source.region;
+            row.build(in);
+            addSteps(*in.to, {step(TK(TK::LetterKeys::x)), step(TK(TK::LetterKeys::e))});
+            std::optional<std::string> rendered;
             try {
-                (void)in.render();
-                ADD_FAILURE() << "not refused";
+                rendered = in.render();
             } catch (const ExportError& e) {
-                EXPECT_EQ(e.errorCase(), *row.refused);
+                FAIL() << "refused: " << e.message();
             }
-            continue;
+            ASSERT_TRUE(rendered) << "left out";
+            EXPECT_EQ(rendered->find("this message"), std::string::npos);
+            const auto manipulators = asArray(*rendered);
+            ASSERT_EQ(manipulators.size(), 3u);
+            for (const auto& m : manipulators) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
+            // The first press is written last: it types the source key, without modifiers.
+            const KarabinerEvent own = in.from->output().karabinerKey(in.region);
+            const std::string type(kq::text(own.type));
+            nlohmann::json invoked;
+            for (const auto& event : manipulators.back()["to_delayed_action"]["to_if_invoked"])
+                if (event.contains(type)) invoked = event;
+            EXPECT_EQ(invoked[type], own.value);
+            EXPECT_FALSE(invoked.contains("modifiers"));
+
+            const nlohmann::json document{{"rules", {{{"manipulators", manipulators}}}}};
+            auto typed = [&](const std::vector<KarabinerEngine::Input>& inputs) {
+                KarabinerEngine engine(document);
+                engine.run(inputs);
+                EXPECT_TRUE(engine.allReleased());
+                return engine.typed();
+            };
+            using E = KarabinerEngine;
+            const std::string key = source.typed;
+            EXPECT_EQ(typed(E::press(key, 100, 150)), key) << "tap";
+            EXPECT_EQ(typed({E::down(key, 100), E::up(key, 150), E::down(key, 200), E::up(key, 250)}), "x")
+                << "two taps";
         }
-        const auto rendered = in.render();
-        ASSERT_TRUE(rendered) << "left out";
-        EXPECT_EQ(rendered->find("this message"), std::string::npos);
-        const auto manipulators = asArray(*rendered);
-        ASSERT_EQ(manipulators.size(), 3u);
-        for (const auto& m : manipulators) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
-        // The first press is written last: it types the source key, without modifiers.
-        const KarabinerEvent own = in.from->output().karabinerKey(in.region);
-        const auto& invoked = manipulators.back()["to_delayed_action"]["to_if_invoked"][0];
-        EXPECT_EQ(invoked[std::string(kq::text(own.type))], own.value);
-        EXPECT_FALSE(invoked.contains("modifiers"));
-        EXPECT_EQ(manipulators[0]["to"][1]["key_code"], "e");
-    }
 }
 
 // Every source key can be sent as itself: its own event is one Karabiner-Elements takes in "to".

@@ -46,7 +46,7 @@ nlohmann::json walkingOrder(Configuration& config, C condition) {
                 const NamedTarget named(*key->toDetail(condition, layer), targetName(key->id(), condition, layer));
                 const auto text = keyManipulators(*key->fromDetail(), *key->toDetail(condition, layer), layer, condition,
                                                   slot, *rows->sectionDetail()->deviceDetail(), keymap.keycodeRegion(),
-                                                  *config.macroCollection(), false);
+                                                  *config.macroCollection(), false, key.get());
                 if (text)
                     for (auto& m : asArray(*text)) out.push_back(std::move(m));
             }
