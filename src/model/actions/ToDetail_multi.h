@@ -8,6 +8,7 @@
 
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/actions/StoredHalf.h"
 #include "model/OrderedList.h"
 #include "model/Uuid.h"
 #include "model/actions/OutputAndDisplay.h"
@@ -25,6 +26,7 @@ struct TargetHalf;
 // `array()` (from ListMember) is the collection that lists the step.
 class ToDetail_multi : public ModelObject, public ListMember<MultiTapHoldCollection> {
     struct Bare {};
+    friend struct StoredMembers<ToDetail_multi>;
 
 public:
     // A new step: a new id, both halves not customized, with new default sub-objects and the
@@ -80,6 +82,17 @@ private:
     // The halves, for what a step does with them as a target does (TargetHalf.h).
     static const TargetHalf<ToDetail_multi> tapHalf_;
     static const TargetHalf<ToDetail_multi> holdHalf_;
+};
+
+// What a step stores: "id" always (required on reading), then its two halves.
+template <>
+struct StoredMembers<ToDetail_multi> {
+    using T = ToDetail_multi;
+    static constexpr auto list = std::tuple{
+        persist::value("id", &T::id_, &T::setId, persist::Required{}, persist::Always{}),
+        KQ_STORED_HALF(T, tap),
+        KQ_STORED_HALF(T, hold),
+    };
 };
 
 } // namespace kq
