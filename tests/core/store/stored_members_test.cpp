@@ -67,6 +67,16 @@ std::shared_ptr<MultiTapHoldCollection> otherValue(const std::shared_ptr<MultiTa
     return steps;
 }
 
+// A write inside a sub-object that its owner's coding shows (not a write of the owner's member).
+void writeInside(OutputAndDisplay& record) { record.setDisplay("S"); }
+void writeInside(WithModifier& flags) { flags.setIsWithControl(!flags.isWithControl()); }
+void writeInside(MultiTapHoldCollection& steps) { steps.add(std::make_shared<ToDetail_multi>()); }
+void writeInside(FromDetail& source) { source.setDisplay("S"); }
+void writeInside(ToDetailForEachCondition& targets) {
+    targets.condition(SpecificCondition::condition4)->layer(Layer::layer4)->setIsTapHoldEnabled(true);
+}
+void writeInside(ToDetail& target) { target.setIsTapHoldEnabled(!target.isTapHoldEnabled()); }
+
 // Sets the switches that the file form asks for before it writes `member`, which is set already:
 // every other flag, then each enumeration's cases in turn, until the file form writes it.
 template <class Owner, class Described>
@@ -108,6 +118,22 @@ struct TargetHome {
         return *homeKey(configuration)->toDetail(SpecificCondition::condition3, Layer::layer2);
     }
     static void reset(ToDetail& target) { target.reset(); }
+};
+
+// A multi-tap step of the target above.
+struct StepHome {
+    using Owner = ToDetail_multi;
+    static constexpr bool inKey = true;
+    static void prepare(Configuration& configuration) {
+        ToDetail& target = TargetHome::locate(configuration);
+        target.setIsMultiTapHoldEnabled(true); // else the file form leaves the steps out
+        target.multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
+    }
+    // In stored order, as the combo below.
+    static ToDetail_multi& locate(const Configuration& configuration) {
+        return *TargetHome::locate(configuration).multiTapHoldCollection()->_collection().at(0);
+    }
+    static void reset(ToDetail_multi& step) { step.reset(); }
 };
 
 // An arrow key: a key that no row's order lists, so that its id may change.
@@ -180,7 +206,9 @@ void checkMember(const Member& member) {
     const std::string after = cache.encode(*configuration);
     EXPECT_NE(after, before);
     EXPECT_EQ(after, configuration->toJson(JsonForm::lossless).dump());
-    if (Home::inKey) EXPECT_EQ(cache.keysCodedLastTime(), 1u);
+    if (Home::inKey) {
+        EXPECT_EQ(cache.keysCodedLastTime(), 1u);
+    }
 
     // The lossless form carries it and reads it back.
     const Json lossless = coded(owner, JsonForm::lossless);
@@ -207,6 +235,16 @@ void checkMember(const Member& member) {
     EXPECT_EQ(coded(*decoded, JsonForm::file), file);
     expectBothReadersAgree<Home>(configuration->toJson(JsonForm::file).dump(), ConfigurationSource::file, member,
                                  owner, JsonForm::file);
+
+    // A write inside a sub-object reaches the cache too.
+    if constexpr ((Described::kind == StoredKind::object || Described::kind == StoredKind::list) &&
+                  !Described::isValueList) {
+        const std::string beforeInside = cache.encode(*configuration);
+        writeInside(*(owner.*member.member));
+        const std::string afterInside = cache.encode(*configuration);
+        EXPECT_NE(afterInside, beforeInside) << "a write inside the sub-object did not reach the saved text";
+        EXPECT_EQ(afterInside, configuration->toJson(JsonForm::lossless).dump());
+    }
 
     // A reset gives a new object's value back.
     if constexpr (Described::hasDefault) {
@@ -236,6 +274,7 @@ void expectOnlyDescribedKeys(const Json& coding, std::initializer_list<std::stri
 } // namespace
 
 TEST(StoredMembers, EveryTargetMemberIsStoredReadAndUndone) { checkEveryMember<TargetHome>(); }
+TEST(StoredMembers, EveryMultiTapStepMemberIsStoredReadAndUndone) { checkEveryMember<StepHome>(); }
 TEST(StoredMembers, EveryKeyMemberIsStoredReadAndUndone) { checkEveryMember<KeyHome>(); }
 TEST(StoredMembers, EveryComboMemberIsStoredReadAndUndone) { checkEveryMember<ComboHome>(); }
 TEST(StoredMembers, EveryDeviceMemberIsStoredReadAndUndone) { checkEveryMember<DeviceHome>(); }
