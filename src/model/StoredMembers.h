@@ -10,18 +10,21 @@
 // A class describes itself by specialising StoredMembers<Class> with `list`, a constexpr tuple of
 // member descriptors, in the coding's order:
 //
-//   template <> struct StoredMembers<WithModifier> {
+//   template <> struct StoredMembers<ToDetail> {
 //       static constexpr auto list = std::tuple{
-//           persist::value("isWithShift", &WithModifier::isWithShift_, &WithModifier::setIsWithShift, false),
+//           persist::value("is_lazy", &ToDetail::is_lazy_, &ToDetail::setIs_lazy, false, <file form's test>),
 //           ...};
 //   };
+// Adding a member is one line there; a test walks every described member of every class
+// (tests/core/store/stored_members_test.cpp).
 //
 // Why a tuple of constexpr descriptors rather than an X-macro table or an array of type-erased
-// rows: the members are of different types, and each use (a coding, the reader's assignment of a
-// scalar) is a fold over the tuple in which every descriptor is a constant of its own type, so the
-// compiler writes the same straight-line code the hand-written versions were, with no indirection
-// per member; the properties stay declared where they were (widest first, for padding), and the
-// description, being a C++ value, can be inspected by a test that walks every member.
+// rows: the members are of different types, and each use (a coding, a decoder, the defaults check)
+// is a fold over the tuple in which every descriptor is a constant of its own type, so the compiler
+// writes the straight-line code the hand-written versions were; the streaming reader, which finds
+// a member by position at run time, gets a table of one function per member, as the switch it
+// replaces. The properties stay declared where they were (widest first, for padding), and the
+// description, being a C++ value, can be walked by a test.
 
 #include <algorithm>
 #include <array>

@@ -122,8 +122,8 @@ public:
     // (sub-objects only when they differ from new ones). Either way a new target is {}, and "id"
     // and the export's mark are never written.
     Json toJson(JsonForm form = JsonForm::file) const;
-    // The latest lastWrite() of this object and of every object its coding includes. Whatever
-    // toJson writes must be reached here too, or a cached coding would miss a change.
+    // The latest lastWrite() of this object and of every object its coding includes: both walk the
+    // same description (StoredMembers below), so a cached coding misses no change.
     std::uint64_t lastWriteInTree() const;
     // Every member optional (missing or null gives a new target's value); a new id; no mark (an
     // "error" member of an earlier version is checked and read past).

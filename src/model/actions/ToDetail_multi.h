@@ -72,8 +72,8 @@ public:
     // only when it also plays a macro. Lossless form: "id" always, and every other member that
     // differs from a new step's value.
     Json toJson(JsonForm form = JsonForm::file) const;
-    // The latest lastWrite() of this object and of every object its coding includes. Whatever
-    // toJson writes must be reached here too, or a cached coding would miss a change.
+    // The latest lastWrite() of this object and of every object its coding includes: both walk the
+    // same description (StoredMembers below), so a cached coding misses no change.
     std::uint64_t lastWriteInTree() const;
     // "id" is required and kept; every other member is optional.
     static std::shared_ptr<ToDetail_multi> fromJson(const Json& value, const CodingPath& path = {});

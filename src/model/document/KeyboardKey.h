@@ -66,8 +66,8 @@ public:
     // {"id", "unitSize" unless 1.0, "keyShape" unless square, "isSpacer" when true, "fromDetail",
     // "toDetailCollection"}. The recording marker is never written.
     Json toJson(JsonForm form = JsonForm::file) const;
-    // The latest lastWrite() of this object and of every object its coding includes. Whatever
-    // toJson writes must be reached here too, or a cached coding would miss a change.
+    // The latest lastWrite() of this object and of every object its coding includes: both walk the
+    // same description (StoredMembers below), so a cached coding misses no change.
     std::uint64_t lastWriteInTree() const;
     // Keeps the id read. "indicator" is ignored: a loaded key is never marked as recording.
     static std::shared_ptr<KeyboardKey> fromJson(const Json& value, const CodingPath& path = {});
