@@ -602,6 +602,8 @@ constexpr int objectNode() {
     else if constexpr (std::is_same_v<T, FromDetail>) return fromDetail;
     else if constexpr (std::is_same_v<T, ToDetailForEachCondition>) return targetMatrix;
     else if constexpr (std::is_same_v<T, ToDetail>) return target;
+    else if constexpr (std::is_same_v<T, KeyboardSectionDetail>) return sectionDetail;
+    else if constexpr (std::is_same_v<T, Rows>) return rows;
     else if constexpr (std::is_same_v<T, std::vector<CustomUUID>>) return idList;
     else static_assert(sizeof(T) == 0, "a sub-object the reader has no node for");
 }
@@ -632,8 +634,6 @@ int caseNode(std::string_view name) {
 constexpr std::array<std::string_view, 2> kConditionScalars{"type", "isEnabled"};
 constexpr std::array<std::string_view, 3> kSelectionScalars{"layer", "condition", "toTab"};
 constexpr std::array<std::string_view, 3> kDevices{"other", "main", "mouse"};
-constexpr std::array<std::string_view, 3> kBlocks{"mainRows", "subRows", "tenkeyRows"};
-constexpr std::array<std::string_view, 3> kDeviceScalars{"isEnableMain", "isEnableSub", "isEnableTenkey"};
 constexpr std::array<std::string_view, 6> kRowOrders{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
                                                      "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
 constexpr std::array<std::string_view, 4> kArrows{"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
@@ -700,9 +700,7 @@ protected:
         }
         case deviceSet: return key == "sections" ? deviceSetSections : kSkip;
         case device: {
-            static const NameTable table = NameTable{{"sectionDetail", sectionDetail}}
-                                               .addEach(kBlocks, rows)
-                                               .addEach(kDeviceScalars, kScalar);
+            static const NameTable table = describedNodes<DeviceRows>();
             return in(table);
         }
         case sectionDetail: {

@@ -59,6 +59,10 @@ std::shared_ptr<ToDetail> otherValue(const std::shared_ptr<ToDetail>&) {
     target->setIsCustomized_tap(true);
     return target;
 }
+std::shared_ptr<Rows> otherValue(const std::shared_ptr<Rows>&) { return Rows::make({}, true, RowIndex::row3); }
+std::shared_ptr<KeyboardSectionDetail> otherValue(const std::shared_ptr<KeyboardSectionDetail>&) {
+    return std::make_shared<KeyboardSectionDetail>(Devices::mouse, true, "1452", "833");
+}
 std::shared_ptr<MultiTapHoldCollection> otherValue(const std::shared_ptr<MultiTapHoldCollection>&) {
     auto steps = std::make_shared<MultiTapHoldCollection>();
     auto step = std::make_shared<ToDetail_multi>();
@@ -75,6 +79,8 @@ void writeInside(FromDetail& source) { source.setDisplay("S"); }
 void writeInside(ToDetailForEachCondition& targets) {
     targets.condition(SpecificCondition::condition4)->layer(Layer::layer4)->setIsTapHoldEnabled(true);
 }
+void writeInside(Rows& block) { block.setEnableArrowKeys(!block.enableArrowKeys()); }
+void writeInside(KeyboardSectionDetail& section) { section.deviceDetail()->setDevice_name("S"); }
 void writeInside(ToDetail& target) { target.setIsTapHoldEnabled(!target.isTapHoldEnabled()); }
 
 // Sets the switches that the file form asks for before it writes `member`, which is set already:
@@ -156,6 +162,13 @@ struct ComboHome {
     }
     // In stored order: the order list names combos by id, and the id is one of the members changed.
     static Combo& locate(const Configuration& configuration) { return *list(configuration)->_array().at(0); }
+};
+
+// The other device: replacing its blocks replaces keys, so no count of keys coded is checked.
+struct DeviceRowsHome {
+    using Owner = DeviceRows;
+    static constexpr bool inKey = false;
+    static DeviceRows& locate(const Configuration& configuration) { return *configuration.keymap()->other(); }
 };
 
 struct DeviceHome {
@@ -277,6 +290,7 @@ TEST(StoredMembers, EveryTargetMemberIsStoredReadAndUndone) { checkEveryMember<T
 TEST(StoredMembers, EveryMultiTapStepMemberIsStoredReadAndUndone) { checkEveryMember<StepHome>(); }
 TEST(StoredMembers, EveryKeyMemberIsStoredReadAndUndone) { checkEveryMember<KeyHome>(); }
 TEST(StoredMembers, EveryComboMemberIsStoredReadAndUndone) { checkEveryMember<ComboHome>(); }
+TEST(StoredMembers, EveryDeviceBlockMemberIsStoredReadAndUndone) { checkEveryMember<DeviceRowsHome>(); }
 TEST(StoredMembers, EveryDeviceMemberIsStoredReadAndUndone) { checkEveryMember<DeviceHome>(); }
 
 TEST(StoredMembers, TheFileFormWritesTheMembersInItsOrder) {
