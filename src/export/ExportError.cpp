@@ -38,11 +38,10 @@ std::string identifierInWords(const std::string& field) {
     return "location_id";
 }
 
-// The text of a device's identifier.
+// The text of a device's identifier: the stored member of the mark's name.
 const std::string* identifierText(const DeviceDetail* device, const std::string& field) {
     if (!device) return nullptr;
-    if (field == "vendor_id") return &device->vendor_id();
-    if (field == "product_id") return &device->product_id();
+    if (const std::string* text = storedNamed<const std::string>(*device, field)) return text;
     return &device->location_id();
 }
 
