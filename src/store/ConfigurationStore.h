@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "model/Uuid.h"
+#include "store/SqliteConnection.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -241,7 +242,7 @@ private:
     std::filesystem::path path_;
     // The file layer the connection writes through; it goes after the connection.
     std::unique_ptr<YieldingVfs> vfs_;
-    sqlite3* db_ = nullptr;
+    Connection db_;
     std::unique_ptr<Statements> statements_;
     OpenCheck openCheck_ = OpenCheck::created;
     std::uintmax_t pageSize_ = 4096;
