@@ -98,10 +98,46 @@ std::string quoted(const fs::path& path) {
     return text;
 }
 
+bool isNoRoom(int system) { return system == ENOSPC || system == EDQUOT; }
+
+// What the system said when a write to a file of `db` failed: SQLite keeps it with the file (the
+// store's, and its log's or journal's), where later calls cannot overwrite it as they overwrite errno.
+int lastFileError(sqlite3* db) {
+    int error = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK && isNoRoom(error)) return error;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods &&
+        log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK)
+        return error;
+    return 0;
+}
+
+// Whether the system refuses to make a file beside `file` for want of room (no free block or inode,
+// a quota used up). SQLite reports a file it could not make as one it could not open, and what the
+// system said is lost by then (it tries to open the file for reading next, which finds nothing): the
+// system is asked again, through the call SQLite's file layer makes files with.
+bool noRoomToMakeBeside(const fs::path& file) {
+    using OpenCall = int (*)(const char*, int, int);
+    OpenCall open = nullptr;
+    if (sqlite3_vfs* unix = sqlite3_vfs_find("unix"))
+        open = reinterpret_cast<OpenCall>(unix->xGetSystemCall(unix, "open"));
+    if (!open) return false;
+    const fs::path probe = storeCompanion(file, (".room-" + std::to_string(::getpid())).c_str());
+    const int fd = open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+    return isNoRoom(errno);
+}
+
 // What a failure of SQLite's on `db` says about the store: a full disk is told by what the system
 // said, whatever SQLite made of it.
-StoreError::Kind kindOfOpenFailure(int code, sqlite3* db) {
+StoreError::Kind kindOfOpenFailure(int code, sqlite3* db, const fs::path& file = {}) {
     if (sqliteFoundNoRoom(db, code)) return StoreError::Kind::diskFull;
+    // A file that could not be opened before SQLite knew its name.
+    if ((code & 0xff) == SQLITE_CANTOPEN && !file.empty() && noRoomToMakeBeside(file)) return StoreError::Kind::diskFull;
     switch (code & 0xff) {
     case SQLITE_NOTADB: return StoreError::Kind::notADatabase;
     case SQLITE_CORRUPT: return StoreError::Kind::corrupt;
@@ -325,7 +361,7 @@ ConfigurationStore::OpenCheck openAndCheckStore(const fs::path& file, int flags,
     Connection connection;
     const int rc = connection.open(file, flags);
     if (rc != SQLITE_OK) {
-        const StoreError::Kind kind = kindOfOpenFailure(rc, connection.get());
+        const StoreError::Kind kind = kindOfOpenFailure(rc, connection.get(), file);
         throw StoreError(kind, describeOpenFailure(kind, shown, connection.get()));
     }
     return checkStoreFile(connection.get(), shown, everyPage);
@@ -352,13 +388,27 @@ struct ConfigurationStore::Statements {
 
 ConfigurationStore::ConfigurationStore(fs::path path) : path_(std::move(path)) {
     refuseUnwritableFolder();
-    probe();
-    const bool made = openCheck_ == OpenCheck::created && makeNewStore();
+    // SQLite makes the log and its index beside a store in write-ahead mode as it reads it, even
+    // to refuse it: what this start made of them goes again when it fails (on a full disk, an index
+    // of a few bytes), so the folder is left as it was found.
+    const fs::path log = storeCompanion(path_, "-wal");
+    const fs::path index = storeCompanion(path_, "-shm");
+    std::error_code ignored;
+    const bool hadLog = fs::exists(fs::symlink_status(log, ignored));
+    const bool hadIndex = fs::exists(fs::symlink_status(index, ignored));
     try {
-        openForWriting();
+        probe();
+        const bool made = openCheck_ == OpenCheck::created && makeNewStore();
+        try {
+            openForWriting();
+        } catch (const StoreError&) {
+            // A store this start made and could not finish (a full disk) is not left behind.
+            if (made) removeWithCompanions(path_);
+            throw;
+        }
     } catch (const StoreError&) {
-        // A store this start made and could not finish (a full disk) is not left behind.
-        if (made) removeWithCompanions(path_);
+        if (!hadIndex) fs::remove(index, ignored);
+        if (!hadLog && fs::file_size(log, ignored) == 0 && !ignored) fs::remove(log, ignored);
         throw;
     }
 }
@@ -560,7 +610,7 @@ void ConfigurationStore::nameForeignLog(const StoreError& refusal) const {
 void ConfigurationStore::openConnection(const fs::path& file, const char* vfs) {
     const int rc = db_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
     if (rc != SQLITE_OK) {
-        const StoreError::Kind kind = kindOfOpenFailure(rc, db_.get());
+        const StoreError::Kind kind = kindOfOpenFailure(rc, db_.get(), file);
         std::string message = describeOpenFailure(kind, path_, db_.get());
         db_.close();
         throw StoreError(kind, std::move(message));
@@ -1008,8 +1058,9 @@ bool sqliteFoundNoRoom(sqlite3* db, int code) {
     const int primary = code & 0xff;
     if (primary == SQLITE_FULL) return true;
     if ((primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) || !db) return false;
-    const int system = sqlite3_system_errno(db);
-    return system == ENOSPC || system == EDQUOT;
+    if (isNoRoom(sqlite3_system_errno(db)) || isNoRoom(lastFileError(db))) return true;
+    const char* file = sqlite3_db_filename(db, "main");
+    return primary == SQLITE_CANTOPEN && file && *file && noRoomToMakeBeside(file);
 }
 
 std::optional<std::uintmax_t> freeRoom(const fs::path& folder) {

@@ -172,9 +172,11 @@ DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
     } catch (const StoreError& error) {
         rows_.clear();
         problem_ = error.what();
-        if (error.kind() == StoreError::Kind::diskFull)
+        if (error.kind() == StoreError::Kind::diskFull) {
             outOfRoom_ = error.room() ? *error.room()
                                       : StoreError::Room{store.has_parent_path() ? store.parent_path() : fs::path("."), 0};
+            outOfRoomIn_ = error.rooms().empty() ? std::vector<StoreError::Room>{*outOfRoom_} : error.rooms();
+        }
     } catch (const std::bad_alloc&) {
         rows_.clear();
         problem_ = "There is not enough memory to read it.";
@@ -185,17 +187,48 @@ DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
 
 DamagedStoreReader::~DamagedStoreReader() = default;
 
+namespace {
+
+// SQLite found no room beside a snapshot for what it writes there as it reads it.
+struct NoRoomBesideSnapshot {};
+
+} // namespace
+
 bool DamagedStoreReader::open(const fs::path& store, bool withCompanions) {
-    source_.reset();
-    snapshot_.reset();
-    snapshot_ = std::make_unique<StoreSnapshot>(store, withCompanions);
     // SQLite writes beside the snapshot as it recovers it (the log's index, a journal rolled back):
-    // a disk with no room for that is told as such, never taken for damage.
+    // where a disk has no room for that, the snapshot is made in the next place; with none left, it
+    // is told as a full disk, never taken for damage, naming every place with what it needs there.
+    std::vector<StoreError::Room> full;
+    const auto noRoomAnywhere = [&] {
+        return StoreError(full, "The configuration store " + named(store) +
+                                    " could not be copied to be read: the disk is full. It needs " + roomsWanted(full) + ".");
+    };
+    for (;;) {
+        source_.reset();
+        snapshot_.reset();
+        std::vector<fs::path> passOver;
+        for (const StoreError::Room& room : full) passOver.push_back(room.folder);
+        try {
+            snapshot_ = std::make_unique<StoreSnapshot>(store, withCompanions, passOver);
+        } catch (const StoreError& error) {
+            if (error.kind() != StoreError::Kind::diskFull || full.empty()) throw;
+            full.insert(full.end(), error.rooms().begin(), error.rooms().end());
+            throw noRoomAnywhere();
+        } catch (const std::exception&) {
+            if (full.empty()) throw;
+            throw noRoomAnywhere();
+        }
+        try {
+            return readSnapshot();
+        } catch (const NoRoomBesideSnapshot&) {
+            full.push_back(snapshot_->room());
+        }
+    }
+}
+
+bool DamagedStoreReader::readSnapshot() {
     const auto noRoomFor = [this](int code) {
-        if (!sqliteFoundNoRoom(source_->db(), code)) return;
-        const StoreError::Room room = snapshot_->room();
-        throw StoreError(room, "The configuration store could not be read: the disk is full (no room beside its copy in \"" +
-                                   room.folder.string() + "\").");
+        if (sqliteFoundNoRoom(source_->db(), code)) throw NoRoomBesideSnapshot{};
     };
     const auto connect = [this, &noRoomFor] {
         source_ = std::make_unique<Source>();

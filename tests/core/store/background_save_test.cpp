@@ -147,8 +147,11 @@ TEST(BackgroundSave, QueuedSavesAreWrittenAndToldInTheirOrder) {
     const std::vector<std::pair<Uuid, bool>> inOrder{{held, true}, {a, true}, {b, true}, {a, true}};
     EXPECT_EQ(told, inOrder);
     EXPECT_TRUE(*store.loadCoding(a) == latest) << "the row ends at the later save";
-    for (const auto& row : store.list())
-        if (row.id == a) EXPECT_EQ(row.name, "A, second save");
+    for (const auto& row : store.list()) {
+        if (row.id == a) {
+            EXPECT_EQ(row.name, "A, second save");
+        }
+    }
     EXPECT_FALSE(library.saveInBackground(a, {})) << "nothing left to write";
 }
 

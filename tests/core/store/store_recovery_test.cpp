@@ -602,7 +602,7 @@ TEST(StoreRecovery, ThePageWalkTakesOnlyTheLogsCommittedSaves) {
         raw.exec("PRAGMA wal_autocheckpoint = 0");
         raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         file = readBytes(path);
-        for (const char* name : {"Alpha-1", "Alpha-2"})
+        for (const char* name : {"Alph1", "Alph2"})
             raw.exec(std::string("UPDATE configurations SET name = '") + name + "', saved_at = saved_at + 1 WHERE id = '" +
                      ids[0].text() + "'");
         log = readBytes(path.string() + "-wal");
@@ -620,7 +620,7 @@ TEST(StoreRecovery, ThePageWalkTakesOnlyTheLogsCommittedSaves) {
     ASSERT_NE(saved[0].commit, 0u);
     ASSERT_NE(saved[1].commit, 0u);
     ASSERT_EQ(saved[0].page, saved[1].page);
-    const std::size_t nameAt = saved[1].data.find("Alpha-2");
+    const std::size_t nameAt = saved[1].data.find("Alph2");
     ASSERT_NE(nameAt, std::string::npos);
 
     const struct {
@@ -628,21 +628,21 @@ TEST(StoreRecovery, ThePageWalkTakesOnlyTheLogsCommittedSaves) {
         std::string log;
         const char* expected;
     } cases[] = {
-        {"both saves committed", logOf(saved, salt), "Alpha-2"},
+        {"both saves committed", logOf(saved, salt), "Alph2"},
         {"the last save without its commit frame",
          [&] {
              auto frames = saved;
              frames[1].commit = 0;
              return logOf(frames, salt);
          }(),
-         "Alpha-1"},
+         "Alph1"},
         {"a byte of the last commit changed after its checksum",
          [&] {
              std::string bytes = logOf(saved, salt);
-             bytes[32 + 24 + kq::test::kStorePage + 24 + nameAt + 6] = '9'; // "Alpha-9"
+             bytes[32 + 24 + kq::test::kStorePage + 24 + nameAt + 4] = '9'; // "Alph9"
              return bytes;
          }(),
-         "Alpha-1"},
+         "Alph1"},
         {"the last save a frame of the log before it was started over",
          [&] {
              auto frames = saved;
@@ -650,7 +650,7 @@ TEST(StoreRecovery, ThePageWalkTakesOnlyTheLogsCommittedSaves) {
              frames[1].salt = salt; // left from the log's last round, its checksum continuing all the same
              return logOf(frames, salt + 1);
          }(),
-         "Alpha-1"},
+         "Alph1"},
         {"a frame of the earlier round first: nothing of the log is taken",
          [&] {
              auto frames = saved;
