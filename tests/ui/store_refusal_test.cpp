@@ -648,10 +648,16 @@ private slots:
         QCOMPARE(answers.seen.size(), std::size_t(2));
         const auto& full = answers.seen.front();
         QCOMPARE(full.name, QStringLiteral("storeDiskFullAlert"));
+        // Each place it could be read in, with what it needs there: room made in either will do.
         QVERIFY2(full.informative.startsWith(QStringLiteral("The configuration store could not be copied to be read: there "
                                                             "is no room for its copy in\n") +
-                                             QString::fromStdString(temporary.string()) + QStringLiteral("\n")),
+                                             QString::fromStdString(temporary.string()) +
+                                             QStringLiteral(": it needs about ")),
                  qPrintable(full.informative));
+        QVERIFY2(full.informative.contains(QStringLiteral("\n") + QString::fromStdString(store.string()) +
+                                           QStringLiteral(": it needs about ")),
+                 qPrintable(full.informative));
+        QVERIFY2(full.informative.contains(QStringLiteral("Make room in one of these places")), qPrintable(full.informative));
         QVERIFY2(!full.informative.contains(QStringLiteral("could not be read.")), qPrintable(full.informative));
         QCOMPARE(answers.seen.back().name, QStringLiteral("storeErrorAlert"));
         QVERIFY(started);
@@ -913,6 +919,7 @@ private slots:
     // A store with a long path keeps its reason whole in the alert: the paths in it are shortened in
     // their middle, the store's whole path is on a line of its own, and standard error says it all.
     void aLongStorePathKeepsTheReasonWhole() {
+        namespace fs = std::filesystem;
         AppFixture f;
         const fs::path store = f.storePath().parent_path() / std::string(90, 'p') / std::string(90, 'q') / "configurations.sqlite";
         fs::create_directories(store.parent_path());
@@ -922,7 +929,7 @@ private slots:
         answers.onShow = [&](QMessageBox& box) {
             box.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_long_path_alert.png"));
         };
-        CapturedStandardError said;
+        refusal_test::CapturedStandardError said;
         {
             kq::test::ReadOnlyPlace readOnly(store);
             if (!readOnly.holds()) QSKIP("this process writes read-only files all the same");
@@ -942,6 +949,7 @@ private slots:
     // At start on a full disk, leaving exactly the room the alert names is enough: Try Again opens
     // the store, and the largest configuration it holds can be saved again.
     void theRoomAskedAtStartIsEnough() {
+        namespace fs = std::filesystem;
         AppFixture f;
         const auto store = f.storePath();
         fs::create_directories(store.parent_path());
