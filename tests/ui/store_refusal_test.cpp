@@ -971,11 +971,15 @@ private slots:
             named = room.captured(1).toInt();
             disk.leaveRoom(std::uintmax_t(*named) * 1'000'000);
         };
+        refusal_test::CapturedStandardError said;
         auto started = openStoreAtStart(store);
         answers.stop();
+        said.stop();
         QCOMPARE(answers.seen.size(), std::size_t(1));
         QCOMPARE(answers.seen.front().name, QStringLiteral("storeDiskFullAlert"));
         QVERIFY2(named, qPrintable(answers.seen.front().informative));
+        // Standard error says what the alert says, the room it names too.
+        QVERIFY2(said.text().contains(answers.seen.front().informative), qPrintable(said.text()));
         QVERIFY(started);
         coding.back() = 'x';
         coding.replace(coding.size() - 2, 1, "\n");
