@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -981,8 +982,8 @@ private slots:
         // Standard error says what the alert says, the room it names too.
         QVERIFY2(said.text().contains(answers.seen.front().informative), qPrintable(said.text()));
         QVERIFY(started);
-        coding.back() = 'x';
-        coding.replace(coding.size() - 2, 1, "\n");
+        // Every page of it changed: the whole coding goes through the log.
+        std::replace(coding.end() - 3'000'000, coding.end(), ' ', '\n');
         try {
             QVERIFY(started->store->save(large, "Large", coding));
         } catch (const StoreError& error) {
