@@ -444,7 +444,9 @@ void ContentView::didImportConfiguration(ConfigurationFileResult result, const Q
         printDiagnostic("Success loading configuration");
     } catch (const StoreError& e) {
         printDiagnostic("Fail to load configuration");
-        showAlert(tr("Import Failed"), failText(QString::fromUtf8(e.what()), path));
+        // The file was read: what failed is keeping it in the store (a full disk, most often).
+        showAlert(tr("Import Failed"),
+                  fileMessage(QStringLiteral("Failed to Save the Imported Configuration."), path, QString::fromUtf8(e.what())));
     }
 }
 

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "model/Uuid.h"
+#include "store/SqliteConnection.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -78,16 +79,25 @@ public:
     StoreError(Kind kind, std::string message, std::string details = {})
         : std::runtime_error(message), kind_(kind), details_(std::move(details)) {}
     StoreError(Room room, std::string message)
-        : std::runtime_error(message), kind_(Kind::diskFull), room_(std::move(room)) {}
+        : std::runtime_error(message), kind_(Kind::diskFull), room_(room), rooms_{std::move(room)} {}
+    // A full disk where what failed could have been done in any of several places (`rooms`, the
+    // first one tried first), each of which had too little room.
+    StoreError(std::vector<Room> rooms, std::string message)
+        : std::runtime_error(message), kind_(Kind::diskFull), rooms_(std::move(rooms)) {
+        if (!rooms_.empty()) room_ = rooms_.front();
+    }
     Kind kind() const { return kind_; }
     const std::string& details() const { return details_; }
     // Where room is missing and how much, when it is known (only for diskFull).
     const std::optional<Room>& room() const { return room_; }
+    // Every place where room would do, each with what it needs there; room() is the first.
+    const std::vector<Room>& rooms() const { return rooms_; }
 
 private:
     Kind kind_;
     std::string details_;
     std::optional<Room> room_;
+    std::vector<Room> rooms_;
 };
 
 // Whether SQLite's result `code` on `db` means that a write did not fit: SQLITE_FULL, or an I/O error
@@ -241,7 +251,7 @@ private:
     std::filesystem::path path_;
     // The file layer the connection writes through; it goes after the connection.
     std::unique_ptr<YieldingVfs> vfs_;
-    sqlite3* db_ = nullptr;
+    Connection db_;
     std::unique_ptr<Statements> statements_;
     OpenCheck openCheck_ = OpenCheck::created;
     std::uintmax_t pageSize_ = 4096;

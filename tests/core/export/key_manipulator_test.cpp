@@ -272,13 +272,13 @@ const nlohmann::json& referenceShapes() {
 }
 
 std::optional<nlohmann::json> reference(Kind kind) {
-    const auto& keymapRule = referenceShapes()["rules"][1]["manipulators"];
+    const auto& keymapRule = referenceShapes().at("rules").at(1).at("manipulators");
     switch (kind) {
-    case Kind::plain: return keymapRule[0];
-    case Kind::duration: return keymapRule[1];
-    case Kind::chord: return keymapRule[2];
-    case Kind::multiTapLast: return keymapRule[3];
-    case Kind::multiTapFirst: return keymapRule[4];
+    case Kind::plain: return keymapRule.at(0);
+    case Kind::duration: return keymapRule.at(1);
+    case Kind::chord: return keymapRule.at(2);
+    case Kind::multiTapLast: return keymapRule.at(3);
+    case Kind::multiTapFirst: return keymapRule.at(4);
     case Kind::other: return std::nullopt;
     }
     return std::nullopt;
@@ -288,7 +288,7 @@ std::optional<nlohmann::json> reference(Kind kind) {
 std::map<std::string, std::string> shape(const nlohmann::json& m) {
     std::map<std::string, std::string> out;
     for (const auto& [key, value] : m.items()) out[key] = value.type_name();
-    for (const auto& [key, value] : m["from"].items()) {
+    for (const auto& [key, value] : m.at("from").items()) {
         const bool named = key != "modifiers" && key != "simultaneous" && key != "simultaneous_options";
         out["from." + (named ? std::string("<event>") : key)] = value.type_name();
     }
@@ -298,14 +298,14 @@ std::map<std::string, std::string> shape(const nlohmann::json& m) {
 void checkShapes(const std::string& name, const nlohmann::json& manipulators, const std::vector<Kind>& kinds) {
     ASSERT_EQ(manipulators.size(), kinds.size()) << name;
     std::set<std::string> referenceKeys;
-    for (const auto& m : referenceShapes()["rules"][1]["manipulators"])
+    for (const auto& m : referenceShapes().at("rules").at(1).at("manipulators"))
         for (const auto& [key, value] : m.items()) referenceKeys.insert(key);
     KarabinerLint lint;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const auto& m = manipulators[i];
         EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{}) << name << " #" << i;
         if (m.contains("parameters")) {
-            EXPECT_TRUE(KarabinerLint::ownParameters(m["parameters"])) << name;
+            EXPECT_TRUE(KarabinerLint::ownParameters(m.at("parameters"))) << name;
         }
         if (auto ref = reference(kinds[i])) {
             EXPECT_EQ(shape(m), shape(*ref)) << name << " #" << i;
@@ -483,10 +483,10 @@ TEST(KeyManipulator, OnlyTheTapHalfIsThatHalfsPlainManipulator) {
             EXPECT_EQ(text, plain.render());
             const auto manipulators = asArray(*text);
             ASSERT_EQ(manipulators.size(), 1u);
-            EXPECT_FALSE(manipulators[0].contains("to_if_alone"));
-            EXPECT_FALSE(manipulators[0].contains("description"));
-            EXPECT_FALSE(manipulators[0].contains("parameters"));
-            EXPECT_EQ(KarabinerLint().manipulator(manipulators[0]), std::vector<std::string>{});
+            EXPECT_FALSE(manipulators.at(0).contains("to_if_alone"));
+            EXPECT_FALSE(manipulators.at(0).contains("description"));
+            EXPECT_FALSE(manipulators.at(0).contains("parameters"));
+            EXPECT_EQ(KarabinerLint().manipulator(manipulators.at(0)), std::vector<std::string>{});
             EXPECT_EQ(text->find("this message"), std::string::npos);
             EXPECT_EQ(text->find("halt"), std::string::npos);
 
@@ -544,18 +544,18 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
             EXPECT_EQ(text->find("this message"), std::string::npos);
             const auto manipulators = asArray(*text);
             ASSERT_EQ(manipulators.size(), 1u);
-            const auto& m = manipulators[0];
+            const auto& m = manipulators.at(0);
             EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
             // A macro is sent once the key is held down in either style, not on the press.
             if (style == TapHoldType::chord && std::string_view(hold.name) != "macro") {
-                EXPECT_EQ(m["to_if_alone"], r);
-                EXPECT_EQ(bare(m["to"]), hold.events);
+                EXPECT_EQ(m.at("to_if_alone"), r);
+                EXPECT_EQ(bare(m.at("to")), hold.events);
                 EXPECT_FALSE(m.contains("to_if_held_down"));
             } else {
-                EXPECT_EQ(bare(m["to_if_alone"]), r);
-                EXPECT_EQ(bare(m["to_delayed_action"]["to_if_canceled"]), r);
-                EXPECT_EQ(bare(m["to_if_held_down"]), hold.events);
-                EXPECT_EQ(m["to_if_alone"][0]["halt"], true);
+                EXPECT_EQ(bare(m.at("to_if_alone")), r);
+                EXPECT_EQ(bare(m.at("to_delayed_action").at("to_if_canceled")), r);
+                EXPECT_EQ(bare(m.at("to_if_held_down")), hold.events);
+                EXPECT_EQ(m.at("to_if_alone").at(0).at("halt"), true);
             }
         }
         // Tap/hold off: dormant.
@@ -574,8 +574,8 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
     setHold(*repeat.to, TK(TK::ModifierKeys::left_option));
     const auto repeated = asArray(*repeat.render());
     ASSERT_EQ(repeated.size(), 3u);
-    EXPECT_EQ(repeated[2]["to_if_alone"], r);
-    EXPECT_EQ(repeated[0]["to"][1], r[0]);
+    EXPECT_EQ(repeated.at(2).at("to_if_alone"), r);
+    EXPECT_EQ(repeated.at(0).at("to").at(1), r.at(0));
     for (const auto& m : repeated) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
 
     Inputs steps;
@@ -586,10 +586,10 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
     addSteps(*steps.to, {step(TK(TK::LetterKeys::w))});
     const auto multi = asArray(*steps.render());
     const auto& firstPress = multi.back();
-    const auto canceled = firstPress["to_delayed_action"]["to_if_canceled"];
-    EXPECT_EQ(canceled[0]["key_code"], "r");
-    EXPECT_FALSE(canceled[0].contains("modifiers"));
-    EXPECT_EQ(firstPress["to_if_held_down"][1]["key_code"], "left_control");
+    const auto canceled = firstPress.at("to_delayed_action").at("to_if_canceled");
+    EXPECT_EQ(canceled.at(0).at("key_code"), "r");
+    EXPECT_FALSE(canceled.at(0).contains("modifiers"));
+    EXPECT_EQ(firstPress.at("to_if_held_down").at(1).at("key_code"), "left_control");
     for (const auto& m : multi) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
 }
 
@@ -642,7 +642,7 @@ TEST(KeyManipulator, MultiTapStepsWithoutATapHalf) {
             const KarabinerEvent own = in.from->output().karabinerKey(in.region);
             const std::string type(kq::text(own.type));
             nlohmann::json invoked;
-            for (const auto& event : manipulators.back()["to_delayed_action"]["to_if_invoked"])
+            for (const auto& event : manipulators.back().at("to_delayed_action").at("to_if_invoked"))
                 if (event.contains(type)) invoked = event;
             EXPECT_EQ(invoked[type], own.value);
             EXPECT_FALSE(invoked.contains("modifiers"));
