@@ -46,7 +46,7 @@
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
 #include "platform/Animations.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 #include "views/canvas/AllDeviceView.h"

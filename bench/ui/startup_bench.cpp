@@ -56,7 +56,7 @@
 #include "model/document/Selections.h"
 #include "platform/AnimationClock.h"
 #include "platform/Animations.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "platform/SlideTransition.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"

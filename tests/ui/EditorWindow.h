@@ -39,7 +39,7 @@
 #include "model/document/Keymap.h"
 #include "model/document/Rows.h"
 #include "model/document/SelectionSnapshot.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"

@@ -24,7 +24,7 @@
 #include "platform/WorkAhead.h"
 #include "views/widgets/SwitchButton.h"
 #include "model/actions/StoredMacros.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/widgets/PlaceholderPane.h"
 
 using namespace kq;

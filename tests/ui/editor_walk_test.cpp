@@ -24,7 +24,7 @@
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "platform/DragPayload.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "recorder/qt/KeyboardMonitor.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"

@@ -18,7 +18,7 @@
 #include "app/ConfigurationView.h"
 #include "app/exporting/ExportSheetView.h"
 #include "export/RuleDocument.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "store/ConfigurationFile.h"
 #include "viewstate/ViewModel.h"
 

@@ -20,7 +20,7 @@
 #include "app/SidebarView.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"

@@ -28,7 +28,7 @@
 #include "model/actions/ToDetail_macroCollection.h"
 #include "model/actions/WithModifier.h"
 #include "model/document/Configuration.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"

@@ -39,7 +39,7 @@
 #include "model/actions/ToDetail_multi.h"
 #include "model/document/ConditionDetail.h"
 #include "platform/Animations.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/RowsView.h"

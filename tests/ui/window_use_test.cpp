@@ -28,7 +28,7 @@
 #include "store/StoreLock.h"
 #include "app/support/UndoBridge.h"
 #include "app/support/WindowSettings.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 
 using namespace kq;
 using kq::test::AppFixture;

@@ -17,7 +17,7 @@
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "platform/SymbolImage.h"
 #include "store/ConfigurationFile.h"
 #include "views/widgets/ShownTextLimit.h"

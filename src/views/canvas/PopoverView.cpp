@@ -14,7 +14,7 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
 #include "platform/Animations.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "platform/SlideTransition.h"
 #include "views/canvas/CellMotion.h"
 #include "views/canvas/KeytopDetails.h"

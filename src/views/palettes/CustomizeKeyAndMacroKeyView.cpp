@@ -15,9 +15,9 @@
 
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
-#include "platform/FreshOnReturn.h"
+#include "views/widgets/FreshOnReturn.h"
 #include "platform/LayoutHold.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "platform/SymbolImage.h"
 #include "platform/WorkAhead.h"
 #include "views/palettes/PaletteSurface.h"

@@ -21,7 +21,7 @@
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
 #include "platform/DragPayload.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/palettes/SourceKeyboardView.h"

@@ -15,7 +15,7 @@
 #include "model/document/SelectionSnapshot.h"
 #include "model/document/Selections.h"
 #include "platform/Animations.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/SourcePalettes.h"
 

@@ -20,7 +20,7 @@
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
 #include "platform/DragPayload.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "recorder/core/KeyCodeTables.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/sidebar/MultiActionsView.h"

@@ -4,7 +4,7 @@
 #include "model/Contrast.h"
 #include "platform/Animations.h"
 #include "platform/RgbColor.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "platform/WindowCompositing.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
