@@ -45,7 +45,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/SegmentedControl.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"

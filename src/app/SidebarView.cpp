@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "model/document/Configuration.h"
-#include "platform/SlideTransition.h"
-#include "platform/WorkAhead.h"
+#include "runtime/SlideTransition.h"
+#include "runtime/WorkAhead.h"
 
 namespace kq {
 SidebarView::SidebarView(const ViewContext& context, const HostedViews& views, QWidget* parent)

@@ -46,7 +46,7 @@
 #include "views/canvas/RowsView.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteSurface.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
 

@@ -44,7 +44,7 @@
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteCell.h"
 #include "views/palettes/PaletteSurface.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 
 using namespace kq;
 using namespace kq::test;

@@ -37,7 +37,7 @@
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/macros/MacroView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/PopoverFrame.h"
 

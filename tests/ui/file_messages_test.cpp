@@ -19,7 +19,7 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 
 using namespace kq;
 using kq::test::AppFixture;

@@ -50,7 +50,7 @@
 #include "views/macros/UserMacroListModel.h"
 #include "views/macros/UserMacrosListView.h"
 #include "views/palettes/PaletteSurface.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "recorder/qt/KeyboardMonitor.h"
 
 using namespace kq;

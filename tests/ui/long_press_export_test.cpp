@@ -39,7 +39,7 @@
 #include "views/palettes/PaletteCell.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/sidebar/SidebarView_Remap.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
 

@@ -38,7 +38,7 @@
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/ToDetail_multi.h"
 #include "model/document/ConditionDetail.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/SegmentedControl.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"

@@ -6,7 +6,7 @@
 
 #include "app/support/AppResources.h"
 #include "platform/AppStyle.h"
-#include "platform/FreedMemory.h"
+#include "runtime/FreedMemory.h"
 
 namespace kq {
 

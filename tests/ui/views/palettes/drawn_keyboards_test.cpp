@@ -27,7 +27,7 @@
 #include "views/palettes/SourceKeyboardView.h"
 #include "views/palettes/core/PaletteText.h"
 #include "views/palettes/TargetKeyboardView.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "viewstate/ModelWatcher.h"
 #include "viewstate/ViewContext.h"
 #include "viewstate/ViewModel.h"

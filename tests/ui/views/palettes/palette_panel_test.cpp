@@ -14,7 +14,7 @@
 #include "model/ChangeHub.h"
 #include "model/document/SelectionSnapshot.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/SegmentedControl.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/SourcePalettes.h"

@@ -2,7 +2,7 @@
 // switch, popover frame, segmented control, and the animation switch.
 
 #include "model/Contrast.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/RgbColor.h"
 #include "views/widgets/SegmentedControl.h"
 #include "platform/WindowCompositing.h"
