@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "app/ConfigurationView.h"
-#include "app/SidebarView.h"
+#include "app/InspectorColumn.h"
 #include "app/exporting/ConfigurationFiles.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListModel.h"

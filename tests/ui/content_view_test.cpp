@@ -13,7 +13,7 @@
 #include "UserPointer.h"
 #include "app/ConfigurationView.h"
 #include "app/IntroductionView.h"
-#include "app/SidebarView.h"
+#include "app/InspectorColumn.h"
 #include "app/support/UndoBridge.h"
 #include "model/actions/ToDetail.h"
 #include "platform/DragPayload.h"

@@ -25,7 +25,7 @@
 #include "UserPointer.h"
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
-#include "app/SidebarView.h"
+#include "app/InspectorColumn.h"
 #include "model/ChangeHub.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"

@@ -1,4 +1,4 @@
-#include "app/SidebarView.h"
+#include "app/InspectorColumn.h"
 
 #include <QLabel>
 #include <QScrollArea>
