@@ -18,7 +18,7 @@
 #include "app/HostedViews.h"
 #include "app/support/Alert.h"
 #include "model/Uuid.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationLibrary.h"
 #include "viewstate/ViewContext.h"
 

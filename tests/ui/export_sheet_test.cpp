@@ -19,7 +19,7 @@
 #include "app/exporting/ExportSheetView.h"
 #include "export/RuleDocument.h"
 #include "views/widgets/SegmentedControl.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "viewstate/ViewModel.h"
 
 using namespace kq;

@@ -47,7 +47,7 @@
 #include "model/document/Selections.h"
 #include "platform/AppStyle.h"
 #include "recorder/qt/KeyboardMonitor.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "viewstate/ViewModel.h"
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/KeytopDetails.h"

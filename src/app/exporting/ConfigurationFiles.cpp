@@ -10,7 +10,7 @@
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
 #include "platform/FileDialogs.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 namespace kq {
 

@@ -19,7 +19,7 @@
 #include "model/document/Configuration.h"
 #include "views/widgets/SegmentedControl.h"
 #include "platform/SymbolImage.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "views/widgets/ShownTextLimit.h"
 #include "viewstate/ViewModel.h"
 
