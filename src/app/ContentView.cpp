@@ -21,7 +21,7 @@
 
 #include "app/ConfigurationView.h"
 #include "app/InspectorColumn.h"
-#include "app/exporting/ConfigurationFiles.h"
+#include "app/exporting/ShareToFile.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"

@@ -10,7 +10,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "app/exporting/ConfigurationFiles.h"
+#include "app/exporting/ShareToFile.h"
 #include "views/widgets/ModelTextField.h"
 #include "app/support/SheetParts.h"
 #include "app/support/UndoBridge.h"

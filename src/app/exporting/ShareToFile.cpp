@@ -1,4 +1,4 @@
-#include "app/exporting/ConfigurationFiles.h"
+#include "app/exporting/ShareToFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
