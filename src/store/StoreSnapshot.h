@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "store/ConfigurationStore.h"
+#include "store/StoreError.h"
 
 namespace kq {
 
