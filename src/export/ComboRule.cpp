@@ -15,12 +15,6 @@
 
 namespace kq {
 
-void sortCombos(ComboArray::Combos& combos) {
-    std::ranges::stable_sort(combos, std::greater<>{}, [](const std::shared_ptr<Combo>& combo) {
-        return combo ? combo->simultaneouses().size() : 0;
-    });
-}
-
 bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollection,
                      const ConditionDetail& conditionDetail, SpecificCondition condition, const Keymap& keymap,
                      const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,

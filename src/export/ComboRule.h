@@ -8,6 +8,7 @@
 #include "export/JsonText.h"
 #include "keycodes/KeycodeRegion.h"
 #include "model/actions/ComboCollection.h"
+#include "model/actions/ComboOrder.h"
 #include "model/document/ConditionSlot.h"
 
 namespace kq {
@@ -18,9 +19,6 @@ class ExportFailures;
 class Keymap;
 class MacroCollection;
 class Selections;
-
-// Combos with more keys first; combos with as many keys keep their order (stable).
-void sortCombos(ComboArray::Combos& combos);
 
 // The combo rule of one slot: layer1 … layer8 then layer0, and within a layer the combos in the
 // order of sortCombos (the stored order is left as it is). None when no combo yields a
