@@ -60,7 +60,7 @@ std::uint64_t KeyboardKey::lastWriteInTree() const {
 
 std::shared_ptr<KeyboardKey> KeyboardKey::fromJson(const Json& value, const CodingPath& path) {
     using namespace json_read;
-    if (auto prebuilt = PrebuiltKeys::find(value)) return prebuilt;
+    if (auto prebuilt = PrebuiltKeys::find(value, path)) return prebuilt;
     object(value, path, "KeyboardKey");
     auto key = std::make_shared<KeyboardKey>(DecodeTag{});
     key->id_ = uuidMember(value, "id", path);
