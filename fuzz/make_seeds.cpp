@@ -31,7 +31,7 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/ToDetailForEachCondition.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 #include "StoreLoadLimits.h"

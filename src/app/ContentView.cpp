@@ -20,8 +20,8 @@
 #include <utility>
 
 #include "app/ConfigurationView.h"
-#include "app/SidebarView.h"
-#include "app/exporting/ConfigurationFiles.h"
+#include "app/InspectorColumn.h"
+#include "app/exporting/ShareToFile.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
@@ -111,7 +111,7 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     inspectorColumn_->setMaximumWidth(kColumnMax);
     auto* inspectorLayout = new QVBoxLayout(inspectorColumn_);
     inspectorLayout->setContentsMargins(8, 8, 8, 8);
-    inspector_ = new SidebarView(context_, views_, inspectorColumn_);
+    inspector_ = new InspectorColumn(context_, views_, inspectorColumn_);
     inspectorLayout->addWidget(inspector_);
     inspectorColumn_->setVisible(false);
 

@@ -22,7 +22,7 @@
 #include "app/support/DisplayText.h"
 #include "app/support/FieldKeys.h"
 #include "platform/KeyRepeats.h"
-#include "platform/LayoutHold.h"
+#include "runtime/LayoutHold.h"
 
 namespace kq {
 namespace {

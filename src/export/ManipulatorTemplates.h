@@ -16,6 +16,7 @@
 
 namespace kq {
 
+class ExportContext;
 class MacroCollection;
 class ToDetail;
 
@@ -68,12 +69,13 @@ struct MultiTapFrom {
 
 // The manipulators of the usable `steps` (not empty), from the last to the first: tap/hold off
 // (`holdStyle` false) or on in the duration style (`holdStyle` true). `comboThreshold` goes to the
-// steps' parameters. A failing step ends the operation.
+// steps' parameters; `context` names the target's variables. A failing step ends the operation.
 std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, const std::string& conditions,
                                                   const ToDetail& target,
                                                   const MultiTapHoldCollection::Steps& steps,
                                                   const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
-                                                  std::optional<double> comboThreshold, bool holdStyle);
+                                                  std::optional<double> comboThreshold, bool holdStyle,
+                                                  const ExportContext& context);
 
 // The first press with tap/hold off: sets <id>_1, then sends `events` and resets it after the delay.
 std::string multiTapFirstPress(const std::string& from, const std::string& conditions, const std::string& parameters,

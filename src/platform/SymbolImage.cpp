@@ -29,7 +29,7 @@
 
 #include "platform/PixelPlacement.h"
 #include "platform/PlatformFonts.h"
-#include "platform/ThreadPoolWork.h"
+#include "runtime/ThreadPoolWork.h"
 
 namespace kq {
 namespace {

@@ -651,6 +651,8 @@ public:
 
     bool tooLongRefusal() const { return tooLong_; }
     bool decodingRefusal() const { return decoding_; }
+    // The keys built while reading, which the document refers to (decode it from a path that carries them).
+    const PrebuiltKeys& prebuiltKeys() const { return prebuilt_; }
     std::size_t shortenedTexts() const { return shortened_; }
 
     // The message of a count over its limit, once the whole input was read.
@@ -1078,7 +1080,7 @@ ConfigurationRead readConfiguration(std::string_view bytes, const ReadLimits& li
             return result;
         }
         try {
-            result.configuration = Configuration::fromJson(document);
+            result.configuration = Configuration::fromJson(document, CodingPath(&reader->prebuiltKeys()));
         } catch (const DecodingError& error) {
             result.problem = Problem::notConfiguration;
             result.reason = error.what();

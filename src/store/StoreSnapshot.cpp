@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/ConfigurationStore.h"
+#include "store/StoreError.h"
 
 namespace kq {
 

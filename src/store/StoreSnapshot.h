@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "store/ConfigurationStore.h"
+#include "store/StoreError.h"
 
 namespace kq {
 

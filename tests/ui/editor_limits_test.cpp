@@ -46,7 +46,7 @@
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/sidebar/SidebarView_Macro.h"
 #include "views/sidebar/SidebarView_Remap.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/HoverButtons.h"

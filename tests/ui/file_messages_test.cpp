@@ -13,7 +13,7 @@
 #include "StoreFaults.h"
 #include "../core/store/FullDisk.h"
 #include "../core/store/LibraryFixtures.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "app/ConfigurationView.h"
 #include "app/exporting/ExportSheetView.h"
 #include "model/actions/CustomizeKey.h"
@@ -22,7 +22,7 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 
 using namespace kq;
 using kq::test::AppFixture;

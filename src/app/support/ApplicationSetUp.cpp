@@ -6,8 +6,8 @@
 
 #include "app/support/AppResources.h"
 #include "platform/AppStyle.h"
-#include "platform/FreedMemory.h"
 #include "platform/KeyRepeats.h"
+#include "runtime/FreedMemory.h"
 
 namespace kq {
 

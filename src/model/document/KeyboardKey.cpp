@@ -52,7 +52,7 @@ Json KeyboardKey::toJson(JsonForm form) const {
 std::uint64_t KeyboardKey::lastWriteInTree() const { return storedLastWrite(*this); }
 
 std::shared_ptr<KeyboardKey> KeyboardKey::fromJson(const Json& value, const CodingPath& path) {
-    if (auto prebuilt = PrebuiltKeys::find(value)) return prebuilt;
+    if (auto prebuilt = PrebuiltKeys::find(value, path)) return prebuilt;
     json_read::object(value, path, "KeyboardKey");
     auto key = std::make_shared<KeyboardKey>(DecodeTag{});
     readStored(*key, value, path);

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "model/Contrast.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/RgbColor.h"
 #include "platform/SymbolImage.h"
 #include "views/widgets/FloatingOverlay.h"

@@ -18,7 +18,7 @@
 #include "model/actions/Macro.h"
 #include "model/actions/StoredMacros.h"
 #include "model/document/Configuration.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/macros/MacroKeyView.h"
 #include "views/macros/StoredMacroView_JP_hiragana.h"

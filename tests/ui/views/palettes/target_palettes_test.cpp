@@ -29,7 +29,7 @@
 #include "views/palettes/SearchablePaletteGrid.h"
 #include "views/palettes/TargetPalettes.h"
 #include "views/palettes/core/TargetKeyCell.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/SystemColors.h"
 #include "viewstate/ModelWatcher.h"
 #include "viewstate/ViewModel.h"

@@ -1,4 +1,4 @@
-#include "app/exporting/ConfigurationFiles.h"
+#include "app/exporting/ShareToFile.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -14,7 +14,7 @@
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
 #include "platform/FileDialogs.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 namespace kq {
 
