@@ -46,7 +46,7 @@
 #include "app/HostedViews.h"
 #include "app/KeyquiltApp.h"
 #include "app/MainWindow.h"
-#include "app/InspectorColumn.h"
+#include "app/SidebarColumn.h"
 #include "app/support/ApplicationSetUp.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"

@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "app/ConfigurationView.h"
-#include "app/InspectorColumn.h"
+#include "app/SidebarColumn.h"
 #include "app/exporting/ShareToFile.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListModel.h"
@@ -111,7 +111,7 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     inspectorColumn_->setMaximumWidth(kColumnMax);
     auto* inspectorLayout = new QVBoxLayout(inspectorColumn_);
     inspectorLayout->setContentsMargins(8, 8, 8, 8);
-    inspector_ = new InspectorColumn(context_, views_, inspectorColumn_);
+    inspector_ = new SidebarColumn(context_, views_, inspectorColumn_);
     inspectorLayout->addWidget(inspector_);
     inspectorColumn_->setVisible(false);
 

@@ -38,7 +38,7 @@ class ExportDesktop;
 class FileDialogs;
 class LibraryEditor;
 class ModelWatcher;
-class InspectorColumn;
+class SidebarColumn;
 class ViewModel;
 
 class ContentView : public QWidget {
@@ -72,7 +72,7 @@ public:
 
     ConfigurationListView* list() const { return list_; }
     ConfigurationView* editor() const { return editor_; }
-    InspectorColumn* inspector() const { return inspector_; }
+    SidebarColumn* inspector() const { return inspector_; }
     bool isInspectorPresented() const;
     void setInspectorPresented(bool presented);
     // The chosen sample group's pane while it fills the detail column.
@@ -149,7 +149,7 @@ private:
     ConfigurationView* editor_ = nullptr;
     QWidget* samplePane_ = nullptr;
     QWidget* inspectorColumn_ = nullptr;
-    InspectorColumn* inspector_ = nullptr;
+    SidebarColumn* inspector_ = nullptr;
     QTimer* focusOrder_ = nullptr; // puts the Tab order back in screen order once views change
 
     QAction* addConfigAction_ = nullptr;

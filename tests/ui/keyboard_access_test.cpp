@@ -17,7 +17,7 @@
 #include "SegmentClicks.h"
 #include "UserPointer.h"
 #include "app/ConfigurationView.h"
-#include "app/InspectorColumn.h"
+#include "app/SidebarColumn.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
 #include "views/widgets/SegmentedControl.h"

@@ -26,7 +26,7 @@
 #include "UserPointer.h"
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
-#include "app/InspectorColumn.h"
+#include "app/SidebarColumn.h"
 #include "model/ChangeHub.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"

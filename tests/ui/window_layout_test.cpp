@@ -31,7 +31,7 @@
 #include "../core/export/DocumentFixture.h"
 #include "AppFixture.h"
 #include "app/ConfigurationView.h"
-#include "app/InspectorColumn.h"
+#include "app/SidebarColumn.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"

@@ -21,7 +21,7 @@
 #include "AppFixture.h"
 #include "UserPointer.h"
 #include "app/ConfigurationView.h"
-#include "app/InspectorColumn.h"
+#include "app/SidebarColumn.h"
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/LibraryEditor.h"
 #include "app/support/Alert.h"

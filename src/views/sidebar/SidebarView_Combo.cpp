@@ -68,7 +68,7 @@ SwitchButton* optionSwitch(const QString& title, QWidget* parent, QVBoxLayout* l
 
 } // namespace
 
-SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent) : TargetInspector(context, parent) {
+SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent) : TargetSidebar(context, parent) {
     initial_ = new InitialComboView(this);
     pages_->addWidget(initial_);
 

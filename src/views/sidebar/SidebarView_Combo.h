@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "views/sidebar/TargetInspector.h"
+#include "views/sidebar/TargetSidebar.h"
 #include "model/document/CustomUUID.h"
 #include "viewstate/ViewContext.h"
 
@@ -38,7 +38,7 @@ class SwitchButton;
 class TapHoldOptionsView;
 class ToDetail;
 
-class SidebarView_Combo : public TargetInspector {
+class SidebarView_Combo : public TargetSidebar {
     Q_OBJECT
 public:
     explicit SidebarView_Combo(const ViewContext& context, QWidget* parent = nullptr);

@@ -30,7 +30,7 @@ namespace {
 
 } // namespace
 
-SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent) : TargetInspector(context, parent) {
+SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent) : TargetSidebar(context, parent) {
     // Screen readers hear the inspector by the key it shows.
     makeAccessibleGroup(this);
     setAccessibleName(tr("Remap Inspector"));

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "views/sidebar/TargetInspector.h"
+#include "views/sidebar/TargetSidebar.h"
 #include "viewstate/ViewContext.h"
 
 class QLabel;
@@ -32,7 +32,7 @@ class MultiActionsView;
 class TapHoldOptionsView;
 class ToDetail;
 
-class SidebarView_Remap : public TargetInspector {
+class SidebarView_Remap : public TargetSidebar {
     Q_OBJECT
 public:
     explicit SidebarView_Remap(const ViewContext& context, QWidget* parent = nullptr);

@@ -1,4 +1,4 @@
-#include "views/sidebar/TargetInspector.h"
+#include "views/sidebar/TargetSidebar.h"
 
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -14,10 +14,10 @@
 
 namespace kq {
 
-TargetInspector::TargetInspector(const ViewContext& context, QWidget* parent)
+TargetSidebar::TargetSidebar(const ViewContext& context, QWidget* parent)
     : QWidget(parent), context_(context), pages_(new QStackedLayout(this)) {}
 
-QWidget* TargetInspector::startContent() {
+QWidget* TargetSidebar::startContent() {
     content_ = new QWidget(this);
     contentLayout_ = new QVBoxLayout(content_);
     contentLayout_->setContentsMargins(0, 8, 0, 0); // the column has its own margins
@@ -30,14 +30,14 @@ QWidget* TargetInspector::startContent() {
     return scroll_->widget();
 }
 
-void TargetInspector::makeLabelFields() {
+void TargetSidebar::makeLabelFields() {
     tapLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::tap), symbolFlagOf(&target_, TapOrHold::tap),
                                          kTapLabelStep);
     holdLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::hold), symbolFlagOf(&target_, TapOrHold::hold),
                                           kHoldLabelStep);
 }
 
-void TargetInspector::addTapHoldGroups(QWidget* list) {
+void TargetSidebar::addTapHoldGroups(QWidget* list) {
     tapHoldGroup_ = new DisclosureGroup(QStringLiteral("Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
     tapHoldGroup_->bindSwitch({[this] { return target_->isTapHoldEnabled(); },
                                [this](bool on) { target_->setIsTapHoldEnabled(on); }});
@@ -53,7 +53,7 @@ void TargetInspector::addTapHoldGroups(QWidget* list) {
     listLayout_->addWidget(multiActionGroup_);
 }
 
-void TargetInspector::finishContent(const QString& jsonTitle, QWidget* list) {
+void TargetSidebar::finishContent(const QString& jsonTitle, QWidget* list) {
     const CustomJSONGroup customJSON = addCustomJSONGroup(jsonTitle, &target_,
                                                           [this](bool on) { setCustomJSONEnabled(on); }, list, listLayout_);
     customJSONGroup_ = customJSON.group;
@@ -68,7 +68,7 @@ void TargetInspector::finishContent(const QString& jsonTitle, QWidget* list) {
     follow();
 }
 
-bool TargetInspector::refreshTarget(KeyShape shape, std::shared_ptr<const FromDetail> ownKey) {
+bool TargetSidebar::refreshTarget(KeyShape shape, std::shared_ptr<const FromDetail> ownKey) {
     const KeyMetrics metrics = context_.viewModel.keyMetrics();
     halves_->show(target_, shape, metrics, std::move(ownKey));
     if (tapHoldOptions_->target() != target_) tapHoldOptions_->setTarget(target_);

@@ -26,7 +26,7 @@ class MultiActionsView;
 class TapHoldOptionsView;
 class ToDetail;
 
-class TargetInspector : public QWidget {
+class TargetSidebar : public QWidget {
     Q_OBJECT
 public:
     const std::shared_ptr<ToDetail>& target() const { return target_; }
@@ -49,7 +49,7 @@ public:
     virtual void setCustomJSONEnabled(bool on) = 0;
 
 protected:
-    explicit TargetInspector(const ViewContext& context, QWidget* parent = nullptr);
+    explicit TargetSidebar(const ViewContext& context, QWidget* parent = nullptr);
 
     // Begins the target's page (after the "nothing selected" page was added): the keycaps of
     // target_, and the list below them, which the inspector fills through listLayout_.

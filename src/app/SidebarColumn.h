@@ -20,10 +20,10 @@ class QStackedLayout;
 
 namespace kq {
 
-class InspectorColumn : public QWidget {
+class SidebarColumn : public QWidget {
     Q_OBJECT
 public:
-    InspectorColumn(const ViewContext& context, const HostedViews& views, QWidget* parent = nullptr);
+    SidebarColumn(const ViewContext& context, const HostedViews& views, QWidget* parent = nullptr);
 
     // The inspector shown now; null while the hint is shown.
     QWidget* inspector() const { return inspector_; }
