@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -61,6 +62,11 @@ struct StoredMembers;
 
 namespace persist {
 
+template <class T>
+inline constexpr bool isOptional = false;
+template <class T>
+inline constexpr bool isOptional<std::optional<T>> = true;
+
 // The file form writes the member when it differs from a new object's value, as the lossless form
 // does.
 struct WhenChanged {};
@@ -81,7 +87,8 @@ struct Member {
     static constexpr bool hasDefault = !std::is_same_v<Default, Required>;
     static constexpr bool always = std::is_same_v<InFile, Always>;
     // A list of values (coded by their own toJson/fromJson) rather than of sub-objects.
-    static constexpr bool isValueList = requires { typename T::value_type; } && !std::is_same_v<T, std::string>;
+    static constexpr bool isValueList =
+        requires { typename T::value_type; } && !std::is_same_v<T, std::string> && !isOptional<T>;
 
     std::string_view key;
     T Owner::*member;
@@ -127,6 +134,7 @@ struct Member {
             else return now->toJson(); // one form only
         } else if constexpr (Kind == StoredKind::enumeration) return rawValueJson(now);
         else if constexpr (std::is_same_v<T, Uuid>) return now.text();
+        else if constexpr (isOptional<T>) return now ? Json(*now) : Json(nullptr); // null where none
         else return Json(now);
     }
     // Missing or null gives a new object's value (or refuses the object, for a member always
@@ -208,9 +216,10 @@ constexpr auto object(std::string_view key, T Owner::*member, void (Owner::*set)
     return Member<Owner, T, StoredKind::object, Default, InFile>{key, member, set, initial, inFile};
 }
 
-template <class Owner, class T, class InFile = WhenChanged>
-constexpr auto list(std::string_view key, T Owner::*member, void (Owner::*set)(T), InFile inFile = {}) {
-    return Member<Owner, T, StoredKind::list, NewObject, InFile>{key, member, set, NewObject{}, inFile};
+template <class Owner, class T, class InFile = WhenChanged, class Default = NewObject>
+constexpr auto list(std::string_view key, T Owner::*member, void (Owner::*set)(T), InFile inFile = {},
+                    Default initial = {}) {
+    return Member<Owner, T, StoredKind::list, Default, InFile>{key, member, set, initial, inFile};
 }
 
 } // namespace persist
