@@ -60,6 +60,11 @@ enum class StoredText { plain, shown, customJSON };
 template <class Owner>
 struct StoredMembers;
 
+// A value type with a coding of its own (an enumeration that is not a member enumeration):
+// specialised with static `Json toJson(const T&)` and `T fromJson(const Json&, const CodingPath&)`.
+template <class T>
+struct StoredCoding;
+
 namespace persist {
 
 template <class T>
@@ -89,6 +94,7 @@ struct Member {
     // A list of values (coded by their own toJson/fromJson) rather than of sub-objects.
     static constexpr bool isValueList =
         requires { typename T::value_type; } && !std::is_same_v<T, std::string> && !isOptional<T>;
+    static constexpr bool hasCoding = requires(const T& v) { StoredCoding<T>::toJson(v); };
 
     std::string_view key;
     T Owner::*member;
@@ -133,6 +139,7 @@ struct Member {
             if constexpr (requires { now->toJson(form); }) return now->toJson(form);
             else return now->toJson(); // one form only
         } else if constexpr (Kind == StoredKind::enumeration) return rawValueJson(now);
+        else if constexpr (hasCoding) return StoredCoding<T>::toJson(now);
         else if constexpr (std::is_same_v<T, Uuid>) return now.text();
         else if constexpr (isOptional<T>) return now ? Json(*now) : Json(nullptr); // null where none
         else return Json(now);
@@ -163,6 +170,7 @@ struct Member {
         } else if constexpr (Kind == StoredKind::object || Kind == StoredKind::list)
             owner.*member = T::element_type::fromJson(*found, at);
         else if constexpr (Kind == StoredKind::enumeration) owner.*member = rawValueFromJson<T>(*found, at);
+        else if constexpr (hasCoding) owner.*member = StoredCoding<T>::fromJson(*found, at);
         else if constexpr (std::is_same_v<T, bool>) owner.*member = json_read::boolean(*found, at);
         else if constexpr (std::is_same_v<T, double>) owner.*member = json_read::number(*found, at);
         else if constexpr (std::is_same_v<T, Uuid>) owner.*member = json_read::uuid(*found, at);

@@ -634,7 +634,6 @@ int caseNode(std::string_view name) {
 }
 
 // The members each decoder reads, where they are plain values; the others are read past.
-constexpr std::array<std::string_view, 2> kConditionScalars{"type", "isEnabled"};
 constexpr std::array<std::string_view, 3> kSelectionScalars{"layer", "condition", "toTab"};
 constexpr std::array<std::string_view, 3> kDevices{"other", "main", "mouse"};
 constexpr std::array<std::string_view, 6> kRowOrders{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
@@ -678,8 +677,7 @@ protected:
             return in(table);
         }
         case condition: {
-            static const NameTable table =
-                NameTable{{"name", shownText}, {"value", shownText}}.addEach(kConditionScalars, kScalar);
+            static const NameTable table = describedNodes<ConditionDetail>();
             return in(table);
         }
         case selections: {

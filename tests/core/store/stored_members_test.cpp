@@ -71,6 +71,9 @@ std::shared_ptr<MultiTapHoldCollection> otherValue(const std::shared_ptr<MultiTa
     steps->add(step);
     return steps;
 }
+ConditionType otherValue(ConditionType initial) {
+    return kAllConditionTypes[(static_cast<std::size_t>(initial) + 1) % kAllConditionTypes.size()];
+}
 std::optional<std::string> otherValue(const std::optional<std::string>& initial) {
     return initial ? std::nullopt : std::optional<std::string>("library·x");
 }
@@ -188,6 +191,14 @@ struct DeviceHome {
     static constexpr bool inKey = false;
     static DeviceDetail& locate(const Configuration& configuration) {
         return *configuration.keymap()->main()->sectionDetail()->deviceDetail();
+    }
+};
+
+struct ConditionHome {
+    using Owner = ConditionDetail;
+    static constexpr bool inKey = false;
+    static ConditionDetail& locate(const Configuration& configuration) {
+        return *configuration.conditionDetailCollection()->conditionDetail(SpecificCondition::condition2);
     }
 };
 
@@ -332,6 +343,8 @@ TEST(StoredMembers, EveryDeviceMemberIsStoredReadAndUndone) { checkEveryMember<D
 
 TEST(StoredMembers, EveryMacroMemberIsStoredReadAndUndone) { checkEveryMember<MacroHome>(); }
 TEST(StoredMembers, EveryMacroStepMemberIsStoredReadAndUndone) { checkEveryMember<MacroStepHome>(); }
+
+TEST(StoredMembers, EveryConditionMemberIsStoredReadAndUndone) { checkEveryMember<ConditionHome>(); }
 
 TEST(StoredMembers, TheFileFormWritesTheMembersInItsOrder) {
     // The file form writes a style's own flag right after the style, ahead of the timings.
