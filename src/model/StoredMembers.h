@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -59,7 +60,17 @@ enum class StoredText { plain, shown, customJSON };
 template <class Owner>
 struct StoredMembers;
 
+// A value type with a coding of its own (an enumeration that is not a member enumeration):
+// specialised with static `Json toJson(const T&)` and `T fromJson(const Json&, const CodingPath&)`.
+template <class T>
+struct StoredCoding;
+
 namespace persist {
+
+template <class T>
+inline constexpr bool isOptional = false;
+template <class T>
+inline constexpr bool isOptional<std::optional<T>> = true;
 
 // The file form writes the member when it differs from a new object's value, as the lossless form
 // does.
@@ -81,7 +92,9 @@ struct Member {
     static constexpr bool hasDefault = !std::is_same_v<Default, Required>;
     static constexpr bool always = std::is_same_v<InFile, Always>;
     // A list of values (coded by their own toJson/fromJson) rather than of sub-objects.
-    static constexpr bool isValueList = requires { typename T::value_type; } && !std::is_same_v<T, std::string>;
+    static constexpr bool isValueList =
+        requires { typename T::value_type; } && !std::is_same_v<T, std::string> && !isOptional<T>;
+    static constexpr bool hasCoding = requires(const T& v) { StoredCoding<T>::toJson(v); };
 
     std::string_view key;
     T Owner::*member;
@@ -126,7 +139,9 @@ struct Member {
             if constexpr (requires { now->toJson(form); }) return now->toJson(form);
             else return now->toJson(); // one form only
         } else if constexpr (Kind == StoredKind::enumeration) return rawValueJson(now);
+        else if constexpr (hasCoding) return StoredCoding<T>::toJson(now);
         else if constexpr (std::is_same_v<T, Uuid>) return now.text();
+        else if constexpr (isOptional<T>) return now ? Json(*now) : Json(nullptr); // null where none
         else return Json(now);
     }
     // Missing or null gives a new object's value (or refuses the object, for a member always
@@ -155,6 +170,7 @@ struct Member {
         } else if constexpr (Kind == StoredKind::object || Kind == StoredKind::list)
             owner.*member = T::element_type::fromJson(*found, at);
         else if constexpr (Kind == StoredKind::enumeration) owner.*member = rawValueFromJson<T>(*found, at);
+        else if constexpr (hasCoding) owner.*member = StoredCoding<T>::fromJson(*found, at);
         else if constexpr (std::is_same_v<T, bool>) owner.*member = json_read::boolean(*found, at);
         else if constexpr (std::is_same_v<T, double>) owner.*member = json_read::number(*found, at);
         else if constexpr (std::is_same_v<T, Uuid>) owner.*member = json_read::uuid(*found, at);
@@ -208,9 +224,10 @@ constexpr auto object(std::string_view key, T Owner::*member, void (Owner::*set)
     return Member<Owner, T, StoredKind::object, Default, InFile>{key, member, set, initial, inFile};
 }
 
-template <class Owner, class T, class InFile = WhenChanged>
-constexpr auto list(std::string_view key, T Owner::*member, void (Owner::*set)(T), InFile inFile = {}) {
-    return Member<Owner, T, StoredKind::list, NewObject, InFile>{key, member, set, NewObject{}, inFile};
+template <class Owner, class T, class InFile = WhenChanged, class Default = NewObject>
+constexpr auto list(std::string_view key, T Owner::*member, void (Owner::*set)(T), InFile inFile = {},
+                    Default initial = {}) {
+    return Member<Owner, T, StoredKind::list, Default, InFile>{key, member, set, initial, inFile};
 }
 
 } // namespace persist

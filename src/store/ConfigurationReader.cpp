@@ -20,9 +20,11 @@
 #include "model/Limits.h"
 #include "model/StoredMembers.h"
 #include "model/actions/DefaultMacro.h"
+#include "model/actions/Macro.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
+#include "model/actions/ToDetail_macro.h"
 #include "model/actions/WithModifier.h"
 #include "model/document/Configuration.h"
 #include "model/document/DeviceDetail.h"
@@ -604,6 +606,7 @@ constexpr int objectNode() {
     else if constexpr (std::is_same_v<T, ToDetail>) return target;
     else if constexpr (std::is_same_v<T, KeyboardSectionDetail>) return sectionDetail;
     else if constexpr (std::is_same_v<T, Rows>) return rows;
+    else if constexpr (std::is_same_v<T, ToDetail_macroCollection>) return stepList;
     else if constexpr (std::is_same_v<T, std::vector<CustomUUID>>) return idList;
     else static_assert(sizeof(T) == 0, "a sub-object the reader has no node for");
 }
@@ -631,14 +634,11 @@ int caseNode(std::string_view name) {
 }
 
 // The members each decoder reads, where they are plain values; the others are read past.
-constexpr std::array<std::string_view, 2> kConditionScalars{"type", "isEnabled"};
 constexpr std::array<std::string_view, 3> kSelectionScalars{"layer", "condition", "toTab"};
 constexpr std::array<std::string_view, 3> kDevices{"other", "main", "mouse"};
 constexpr std::array<std::string_view, 6> kRowOrders{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
                                                      "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
 constexpr std::array<std::string_view, 4> kArrows{"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
-constexpr std::array<std::string_view, 2> kMacroScalars{"id", "dictionary_key"};
-constexpr std::array<std::string_view, 3> kStepScalars{"id", "error", "indicator"};
 
 class Reader final : public JsonReader {
 public:
@@ -679,8 +679,7 @@ protected:
             return in(table);
         }
         case condition: {
-            static const NameTable table =
-                NameTable{{"name", shownText}, {"value", shownText}}.addEach(kConditionScalars, kScalar);
+            static const NameTable table = describedNodes<ConditionDetail>();
             return in(table);
         }
         case selections: {
@@ -774,15 +773,14 @@ protected:
         }
         case macro:
         case selectedMacro: {
-            static const NameTable table = NameTable{{"name", shownText}, {"toDetailCollection", stepList}}
-                                               .addEach(kMacroScalars, kScalar);
+            static const NameTable table = describedNodes<Macro>();
             const int found = in(table);
             return found == stepList && node == selectedMacro ? selectedStepList : found;
         }
         case step:
         case selectedStep: {
-            static const NameTable table = NameTable{{"outputAndDisplay", outputAndDisplay}, {"withModifier", withModifier}}
-                                               .addEach(kStepScalars, kScalar);
+            static const NameTable table =
+                describedNodes<ToDetail_macro>().addEach(ToDetail_macro::unstoredMarkKeys, kScalar);
             return in(table);
         }
         // The ordered lists: their elements and their order.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -70,6 +71,15 @@ std::shared_ptr<MultiTapHoldCollection> otherValue(const std::shared_ptr<MultiTa
     steps->add(step);
     return steps;
 }
+ConditionType otherValue(ConditionType initial) {
+    return kAllConditionTypes[(static_cast<std::size_t>(initial) + 1) % kAllConditionTypes.size()];
+}
+std::optional<std::string> otherValue(const std::optional<std::string>& initial) {
+    return initial ? std::nullopt : std::optional<std::string>("library·x");
+}
+std::shared_ptr<ToDetail_macroCollection> otherValue(const std::shared_ptr<ToDetail_macroCollection>&) {
+    return ToDetail_macroCollection::make({std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::q)});
+}
 
 // A write inside a sub-object that its owner's coding shows (not a write of the owner's member).
 void writeInside(OutputAndDisplay& record) { record.setDisplay("S"); }
@@ -81,6 +91,11 @@ void writeInside(ToDetailForEachCondition& targets) {
 }
 void writeInside(Rows& block) { block.setEnableArrowKeys(!block.enableArrowKeys()); }
 void writeInside(KeyboardSectionDetail& section) { section.deviceDetail()->setDevice_name("S"); }
+void writeInside(ToDetail_macroCollection& steps) {
+    auto more = steps.collection();
+    more.push_back(std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::w));
+    steps.setCollection(std::move(more));
+}
 void writeInside(ToDetail& target) { target.setIsTapHoldEnabled(!target.isTapHoldEnabled()); }
 
 // Sets the switches that the file form asks for before it writes `member`, which is set already:
@@ -176,6 +191,39 @@ struct DeviceHome {
     static constexpr bool inKey = false;
     static DeviceDetail& locate(const Configuration& configuration) {
         return *configuration.keymap()->main()->sectionDetail()->deviceDetail();
+    }
+};
+
+struct ConditionHome {
+    using Owner = ConditionDetail;
+    static constexpr bool inKey = false;
+    static ConditionDetail& locate(const Configuration& configuration) {
+        return *configuration.conditionDetailCollection()->conditionDetail(SpecificCondition::condition2);
+    }
+};
+
+// A user macro of two steps.
+struct MacroHome {
+    using Owner = Macro;
+    static constexpr bool inKey = false;
+    static void prepare(Configuration& configuration) {
+        auto steps = ToDetail_macroCollection::make({std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::m),
+                                                     std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::n)});
+        configuration.macroCollection()->setCollection({std::make_shared<Macro>("Macro", std::nullopt, steps)});
+    }
+    // In stored order: the order list names macros by id, and the id is one of the members changed.
+    static Macro& locate(const Configuration& configuration) {
+        return *configuration.macroCollection()->_collection().at(0);
+    }
+};
+
+// The second step of that macro.
+struct MacroStepHome {
+    using Owner = ToDetail_macro;
+    static constexpr bool inKey = false;
+    static void prepare(Configuration& configuration) { MacroHome::prepare(configuration); }
+    static ToDetail_macro& locate(const Configuration& configuration) {
+        return *MacroHome::locate(configuration).toDetailCollection()->_collection().at(1);
     }
 };
 
@@ -292,6 +340,11 @@ TEST(StoredMembers, EveryKeyMemberIsStoredReadAndUndone) { checkEveryMember<KeyH
 TEST(StoredMembers, EveryComboMemberIsStoredReadAndUndone) { checkEveryMember<ComboHome>(); }
 TEST(StoredMembers, EveryDeviceBlockMemberIsStoredReadAndUndone) { checkEveryMember<DeviceRowsHome>(); }
 TEST(StoredMembers, EveryDeviceMemberIsStoredReadAndUndone) { checkEveryMember<DeviceHome>(); }
+
+TEST(StoredMembers, EveryMacroMemberIsStoredReadAndUndone) { checkEveryMember<MacroHome>(); }
+TEST(StoredMembers, EveryMacroStepMemberIsStoredReadAndUndone) { checkEveryMember<MacroStepHome>(); }
+
+TEST(StoredMembers, EveryConditionMemberIsStoredReadAndUndone) { checkEveryMember<ConditionHome>(); }
 
 TEST(StoredMembers, TheFileFormWritesTheMembersInItsOrder) {
     // The file form writes a style's own flag right after the style, ahead of the timings.
