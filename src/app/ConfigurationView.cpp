@@ -55,7 +55,8 @@ struct SlotEntry {
     TabSet tabs;
 };
 
-#define KQ_EDITOR_SLOT_ENTRY(slot, factory, row, stretch, tabs) SlotEntry{&HostedViews::factory, Row::row, stretch, tabs},
+#define KQ_EDITOR_SLOT_ENTRY(slot, factory, row, stretch, tabs)                                                        \
+    SlotEntry{&HostedViews::factory, Row::row, stretch, tabs},
 constexpr std::array<SlotEntry, ConfigurationView::slotCount> kSlots{{KQ_EDITOR_SLOTS(KQ_EDITOR_SLOT_ENTRY)}};
 #undef KQ_EDITOR_SLOT_ENTRY
 
@@ -215,11 +216,13 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         // A list whose pane narrows while it does not scroll counts at its widest, so the keyboard
         // does not move when its scroll bar comes or goes.
         const int side = list ? (list->maximumWidth() < QWIDGETSIZE_MAX ? list->maximumWidth() : list->width())
-                              : views_.comboListView && views_.comboListWidth ? views_.comboListWidth(*style()) : -1;
+                         : views_.comboListView && views_.comboListWidth ? views_.comboListWidth(*style())
+                                                                         : -1;
         views_.placeKeyboard(keyboard, row->geometry().left(), side < 0 ? 0 : side + row->spacing());
     };
 
-    exportAction_ = new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
+    exportAction_ =
+        new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
     exportAction_->setObjectName(QStringLiteral("exportConfiguration"));
     exportAction_->setToolTip(tr("export configuration"));
     exportAction_->setEnabled(static_cast<bool>(views_.exportSheet));
@@ -344,7 +347,8 @@ void ConfigurationView::makeOtherTabsAhead() {
             const auto shownIn = [](QBoxLayout* in) {
                 QRect rect;
                 for (int item = 0; item < in->count(); ++item)
-                    if (QWidget* shown = in->itemAt(item)->widget(); shown && shown->isVisible()) rect |= shown->geometry();
+                    if (QWidget* shown = in->itemAt(item)->widget(); shown && shown->isVisible())
+                        rect |= shown->geometry();
                 return rect;
             };
             QRect row = shownIn(layout);
@@ -358,7 +362,8 @@ void ConfigurationView::makeOtherTabsAhead() {
                 if (conditionShown && !conditionWanted) row.setTop(condition.top());
                 if (!conditionShown && conditionWanted) {
                     const QWidget* selector = kept_[static_cast<std::size_t>(Slot::selectConditionAndLayer)];
-                    row.setTop(row.top() + (selector ? heightAt(*selector, row.width()) : kConditionRowRoom) + column_->spacing());
+                    row.setTop(row.top() + (selector ? heightAt(*selector, row.width()) : kConditionRowRoom) +
+                               column_->spacing());
                 }
                 size.setHeight(row.height());
                 if (kSlots[i].stretch > 0) size.setWidth(row.width());

@@ -160,7 +160,8 @@ void MainWindow::setContentView(ContentView* content) {
     toolBar_->addAction(content->exportAction());
     toolBar_->addAction(content->toggleInspectorAction());
 
-    content->addConfigAction()->setToolTip(toolTipWith(content->addConfigAction(), content->newConfigurationMenuAction()));
+    content->addConfigAction()->setToolTip(
+        toolTipWith(content->addConfigAction(), content->newConfigurationMenuAction()));
     content->exportAction()->setToolTip(toolTipWith(content->exportAction(), content->exportMenuAction()));
     content->toggleInspectorAction()->setToolTip(toolTipWith(content->toggleInspectorAction(), nullptr));
     // The buttons are reached with Tab like the window's other controls.

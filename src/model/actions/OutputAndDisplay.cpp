@@ -40,7 +40,7 @@ std::shared_ptr<OutputAndDisplay> OutputAndDisplay::fromJson(const Json& value, 
 }
 
 std::shared_ptr<OutputAndDisplay> OutputAndDisplay::fromMemberOrNew(const Json& object, std::string_view key,
-                                                        const CodingPath& path) {
+                                                                    const CodingPath& path) {
     const Json* member = json_read::optionalMember(object, key);
     return member ? fromJson(*member, path / key) : std::make_shared<OutputAndDisplay>();
 }

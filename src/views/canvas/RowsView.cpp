@@ -69,7 +69,8 @@ void RowsView::relayout() {
         if (animate) {
             // The cell's own size follows its key on its own notice, which may come after this one.
             if (auto* key = qobject_cast<KeyboardKeyView*>(cell)) key->refresh();
-            moves.push_back({cell, made ? QRect() : cell->geometry(), QRect(toPixels(place.cell).topLeft(), cell->size())});
+            moves.push_back(
+                {cell, made ? QRect() : cell->geometry(), QRect(toPixels(place.cell).topLeft(), cell->size())});
         }
         cell->move(toPixels(place.cell).topLeft());
     }

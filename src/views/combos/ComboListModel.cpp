@@ -36,8 +36,10 @@ void ComboListModel::rowsTouched(const ModelWatcher::Batch& batch) {
         bool touched = ModelWatcher::touches(batch, &combo);
         if (const auto& target = combo.toDetail(); !touched && target) {
             touched = ModelWatcher::touches(batch, target.get()) ||
-                      (target->outputAndDisplay_tap() && ModelWatcher::touches(batch, target->outputAndDisplay_tap().get())) ||
-                      (target->outputAndDisplay_hold() && ModelWatcher::touches(batch, target->outputAndDisplay_hold().get())) ||
+                      (target->outputAndDisplay_tap() &&
+                       ModelWatcher::touches(batch, target->outputAndDisplay_tap().get())) ||
+                      (target->outputAndDisplay_hold() &&
+                       ModelWatcher::touches(batch, target->outputAndDisplay_hold().get())) ||
                       (target->withModifier_tap() && ModelWatcher::touches(batch, target->withModifier_tap().get()));
         }
         if (touched) rowChanged(static_cast<int>(row));

@@ -25,8 +25,8 @@ int blockGapCount(BlockFlags flags) {
 
 namespace {
 
-CellPlace placeCell(const std::shared_ptr<KeyboardKey>& key, RowIndex row, int position, bool isArrow,
-                    double keySize, Point origin) {
+CellPlace placeCell(const std::shared_ptr<KeyboardKey>& key, RowIndex row, int position, bool isArrow, double keySize,
+                    Point origin) {
     const KeyCellLayout layout = keyCellLayout(key->keyShape(), KeyMetrics{key->unitSize(), keySize}, origin);
     return {key, row, position, isArrow, layout.cell, layout.keytop};
 }
@@ -188,7 +188,8 @@ Size keyboardStripSize(const Keymap& keymap, double keySize, double inset) {
     std::array<std::optional<Size>, 3> contents;
     for (Devices device : kAllDevices)
         if (keymap.validSections()->contains(device))
-            contents[static_cast<std::size_t>(slotIndex(device))] = plateLayout(*keymap.deviceRows(device), keySize).size;
+            contents[static_cast<std::size_t>(slotIndex(device))] =
+                plateLayout(*keymap.deviceRows(device), keySize).size;
     const StripLayout strip = stripLayout(contents, inset, slotGap(keySize));
     if (strip.places.empty()) return {};
     const double room = stripRoom(keySize);
