@@ -40,6 +40,7 @@
 #include <utility>
 
 #include "coding/Coding.h"
+#include "model/ChangeHub.h"
 #include "model/EnumCoding.h"
 #include "model/Uuid.h"
 
@@ -64,6 +65,13 @@ struct StoredMembers;
 // specialised with static `Json toJson(const T&)` and `T fromJson(const Json&, const CodingPath&)`.
 template <class T>
 struct StoredCoding;
+
+// A class whose decoders write its members through the setters (a notice and a write stamp each,
+// nothing recorded) says so in its description: `static constexpr bool decodedThroughSetters = true;`.
+template <class Owner>
+inline constexpr bool decodedThroughSetters = requires {
+    requires StoredMembers<Owner>::decodedThroughSetters;
+};
 
 namespace persist {
 
@@ -95,6 +103,11 @@ struct Member {
     static constexpr bool isValueList = requires { typename T::value_type; }
     &&!std::is_same_v<T, std::string> && !isOptional<T>;
     static constexpr bool hasCoding = requires(const T& v) { StoredCoding<T>::toJson(v); };
+    // A value that codes itself (a key code): its toJson, and T::fromJson.
+    static constexpr bool codesItself = !isValueList && requires(const T& v, const Json& j, const CodingPath& p) {
+        { v.toJson() } -> std::same_as<Json>;
+        { T::fromJson(j, p) } -> std::same_as<T>;
+    };
 
     std::string_view key;
     T Owner::*member;
@@ -140,22 +153,28 @@ struct Member {
             else return now->toJson(); // one form only
         } else if constexpr (Kind == StoredKind::enumeration) return rawValueJson(now);
         else if constexpr (hasCoding) return StoredCoding<T>::toJson(now);
+        else if constexpr (codesItself) return now.toJson();
         else if constexpr (std::is_same_v<T, Uuid>) return now.text();
         else if constexpr (isOptional<T>) return now ? Json(*now) : Json(nullptr); // null where none
         else return Json(now);
     }
     // Missing or null gives a new object's value (or refuses the object, for a member always
-    // written); another value must be of the member's type.
+    // written); another value must be of the member's type. `ThroughSetter`: stored by the setter.
+    template <bool ThroughSetter = false>
     void read(Owner& owner, const Json& object, const CodingPath& path) const {
+        auto store = [&](auto&& value) {
+            if constexpr (ThroughSetter) (owner.*set)(std::forward<decltype(value)>(value));
+            else owner.*member = std::forward<decltype(value)>(value);
+        };
         const Json* found =
             always && !whenMissing ? &json_read::member(object, key, path) : json_read::optionalMember(object, key);
         if (!found && whenMissing) {
-            owner.*member = whenMissing(path);
+            store(whenMissing(path));
             return;
         }
         if constexpr (hasDefault) {
             if (!found) {
-                owner.*member = defaultValue();
+                store(defaultValue());
                 return;
             }
         }
@@ -166,15 +185,16 @@ struct Member {
             read.reserve(found->size());
             for (std::size_t i = 0; i < found->size(); ++i)
                 read.push_back(T::value_type::fromJson((*found)[i], at / i));
-            owner.*member = std::move(read);
+            store(std::move(read));
         } else if constexpr (Kind == StoredKind::object || Kind == StoredKind::list)
-            owner.*member = T::element_type::fromJson(*found, at);
-        else if constexpr (Kind == StoredKind::enumeration) owner.*member = rawValueFromJson<T>(*found, at);
-        else if constexpr (hasCoding) owner.*member = StoredCoding<T>::fromJson(*found, at);
-        else if constexpr (std::is_same_v<T, bool>) owner.*member = json_read::boolean(*found, at);
-        else if constexpr (std::is_same_v<T, double>) owner.*member = json_read::number(*found, at);
-        else if constexpr (std::is_same_v<T, Uuid>) owner.*member = json_read::uuid(*found, at);
-        else owner.*member = json_read::string(*found, at);
+            store(T::element_type::fromJson(*found, at));
+        else if constexpr (Kind == StoredKind::enumeration) store(rawValueFromJson<T>(*found, at));
+        else if constexpr (hasCoding) store(StoredCoding<T>::fromJson(*found, at));
+        else if constexpr (codesItself) store(T::fromJson(*found, at));
+        else if constexpr (std::is_same_v<T, bool>) store(json_read::boolean(*found, at));
+        else if constexpr (std::is_same_v<T, double>) store(json_read::number(*found, at));
+        else if constexpr (std::is_same_v<T, Uuid>) store(json_read::uuid(*found, at));
+        else store(json_read::string(*found, at));
     }
     // The latest write in the sub-object's tree; 0 for a value, which the owner's own write covers.
     std::uint64_t lastWrite(const Owner& owner) const {
@@ -300,6 +320,17 @@ void resetStored(Owner& owner) {
     });
 }
 
+// Every member of `from` written into `owner` through its setter, in the coding's order (one notice
+// each, also where `from` is `owner`). For a record of values only: sub-objects would be shared.
+template <class Owner>
+void copyStored(Owner& owner, const Owner& from) {
+    forEachStored<Owner>([&](const auto& member) {
+        using Described = std::remove_cvref_t<decltype(member)>;
+        static_assert(Described::kind == StoredKind::value || Described::kind == StoredKind::enumeration);
+        (owner.*member.set)(from.*member.member);
+    });
+}
+
 // The lossless form: each member that differs from a new object's value, in the coding's order.
 template <class Owner>
 void writeStoredChanges(Json& out, const Owner& owner, JsonForm form) {
@@ -333,7 +364,12 @@ void writeStored(Json& out, const Owner& owner, JsonForm form) {
 // the first member that is wrong).
 template <class Owner>
 void readStored(Owner& owner, const Json& value, const CodingPath& path) {
-    forEachStored<Owner>([&](const auto& member) { member.read(owner, value, path); });
+    if constexpr (decodedThroughSetters<Owner>) {
+        RecordingPause pause; // the object is new: there is nothing to undo
+        forEachStored<Owner>([&](const auto& member) { member.template read<true>(owner, value, path); });
+    } else {
+        forEachStored<Owner>([&](const auto& member) { member.read(owner, value, path); });
+    }
 }
 
 // The latest lastWrite() of the owner and of every sub-object its coding includes.

@@ -28,6 +28,7 @@
 #include "model/actions/WithModifier.h"
 #include "model/document/Configuration.h"
 #include "model/document/DeviceDetail.h"
+#include "model/document/FromDetail.h"
 #include "model/document/PaletteTabs.h"
 #include "model/document/PrebuiltKeys.h"
 #include "model/document/RowIndex.h"
@@ -134,12 +135,6 @@ const NameTable& keycodeCategories(bool toKeycodes) {
 
 } // namespace
 
-// Member names of keys and of what they hold, for the event reading of keys below and the shape
-// tables of the reader further down alike.
-constexpr std::array<std::string_view, 2> kOutputScalars{"isSFSymbol", "layerKey"};
-constexpr std::array<std::string_view, 6> kModifierFlags{"isWithModifier", "isWithShift",  "isWithControl",
-                                                         "isWithCommand",  "isWithOption", "isWithFunction"};
-
 // Builds a key straight from the events of its JSON text, as KeyboardKey::fromJson builds it from
 // a tree, without the tree (but for a target's multi-tap list, which the reader hands it whole). It
 // takes only what fromJson takes without complaint: anything else (a member of the wrong kind, one
@@ -151,7 +146,10 @@ public:
     void clear() {
         depth_ = 0;
         key_.reset();
+        source_.reset();
         target_.reset();
+        output_.reset();
+        modifiers_.reset();
     }
 
     // The key's object begins.
@@ -166,12 +164,10 @@ public:
         Frame& top = frames_[depth_ - 1];
         switch (top.kind) {
         case Kind::key: {
-            const int field = keyFields().find(member, -1);
+            const int field = fieldsOf<KeyboardKey>().find(member, -1);
             if (!note(top, field)) return false;
             if (partOf<KeyboardKey>(field) == Part::fromDetail) {
-                fromOutput_.reset();
-                fromDisplay_.reset();
-                fromSFSymbol_ = false;
+                source_ = std::make_shared<FromDetail>(FromDetail::Bare{});
                 return push(Kind::fromDetail, field);
             }
             if (partOf<KeyboardKey>(field) == Part::conditions) {
@@ -180,22 +176,8 @@ public:
             }
             return fail();
         }
-        case Kind::fromDetail: {
-            const int field = fromDetailFields().find(member, -1);
-            if (!note(top, field)) return false;
-            if (field != kOutput) return fail();
-            keycodeIsTo_ = false;
-            categories_ = 0;
-            return push(Kind::keycode, field);
-        }
-        case Kind::output: {
-            const int field = outputFields().find(member, -1);
-            if (!note(top, field)) return false;
-            if (field != kOutput) return fail();
-            keycodeIsTo_ = true;
-            categories_ = 0;
-            return push(Kind::keycode, field);
-        }
+        case Kind::fromDetail: return openKeycode<FromDetail>(top, member);
+        case Kind::output: return openKeycode<OutputAndDisplay>(top, member);
         case Kind::keycode: {
             const int category = keycodeCategories(keycodeIsTo_).find(member, -1);
             if (category < 0 || ++categories_ > 1) return fail();
@@ -219,14 +201,11 @@ public:
             const int field = targetFields().find(member, -1);
             if (!note(top, field)) return false;
             if (targetPart(field) == Part::output) {
-                outKeycode_ = ToKeycode::notCustomized();
-                outDisplay_.reset();
-                outSFSymbol_ = false;
-                outLayer_ = Layer::layer0;
+                output_ = std::make_shared<OutputAndDisplay>();
                 return push(Kind::output, field);
             }
             if (targetPart(field) == Part::modifiers) {
-                modifiers_ = {};
+                modifiers_ = std::make_shared<WithModifier>();
                 return push(Kind::modifiers, field);
             }
             return fail();
@@ -240,22 +219,8 @@ public:
         Frame& top = frames_[depth_ - 1];
         const bool isNull = value.is_null();
         switch (top.kind) {
-        case Kind::key: {
-            const int field = keyFields().find(member, -1);
-            if (!note(top, field)) return false;
-            // A member always written may not be null.
-            if (isNull) return !(requiredFields<KeyboardKey>() & bit(field)) || fail();
-            return StoredAssignments<KeyboardKey>::scalars[static_cast<std::size_t>(field)](*key_, value) || fail();
-        }
-        case Kind::fromDetail: {
-            const int field = fromDetailFields().find(member, -1);
-            if (!note(top, field)) return false;
-            if (field != kIsSFSymbol) return fail();
-            if (isNull) return true;
-            if (!value.is_boolean()) return fail();
-            fromSFSymbol_ = value.get<bool>();
-            return true;
-        }
+        case Kind::key: return recordScalar(top, *key_, member, value);
+        case Kind::fromDetail: return recordScalar(top, *source_, member, value);
         case Kind::conditions: return note(top, conditionSlots().find(member, -1)) && (isNull || fail());
         case Kind::layers: return note(top, layerSlots().find(member, -1)) && (isNull || fail());
         case Kind::target: {
@@ -266,24 +231,8 @@ public:
             if (field == kFormerMark) return value.is_boolean() || fail();
             return StoredAssignments<ToDetail>::scalars[static_cast<std::size_t>(field)](*target_, value) || fail();
         }
-        case Kind::output: {
-            const int field = outputFields().find(member, -1);
-            if (!note(top, field)) return false;
-            if (isNull) return field != kDisplay || fail();
-            if (field == kIsSFSymbol && value.is_boolean()) {
-                outSFSymbol_ = value.get<bool>();
-                return true;
-            }
-            return fail();
-        }
-        case Kind::modifiers: {
-            const int field = modifierFields().find(member, -1);
-            if (!note(top, field)) return false;
-            if (isNull) return true;
-            if (!value.is_boolean()) return fail();
-            modifiers_[static_cast<std::size_t>(field)] = value.get<bool>();
-            return true;
-        }
+        case Kind::output: return recordScalar(top, *output_, member, value);
+        case Kind::modifiers: return recordScalar(top, *modifiers_, member, value);
         default: return fail();
         }
     }
@@ -291,29 +240,21 @@ public:
     bool string(std::string_view member, std::string& value) {
         Frame& top = frames_[depth_ - 1];
         switch (top.kind) {
-        case Kind::key: {
-            const int field = keyFields().find(member, -1);
-            if (!note(top, field)) return false;
-            return StoredAssignments<KeyboardKey>::texts[static_cast<std::size_t>(field)](*key_, value) || fail();
-        }
-        case Kind::fromDetail: {
-            const int field = fromDetailFields().find(member, -1);
-            if (!note(top, field)) return false;
-            if (field != kDisplay) return fail();
-            fromDisplay_ = std::move(value);
-            return true;
-        }
+        case Kind::key: return recordString(top, *key_, member, value);
+        case Kind::fromDetail: return recordString(top, *source_, member, value);
         case Kind::payload: {
             if (member != "_0" || payloadRead_) return fail();
             payloadRead_ = true;
+            // The member of the record that the key code's frame, below this one, is.
+            const auto field = static_cast<std::size_t>(frames_[depth_ - 2].at);
             if (keycodeIsTo_) {
                 const auto keycode = ToKeycode::make(static_cast<ToKeycodeCategory>(top.at), value);
                 if (!keycode) return fail();
-                outKeycode_ = *keycode;
+                *storedAt<ToKeycode>(*output_, field) = *keycode;
             } else {
                 const auto keycode = FromKeycode::make(static_cast<FromKeycodeCategory>(top.at), value);
                 if (!keycode) return fail();
-                fromOutput_ = *keycode;
+                *storedAt<FromKeycode>(*source_, field) = *keycode;
             }
             return true;
         }
@@ -323,21 +264,8 @@ public:
             if (field == kFormerMark) return fail();
             return StoredAssignments<ToDetail>::texts[static_cast<std::size_t>(field)](*target_, value) || fail();
         }
-        case Kind::output: {
-            const int field = outputFields().find(member, -1);
-            if (!note(top, field)) return false;
-            if (field == kDisplay) {
-                outDisplay_ = std::move(value);
-                return true;
-            }
-            if (field == kLayerKey) {
-                const auto layer = memberFromRawValue<Layer>(value);
-                if (!layer) return fail();
-                outLayer_ = *layer;
-                return true;
-            }
-            return fail();
-        }
+        case Kind::output: return recordString(top, *output_, member, value);
+        case Kind::modifiers: return recordString(top, *modifiers_, member, value);
         default: return fail();
         }
     }
@@ -346,16 +274,10 @@ public:
         const Frame closing = frames_[--depth_];
         switch (closing.kind) {
         case Kind::key:
-            // Every member always written was read (a sub-object's only once built).
-            if ((closing.seen & requiredFields<KeyboardKey>()) != requiredFields<KeyboardKey>()) return fail();
+            if (!readRequired<KeyboardKey>(closing)) return fail();
             key_->indicator_ = false;
             return true;
-        case Kind::fromDetail:
-            if (!fromOutput_ || !fromDisplay_) return fail();
-            *storedAt<std::shared_ptr<FromDetail>>(*key_, static_cast<std::size_t>(closing.at)) =
-                std::make_shared<FromDetail>(*fromOutput_, std::move(*fromDisplay_), fromSFSymbol_,
-                                             KeycodeRegion::ANSI);
-            return true;
+        case Kind::fromDetail: return closeRecord(closing, source_, *key_);
         case Kind::keycode: return categories_ == 1 || fail();
         case Kind::payload: return payloadRead_ || fail();
         case Kind::conditions:
@@ -374,28 +296,8 @@ public:
             target_.reset();
             return true;
         }
-        case Kind::output: {
-            if (!outDisplay_) return fail();
-            auto record =
-                std::make_shared<OutputAndDisplay>(outKeycode_, std::move(*outDisplay_), outSFSymbol_, outLayer_);
-            *storedAt<std::shared_ptr<OutputAndDisplay>>(*target_, static_cast<std::size_t>(closing.at)) =
-                std::move(record);
-            return true;
-        }
-        case Kind::modifiers: {
-            auto flags = std::make_shared<WithModifier>();
-            {
-                RecordingPause pause;
-                flags->setIsWithModifier(modifiers_[0]);
-                flags->setIsWithShift(modifiers_[1]);
-                flags->setIsWithControl(modifiers_[2]);
-                flags->setIsWithCommand(modifiers_[3]);
-                flags->setIsWithOption(modifiers_[4]);
-                flags->setIsWithFunction(modifiers_[5]);
-            }
-            *storedAt<std::shared_ptr<WithModifier>>(*target_, static_cast<std::size_t>(closing.at)) = std::move(flags);
-            return true;
-        }
+        case Kind::output: return closeRecord(closing, output_, *target_);
+        case Kind::modifiers: return closeRecord(closing, modifiers_, *target_);
         }
         return fail();
     }
@@ -424,13 +326,21 @@ private:
         std::uint32_t seen = 0; // the fields read so far
     };
 
-    // Fields, by object.
-    enum DetailField { kOutput, kDisplay, kIsSFSymbol, kLayerKey };
     // A target's fields are the positions of its described members, and the former mark after them.
     static constexpr int kFormerMark = static_cast<int>(storedCount<ToDetail>);
     // What a described member holds, as the events build it: by the member's position, and none
     // for a field past the described ones (a target's former mark) or none at all.
-    enum class Part : std::uint8_t { value, output, modifiers, list, fromDetail, conditions, none };
+    enum class Part : std::uint8_t {
+        value,
+        toKeycode,
+        fromKeycode,
+        output,
+        modifiers,
+        list,
+        fromDetail,
+        conditions,
+        none
+    };
     template <class Owner>
     static Part partOf(int field) {
         static constexpr auto parts = [] {
@@ -438,7 +348,9 @@ private:
             std::size_t at = 0;
             forEachStored<Owner>([&](const auto& member) {
                 using T = typename std::remove_cvref_t<decltype(member)>::Type;
-                out[at++] = std::is_same_v<T, std::shared_ptr<OutputAndDisplay>>           ? Part::output
+                out[at++] = std::is_same_v<T, ToKeycode>                                   ? Part::toKeycode
+                            : std::is_same_v<T, FromKeycode>                               ? Part::fromKeycode
+                            : std::is_same_v<T, std::shared_ptr<OutputAndDisplay>>         ? Part::output
                             : std::is_same_v<T, std::shared_ptr<WithModifier>>             ? Part::modifiers
                             : std::is_same_v<T, std::shared_ptr<MultiTapHoldCollection>>   ? Part::list
                             : std::is_same_v<T, std::shared_ptr<FromDetail>>               ? Part::fromDetail
@@ -463,10 +375,13 @@ private:
         return mask;
     }
 
-    // The fields are the positions of their names in the lists the reader's shape tables use too.
-    static_assert(storedCount<KeyboardKey> <= 32, "a frame notes its fields in 32 bits");
+    // Every member always written was read (a sub-object's only once built).
+    template <class Owner>
+    static bool readRequired(const Frame& closing) {
+        return (closing.seen & requiredFields<Owner>()) == requiredFields<Owner>();
+    }
+
     static_assert(kFormerMark < 32, "a frame notes its fields in 32 bits");
-    static_assert(kModifierFlags.size() == 6);
 
     static std::uint32_t bit(int field) { return std::uint32_t{1} << field; }
 
@@ -484,22 +399,51 @@ private:
         return true;
     }
 
-    static const NameTable& keyFields() {
-        static const NameTable table = NameTable::positions(storedKeys<KeyboardKey>());
+    // A described object's fields: the positions of its members.
+    template <class Owner>
+    static const NameTable& fieldsOf() {
+        static_assert(storedCount<Owner> <= 32, "a frame notes its fields in 32 bits");
+        static const NameTable table = NameTable::positions(storedKeys<Owner>());
         return table;
     }
-    static const NameTable& fromDetailFields() {
-        static const NameTable table{{"output", kOutput}, {"display", kDisplay}, {"isSFSymbol", kIsSFSymbol}};
-        return table;
+
+    // A value of a key, a key's source or a target's record, which its object is read into.
+    template <class Owner>
+    bool recordScalar(Frame& top, Owner& owner, std::string_view member, const Json& value) {
+        const int field = fieldsOf<Owner>().find(member, -1);
+        if (!note(top, field)) return false;
+        // A member always written may not be null; another one keeps a new object's value.
+        if (value.is_null()) return !(requiredFields<Owner>() & bit(field)) || fail();
+        return StoredAssignments<Owner>::scalars[static_cast<std::size_t>(field)](owner, value) || fail();
     }
-    static const NameTable& outputFields() {
-        static const NameTable table{
-            {"output", kOutput}, {"display", kDisplay}, {"isSFSymbol", kIsSFSymbol}, {"layerKey", kLayerKey}};
-        return table;
+    template <class Owner>
+    bool recordString(Frame& top, Owner& owner, std::string_view member, std::string& value) {
+        const int field = fieldsOf<Owner>().find(member, -1);
+        if (!note(top, field)) return false;
+        return StoredAssignments<Owner>::texts[static_cast<std::size_t>(field)](owner, value) || fail();
     }
-    static const NameTable& modifierFields() {
-        static const NameTable table = NameTable::positions(kModifierFlags);
-        return table;
+    // A record's key code begins.
+    template <class Owner>
+    bool openKeycode(Frame& top, std::string_view member) {
+        const int field = fieldsOf<Owner>().find(member, -1);
+        if (!note(top, field)) return false;
+        const Part part = partOf<Owner>(field);
+        if (part != Part::toKeycode && part != Part::fromKeycode) return fail();
+        keycodeIsTo_ = part == Part::toKeycode;
+        categories_ = 0;
+        return push(Kind::keycode, field);
+    }
+    // A record read whole goes to its owner's member, written through its setters first where its
+    // decoder writes it so.
+    template <class Record, class Owner>
+    static bool closeRecord(const Frame& closing, std::shared_ptr<Record>& record, Owner& owner) {
+        if (!readRequired<Record>(closing)) return fail();
+        if constexpr (decodedThroughSetters<Record>) {
+            RecordingPause pause;
+            copyStored(*record, *record);
+        }
+        *storedAt<std::shared_ptr<Record>>(owner, static_cast<std::size_t>(closing.at)) = std::move(record);
+        return true;
     }
     static const NameTable& targetFields() {
         static const NameTable table =
@@ -518,9 +462,7 @@ private:
     std::size_t depth_ = 0;
     // The parts being read, one of each at a time.
     std::shared_ptr<KeyboardKey> key_;
-    std::optional<FromKeycode> fromOutput_;
-    std::optional<std::string> fromDisplay_;
-    bool fromSFSymbol_ = false;
+    std::shared_ptr<FromDetail> source_;
     bool keycodeIsTo_ = false;
     int categories_ = 0;
     bool payloadRead_ = false;
@@ -528,11 +470,8 @@ private:
     ToDetailForEachLayer::Targets targets_{};
     std::shared_ptr<ToDetail> target_;
     int listAt_ = 0; // the field of the list being read
-    ToKeycode outKeycode_ = ToKeycode::notCustomized();
-    std::optional<std::string> outDisplay_;
-    bool outSFSymbol_ = false;
-    Layer outLayer_ = Layer::layer0;
-    std::array<bool, 6> modifiers_{};
+    std::shared_ptr<OutputAndDisplay> output_;
+    std::shared_ptr<WithModifier> modifiers_;
 };
 
 namespace {
@@ -608,6 +547,8 @@ constexpr int objectNode() {
     else if constexpr (std::is_same_v<T, WithModifier>) return withModifier;
     else if constexpr (std::is_same_v<T, MultiTapHoldCollection>) return multiTapList;
     else if constexpr (std::is_same_v<T, FromDetail>) return fromDetail;
+    else if constexpr (std::is_same_v<T, FromKeycode>) return fromKeycode;
+    else if constexpr (std::is_same_v<T, ToKeycode>) return toKeycode;
     else if constexpr (std::is_same_v<T, ToDetailForEachCondition>) return targetMatrix;
     else if constexpr (std::is_same_v<T, ToDetail>) return target;
     else if constexpr (std::is_same_v<T, KeyboardSectionDetail>) return sectionDetail;
@@ -627,6 +568,7 @@ NameTable describedNodes() {
         if constexpr (Described::isValueList) node = objectNode<typename Described::Type>();
         else if constexpr (Described::kind == StoredKind::object || Described::kind == StoredKind::list)
             node = objectNode<typename Described::Type::element_type>();
+        else if constexpr (Described::codesItself) node = objectNode<typename Described::Type>();
         else if (member.text == StoredText::shown) node = shownText;
         else if (member.text == StoredText::customJSON) node = userJSON;
         table.add(member.key, node);
@@ -734,7 +676,7 @@ protected:
             return in(table);
         }
         case fromDetail: {
-            static const NameTable table{{"output", fromKeycode}, {"display", shownText}, {"isSFSymbol", kScalar}};
+            static const NameTable table = describedNodes<FromDetail>();
             return in(table);
         }
         case fromKeycode: return keycodeCategories(false).find(key, -1) >= 0 ? keycodePayload : kSkip;
@@ -754,12 +696,11 @@ protected:
             return in(table);
         }
         case outputAndDisplay: {
-            static const NameTable table =
-                NameTable{{"output", toKeycode}, {"display", shownText}}.addEach(kOutputScalars, kScalar);
+            static const NameTable table = describedNodes<OutputAndDisplay>();
             return in(table);
         }
         case withModifier: {
-            static const NameTable table = NameTable().addEach(kModifierFlags, kScalar);
+            static const NameTable table = describedNodes<WithModifier>();
             return in(table);
         }
         case multiTapStep: {

@@ -9,6 +9,7 @@
 #include "keycodes/ToKeycode.h"
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "keycodes/Layer.h"
 
 namespace kq {
@@ -27,21 +28,33 @@ public:
     KQ_PROPERTY(Layer, layerKey, setLayerKey) = Layer::layer0;
 
 public:
-    // Takes the four values of `from` through the setters (four notices: output, display,
-    // isSFSymbol, layerKey). The two records stay separate objects.
+    // Takes the four values of `from` through the setters, in the coding's order (four notices:
+    // output, display, isSFSymbol, layerKey). The two records stay separate objects.
     void copy(const OutputAndDisplay& from);
 
     // Whether all four values are those of a new record.
     bool isAtDefaults() const;
 
-    // Both forms: "output" unless not_customized, "display" always, "isSFSymbol" only when true,
-    // "layerKey" unless layer0.
+    // Both forms, as StoredMembers below says.
     Json toJson(JsonForm form = JsonForm::file) const;
     static std::shared_ptr<OutputAndDisplay> fromJson(const Json& value, const CodingPath& path = {});
-    // An optional member of `object`: decoded when present, a new default object when missing or
-    // null.
-    static std::shared_ptr<OutputAndDisplay> fromMemberOrNew(const Json& object, std::string_view key,
-                                                             const CodingPath& path);
+
+private:
+    friend struct StoredMembers<OutputAndDisplay>;
+};
+
+// What an output record stores: the label always (and required on reading), every other value
+// where it is not a new record's. The file form leaves out exactly what the lossless form leaves
+// out, so one coding serves both.
+template <>
+struct StoredMembers<OutputAndDisplay> {
+    using T = OutputAndDisplay;
+    static constexpr auto list = std::tuple{
+        persist::value("output", &T::output_, &T::setOutput, ToKeycode::notCustomized()),
+        persist::value("display", &T::display_, &T::setDisplay, "none", persist::Always{}).limited(StoredText::shown),
+        persist::value("isSFSymbol", &T::isSFSymbol_, &T::setIsSFSymbol, false),
+        persist::enumeration("layerKey", &T::layerKey_, &T::setLayerKey, Layer::layer0),
+    };
 };
 
 class CustomizeKey_to;

@@ -7,6 +7,7 @@
 
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 
 namespace kq {
 
@@ -27,19 +28,35 @@ public:
     void copy(const WithModifier& from);
 
     // Whether all six flags are off, as in a new object.
-    bool isAtDefaults() const {
-        return !isWithModifier_ && !isWithShift_ && !isWithControl_ && !isWithCommand_ && !isWithOption_ &&
-               !isWithFunction_;
-    }
+    bool isAtDefaults() const;
 
     // Both forms: each flag only when true; all false is {}.
     Json toJson(JsonForm form = JsonForm::file) const;
     // Sets the flags it reads through the setters (notified, not recorded: the object is new).
     static std::shared_ptr<WithModifier> fromJson(const Json& value, const CodingPath& path = {});
-    // An optional member of `object`: decoded when present, a new default object when missing or
-    // null.
-    static std::shared_ptr<WithModifier> fromMemberOrNew(const Json& object, std::string_view key,
-                                                         const CodingPath& path);
+
+private:
+    friend struct StoredMembers<WithModifier>;
 };
+
+// What a record of modifier flags stores: each flag where it is on, in declaration order.
+template <>
+struct StoredMembers<WithModifier> {
+    using T = WithModifier;
+    // Its decoders write the flags through the setters, so that a decoded record has notified
+    // every flag, as a copied one has.
+    static constexpr bool decodedThroughSetters = true;
+    static constexpr auto list = std::tuple{
+        persist::value("isWithModifier", &T::isWithModifier_, &T::setIsWithModifier, false),
+        persist::value("isWithShift", &T::isWithShift_, &T::setIsWithShift, false),
+        persist::value("isWithControl", &T::isWithControl_, &T::setIsWithControl, false),
+        persist::value("isWithCommand", &T::isWithCommand_, &T::setIsWithCommand, false),
+        persist::value("isWithOption", &T::isWithOption_, &T::setIsWithOption, false),
+        persist::value("isWithFunction", &T::isWithFunction_, &T::setIsWithFunction, false),
+    };
+};
+
+// Inline, as before: a target's defaults check asks both halves' records.
+inline bool WithModifier::isAtDefaults() const { return storedAtDefaults(*this); }
 
 } // namespace kq

@@ -23,26 +23,19 @@ void FromDetail::apply(const CustomizeKey_from& customizeKey) {
     setIsSFSymbol(customizeKey.isUsingSFSymbol);
 }
 
-void FromDetail::copy(const FromDetail& other) {
-    setOutput(other.output());
-    setDisplay(other.display());
-    setIsSFSymbol(other.isSFSymbol());
-}
+void FromDetail::copy(const FromDetail& other) { copyStored(*this, other); }
 
 Json FromDetail::toJson() const {
     Json out = Json::object();
-    out["output"] = output_.toJson();
-    out["display"] = display_;
-    if (isSFSymbol_) out["isSFSymbol"] = true;
+    writeStored(out, *this, JsonForm::file);
     return out;
 }
 
 std::shared_ptr<FromDetail> FromDetail::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "FromDetail");
-    const FromKeycode output = FromKeycode::fromJson(json_read::member(value, "output", path), path / "output");
-    std::string display = json_read::stringMember(value, "display", path);
-    const bool isSFSymbol = json_read::boolMemberOr(value, "isSFSymbol", path, false);
-    return std::make_shared<FromDetail>(output, std::move(display), isSFSymbol, KeycodeRegion::ANSI);
+    auto source = std::make_shared<FromDetail>(Bare{});
+    readStored(*source, value, path);
+    return source;
 }
 
 } // namespace kq

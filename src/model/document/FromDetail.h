@@ -9,6 +9,7 @@
 #include "keycodes/FromKeycode.h"
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/Uuid.h"
 
 namespace kq {
@@ -23,6 +24,9 @@ public:
                KeycodeRegion keycodeRegion);
     FromDetail(FromKeycode output, KeycodeRegion keycodeRegion)
         : FromDetail(output, std::nullopt, std::nullopt, keycodeRegion) {}
+    // For the decoders: a new identifier, the values still to be read.
+    struct Bare {};
+    explicit FromDetail(Bare) : id_(Uuid::random()), output_(LetterKeys::a) {}
 
     // A source-palette key applied to this key: takes its output, label and symbol flag, each
     // through its observed setter. The id stays.
@@ -30,15 +34,31 @@ public:
     // Copies the three values of another source detail, each through its observed setter.
     void copy(const FromDetail& other);
 
-    // {"output": ..., "display": ..., "isSFSymbol": true}; the flag only when set, "id" never.
+    // As StoredMembers below says; "id" never.
     Json toJson() const;
-    // A new identifier; "output" and "display" required, "isSFSymbol" optional.
+    // A new identifier.
     static std::shared_ptr<FromDetail> fromJson(const Json& value, const CodingPath& path = {});
 
     KQ_PROPERTY(Uuid, id, setId);
     KQ_PROPERTY(FromKeycode, output, setOutput);
     KQ_SHOWN_TEXT_PROPERTY(display, setDisplay);
     KQ_PROPERTY(bool, isSFSymbol, setIsSFSymbol) = false;
+
+private:
+    friend struct StoredMembers<FromDetail>;
+};
+
+// What a key's source stores: its key code and label always (and required on reading), the symbol
+// flag where it is on. The identifier is the object's own and is not stored.
+template <>
+struct StoredMembers<FromDetail> {
+    using T = FromDetail;
+    static constexpr auto list = std::tuple{
+        persist::value("output", &T::output_, &T::setOutput, persist::Required{}, persist::Always{}),
+        persist::value("display", &T::display_, &T::setDisplay, persist::Required{}, persist::Always{})
+            .limited(StoredText::shown),
+        persist::value("isSFSymbol", &T::isSFSymbol_, &T::setIsSFSymbol, false),
+    };
 };
 
 } // namespace kq

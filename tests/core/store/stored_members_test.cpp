@@ -77,6 +77,14 @@ ConditionType otherValue(ConditionType initial) {
 std::optional<std::string> otherValue(const std::optional<std::string>& initial) {
     return initial ? std::nullopt : std::optional<std::string>("library·x");
 }
+ToKeycode otherValue(ToKeycode initial) {
+    const ToKeycode r = ToKeycode::LetterKeys::r;
+    return initial == r ? ToKeycode(ToKeycode::LetterKeys::s) : r;
+}
+FromKeycode otherValue(FromKeycode initial) {
+    const FromKeycode y = LetterKeys::y;
+    return initial == y ? FromKeycode(LetterKeys::z) : y;
+}
 std::shared_ptr<ToDetail_macroCollection> otherValue(const std::shared_ptr<ToDetail_macroCollection>&) {
     return ToDetail_macroCollection::make({std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::q)});
 }
@@ -155,6 +163,32 @@ struct StepHome {
         return *TargetHome::locate(configuration).multiTapHoldCollection()->_collection().at(0);
     }
     static void reset(ToDetail_multi& step) { step.reset(); }
+};
+
+// The records of the target's tap half, customized so that the file form writes them.
+struct OutputHome {
+    using Owner = OutputAndDisplay;
+    static constexpr bool inKey = true;
+    static void prepare(Configuration& configuration) { TargetHome::locate(configuration).setIsCustomized_tap(true); }
+    static OutputAndDisplay& locate(const Configuration& configuration) {
+        return *TargetHome::locate(configuration).outputAndDisplay_tap();
+    }
+};
+
+struct ModifiersHome {
+    using Owner = WithModifier;
+    static constexpr bool inKey = true;
+    static void prepare(Configuration& configuration) { OutputHome::prepare(configuration); }
+    static WithModifier& locate(const Configuration& configuration) {
+        return *TargetHome::locate(configuration).withModifier_tap();
+    }
+};
+
+// The source of the target's key.
+struct SourceHome {
+    using Owner = FromDetail;
+    static constexpr bool inKey = true;
+    static FromDetail& locate(const Configuration& configuration) { return *homeKey(configuration)->fromDetail(); }
 };
 
 // An arrow key: a key that no row's order lists, so that its id may change.
@@ -337,6 +371,9 @@ void expectOnlyDescribedKeys(const Json& coding, std::initializer_list<std::stri
 TEST(StoredMembers, EveryTargetMemberIsStoredReadAndUndone) { checkEveryMember<TargetHome>(); }
 TEST(StoredMembers, EveryMultiTapStepMemberIsStoredReadAndUndone) { checkEveryMember<StepHome>(); }
 TEST(StoredMembers, EveryKeyMemberIsStoredReadAndUndone) { checkEveryMember<KeyHome>(); }
+TEST(StoredMembers, EveryOutputRecordMemberIsStoredReadAndUndone) { checkEveryMember<OutputHome>(); }
+TEST(StoredMembers, EveryModifierFlagIsStoredReadAndUndone) { checkEveryMember<ModifiersHome>(); }
+TEST(StoredMembers, EveryKeySourceMemberIsStoredReadAndUndone) { checkEveryMember<SourceHome>(); }
 TEST(StoredMembers, EveryComboMemberIsStoredReadAndUndone) { checkEveryMember<ComboHome>(); }
 TEST(StoredMembers, EveryDeviceBlockMemberIsStoredReadAndUndone) { checkEveryMember<DeviceRowsHome>(); }
 TEST(StoredMembers, EveryDeviceMemberIsStoredReadAndUndone) { checkEveryMember<DeviceHome>(); }
@@ -360,4 +397,14 @@ TEST(StoredMembers, TheFileFormWritesTheMembersInItsOrder) {
               R"({"isTapHoldEnabled":true,"tapHoldType":"duration","is_held_down_threshold_enabled":true,)"
               R"("is_lazy":true})");
     expectOnlyDescribedKeys<ToDetail>(target->toJson(JsonForm::lossless));
+}
+
+TEST(StoredMembers, TheRecordsWriteOnlyDescribedMembers) {
+    auto output = std::make_shared<OutputAndDisplay>(ToKeycode::LetterKeys::r, "R", true, Layer::layer2);
+    expectOnlyDescribedKeys<OutputAndDisplay>(output->toJson(JsonForm::lossless));
+    auto flags = std::make_shared<WithModifier>();
+    forEachStored<WithModifier>([&](const auto& member) { ((*flags).*member.set)(true); });
+    expectOnlyDescribedKeys<WithModifier>(flags->toJson(JsonForm::lossless));
+    auto source = std::make_shared<FromDetail>(FromKeycode(LetterKeys::z), "Zz", true, KeycodeRegion::ANSI);
+    expectOnlyDescribedKeys<FromDetail>(source->toJson());
 }
