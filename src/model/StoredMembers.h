@@ -51,6 +51,8 @@ enum class StoredKind {
     enumeration, // a member enumeration, coded as its raw value
     object,      // a sub-object, new when the owner is new, coded by its own toJson/fromJson
     list,        // a list of sub-objects, empty when the owner is new
+    keyedCase,   // a member enumeration, coded as {"<raw value>": {}}
+    reference,   // an object held elsewhere that the member points at, coded by the owner's hooks
 };
 
 // How the streaming reader limits a text member.
@@ -95,6 +97,8 @@ struct Member {
     static constexpr bool isValueList = requires { typename T::value_type; }
     &&!std::is_same_v<T, std::string> && !isOptional<T>;
     static constexpr bool hasCoding = requires(const T& v) { StoredCoding<T>::toJson(v); };
+    // A list of values that are shared objects (coded by their own toJson(form)/fromJson).
+    static constexpr bool isObjectList = isValueList && requires { typename T::value_type::element_type; };
 
     std::string_view key;
     T Owner::*member;
@@ -107,6 +111,9 @@ struct Member {
     // For a member always written: what a decoder takes where it is missing or null, in place of
     // refusing the object (from the object's place in the document).
     T (*whenMissing)(const CodingPath&) = nullptr;
+    // For a reference: its coding, and its reading from its value (at `at`).
+    Json (*encode)(const Owner&, JsonForm) = nullptr;
+    void (*decode)(Owner&, const Json& value, const CodingPath& at) = nullptr;
 
     T defaultValue() const {
         if constexpr (std::is_same_v<Default, NewObject> && isValueList) return T{};
@@ -131,14 +138,20 @@ struct Member {
     bool isInLossless(const Owner& owner) const { return always || !isDefault(owner); }
     Json toJson(const Owner& owner, JsonForm form) const {
         const T& now = owner.*member;
-        if constexpr (isValueList) {
+        if constexpr (Kind == StoredKind::reference) {
+            return encode(owner, form);
+        } else if constexpr (isValueList) {
             Json out = Json::array();
-            for (const auto& entry : now) out.push_back(entry.toJson());
+            for (const auto& entry : now) {
+                if constexpr (isObjectList) out.push_back(entry->toJson(form));
+                else out.push_back(entry.toJson());
+            }
             return out;
         } else if constexpr (Kind == StoredKind::object || Kind == StoredKind::list) {
             if constexpr (requires { now->toJson(form); }) return now->toJson(form);
             else return now->toJson(); // one form only
         } else if constexpr (Kind == StoredKind::enumeration) return rawValueJson(now);
+        else if constexpr (Kind == StoredKind::keyedCase) return keyedCaseJson(now);
         else if constexpr (hasCoding) return StoredCoding<T>::toJson(now);
         else if constexpr (std::is_same_v<T, Uuid>) return now.text();
         else if constexpr (isOptional<T>) return now ? Json(*now) : Json(nullptr); // null where none
@@ -147,6 +160,16 @@ struct Member {
     // Missing or null gives a new object's value (or refuses the object, for a member always
     // written); another value must be of the member's type.
     void read(Owner& owner, const Json& object, const CodingPath& path) const {
+        if constexpr (Kind == StoredKind::reference) {
+            // Required, and null where nothing is selected.
+            const auto found = object.find(key);
+            if (found == object.end()) json_read::member(object, key, path); // refuses it as missing
+            decode(owner, *found, path / key);
+        } else {
+            readValue(owner, object, path);
+        }
+    }
+    void readValue(Owner& owner, const Json& object, const CodingPath& path) const {
         const Json* found =
             always && !whenMissing ? &json_read::member(object, key, path) : json_read::optionalMember(object, key);
         if (!found && whenMissing) {
@@ -164,12 +187,15 @@ struct Member {
             json_read::array(*found, at);
             T read;
             read.reserve(found->size());
-            for (std::size_t i = 0; i < found->size(); ++i)
-                read.push_back(T::value_type::fromJson((*found)[i], at / i));
+            for (std::size_t i = 0; i < found->size(); ++i) {
+                if constexpr (isObjectList) read.push_back(T::value_type::element_type::fromJson((*found)[i], at / i));
+                else read.push_back(T::value_type::fromJson((*found)[i], at / i));
+            }
             owner.*member = std::move(read);
         } else if constexpr (Kind == StoredKind::object || Kind == StoredKind::list)
             owner.*member = T::element_type::fromJson(*found, at);
         else if constexpr (Kind == StoredKind::enumeration) owner.*member = rawValueFromJson<T>(*found, at);
+        else if constexpr (Kind == StoredKind::keyedCase) owner.*member = keyedCaseFromJson<T>(*found, at);
         else if constexpr (hasCoding) owner.*member = StoredCoding<T>::fromJson(*found, at);
         else if constexpr (std::is_same_v<T, bool>) owner.*member = json_read::boolean(*found, at);
         else if constexpr (std::is_same_v<T, double>) owner.*member = json_read::number(*found, at);
@@ -178,7 +204,11 @@ struct Member {
     }
     // The latest write in the sub-object's tree; 0 for a value, which the owner's own write covers.
     std::uint64_t lastWrite(const Owner& owner) const {
-        if constexpr (isValueList) {
+        if constexpr (isObjectList) {
+            std::uint64_t latest = 0;
+            for (const auto& entry : owner.*member) latest = std::max(latest, entry->lastWriteInTree());
+            return latest;
+        } else if constexpr (isValueList || Kind == StoredKind::reference) {
             return 0;
         } else if constexpr (Kind == StoredKind::object || Kind == StoredKind::list) {
             const auto& now = owner.*member;
@@ -228,6 +258,33 @@ template <class Owner, class T, class InFile = WhenChanged, class Default = NewO
 constexpr auto list(std::string_view key, T Owner::*member, void (Owner::*set)(T), InFile inFile = {},
                     Default initial = {}) {
     return Member<Owner, T, StoredKind::list, Default, InFile>{key, member, set, initial, inFile};
+}
+
+template <class Owner, class T, class Default, class InFile = WhenChanged>
+constexpr auto keyedCase(std::string_view key, T Owner::*member, void (Owner::*set)(T), Default initial,
+                         InFile inFile = {}) {
+    return Member<Owner, T, StoredKind::keyedCase, Default, InFile>{key, member, set, initial, inFile};
+}
+
+// A sub-object, or a list, always written and required on reading.
+template <class Owner, class T>
+constexpr auto requiredObject(std::string_view key, T Owner::*member, void (Owner::*set)(T)) {
+    return object(key, member, set, Always{}, Required{});
+}
+template <class Owner, class T>
+constexpr auto requiredList(std::string_view key, T Owner::*member, void (Owner::*set)(T)) {
+    return list(key, member, set, Always{}, Required{});
+}
+
+// `initial` gives what a new object points at; the owner codes and reads the member itself.
+template <class Owner, class T, class Initial>
+constexpr auto reference(std::string_view key, T Owner::*member, void (Owner::*set)(T), Initial initial,
+                         Json (*encode)(const Owner&, JsonForm),
+                         void (*decode)(Owner&, const Json& value, const CodingPath& at)) {
+    auto described = Member<Owner, T, StoredKind::reference, Initial, Always>{key, member, set, initial, {}};
+    described.encode = encode;
+    described.decode = decode;
+    return described;
 }
 
 } // namespace persist
@@ -422,7 +479,8 @@ void setStoredValuesToDefaults(Owner& owner) {
     forEachStored<Owner>([&](const auto& member) {
         using Described = std::remove_cvref_t<decltype(member)>;
         if constexpr (Described::hasDefault &&
-                      (Described::kind == StoredKind::value || Described::kind == StoredKind::enumeration))
+                      (Described::kind == StoredKind::value || Described::kind == StoredKind::enumeration ||
+                       Described::kind == StoredKind::keyedCase))
             owner.*member.member = member.defaultValue();
     });
 }
