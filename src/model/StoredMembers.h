@@ -1,11 +1,13 @@
 #pragma once
 
 // The one description of what a model class stores: for each stored member its JSON key, the
-// member and its setter, its kind (a value, an enumeration in its raw-value form, a sub-object or
-// a list of sub-objects), a new object's value and when the file form writes it. The lossless
-// form writes every member that differs from a new object's value. From it come the defaults check,
-// the reset, both codings, the tree decoder, the walk of the latest write that the coding cache
-// relies on, and the positions by name that the streaming reader and the export use.
+// member and its setter, its kind (a value, an enumeration in its raw-value or keyed-case form, a
+// sub-object, a list of sub-objects or of values, or a reference to an object held elsewhere), a
+// new object's value and when the file form writes it. The lossless form writes every member that
+// differs from a new object's value. From it come the defaults check, the reset, both codings, the
+// tree decoder, the walk of the latest write that the coding cache relies on, the positions by name
+// that the streaming reader and the export use, and the member-by-member walks with which the
+// coding cache and the file writer write a configuration a key at a time.
 //
 // A class describes itself by specialising StoredMembers<Class> with `list`, a constexpr tuple of
 // member descriptors, in the coding's order:
