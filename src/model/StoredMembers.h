@@ -308,6 +308,16 @@ constexpr std::array<std::string_view, storedCount<Owner>> storedKeys() {
         StoredMembers<Owner>::list);
 }
 
+// The key of the member of Owner that holds a `T`, where one member does.
+template <class Owner, class T>
+consteval std::string_view storedKeyHolding() {
+    std::string_view key;
+    forEachStored<Owner>([&](const auto& member) {
+        if (std::is_same_v<typename std::remove_cvref_t<decltype(member)>::Type, T>) key = member.key;
+    });
+    return key;
+}
+
 // The position of the member of that key, or `missing`.
 template <class Owner>
 constexpr int storedPosition(std::string_view key, int missing = -1) {

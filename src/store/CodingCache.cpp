@@ -34,16 +34,6 @@ consteval auto holding() {
     return out;
 }
 
-// The key of the one member of Owner that holds `T`.
-template <class Owner, class T>
-consteval std::string_view keyHolding() {
-    std::string_view key;
-    forEachStored<Owner>([&](const auto& member) {
-        if (holds<T, decltype(member)>) key = member.key;
-    });
-    return key;
-}
-
 // Opens the next member: a comma unless it is the first, then the quoted name and a colon. The
 // names are plain ASCII, which the JSON writer would not escape either.
 void appendName(std::string& out, bool& first, std::string_view name) {
@@ -224,7 +214,7 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
         });
     };
     const std::size_t end = scan.object(0, [&](std::string_view name, std::size_t value) {
-        if (name != keyHolding<Configuration, std::shared_ptr<Keymap>>()) return scan.skip(value);
+        if (name != storedKeyHolding<Configuration, std::shared_ptr<Keymap>>()) return scan.skip(value);
         blocks = {};
         return scan.object(value, [&](std::string_view deviceName, std::size_t device) {
             const int d = positionOf(kDeviceMembers, deviceName);

@@ -875,8 +875,9 @@ protected:
         std::string refusal;
         withPath([&](const CodingPath& path) {
             const std::string where = path.text();
-            refusal = where == "name" ? tooLongText("The configuration's name", characters, limit)
-                                      : tooLongText("The text at " + where, characters, limit);
+            refusal = where == storedKeyHolding<Configuration, std::string>()
+                          ? tooLongText("The configuration's name", characters, limit)
+                          : tooLongText("The text at " + where, characters, limit);
         });
         tooLong_ = true;
         return refuseHere(std::move(refusal));

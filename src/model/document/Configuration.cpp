@@ -259,7 +259,8 @@ void Configuration::deleteMacroStep(const std::shared_ptr<ToDetail_macro>& step)
 }
 
 void Configuration::restoreSelections(const Json& value) {
-    selections_ = Selections::fromJson(value, CodingPath{} / "selections");
+    selections_ =
+        Selections::fromJson(value, CodingPath{} / storedKeyHolding<Configuration, std::shared_ptr<Selections>>());
     attachSelections();
 }
 
