@@ -1,11 +1,13 @@
 #pragma once
 
 // The one description of what a model class stores: for each stored member its JSON key, the
-// member and its setter, its kind (a value, an enumeration in its raw-value form, a sub-object or
-// a list of sub-objects), a new object's value and when the file form writes it. The lossless
-// form writes every member that differs from a new object's value. From it come the defaults check,
-// the reset, both codings, the tree decoder, the walk of the latest write that the coding cache
-// relies on, and the positions by name that the streaming reader and the export use.
+// member and its setter, its kind (a value, an enumeration in its raw-value or keyed-case form, a
+// sub-object, a list of sub-objects or of values, or a reference to an object held elsewhere), a
+// new object's value and when the file form writes it. The lossless form writes every member that
+// differs from a new object's value. From it come the defaults check, the reset, both codings, the
+// tree decoder, the walk of the latest write that the coding cache relies on, the positions by name
+// that the streaming reader and the export use, and the member-by-member walks with which the
+// coding cache and the file writer write a configuration a key at a time.
 //
 // A class describes itself by specialising StoredMembers<Class> with `list`, a constexpr tuple of
 // member descriptors, in the coding's order:
@@ -52,6 +54,8 @@ enum class StoredKind {
     enumeration, // a member enumeration, coded as its raw value
     object,      // a sub-object, new when the owner is new, coded by its own toJson/fromJson
     list,        // a list of sub-objects, empty when the owner is new
+    keyedCase,   // a member enumeration, coded as {"<raw value>": {}}
+    reference,   // an object held elsewhere that the member points at, coded by the owner's hooks
 };
 
 // How the streaming reader limits a text member.
@@ -108,6 +112,8 @@ struct Member {
         { v.toJson() } -> std::same_as<Json>;
         { T::fromJson(j, p) } -> std::same_as<T>;
     };
+    // A list of values that are shared objects (coded by their own toJson(form)/fromJson).
+    static constexpr bool isObjectList = isValueList && requires { typename T::value_type::element_type; };
 
     std::string_view key;
     T Owner::*member;
@@ -120,6 +126,9 @@ struct Member {
     // For a member always written: what a decoder takes where it is missing or null, in place of
     // refusing the object (from the object's place in the document).
     T (*whenMissing)(const CodingPath&) = nullptr;
+    // For a reference: its coding, and its reading from its value (at `at`).
+    Json (*encode)(const Owner&, JsonForm) = nullptr;
+    void (*decode)(Owner&, const Json& value, const CodingPath& at) = nullptr;
 
     T defaultValue() const {
         if constexpr (std::is_same_v<Default, NewObject> && isValueList) return T{};
@@ -144,14 +153,20 @@ struct Member {
     bool isInLossless(const Owner& owner) const { return always || !isDefault(owner); }
     Json toJson(const Owner& owner, JsonForm form) const {
         const T& now = owner.*member;
-        if constexpr (isValueList) {
+        if constexpr (Kind == StoredKind::reference) {
+            return encode(owner, form);
+        } else if constexpr (isValueList) {
             Json out = Json::array();
-            for (const auto& entry : now) out.push_back(entry.toJson());
+            for (const auto& entry : now) {
+                if constexpr (isObjectList) out.push_back(entry->toJson(form));
+                else out.push_back(entry.toJson());
+            }
             return out;
         } else if constexpr (Kind == StoredKind::object || Kind == StoredKind::list) {
             if constexpr (requires { now->toJson(form); }) return now->toJson(form);
             else return now->toJson(); // one form only
         } else if constexpr (Kind == StoredKind::enumeration) return rawValueJson(now);
+        else if constexpr (Kind == StoredKind::keyedCase) return keyedCaseJson(now);
         else if constexpr (hasCoding) return StoredCoding<T>::toJson(now);
         else if constexpr (codesItself) return now.toJson();
         else if constexpr (std::is_same_v<T, Uuid>) return now.text();
@@ -162,6 +177,17 @@ struct Member {
     // written); another value must be of the member's type. `ThroughSetter`: stored by the setter.
     template <bool ThroughSetter = false>
     void read(Owner& owner, const Json& object, const CodingPath& path) const {
+        if constexpr (Kind == StoredKind::reference) {
+            // Required, and null where nothing is selected.
+            const auto found = object.find(key);
+            if (found == object.end()) json_read::member(object, key, path); // refuses it as missing
+            decode(owner, *found, path / key);
+        } else {
+            readValue<ThroughSetter>(owner, object, path);
+        }
+    }
+    template <bool ThroughSetter>
+    void readValue(Owner& owner, const Json& object, const CodingPath& path) const {
         auto store = [&](auto&& value) {
             if constexpr (ThroughSetter) (owner.*set)(std::forward<decltype(value)>(value));
             else owner.*member = std::forward<decltype(value)>(value);
@@ -183,12 +209,15 @@ struct Member {
             json_read::array(*found, at);
             T read;
             read.reserve(found->size());
-            for (std::size_t i = 0; i < found->size(); ++i)
-                read.push_back(T::value_type::fromJson((*found)[i], at / i));
+            for (std::size_t i = 0; i < found->size(); ++i) {
+                if constexpr (isObjectList) read.push_back(T::value_type::element_type::fromJson((*found)[i], at / i));
+                else read.push_back(T::value_type::fromJson((*found)[i], at / i));
+            }
             store(std::move(read));
         } else if constexpr (Kind == StoredKind::object || Kind == StoredKind::list)
             store(T::element_type::fromJson(*found, at));
         else if constexpr (Kind == StoredKind::enumeration) store(rawValueFromJson<T>(*found, at));
+        else if constexpr (Kind == StoredKind::keyedCase) store(keyedCaseFromJson<T>(*found, at));
         else if constexpr (hasCoding) store(StoredCoding<T>::fromJson(*found, at));
         else if constexpr (codesItself) store(T::fromJson(*found, at));
         else if constexpr (std::is_same_v<T, bool>) store(json_read::boolean(*found, at));
@@ -198,7 +227,11 @@ struct Member {
     }
     // The latest write in the sub-object's tree; 0 for a value, which the owner's own write covers.
     std::uint64_t lastWrite(const Owner& owner) const {
-        if constexpr (isValueList) {
+        if constexpr (isObjectList) {
+            std::uint64_t latest = 0;
+            for (const auto& entry : owner.*member) latest = std::max(latest, entry->lastWriteInTree());
+            return latest;
+        } else if constexpr (isValueList || Kind == StoredKind::reference) {
             return 0;
         } else if constexpr (Kind == StoredKind::object || Kind == StoredKind::list) {
             const auto& now = owner.*member;
@@ -250,6 +283,33 @@ constexpr auto list(std::string_view key, T Owner::*member, void (Owner::*set)(T
     return Member<Owner, T, StoredKind::list, Default, InFile>{key, member, set, initial, inFile};
 }
 
+template <class Owner, class T, class Default, class InFile = WhenChanged>
+constexpr auto keyedCase(std::string_view key, T Owner::*member, void (Owner::*set)(T), Default initial,
+                         InFile inFile = {}) {
+    return Member<Owner, T, StoredKind::keyedCase, Default, InFile>{key, member, set, initial, inFile};
+}
+
+// A sub-object, or a list, always written and required on reading.
+template <class Owner, class T>
+constexpr auto requiredObject(std::string_view key, T Owner::*member, void (Owner::*set)(T)) {
+    return object(key, member, set, Always{}, Required{});
+}
+template <class Owner, class T>
+constexpr auto requiredList(std::string_view key, T Owner::*member, void (Owner::*set)(T)) {
+    return list(key, member, set, Always{}, Required{});
+}
+
+// `initial` gives what a new object points at; the owner codes and reads the member itself.
+template <class Owner, class T, class Initial>
+constexpr auto reference(std::string_view key, T Owner::*member, void (Owner::*set)(T), Initial initial,
+                         Json (*encode)(const Owner&, JsonForm),
+                         void (*decode)(Owner&, const Json& value, const CodingPath& at)) {
+    auto described = Member<Owner, T, StoredKind::reference, Initial, Always>{key, member, set, initial, {}};
+    described.encode = encode;
+    described.decode = decode;
+    return described;
+}
+
 } // namespace persist
 
 template <class Owner>
@@ -267,6 +327,16 @@ constexpr std::array<std::string_view, storedCount<Owner>> storedKeys() {
     return std::apply(
         [](const auto&... member) { return std::array<std::string_view, sizeof...(member)>{member.key...}; },
         StoredMembers<Owner>::list);
+}
+
+// The key of the member of Owner that holds a `T`, where one member does.
+template <class Owner, class T>
+consteval std::string_view storedKeyHolding() {
+    std::string_view key;
+    forEachStored<Owner>([&](const auto& member) {
+        if (std::is_same_v<typename std::remove_cvref_t<decltype(member)>::Type, T>) key = member.key;
+    });
+    return key;
 }
 
 // The position of the member of that key, or `missing`.
@@ -458,7 +528,8 @@ void setStoredValuesToDefaults(Owner& owner) {
     forEachStored<Owner>([&](const auto& member) {
         using Described = std::remove_cvref_t<decltype(member)>;
         if constexpr (Described::hasDefault &&
-                      (Described::kind == StoredKind::value || Described::kind == StoredKind::enumeration))
+                      (Described::kind == StoredKind::value || Described::kind == StoredKind::enumeration ||
+                       Described::kind == StoredKind::keyedCase))
             owner.*member.member = member.defaultValue();
     });
 }

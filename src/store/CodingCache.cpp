@@ -9,19 +9,30 @@
 #include <vector>
 
 #include "coding/Coding.h"
+#include "model/StoredMembers.h"
 #include "model/document/Configuration.h"
 #include "store/StoreWriter.h"
 
 namespace kq {
 
 // The members of the configuration, its keymap, devices and blocks are written here in the order
-// and form of their toJson; the tests hold the two to the same text.
+// and form of their toJson (from their descriptions, but for the keymap's); the tests hold the two
+// to the same text.
 
 namespace {
 
-constexpr std::array<std::string_view, kRowCount> kRowMembers{"row1", "row2", "row3", "row4", "row5", "row6"};
-constexpr std::array<std::string_view, kRowCount> kIdMembers{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
-                                                             "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
+// Whether a described member holds `T`.
+template <class T, class Member>
+constexpr bool holds = std::is_same_v<typename std::remove_cvref_t<Member>::Type, T>;
+
+// Per described member of Owner, whether it holds `T`.
+template <class Owner, class T>
+consteval auto holding() {
+    std::array<bool, storedCount<Owner>> out{};
+    std::size_t at = 0;
+    forEachStored<Owner>([&](const auto& member) { out[at++] = holds<T, decltype(member)>; });
+    return out;
+}
 
 // Opens the next member: a comma unless it is the first, then the quoted name and a colon. The
 // names are plain ASCII, which the JSON writer would not escape either.
@@ -34,6 +45,20 @@ void appendName(std::string& out, bool& first, std::string_view name) {
 }
 
 void appendValue(std::string& out, const Json& value) { out += value.dump(); }
+
+// The members of `owner` in its lossless coding's order and form; `nested` writes a member's value
+// itself where keys are kept apart in it, and says whether it did.
+template <class Owner, class Nested>
+void appendMembers(std::string& out, const Owner& owner, Nested&& nested) {
+    bool first = true;
+    out += '{';
+    forEachStored<Owner>([&](const auto& member) {
+        if (!member.isInLossless(owner)) return;
+        appendName(out, first, member.key);
+        if (!nested(owner.*member.member)) appendValue(out, member.toJson(owner, JsonForm::lossless));
+    });
+    out += '}';
+}
 
 // Where the values of a compact JSON text are, without reading them: enough to find the texts of
 // the keys in a stored coding in one pass. Whitespace between tokens, or anything malformed, ends
@@ -156,22 +181,26 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
     if (!codingText) return false;
     const std::string_view coding = *codingText;
     constexpr std::array<std::string_view, 3> kDeviceMembers{"other", "main", "mouse"};
-    constexpr std::array<std::string_view, 3> kBlockMembers{"mainRows", "subRows", "tenkeyRows"};
-    constexpr std::array<std::string_view, 4> kArrowMembers{"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
+    // A block's members that hold keys, by their described positions: its rows, its arrow keys.
+    constexpr auto kBlockMembers = storedKeys<Rows>();
+    constexpr auto kKeyLists = holding<Rows, Rows::Keys>();
+    constexpr auto kKeys = holding<Rows, std::shared_ptr<KeyboardKey>>();
+    constexpr auto kDeviceBlocks = storedKeys<DeviceRows>();
     using Range = std::pair<std::size_t, std::size_t>;
     struct BlockTexts {
-        std::array<std::optional<std::vector<Range>>, kRowCount> rows;
-        std::array<std::optional<Range>, 4> arrows;
+        std::array<std::optional<std::vector<Range>>, storedCount<Rows>> lists;
+        std::array<std::optional<Range>, storedCount<Rows>> keys;
     };
-    // [device][block], as the text has them; a member given twice counts the last time, as the
-    // reader takes it.
-    std::array<std::array<std::optional<BlockTexts>, 3>, 3> blocks;
+    // [device][block by its described position], as the text has them; a member given twice counts
+    // the last time, as the reader takes it.
+    std::array<std::array<std::optional<BlockTexts>, storedCount<DeviceRows>>, 3> blocks;
 
     const CompactScanner scan(coding);
     auto readBlock = [&](BlockTexts& block, std::size_t at) {
         return scan.object(at, [&](std::string_view name, std::size_t value) {
-            if (const int row = positionOf(kRowMembers, name); row >= 0) {
-                auto& keys = block.rows[static_cast<std::size_t>(row)].emplace();
+            const int member = positionOf(kBlockMembers, name);
+            if (member >= 0 && kKeyLists[static_cast<std::size_t>(member)]) {
+                auto& keys = block.lists[static_cast<std::size_t>(member)].emplace();
                 return scan.array(value, [&](std::size_t element) {
                     const std::size_t end = scan.skip(element);
                     keys.emplace_back(element, end);
@@ -179,13 +208,13 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
                 });
             }
             const std::size_t end = scan.skip(value);
-            if (const int arrow = positionOf(kArrowMembers, name); arrow >= 0)
-                block.arrows[static_cast<std::size_t>(arrow)] = Range{value, end};
+            if (member >= 0 && kKeys[static_cast<std::size_t>(member)])
+                block.keys[static_cast<std::size_t>(member)] = Range{value, end};
             return end;
         });
     };
     const std::size_t end = scan.object(0, [&](std::string_view name, std::size_t value) {
-        if (name != "keymap") return scan.skip(value);
+        if (name != storedKeyHolding<Configuration, std::shared_ptr<Keymap>>()) return scan.skip(value);
         blocks = {};
         return scan.object(value, [&](std::string_view deviceName, std::size_t device) {
             const int d = positionOf(kDeviceMembers, deviceName);
@@ -193,8 +222,9 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
             auto& deviceBlocks = blocks[static_cast<std::size_t>(d)];
             deviceBlocks = {};
             return scan.object(device, [&](std::string_view blockName, std::size_t block) {
-                const int b = positionOf(kBlockMembers, blockName);
-                if (b < 0) return scan.skip(block);
+                const int b = positionOf(kDeviceBlocks, blockName);
+                if (b < 0 || !holding<DeviceRows, std::shared_ptr<Rows>>()[static_cast<std::size_t>(b)])
+                    return scan.skip(block);
                 return readBlock(deviceBlocks[static_cast<std::size_t>(b)].emplace(), block);
             });
         });
@@ -208,28 +238,34 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
     };
     std::vector<Found> found;
     auto seedBlock = [&](const BlockTexts& texts, const Rows& rows) {
-        for (RowIndex row : kAllRowIndexes) {
-            const auto& ranges = texts.rows[indexOf(row)];
-            const Rows::Keys& keys = rows.rowKeys(row);
-            if (!ranges || ranges->size() != keys.size()) return false;
-            for (std::size_t i = 0; i < keys.size(); ++i) found.push_back({(*ranges)[i], &keys[i]});
-        }
-        const std::array<const std::shared_ptr<KeyboardKey>*, 4> arrows{&rows.arrow_left(), &rows.arrow_up(),
-                                                                        &rows.arrow_down(), &rows.arrow_right()};
-        for (std::size_t i = 0; i < arrows.size(); ++i) {
-            if (!texts.arrows[i]) return false;
-            found.push_back({*texts.arrows[i], arrows[i]});
-        }
-        return true;
+        bool all = true;
+        std::size_t at = 0;
+        forEachStored<Rows>([&](const auto& member) {
+            const std::size_t i = at++;
+            if constexpr (holds<Rows::Keys, decltype(member)>) {
+                const auto& ranges = texts.lists[i];
+                const Rows::Keys& keys = rows.*member.member;
+                if (!ranges || ranges->size() != keys.size()) all = false;
+                else
+                    for (std::size_t k = 0; k < keys.size(); ++k) found.push_back({(*ranges)[k], &keys[k]});
+            } else if constexpr (holds<std::shared_ptr<KeyboardKey>, decltype(member)>) {
+                if (!texts.keys[i]) all = false;
+                else found.push_back({*texts.keys[i], &(rows.*member.member)});
+            }
+        });
+        return all;
     };
     const Keymap& keymap = *configuration.keymap();
     const std::array<const DeviceRows*, 3> devices{keymap.other().get(), keymap.main().get(), keymap.mouse().get()};
     for (std::size_t d = 0; d < devices.size(); ++d) {
-        const std::array<const Rows*, 3> rows{devices[d]->mainRows().get(), devices[d]->subRows().get(),
-                                              devices[d]->tenkeyRows().get()};
-        for (std::size_t b = 0; b < rows.size(); ++b) {
-            if (!blocks[d][b] || !seedBlock(*blocks[d][b], *rows[b])) return false;
-        }
+        bool all = true;
+        std::size_t at = 0;
+        forEachStored<DeviceRows>([&](const auto& member) {
+            const std::size_t b = at++;
+            if constexpr (holds<std::shared_ptr<Rows>, decltype(member)>)
+                all = all && blocks[d][b] && seedBlock(*blocks[d][b], *(devices[d]->*member.member));
+        });
+        if (!all) return false;
     }
 
     // The layout in the text's own order, which need not be the order a coding writes.
@@ -385,25 +421,15 @@ std::string CodingCache::Plan::assembleFrom(std::string_view last) const {
 }
 
 void CodingCache::appendConfiguration(Draft& draft, const Configuration& configuration) {
-    std::string& out = draft.between;
-    bool first = true;
-    out += '{';
-    appendName(out, first, "name");
-    appendValue(out, Json(configuration.name()));
-    appendName(out, first, "conditionDetailCollection");
-    appendValue(out, configuration.conditionDetailCollection()->toJson());
-    appendName(out, first, "displayKeySize");
-    appendValue(out, Json(configuration.displayKeySize()));
-    appendName(out, first, "selections");
-    appendValue(out, configuration.selections()->toJson(JsonForm::lossless));
-    appendName(out, first, "keymap");
-    appendKeymap(draft, *configuration.keymap());
-    if (draft.changed) return;
-    appendName(out, first, "comboCollection");
-    appendValue(out, configuration.comboCollection()->toJson(JsonForm::lossless));
-    appendName(out, first, "macroCollection");
-    appendValue(out, configuration.macroCollection()->toJson(JsonForm::lossless));
-    out += '}';
+    appendMembers(draft.between, configuration, [&](const auto& value) {
+        if (draft.changed) return true; // the check is over: nothing more is written
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::shared_ptr<Keymap>>) {
+            appendKeymap(draft, *value);
+            return true;
+        } else {
+            return false;
+        }
+    });
 }
 
 void CodingCache::appendKeymap(Draft& draft, const Keymap& keymap) {
@@ -424,68 +450,50 @@ void CodingCache::appendKeymap(Draft& draft, const Keymap& keymap) {
 }
 
 void CodingCache::appendDevice(Draft& draft, const DeviceRows& device) {
-    std::string& out = draft.between;
-    bool first = true;
-    out += '{';
-    appendName(out, first, "sectionDetail");
-    appendValue(out, device.sectionDetail()->toJson());
-    appendName(out, first, "mainRows");
-    appendRows(draft, *device.mainRows());
-    appendName(out, first, "isEnableMain");
-    appendValue(out, Json(device.isEnableMain()));
-    appendName(out, first, "subRows");
-    appendRows(draft, *device.subRows());
-    appendName(out, first, "isEnableSub");
-    appendValue(out, Json(device.isEnableSub()));
-    appendName(out, first, "tenkeyRows");
-    appendRows(draft, *device.tenkeyRows());
-    appendName(out, first, "isEnableTenkey");
-    appendValue(out, Json(device.isEnableTenkey()));
-    out += '}';
+    appendMembers(draft.between, device, [&](const auto& value) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::shared_ptr<Rows>>) {
+            appendRows(draft, *value);
+            return true;
+        } else {
+            return false;
+        }
+    });
 }
 
 void CodingCache::appendRows(Draft& draft, const Rows& rows) {
     std::string& out = draft.between;
-    bool first = true;
-    out += '{';
-    for (RowIndex row : kAllRowIndexes) {
-        appendName(out, first, kRowMembers[indexOf(row)]);
-        out += '[';
-        bool firstKey = true;
-        for (const auto& key : rows.rowKeys(row)) {
-            if (!firstKey) out += ',';
-            firstKey = false;
-            appendKey(draft, key);
+    appendMembers(out, rows, [&](const auto& value) {
+        using Value = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, Rows::Keys>) {
+            out += '[';
+            bool firstKey = true;
+            for (const auto& key : value) {
+                if (!firstKey) out += ',';
+                firstKey = false;
+                appendKey(draft, key);
+            }
+            out += ']';
+            return true;
+        } else if constexpr (std::is_same_v<Value, std::shared_ptr<KeyboardKey>>) {
+            appendKey(draft, value);
+            return true;
+        } else if constexpr (std::is_same_v<Value, std::vector<CustomUUID>>) {
+            // As CustomUUID::toJson() dumps, without building it: an id's text needs no escaping.
+            out += '[';
+            bool firstId = true;
+            for (const CustomUUID& entry : value) {
+                if (!firstId) out += ',';
+                firstId = false;
+                out += "{\"id\":\"";
+                out += entry.id.text();
+                out += "\"}";
+            }
+            out += ']';
+            return true;
+        } else {
+            return false;
         }
-        out += ']';
-    }
-    for (RowIndex row : kAllRowIndexes) {
-        appendName(out, first, kIdMembers[indexOf(row)]);
-        // As CustomUUID::toJson() dumps, without building it: an id's text needs no escaping.
-        out += '[';
-        bool firstId = true;
-        for (const CustomUUID& entry : rows.idsInOrder(row)) {
-            if (!firstId) out += ',';
-            firstId = false;
-            out += "{\"id\":\"";
-            out += entry.id.text();
-            out += "\"}";
-        }
-        out += ']';
-    }
-    appendName(out, first, "enableArrowKeys");
-    appendValue(out, Json(rows.enableArrowKeys()));
-    appendName(out, first, "rowIndex_arrow");
-    appendValue(out, kq::toJson(rows.rowIndex_arrow()));
-    appendName(out, first, "arrow_left");
-    appendKey(draft, rows.arrow_left());
-    appendName(out, first, "arrow_up");
-    appendKey(draft, rows.arrow_up());
-    appendName(out, first, "arrow_down");
-    appendKey(draft, rows.arrow_down());
-    appendName(out, first, "arrow_right");
-    appendKey(draft, rows.arrow_right());
-    out += '}';
+    });
 }
 
 void CodingCache::appendKey(Draft& draft, const std::shared_ptr<KeyboardKey>& key) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/ChangeHub.h"
+#include "model/StoredMembers.h"
 #include "model/document/Configuration.h"
 #include "store/ConfigurationReader.h"
 #include "store/ZipLibrary.h"
@@ -469,53 +470,57 @@ void writeKey(FileWriter& w, const KeyboardKey& key, const std::string& path) {
     w.value(key.toJson(JsonForm::file), path);
 }
 
-void writeRows(FileWriter& w, const Rows& rows, const std::string& path) {
-    constexpr std::array<std::string_view, kRowCount> kRowMembers{"row1", "row2", "row3", "row4", "row5", "row6"};
-    constexpr std::array<std::string_view, kRowCount> kIdMembers{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
-                                                                 "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
+// The members of `owner` in its file coding's order and form; `nested` writes a member's value
+// itself where keys are written one at a time, and says whether it did.
+template <class Owner, class Nested>
+void writeMembers(FileWriter& w, const Owner& owner, const std::string& path, Nested&& nested) {
+    static_assert(
+        [] {
+            const auto order = persist::detail::fileOrder<Owner>();
+            for (std::size_t i = 0; i < order.size(); ++i)
+                if (order[i] != i) return false;
+            return true;
+        }(),
+        "the file form writes these members in the coding's order");
     w.object([&] {
-        for (RowIndex row : kAllRowIndexes) {
-            const std::string at = FileWriter::join(path, kRowMembers[indexOf(row)]);
-            w.name(kRowMembers[indexOf(row)]);
+        forEachStored<Owner>([&](const auto& member) {
+            if (!member.isInFile(owner)) return;
+            w.name(member.key);
+            const std::string at = FileWriter::join(path, member.key);
+            if (!nested(owner.*member.member, at)) w.value(member.toJson(owner, JsonForm::file), at);
+        });
+    });
+}
+
+void writeRows(FileWriter& w, const Rows& rows, const std::string& path) {
+    writeMembers(w, rows, path, [&](const auto& value, const std::string& at) {
+        using Value = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, Rows::Keys>) {
             w.out += '[';
             std::size_t i = 0;
-            for (const auto& key : rows.rowKeys(row)) {
+            for (const auto& key : value) {
                 if (i > 0) w.out += ',';
                 writeKey(w, *key, at + '[' + std::to_string(i++) + ']');
             }
             w.out += ']';
-        }
-        for (RowIndex row : kAllRowIndexes) {
-            Json ids = Json::array();
-            for (const CustomUUID& entry : rows.idsInOrder(row)) ids.push_back(entry.toJson());
-            w.member(kIdMembers[indexOf(row)], ids, path);
-        }
-        w.member("enableArrowKeys", Json(rows.enableArrowKeys()), path);
-        w.member("rowIndex_arrow", kq::toJson(rows.rowIndex_arrow()), path);
-        const std::array<std::pair<std::string_view, const KeyboardKey*>, 4> arrows{
-            {{"arrow_left", rows.arrow_left().get()},
-             {"arrow_up", rows.arrow_up().get()},
-             {"arrow_down", rows.arrow_down().get()},
-             {"arrow_right", rows.arrow_right().get()}}};
-        for (const auto& [member, key] : arrows) {
-            w.name(member);
-            writeKey(w, *key, FileWriter::join(path, member));
+            return true;
+        } else if constexpr (std::is_same_v<Value, std::shared_ptr<KeyboardKey>>) {
+            writeKey(w, *value, at);
+            return true;
+        } else {
+            return false;
         }
     });
 }
 
 void writeDevice(FileWriter& w, const DeviceRows& device, const std::string& path) {
-    w.object([&] {
-        w.member("sectionDetail", device.sectionDetail()->toJson(), path);
-        w.name("mainRows");
-        writeRows(w, *device.mainRows(), FileWriter::join(path, "mainRows"));
-        w.member("isEnableMain", Json(device.isEnableMain()), path);
-        w.name("subRows");
-        writeRows(w, *device.subRows(), FileWriter::join(path, "subRows"));
-        w.member("isEnableSub", Json(device.isEnableSub()), path);
-        w.name("tenkeyRows");
-        writeRows(w, *device.tenkeyRows(), FileWriter::join(path, "tenkeyRows"));
-        w.member("isEnableTenkey", Json(device.isEnableTenkey()), path);
+    writeMembers(w, device, path, [&](const auto& value, const std::string& at) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::shared_ptr<Rows>>) {
+            writeRows(w, *value, at);
+            return true;
+        } else {
+            return false;
+        }
     });
 }
 
@@ -533,26 +538,24 @@ EncodedConfigurationFile encodeConfigurationFile(const Configuration& configurat
         return {{}, tooMany(steps, maxConfigurationMacroSteps, "macro steps")};
     FileWriter w;
     try {
-        w.object([&] {
-            w.member("name", Json(configuration.name()), "");
-            w.member("conditionDetailCollection", configuration.conditionDetailCollection()->toJson(), "");
-            w.member("displayKeySize", Json(configuration.displayKeySize()), "");
-            w.member("selections", configuration.selections()->toJson(JsonForm::file), "");
-            const Keymap& keymap = *configuration.keymap();
-            w.name("keymap");
-            w.object([&] {
-                for (const auto& [member, device] :
-                     {std::pair<std::string_view, const DeviceRows*>{"other", keymap.other().get()},
-                      {"main", keymap.main().get()},
-                      {"mouse", keymap.mouse().get()}}) {
-                    w.name(member);
-                    writeDevice(w, *device, "keymap." + std::string(member));
-                }
-                w.member("validSections", keymap.validSections()->toJson(), "keymap");
-                w.member("keycodeRegion", kq::toJson(keymap.keycodeRegion()), "keymap");
-            });
-            w.member("comboCollection", configuration.comboCollection()->toJson(JsonForm::file), "");
-            w.member("macroCollection", configuration.macroCollection()->toJson(JsonForm::file), "");
+        writeMembers(w, configuration, "", [&](const auto& value, const std::string& at) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::shared_ptr<Keymap>>) {
+                const Keymap& keymap = *value;
+                w.object([&] {
+                    for (const auto& [member, device] :
+                         {std::pair<std::string_view, const DeviceRows*>{"other", keymap.other().get()},
+                          {"main", keymap.main().get()},
+                          {"mouse", keymap.mouse().get()}}) {
+                        w.name(member);
+                        writeDevice(w, *device, FileWriter::join(at, member));
+                    }
+                    w.member("validSections", keymap.validSections()->toJson(), at);
+                    w.member("keycodeRegion", kq::toJson(keymap.keycodeRegion()), at);
+                });
+                return true;
+            } else {
+                return false;
+            }
         });
         w.checkSize();
     } catch (const Json::exception&) {

@@ -555,7 +555,35 @@ constexpr int objectNode() {
     else if constexpr (std::is_same_v<T, Rows>) return rows;
     else if constexpr (std::is_same_v<T, ToDetail_macroCollection>) return stepList;
     else if constexpr (std::is_same_v<T, std::vector<CustomUUID>>) return idList;
+    else if constexpr (std::is_same_v<T, Rows::Keys>) return keyRow;
+    else if constexpr (std::is_same_v<T, KeyboardKey>) return arrowKey;
+    else if constexpr (std::is_same_v<T, DeviceDetail>) return deviceDetail;
+    else if constexpr (std::is_same_v<T, ConditionDetailCollection>) return conditionList;
+    else if constexpr (std::is_same_v<T, Selections>) return selections;
+    else if constexpr (std::is_same_v<T, Keymap>) return keymap;
+    else if constexpr (std::is_same_v<T, ComboForEachCondition>) return comboConditions;
+    else if constexpr (std::is_same_v<T, MacroCollection>) return macroList;
     else static_assert(sizeof(T) == 0, "a sub-object the reader has no node for");
+}
+
+// The node of an enumeration in its keyed-case form, and of an object a selection points at.
+template <class T>
+constexpr int caseNodeOf() {
+    if constexpr (std::is_same_v<T, RowIndex>) return rowIndexCase;
+    else if constexpr (std::is_same_v<T, Devices>) return devicesCase;
+    else if constexpr (std::is_same_v<T, SelectedTab>) return selectedTabCase;
+    else if constexpr (std::is_same_v<T, CustomOrMacroTab>) return customOrMacroTabCase;
+    else if constexpr (std::is_same_v<T, FromTab>) return fromTabCase;
+    else if constexpr (std::is_same_v<T, MacroTab>) return macroTabCase;
+    else static_assert(sizeof(T) == 0, "an enumeration the reader has no node for");
+}
+template <class T>
+constexpr int selectedNode() {
+    if constexpr (std::is_same_v<T, KeyboardKey>) return selectedKey;
+    else if constexpr (std::is_same_v<T, Combo>) return selectedCombo;
+    else if constexpr (std::is_same_v<T, Macro>) return selectedMacro;
+    else if constexpr (std::is_same_v<T, ToDetail_macro>) return selectedStep;
+    else static_assert(sizeof(T) == 0, "a selected object the reader has no node for");
 }
 
 // The members of a described class, each with the node its value is read as.
@@ -569,6 +597,9 @@ NameTable describedNodes() {
         else if constexpr (Described::kind == StoredKind::object || Described::kind == StoredKind::list)
             node = objectNode<typename Described::Type::element_type>();
         else if constexpr (Described::codesItself) node = objectNode<typename Described::Type>();
+        else if constexpr (Described::kind == StoredKind::keyedCase) node = caseNodeOf<typename Described::Type>();
+        else if constexpr (Described::kind == StoredKind::reference)
+            node = selectedNode<typename Described::Type::element_type>();
         else if (member.text == StoredText::shown) node = shownText;
         else if (member.text == StoredText::customJSON) node = userJSON;
         table.add(member.key, node);
@@ -582,11 +613,7 @@ int caseNode(std::string_view name) {
 }
 
 // The members each decoder reads, where they are plain values; the others are read past.
-constexpr std::array<std::string_view, 3> kSelectionScalars{"layer", "condition", "toTab"};
 constexpr std::array<std::string_view, 3> kDevices{"other", "main", "mouse"};
-constexpr std::array<std::string_view, 6> kRowOrders{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
-                                                     "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
-constexpr std::array<std::string_view, 4> kArrows{"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
 
 class Reader final : public JsonReader {
 public:
@@ -616,13 +643,7 @@ protected:
         auto in = [&](const NameTable& table) { return table.find(key, kSkip); };
         switch (node) {
         case configuration: {
-            static const NameTable table{{"name", shownText},
-                                         {"conditionDetailCollection", conditionList},
-                                         {"displayKeySize", kScalar},
-                                         {"selections", selections},
-                                         {"keymap", keymap},
-                                         {"comboCollection", comboConditions},
-                                         {"macroCollection", macroList}};
+            static const NameTable table = describedNodes<Configuration>();
             return in(table);
         }
         case conditionList: {
@@ -635,12 +656,7 @@ protected:
             return in(table);
         }
         case selections: {
-            static const NameTable table =
-                NameTable{{"tab", selectedTabCase},         {"keyboardKey", selectedKey},
-                          {"combo", selectedCombo},         {"macro", selectedMacro},
-                          {"toDetail_macro", selectedStep}, {"customOrMacroTab", customOrMacroTabCase},
-                          {"fromTab", fromTabCase},         {"macroTab", macroTabCase}}
-                    .addEach(kSelectionScalars, kScalar);
+            static const NameTable table = describedNodes<Selections>();
             return in(table);
         }
         case keymap: {
@@ -654,7 +670,7 @@ protected:
             return in(table);
         }
         case sectionDetail: {
-            static const NameTable table{{"section", devicesCase}, {"deviceDetail", deviceDetail}};
+            static const NameTable table = describedNodes<KeyboardSectionDetail>();
             return in(table);
         }
         case deviceDetail: {
@@ -662,10 +678,7 @@ protected:
             return in(table);
         }
         case rows: {
-            static const NameTable table = NameTable{{"rowIndex_arrow", rowIndexCase}, {"enableArrowKeys", kScalar}}
-                                               .addEach(MemberEnumTraits<RowIndex>::rawValues, keyRow)
-                                               .addEach(kArrows, arrowKey)
-                                               .addEach(kRowOrders, idList);
+            static const NameTable table = describedNodes<Rows>();
             return in(table);
         }
         case idRecord: return key == "id" ? kScalar : kSkip;
@@ -803,8 +816,9 @@ protected:
         std::string refusal;
         withPath([&](const CodingPath& path) {
             const std::string where = path.text();
-            refusal = where == "name" ? tooLongText("The configuration's name", characters, limit)
-                                      : tooLongText("The text at " + where, characters, limit);
+            refusal = where == storedKeyHolding<Configuration, std::string>()
+                          ? tooLongText("The configuration's name", characters, limit)
+                          : tooLongText("The text at " + where, characters, limit);
         });
         tooLong_ = true;
         return refuseHere(std::move(refusal));

@@ -259,7 +259,8 @@ void Configuration::deleteMacroStep(const std::shared_ptr<ToDetail_macro>& step)
 }
 
 void Configuration::restoreSelections(const Json& value) {
-    selections_ = Selections::fromJson(value, CodingPath{} / "selections");
+    selections_ =
+        Selections::fromJson(value, CodingPath{} / storedKeyHolding<Configuration, std::shared_ptr<Selections>>());
     attachSelections();
 }
 
@@ -311,29 +312,14 @@ void Configuration::attachSelections() {
 
 Json Configuration::toJson(JsonForm form) const {
     Json out = Json::object();
-    out["name"] = name_;
-    out["conditionDetailCollection"] = conditionDetailCollection_->toJson();
-    out["displayKeySize"] = displayKeySize_;
-    out["selections"] = selections_->toJson(form);
-    out["keymap"] = keymap_->toJson(form);
-    out["comboCollection"] = comboCollection_->toJson(form);
-    out["macroCollection"] = macroCollection_->toJson(form);
+    writeStored(out, *this, form);
     return out;
 }
 
 std::shared_ptr<Configuration> Configuration::fromJson(const Json& value, const CodingPath& path) {
-    using json_read::member;
     json_read::object(value, path, "Configuration");
     auto c = std::make_shared<Configuration>(Bare{});
-    c->name_ = json_read::stringMember(value, "name", path);
-    c->conditionDetailCollection_ = ConditionDetailCollection::fromJson(
-        member(value, "conditionDetailCollection", path), path / "conditionDetailCollection");
-    c->displayKeySize_ = json_read::numberMember(value, "displayKeySize", path);
-    c->selections_ = Selections::fromJson(member(value, "selections", path), path / "selections");
-    c->keymap_ = Keymap::fromJson(member(value, "keymap", path), path / "keymap");
-    c->comboCollection_ =
-        ComboForEachCondition::fromJson(member(value, "comboCollection", path), path / "comboCollection");
-    c->macroCollection_ = MacroCollection::fromJson(member(value, "macroCollection", path), path / "macroCollection");
+    readStored(*c, value, path);
     c->attachSelections();
     return c;
 }

@@ -12,6 +12,7 @@
 #include "model/Limits.h"
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/Uuid.h"
 #include "model/actions/ComboCollection.h"
 #include "model/actions/Macro.h"
@@ -120,6 +121,28 @@ private:
     // what matches nothing becomes the placeholder. Without this the editors would change copies
     // that belong to no document. Stores without notice, as decoders do.
     void attachSelections();
+
+    friend struct StoredMembers<Configuration>;
+};
+
+// What a configuration stores: every member always written and required on reading. The id is
+// not among them: it names the configuration in the store, which keeps it beside the coding, and
+// a file read is given a new one.
+template <>
+struct StoredMembers<Configuration> {
+    using T = Configuration;
+    static constexpr auto list = std::tuple{
+        persist::value("name", &T::name_, &T::setName, persist::Required{}, persist::Always{})
+            .limited(StoredText::shown),
+        persist::requiredObject("conditionDetailCollection", &T::conditionDetailCollection_,
+                                &T::setConditionDetailCollection),
+        persist::value("displayKeySize", &T::displayKeySize_, &T::setDisplayKeySize, persist::Required{},
+                       persist::Always{}),
+        persist::requiredObject("selections", &T::selections_, &T::setSelections),
+        persist::requiredObject("keymap", &T::keymap_, &T::setKeymap),
+        persist::requiredObject("comboCollection", &T::comboCollection_, &T::setComboCollection),
+        persist::requiredObject("macroCollection", &T::macroCollection_, &T::setMacroCollection),
+    };
 };
 
 // A block of six rows of one blank key each (the letter a, one unit, square), arrow cluster off.

@@ -68,16 +68,15 @@ KeyboardSectionDetail::KeyboardSectionDetail(Devices section, bool isBuiltin, st
 
 Json KeyboardSectionDetail::toJson() const {
     Json out = Json::object();
-    out["section"] = kq::toJson(section_);
-    out["deviceDetail"] = deviceDetail_->toJson();
+    writeStored(out, *this, JsonForm::file);
     return out;
 }
 
 std::shared_ptr<KeyboardSectionDetail> KeyboardSectionDetail::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "KeyboardSectionDetail");
-    const Devices section = devicesFromJson(json_read::member(value, "section", path), path / "section");
-    auto detail = DeviceDetail::fromJson(json_read::member(value, "deviceDetail", path), path / "deviceDetail");
-    return std::make_shared<KeyboardSectionDetail>(section, std::move(detail));
+    auto out = std::make_shared<KeyboardSectionDetail>(DecodeTag{});
+    readStored(*out, value, path);
+    return out;
 }
 
 } // namespace kq

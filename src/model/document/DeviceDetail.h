@@ -105,6 +105,25 @@ public:
 
     KQ_PROPERTY(Devices, section, setSection);
     KQ_PROPERTY(std::shared_ptr<DeviceDetail>, deviceDetail, setDeviceDetail);
+
+private:
+    friend struct StoredMembers<KeyboardSectionDetail>;
+    struct DecodeTag {
+        explicit DecodeTag() = default;
+    };
+
+public:
+    explicit KeyboardSectionDetail(DecodeTag) {}
+};
+
+// Both members always written and required on reading.
+template <>
+struct StoredMembers<KeyboardSectionDetail> {
+    using T = KeyboardSectionDetail;
+    static constexpr auto list = std::tuple{
+        persist::keyedCase("section", &T::section_, &T::setSection, persist::Required{}, persist::Always{}),
+        persist::requiredObject("deviceDetail", &T::deviceDetail_, &T::setDeviceDetail),
+    };
 };
 
 } // namespace kq

@@ -17,8 +17,6 @@ constexpr std::array<Field, kRowCount> kRowFields{Field{"_row1"}, Field{"_row2"}
 constexpr std::array<Field, kRowCount> kIDFields{Field{"idsInOrderRow1"}, Field{"idsInOrderRow2"},
                                                  Field{"idsInOrderRow3"}, Field{"idsInOrderRow4"},
                                                  Field{"idsInOrderRow5"}, Field{"idsInOrderRow6"}};
-// The JSON key of each row's keys.
-constexpr std::array<std::string_view, kRowCount> kRowKeys{"row1", "row2", "row3", "row4", "row5", "row6"};
 
 // The arrow cluster counts as this many key units in the row that holds it.
 constexpr double kArrowClusterUnits = 3.0;
@@ -32,9 +30,8 @@ Rows::Key makeArrowKey(FromKeycode::ArrowKeys code, KeyShape shape) {
 std::shared_ptr<Rows> Rows::make(RowLists rows, bool enableArrowKeys, RowIndex rowIndex_arrow) {
     auto block = std::make_shared<Rows>(Tag{});
     for (RowIndex row : kAllRowIndexes) {
-        Row& stored = block->rows_[indexOf(row)];
-        stored.ids = idsOf(rows[indexOf(row)]);
-        stored.keys = std::move(rows[indexOf(row)]);
+        block->idsOf(row) = kq::idsOf(rows[indexOf(row)]);
+        block->keysOf(row) = std::move(rows[indexOf(row)]);
         block->relink(row, {});
     }
     block->enableArrowKeys_ = enableArrowKeys;
@@ -52,13 +49,10 @@ std::shared_ptr<Rows> Rows::make(RowLists rows, bool enableArrowKeys, RowIndex r
 Field Rows::rowKeysField(RowIndex row) { return kRowFields[indexOf(row)]; }
 Field Rows::idsInOrderField(RowIndex row) { return kIDFields[indexOf(row)]; }
 
-Rows::Keys Rows::orderedKeys(RowIndex row) const {
-    const Row& stored = rows_[indexOf(row)];
-    return orderedByIDs(stored.keys, stored.ids);
-}
+Rows::Keys Rows::orderedKeys(RowIndex row) const { return orderedByIDs(rowKeys(row), idsInOrder(row)); }
 
 void Rows::setOrderedKeys(RowIndex row, Keys keys) {
-    setRowIDs(row, idsOf(keys));
+    setRowIDs(row, kq::idsOf(keys));
     setRowKeys(row, std::move(keys));
 }
 
@@ -85,13 +79,13 @@ void Rows::insert(Key key, RowIndex row, std::ptrdiff_t position) {
 
 void Rows::setRowKeys(RowIndex row, Keys keys) {
     const std::size_t i = indexOf(row);
-    Keys old = std::exchange(rows_[i].keys, std::move(keys));
+    Keys old = std::exchange(keysOf(row), std::move(keys));
     relink(row, old);
     ChangeHub& hub = ChangeHub::instance();
     hub.notify(*this, kRowFields[i]);
-    if (hub.recording() && old != rows_[i].keys) {
+    if (hub.recording() && old != keysOf(row)) {
         recordChange(*this, kRowFields[i],
-                     [this, row, old = std::move(old), now = rows_[i].keys](Change::Direction direction) {
+                     [this, row, old = std::move(old), now = keysOf(row)](Change::Direction direction) {
                          setRowKeys(row, direction == Change::Direction::undo ? old : now);
                      });
     }
@@ -99,12 +93,12 @@ void Rows::setRowKeys(RowIndex row, Keys keys) {
 
 void Rows::setRowIDs(RowIndex row, std::vector<CustomUUID> ids) {
     const std::size_t i = indexOf(row);
-    std::vector<CustomUUID> old = std::exchange(rows_[i].ids, std::move(ids));
+    std::vector<CustomUUID> old = std::exchange(idsOf(row), std::move(ids));
     ChangeHub& hub = ChangeHub::instance();
     hub.notify(*this, kIDFields[i]);
-    if (hub.recording() && old != rows_[i].ids) {
+    if (hub.recording() && old != idsOf(row)) {
         recordChange(*this, kIDFields[i],
-                     [this, row, old = std::move(old), now = rows_[i].ids](Change::Direction direction) {
+                     [this, row, old = std::move(old), now = idsOf(row)](Change::Direction direction) {
                          setRowIDs(row, direction == Change::Direction::undo ? old : now);
                      });
     }
@@ -114,7 +108,7 @@ void Rows::relink(RowIndex row, const Keys& previous) {
     const std::size_t i = indexOf(row);
     std::weak_ptr<Rows> self;
     if (auto owner = weak_from_this().lock()) self = std::static_pointer_cast<Rows>(owner);
-    const Keys& current = rows_[i].keys;
+    const Keys& current = keysOf(row);
     for (const Key& key : current) key->rowOwners_[i] = self;
     if (previous.empty()) return;
     std::unordered_set<const KeyboardKey*> kept;
@@ -177,68 +171,28 @@ double Rows::maxRowWidthInUnits() const {
 
 Json Rows::toJson(JsonForm form) const {
     Json out = Json::object();
-    for (RowIndex row : kAllRowIndexes) {
-        Json keys = Json::array();
-        for (const Key& key : rows_[indexOf(row)].keys) keys.push_back(key->toJson(form));
-        out[std::string(kRowKeys[indexOf(row)])] = std::move(keys);
-    }
-    for (RowIndex row : kAllRowIndexes) {
-        Json ids = Json::array();
-        for (const CustomUUID& entry : rows_[indexOf(row)].ids) ids.push_back(entry.toJson());
-        out[std::string(kIDFields[indexOf(row)])] = std::move(ids);
-    }
-    out["enableArrowKeys"] = enableArrowKeys_;
-    out["rowIndex_arrow"] = kq::toJson(rowIndex_arrow_);
-    out["arrow_left"] = arrow_left_->toJson(form);
-    out["arrow_up"] = arrow_up_->toJson(form);
-    out["arrow_down"] = arrow_down_->toJson(form);
-    out["arrow_right"] = arrow_right_->toJson(form);
+    writeStored(out, *this, form);
     return out;
 }
 
 std::shared_ptr<Rows> Rows::fromJson(const Json& value, const CodingPath& path) {
-    using namespace json_read;
-    object(value, path, "Rows");
+    json_read::object(value, path, "Rows");
     auto block = std::make_shared<Rows>(Tag{});
-    for (RowIndex row : kAllRowIndexes) {
-        const std::string_view name = kRowKeys[indexOf(row)];
-        const CodingPath at = path / name;
-        const Json& list = array(member(value, name, path), at);
-        Keys keys;
-        keys.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) keys.push_back(KeyboardKey::fromJson(list[i], at / i));
-        block->rows_[indexOf(row)].keys = std::move(keys);
-        block->relink(row, {});
-    }
-    for (RowIndex row : kAllRowIndexes) {
-        const std::string_view name = kIDFields[indexOf(row)];
-        const CodingPath at = path / name;
-        const Json& list = array(member(value, name, path), at);
-        std::vector<CustomUUID> ids;
-        ids.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) ids.push_back(CustomUUID::fromJson(list[i], at / i));
-        block->rows_[indexOf(row)].ids = std::move(ids);
-    }
-    block->enableArrowKeys_ = boolMember(value, "enableArrowKeys", path);
-    block->rowIndex_arrow_ = rowIndexFromJson(member(value, "rowIndex_arrow", path), path / "rowIndex_arrow");
-    block->arrow_left_ = KeyboardKey::fromJson(member(value, "arrow_left", path), path / "arrow_left");
-    block->arrow_up_ = KeyboardKey::fromJson(member(value, "arrow_up", path), path / "arrow_up");
-    block->arrow_down_ = KeyboardKey::fromJson(member(value, "arrow_down", path), path / "arrow_down");
-    block->arrow_right_ = KeyboardKey::fromJson(member(value, "arrow_right", path), path / "arrow_right");
+    readStored(*block, value, path);
+    for (RowIndex row : kAllRowIndexes) block->relink(row, {});
 
     // A key that its row's order list leaves out is kept but not shown; say so.
     for (RowIndex row : kAllRowIndexes) {
-        const Row& stored = block->rows_[indexOf(row)];
         std::unordered_set<const KeyboardKey*> shown;
-        for (const Key& key : orderedByIDs(stored.keys, stored.ids)) shown.insert(key.get());
+        for (const Key& key : block->orderedKeys(row)) shown.insert(key.get());
         std::string hidden;
         std::size_t count = 0;
-        for (const Key& key : stored.keys) {
+        for (const Key& key : block->rowKeys(row)) {
             if (shown.contains(key.get())) continue;
             hidden += (count++ ? ", " : "") + key->id().text();
         }
         if (count > 0)
-            printDiagnostic("Rows: " + std::to_string(count) + " key(s) of " + std::string(kRowKeys[indexOf(row)]) +
+            printDiagnostic("Rows: " + std::to_string(count) + " key(s) of " + std::string(rawValue(row)) +
                             (path.text().empty() ? std::string() : " at " + path.text()) +
                             " missing from its order list stay hidden: " + hidden);
     }

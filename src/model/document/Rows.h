@@ -12,6 +12,7 @@
 #include "model/Binding.h"
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/document/CustomUUID.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/RowIndex.h"
@@ -30,8 +31,8 @@ public:
     static std::shared_ptr<Rows> make(RowLists rows, bool enableArrowKeys, RowIndex rowIndex_arrow);
 
     // The stored sides of one row: its keys in stored order, and its order list.
-    const Keys& rowKeys(RowIndex row) const { return rows_[indexOf(row)].keys; }
-    const std::vector<CustomUUID>& idsInOrder(RowIndex row) const { return rows_[indexOf(row)].ids; }
+    const Keys& rowKeys(RowIndex row) const { return this->*kKeysOf[indexOf(row)]; }
+    const std::vector<CustomUUID>& idsInOrder(RowIndex row) const { return this->*kIdsOf[indexOf(row)]; }
 
     // The ordered view of one row, recomputed on every read.
     Keys orderedKeys(RowIndex row) const;
@@ -78,10 +79,29 @@ public:
     KQ_PROPERTY(Key, arrow_right, setArrow_right);
 
 private:
-    struct Row {
-        Keys keys;
-        std::vector<CustomUUID> ids;
-    };
+    friend struct StoredMembers<Rows>;
+
+    // Each row's keys in stored order and its order list, a member each so that each is described
+    // as one; reached by row through the tables below.
+    Keys row1_, row2_, row3_, row4_, row5_, row6_;
+    std::vector<CustomUUID> idsInOrderRow1_, idsInOrderRow2_, idsInOrderRow3_, idsInOrderRow4_, idsInOrderRow5_,
+        idsInOrderRow6_;
+    static constexpr std::array<Keys Rows::*, kRowCount> kKeysOf{&Rows::row1_, &Rows::row2_, &Rows::row3_,
+                                                                 &Rows::row4_, &Rows::row5_, &Rows::row6_};
+    static constexpr std::array<std::vector<CustomUUID> Rows::*, kRowCount> kIdsOf{
+        &Rows::idsInOrderRow1_, &Rows::idsInOrderRow2_, &Rows::idsInOrderRow3_,
+        &Rows::idsInOrderRow4_, &Rows::idsInOrderRow5_, &Rows::idsInOrderRow6_};
+    Keys& keysOf(RowIndex row) { return this->*kKeysOf[indexOf(row)]; }
+    std::vector<CustomUUID>& idsOf(RowIndex row) { return this->*kIdsOf[indexOf(row)]; }
+    // The writes of one row's two sides as the description names them.
+    template <RowIndex R>
+    void setKeysOf(Keys keys) {
+        setRowKeys(R, std::move(keys));
+    }
+    template <RowIndex R>
+    void setIdsOf(std::vector<CustomUUID> ids) {
+        setRowIDs(R, std::move(ids));
+    }
 
     // Observed writes of the two stored sides of a row, each undoable.
     void setRowKeys(RowIndex row, Keys keys);
@@ -92,8 +112,6 @@ private:
     std::array<Key, 4> arrowCluster() const { return {arrow_left_, arrow_up_, arrow_down_, arrow_right_}; }
     Keys flatten(bool withoutSpacers) const;
 
-    std::array<Row, kRowCount> rows_;
-
     struct Tag {
         explicit Tag() = default;
     };
@@ -101,6 +119,37 @@ private:
 public:
     // Empty storage for make() and the decoder.
     explicit Rows(Tag) {}
+};
+
+// What a block stores: every member always written and required on reading. The rows' keys are
+// read as keys of their own by the streaming reader and kept apart by the coding cache, which
+// both find them here by their type.
+template <>
+struct StoredMembers<Rows> {
+    using T = Rows;
+    using R = RowIndex;
+    static constexpr auto list = std::tuple{
+        persist::requiredList("row1", T::kKeysOf[0], &T::setKeysOf<R::row1>),
+        persist::requiredList("row2", T::kKeysOf[1], &T::setKeysOf<R::row2>),
+        persist::requiredList("row3", T::kKeysOf[2], &T::setKeysOf<R::row3>),
+        persist::requiredList("row4", T::kKeysOf[3], &T::setKeysOf<R::row4>),
+        persist::requiredList("row5", T::kKeysOf[4], &T::setKeysOf<R::row5>),
+        persist::requiredList("row6", T::kKeysOf[5], &T::setKeysOf<R::row6>),
+        persist::requiredList("idsInOrderRow1", T::kIdsOf[0], &T::setIdsOf<R::row1>),
+        persist::requiredList("idsInOrderRow2", T::kIdsOf[1], &T::setIdsOf<R::row2>),
+        persist::requiredList("idsInOrderRow3", T::kIdsOf[2], &T::setIdsOf<R::row3>),
+        persist::requiredList("idsInOrderRow4", T::kIdsOf[3], &T::setIdsOf<R::row4>),
+        persist::requiredList("idsInOrderRow5", T::kIdsOf[4], &T::setIdsOf<R::row5>),
+        persist::requiredList("idsInOrderRow6", T::kIdsOf[5], &T::setIdsOf<R::row6>),
+        persist::value("enableArrowKeys", &T::enableArrowKeys_, &T::setEnableArrowKeys, persist::Required{},
+                       persist::Always{}),
+        persist::keyedCase("rowIndex_arrow", &T::rowIndex_arrow_, &T::setRowIndex_arrow, persist::Required{},
+                           persist::Always{}),
+        persist::requiredObject("arrow_left", &T::arrow_left_, &T::setArrow_left),
+        persist::requiredObject("arrow_up", &T::arrow_up_, &T::setArrow_up),
+        persist::requiredObject("arrow_down", &T::arrow_down_, &T::setArrow_down),
+        persist::requiredObject("arrow_right", &T::arrow_right_, &T::setArrow_right),
+    };
 };
 
 } // namespace kq

@@ -11,6 +11,7 @@
 #include "coding/Coding.h"
 #include "keycodes/Layer.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/Uuid.h"
 #include "model/document/ConditionSlot.h"
 #include "model/document/PaletteTabs.h"
@@ -57,6 +58,22 @@ public:
 
 private:
     friend class Configuration;
+    friend struct StoredMembers<Selections>;
+
+    // The selected objects, each as a reference: what a new selection points at, its coding and
+    // its reading (of the member's value, at `at`).
+    static std::shared_ptr<KeyboardKey> noKeyboardKey();
+    static std::shared_ptr<Combo> noCombo();
+    static std::shared_ptr<Macro> noMacro();
+    static std::shared_ptr<ToDetail_macro> noToDetail_macro();
+    static Json keyboardKeyJson(const Selections& s, JsonForm form);
+    static Json comboJson(const Selections& s, JsonForm form);
+    static Json macroJson(const Selections& s, JsonForm form);
+    static Json toDetail_macroJson(const Selections& s, JsonForm form);
+    static void readKeyboardKey(Selections& s, const Json& value, const CodingPath& at);
+    static void readCombo(Selections& s, const Json& value, const CodingPath& at);
+    static void readMacro(Selections& s, const Json& value, const CodingPath& at);
+    static void readToDetail_macro(Selections& s, const Json& value, const CodingPath& at);
 
     // What a read selection named, for the configuration reader to look up among its own objects.
     struct Named {
@@ -67,6 +84,31 @@ private:
         std::optional<Uuid> toDetail_macro;
     };
     Named named_;
+};
+
+// What a selection stores: all eleven members, always written and required on reading. The tabs
+// are coded in their keyed-case form; the selected objects are references (written in full in
+// the file form, named in the lossless one).
+template <>
+struct StoredMembers<Selections> {
+    using T = Selections;
+    static constexpr auto list = std::tuple{
+        persist::enumeration("layer", &T::layer_, &T::setLayer, Layer::layer0, persist::Always{}),
+        persist::enumeration("condition", &T::condition_, &T::setCondition, SpecificCondition::condition0,
+                             persist::Always{}),
+        persist::keyedCase("tab", &T::tab_, &T::setTab, SelectedTab::remap, persist::Always{}),
+        persist::reference("keyboardKey", &T::keyboardKey_, &T::setKeyboardKey, &T::noKeyboardKey, &T::keyboardKeyJson,
+                           &T::readKeyboardKey),
+        persist::reference("combo", &T::combo_, &T::setCombo, &T::noCombo, &T::comboJson, &T::readCombo),
+        persist::reference("macro", &T::macro_, &T::setMacro, &T::noMacro, &T::macroJson, &T::readMacro),
+        persist::reference("toDetail_macro", &T::toDetail_macro_, &T::setToDetail_macro, &T::noToDetail_macro,
+                           &T::toDetail_macroJson, &T::readToDetail_macro),
+        persist::keyedCase("customOrMacroTab", &T::customOrMacroTab_, &T::setCustomOrMacroTab,
+                           CustomOrMacroTab::customizeKey, persist::Always{}),
+        persist::keyedCase("fromTab", &T::fromTab_, &T::setFromTab, FromTab::qwertyKeyboard, persist::Always{}),
+        persist::enumeration("toTab", &T::toTab_, &T::setToTab, ToTab::symbols, persist::Always{}),
+        persist::keyedCase("macroTab", &T::macroTab_, &T::setMacroTab, MacroTab::userMacro, persist::Always{}),
+    };
 };
 
 } // namespace kq

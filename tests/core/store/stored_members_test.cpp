@@ -88,6 +88,44 @@ FromKeycode otherValue(FromKeycode initial) {
 std::shared_ptr<ToDetail_macroCollection> otherValue(const std::shared_ptr<ToDetail_macroCollection>&) {
     return ToDetail_macroCollection::make({std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::q)});
 }
+std::shared_ptr<KeyboardKey> otherValue(const std::shared_ptr<KeyboardKey>&) {
+    return std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::k), 1.5, KeyShape::square, false, KeycodeRegion::ANSI);
+}
+// A row without its last key (its order list still names it, which a reader passes over), or with
+// one key where it had none.
+Rows::Keys otherValue(const Rows::Keys& initial) {
+    auto keys = initial;
+    if (keys.empty()) keys.push_back(otherValue(std::shared_ptr<KeyboardKey>()));
+    else keys.pop_back();
+    return keys;
+}
+std::shared_ptr<DeviceDetail> otherValue(const std::shared_ptr<DeviceDetail>&) {
+    return std::make_shared<DeviceDetail>(Devices::mouse, true, "1452", "833");
+}
+std::shared_ptr<ConditionDetailCollection> otherValue(const std::shared_ptr<ConditionDetailCollection>&) {
+    auto slots = std::make_shared<ConditionDetailCollection>();
+    slots->conditionDetail(SpecificCondition::condition1)->setName("Other");
+    return slots;
+}
+std::shared_ptr<Selections> otherValue(const std::shared_ptr<Selections>&) {
+    auto selections = std::make_shared<Selections>();
+    selections->setLayer(Layer::layer3);
+    return selections;
+}
+std::shared_ptr<Keymap> otherValue(const std::shared_ptr<Keymap>&) {
+    auto keymap = kq::test::smallKeymap();
+    keymap->main()->setIsEnableSub(true);
+    return keymap;
+}
+std::shared_ptr<ComboForEachCondition> otherValue(const std::shared_ptr<ComboForEachCondition>&) {
+    auto combos = std::make_shared<ComboForEachCondition>();
+    combos->comboArray(SpecificCondition::condition1, Layer::layer1)
+        ->setArray({std::make_shared<Combo>(std::make_shared<ToDetail>())});
+    return combos;
+}
+std::shared_ptr<MacroCollection> otherValue(const std::shared_ptr<MacroCollection>&) {
+    return MacroCollection::make({kq::test::macroNamed("Other")});
+}
 
 // A write inside a sub-object that its owner's coding shows (not a write of the owner's member).
 void writeInside(OutputAndDisplay& record) { record.setDisplay("S"); }
@@ -105,6 +143,19 @@ void writeInside(ToDetail_macroCollection& steps) {
     steps.setCollection(std::move(more));
 }
 void writeInside(ToDetail& target) { target.setIsTapHoldEnabled(!target.isTapHoldEnabled()); }
+void writeInside(KeyboardKey& key) { key.setUnitSize(key.unitSize() + 1.0); }
+void writeInside(DeviceDetail& device) { device.setDevice_name("S"); }
+void writeInside(ConditionDetailCollection& slots) {
+    auto slot = slots.conditionDetail(SpecificCondition::condition5);
+    slot->setIsEnabled(!slot->isEnabled());
+}
+void writeInside(Selections& selections) { selections.setToTab(otherValue(selections.toTab())); }
+void writeInside(Keymap& keymap) { keymap.other()->setIsEnableTenkey(!keymap.other()->isEnableTenkey()); }
+void writeInside(ComboForEachCondition& combos) {
+    combos.comboArray(SpecificCondition::condition6, Layer::layer6)
+        ->setArray({std::make_shared<Combo>(std::make_shared<ToDetail>())});
+}
+void writeInside(MacroCollection& macros) { macros.setCollection({kq::test::macroNamed("Inside")}); }
 
 // Sets the switches that the file form asks for before it writes `member`, which is set already:
 // every other flag, then each enumeration's cases in turn, until the file form writes it.
@@ -261,6 +312,77 @@ struct MacroStepHome {
     }
 };
 
+// A block of the main keyboard: replacing its rows replaces keys, so no count of keys coded is
+// checked.
+struct RowsHome {
+    using Owner = Rows;
+    static constexpr bool inKey = false;
+    static Rows& locate(const Configuration& configuration) { return *configuration.keymap()->main()->mainRows(); }
+};
+
+struct SectionHome {
+    using Owner = KeyboardSectionDetail;
+    static constexpr bool inKey = false;
+    static KeyboardSectionDetail& locate(const Configuration& configuration) {
+        return *configuration.keymap()->main()->sectionDetail();
+    }
+};
+
+// The selection, with a combo and a macro of two steps to select.
+struct SelectionsHome {
+    using Owner = Selections;
+    static constexpr bool inKey = false;
+    static void prepare(Configuration& configuration) {
+        ComboHome::prepare(configuration);
+        MacroHome::prepare(configuration);
+    }
+    static Selections& locate(const Configuration& configuration) { return *configuration.selections(); }
+    // A selection points at the configuration's own objects.
+    static std::shared_ptr<KeyboardKey> otherValue(const Configuration& configuration,
+                                                   const std::shared_ptr<KeyboardKey>&) {
+        return homeKey(configuration);
+    }
+    static std::shared_ptr<Combo> otherValue(const Configuration& configuration, const std::shared_ptr<Combo>&) {
+        return ComboHome::list(configuration)->_array().at(0);
+    }
+    static std::shared_ptr<Macro> otherValue(const Configuration& configuration, const std::shared_ptr<Macro>&) {
+        return configuration.macroCollection()->_collection().at(0);
+    }
+    static std::shared_ptr<ToDetail_macro> otherValue(const Configuration& configuration,
+                                                      const std::shared_ptr<ToDetail_macro>&) {
+        return MacroHome::locate(configuration).toDetailCollection()->_collection().at(1);
+    }
+    // It names them in the lossless form, so it is read back as a configuration reads it.
+    static std::shared_ptr<Selections> decode(const Configuration& configuration, const Json& coding) {
+        auto copy = Configuration::fromJson(configuration.toJson(JsonForm::lossless));
+        copy->restoreSelections(coding);
+        return copy->selections();
+    }
+};
+
+struct ConfigurationHome {
+    using Owner = Configuration;
+    static constexpr bool inKey = false;
+    static Configuration& locate(const Configuration& configuration) {
+        return const_cast<Configuration&>(configuration);
+    }
+};
+
+// A value other than `initial` for the home's member, from the configuration where the home says.
+template <class Home, class T>
+T otherValueIn(const Configuration& configuration, const T& initial) {
+    if constexpr (requires { Home::otherValue(configuration, initial); })
+        return Home::otherValue(configuration, initial);
+    else return otherValue(initial);
+}
+
+// The owner read back alone from its coding, or as the home says.
+template <class Home>
+auto decodedAlone(const Configuration& configuration, const Json& coding) {
+    if constexpr (requires { Home::decode(configuration, coding); }) return Home::decode(configuration, coding);
+    else return Home::Owner::fromJson(coding);
+}
+
 // What one read of `bytes` gives for the owner, both ways: the member's value `expected`, and the
 // owner's coding in `form` as `original` codes.
 template <class Home, class Member>
@@ -293,7 +415,7 @@ void checkMember(const Member& member) {
     StepRecorder recorder;
     {
         ActionScope action("Set");
-        (owner.*member.set)(otherValue(owner.*member.member));
+        (owner.*member.set)(otherValueIn<Home>(*configuration, owner.*member.member));
     }
     ASSERT_NE(member.toJson(owner, JsonForm::lossless), initial) << "no other value";
 
@@ -309,7 +431,7 @@ void checkMember(const Member& member) {
     const Json lossless = coded(owner, JsonForm::lossless);
     ASSERT_TRUE(lossless.contains(member.key));
     EXPECT_EQ(lossless[member.key], member.toJson(owner, JsonForm::lossless));
-    EXPECT_EQ(coded(*Owner::fromJson(lossless), JsonForm::lossless), lossless);
+    EXPECT_EQ(coded(*decodedAlone<Home>(*configuration, lossless), JsonForm::lossless), lossless);
     expectBothReadersAgree<Home>(after, ConfigurationSource::storedRow, member, owner, JsonForm::lossless);
 
     // One undo restores it.
@@ -325,7 +447,7 @@ void checkMember(const Member& member) {
     const Json file = coded(owner, JsonForm::file);
     ASSERT_TRUE(file.contains(member.key));
     EXPECT_EQ(file[member.key], member.toJson(owner, JsonForm::file));
-    const auto decoded = Owner::fromJson(file);
+    const auto decoded = decodedAlone<Home>(*configuration, file);
     EXPECT_EQ(member.toJson(*decoded, JsonForm::lossless), member.toJson(owner, JsonForm::lossless));
     EXPECT_EQ(coded(*decoded, JsonForm::file), file);
     expectBothReadersAgree<Home>(configuration->toJson(JsonForm::file).dump(), ConfigurationSource::file, member, owner,
@@ -382,6 +504,11 @@ TEST(StoredMembers, EveryMacroMemberIsStoredReadAndUndone) { checkEveryMember<Ma
 TEST(StoredMembers, EveryMacroStepMemberIsStoredReadAndUndone) { checkEveryMember<MacroStepHome>(); }
 
 TEST(StoredMembers, EveryConditionMemberIsStoredReadAndUndone) { checkEveryMember<ConditionHome>(); }
+
+TEST(StoredMembers, EveryBlockMemberIsStoredReadAndUndone) { checkEveryMember<RowsHome>(); }
+TEST(StoredMembers, EverySectionDetailMemberIsStoredReadAndUndone) { checkEveryMember<SectionHome>(); }
+TEST(StoredMembers, EverySelectionMemberIsStoredReadAndUndone) { checkEveryMember<SelectionsHome>(); }
+TEST(StoredMembers, EveryConfigurationMemberIsStoredReadAndUndone) { checkEveryMember<ConfigurationHome>(); }
 
 TEST(StoredMembers, TheFileFormWritesTheMembersInItsOrder) {
     // The file form writes a style's own flag right after the style, ahead of the timings.
