@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -166,7 +167,18 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     // The help destination is not decided yet. Pressing it opens nothing, so it is no Tab stop: a
     // stop where Space does nothing is a dead end for the keyboard.
     help_->setFocusPolicy(Qt::NoFocus);
-    connect(help_, &QToolButton::clicked, this, [] { printDiagnostic("open URL of how to use"); });
+    connect(help_, &QToolButton::clicked, this, [this] {
+        printDiagnostic("open URL of how to use");
+        // No help page to open on this platform: the how-to is the README's, and this says where.
+        auto* box = new QMessageBox(QMessageBox::Information, tr("How to use"),
+                                    tr("How to use Keyquilt is told in the README.md file of its source: "
+                                       "\u201CThe first five minutes\u201D walks through a first remapping, and "
+                                       "\u201CUsing the window from the keyboard\u201D lists every key."),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("howToUse"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 
     row1->addStretch(1);
     row1->addWidget(tabPicker_, 8);
@@ -198,9 +210,11 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         const QMargins margins = column->contentsMargins();
         const int left = rect.height() - margins.top() - margins.bottom() - row1->sizeHint().height() -
                          kConditionRowRoom - 3 * column->spacing();
-        const int keyboard = views_.keyboardHeight ? views_.keyboardHeight(*shown_) : 0;
+        const int keyboard =
+            views_.keyboardHeight ? views_.keyboardHeight(*shown_, hosted_[static_cast<std::size_t>(Slot::allDevice)]) : 0;
         const int least = panel->minimumSizeHint().height();
         panel->setMaximumHeight(std::max(least, std::min(panel->sizeHint().height(), left - keyboard)));
+        keyboardRoom_ = left - least;
     };
 
     // The drawn keyboard is placed in the whole main row, also while the combo list takes the
@@ -216,7 +230,7 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         // does not move when its scroll bar comes or goes.
         const int side = list ? (list->maximumWidth() < QWIDGETSIZE_MAX ? list->maximumWidth() : list->width())
                               : views_.comboListView && views_.comboListWidth ? views_.comboListWidth(*style()) : -1;
-        views_.placeKeyboard(keyboard, row->geometry().left(), side < 0 ? 0 : side + row->spacing());
+        views_.placeKeyboard(keyboard, row->geometry().left(), side < 0 ? 0 : side + row->spacing(), keyboardRoom_);
     };
 
     exportAction_ = new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);

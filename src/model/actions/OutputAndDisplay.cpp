@@ -1,5 +1,6 @@
 #include "model/actions/OutputAndDisplay.h"
 
+#include "keycodes/SpokenNames.h"
 #include "model/EnumCoding.h"
 #include "model/actions/CustomizeKey.h"
 
@@ -10,6 +11,10 @@ void OutputAndDisplay::copy(const OutputAndDisplay& from) {
     setDisplay(from.display());
     setIsSFSymbol(from.isSFSymbol());
     setLayerKey(from.layerKey());
+}
+
+std::string OutputAndDisplay::spokenName() const {
+    return spokenKeyName(display(), isSFSymbol(), output().isNotCustomized() ? std::string_view() : output().rawValue());
 }
 
 bool OutputAndDisplay::isAtDefaults() const {

@@ -1,5 +1,6 @@
 #include "model/document/FromDetail.h"
 
+#include "keycodes/SpokenNames.h"
 #include "model/actions/CustomizeKey.h"
 
 namespace kq {
@@ -45,5 +46,7 @@ std::shared_ptr<FromDetail> FromDetail::fromJson(const Json& value, const Coding
     const bool isSFSymbol = json_read::boolMemberOr(value, "isSFSymbol", path, false);
     return std::make_shared<FromDetail>(output, std::move(display), isSFSymbol, KeycodeRegion::ANSI);
 }
+
+std::string FromDetail::spokenName() const { return spokenKeyName(display(), isSFSymbol(), output().rawValue()); }
 
 } // namespace kq

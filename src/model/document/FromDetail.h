@@ -30,6 +30,9 @@ public:
     // Copies the three values of another source detail, each through its observed setter.
     void copy(const FromDetail& other);
 
+    // The key as a person says it ("Left Shift", "Tab"), for screen readers.
+    std::string spokenName() const;
+
     // {"output": ..., "display": ..., "isSFSymbol": true}; the flag only when set, "id" never.
     Json toJson() const;
     // A new identifier; "output" and "display" required, "isSFSymbol" optional.

@@ -180,7 +180,11 @@ void AllDeviceView::relayout(Keys keys) {
     const Configuration& configuration = *context_.viewModel.configuration();
     const Keymap& keymap = *configuration.keymap();
     const bool editing = configuration.selections()->tab() == SelectedTab::deviceEdit;
-    const CanvasScale scale(configuration.displayKeySize());
+    // A key size fitted anew moves every key, whatever else changed.
+    const double fitted = fittedKeySize();
+    if (fitted != shownKeySize_) keys = Keys::laidOut;
+    shownKeySize_ = fitted;
+    const CanvasScale scale(shownKeySize_);
 
     if (plusKeySize_ != scale.keySize())
         for (OnHoverButtonView*& button : plusButtons_) delete std::exchange(button, nullptr);
@@ -237,8 +241,8 @@ void AllDeviceView::relayout(Keys keys) {
         }
     }
 
-    strip_ = kq::stripLayout(contents, kSlotInset, slotGap(configuration.displayKeySize()));
-    const double room = stripRoom(configuration.displayKeySize());
+    strip_ = kq::stripLayout(contents, kSlotInset, slotGap(shownKeySize_));
+    const double room = stripRoom(shownKeySize_);
     std::array<int, 3> enter{};
     for (const SlotPlace& slot : strip_.places) {
         const auto i = static_cast<std::size_t>(slotIndex(slot.device));
@@ -300,7 +304,11 @@ void AllDeviceView::orderTabStops() {
     if (!ringable && hasFocus()) focusNextChild();
 }
 
-void AllDeviceView::setRowLeft(int x, int sideRoom) {
+void AllDeviceView::setRowLeft(int x, int sideRoom, int heightRoom) {
+    if (heightRoom != heightRoom_) {
+        heightRoom_ = heightRoom;
+        if (shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() && fittedKeySize() != shownKeySize_) relayout();
+    }
     if (rowLeft_ && *rowLeft_ == x && sideRoom_ == sideRoom) return;
     if (sideRoom_ != sideRoom) centreRow_ = -1; // placed anew, clear of the side view
     rowLeft_ = x;
@@ -333,8 +341,30 @@ void AllDeviceView::resizeEvent(QResizeEvent* event) {
         const QScopedValueRollback<bool> guard(placing_, true);
         QScrollArea::resizeEvent(event);
     }
+    // The keys take the pane's new size at once, in this frame.
+    if (shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() && fittedKeySize() != shownKeySize_) relayout();
     placeStrip();
     placeEmptyHint();
+}
+
+double AllDeviceView::shownKeySize() const {
+    if (shownKeySize_ > 0) return shownKeySize_;
+    return context_.viewModel.isPlaceholder() ? KeyMetrics::kDefaultKeySize : context_.viewModel.configuration()->displayKeySize();
+}
+
+double AllDeviceView::fittedKeySize() const {
+    const Configuration& configuration = *context_.viewModel.configuration();
+    const double keySize = KeyMetrics::clampedKeySize(configuration.displayKeySize());
+    // Counted without scroll bars, which come only once the smallest size does not fit.
+    const int frame = 2 * frameWidth();
+    const Size room{double(width() - frame), double((heightRoom_ > 0 ? heightRoom_ : height()) - frame)};
+    // Not laid out yet: at the configuration's size.
+    if (room.width <= 0 || room.height <= 0 || !testAttribute(Qt::WA_Resized)) return keySize;
+    const Keymap& keymap = *configuration.keymap();
+    const bool editing = configuration.selections()->tab() == SelectedTab::deviceEdit;
+    return fittingKeySize(keySize, kSmallestLegibleKeySize, room, [&](double size) {
+        return drawnStripSize(keymap, size, kSlotInset, editing);
+    });
 }
 
 QLabel* AllDeviceView::emptyHint() const { return emptyHint_ && !emptyHint_->isHidden() ? emptyHint_ : nullptr; }

@@ -1,4 +1,5 @@
 #include "views/canvas/DeviceView.h"
+#include "views/canvas/DrawnKeySize.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -65,7 +66,7 @@ bool DeviceView::isDeviceEdit() const {
 
 double DeviceView::padding() const {
     // Half a corner button, so the buttons centred on the plate's corners fit in the widget.
-    return CanvasScale(context_.viewModel.configuration()->displayKeySize()).plateButtonSize().width / 2 + 1;
+    return CanvasScale(drawnKeySize(this, *context_.viewModel.configuration())).plateButtonSize().width / 2 + 1;
 }
 
 QRectF DeviceView::plateRect() const {
@@ -74,7 +75,7 @@ QRectF DeviceView::plateRect() const {
 
 void DeviceView::relayout() {
     const auto device = deviceRows();
-    plate_ = kq::plateLayout(*device, context_.viewModel.configuration()->displayKeySize());
+    plate_ = kq::plateLayout(*device, drawnKeySize(this, *context_.viewModel.configuration()));
     const double pad = padding();
 
     for (Block block : kAllBlocks) {
@@ -113,7 +114,7 @@ const BlockPlace* DeviceView::blockPlace(Block block) const {
 }
 
 void DeviceView::placeEditingControls(StripChange stripChange) {
-    const double b = context_.viewModel.configuration()->displayKeySize();
+    const double b = drawnKeySize(this, *context_.viewModel.configuration());
     const bool editing = isDeviceEdit();
     const double pad = padding();
     const auto device = deviceRows();
@@ -251,6 +252,7 @@ void DeviceView::drawKeycapsAhead(SelectedTab tab) {
     if (!configuration || configuration->selections()->tab() == tab) return;
     KeyCellContext shownIn = KeyCellContext::of(*configuration);
     shownIn.tab = tab;
+    shownIn.keySize = drawnKeySize(this, *configuration);
     const QSize sight = window()->size();
     const qreal ratio = devicePixelRatioF();
     QImage scratch;

@@ -1,4 +1,5 @@
 #include "views/canvas/RowsView.h"
+#include "views/canvas/DrawnKeySize.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -45,9 +46,10 @@ QWidget* RowsView::cellOf(const KeyboardKey* key) const {
 }
 
 void RowsView::relayout() {
-    const double keySize = context_.viewModel.configuration()->displayKeySize();
+    const double keySize = drawnKeySize(this, *context_.viewModel.configuration());
     // Keys that change width or place, and keys added, move there; not when the key size changes.
     const bool animate = Animations::enabled() && isVisible() && keySize == layoutKeySize_ && !cells_.empty();
+    const bool keySizeChanged = keySize != layoutKeySize_;
     layoutKeySize_ = keySize;
     std::vector<CellMove> moves;
     layout_ = kq::rowsLayout(*rows_, keySize);
@@ -66,9 +68,11 @@ void RowsView::relayout() {
             cell = factory_(context_, place.key, place.isArrowKey, std::move(deleteAction), this);
             cell->show();
         }
-        if (animate) {
-            // The cell's own size follows its key on its own notice, which may come after this one.
+        // The cell's own size follows its key on its own notice, which may come after this one; a
+        // key size the pane fitted comes with no notice at all.
+        if (animate || keySizeChanged)
             if (auto* key = qobject_cast<KeyboardKeyView*>(cell)) key->refresh();
+        if (animate) {
             moves.push_back({cell, made ? QRect() : cell->geometry(), QRect(toPixels(place.cell).topLeft(), cell->size())});
         }
         cell->move(toPixels(place.cell).topLeft());

@@ -180,7 +180,7 @@ ToDetail_macroView::ToDetail_macroView(const ViewContext& context, std::shared_p
     (void)installed;
     setAcceptDrops(true);
     setObjectName(QStringLiteral("ToDetail_macroView"));
-    setAccessibleName(QString::fromStdString(step_->outputAndDisplay()->display()));
+    setAccessibleName(QString::fromStdString(step_->outputAndDisplay()->spokenName()));
     setFixedSize(sizeHint());
 }
 
@@ -478,6 +478,7 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
             if (auto* c = config()) appendSampleSteps(*c);
         });
         plus->setObjectName(QStringLiteral("sampleStepsButton"));
+        plus->setAccessibleName(QStringLiteral("Add Sample Steps"));
         plus->setFocusPolicy(Qt::NoFocus);
         followPresses(plus);
         items_.push_back(plus);
@@ -555,6 +556,7 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                 if (auto* c = config()) insertStepAtRowStart(*c, firstID);
             });
             plus->setObjectName(QStringLiteral("rowStartButton"));
+            plus->setAccessibleName(QStringLiteral("Insert Step"));
             plus->setFocusPolicy(Qt::NoFocus);
             followPresses(plus);
             items_[0] = plus;
@@ -586,12 +588,14 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
                     if (auto* c = config()) appendStep(*c);
                 });
                 button->setObjectName(QStringLiteral("appendButton"));
+                button->setAccessibleName(QStringLiteral("Add Step"));
             } else {
                 button = new OnHoverButtonView_replace(QStringLiteral("arrow.right"), QStringLiteral("plus"), accent,
                                                        insertSize, [config, id] {
                                                            if (auto* c = config()) insertStepAfter(*c, id);
                                                        });
                 button->setObjectName(QStringLiteral("insertAfterButton"));
+                button->setAccessibleName(QStringLiteral("Insert Step"));
             }
             button->setFocusPolicy(Qt::NoFocus);
             followPresses(button);

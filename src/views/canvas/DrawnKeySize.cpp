@@ -1,0 +1,14 @@
+#include "views/canvas/DrawnKeySize.h"
+
+#include "model/document/Configuration.h"
+#include "views/canvas/AllDeviceView.h"
+
+namespace kq {
+
+double drawnKeySize(const QWidget* inside, const Configuration& configuration) {
+    for (const QWidget* widget = inside; widget; widget = widget->parentWidget())
+        if (const auto* keyboard = qobject_cast<const AllDeviceView*>(widget)) return keyboard->shownKeySize();
+    return configuration.displayKeySize();
+}
+
+} // namespace kq
