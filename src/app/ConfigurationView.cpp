@@ -208,13 +208,17 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         QWidget* panel = hosted_[static_cast<std::size_t>(Slot::palettes)];
         if (!panel || !shown_) return;
         const QMargins margins = column->contentsMargins();
-        const int left = rect.height() - margins.top() - margins.bottom() - row1->sizeHint().height() -
-                         kConditionRowRoom - 3 * column->spacing();
+        // The selector's row as it is in this tab, at this width: the keyboard's keys are fitted to
+        // the height left, which a guess of the row would make too high or too low.
+        const QWidget* selector = hosted_[static_cast<std::size_t>(Slot::selectConditionAndLayer)];
+        const int width = rect.width() - margins.left() - margins.right();
+        const int condition = selector && !selector->isHidden() ? heightAt(*selector, width) + column->spacing() : 0;
+        const int left = rect.height() - margins.top() - margins.bottom() - row1->sizeHint().height() - condition -
+                         2 * column->spacing();
         const int keyboard =
             views_.keyboardHeight ? views_.keyboardHeight(*shown_, hosted_[static_cast<std::size_t>(Slot::allDevice)]) : 0;
         const int least = panel->minimumSizeHint().height();
         panel->setMaximumHeight(std::max(least, std::min(panel->sizeHint().height(), left - keyboard)));
-        keyboardRoom_ = left - least;
     };
 
     // The drawn keyboard is placed in the whole main row, also while the combo list takes the
@@ -230,7 +234,13 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         // does not move when its scroll bar comes or goes.
         const int side = list ? (list->maximumWidth() < QWIDGETSIZE_MAX ? list->maximumWidth() : list->width())
                               : views_.comboListView && views_.comboListWidth ? views_.comboListWidth(*style()) : -1;
-        views_.placeKeyboard(keyboard, row->geometry().left(), side < 0 ? 0 : side + row->spacing(), keyboardRoom_);
+        // The most height the keyboard's row can have: all the keyboard and palette rows share but
+        // the palettes' least, whichever way they share it now.
+        QWidget* panel = hosted_[static_cast<std::size_t>(Slot::palettes)];
+        const QBoxLayout* palettes = rows_[static_cast<std::size_t>(Row::palette)];
+        const int room =
+            panel ? row->geometry().height() + palettes->geometry().height() - panel->minimumSizeHint().height() : 0;
+        views_.placeKeyboard(keyboard, row->geometry().left(), side < 0 ? 0 : side + row->spacing(), room);
     };
 
     exportAction_ = new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
@@ -317,8 +327,8 @@ void ConfigurationView::layoutForTab(bool animate) {
         if (!kSlots[i].tabs.contains(tab)) setSlot(static_cast<Slot>(i), false, animate);
     for (std::size_t i = 0; i < slotCount; ++i)
         if (kSlots[i].tabs.contains(tab)) setSlot(static_cast<Slot>(i), true, animate);
-    // The drawn keyboard stays where it is in the deviceEdit tab too: the selector's row keeps
-    // its room there, blank.
+    // The selector's row keeps no blank room in the deviceEdit tab: a low window needs that height
+    // for the keyboard, whose keys are sized to its pane in every tab anyway.
     const std::size_t selector = static_cast<std::size_t>(Slot::selectConditionAndLayer);
     if (!hosted_[selector] && !kept_[selector]) {
         makeSlotAhead(Slot::selectConditionAndLayer); // made only to be measured
@@ -326,7 +336,7 @@ void ConfigurationView::layoutForTab(bool animate) {
     QWidget* left = kept_[selector];
     // As high as the selector at the row's width (its least width is kept below, in every tab).
     static_cast<KeptRoom*>(conditionRoom_)->keepFor(left);
-    conditionRoom_->setVisible(left && tab == SelectedTab::deviceEdit);
+    conditionRoom_->setVisible(false);
     // The selector's least width in every tab, the macro tab too: were the editor's least width to
     // change with the tab, the window's columns would share the width anew (a narrow window's
     // splitter moves a pixel), and the whole window would be painted again with the tab.

@@ -119,7 +119,6 @@ private:
     QBoxLayout* column_ = nullptr; // the editor's rows
     std::array<QBoxLayout*, 3> rows_{}; // condition, main, palette
     QWidget* conditionRoom_ = nullptr; // the selector's room while the deviceEdit tab is shown
-    int keyboardRoom_ = 0;             // the most height the drawn keyboard's row can take
     QSpacerItem* selectorWidth_ = nullptr; // the selector's least width, in every tab
     std::array<QWidget*, slotCount> hosted_{};
     std::array<QWidget*, slotCount> kept_{}; // views of this configuration whose tab is not shown
