@@ -355,9 +355,13 @@ double AllDeviceView::shownKeySize() const {
 double AllDeviceView::fittedKeySize() const {
     const Configuration& configuration = *context_.viewModel.configuration();
     const double keySize = KeyMetrics::clampedKeySize(configuration.displayKeySize());
-    // Counted without scroll bars, which come only once the smallest size does not fit.
-    const int frame = 2 * frameWidth();
-    const Size room{double(width() - frame), double((heightRoom_ > 0 ? heightRoom_ : height()) - frame)};
+    // Counted without scroll bars, which come only once the smallest size does not fit; less a
+    // pixel each way for the cells' whole-pixel sizes and places.
+    const int frame = 2 * frameWidth() + 2;
+    // Beside the combo list the strip starts clear of the list at its widest.
+    const int taken = takenOnLeft();
+    const int across = taken > 0 ? std::min(width(), width() + taken - sideRoom_) : width();
+    const Size room{double(across - frame), double((heightRoom_ > 0 ? heightRoom_ : height()) - frame)};
     // Not laid out yet: at the configuration's size.
     if (room.width <= 0 || room.height <= 0 || !testAttribute(Qt::WA_Resized)) return keySize;
     const Keymap& keymap = *configuration.keymap();
