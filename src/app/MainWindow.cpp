@@ -90,8 +90,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
     connect(menuKey, &QAction::triggered, this, [] { requestKeyboardMenu(QApplication::focusWidget()); });
     addAction(menuKey);
-    // F10 opens the menu bar at its first menu, as on other desktops; Escape then marks its title
-    // and a second Escape gives the keyboard back, as after Alt.
+    // F10 opens the menu bar at its first menu, as on other desktops; Escape gives the keyboard
+    // back (see eventFilter).
     auto* menuBarKey = new QAction(tr("Open Menu Bar"), this);
     menuBarKey->setObjectName(QStringLiteral("openMenuBarKey"));
     menuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
