@@ -714,11 +714,9 @@ private slots:
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
         windowClick(Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        QVERIFY(bar->hasFocus());
-        QVERIFY(bar->grab(title).toImage() != unmarked);
-        windowClick(Qt::Key_Escape);
+        // One Escape gives the keyboard back: the title is no longer marked.
+        QTRY_COMPARE(QApplication::focusWidget(), canvas);
         e->settle();
-        QCOMPARE(QApplication::focusWidget(), canvas);
         QCOMPARE(bar->grab(title).toImage(), unmarked);
     }
 

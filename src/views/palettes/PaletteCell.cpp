@@ -24,9 +24,13 @@ QString spokenName(const QString& display, bool isSymbol, std::string_view membe
     return QString::fromStdString(spokenKeyName(display.toStdString(), isSymbol, member));
 }
 
-// A screen reader hears the help text, never the key code's stored form.
-QString spokenDescription(const std::optional<std::string>& helpText) {
-    return helpText ? QString::fromStdString(*helpText) : QString();
+// A screen reader hears the help text, else the key's group in words ("Media controls"), which
+// tells apart two keys of one legend; never the key code's stored form.
+QString spokenDescription(const std::optional<std::string>& helpText, std::string_view category) {
+    if (helpText) return QString::fromStdString(*helpText);
+    QString words = QString::fromUtf8(category.data(), qsizetype(category.size())).replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!words.isEmpty()) words[0] = words[0].toUpper();
+    return words;
 }
 
 // `rect` moved to the device pixel nearest its corner, unless the painter scales beyond the
@@ -63,7 +67,7 @@ PaletteCell PaletteCell::source(const SourceKeyEntry& key) {
     cell.keyShape = key.keyShape;
     cell.toolTip = QString::fromStdString(cellToolTip(items.shown->helpText, key.output));
     cell.accessibleName = spokenName(cell.display, cell.isSFSymbol, key.output.rawValue());
-    cell.accessibleDescription = spokenDescription(items.shown->helpText);
+    cell.accessibleDescription = spokenDescription(items.shown->helpText, key.output.categoryKey());
     cell.sourceItem = std::move(items.shown);
     cell.drag = std::move(items.drag);
     return cell;
@@ -80,7 +84,7 @@ PaletteCell PaletteCell::target(std::shared_ptr<CustomizeKey_to> item, const QCo
     cell.fill = targetKeytopFill();
     cell.toolTip = QString::fromStdString(cellToolTip(item->helpText, item->output));
     cell.accessibleName = spokenName(cell.display, cell.isSFSymbol, item->output.rawValue());
-    cell.accessibleDescription = spokenDescription(item->helpText);
+    cell.accessibleDescription = spokenDescription(item->helpText, item->output.categoryKey());
     cell.drag = DragClass{.customizeKey = item};
     cell.targetItem = std::move(item);
     return cell;

@@ -182,7 +182,7 @@ KeyCellLegendPlaces keyCellLegendPlaces(KeyShape shape, const KeyMetrics& metric
     if (middle.height < least && !o[6] && !o[7]) {
         const double upper = std::max(inset, fromTop);
         double lower = std::max(inset, fromBottom);
-        if (h - upper - lower < least && needs.corner && !o[3] && !o[8] && !o[4]) {
+        if (h - upper - lower < least && !needs.hold && needs.corner && !o[3] && !o[8] && !o[4]) {
             lower = inset;
             places.corner = Rect{};
         }

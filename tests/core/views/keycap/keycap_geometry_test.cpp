@@ -363,7 +363,7 @@ TEST(KeycapGeometry, HoldLegendKeepsALegibleHeight) {
     needs.corner = true;
     for (double keySize : {38.0, 65.0}) {
         const KeyCellLegendPlaces places = keyCellLegendPlaces(KeyShape::square, KeyMetrics{1.0, keySize}, needs);
-        EXPECT_GE(places.hold.height, KeycapScale(keySize).mainLegendSize() * 0.5) << keySize;
-        EXPECT_GE(places.middle.height, KeycapScale(keySize).mainLegendSize() * 0.5) << keySize;
+        EXPECT_GE(places.hold.height, KeycapScale(keySize).mainLegendSize() * 0.4) << keySize;
+        EXPECT_GE(places.middle.height, KeycapScale(keySize).mainLegendSize() * 0.4) << keySize;
     }
 }

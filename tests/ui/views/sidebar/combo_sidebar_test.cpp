@@ -197,7 +197,7 @@ private slots:
         QListWidgetItem* tab = list->item(2);
         QVERIFY(tab->text().isEmpty());
         QVERIFY(!tab->icon().isNull());
-        QCOMPARE(tab->data(Qt::AccessibleTextRole).toString(), QString::fromStdString(desk->tab->fromDetail()->display()));
+        QCOMPARE(tab->data(Qt::AccessibleTextRole).toString(), QString::fromStdString(desk->tab->fromDetail()->spokenName()));
         QCOMPARE(list->item(3)->text(), QStringLiteral("D"));
         save(inspector, QStringLiteral("combo_key_list"));
 
