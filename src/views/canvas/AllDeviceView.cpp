@@ -356,8 +356,8 @@ double AllDeviceView::fittedKeySize() const {
     const Configuration& configuration = *context_.viewModel.configuration();
     const double keySize = KeyMetrics::clampedKeySize(configuration.displayKeySize());
     // Counted without scroll bars, which come only once the smallest size does not fit; less a
-    // pixel each way for the cells' whole-pixel sizes and places.
-    const int frame = 2 * frameWidth() + 2;
+    // few pixels each way for the cells' whole-pixel sizes and places.
+    const int frame = 2 * frameWidth() + 4;
     // Beside the combo list the strip starts clear of the list at its widest.
     const int taken = takenOnLeft();
     const int across = taken > 0 ? std::min(width(), width() + taken - sideRoom_) : width();
