@@ -88,7 +88,14 @@ void RowsView::relayout() {
         it->second->deleteLater();
         it = cells_.erase(it);
     }
-    const QSize size(static_cast<int>(std::ceil(layout_.size.width)), static_cast<int>(std::ceil(layout_.size.height)));
+    // Each cell rounds its own size up from a place rounded to the nearest pixel: at a fitted key
+    // size of half pixels a cell can end a pixel past the layout's edge, so the block holds it.
+    QSize size(static_cast<int>(std::ceil(layout_.size.width)), static_cast<int>(std::ceil(layout_.size.height)));
+    for (const CellPlace& place : layout_.cells) {
+        const QWidget* cell = cells_[place.key.get()];
+        const QPoint end = toPixels(place.cell).topLeft() + QPoint(cell->width(), cell->height());
+        size = size.expandedTo(QSize(end.x(), end.y()));
+    }
     setFixedSize(size);
     updateGeometry();
     if (animate) CellMotion::start(this, moves);
