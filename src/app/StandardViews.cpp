@@ -54,7 +54,7 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     };
     views.keyboardHeight = [](const Configuration& configuration, const QWidget* keyboard) {
         const auto* view = qobject_cast<const AllDeviceView*>(keyboard);
-        const double keySize = view ? view->shownKeySize() : configuration.displayKeySize();
+        const double keySize = view ? view->rowKeySize() : configuration.displayKeySize();
         return static_cast<int>(std::ceil(keyboardStripSize(*configuration.keymap(), keySize, kStripSlotInset).height));
     };
     views.placeKeyboard = [](QWidget* keyboard, int rowLeft, int sideRoom, int heightRoom) {

@@ -352,7 +352,11 @@ double AllDeviceView::shownKeySize() const {
     return context_.viewModel.isPlaceholder() ? KeyMetrics::kDefaultKeySize : context_.viewModel.configuration()->displayKeySize();
 }
 
-double AllDeviceView::fittedKeySize() const {
+double AllDeviceView::rowKeySize() const {
+    return shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() ? fittedKeySize(true) : shownKeySize();
+}
+
+double AllDeviceView::fittedKeySize(bool wholeRow) const {
     const Configuration& configuration = *context_.viewModel.configuration();
     const double keySize = KeyMetrics::clampedKeySize(configuration.displayKeySize());
     // Counted without scroll bars, which come only once the smallest size does not fit; less a
@@ -360,7 +364,7 @@ double AllDeviceView::fittedKeySize() const {
     const int frame = 2 * frameWidth() + 4;
     // Beside the combo list the strip starts clear of the list at its widest.
     const int taken = takenOnLeft();
-    const int across = taken > 0 ? std::min(width(), width() + taken - sideRoom_) : width();
+    const int across = taken <= 0 ? width() : wholeRow ? width() + taken : std::min(width(), width() + taken - sideRoom_);
     const Size room{double(across - frame), double((heightRoom_ > 0 ? heightRoom_ : height()) - frame)};
     // Not laid out yet: at the configuration's size.
     if (room.width <= 0 || room.height <= 0 || !testAttribute(Qt::WA_Resized)) return keySize;

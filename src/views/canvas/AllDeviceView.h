@@ -63,6 +63,9 @@ public:
     // The key size the keyboard is drawn at: the configuration's, or less where the pane is too
     // narrow or low for the whole strip, down to the smallest legible size (below that it scrolls).
     double shownKeySize() const;
+    // The key size the keys would have in the whole row, beside no combo list: what the row's
+    // height is shared by, so the palettes below do not move as the list comes and goes.
+    double rowKeySize() const;
 
     // The plus button's action.
     void addDevice(Devices device);
@@ -93,7 +96,7 @@ private:
     // Shows the empty keyboard's hint in the middle of the view, or hides it.
     void placeEmptyHint();
     // The key size the strip fits the pane at as it is now.
-    double fittedKeySize() const;
+    double fittedKeySize(bool wholeRow = false) const;
 
     ViewContext context_;
     KeyCellFactory factory_;
