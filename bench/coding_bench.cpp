@@ -4,7 +4,7 @@
 
 #include "coding/Coding.h"
 #include "model/document/Configuration.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 using namespace kq;
 

@@ -7,7 +7,7 @@
 #include "LargestConfiguration.h"
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 using namespace kq;
 using kq::bench::largestConfiguration;

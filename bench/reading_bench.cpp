@@ -30,7 +30,7 @@
 #include "LargestConfiguration.h"
 #include "QuietDiagnostics.h"
 #include "model/Diagnostics.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 

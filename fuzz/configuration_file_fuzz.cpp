@@ -14,7 +14,7 @@
 #include "export/ExportError.h"
 #include "export/RuleDocument.h"
 #include "model/document/Configuration.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 using namespace kq;
 

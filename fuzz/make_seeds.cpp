@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,7 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/ToDetailForEachCondition.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 #include "StoreLoadLimits.h"
@@ -275,6 +276,40 @@ int main(int argc, char** argv) {
             writeFile(out / "store_file" / "rows.sqlite", whole);
             writeFile(out / "store_file" / "rows_schema_page_zeroed.sqlite", zeroed(1));
             writeFile(out / "store_file" / "rows_table_root_zeroed.sqlite", zeroed(root));
+
+            // The same rows with a write-ahead log over the file (the target takes the log after its
+            // marker): two saves committed in it, the last one cut short, and the table's root zeroed
+            // in the file so the rows are found page by page with the log over them.
+            const fs::path scratch = out / "store_file" / "scratch";
+            fs::create_directories(scratch);
+            const fs::path store = scratch / "configurations.sqlite";
+            writeFile(store, whole);
+            std::string file;
+            std::string log;
+            {
+                sqlite3* db = nullptr;
+                sqlite3_open(store.c_str(), &db);
+                for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0",
+                                        "PRAGMA wal_checkpoint(TRUNCATE)"})
+                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+                file = readFile(store);
+                sqlite3_exec(db, "UPDATE configurations SET name = upper(name), saved_at = saved_at + 1", nullptr, nullptr,
+                             nullptr);
+                sqlite3_exec(db, "UPDATE configurations SET saved_at = saved_at + 1 WHERE name = 'ONE'", nullptr, nullptr,
+                             nullptr);
+                log = readFile(scratch / "configurations.sqlite-wal");
+                sqlite3_close(db);
+            }
+            fs::remove_all(scratch);
+            if (log.size() < 32 + 2 * (24 + 512)) throw std::runtime_error("no log in the store seed");
+            constexpr std::string_view marker = "KQ-WRITE-AHEAD-LOG:";
+            std::string rootZeroed = file;
+            std::fill(rootZeroed.begin() + std::ptrdiff_t((root - 1) * 512), rootZeroed.begin() + std::ptrdiff_t(root * 512),
+                      '\0');
+            writeFile(out / "store_file" / "rows_with_log.sqlite", file + std::string(marker) + log);
+            writeFile(out / "store_file" / "rows_with_log_root_zeroed.sqlite", rootZeroed + std::string(marker) + log);
+            writeFile(out / "store_file" / "rows_with_log_cut_short.sqlite",
+                      rootZeroed + std::string(marker) + log.substr(0, log.size() - 300));
         }
 
         int n = 0;

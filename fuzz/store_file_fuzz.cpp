@@ -1,6 +1,10 @@
-// A store file of any bytes, as a start meets it: it opens, or it is refused with a message and
-// left as it was. What a refused file still lists is read from a snapshot of it, and only
-// configurations that open are copied into a new store; the file itself is never changed.
+// A store file of any bytes, with a write-ahead log of any bytes beside it, as a start meets them:
+// the store opens, or it is refused with a message and its files are left as they were. What a
+// refused file still lists is read from a snapshot of it (and page by page, with the log over it),
+// and only configurations that open are copied into a new store; the files themselves are never
+// changed.
+//
+// The input is the file, then the log after the marker below; without the marker, no log.
 
 #include <unistd.h>
 
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path folder;
+
+constexpr std::string_view logMarker = "KQ-WRITE-AHEAD-LOG:";
 
 void removeFolder() {
     std::error_code ignored;
@@ -49,15 +56,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t marker = input.find(logMarker);
+    const std::string_view bytes = input.substr(0, marker);
+    const std::optional<std::string_view> logBytes =
+        marker == std::string_view::npos ? std::nullopt : std::optional(input.substr(marker + logMarker.size()));
     const fs::path path = folder / "configurations.sqlite";
+    const fs::path log = folder / "configurations.sqlite-wal";
     const fs::path fresh = folder / "fresh.sqlite";
     for (const fs::path& file : {path, fresh})
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + suffix);
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    const auto write = [](const fs::path& file, std::string_view content) {
+        std::ofstream out(file, std::ios::binary);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    };
+    write(path, bytes);
+    if (logBytes) write(log, *logBytes);
+    const auto unchanged = [&] {
+        return contentOf(path) == bytes && (!logBytes || contentOf(log) == *logBytes);
+    };
 
     try {
         ConfigurationStore store(path);
@@ -65,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const StoreError& error) {
         fuzz::check(*error.what() != '\0', "a refusal comes with a message");
     }
-    fuzz::check(contentOf(path) == bytes, "a refused file is left as it was");
+    fuzz::check(unchanged(), "a refused file is left as it was, with its log");
 
     DamagedStoreReader reader(path);
     fuzz::check(reader.listed() > 0 || !reader.problem().empty(), "a file that lists nothing says why");
@@ -73,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RecoveredConfigurations copied = reader.copyInto(target);
     fuzz::check(copied.copied.size() + copied.lost.size() + copied.unreadable.size() == reader.listed(),
                 "every listed row is copied or named");
-    fuzz::check(contentOf(path) == bytes, "reading a refused file leaves it as it was");
+    fuzz::check(unchanged(), "reading a refused file leaves it as it was, with its log");
 
     ConfigurationLibrary library(target);
     library.reload();

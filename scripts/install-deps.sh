@@ -5,9 +5,10 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-private-dev qt6-svg-dev libgl-dev libxcb1-dev
   libx11-dev libfontconfig-dev libxdamage-dev libxfixes-dev libxext-dev xvfb openbox
+  dbus-daemon dbus-bin at-spi2-core
   nlohmann-json3-dev libsqlite3-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev lld
+  clang-14 libclang-rt-14-dev lld clang-format-14
   fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont
   fonts-noto-color-emoji
 )

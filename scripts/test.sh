@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test twice: once in a normal build
-# (g++, optimised) and once under AddressSanitizer + UndefinedBehaviorSanitizer (clang), then runs
+# Installs what is needed, checks that no include runs up the layers and that the sources are
+# formatted, builds everything and runs every test twice: once in a normal build (g++, optimised)
+# and once under AddressSanitizer + UndefinedBehaviorSanitizer + LeakSanitizer (clang), then runs
 # each fuzz target for 30 s in the sanitizer build.
 #
 # Made to take little time on a small machine: no debug information in the normal build (a
@@ -74,6 +75,9 @@ ccache_hit_rate() {
                hits, misses, calls - hits - misses, calls ? 100 * hits / calls : 0 }' "$1"
 }
 
+step "layers" bash scripts/check-layers.sh
+step "formatting" bash scripts/format.sh --check
+
 cmake -S . -B build/test "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 step "normal build" build build/test -j "$jobs"
 step "normal tests" ctest --test-dir build/test --output-on-failure -j "$jobs"
@@ -88,7 +92,9 @@ cmake -S . -B build/asan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLA
   -DCMAKE_CXX_COMPILER="$clang" \
   -DKEYQUILT_SANITIZE=ON -DKEYQUILT_FUZZ=ON -DKEYQUILT_BENCH=OFF
 step "sanitizer build" build build/asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# A leak fails a test too; what the libraries keep for the process's life is in lsan.supp.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   step "sanitizer tests" ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 step "fuzzing" bash scripts/fuzz.sh 30 build/asan

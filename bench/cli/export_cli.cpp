@@ -19,7 +19,7 @@
 #include "export/RuleDocument.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 int main(int argc, char** argv) {
     std::string path;

@@ -21,7 +21,7 @@
 #include "model/document/Keymap.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/FileDialogs.h"
 #include "views/canvas/AllDeviceView.h"
 #include "viewstate/ModelWatcher.h"

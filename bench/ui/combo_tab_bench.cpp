@@ -14,7 +14,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/FileDialogs.h"
 #include "views/combos/ComboListView.h"
 #include "views/sidebar/SidebarView_Combo.h"

@@ -13,7 +13,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/DragPayload.h"
 #include "platform/FileDialogs.h"
 #include "views/canvas/KeyboardKeyView.h"

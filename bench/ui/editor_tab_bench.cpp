@@ -21,7 +21,7 @@
 #include "app/HostedViews.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/FileDialogs.h"
 #include "viewstate/ModelWatcher.h"
 #include "viewstate/ViewContext.h"

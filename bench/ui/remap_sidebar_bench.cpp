@@ -13,7 +13,7 @@
 #include "TemplateBenchContext.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/FileDialogs.h"
 #include "views/sidebar/SidebarView_Remap.h"
 #include "views/widgets/DisclosureGroup.h"

@@ -20,8 +20,8 @@
 #include <utility>
 
 #include "app/ConfigurationView.h"
-#include "app/SidebarView.h"
-#include "app/exporting/ConfigurationFiles.h"
+#include "app/SidebarColumn.h"
+#include "app/exporting/ShareToFile.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/ConfigurationListView.h"
@@ -111,7 +111,7 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     inspectorColumn_->setMaximumWidth(kColumnMax);
     auto* inspectorLayout = new QVBoxLayout(inspectorColumn_);
     inspectorLayout->setContentsMargins(8, 8, 8, 8);
-    inspector_ = new SidebarView(context_, views_, inspectorColumn_);
+    inspector_ = new SidebarColumn(context_, views_, inspectorColumn_);
     inspectorLayout->addWidget(inspector_);
     inspectorColumn_->setVisible(false);
 
@@ -444,7 +444,9 @@ void ContentView::didImportConfiguration(ConfigurationFileResult result, const Q
         printDiagnostic("Success loading configuration");
     } catch (const StoreError& e) {
         printDiagnostic("Fail to load configuration");
-        showAlert(tr("Import Failed"), failText(QString::fromUtf8(e.what()), path));
+        // The file was read: what failed is keeping it in the store (a full disk, most often).
+        showAlert(tr("Import Failed"),
+                  fileMessage(QStringLiteral("Failed to Save the Imported Configuration."), path, QString::fromUtf8(e.what())));
     }
 }
 

@@ -18,7 +18,7 @@
 #include "app/HostedViews.h"
 #include "app/support/Alert.h"
 #include "model/Uuid.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationLibrary.h"
 #include "viewstate/ViewContext.h"
 
@@ -38,7 +38,7 @@ class ExportDesktop;
 class FileDialogs;
 class LibraryEditor;
 class ModelWatcher;
-class SidebarView;
+class SidebarColumn;
 class ViewModel;
 
 class ContentView : public QWidget {
@@ -72,7 +72,7 @@ public:
 
     ConfigurationListView* list() const { return list_; }
     ConfigurationView* editor() const { return editor_; }
-    SidebarView* inspector() const { return inspector_; }
+    SidebarColumn* inspector() const { return inspector_; }
     bool isInspectorPresented() const;
     void setInspectorPresented(bool presented);
     // The chosen sample group's pane while it fills the detail column.
@@ -149,7 +149,7 @@ private:
     ConfigurationView* editor_ = nullptr;
     QWidget* samplePane_ = nullptr;
     QWidget* inspectorColumn_ = nullptr;
-    SidebarView* inspector_ = nullptr;
+    SidebarColumn* inspector_ = nullptr;
     QTimer* focusOrder_ = nullptr; // puts the Tab order back in screen order once views change
 
     QAction* addConfigAction_ = nullptr;

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/support/AppResources.h"
-#include "platform/LayoutHold.h"
+#include "runtime/LayoutHold.h"
 
 namespace kq {
 

@@ -19,7 +19,7 @@
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
 #include "app/QuitOnSignals.h"
-#include "app/exporting/ConfigurationFiles.h"
+#include "app/exporting/ShareToFile.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListModel.h"
 #include "app/library/LibraryEditor.h"

@@ -24,7 +24,7 @@
 #include "app/support/FieldKeys.h"
 #include "platform/KeyRepeats.h"
 #include "platform/ReturnClicks.h"
-#include "platform/LayoutHold.h"
+#include "runtime/LayoutHold.h"
 
 namespace kq {
 namespace {

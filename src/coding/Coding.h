@@ -30,11 +30,21 @@ using Json = nlohmann::basic_json<JsonObjectMap>;
 // the file form read the lossless form of the same class as well.
 enum class JsonForm { file, lossless };
 
+// What the reader of a whole document hands to every decoder below the root, beside the position:
+// a decoder that needs it finds it through the path it is given (CodingPath::context), so no
+// decoder reads state that a scope left on its thread.
+class DecodingContext {
+public:
+    virtual ~DecodingContext() = default;
+};
+
 // The position of a value inside the document being read. Frames live on the reader's stack and
 // point at their parent, so a path costs nothing until an error turns it into text.
 class CodingPath {
 public:
     CodingPath() = default;
+    // A root whose every path below carries `context`.
+    explicit CodingPath(const DecodingContext* context) : context_(context) {}
 
     CodingPath operator/(std::string_view key) const { return CodingPath(this, key); }
     CodingPath operator/(std::size_t index) const { return CodingPath(this, index); }
@@ -44,15 +54,20 @@ public:
     // Dotted form, e.g. "keymap.main.rows[2]._0"; empty at the root.
     std::string text() const;
 
+    // What the reader handed down with the root, if anything.
+    const DecodingContext* context() const { return context_; }
+
 private:
     // A root parent is not linked, so `CodingPath() / "key"` may be kept in a variable. Deeper
     // temporaries must not outlive their full expression.
     CodingPath(const CodingPath* parent, std::string_view key)
-        : parent_(parent->isRoot_ ? nullptr : parent), key_(key), isRoot_(false) {}
+        : parent_(parent->isRoot_ ? nullptr : parent), context_(parent->context_), key_(key), isRoot_(false) {}
     CodingPath(const CodingPath* parent, std::size_t index)
-        : parent_(parent->isRoot_ ? nullptr : parent), index_(index), isIndex_(true), isRoot_(false) {}
+        : parent_(parent->isRoot_ ? nullptr : parent), context_(parent->context_), index_(index), isIndex_(true),
+          isRoot_(false) {}
 
     const CodingPath* parent_ = nullptr;
+    const DecodingContext* context_ = nullptr;
     std::string_view key_;
     std::size_t index_ = 0;
     bool isIndex_ = false;

@@ -138,7 +138,7 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
                                              const ConditionDetail& conditionDetail, KeycodeRegion keycodeRegion,
                                              const MacroCollection& macroCollection, const Keymap& keymap,
                                              const DeviceSections& /*validSections*/, bool ignoreUserJSON,
-                                             const ComboKeys* keys) {
+                                             const ComboKeys* keys, const ExportContext& context) {
     ToDetail& target = targetOf(combo);
     if (!ignoreUserJSON && target.isUserCustomJSONEnabled()) return checkedUserJSON(target);
     // A hold half with tap/hold off is dormant. Multi-tap steps are not: with no tap half for the
@@ -159,7 +159,8 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
         throw;
     }
 
-    const TapHoldEventTexts texts = toString_TapHoldParameters(target, macroCollection, keycodeRegion, std::nullopt);
+    const TapHoldEventTexts texts = toString_TapHoldParameters(target, macroCollection, keycodeRegion, std::nullopt,
+                                                                std::nullopt, context);
     const std::string fromMember = from.member();
     const std::string parameters = comboParameters(combo, target, texts.parameters);
     const ManipulatorTexts fill{fromMember,       conditions, parameters, texts.tapEvents, texts.holdEvents,
@@ -168,21 +169,22 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
     const bool duration = target.tapHoldType() == TapHoldType::duration;
     if (target.isTapHoldEnabled() && duration && target.isMultiTapHoldEnabled()) {
         if (auto text =
-                comboMultiTapHoldManipulators(from.keys, combo, conditions, keycodeRegion, macroCollection))
+                comboMultiTapHoldManipulators(from.keys, combo, conditions, keycodeRegion, macroCollection, context))
             return text;
         printDiagnostic("multi Action is enabled but there is no valid Modification");
     }
     // A combo has no key of its own to tap: with only its hold half set it sends that half for both.
     if (writesTapHold(target, false)) {
         if (duration) return durationManipulator(fill);
-        if (target.is_repeat()) return repeatManipulators(fill, variableName(target), true);
+        if (target.is_repeat()) return repeatManipulators(fill, context.variableName(target), true);
         // A hold that types a macro waits until the keys are held down, as a duration's does.
         return sendsHoldWhenHeldDown(target) ? durationManipulator(fill) : chordManipulator(fill);
     }
     // Tap/hold on with nothing else to write: the one half that is set, alone.
     if (target.isTapHoldEnabled()) return plainManipulator(from, fill);
     if (target.isMultiTapHoldEnabled()) {
-        if (auto text = comboMultiTapManipulators(from.keys, combo, conditions, keycodeRegion, macroCollection))
+        if (auto text =
+                comboMultiTapManipulators(from.keys, combo, conditions, keycodeRegion, macroCollection, context))
             return text;
         printDiagnostic("multi Action is enabled but there is no valid Modification");
     }
@@ -191,7 +193,8 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
 
 std::optional<std::string> comboMultiTapManipulators(const std::string& keys, const Combo& combo,
                                                      const std::string& conditions, KeycodeRegion keycodeRegion,
-                                                     const MacroCollection& macroCollection) {
+                                                     const MacroCollection& macroCollection,
+                                                     const ExportContext& context) {
     // The options come first: their diagnostic lines are written even when no step is usable.
     const SimultaneousFrom from{simultaneousOptions(combo).value_or(""), keys};
     ToDetail& target = targetOf(combo);
@@ -200,18 +203,20 @@ std::optional<std::string> comboMultiTapManipulators(const std::string& keys, co
 
     std::vector<std::string> manipulators =
         multiTapStepManipulators({from.member(" "), from.member()}, conditions, target, steps, macroCollection,
-                                 keycodeRegion, thresholdOf(combo), false);
+                                 keycodeRegion, thresholdOf(combo), false, context);
     // The first press: the target's own tap, conditioned on the first variable.
-    const TapHoldEventTexts first = toString_TapHoldParameters(target, macroCollection, keycodeRegion, 1);
+    const TapHoldEventTexts first =
+        toString_TapHoldParameters(target, macroCollection, keycodeRegion, 1, std::nullopt, context);
     manipulators.push_back(multiTapFirstPress(from.member("   "), conditions,
                                               comboParameters(combo, target, first.parameters), first.tapEvents,
-                                              auxiliaryVariableName(variableName(target), 1)));
+                                              auxiliaryVariableName(context.variableName(target), 1)));
     return joinNonEmpty(manipulators, ",\n");
 }
 
 std::optional<std::string> comboMultiTapHoldManipulators(const std::string& keys, const Combo& combo,
                                                          const std::string& conditions, KeycodeRegion keycodeRegion,
-                                                         const MacroCollection& macroCollection) {
+                                                         const MacroCollection& macroCollection,
+                                                         const ExportContext& context) {
     const SimultaneousFrom from{simultaneousOptions(combo).value_or(""), keys};
     ToDetail& target = targetOf(combo);
     const Steps steps = usableSteps(target, true);
@@ -219,11 +224,12 @@ std::optional<std::string> comboMultiTapHoldManipulators(const std::string& keys
 
     std::vector<std::string> manipulators =
         multiTapStepManipulators({from.member(" "), from.member("   ")}, conditions, target, steps, macroCollection,
-                                 keycodeRegion, thresholdOf(combo), true);
-    const TapHoldEventTexts first = tapHoldEventTexts(target, macroCollection, keycodeRegion, 1, std::nullopt);
+                                 keycodeRegion, thresholdOf(combo), true, context);
+    const TapHoldEventTexts first = tapHoldEventTexts(target, macroCollection, keycodeRegion, 1, std::nullopt, context);
     manipulators.push_back(multiTapHoldFirstPress(from.member("   "), MemberOrder::conditionsFirst, conditions,
                                                   comboParameters(combo, target, first.parameters), first.tapEvents,
-                                                  first.holdEvents, auxiliaryVariableName(variableName(target), 1)));
+                                                  first.holdEvents,
+                                                  auxiliaryVariableName(context.variableName(target), 1)));
     return joinNonEmpty(manipulators, ",\n");
 }
 
@@ -234,11 +240,12 @@ std::string comboUserJSONPreview(const Configuration& configuration, const Combo
         const auto& conditions = configuration.conditionDetailCollection();
         if (!keymap || !keymap->validSections() || !conditions || !configuration.macroCollection())
             throw ExportError::internalError("The configuration is incomplete.");
+        ExportContext context;
         std::optional<NamedTarget> named;
-        if (combo.toDetail()) named.emplace(*combo.toDetail(), targetName(combo.id(), condition, layer));
+        if (combo.toDetail()) named.emplace(context, *combo.toDetail(), targetName(combo.id(), condition, layer));
         auto text = comboManipulators(combo, layer, condition, *conditions->conditionDetail(condition),
                                       keymap->keycodeRegion(), *configuration.macroCollection(), *keymap,
-                                      *keymap->validSections(), true);
+                                      *keymap->validSections(), true, nullptr, context);
         if (!text) return std::string(kNoValidCustomization);
         return *text;
     } catch (const ExportError& error) {

@@ -13,6 +13,7 @@
 #include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
 #include "export/RuleConditions.h"
+#include "export/VariableNames.h"
 
 namespace kq {
 
@@ -39,22 +40,25 @@ std::string simultaneousKeys(const std::vector<CustomUUID>& simultaneouses, cons
 // user JSON is returned as stored, after checking that it is a list of JSON objects. A chord
 // with only one half customized is written in the plain form, with that half. A failure of the combo's keys
 // marks the target before the error goes on. `keys` are the keymap's keys gathered for a whole
-// rule (gathered for this combo alone when not given).
+// rule (gathered for this combo alone when not given). `context` names the target's variables.
 std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, SpecificCondition condition,
                                              const ConditionDetail& conditionDetail, KeycodeRegion keycodeRegion,
                                              const MacroCollection& macroCollection, const Keymap& keymap,
                                              const DeviceSections& validSections, bool ignoreUserJSON,
-                                             const ComboKeys* keys = nullptr);
+                                             const ComboKeys* keys = nullptr,
+                                             const ExportContext& context = ExportContext());
 
 // The multi-tap forms, given the combo's keys and conditions texts (conditions possibly empty).
 // Tap/hold off: usable steps are those with a customized tap half. Duration style: steps with
 // either half customized. None when no step is usable.
 std::optional<std::string> comboMultiTapManipulators(const std::string& keys, const Combo& combo,
                                                      const std::string& conditions, KeycodeRegion keycodeRegion,
-                                                     const MacroCollection& macroCollection);
+                                                     const MacroCollection& macroCollection,
+                                                     const ExportContext& context);
 std::optional<std::string> comboMultiTapHoldManipulators(const std::string& keys, const Combo& combo,
                                                          const std::string& conditions, KeycodeRegion keycodeRegion,
-                                                         const MacroCollection& macroCollection);
+                                                         const MacroCollection& macroCollection,
+                                                         const ExportContext& context);
 
 // The combo inspector's rendering of `combo` for a slot and layer, with the target's own user
 // JSON ignored: the manipulators, kNoValidCustomization when there are none, or

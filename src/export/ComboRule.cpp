@@ -15,16 +15,11 @@
 
 namespace kq {
 
-void sortCombos(ComboArray::Combos& combos) {
-    std::ranges::stable_sort(combos, std::greater<>{}, [](const std::shared_ptr<Combo>& combo) {
-        return combo ? combo->simultaneouses().size() : 0;
-    });
-}
-
 bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollection,
                      const ConditionDetail& conditionDetail, SpecificCondition condition, const Keymap& keymap,
                      const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
-                     const DeviceSections& validSections, Selections& selections, ExportFailures& failures) {
+                     const DeviceSections& validSections, Selections& selections, ExportFailures& failures,
+                     ExportContext& context) {
     const std::size_t start = out.size();
     std::string description = "Combo Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
@@ -58,9 +53,10 @@ bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollect
             try {
                 if (!keys) keys.emplace(keymap);
                 std::optional<NamedTarget> named;
-                if (combo->toDetail()) named.emplace(*combo->toDetail(), targetName(combo->id(), condition, layer));
+                if (combo->toDetail())
+                    named.emplace(context, *combo->toDetail(), targetName(combo->id(), condition, layer));
                 auto text = comboManipulators(*combo, layer, condition, conditionDetail, keycodeRegion,
-                                              macroCollection, keymap, validSections, false, &*keys);
+                                              macroCollection, keymap, validSections, false, &*keys, context);
                 if (!text) continue;
                 printDiagnostic(*text);
                 manipulators.add(*text);
@@ -86,8 +82,9 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
                                      KeycodeRegion keycodeRegion, const DeviceSections& validSections,
                                      Selections& selections, ExportFailures& failures) {
     std::string rule;
+    ExportContext context;
     if (!appendComboRule(rule, comboCollection, conditionDetail, condition, keymap, macroCollection, keycodeRegion,
-                         validSections, selections, failures))
+                         validSections, selections, failures, context))
         return std::nullopt;
     return rule;
 }

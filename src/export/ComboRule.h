@@ -8,19 +8,18 @@
 #include "export/JsonText.h"
 #include "keycodes/KeycodeRegion.h"
 #include "model/actions/ComboCollection.h"
+#include "model/actions/ComboOrder.h"
 #include "model/document/ConditionSlot.h"
 
 namespace kq {
 
 class ConditionDetail;
 class DeviceSections;
+class ExportContext;
 class ExportFailures;
 class Keymap;
 class MacroCollection;
 class Selections;
-
-// Combos with more keys first; combos with as many keys keep their order (stable).
-void sortCombos(ComboArray::Combos& combos);
 
 // The combo rule of one slot: layer1 … layer8 then layer0, and within a layer the combos in the
 // order of sortCombos (the stored order is left as it is). None when no combo yields a
@@ -32,12 +31,13 @@ std::optional<std::string> comboRule(const ComboForEachCondition& comboCollectio
                                      const Keymap& keymap, const MacroCollection& macroCollection,
                                      KeycodeRegion keycodeRegion, const DeviceSections& validSections,
                                      Selections& selections, ExportFailures& failures);
-// The same written at the end of `out`, as the rule document writes its rules; false, with `out`
-// as it was, when there is no rule.
+// The same written at the end of `out`, as the rule document writes its rules, naming the targets
+// in the document's `context`; false, with `out` as it was, when there is no rule.
 bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollection,
                      const ConditionDetail& conditionDetail, SpecificCondition condition, const Keymap& keymap,
                      const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
-                     const DeviceSections& validSections, Selections& selections, ExportFailures& failures);
+                     const DeviceSections& validSections, Selections& selections, ExportFailures& failures,
+                     ExportContext& context);
 // The same alone: throws the failures of this slot.
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
                                      const ConditionDetail& conditionDetail, SpecificCondition condition,

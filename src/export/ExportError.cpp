@@ -38,11 +38,10 @@ std::string identifierInWords(const std::string& field) {
     return "location_id";
 }
 
-// The text of a device's identifier.
+// The text of a device's identifier: the stored member of the mark's name.
 const std::string* identifierText(const DeviceDetail* device, const std::string& field) {
     if (!device) return nullptr;
-    if (field == "vendor_id") return &device->vendor_id();
-    if (field == "product_id") return &device->product_id();
+    if (const std::string* text = storedNamed<const std::string>(*device, field)) return text;
     return &device->location_id();
 }
 
@@ -181,9 +180,13 @@ std::string ExportError::problem(NameLength names) const {
     case Case::invalidKeycodeList_tap:
         // Nothing was set to send: a combo's multi-tap steps begin with its tap half, as it has no key
         // of its own to send on the first press.
-        if (toDetail_ && !toDetail_->isCustomized_tap() && toDetail_->isMultiTapHoldEnabled())
+        if (toDetail_ && !toDetail_->isCustomized_tap() && toDetail_->isMultiTapHoldEnabled()) {
+            if (place_ && place_->kind == ExportPlace::Kind::key)
+                return "Its first press types the key itself, which" + std::string(cannotBeWritten) +
+                       " Set its tap half, or switch \u201CMulti Tap Hold\u201D off.";
             return "Its first press sends its tap half, which is not set: a combo has no key of its own to send "
                    "instead. Set its tap half, or switch \u201CMulti Tap Hold\u201D off.";
+        }
         return "The key it sends when tapped" + quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_tap().get() : nullptr, names) +
                std::string(cannotBeWritten) + " Set its tap half again, or reset it.";
     case Case::invalidKeycodeList_hold:

@@ -53,8 +53,13 @@ public:
             text_ = keyConditions(deviceDetail_, layer_, condition_, conditionDetail_);
             built_ = true;
         }
-        return text_;
+        if (!aside_) return text_;
+        withAside_ = text_ ? *aside_ + ",\n" + *text_ : *aside_;
+        return withAside_;
     }
+
+    // The stand-aside conditions of the next key, before the shared ones (keyStandAsideConditions).
+    void setAside(std::optional<std::string> aside) { aside_ = std::move(aside); }
 
 private:
     const DeviceDetail& deviceDetail_;
@@ -63,12 +68,14 @@ private:
     const ConditionDetail& conditionDetail_;
     bool built_ = false;
     std::optional<std::string> text_;
+    std::optional<std::string> aside_;
+    std::optional<std::string> withAside_;
 };
 
 // Appends one key's manipulators to `out` and returns whether any of them carries a
 // "to_delayed_action".
 bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetail, KeyConditions& keyConditions,
-               KeycodeRegion region, const MacroCollection& macros) {
+               KeycodeRegion region, const MacroCollection& macros, const ExportContext& context) {
     const std::optional<std::string>& conditions = keyConditions.text();
     const KarabinerEvent from = fromDetail.output().karabinerKey(region);
     const std::optional<KeycodeInfo> ownKey = ownKeyEvent(from.type, from.value);
@@ -76,7 +83,7 @@ bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetai
     // The halves' events, checked only where they are written: multi-tap steps alone have none.
     std::optional<TapHoldEventTexts> texts;
     auto fill = [&] {
-        if (!texts) texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt, ownKey);
+        if (!texts) texts = toString_TapHoldParameters(toDetail, macros, region, std::nullopt, ownKey, context);
         return ManipulatorTexts{fromMember,
                                 conditions ? std::string_view(*conditions) : std::string_view(),
                                 texts->parameters ? std::string_view(*texts->parameters) : std::string_view(),
@@ -92,7 +99,8 @@ bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetai
     const bool tapHold = toDetail.isTapHoldEnabled();
     const bool duration = toDetail.tapHoldType() == TapHoldType::duration;
     if (tapHold && duration && toDetail.isMultiTapHoldEnabled()) {
-        if (auto text = keyMultiTapHoldManipulators(from.type, from.value, toDetail, conditions, region, macros)) {
+        if (auto text = keyMultiTapHoldManipulators(from.type, from.value, toDetail, conditions, region, macros,
+                                                    context)) {
             out += *text;
             return true;
         }
@@ -104,7 +112,7 @@ bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetai
             return true;
         }
         if (toDetail.is_repeat()) {
-            out += repeatManipulators(fill(), variableName(toDetail), false);
+            out += repeatManipulators(fill(), context.variableName(toDetail), false);
             return true;
         }
         // A chord's hold that types a macro waits until the key is held down, as a duration's does.
@@ -121,7 +129,8 @@ bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetai
         return false;
     }
     if (toDetail.isMultiTapHoldEnabled()) {
-        if (auto text = keyMultiTapManipulators(from.type, from.value, toDetail, conditions, region, macros, ownKey)) {
+        if (auto text =
+                keyMultiTapManipulators(from.type, from.value, toDetail, conditions, region, macros, context, ownKey)) {
             out += *text;
             return true;
         }
@@ -164,7 +173,7 @@ namespace {
 std::optional<bool> keyManipulators(std::string& out, const FromDetail& fromDetail, ToDetail& toDetail,
                                     KeyConditions& keyConditions, const ConditionDetail& conditionDetail,
                                     KeycodeRegion keycodeRegion, const MacroCollection& macroCollection,
-                                    bool ignoreUserJSON) {
+                                    bool ignoreUserJSON, const ExportContext& context) {
     if (!ignoreUserJSON && toDetail.isUserCustomJSONEnabled()) {
         const std::string text = checkedUserJSON(toDetail);
         out += text;
@@ -180,7 +189,7 @@ std::optional<bool> keyManipulators(std::string& out, const FromDetail& fromDeta
         printDiagnostic("The condition slot is switched off");
         return std::nullopt;
     }
-    return renderKey(out, fromDetail, toDetail, keyConditions, keycodeRegion, macroCollection);
+    return renderKey(out, fromDetail, toDetail, keyConditions, keycodeRegion, macroCollection, context);
 }
 
 // The "from" key of a key's manipulators: its event type and name.
@@ -216,18 +225,21 @@ void putDelayedKeysFirst(WrittenTexts& manipulators, const std::vector<SourceKey
 std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
                                            SpecificCondition condition, const ConditionDetail& conditionDetail,
                                            const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
-                                           const MacroCollection& macroCollection, bool ignoreUserJSON) {
+                                           const MacroCollection& macroCollection, bool ignoreUserJSON,
+                                           const ExportContext& context, const KeyboardKey* key) {
     KeyConditions conditions(deviceDetail, layer, condition, conditionDetail);
+    if (key && layer == Layer::layer0) conditions.setAside(keyStandAsideConditions(*key, condition));
     std::string text;
     if (!keyManipulators(text, fromDetail, toDetail, conditions, conditionDetail, keycodeRegion, macroCollection,
-                         ignoreUserJSON))
+                         ignoreUserJSON, context))
         return std::nullopt;
     return text;
 }
 
 bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, SpecificCondition condition,
                       const Keymap& keymap, const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
-                      const DeviceSections& validSections, Selections& selections, ExportFailures& failures) {
+                      const DeviceSections& validSections, Selections& selections, ExportFailures& failures,
+                      ExportContext& context) {
     if (!conditionDetail.isEnabled()) return false;
     printDiagnostic("now starting appAndItsLayers_keyboardKey");
     const std::size_t start = out.size();
@@ -278,16 +290,21 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                 if (!key) continue;
                 // The first failure of the export selects its key; every one is named. A failure of the
                 // device or the slot is the key's no more than any other's: it selects the slot alone.
+                // The key's own target here, once known: a failure of the key marks it.
+                std::shared_ptr<ToDetail> failing;
                 auto fail = [&](ExportError error) {
                     const ExportPlace place =
                         key->fromDetail() ? keyPlace(*key->fromDetail(), *section, conditionDetail, condition, layer)
                                           : ExportPlace{ExportPlace::Kind::key, "?", {}, {}, layerName(layer)};
                     if (error.isOfDeviceOrSlot()) {
                         if (failures.empty() && error.condition()) selections.setCondition(condition);
-                    } else if (failures.empty()) {
-                        selections.setKeyboardKey(key);
-                        selections.setLayer(layer);
-                        selections.setCondition(condition);
+                    } else {
+                        if (failing) failing->setError(true);
+                        if (failures.empty()) {
+                            selections.setKeyboardKey(key);
+                            selections.setLayer(layer);
+                            selections.setCondition(condition);
+                        }
                     }
                     failures.add(std::move(error), place);
                 };
@@ -296,12 +313,16 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                     const auto& own = entry.own[static_cast<std::size_t>(layer)];
                     if (!own && !defaultTarget) defaultTarget = std::make_shared<ToDetail>();
                     const auto& target = own ? own : defaultTarget;
+                    failing = own;
                     if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
-                    const NamedTarget named(*target, targetName(key->id(), condition, layer));
+                    const NamedTarget named(context, *target, targetName(key->id(), condition, layer));
+                    conditions.setAside(layer == Layer::layer0 && own && takesEffect(*own)
+                                            ? keyStandAsideConditions(*key, condition)
+                                            : std::nullopt);
                     std::optional<bool> delayedKey;
                     if (manipulators.addWith([&](std::string& text) {
                             delayedKey = keyManipulators(text, *key->fromDetail(), *target, conditions, conditionDetail,
-                                                         keycodeRegion, macroCollection, false);
+                                                         keycodeRegion, macroCollection, false, context);
                             return delayedKey.has_value();
                         })) {
                         const KarabinerEvent from = key->fromDetail()->output().karabinerKey(keycodeRegion);
@@ -332,8 +353,9 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
                                                        KeycodeRegion keycodeRegion, const DeviceSections& validSections,
                                                        Selections& selections, ExportFailures& failures) {
     std::string rule;
+    ExportContext context;
     if (!appendKeymapRule(rule, conditionDetail, condition, keymap, macroCollection, keycodeRegion, validSections,
-                          selections, failures))
+                          selections, failures, context))
         return std::nullopt;
     return rule;
 }
@@ -360,10 +382,11 @@ std::optional<std::string> userJSONPreview(const Configuration& configuration, c
         const auto& conditions = configuration.conditionDetailCollection();
         if (!conditions || !key.fromDetail() || !configuration.macroCollection())
             throw ExportError::internalError("The configuration is incomplete.");
-        const NamedTarget named(target, targetName(key.id(), condition, layer));
+        ExportContext context;
+        const NamedTarget named(context, target, targetName(key.id(), condition, layer));
         auto text = keyManipulators(*key.fromDetail(), target, layer, condition, *conditions->conditionDetail(condition),
                                     *section->deviceDetail(), keymap->keycodeRegion(), *configuration.macroCollection(),
-                                    true);
+                                    true, context, &key);
         if (!text) return std::string(kNoValidCustomization);
         return text;
     } catch (const ExportError& error) {

@@ -34,6 +34,7 @@
 #include "export/RuleConditions.h"
 #include "export/TapHoldEvents.h"
 #include "export/TimingParameters.h"
+#include "export/VariableNames.h"
 #include "keycodes/KeycodeRegion.h"
 #include "keycodes/Layer.h"
 #include "model/document/ConditionSlot.h"
@@ -70,11 +71,15 @@ std::string_view caseName(ExportError::Case errorCase);
 // its tap half is the plain manipulator of that half, and one with only its hold half taps as the
 // key itself (see writesTapHold). With
 // `ignoreUserJSON` false an enabled user JSON is returned as stored, after checking that it is a
-// list of JSON objects (invalidUserJSON otherwise).
+// list of JSON objects (invalidUserJSON otherwise). `context` names the target's variables. Given
+// the key, a base-layer target of a slot stands aside on the layers where the key types Default's
+// target (keyStandAsideConditions).
 std::optional<std::string> keyManipulators(const FromDetail& fromDetail, ToDetail& toDetail, Layer layer,
                                            SpecificCondition condition, const ConditionDetail& conditionDetail,
                                            const DeviceDetail& deviceDetail, KeycodeRegion keycodeRegion,
-                                           const MacroCollection& macroCollection, bool ignoreUserJSON);
+                                           const MacroCollection& macroCollection, bool ignoreUserJSON,
+                                           const ExportContext& context = ExportContext(),
+                                           const KeyboardKey* key = nullptr);
 
 // The keymap rule of one slot: the manipulators of every enabled key of the devices in use,
 // layer1 … layer8 then layer0, devices other, main, mouse, except that all manipulators of a
@@ -88,11 +93,12 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
                                                        const MacroCollection& macroCollection,
                                                        KeycodeRegion keycodeRegion, const DeviceSections& validSections,
                                                        Selections& selections, ExportFailures& failures);
-// The same written at the end of `out`, as the rule document writes its rules; false, with `out`
-// as it was, when there is no rule.
+// The same written at the end of `out`, as the rule document writes its rules, naming the targets
+// in the document's `context`; false, with `out` as it was, when there is no rule.
 bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, SpecificCondition condition,
                       const Keymap& keymap, const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
-                      const DeviceSections& validSections, Selections& selections, ExportFailures& failures);
+                      const DeviceSections& validSections, Selections& selections, ExportFailures& failures,
+                      ExportContext& context);
 // The same alone: throws the failures of this slot.
 std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& conditionDetail,
                                                        SpecificCondition condition, const Keymap& keymap,

@@ -22,16 +22,16 @@ namespace {
 // The first press's event of a tap/hold-off target: its macro, or its tap key, each conditioned
 // on <id>_1.
 std::string firstPressEvent(ToDetail& target, KeycodeRegion region, const MacroCollection& macros,
-                            const std::optional<KeycodeInfo>& ownKey) {
+                            const std::optional<KeycodeInfo>& ownKey, const ExportContext& context) {
     if (!target.isCustomized_tap()) {
         // The key itself, as it types without Keyquilt: no modifiers of its own.
         if (!ownKey) throw ExportError::invalidKeycodeList_tap(retain(target));
-        return "{" + eventMembers(*ownKey, flagsOf(nullptr)) + ", " + auxiliaryConditionMember(variableName(target), 1) + "}";
+        return "{" + eventMembers(*ownKey, flagsOf(nullptr)) + ", " + auxiliaryConditionMember(context.variableName(target), 1) + "}";
     }
     if (target.isMacro_tap()) {
         auto macro = macros.macro(target.macro_id_tap());
         if (!macro) throw ExportError::invalidMacroInMacroCollection();
-        return macroEvents(*macro, region, variableName(target), 1, false);
+        return macroEvents(*macro, region, context.variableName(target), 1, false);
     }
     TapHoldKeycodeInfo info;
     try {
@@ -43,7 +43,7 @@ std::string firstPressEvent(ToDetail& target, KeycodeRegion region, const MacroC
     std::string event = "{";
     event += eventMembers(info.tap, flagsOf(target.withModifier_tap()));
     event += ", ";
-    event += auxiliaryConditionMember(variableName(target), 1);
+    event += auxiliaryConditionMember(context.variableName(target), 1);
     event += "}";
     return event;
 }
@@ -62,6 +62,7 @@ std::string fromKeyText(KarabinerEventType eventType, std::string_view keyName) 
 std::optional<std::string> keyMultiTapManipulators(KarabinerEventType eventType, std::string_view keyName,
                                                    ToDetail& toDetail, const std::optional<std::string>& conditions,
                                                    KeycodeRegion keycodeRegion, const MacroCollection& macroCollection,
+                                                   const ExportContext& context,
                                                    const std::optional<KeycodeInfo>& ownKey) {
     const MultiTapHoldCollection::Steps steps = usableSteps(toDetail, false);
     if (steps.empty()) return std::nullopt;
@@ -70,11 +71,12 @@ std::optional<std::string> keyMultiTapManipulators(KarabinerEventType eventType,
     const std::string conditionsText = conditions.value_or("");
 
     std::vector<std::string> manipulators = multiTapStepManipulators(
-        {stepFrom, stepFrom}, conditionsText, toDetail, steps, macroCollection, keycodeRegion, std::nullopt, false);
+        {stepFrom, stepFrom}, conditionsText, toDetail, steps, macroCollection, keycodeRegion, std::nullopt, false,
+        context);
     const std::string parameters = parametersJSON(toDetail, std::nullopt).value_or("");
-    const std::string event = firstPressEvent(toDetail, keycodeRegion, macroCollection, ownKey);
+    const std::string event = firstPressEvent(toDetail, keycodeRegion, macroCollection, ownKey, context);
     manipulators.push_back(multiTapFirstPress("{\n        " + from + "\n    },", conditionsText, parameters, event,
-                                              auxiliaryVariableName(variableName(toDetail), 1)));
+                                              auxiliaryVariableName(context.variableName(toDetail), 1)));
     return joinNonEmpty(manipulators, ",\n");
 }
 
@@ -82,20 +84,21 @@ std::optional<std::string> keyMultiTapHoldManipulators(KarabinerEventType eventT
                                                        ToDetail& toDetail,
                                                        const std::optional<std::string>& conditions,
                                                        KeycodeRegion keycodeRegion,
-                                                       const MacroCollection& macroCollection) {
+                                                       const MacroCollection& macroCollection,
+                                                       const ExportContext& context) {
     const MultiTapHoldCollection::Steps steps = usableSteps(toDetail, true);
     if (steps.empty()) return std::nullopt;
     const std::string from = "{ " + fromKeyText(eventType, keyName) + " },";
     const std::string conditionsText = conditions.value_or("");
 
     std::vector<std::string> manipulators = multiTapStepManipulators(
-        {from, from}, conditionsText, toDetail, steps, macroCollection, keycodeRegion, std::nullopt, true);
+        {from, from}, conditionsText, toDetail, steps, macroCollection, keycodeRegion, std::nullopt, true, context);
     // The first press taps as the key itself where the target's tap half is not set.
     const TapHoldEventTexts first =
-        tapHoldEventTexts(toDetail, macroCollection, keycodeRegion, 1, ownKeyEvent(eventType, keyName));
+        tapHoldEventTexts(toDetail, macroCollection, keycodeRegion, 1, ownKeyEvent(eventType, keyName), context);
     manipulators.push_back(multiTapHoldFirstPress(from, MemberOrder::parametersFirst, conditionsText,
                                                   first.parameters.value_or(""), first.tapEvents, first.holdEvents,
-                                                  auxiliaryVariableName(variableName(toDetail), 1)));
+                                                  auxiliaryVariableName(context.variableName(toDetail), 1)));
     return joinNonEmpty(manipulators, ",\n");
 }
 

@@ -153,21 +153,12 @@ MultiTapHoldCollection::Steps usableSteps(const ToDetail& target, bool eitherHal
     return usable;
 }
 
-bool hasMultiTapSteps(const ToDetail& target) {
-    if (!target.isMultiTapHoldEnabled()) return false;
-    const bool holdStyle = target.isTapHoldEnabled() && target.tapHoldType() == TapHoldType::duration;
-    return !usableSteps(target, holdStyle).empty();
-}
-
-bool writesKeyManipulator(const ToDetail& target) {
-    return target.isUserCustomJSONEnabled() || target.hasEffect() || hasMultiTapSteps(target);
-}
-
 std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, const std::string& conditions,
                                                   const ToDetail& target,
                                                   const MultiTapHoldCollection::Steps& steps,
                                                   const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
-                                                  std::optional<double> comboThreshold, bool holdStyle) {
+                                                  std::optional<double> comboThreshold, bool holdStyle,
+                                                  const ExportContext& context) {
     const int count = static_cast<int>(steps.size());
     std::vector<std::string> manipulators;
     manipulators.reserve(steps.size() + 1);
@@ -176,9 +167,9 @@ std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, cons
         // Only the last step of the tap/hold-off chain sends its events at once, without a condition.
         const std::optional<int> stepNumber = last && !holdStyle ? std::nullopt : std::optional<int>(k + 1);
         const TapHoldEventTexts texts =
-            multiActionEvents(target, *steps[k - 1], macroCollection, keycodeRegion, stepNumber, comboThreshold);
+            multiActionEvents(target, *steps[k - 1], macroCollection, keycodeRegion, stepNumber, comboThreshold, context);
         const std::string parameters = parametersMember(texts.parameters.value_or(""));
-        const std::string current = auxiliaryVariableName(variableName(target), k);
+        const std::string current = auxiliaryVariableName(context.variableName(target), k);
         std::string m;
         if (!holdStyle) {
             m = open(last ? from.lastStep : from.otherStep) + stepConditions(current, conditions) + parameters;
@@ -187,13 +178,13 @@ std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, cons
                 appendSeparated(m, ",\n        ", texts.tapEvents);
                 m += "\n    ]                 \n}";
             } else {
-                const std::string next = auxiliaryVariableName(variableName(target), k + 1);
+                const std::string next = auxiliaryVariableName(context.variableName(target), k + 1);
                 m += "\n   \"to\": [\n        " + setVariable(current, false) + ",\n        " + setVariable(next, true) +
                      "\n    ],";
                 m += delayedActionAndClose(texts.tapEvents, next);
             }
         } else {
-            const std::string next = auxiliaryVariableName(variableName(target), k + 1);
+            const std::string next = auxiliaryVariableName(context.variableName(target), k + 1);
             if (last)
                 m = open(from.lastStep) + stepConditions(current, conditions) + parameters + "\n    \"to\": [\n        ";
             else

@@ -12,9 +12,11 @@
 
 #include "keycodes/KeycodeRegion.h"
 #include "model/actions/MultiTapHoldCollection.h"
+#include "model/document/EffectiveTarget.h"
 
 namespace kq {
 
+class ExportContext;
 class MacroCollection;
 class ToDetail;
 
@@ -55,12 +57,8 @@ std::string repeatManipulators(const ManipulatorTexts& texts, const std::string&
 // The steps that take part: with `eitherHalf` those with either half customized, otherwise those
 // with a customized tap half. Numbered 1 … N in their order.
 MultiTapHoldCollection::Steps usableSteps(const ToDetail& target, bool eitherHalf);
-// Multi-tap is on and has a step to write in the target's style (either half of a step counts with
-// duration tap/hold on). Such a target is written even when neither of its own halves is set.
-bool hasMultiTapSteps(const ToDetail& target);
-// Whether the keymap rule writes a key with this target (in a slot that is switched on): a user
-// JSON that is switched on, a half with an effect, or multi-tap steps.
-bool writesKeyManipulator(const ToDetail& target);
+// hasMultiTapSteps, and takesEffect: whether the keymap rule writes a key with this target (in a
+// slot that is switched on), are the model's (model/document/EffectiveTarget.h).
 
 // The "from" values of the last step's and the other steps' templates, which may differ in their
 // white space.
@@ -71,12 +69,13 @@ struct MultiTapFrom {
 
 // The manipulators of the usable `steps` (not empty), from the last to the first: tap/hold off
 // (`holdStyle` false) or on in the duration style (`holdStyle` true). `comboThreshold` goes to the
-// steps' parameters. A failing step ends the operation.
+// steps' parameters; `context` names the target's variables. A failing step ends the operation.
 std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, const std::string& conditions,
                                                   const ToDetail& target,
                                                   const MultiTapHoldCollection::Steps& steps,
                                                   const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
-                                                  std::optional<double> comboThreshold, bool holdStyle);
+                                                  std::optional<double> comboThreshold, bool holdStyle,
+                                                  const ExportContext& context);
 
 // The first press with tap/hold off: sets <id>_1, then sends `events` and resets it after the delay.
 std::string multiTapFirstPress(const std::string& from, const std::string& conditions, const std::string& parameters,

@@ -33,7 +33,8 @@ struct Half {
 
 TapHoldEventTexts multiActionEvents(const ToDetail& owner, const ToDetail_multi& step,
                                     const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
-                                    std::optional<int> stepNumber, std::optional<double> comboThreshold) {
+                                    std::optional<int> stepNumber, std::optional<double> comboThreshold,
+                                    const ExportContext& context) {
     const TapHoldKeycodeInfo info = getKeycodeInfo_TapHold_Multi(step, keycodeRegion);
     TapHoldEventTexts texts;
     texts.parameters = parametersJSON(owner, comboThreshold);
@@ -54,15 +55,15 @@ TapHoldEventTexts multiActionEvents(const ToDetail& owner, const ToDetail_multi&
     const int n = *stepNumber;
     const Half& tapSource = step.isCustomized_tap() ? tap : hold;
     if (tapSource.isMacro) {
-        texts.tapEvents = macroEvents(*resolve(macroCollection, tapSource.macroID), keycodeRegion, variableName(owner), n, false);
+        texts.tapEvents = macroEvents(*resolve(macroCollection, tapSource.macroID), keycodeRegion, context.variableName(owner), n, false);
     } else {
         texts.tapEvents =
-            "{ " + eventMembers(tapSource.info, tapSource.flags) + ", " + auxiliaryConditionMember(variableName(owner), n) + " }";
+            "{ " + eventMembers(tapSource.info, tapSource.flags) + ", " + auxiliaryConditionMember(context.variableName(owner), n) + " }";
     }
 
     const Half& holdSource = step.isCustomized_hold() ? hold : tap;
     if (holdSource.isMacro) {
-        texts.holdEvents = macroEvents(*resolve(macroCollection, holdSource.macroID), keycodeRegion, variableName(owner), n, true);
+        texts.holdEvents = macroEvents(*resolve(macroCollection, holdSource.macroID), keycodeRegion, context.variableName(owner), n, true);
     } else {
         std::string object = "{ ";
         if (owner.is_lazy()) object += "\"lazy\": true, ";

@@ -10,6 +10,7 @@
 #include "model/actions/ToDetail.h"
 #include "model/document/ConditionDetail.h"
 #include "model/document/DeviceDetail.h"
+#include "model/document/EffectiveTarget.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
 #include "model/document/ToDetailForEachCondition.h"
@@ -41,25 +42,31 @@ std::string identifierEntries(const DeviceDetail& device) {
 
 constexpr std::string_view kInner = "\n                            ";
 
-// Whether the keymap rule writes one of the keys in the slot and layer: a base-layer combo of them
-// would type over that layer's own key, as the combo rule comes first.
-bool remapsAnyOf(const std::vector<CustomUUID>& simultaneouses, const ComboKeys& keys, SpecificCondition condition,
-                 Layer layer) {
-    for (const CustomUUID& entry : simultaneouses) {
-        const KeyboardKey* key = keys.key(entry.id);
-        const auto& targets = key ? key->toDetailCollection() : nullptr;
-        const auto& row = targets ? targets->condition(condition) : nullptr;
-        const auto& target = row ? row->ownLayer(layer) : nullptr;
-        if (target && writesKeyManipulator(*target)) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 std::optional<std::string> layerCondition(Layer layer) {
     if (layer == Layer::layer0) return std::nullopt;
     return "{ \"type\": \"variable_if\",\"name\": \"" + std::string(rawValue(layer)) + "\", \"value\": true }";
+}
+
+std::optional<std::string> standAsideConditions(const std::vector<Layer>& layers, std::string_view separator) {
+    std::vector<std::string> entries;
+    for (Layer layer : layers)
+        entries.push_back("{ \"type\": \"variable_unless\",\"name\": \"" + std::string(rawValue(layer)) +
+                          "\", \"value\": true }");
+    if (entries.empty()) return std::nullopt;
+    return joinNonEmpty(entries, separator);
+}
+
+std::optional<std::string> keyStandAsideConditions(const KeyboardKey& key, SpecificCondition condition) {
+    // Within a slot the layers come before the base layer; only Default's layer targets come after
+    // the slot's base keys, in Default's rule.
+    if (condition == SpecificCondition::condition0) return std::nullopt;
+    std::vector<Layer> layers;
+    for (Layer layer : allLayers())
+        if (effectiveTarget(key, condition, layer).origin == EffectiveTarget::Origin::defaultLayer)
+            layers.push_back(layer);
+    return standAsideConditions(layers, ",\n");
 }
 
 std::optional<std::string> deviceIdentifiers(const DeviceDetail& deviceDetail) {
@@ -182,11 +189,14 @@ std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const
     }
     std::vector<std::string> conditions;
     if (auto text = layerCondition(layer)) conditions.push_back(std::move(*text));
-    if (layer == Layer::layer0)
-        for (Layer each : allLayers())
-            if (each != Layer::layer0 && remapsAnyOf(simultaneouses, keys, condition, each))
-                conditions.push_back("{ \"type\": \"variable_unless\",\"name\": \"" + std::string(rawValue(each)) +
-                                     "\", \"value\": true }");
+    if (layer == Layer::layer0) {
+        // The combo rule comes first: a layer that gives one of the keys a target of its own (the
+        // slot's or Default's) would lose that key to the combo.
+        std::vector<const KeyboardKey*> comboKeys;
+        for (const CustomUUID& entry : simultaneouses) comboKeys.push_back(keys.key(entry.id));
+        if (auto text = standAsideConditions(layersOverBase(comboKeys, condition), ",\n                        "))
+            conditions.push_back(std::move(*text));
+    }
     if (auto text = deviceConditions(devices)) conditions.push_back(std::move(*text));
     if (auto text = appCondition(conditionDetail, condition)) conditions.push_back(std::move(*text));
     return joinNonEmpty(conditions, ",\n                        ");

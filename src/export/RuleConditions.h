@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,14 @@ class Keymap;
 
 // { "type": "variable_if","name": "layer3", "value": true }; none for layer0.
 std::optional<std::string> layerCondition(Layer layer);
+
+// One variable_unless condition for each layer, joined by `separator`; none for no layer.
+std::optional<std::string> standAsideConditions(const std::vector<Layer>& layers, std::string_view separator);
+
+// The variable_unless conditions of a slot's base-layer key: one for each layer on which the key
+// types Default's target of that layer (effectiveTarget), whose rule comes after the slot's. None
+// for the Default slot, whose layers come before its base layer in its own rule.
+std::optional<std::string> keyStandAsideConditions(const KeyboardKey& key, SpecificCondition condition);
 
 // "{ " + the switched-on identifiers + " }", each in decimal; none when no identifier is switched
 // on. Throws invalidDeviceIdentifier for a switched-on vendor, product or location identifier that
@@ -52,8 +61,9 @@ std::optional<std::string> keyConditions(const DeviceDetail& deviceDetail, Layer
 // Layer, device and slot conditions of a combo joined by ",\n" and 24 spaces; the empty text
 // when there is none. The devices are those that hold the combo's keys (searched in all three
 // devices, other, main, mouse), each once, in the order the keys first reach them. A base-layer
-// combo is kept out of each layer in which the slot remaps one of its keys (variable_unless), so
-// that the layer's own key wins there; on the other layers it still fires.
+// combo is kept out of each layer on which one of its keys has a target of that layer, the slot's
+// own or Default's (variable_unless, see layersOverBase), so that the layer's key wins there; on
+// the other layers it still fires.
 std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, Layer layer,
                             SpecificCondition condition, const ConditionDetail& conditionDetail);
 

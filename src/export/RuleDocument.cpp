@@ -64,7 +64,7 @@ std::size_t expectedSize(const Keymap& keymap, const ComboForEachCondition& comb
 }
 
 // Whether every key of the devices in use and every combo has an id no other one has: then no two
-// targets the walk names can be given one name (see DocumentNames).
+// targets the walk names can be given one name (see ExportContext).
 bool eachHasItsOwnId(const Keymap& keymap, const ComboForEachCondition& combos) {
     std::unordered_set<Uuid> ids;
     for (const auto& key : keymap.enabledKeysWithoutSpacers())
@@ -232,21 +232,21 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
     WrittenTexts rules(document, ", ");
     // Every key and combo that fails is named at the end, not only the first.
     ExportFailures failures;
-    const DocumentNames names(eachHasItsOwnId(*keymap, *combos));
+    ExportContext context(eachHasItsOwnId(*keymap, *combos));
     for (SpecificCondition condition : kExportConditionOrder) {
         printDiagnostic("now " + std::string(rawValue(condition)) + " in SpecificCondition.allCases");
         const auto& detail = conditions->conditionDetail(condition);
         if (!detail || !detail->isEnabled()) continue;
         if (rules.addWith([&](std::string& out) {
                 return appendComboRule(out, *combos, *detail, condition, *keymap, *macros, keymap->keycodeRegion(),
-                                       *keymap->validSections(), *selections, failures);
+                                       *keymap->validSections(), *selections, failures, context);
             })) {
             printDiagnostic("appMod_combo is succseed");
             printDiagnostic("appMod_combo is Appended");
         }
         rules.addWith([&](std::string& out) {
             return appendKeymapRule(out, *detail, condition, *keymap, *macros, keymap->keycodeRegion(),
-                                    *keymap->validSections(), *selections, failures);
+                                    *keymap->validSections(), *selections, failures, context);
         });
     }
     failures.throwIfAny();

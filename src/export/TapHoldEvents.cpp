@@ -21,8 +21,8 @@ constexpr std::string_view kTapHoldPlaceholder =
     "this message should not exist in json: Error in toString_TapHoldParameters Tap Section";
 
 // The condition on step n of a multi-tap sequence; empty without a step number.
-std::string stepCondition(const ToDetail& target, std::optional<int> stepNumber) {
-    return stepNumber ? auxiliaryConditionMember(variableName(target), *stepNumber) : std::string();
+std::string stepCondition(const ToDetail& target, std::optional<int> stepNumber, const ExportContext& context) {
+    return stepNumber ? auxiliaryConditionMember(context.variableName(target), *stepNumber) : std::string();
 }
 
 // The events of a half that plays a macro, each with the "conditions" member `condition` when it is
@@ -87,8 +87,8 @@ bool sendsHoldWhenHeldDown(const ToDetail& toDetail) {
     return toDetail.tapHoldType() == TapHoldType::duration || (toDetail.isCustomized_hold() && toDetail.isMacro_hold());
 }
 
-std::string repeatPressedVariable(const ToDetail& toDetail) {
-    return std::string(kRepeatPressedPrefix) + variableName(toDetail);
+std::string repeatPressedVariable(const ToDetail& toDetail, const ExportContext& context) {
+    return std::string(kRepeatPressedPrefix) + context.variableName(toDetail);
 }
 
 bool writesTapHold(const ToDetail& toDetail, bool hasOwnKey) {
@@ -99,14 +99,18 @@ bool writesTapHold(const ToDetail& toDetail, bool hasOwnKey) {
 
 TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& macroCollection,
                                     KeycodeRegion keycodeRegion, std::optional<int> stepNumber,
-                                    const std::optional<KeycodeInfo>& ownKey) {
-    const TapHoldKeycodeInfo info = getKeycodeInfo_TapHold(toDetail, keycodeRegion);
+                                    const std::optional<KeycodeInfo>& ownKey, const ExportContext& context) {
+    // A key with neither half set (written for its multi-tap steps) types itself on its first
+    // press, tapped or held; only a combo, with no key of its own, has nothing to send.
+    const bool ownHalves = toDetail.isCustomized_tap() || toDetail.isCustomized_hold();
+    const TapHoldKeycodeInfo info =
+        !ownHalves && ownKey ? TapHoldKeycodeInfo{*ownKey, *ownKey} : getKeycodeInfo_TapHold(toDetail, keycodeRegion);
     TapHoldEventTexts texts;
     texts.parameters = parametersJSON(toDetail, std::nullopt);
     const bool duration = toDetail.tapHoldType() == TapHoldType::duration;
     const bool repeat = !duration && toDetail.is_repeat();
     const bool heldDown = sendsHoldWhenHeldDown(toDetail);
-    const std::string condition = stepCondition(toDetail, stepNumber);
+    const std::string condition = stepCondition(toDetail, stepNumber, context);
     // A hold sent once held down leaves the tap to two places, a lone release and a roll (the
     // delayed action's cancel): the tap that is sent stops the other with "halt". The repeat style
     // resets its variables in that delayed action, so its tap never halts.
@@ -128,12 +132,14 @@ TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& m
     texts.tapEvents = tapSlot(condition, tapHalts && !stepNumber, true);
     if (heldDown && repeat && !stepNumber) {
         const std::string whileDown = "\"conditions\": [{ \"type\": \"variable_if\", \"name\": \"" +
-                                      repeatPressedVariable(toDetail) + "\", \"value\": 1 }]";
+                                      repeatPressedVariable(toDetail, context) + "\", \"value\": 1 }]";
         texts.tapEventsWhileDown = tapSlot(whileDown, false, false);
     }
 
     const bool holdFromHold = toDetail.isCustomized_hold();
-    if (holdFromHold ? toDetail.isMacro_hold() : toDetail.isMacro_tap()) {
+    if (!ownHalves && ownKey) {
+        texts.holdEvents = keyObject(*ownKey, flagsOf(nullptr), toDetail.is_lazy(), duration, condition);
+    } else if (holdFromHold ? toDetail.isMacro_hold() : toDetail.isMacro_tap()) {
         texts.holdEvents = macroText(toDetail, holdFromHold ? toDetail.macro_id_hold() : toDetail.macro_id_tap(),
                                      macroCollection, keycodeRegion, condition, true, true);
     } else {
@@ -147,9 +153,9 @@ TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& m
 
 TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroCollection& macroCollection,
                                              KeycodeRegion keycodeRegion, std::optional<int> stepNumber,
-                                             const std::optional<KeycodeInfo>& ownKey) {
+                                             const std::optional<KeycodeInfo>& ownKey, const ExportContext& context) {
     if (writesTapHold(toDetail, ownKey.has_value()))
-        return tapHoldEventTexts(toDetail, macroCollection, keycodeRegion, stepNumber, ownKey);
+        return tapHoldEventTexts(toDetail, macroCollection, keycodeRegion, stepNumber, ownKey, context);
 
     // A plain remap has no parameters: they are neither written nor checked.
     const TapHoldKeycodeInfo info = getKeycodeInfo_TapHold(toDetail, keycodeRegion);
@@ -159,7 +165,7 @@ TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroColl
     const bool fromHold = toDetail.isTapHoldEnabled() && !toDetail.isCustomized_tap() && toDetail.isCustomized_hold();
     // A tap half that was never set has nothing to send; its old output must not leak out.
     if (!toDetail.isCustomized_tap() && !fromHold) throw ExportError::invalidKeycodeList_tap(retain(toDetail));
-    const std::string condition = stepCondition(toDetail, stepNumber);
+    const std::string condition = stepCondition(toDetail, stepNumber, context);
     if (fromHold ? toDetail.isMacro_hold() : toDetail.isMacro_tap())
         texts.tapEvents = macroText(toDetail, fromHold ? toDetail.macro_id_hold() : toDetail.macro_id_tap(),
                                     macroCollection, keycodeRegion, condition, false, true);

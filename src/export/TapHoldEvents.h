@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "export/EventTexts.h"
+#include "export/VariableNames.h"
 #include "keycodes/KeycodeRegion.h"
 
 namespace kq {
@@ -46,7 +47,7 @@ bool sendsHoldWhenHeldDown(const ToDetail& toDetail);
 // The variable that the repeat style with a hold sent once held down sets while the key is down:
 // this prefix and the target's variable name.
 inline constexpr std::string_view kRepeatPressedPrefix = "repeat0_";
-std::string repeatPressedVariable(const ToDetail& toDetail);
+std::string repeatPressedVariable(const ToDetail& toDetail, const ExportContext& context);
 
 // The fragments of the target as it is written (see writesTapHold). Without a step number no event
 // carries a condition and macros are written step by step; with step number n every event carries
@@ -54,16 +55,17 @@ std::string repeatPressedVariable(const ToDetail& toDetail);
 // combo. Throws the errors of the event lookups, invalidKeycodeList_tap for a target written
 // without tap/hold whose tap half is not customized, and, after marking the target,
 // invalidMacroInMacroCollection and the errors of the macro's events. Callers call it only for a
-// target that has an effect (ToDetail::hasEffect).
+// target that has an effect (ToDetail::hasEffect). `context` names the target's variables.
 TapHoldEventTexts toString_TapHoldParameters(ToDetail& toDetail, const MacroCollection& macroCollection,
                                              KeycodeRegion keycodeRegion, std::optional<int> stepNumber,
-                                             const std::optional<KeycodeInfo>& ownKey = std::nullopt);
+                                             const std::optional<KeycodeInfo>& ownKey = std::nullopt,
+                                             const ExportContext& context = ExportContext());
 
 // The tap/hold fragments of a target with tap/hold on, whatever it has set: the first press of the
 // multi-tap duration form. The tap slot takes the tap half, else `ownKey`, else the hold half; the
-// hold slot the hold half, else the tap half.
+// hold slot the hold half, else the tap half, else `ownKey`.
 TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& macroCollection,
                                     KeycodeRegion keycodeRegion, std::optional<int> stepNumber,
-                                    const std::optional<KeycodeInfo>& ownKey);
+                                    const std::optional<KeycodeInfo>& ownKey, const ExportContext& context);
 
 } // namespace kq

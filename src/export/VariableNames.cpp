@@ -4,20 +4,6 @@
 
 namespace kq {
 
-namespace {
-
-// The target being written on this thread and its name; the document being written.
-thread_local const ToDetail* namedTarget = nullptr;
-thread_local std::string givenName;
-thread_local DocumentNames* currentDocument = nullptr;
-
-} // namespace
-
-std::string variableName(const ToDetail& target) {
-    if (namedTarget == &target) return givenName;
-    return target.id().text();
-}
-
 std::string targetName(const Uuid& ownerID, SpecificCondition condition, Layer layer) {
     std::string name = ownerID.text();
     name += '_';
@@ -27,22 +13,14 @@ std::string targetName(const Uuid& ownerID, SpecificCondition condition, Layer l
     return name;
 }
 
-NamedTarget::NamedTarget(const ToDetail& target, std::string name)
-    : previousTarget_(namedTarget), previousName_(std::move(givenName)) {
-    namedTarget = &target;
-    givenName = currentDocument ? currentDocument->unique(std::move(name), target) : std::move(name);
+ExportContext::ExportContext(bool ownIds) : ownIds_(ownIds) {}
+
+std::string ExportContext::variableName(const ToDetail& target) const {
+    if (namedTarget_ == &target) return givenName_;
+    return target.id().text();
 }
 
-NamedTarget::~NamedTarget() {
-    namedTarget = previousTarget_;
-    givenName = std::move(previousName_);
-}
-
-DocumentNames::DocumentNames(bool ownIds) : previous_(currentDocument), ownIds_(ownIds) { currentDocument = this; }
-
-DocumentNames::~DocumentNames() { currentDocument = previous_; }
-
-std::string DocumentNames::unique(std::string name, const ToDetail& target) {
+std::string ExportContext::unique(std::string name, const ToDetail& target) {
     if (ownIds_) return name;
     auto [entry, added] = given_.try_emplace(name, &target, 1);
     if (added || entry->second.first == &target) return name;
@@ -51,6 +29,17 @@ std::string DocumentNames::unique(std::string name, const ToDetail& target) {
         std::string numbered = name + "#" + std::to_string(n);
         if (given_.try_emplace(numbered, &target, 1).second) return numbered;
     }
+}
+
+NamedTarget::NamedTarget(ExportContext& context, const ToDetail& target, std::string name)
+    : context_(context), previousTarget_(context.namedTarget_), previousName_(std::move(context.givenName_)) {
+    context_.namedTarget_ = &target;
+    context_.givenName_ = context_.unique(std::move(name), target);
+}
+
+NamedTarget::~NamedTarget() {
+    context_.namedTarget_ = previousTarget_;
+    context_.givenName_ = std::move(previousName_);
 }
 
 } // namespace kq

@@ -1,20 +1,29 @@
 #pragma once
 
-// A held key acts once. A repeat is a press of a key that is already down, without its own
-// release in between: told by state, never by how soon the event loop sees an event.
+// One rule for what a key press means, however it arrives: from the window system at once,
+// queued behind a busy window, or handed back late by the accessibility bridge. A repeat is a
+// press of a key that is already down, without its own release in between: told by state, never
+// by how soon the event loop sees an event.
 //
 // X11 repeats a held key as a release and a press that carry one time stamp, and Qt flags the
-// pair as a repeat only when the press has already arrived as it reads the release. An
-// application-wide filter sorts them out before any control sees them:
+// pair as a repeat only when the press has already arrived as it reads the release. With a screen
+// reader listening, Qt's AT-SPI bridge holds every key event back and posts a copy of it later,
+// without its time stamp. An application-wide filter sorts them out before any control sees them:
+//   - every key event is noted as the window system hands it in, before any filter: a copy the
+//     bridge posts later gets its original's time stamp back, and one the filter has already
+//     judged (the filter ran before the bridge) goes on as it is;
 //   - a press flagged by Qt is a repeat; so is, where the window system repeats in such pairs
 //     (X11), a press that carries the time stamp of its key's last release: the key never went up;
 //   - on X11 a plain release of Space, Return, Enter or Select is held back while the X server
 //     says the key is still down: the key's next press then shows whether it was a repeat's (the
-//     same time stamp: both go) or a real release (delivered first); any other input, or the
-//     application losing the keyboard, delivers it too;
-//   - the repeats of Space, Return, Enter and Select reach a text field only (where they type);
-//     no other control sees them, so each acts once per physical press. Other keys' repeats are
-//     delivered flagged as such (isAutoRepeat()).
+//     same time stamp, or none to tell by: both go) or a real release (delivered first); any other
+//     input, or the application losing the keyboard, delivers it too;
+//   - a repeat acts only where a held key is meant to repeat: a moving key (arrows, page keys,
+//     Home, End) anywhere, any other key in a text field (typing, deleting a character); Return and
+//     Enter never. Delivered repeats come flagged (isAutoRepeat()); the rest no control sees;
+//   - a press belongs to the control that took it: its repeats and its release reach no other
+//     window or control (an alert, sheet or dialog shown meanwhile acts only on presses that
+//     began while it was shown; a release of a key pressed before it reaches it not either).
 // So every control sees one press and one release of Space or Return for each time it is pressed.
 
 #include <functional>

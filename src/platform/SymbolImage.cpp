@@ -29,7 +29,7 @@
 
 #include "platform/PixelPlacement.h"
 #include "platform/PlatformFonts.h"
-#include "platform/ThreadPoolWork.h"
+#include "runtime/ThreadPoolWork.h"
 
 namespace kq {
 namespace {
@@ -207,8 +207,9 @@ QPainterPath centredOnLayer(QPainterPath path, const GlyphLayer& layer) {
 // the usual way where it cannot be mapped; empty when it cannot be read at all.
 QByteArray materialFileData() {
     static const QByteArray data = [] {
-        // Never closed: the fonts made from the mapping may outlive any static here.
-        auto* file = new QFile(PlatformFonts::materialFile());
+        // Never closed: the fonts made from the mapping may outlive any static here. Held by a
+        // static all the same, so that a leak check sees it kept, not lost.
+        static QFile* const file = new QFile(PlatformFonts::materialFile());
         if (!file->open(QIODevice::ReadOnly)) return QByteArray();
         if (uchar* mapped = file->map(0, file->size()))
             return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file->size()));

@@ -7,7 +7,7 @@
 #include "coding/Coding.h"
 #include "model/document/Configuration.h"
 #include "store/CodingCache.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationReader.h"
 #include "store/ConfigurationStore.h"
 #include "store/NameOrder.h"

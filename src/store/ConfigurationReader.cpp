@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,12 +18,16 @@
 #include "keycodes/ToKeycode.h"
 #include "model/ChangeHub.h"
 #include "model/Limits.h"
+#include "model/StoredMembers.h"
 #include "model/actions/DefaultMacro.h"
+#include "model/actions/Macro.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
+#include "model/actions/ToDetail_macro.h"
 #include "model/actions/WithModifier.h"
 #include "model/document/Configuration.h"
+#include "model/document/DeviceDetail.h"
 #include "model/document/PaletteTabs.h"
 #include "model/document/PrebuiltKeys.h"
 #include "model/document/RowIndex.h"
@@ -130,14 +135,6 @@ const NameTable& keycodeCategories(bool toKeycodes) {
 
 // Member names of keys and of what they hold, for the event reading of keys below and the shape
 // tables of the reader further down alike.
-constexpr std::array<std::string_view, 4> kKeyScalars{"id", "unitSize", "keyShape", "isSpacer"};
-constexpr std::array<std::string_view, 20> kTargetScalars{
-    "isTapHoldEnabled", "tapHoldType", "is_held_down_threshold_enabled", "to_if_held_down_threshold_milliseconds",
-    "is_alone_timeout_enabled", "to_if_alone_timeout_milliseconds", "is_lazy", "is_repeat", "isCustomized_tap",
-    "isMacro_tap", "macro_id_tap", "isCustomized_hold", "isMacro_hold", "macro_id_hold", "isMultiTapHoldEnabled",
-    "isMultiTapThresholdEnabled", "multiTapThreshold", "isUserCustomJSONEnabled", "userJSONContent", "error"};
-constexpr std::array<std::string_view, 2> kHalvesOutput{"outputAndDisplay_tap", "outputAndDisplay_hold"};
-constexpr std::array<std::string_view, 2> kHalvesModifiers{"withModifier_tap", "withModifier_hold"};
 constexpr std::array<std::string_view, 2> kOutputScalars{"isSFSymbol", "layerKey"};
 constexpr std::array<std::string_view, 6> kModifierFlags{"isWithModifier", "isWithShift",  "isWithControl",
                                                          "isWithCommand",  "isWithOption", "isWithFunction"};
@@ -152,7 +149,6 @@ public:
     std::size_t depth() const { return depth_; }
     void clear() {
         depth_ = 0;
-        idRead_ = false;
         key_.reset();
         target_.reset();
     }
@@ -160,8 +156,8 @@ public:
     // The key's object begins.
     void beginKey() {
         depth_ = 0;
-        idRead_ = false;
         key_ = std::make_shared<KeyboardKey>(KeyboardKey::DecodeTag{});
+        setStoredValuesToDefaults(*key_);
         push(Kind::key, 0);
     }
     bool open(std::string_view member, bool isArray) {
@@ -171,13 +167,13 @@ public:
         case Kind::key: {
             const int field = keyFields().find(member, -1);
             if (!note(top, field)) return false;
-            if (field == kFromDetail) {
+            if (partOf<KeyboardKey>(field) == Part::fromDetail) {
                 fromOutput_.reset();
                 fromDisplay_.reset();
                 fromSFSymbol_ = false;
                 return push(Kind::fromDetail, field);
             }
-            if (field == kToDetailCollection) {
+            if (partOf<KeyboardKey>(field) == Part::conditions) {
                 slots_ = {};
                 return push(Kind::conditions, field);
             }
@@ -215,21 +211,20 @@ public:
             const int layer = layerSlots().find(member, -1);
             if (!note(top, layer)) return false;
             target_ = std::make_shared<ToDetail>(ToDetail::Bare{});
-            target_->macro_id_tap_ = defaultMacroIdentifier();
-            target_->macro_id_hold_ = defaultMacroIdentifier();
+            setStoredValuesToDefaults(*target_);
             return push(Kind::target, layer);
         }
         case Kind::target: {
             const int field = targetFields().find(member, -1);
             if (!note(top, field)) return false;
-            if (field == kOutputTap || field == kOutputHold) {
+            if (targetPart(field) == Part::output) {
                 outKeycode_ = ToKeycode::notCustomized();
                 outDisplay_.reset();
                 outSFSymbol_ = false;
                 outLayer_ = Layer::layer0;
                 return push(Kind::output, field);
             }
-            if (field == kModifiersTap || field == kModifiersHold) {
+            if (targetPart(field) == Part::modifiers) {
                 modifiers_ = {};
                 return push(Kind::modifiers, field);
             }
@@ -247,16 +242,9 @@ public:
         case Kind::key: {
             const int field = keyFields().find(member, -1);
             if (!note(top, field)) return false;
-            if (isNull) return field == kUnitSize || field == kKeyShape || field == kIsSpacer || fail();
-            if (field == kUnitSize && value.is_number()) {
-                key_->unitSize_ = value.get<double>();
-                return true;
-            }
-            if (field == kIsSpacer && value.is_boolean()) {
-                key_->isSpacer_ = value.get<bool>();
-                return true;
-            }
-            return fail();
+            // A member always written may not be null.
+            if (isNull) return !(requiredFields<KeyboardKey>() & bit(field)) || fail();
+            return StoredAssignments<KeyboardKey>::scalars[static_cast<std::size_t>(field)](*key_, value) || fail();
         }
         case Kind::fromDetail: {
             const int field = fromDetailFields().find(member, -1);
@@ -273,22 +261,9 @@ public:
             const int field = targetFields().find(member, -1);
             if (!note(top, field)) return false;
             if (isNull) return true; // every member of a target may be left out
-            ToDetail& target = *target_;
-            if (value.is_boolean()) {
-                if (field == kError) return true; // an export's mark is not read back
-                if (bool* flag = targetFlag(target, field)) {
-                    *flag = value.get<bool>();
-                    return true;
-                }
-                return fail();
-            }
-            if (value.is_number()) {
-                if (double* number = targetNumber(target, field)) {
-                    *number = value.get<double>();
-                    return true;
-                }
-            }
-            return fail();
+            // An export's mark is not read back.
+            if (field == kFormerMark) return value.is_boolean() || fail();
+            return StoredAssignments<ToDetail>::scalars[static_cast<std::size_t>(field)](*target_, value) || fail();
         }
         case Kind::output: {
             const int field = outputFields().find(member, -1);
@@ -318,20 +293,7 @@ public:
         case Kind::key: {
             const int field = keyFields().find(member, -1);
             if (!note(top, field)) return false;
-            if (field == kId) {
-                const auto id = Uuid::parse(value);
-                if (!id) return fail();
-                key_->id_ = *id;
-                idRead_ = true;
-                return true;
-            }
-            if (field == kKeyShape) {
-                const auto shape = memberFromRawValue<KeyShape>(value);
-                if (!shape) return fail();
-                key_->keyShape_ = *shape;
-                return true;
-            }
-            return fail();
+            return StoredAssignments<KeyboardKey>::texts[static_cast<std::size_t>(field)](*key_, value) || fail();
         }
         case Kind::fromDetail: {
             const int field = fromDetailFields().find(member, -1);
@@ -357,19 +319,8 @@ public:
         case Kind::target: {
             const int field = targetFields().find(member, -1);
             if (!note(top, field)) return false;
-            ToDetail& target = *target_;
-            switch (field) {
-            case kTapHoldType: {
-                const auto type = memberFromRawValue<TapHoldType>(value);
-                if (!type) return fail();
-                target.tapHoldType_ = *type;
-                return true;
-            }
-            case kMacroTap: target.macro_id_tap_ = std::move(value); return true;
-            case kMacroHold: target.macro_id_hold_ = std::move(value); return true;
-            case kUserJSON: target.userJSONEContent_ = std::move(value); return true;
-            default: return fail();
-            }
+            if (field == kFormerMark) return fail();
+            return StoredAssignments<ToDetail>::texts[static_cast<std::size_t>(field)](*target_, value) || fail();
         }
         case Kind::output: {
             const int field = outputFields().find(member, -1);
@@ -394,12 +345,13 @@ public:
         const Frame closing = frames_[--depth_];
         switch (closing.kind) {
         case Kind::key:
-            if (!idRead_ || !key_->fromDetail_ || !key_->toDetailCollection_) return fail();
+            // Every member always written was read (a sub-object's only once built).
+            if ((closing.seen & requiredFields<KeyboardKey>()) != requiredFields<KeyboardKey>()) return fail();
             key_->indicator_ = false;
             return true;
         case Kind::fromDetail:
             if (!fromOutput_ || !fromDisplay_) return fail();
-            key_->fromDetail_ =
+            *storedAt<std::shared_ptr<FromDetail>>(*key_, static_cast<std::size_t>(closing.at)) =
                 std::make_shared<FromDetail>(*fromOutput_, std::move(*fromDisplay_), fromSFSymbol_, KeycodeRegion::ANSI);
             return true;
         case Kind::keycode: return categories_ == 1 || fail();
@@ -407,19 +359,15 @@ public:
         case Kind::conditions:
             for (auto& slot : slots_)
                 if (!slot) slot = ToDetailForEachLayer::makeDefault();
-            key_->toDetailCollection_ = std::make_shared<ToDetailForEachCondition>(std::move(slots_));
+            *storedAt<std::shared_ptr<ToDetailForEachCondition>>(*key_, static_cast<std::size_t>(closing.at)) =
+                std::make_shared<ToDetailForEachCondition>(std::move(slots_));
             return true;
         case Kind::layers:
             slots_[static_cast<std::size_t>(closing.at)] = std::make_shared<ToDetailForEachLayer>(std::move(targets_));
             return true;
         case Kind::target: {
             ToDetail& target = *target_;
-            if (!target.outputAndDisplay_tap_) target.outputAndDisplay_tap_ = std::make_shared<OutputAndDisplay>();
-            if (!target.withModifier_tap_) target.withModifier_tap_ = std::make_shared<WithModifier>();
-            if (!target.outputAndDisplay_hold_) target.outputAndDisplay_hold_ = std::make_shared<OutputAndDisplay>();
-            if (!target.withModifier_hold_) target.withModifier_hold_ = std::make_shared<WithModifier>();
-            if (!target.multiTapHoldCollection_)
-                target.multiTapHoldCollection_ = std::make_shared<MultiTapHoldCollection>();
+            fillStoredObjects(target);
             if (!target.isAtDefaults()) targets_[static_cast<std::size_t>(closing.at)] = std::move(target_);
             target_.reset();
             return true;
@@ -427,7 +375,7 @@ public:
         case Kind::output: {
             if (!outDisplay_) return fail();
             auto record = std::make_shared<OutputAndDisplay>(outKeycode_, std::move(*outDisplay_), outSFSymbol_, outLayer_);
-            (closing.at == kOutputTap ? target_->outputAndDisplay_tap_ : target_->outputAndDisplay_hold_) = std::move(record);
+            *storedAt<std::shared_ptr<OutputAndDisplay>>(*target_, static_cast<std::size_t>(closing.at)) = std::move(record);
             return true;
         }
         case Kind::modifiers: {
@@ -441,7 +389,7 @@ public:
                 flags->setIsWithOption(modifiers_[4]);
                 flags->setIsWithFunction(modifiers_[5]);
             }
-            (closing.at == kModifiersTap ? target_->withModifier_tap_ : target_->withModifier_hold_) = std::move(flags);
+            *storedAt<std::shared_ptr<WithModifier>>(*target_, static_cast<std::size_t>(closing.at)) = std::move(flags);
             return true;
         }
         }
@@ -453,17 +401,15 @@ public:
         Frame& top = frames_[depth_ - 1];
         if (top.kind != Kind::target) return false;
         const int field = targetFields().find(member, -1);
-        if (field != kMultiTapList || !note(top, field)) return false;
+        if (targetPart(field) != Part::list || !note(top, field)) return false;
+        listAt_ = field;
         return true;
     }
     void setMultiTapList(std::shared_ptr<MultiTapHoldCollection> list) {
-        target_->multiTapHoldCollection_ = std::move(list);
+        *storedAt<std::shared_ptr<MultiTapHoldCollection>>(*target_, static_cast<std::size_t>(listAt_)) = std::move(list);
     }
 
-    std::shared_ptr<KeyboardKey> takeKey() {
-        idRead_ = false;
-        return std::move(key_);
-    }
+    std::shared_ptr<KeyboardKey> takeKey() { return std::move(key_); }
 
 private:
     enum class Kind : std::uint8_t { key, fromDetail, keycode, payload, conditions, layers, target, output, modifiers };
@@ -474,22 +420,46 @@ private:
     };
 
     // Fields, by object.
-    enum KeyField { kId, kUnitSize, kKeyShape, kIsSpacer, kFromDetail, kToDetailCollection };
     enum DetailField { kOutput, kDisplay, kIsSFSymbol, kLayerKey };
-    enum TargetField {
-        kIsTapHoldEnabled, kTapHoldType, kHeldDownEnabled, kHeldDownMs, kAloneEnabled, kAloneMs, kIsLazy, kIsRepeat,
-        kCustomizedTap, kIsMacroTap, kMacroTap, kCustomizedHold, kIsMacroHold, kMacroHold, kMultiTapEnabled,
-        kMultiTapThresholdEnabled, kMultiTapThreshold, kUserJSONEnabled, kUserJSON, kError, kOutputTap, kOutputHold,
-        kModifiersTap, kModifiersHold, kMultiTapList,
-    };
+    // A target's fields are the positions of its described members, and the former mark after them.
+    static constexpr int kFormerMark = static_cast<int>(storedCount<ToDetail>);
+    // What a described member holds, as the events build it: by the member's position, and none
+    // for a field past the described ones (a target's former mark) or none at all.
+    enum class Part : std::uint8_t { value, output, modifiers, list, fromDetail, conditions, none };
+    template <class Owner>
+    static Part partOf(int field) {
+        static constexpr auto parts = [] {
+            std::array<Part, storedCount<Owner>> out{};
+            std::size_t at = 0;
+            forEachStored<Owner>([&](const auto& member) {
+                using T = typename std::remove_cvref_t<decltype(member)>::Type;
+                out[at++] = std::is_same_v<T, std::shared_ptr<OutputAndDisplay>>         ? Part::output
+                            : std::is_same_v<T, std::shared_ptr<WithModifier>>           ? Part::modifiers
+                            : std::is_same_v<T, std::shared_ptr<MultiTapHoldCollection>> ? Part::list
+                            : std::is_same_v<T, std::shared_ptr<FromDetail>>             ? Part::fromDetail
+                            : std::is_same_v<T, std::shared_ptr<ToDetailForEachCondition>> ? Part::conditions
+                                                                                           : Part::value;
+            });
+            return out;
+        }();
+        return field < 0 || field >= static_cast<int>(parts.size()) ? Part::none : parts[static_cast<std::size_t>(field)];
+    }
+    static Part targetPart(int field) { return partOf<ToDetail>(field); }
+    // The fields of the members always written, which an object must have.
+    template <class Owner>
+    static constexpr std::uint32_t requiredFields() {
+        std::uint32_t mask = 0;
+        std::uint32_t at = 0;
+        forEachStored<Owner>([&](const auto& member) {
+            if (std::remove_cvref_t<decltype(member)>::always) mask |= std::uint32_t{1} << at;
+            ++at;
+        });
+        return mask;
+    }
 
     // The fields are the positions of their names in the lists the reader's shape tables use too.
-    static_assert(kKeyScalars.size() == kFromDetail && kKeyScalars[kIsSpacer] == "isSpacer");
-    static_assert(kTargetScalars.size() == kOutputTap && kTargetScalars[kHeldDownMs] == "to_if_held_down_threshold_milliseconds" &&
-                  kTargetScalars[kMacroHold] == "macro_id_hold" && kTargetScalars[kError] == "error");
-    static_assert(kHalvesOutput[kOutputHold - kOutputTap] == "outputAndDisplay_hold" &&
-                  kHalvesModifiers[kModifiersHold - kModifiersTap] == "withModifier_hold" &&
-                  kModifiersTap == kOutputTap + 2 && kMultiTapList == kModifiersTap + 2);
+    static_assert(storedCount<KeyboardKey> <= 32, "a frame notes its fields in 32 bits");
+    static_assert(kFormerMark < 32, "a frame notes its fields in 32 bits");
     static_assert(kModifierFlags.size() == 6);
 
     static std::uint32_t bit(int field) { return std::uint32_t{1} << field; }
@@ -508,36 +478,8 @@ private:
         return true;
     }
 
-    static bool* targetFlag(ToDetail& target, int field) {
-        switch (field) {
-        case kIsTapHoldEnabled: return &target.isTapHoldEnabled_;
-        case kHeldDownEnabled: return &target.is_held_down_threshold_enabled_;
-        case kAloneEnabled: return &target.is_alone_timeout_enabled_;
-        case kIsLazy: return &target.is_lazy_;
-        case kIsRepeat: return &target.is_repeat_;
-        case kCustomizedTap: return &target.isCustomized_tap_;
-        case kIsMacroTap: return &target.isMacro_tap_;
-        case kCustomizedHold: return &target.isCustomized_hold_;
-        case kIsMacroHold: return &target.isMacro_hold_;
-        case kMultiTapEnabled: return &target.isMultiTapHoldEnabled_;
-        case kMultiTapThresholdEnabled: return &target.isMultiTapThresholdEnabled_;
-        case kUserJSONEnabled: return &target.isUserCustomJSONEnabled_;
-        default: return nullptr;
-        }
-    }
-    static double* targetNumber(ToDetail& target, int field) {
-        switch (field) {
-        case kHeldDownMs: return &target.to_if_held_down_threshold_milliseconds_;
-        case kAloneMs: return &target.to_if_alone_timeout_milliseconds_;
-        case kMultiTapThreshold: return &target.multiTapThreshold_;
-        default: return nullptr;
-        }
-    }
-
     static const NameTable& keyFields() {
-        static const NameTable table = NameTable::positions(kKeyScalars)
-                                           .add("fromDetail", kFromDetail)
-                                           .add("toDetailCollection", kToDetailCollection);
+        static const NameTable table = NameTable::positions(storedKeys<KeyboardKey>());
         return table;
     }
     static const NameTable& fromDetailFields() {
@@ -554,10 +496,8 @@ private:
         return table;
     }
     static const NameTable& targetFields() {
-        static const NameTable table = NameTable::positions(kTargetScalars)
-                                           .addPositions(kHalvesOutput, kOutputTap)
-                                           .addPositions(kHalvesModifiers, kModifiersTap)
-                                           .add("multiTapHoldCollection", kMultiTapList);
+        static const NameTable table =
+            NameTable::positions(storedKeys<ToDetail>()).add(ToDetail::formerMarkKey, kFormerMark);
         return table;
     }
     static const NameTable& conditionSlots() {
@@ -572,7 +512,6 @@ private:
     std::size_t depth_ = 0;
     // The parts being read, one of each at a time.
     std::shared_ptr<KeyboardKey> key_;
-    bool idRead_ = false;
     std::optional<FromKeycode> fromOutput_;
     std::optional<std::string> fromDisplay_;
     bool fromSFSymbol_ = false;
@@ -582,6 +521,7 @@ private:
     ToDetailForEachCondition::Slots slots_{};
     ToDetailForEachLayer::Targets targets_{};
     std::shared_ptr<ToDetail> target_;
+    int listAt_ = 0; // the field of the list being read
     ToKeycode outKeycode_ = ToKeycode::notCustomized();
     std::optional<std::string> outDisplay_;
     bool outSFSymbol_ = false;
@@ -655,31 +595,50 @@ enum Node : int {
 constexpr int kScalar = JsonReader::kScalar;
 constexpr int kSkip = JsonReader::kSkip;
 
+// The node of a described sub-object's or list's type.
+template <class T>
+constexpr int objectNode() {
+    if constexpr (std::is_same_v<T, OutputAndDisplay>) return outputAndDisplay;
+    else if constexpr (std::is_same_v<T, WithModifier>) return withModifier;
+    else if constexpr (std::is_same_v<T, MultiTapHoldCollection>) return multiTapList;
+    else if constexpr (std::is_same_v<T, FromDetail>) return fromDetail;
+    else if constexpr (std::is_same_v<T, ToDetailForEachCondition>) return targetMatrix;
+    else if constexpr (std::is_same_v<T, ToDetail>) return target;
+    else if constexpr (std::is_same_v<T, KeyboardSectionDetail>) return sectionDetail;
+    else if constexpr (std::is_same_v<T, Rows>) return rows;
+    else if constexpr (std::is_same_v<T, ToDetail_macroCollection>) return stepList;
+    else if constexpr (std::is_same_v<T, std::vector<CustomUUID>>) return idList;
+    else static_assert(sizeof(T) == 0, "a sub-object the reader has no node for");
+}
+
+// The members of a described class, each with the node its value is read as.
+template <class Owner>
+NameTable describedNodes() {
+    NameTable table;
+    forEachStored<Owner>([&](const auto& member) {
+        using Described = std::remove_cvref_t<decltype(member)>;
+        int node = kScalar;
+        if constexpr (Described::isValueList) node = objectNode<typename Described::Type>();
+        else if constexpr (Described::kind == StoredKind::object || Described::kind == StoredKind::list)
+            node = objectNode<typename Described::Type::element_type>();
+        else if (member.text == StoredText::shown) node = shownText;
+        else if (member.text == StoredText::customJSON) node = userJSON;
+        table.add(member.key, node);
+    });
+    return table;
+}
+
 template <MemberEnum E>
 int caseNode(std::string_view name) {
     return memberFromRawValue<E>(name) ? unitPayload : kSkip;
 }
 
 // The members each decoder reads, where they are plain values; the others are read past.
-constexpr std::array<std::string_view, 2> kConditionScalars{"type", "isEnabled"};
 constexpr std::array<std::string_view, 3> kSelectionScalars{"layer", "condition", "toTab"};
 constexpr std::array<std::string_view, 3> kDevices{"other", "main", "mouse"};
-constexpr std::array<std::string_view, 3> kBlocks{"mainRows", "subRows", "tenkeyRows"};
-constexpr std::array<std::string_view, 3> kDeviceScalars{"isEnableMain", "isEnableSub", "isEnableTenkey"};
-constexpr std::array<std::string_view, 4> kDeviceDetailScalars{"is_builtin_keyboard", "is_product_id_Enabled",
-                                                                "is_vendor_id_Enabled", "is_location_id_Enabled"};
-constexpr std::array<std::string_view, 4> kDeviceDetailTexts{"device_name", "product_id", "vendor_id", "location_id"};
 constexpr std::array<std::string_view, 6> kRowOrders{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
                                                      "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
 constexpr std::array<std::string_view, 4> kArrows{"arrow_left", "arrow_up", "arrow_down", "arrow_right"};
-constexpr std::array<std::string_view, 7> kMultiTapScalars{"id",           "isCustomized_tap",  "isMacro_tap",
-                                                           "macro_id_tap", "isCustomized_hold", "isMacro_hold",
-                                                           "macro_id_hold"};
-constexpr std::array<std::string_view, 7> kComboScalars{
-    "id",           "isThresholdEnabled", "comboThreshold", "detect_key_down_uninterruptedly", "key_down_order",
-    "key_up_order", "key_up_when_all_keys_up"};
-constexpr std::array<std::string_view, 2> kMacroScalars{"id", "dictionary_key"};
-constexpr std::array<std::string_view, 3> kStepScalars{"id", "error", "indicator"};
 
 class Reader final : public JsonReader {
 public:
@@ -692,6 +651,8 @@ public:
 
     bool tooLongRefusal() const { return tooLong_; }
     bool decodingRefusal() const { return decoding_; }
+    // The keys built while reading, which the document refers to (decode it from a path that carries them).
+    const PrebuiltKeys& prebuiltKeys() const { return prebuilt_; }
     std::size_t shortenedTexts() const { return shortened_; }
 
     // The message of a count over its limit, once the whole input was read.
@@ -718,8 +679,7 @@ protected:
             return in(table);
         }
         case condition: {
-            static const NameTable table =
-                NameTable{{"name", shownText}, {"value", shownText}}.addEach(kConditionScalars, kScalar);
+            static const NameTable table = describedNodes<ConditionDetail>();
             return in(table);
         }
         case selections: {
@@ -741,9 +701,7 @@ protected:
         }
         case deviceSet: return key == "sections" ? deviceSetSections : kSkip;
         case device: {
-            static const NameTable table = NameTable{{"sectionDetail", sectionDetail}}
-                                               .addEach(kBlocks, rows)
-                                               .addEach(kDeviceScalars, kScalar);
+            static const NameTable table = describedNodes<DeviceRows>();
             return in(table);
         }
         case sectionDetail: {
@@ -751,8 +709,7 @@ protected:
             return in(table);
         }
         case deviceDetail: {
-            static const NameTable table =
-                NameTable().addEach(kDeviceDetailTexts, shownText).addEach(kDeviceDetailScalars, kScalar);
+            static const NameTable table = describedNodes<DeviceDetail>();
             return in(table);
         }
         case rows: {
@@ -766,8 +723,7 @@ protected:
         case rowKey:
         case arrowKey:
         case selectedKey: {
-            static const NameTable table =
-                NameTable{{"fromDetail", fromDetail}, {"toDetailCollection", targetMatrix}}.addEach(kKeyScalars, kScalar);
+            static const NameTable table = describedNodes<KeyboardKey>();
             return in(table);
         }
         case fromDetail: {
@@ -786,11 +742,7 @@ protected:
             return in(table);
         }
         case target: {
-            static const NameTable table = NameTable{{"multiTapHoldCollection", multiTapList}}
-                                               .addEach(kHalvesOutput, outputAndDisplay)
-                                               .addEach(kHalvesModifiers, withModifier)
-                                               .addEach(kTargetScalars, kScalar)
-                                               .add("userJSONContent", userJSON);
+            static const NameTable table = describedNodes<ToDetail>().add(ToDetail::formerMarkKey, kScalar);
             return in(table);
         }
         case outputAndDisplay: {
@@ -803,10 +755,7 @@ protected:
             return in(table);
         }
         case multiTapStep: {
-            static const NameTable table = NameTable()
-                                               .addEach(kHalvesOutput, outputAndDisplay)
-                                               .addEach(kHalvesModifiers, withModifier)
-                                               .addEach(kMultiTapScalars, kScalar);
+            static const NameTable table = describedNodes<ToDetail_multi>();
             return in(table);
         }
         case comboConditions: {
@@ -819,21 +768,19 @@ protected:
         }
         case combo:
         case selectedCombo: {
-            static const NameTable table =
-                NameTable{{"simultaneouses", idList}, {"toDetail", target}}.addEach(kComboScalars, kScalar);
+            static const NameTable table = describedNodes<Combo>();
             return in(table);
         }
         case macro:
         case selectedMacro: {
-            static const NameTable table = NameTable{{"name", shownText}, {"toDetailCollection", stepList}}
-                                               .addEach(kMacroScalars, kScalar);
+            static const NameTable table = describedNodes<Macro>();
             const int found = in(table);
             return found == stepList && node == selectedMacro ? selectedStepList : found;
         }
         case step:
         case selectedStep: {
-            static const NameTable table = NameTable{{"outputAndDisplay", outputAndDisplay}, {"withModifier", withModifier}}
-                                               .addEach(kStepScalars, kScalar);
+            static const NameTable table =
+                describedNodes<ToDetail_macro>().addEach(ToDetail_macro::unstoredMarkKeys, kScalar);
             return in(table);
         }
         // The ordered lists: their elements and their order.
@@ -1095,6 +1042,7 @@ ConfigurationRead readConfiguration(std::string_view bytes, const ReadLimits& li
         reader.emplace(limits, true);
         bool read = reader->read(bytes, document, configuration);
         if (!read && reader->needsTree()) {
+            result.keysReadAsTrees = true;
             // What the keys' events could not build is read, or refused, by the tree decoder.
             document = Json();
             reader.reset();
@@ -1130,7 +1078,7 @@ ConfigurationRead readConfiguration(std::string_view bytes, const ReadLimits& li
             return result;
         }
         try {
-            result.configuration = Configuration::fromJson(document);
+            result.configuration = Configuration::fromJson(document, CodingPath(&reader->prebuiltKeys()));
         } catch (const DecodingError& error) {
             result.problem = Problem::notConfiguration;
             result.reason = error.what();

@@ -65,6 +65,10 @@ struct ConfigurationRead {
     std::size_t offset = 0;
     // For a stored row: how many shown texts were longer than their limit and were shortened to it.
     std::size_t shortenedTexts = 0;
+    // Whether the keys could not all be built from the reader's events, so that the input was read
+    // once more with a tree per row of keys (slower, and a sign that the two ways of reading a key
+    // differ).
+    bool keysReadAsTrees = false;
 
     explicit operator bool() const { return configuration != nullptr; }
 };

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "store/RowBlock.h"
+#include "store/SqliteConnection.h"
 #include "store/StoreSnapshot.h"
 #include "store/StoreWriter.h"
 #include "store/YieldingVfs.h"
@@ -74,16 +75,6 @@ CREATE TABLE IF NOT EXISTS view_states (
     state    TEXT    NOT NULL
 ))sql";
 
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
 // Resets a prepared statement and drops its bindings (which may point at the caller's strings)
 // when a use of it ends, however it ends.
 class StatementUse {
@@ -107,10 +98,46 @@ std::string quoted(const fs::path& path) {
     return text;
 }
 
+bool isNoRoom(int system) { return system == ENOSPC || system == EDQUOT; }
+
+// What the system said when a write to a file of `db` failed: SQLite keeps it with the file (the
+// store's, and its log's or journal's), where later calls cannot overwrite it as they overwrite errno.
+int lastFileError(sqlite3* db) {
+    int error = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK && isNoRoom(error)) return error;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods &&
+        log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK)
+        return error;
+    return 0;
+}
+
+// Whether the system refuses to make a file beside `file` for want of room (no free block or inode,
+// a quota used up). SQLite reports a file it could not make as one it could not open, and what the
+// system said is lost by then (it tries to open the file for reading next, which finds nothing): the
+// system is asked again, through the call SQLite's file layer makes files with.
+bool noRoomToMakeBeside(const fs::path& file) {
+    using OpenCall = int (*)(const char*, int, int);
+    OpenCall open = nullptr;
+    if (sqlite3_vfs* unix = sqlite3_vfs_find("unix"))
+        open = reinterpret_cast<OpenCall>(unix->xGetSystemCall(unix, "open"));
+    if (!open) return false;
+    const fs::path probe = storeCompanion(file, (".room-" + std::to_string(::getpid())).c_str());
+    const int fd = open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+    return isNoRoom(errno);
+}
+
 // What a failure of SQLite's on `db` says about the store: a full disk is told by what the system
 // said, whatever SQLite made of it.
-StoreError::Kind kindOfOpenFailure(int code, sqlite3* db) {
+StoreError::Kind kindOfOpenFailure(int code, sqlite3* db, const fs::path& file = {}) {
     if (sqliteFoundNoRoom(db, code)) return StoreError::Kind::diskFull;
+    // A file that could not be opened before SQLite knew its name.
+    if ((code & 0xff) == SQLITE_CANTOPEN && !file.empty() && noRoomToMakeBeside(file)) return StoreError::Kind::diskFull;
     switch (code & 0xff) {
     case SQLITE_NOTADB: return StoreError::Kind::notADatabase;
     case SQLITE_CORRUPT: return StoreError::Kind::corrupt;
@@ -331,14 +358,13 @@ ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown
 // Opens `file` with `flags` and checks it as checkStoreFile does.
 ConfigurationStore::OpenCheck openAndCheckStore(const fs::path& file, int flags, const fs::path& shown,
                                                 bool everyPage) {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
-    Connection connection(raw);
+    Connection connection;
+    const int rc = connection.open(file, flags);
     if (rc != SQLITE_OK) {
-        const StoreError::Kind kind = kindOfOpenFailure(rc, raw);
-        throw StoreError(kind, describeOpenFailure(kind, shown, raw));
+        const StoreError::Kind kind = kindOfOpenFailure(rc, connection.get(), file);
+        throw StoreError(kind, describeOpenFailure(kind, shown, connection.get()));
     }
-    return checkStoreFile(raw, shown, everyPage);
+    return checkStoreFile(connection.get(), shown, everyPage);
 }
 
 } // namespace
@@ -362,13 +388,27 @@ struct ConfigurationStore::Statements {
 
 ConfigurationStore::ConfigurationStore(fs::path path) : path_(std::move(path)) {
     refuseUnwritableFolder();
-    probe();
-    const bool made = openCheck_ == OpenCheck::created && makeNewStore();
+    // SQLite makes the log and its index beside a store in write-ahead mode as it reads it, even
+    // to refuse it: what this start made of them goes again when it fails (on a full disk, an index
+    // of a few bytes), so the folder is left as it was found.
+    const fs::path log = storeCompanion(path_, "-wal");
+    const fs::path index = storeCompanion(path_, "-shm");
+    std::error_code ignored;
+    const bool hadLog = fs::exists(fs::symlink_status(log, ignored));
+    const bool hadIndex = fs::exists(fs::symlink_status(index, ignored));
     try {
-        openForWriting();
+        probe();
+        const bool made = openCheck_ == OpenCheck::created && makeNewStore();
+        try {
+            openForWriting();
+        } catch (const StoreError&) {
+            // A store this start made and could not finish (a full disk) is not left behind.
+            if (made) removeWithCompanions(path_);
+            throw;
+        }
     } catch (const StoreError&) {
-        // A store this start made and could not finish (a full disk) is not left behind.
-        if (made) removeWithCompanions(path_);
+        if (!hadIndex) fs::remove(index, ignored);
+        if (!hadLog && fs::file_size(log, ignored) == 0 && !ignored) fs::remove(log, ignored);
         throw;
     }
 }
@@ -385,7 +425,7 @@ bool ConfigurationStore::makeNewStore() {
     try {
         openConnection(making, nullptr);
         switchToWriteAheadLog();
-        sqlite3_close_v2(std::exchange(db_, nullptr));
+        db_.close();
         if (::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) return true;
         // Only Keyquilt's lock keeps others out where the file system cannot refuse to replace.
         if ((errno == EINVAL || errno == ENOSYS) && ::rename(making.c_str(), path_.c_str()) == 0) return true;
@@ -395,7 +435,7 @@ bool ConfigurationStore::makeNewStore() {
                              "The configuration store " + quoted(path_) + " could not be made: " +
                                  std::error_code(error, std::generic_category()).message() + ".");
     } catch (...) {
-        if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
+        db_.close();
         removeWithCompanions(making);
         throw;
     }
@@ -435,11 +475,9 @@ void ConfigurationStore::refuseUnknownFormat() const {
 
 ConfigurationStore::~ConfigurationStore() {
     statements_.reset();
-    if (!db_) return;
     // A clean close, unless SQLite reported damage: then the next start checks every page. A
     // failure leaves the mark, which costs the next start a full check and nothing else.
-    if (!damageSeen_) sqlite3_exec(db_, "UPDATE store_session SET is_open = 0", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
+    if (db_ && !damageSeen_) sqlite3_exec(db_.get(), "UPDATE store_session SET is_open = 0", nullptr, nullptr, nullptr);
 }
 
 void ConfigurationStore::noteResult(int code) const {
@@ -526,9 +564,9 @@ void ConfigurationStore::rollBackLeftoverJournal() {
     }
     snapshot.reset();
 
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    Connection connection(raw);
+    Connection connection;
+    int rc = connection.open(path_, SQLITE_OPEN_READWRITE);
+    sqlite3* raw = connection.get();
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(raw, 1);
         sqlite3_busy_timeout(raw, kBusyMilliseconds);
@@ -570,27 +608,27 @@ void ConfigurationStore::nameForeignLog(const StoreError& refusal) const {
 
 // Opens `file` as db_ for writing, through `vfs` (null: SQLite's default).
 void ConfigurationStore::openConnection(const fs::path& file, const char* vfs) {
-    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+    const int rc = db_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
     if (rc != SQLITE_OK) {
-        const StoreError::Kind kind = kindOfOpenFailure(rc, db_);
-        std::string message = describeOpenFailure(kind, path_, db_);
-        sqlite3_close_v2(std::exchange(db_, nullptr));
+        const StoreError::Kind kind = kindOfOpenFailure(rc, db_.get(), file);
+        std::string message = describeOpenFailure(kind, path_, db_.get());
+        db_.close();
         throw StoreError(kind, std::move(message));
     }
     // SQLite opens a file it may not write for reading only.
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        sqlite3_close_v2(std::exchange(db_, nullptr));
+    if (sqlite3_db_readonly(db_.get(), "main") == 1) {
+        db_.close();
         throw StoreError(StoreError::Kind::readOnly, "The configuration store " + quoted(path_) +
                                                          " is read-only: Keyquilt cannot save into it. It was "
                                                          "left unchanged.");
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyMilliseconds);
+    sqlite3_extended_result_codes(db_.get(), 1);
+    sqlite3_busy_timeout(db_.get(), kBusyMilliseconds);
 }
 
 void ConfigurationStore::switchToWriteAheadLog() {
     sqlite3_stmt* raw = nullptr;
-    int result = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &raw, nullptr);
+    int result = sqlite3_prepare_v2(db_.get(), "PRAGMA journal_mode=WAL", -1, &raw, nullptr);
     Statement statement(raw);
     if (result == SQLITE_OK) result = sqlite3_step(raw);
     if (result != SQLITE_ROW || columnText(raw, 0) != "wal")
@@ -604,65 +642,61 @@ void ConfigurationStore::openForWriting() {
     try {
         switchToWriteAheadLog();
         // A checkpoint leaves the log at this size, not at that of the largest save since the start.
-        execute(db_, ("PRAGMA journal_size_limit=" + std::to_string(kLogKeptBytes)).c_str(), StoreError::Kind::cannotOpen,
+        execute(db_.get(), ("PRAGMA journal_size_limit=" + std::to_string(kLogKeptBytes)).c_str(), StoreError::Kind::cannotOpen,
                 path_);
         // In place of SQLite's own checkpoint after a commit that leaves the log large.
-        pageSize_ = static_cast<std::uintmax_t>(readIntPragma(db_, "PRAGMA page_size", path_));
-        sqlite3_wal_hook(db_, &ConfigurationStore::afterCommit, this);
+        pageSize_ = static_cast<std::uintmax_t>(readIntPragma(db_.get(), "PRAGMA page_size", path_));
+        sqlite3_wal_hook(db_.get(), &ConfigurationStore::afterCommit, this);
         // The schema and the mark of an open session are committed without syncing the commit,
         // which would hold back the start: the log is synced at the first save, whose sync covers
         // them, and a power cut before it loses only the mark (nothing was saved in the session
         // then, and the store is as its last session left it) or a new store's empty schema
         // (made again at the next start).
-        execute(db_, "PRAGMA synchronous=NORMAL", StoreError::Kind::cannotOpen, path_);
+        execute(db_.get(), "PRAGMA synchronous=NORMAL", StoreError::Kind::cannotOpen, path_);
         createSchema();
         // FULL syncs the log at every commit, so a finished save also survives a power cut; a
         // save happens at most about once a second, so the sync costs little.
-        execute(db_, "PRAGMA synchronous=FULL", StoreError::Kind::cannotOpen, path_);
+        execute(db_.get(), "PRAGMA synchronous=FULL", StoreError::Kind::cannotOpen, path_);
         prepareStatements();
     } catch (...) {
         statements_.reset();
-        sqlite3_close_v2(std::exchange(db_, nullptr));
+        db_.close();
         throw;
     }
 }
 
 void ConfigurationStore::createSchema() {
-    execute(db_, "BEGIN IMMEDIATE", StoreError::Kind::cannotOpen, path_);
-    try {
+    execute(db_.get(), "BEGIN IMMEDIATE", StoreError::Kind::cannotOpen, path_);
+    const Transaction transaction(db_.get());
+    {
         // Read again inside the transaction: the file may have changed since the probe.
-        const int version = readIntPragma(db_, "PRAGMA user_version", path_);
+        const int version = readIntPragma(db_.get(), "PRAGMA user_version", path_);
         if (version > schemaVersion)
             throw StoreError(StoreError::Kind::newerSchema,
                              "The configuration store " + quoted(path_) +
                                  " was written by a newer version of Keyquilt. It was left "
                                  "unchanged.");
         if (version == 0) {
-            execute(db_, createTableSql, StoreError::Kind::writeFailed, path_);
-            execute(db_, ("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str(),
+            execute(db_.get(), createTableSql, StoreError::Kind::writeFailed, path_);
+            execute(db_.get(), ("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str(),
                     StoreError::Kind::writeFailed, path_);
         }
-        execute(db_, createViewStateSql, StoreError::Kind::writeFailed, path_);
+        execute(db_.get(), createViewStateSql, StoreError::Kind::writeFailed, path_);
         // Marked open until this session closes it.
-        execute(db_, createSessionSql, StoreError::Kind::writeFailed, path_);
-        execute(db_, "DELETE FROM store_session", StoreError::Kind::writeFailed, path_);
-        execute(db_, "INSERT INTO store_session (is_open) VALUES (1)", StoreError::Kind::writeFailed, path_);
-        execute(db_, "COMMIT", StoreError::Kind::writeFailed, path_);
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        execute(db_.get(), createSessionSql, StoreError::Kind::writeFailed, path_);
+        execute(db_.get(), "DELETE FROM store_session", StoreError::Kind::writeFailed, path_);
+        execute(db_.get(), "INSERT INTO store_session (is_open) VALUES (1)", StoreError::Kind::writeFailed, path_);
+        execute(db_.get(), "COMMIT", StoreError::Kind::writeFailed, path_);
     }
 }
 
 void ConfigurationStore::prepareStatements() {
     auto prepare = [this](const std::string& sql) {
         sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) !=
-            SQLITE_OK) {
-            sqlite3_finalize(raw);
-            fail(StoreError::Kind::cannotOpen, "could not prepare its queries");
-        }
-        return Statement(raw);
+        const int rc = sqlite3_prepare_v3(db_.get(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        Statement statement(raw);
+        if (rc != SQLITE_OK) fail(StoreError::Kind::cannotOpen, "could not prepare its queries");
+        return statement;
     };
     auto statements = std::make_unique<Statements>();
     statements->list = prepare("SELECT id, name, saved_at FROM configurations");
@@ -704,13 +738,13 @@ void ConfigurationStore::prepareStatements() {
 
 void ConfigurationStore::fail(StoreError::Kind kind, std::string_view what) const {
     std::string message = "The configuration store " + quoted(path_) + " " + std::string(what);
-    if (db_) {
-        const int code = sqlite3_extended_errcode(db_);
+    if (db_.get()) {
+        const int code = sqlite3_extended_errcode(db_.get());
         noteResult(code);
         if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) kind = StoreError::Kind::corrupt;
-        if (sqliteFoundNoRoom(db_, code)) kind = StoreError::Kind::diskFull;
+        if (sqliteFoundNoRoom(db_.get(), code)) kind = StoreError::Kind::diskFull;
     }
-    if (db_) message += ": " + std::string(sqlite3_errmsg(db_));
+    if (db_.get()) message += ": " + std::string(sqlite3_errmsg(db_.get()));
     message += ".";
     throw StoreError(kind, std::move(message));
 }
@@ -721,7 +755,7 @@ bool ConfigurationStore::writeOne(sqlite3_stmt* statement, std::string_view what
     StatementUse use(statement);
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE) fail(StoreError::Kind::writeFailed, what);
-    return sqlite3_changes(db_) > 0;
+    return sqlite3_changes(db_.get()) > 0;
 }
 
 std::vector<StoredConfigurationSummary> ConfigurationStore::list(
@@ -786,7 +820,7 @@ std::optional<std::uintmax_t> ConfigurationStore::codingSize(const Uuid& id) con
     }
     // A blob handle knows the size from the row's header, without the coding's overflow pages.
     sqlite3_blob* blob = nullptr;
-    const int rc = sqlite3_blob_open(db_, "main", "configurations", "coding", *rowid, 0, &blob);
+    const int rc = sqlite3_blob_open(db_.get(), "main", "configurations", "coding", *rowid, 0, &blob);
     std::optional<std::uintmax_t> size;
     if (rc == SQLITE_OK) size = static_cast<std::uintmax_t>(sqlite3_blob_bytes(blob));
     else noteResult(rc);
@@ -815,7 +849,7 @@ std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view
         }
         if (rowid) {
             sqlite3_blob* blob = nullptr;
-            int rc = sqlite3_blob_open(db_, "main", "configurations", "coding", *rowid, 0, &blob);
+            int rc = sqlite3_blob_open(db_.get(), "main", "configurations", "coding", *rowid, 0, &blob);
             if (rc == SQLITE_OK) {
                 // A chunk at a time: the string's fresh pages are touched between SQLite's reads of
                 // the row's pages, where a save on the store's thread can step aside, not all at
@@ -882,7 +916,7 @@ std::vector<StoredRowProblem> ConfigurationStore::forEach(
             if (rc == SQLITE_DONE) continue; // removed by an earlier visit
             if (rc != SQLITE_ROW) {
                 noteResult(rc);
-                problems.push_back({key, row.name, sqlite3_errmsg(db_)});
+                problems.push_back({key, row.name, sqlite3_errmsg(db_.get())});
                 continue;
             }
             if (sqlite3_column_type(statement, 0) == SQLITE_NULL) {
@@ -952,19 +986,14 @@ bool ConfigurationStore::save(const Uuid& id, std::string_view name, std::string
         // put beside the old, and the file grew by it.
         if (replaced == coding.size() && keepsItsLength(id, name, savedAt))
             return writeRow(statements_->save.get(), id, name, coding, savedAt, what);
-        execute(db_, "BEGIN IMMEDIATE", StoreError::Kind::writeFailed, path_);
-        bool saved = false;
-        try {
-            sqlite3_stmt* release = statements_->release.get();
-            const std::string key = id.text();
-            bindText(release, 1, key);
-            writeOne(release, what);
-            saved = writeRow(statements_->save.get(), id, name, coding, savedAt, what);
-            execute(db_, "COMMIT", StoreError::Kind::writeFailed, path_);
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        execute(db_.get(), "BEGIN IMMEDIATE", StoreError::Kind::writeFailed, path_);
+        const Transaction transaction(db_.get());
+        sqlite3_stmt* release = statements_->release.get();
+        const std::string key = id.text();
+        bindText(release, 1, key);
+        writeOne(release, what);
+        const bool saved = writeRow(statements_->save.get(), id, name, coding, savedAt, what);
+        execute(db_.get(), "COMMIT", StoreError::Kind::writeFailed, path_);
         return saved;
     } catch (const StoreError& error) {
         failForRoom(error, what, coding.size(), replaced);
@@ -1029,8 +1058,9 @@ bool sqliteFoundNoRoom(sqlite3* db, int code) {
     const int primary = code & 0xff;
     if (primary == SQLITE_FULL) return true;
     if ((primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) || !db) return false;
-    const int system = sqlite3_system_errno(db);
-    return system == ENOSPC || system == EDQUOT;
+    if (isNoRoom(sqlite3_system_errno(db)) || isNoRoom(lastFileError(db))) return true;
+    const char* file = sqlite3_db_filename(db, "main");
+    return primary == SQLITE_CANTOPEN && file && *file && noRoomToMakeBeside(file);
 }
 
 std::optional<std::uintmax_t> freeRoom(const fs::path& folder) {

@@ -45,6 +45,8 @@
 #include <vector>
 
 #include "model/Uuid.h"
+#include "store/SqliteConnection.h"
+#include "store/StoreError.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,43 +54,6 @@ struct sqlite3_stmt;
 namespace kq {
 
 class YieldingVfs;
-
-class StoreError : public std::runtime_error {
-public:
-    enum class Kind {
-        cannotOpen,      // missing permission, a folder, a lock held elsewhere, ...
-        readOnly,        // a sound store that this process may not write
-        notADatabase,    // the file is not a SQLite database (or is encrypted)
-        corrupt,         // the integrity check failed or SQLite reported corruption
-        foreignDatabase, // a SQLite database, but not a configuration store
-        newerSchema,     // written by a newer version; this version must not change it
-        writeFailed,     // a write did not happen (I/O error, busy); nothing changed
-        diskFull,        // a write did not fit on the disk; nothing changed, and nothing is damaged
-        readFailed,      // a read failed after the store was open
-    };
-
-    // For a full disk: the folder whose disk had no room, and about how much free room what failed
-    // needs there.
-    struct Room {
-        std::filesystem::path folder;
-        std::uintmax_t needed = 0;
-    };
-
-    // `message` is one line for people; `details` holds what SQLite said at length, if anything.
-    StoreError(Kind kind, std::string message, std::string details = {})
-        : std::runtime_error(message), kind_(kind), details_(std::move(details)) {}
-    StoreError(Room room, std::string message)
-        : std::runtime_error(message), kind_(Kind::diskFull), room_(std::move(room)) {}
-    Kind kind() const { return kind_; }
-    const std::string& details() const { return details_; }
-    // Where room is missing and how much, when it is known (only for diskFull).
-    const std::optional<Room>& room() const { return room_; }
-
-private:
-    Kind kind_;
-    std::string details_;
-    std::optional<Room> room_;
-};
 
 // Whether SQLite's result `code` on `db` means that a write did not fit: SQLITE_FULL, or an I/O error
 // (or a file that could not be made) for which the system said ENOSPC or EDQUOT, in any of the
@@ -241,7 +206,7 @@ private:
     std::filesystem::path path_;
     // The file layer the connection writes through; it goes after the connection.
     std::unique_ptr<YieldingVfs> vfs_;
-    sqlite3* db_ = nullptr;
+    Connection db_;
     std::unique_ptr<Statements> statements_;
     OpenCheck openCheck_ = OpenCheck::created;
     std::uintmax_t pageSize_ = 4096;

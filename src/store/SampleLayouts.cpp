@@ -8,7 +8,7 @@
 #include "model/actions/CustomizeKey.h"
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 namespace kq {
 namespace {

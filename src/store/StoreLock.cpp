@@ -116,15 +116,23 @@ void StoreLock::acquire() {
             continue;
         }
         // The number is only for the message of a second Keyquilt: the lock holds without it (on
-        // a full disk, say).
-        const std::string owner = std::to_string(::getpid()) + "\n";
-        [[maybe_unused]] const bool written =
-            ::ftruncate(fd, 0) == 0 && ::pwrite(fd, owner.data(), owner.size(), 0) == ssize_t(owner.size());
+        // a full disk, say), and it is written once there is room (nameOwner).
         fd_ = fd;
+        nameOwner();
         return;
     }
     throw StoreError(StoreError::Kind::cannotOpen,
                      "The lock file " + inQuotes(path_) + " kept changing while Keyquilt tried to take it.");
+}
+
+void StoreLock::nameOwner() {
+    if (fd_ < 0 || named_) return;
+    const std::string owner = std::to_string(::getpid()) + "\n";
+    named_ = ::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, owner.data(), owner.size(), 0) == ssize_t(owner.size());
+    // A number cut short would name another process.
+    if (!named_) {
+        [[maybe_unused]] const int emptied = ::ftruncate(fd_, 0);
+    }
 }
 
 } // namespace kq

@@ -39,12 +39,16 @@ public:
     // written, a file system without locks), saying which.
     void acquire();
     bool isLocked() const { return fd_ >= 0; }
+    // Writes this process's number into the lock file where taking the lock could not (a full
+    // disk): called once the store is open, after room was made.
+    void nameOwner();
 
     static std::filesystem::path lockPathFor(const std::filesystem::path& storePath);
 
 private:
     std::filesystem::path path_;
     int fd_ = -1;
+    bool named_ = false; // the file holds this process's number
 };
 
 } // namespace kq

@@ -21,6 +21,7 @@
 #include "model/Limits.h"
 #include "model/Uuid.h"
 #include "store/ConfigurationLibrary.h"
+#include "store/SqliteConnection.h"
 
 namespace kq {
 
@@ -29,28 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string named(const fs::path& path) { return "\"" + path.string() + "\""; }
-
-class SnapshotQuery {
-public:
-    explicit SnapshotQuery(sqlite3_stmt* statement) : statement_(statement) {}
-    ~SnapshotQuery() { sqlite3_finalize(statement_); }
-    SnapshotQuery(const SnapshotQuery&) = delete;
-    SnapshotQuery& operator=(const SnapshotQuery&) = delete;
-    sqlite3_stmt* get() const { return statement_; }
-
-private:
-    sqlite3_stmt* statement_;
-};
-
-// A statement on the snapshot; null when it cannot be prepared (a damaged schema).
-SnapshotQuery prepareOn(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-    }
-    return SnapshotQuery(statement);
-}
 
 std::string rowText(sqlite3_stmt* statement, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -171,9 +150,9 @@ fs::path setAsideStore(const fs::path& store, StoreClock::time_point now) {
 }
 
 struct DamagedStoreReader::Source {
-    sqlite3* db = nullptr;
+    Connection connection;
     bool utf8 = true;
-    ~Source() { sqlite3_close_v2(db); }
+    sqlite3* db() const { return connection.get(); }
 };
 
 DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
@@ -193,9 +172,11 @@ DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
     } catch (const StoreError& error) {
         rows_.clear();
         problem_ = error.what();
-        if (error.kind() == StoreError::Kind::diskFull)
+        if (error.kind() == StoreError::Kind::diskFull) {
             outOfRoom_ = error.room() ? *error.room()
                                       : StoreError::Room{store.has_parent_path() ? store.parent_path() : fs::path("."), 0};
+            outOfRoomIn_ = error.rooms().empty() ? std::vector<StoreError::Room>{*outOfRoom_} : error.rooms();
+        }
     } catch (const std::bad_alloc&) {
         rows_.clear();
         problem_ = "There is not enough memory to read it.";
@@ -206,47 +187,78 @@ DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
 
 DamagedStoreReader::~DamagedStoreReader() = default;
 
+namespace {
+
+// SQLite found no room beside a snapshot for what it writes there as it reads it.
+struct NoRoomBesideSnapshot {};
+
+} // namespace
+
 bool DamagedStoreReader::open(const fs::path& store, bool withCompanions) {
-    source_.reset();
-    snapshot_.reset();
-    snapshot_ = std::make_unique<StoreSnapshot>(store, withCompanions);
     // SQLite writes beside the snapshot as it recovers it (the log's index, a journal rolled back):
-    // a disk with no room for that is told as such, never taken for damage.
+    // where a disk has no room for that, the snapshot is made in the next place; with none left, it
+    // is told as a full disk, never taken for damage, naming every place with what it needs there.
+    std::vector<StoreError::Room> full;
+    const auto noRoomAnywhere = [&] {
+        return StoreError(full, "The configuration store " + named(store) +
+                                    " could not be copied to be read: the disk is full. It needs " + roomsWanted(full) + ".");
+    };
+    for (;;) {
+        source_.reset();
+        snapshot_.reset();
+        std::vector<fs::path> passOver;
+        for (const StoreError::Room& room : full) passOver.push_back(room.folder);
+        try {
+            snapshot_ = std::make_unique<StoreSnapshot>(store, withCompanions, passOver);
+        } catch (const StoreError& error) {
+            if (error.kind() != StoreError::Kind::diskFull || full.empty()) throw;
+            full.insert(full.end(), error.rooms().begin(), error.rooms().end());
+            throw noRoomAnywhere();
+        } catch (const std::exception&) {
+            if (full.empty()) throw;
+            throw noRoomAnywhere();
+        }
+        try {
+            return readSnapshot();
+        } catch (const NoRoomBesideSnapshot&) {
+            full.push_back(snapshot_->room());
+        }
+    }
+}
+
+bool DamagedStoreReader::readSnapshot() {
     const auto noRoomFor = [this](int code) {
-        if (!sqliteFoundNoRoom(source_->db, code)) return;
-        const StoreError::Room room = snapshot_->room();
-        throw StoreError(room, "The configuration store could not be read: the disk is full (no room beside its copy in \"" +
-                                   room.folder.string() + "\").");
+        if (sqliteFoundNoRoom(source_->db(), code)) throw NoRoomBesideSnapshot{};
     };
     const auto connect = [this, &noRoomFor] {
         source_ = std::make_unique<Source>();
         // A connection that may write, so SQLite recovers the snapshot; defensive, since the
         // file may hold anything.
-        if (const int rc = sqlite3_open_v2(snapshot_->path().c_str(), &source_->db, SQLITE_OPEN_READWRITE, nullptr);
+        if (const int rc = source_->connection.open(snapshot_->path(), SQLITE_OPEN_READWRITE);
             rc != SQLITE_OK) {
             noRoomFor(rc);
-            problem_ = source_->db ? sqlite3_errmsg(source_->db) : "It cannot be opened.";
+            problem_ = source_->db() ? sqlite3_errmsg(source_->db()) : "It cannot be opened.";
             return false;
         }
-        sqlite3_db_config(source_->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(source_->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_exec(source_->db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+        sqlite3_db_config(source_->db(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(source_->db(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_exec(source_->db(), "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
         // Our table, with the columns read from it.
-        const SnapshotQuery table = prepareOn(source_->db,
+        const Statement table = prepareStatement(source_->db(),
                                          "SELECT count(*) FROM sqlite_schema s, pragma_table_info('configurations') c "
                                          "WHERE s.type = 'table' AND s.name = 'configurations' "
                                          "AND c.name IN ('id', 'name', 'saved_at', 'coding')");
-        const int rc = table.get() ? sqlite3_step(table.get()) : sqlite3_errcode(source_->db);
+        const int rc = table.get() ? sqlite3_step(table.get()) : sqlite3_errcode(source_->db());
         if (rc != SQLITE_ROW) {
             noRoomFor(rc);
-            problem_ = std::string("It cannot be read (") + sqlite3_errmsg(source_->db) + ").";
+            problem_ = std::string("It cannot be read (") + sqlite3_errmsg(source_->db()) + ").";
             return false;
         }
         if (sqlite3_column_int(table.get(), 0) != 4) {
             problem_ = "It holds no table of configurations.";
             return false;
         }
-        const SnapshotQuery encoding = prepareOn(source_->db, "PRAGMA encoding");
+        const Statement encoding = prepareStatement(source_->db(), "PRAGMA encoding");
         source_->utf8 = encoding.get() && sqlite3_step(encoding.get()) == SQLITE_ROW &&
                         rowText(encoding.get(), 0) == "UTF-8";
         return true;
@@ -298,13 +310,13 @@ bool DamagedStoreReader::open(const fs::path& store, bool withCompanions) {
 }
 
 void DamagedStoreReader::listRows() {
-    sqlite3* db = source_->db;
+    sqlite3* db = source_->db();
     // Row numbers from both ends of the table: a damaged page stops a walk, and the rows past it
     // are reached from the other end.
     std::set<std::int64_t> seen;
     for (const char* sql : {"SELECT rowid FROM configurations NOT INDEXED ORDER BY rowid",
                             "SELECT rowid FROM configurations NOT INDEXED ORDER BY rowid DESC"}) {
-        const SnapshotQuery walk = prepareOn(db, sql);
+        const Statement walk = prepareStatement(db, sql);
         if (!walk.get()) break;
         while (sqlite3_step(walk.get()) == SQLITE_ROW)
             if (!seen.insert(sqlite3_column_int64(walk.get(), 0)).second) break;
@@ -313,8 +325,8 @@ void DamagedStoreReader::listRows() {
     // table pages the walks did not reach are looked up by number, or at least counted.
     std::map<std::int64_t, std::string> indexed;
     {
-        const SnapshotQuery walk =
-            prepareOn(db, "SELECT rowid, id FROM configurations INDEXED BY sqlite_autoindex_configurations_1 "
+        const Statement walk =
+            prepareStatement(db, "SELECT rowid, id FROM configurations INDEXED BY sqlite_autoindex_configurations_1 "
                           "WHERE id IS NOT NULL ORDER BY id");
         while (walk.get() && sqlite3_step(walk.get()) == SQLITE_ROW) {
             const std::int64_t rowid = sqlite3_column_int64(walk.get(), 0);
@@ -322,7 +334,7 @@ void DamagedStoreReader::listRows() {
             seen.insert(rowid);
         }
     }
-    const SnapshotQuery read = prepareOn(db, "SELECT id, name, saved_at FROM configurations NOT INDEXED WHERE rowid = ?1");
+    const Statement read = prepareStatement(db, "SELECT id, name, saved_at FROM configurations NOT INDEXED WHERE rowid = ?1");
     if (!read.get()) return;
     for (const std::int64_t rowid : seen) {
         Row row;
@@ -417,8 +429,8 @@ std::string DamagedStoreReader::readCoding(const Row& row, std::string& problem)
         if (!coding) problem = "Its stored content is damaged (a page of it is not whole).";
         return coding ? std::move(*coding) : std::string();
     }
-    sqlite3* db = source_->db;
-    const SnapshotQuery type = prepareOn(db, "SELECT typeof(coding) FROM configurations NOT INDEXED WHERE rowid = ?1");
+    sqlite3* db = source_->db();
+    const Statement type = prepareStatement(db, "SELECT typeof(coding) FROM configurations NOT INDEXED WHERE rowid = ?1");
     if (type.get()) sqlite3_bind_int64(type.get(), 1, row.rowid);
     if (!type.get() || sqlite3_step(type.get()) != SQLITE_ROW) {
         problem = std::string("Its row is damaged (") + sqlite3_errmsg(db) + ").";
@@ -448,7 +460,7 @@ std::string DamagedStoreReader::readCoding(const Row& row, std::string& problem)
         }
     }
     sqlite3_blob_close(blob);
-    const SnapshotQuery read = prepareOn(db, "SELECT coding FROM configurations NOT INDEXED WHERE rowid = ?1");
+    const Statement read = prepareStatement(db, "SELECT coding FROM configurations NOT INDEXED WHERE rowid = ?1");
     if (read.get()) sqlite3_bind_int64(read.get(), 1, row.rowid);
     if (!read.get() || sqlite3_step(read.get()) != SQLITE_ROW) {
         problem = std::string("Its stored content is damaged (") + sqlite3_errmsg(db) + ").";
@@ -562,36 +574,31 @@ void recordOutcome(const fs::path& file, const RecoveryOutcome& outcome) {
         {"unreadable", problemsJson(outcome.configurations.unreadable)},
     };
     const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(db, sqlite3_close_v2);
+    Connection connection;
+    int rc = connection.open(file, SQLITE_OPEN_READWRITE);
+    sqlite3* db = connection.get();
     if (rc != SQLITE_OK) failedWrite(db, rc, file);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
     if ((rc = sqlite3_exec(db, createOutcomeSql, nullptr, nullptr, nullptr)) != SQLITE_OK) failedWrite(db, rc, file);
     {
-        sqlite3_stmt* raw = nullptr;
-        rc = sqlite3_prepare_v2(db, "INSERT INTO store_recovery (outcome) VALUES (?1)", -1, &raw, nullptr);
-        const SnapshotQuery insert(raw);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_text64(raw, 1, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (rc == SQLITE_OK) rc = sqlite3_step(raw);
+        const Statement insert = prepareStatement(db, "INSERT INTO store_recovery (outcome) VALUES (?1)", &rc);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_text64(insert.get(), 1, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK) rc = sqlite3_step(insert.get());
         if (rc != SQLITE_DONE) failedWrite(db, rc, file);
     }
     // Folds the log into the file, which SQLite syncs.
-    sqlite3_stmt* raw = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = DELETE", -1, &raw, nullptr);
-    const SnapshotQuery mode(raw);
-    if (rc == SQLITE_OK) rc = sqlite3_step(raw);
-    if (rc != SQLITE_ROW || rowText(raw, 0) != "delete") failedWrite(db, rc == SQLITE_ROW ? SQLITE_ERROR : rc, file);
+    const Statement mode = prepareStatement(db, "PRAGMA journal_mode = DELETE", &rc);
+    if (rc == SQLITE_OK) rc = sqlite3_step(mode.get());
+    if (rc != SQLITE_ROW || rowText(mode.get(), 0) != "delete") failedWrite(db, rc == SQLITE_ROW ? SQLITE_ERROR : rc, file);
 }
 
 std::optional<RecoveryOutcome> readOutcome(const fs::path& file) {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(db, sqlite3_close_v2);
-    if (rc != SQLITE_OK) return std::nullopt;
+    Connection connection;
+    if (connection.open(file, SQLITE_OPEN_READONLY) != SQLITE_OK) return std::nullopt;
+    sqlite3* db = connection.get();
     sqlite3_busy_timeout(db, 5000);
-    const SnapshotQuery read = prepareOn(db, "SELECT outcome FROM store_recovery ORDER BY rowid DESC LIMIT 1");
+    const Statement read = prepareStatement(db, "SELECT outcome FROM store_recovery ORDER BY rowid DESC LIMIT 1");
     if (!read.get() || sqlite3_step(read.get()) != SQLITE_ROW) return std::nullopt;
     const nlohmann::json json = nlohmann::json::parse(rowText(read.get(), 0), nullptr, false);
     if (!json.is_object()) return std::nullopt;
@@ -691,12 +698,11 @@ void finishInterruptedReplacement(const fs::path& store) {
 std::optional<RecoveryOutcome> untoldRecovery(const fs::path& store) { return readOutcome(store); }
 
 void markRecoveryTold(const fs::path& store) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_exec(db, "DELETE FROM store_recovery", nullptr, nullptr, nullptr);
+    Connection connection;
+    if (connection.open(store, SQLITE_OPEN_READWRITE) == SQLITE_OK) {
+        sqlite3_busy_timeout(connection.get(), 5000);
+        sqlite3_exec(connection.get(), "DELETE FROM store_recovery", nullptr, nullptr, nullptr);
     }
-    sqlite3_close_v2(db);
 }
 
 std::uintmax_t roomToStart(const fs::path& store) {

@@ -105,6 +105,9 @@ public:
     // Where the file could not be read for want of room on a disk (its snapshot's, or the one SQLite
     // writes to beside it as it reads it), and how much it needs there.
     const std::optional<StoreError::Room>& outOfRoom() const { return outOfRoom_; }
+    // Every place the copy could have been read in, each with the room it needs there; outOfRoom()
+    // is the first.
+    const std::vector<StoreError::Room>& outOfRoomIn() const { return outOfRoomIn_; }
 
     // About how much free room copying what it lists into a new store needs on the new store's
     // disk at its peak: the new store, with the log holding the largest configuration until it is
@@ -132,6 +135,8 @@ private:
     struct Source;
 
     bool open(const std::filesystem::path& store, bool withCompanions);
+    // Reads the snapshot taken, with SQLite or, its header put right, again.
+    bool readSnapshot();
     void listRows();
     // Rows SQLite cannot reach, found page by page in the file at `store` (with its log over it when
     // `withLog`).
@@ -146,6 +151,7 @@ private:
     std::vector<Row> rows_;
     std::string problem_;
     std::optional<StoreError::Room> outOfRoom_;
+    std::vector<StoreError::Room> outOfRoomIn_;
 };
 
 } // namespace kq

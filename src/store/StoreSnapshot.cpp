@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <limits>
@@ -17,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/ConfigurationStore.h"
+#include "store/StoreError.h"
 
 namespace kq {
 
@@ -133,7 +134,17 @@ std::string quotedPath(const fs::path& path) { return "\"" + path.string() + "\"
 
 } // namespace
 
-StoreSnapshot::StoreSnapshot(const fs::path& store, bool withCompanions) {
+std::string roomsWanted(const std::vector<StoreError::Room>& rooms) {
+    std::string text;
+    for (const StoreError::Room& room : rooms) {
+        const std::uintmax_t megabytes = std::max<std::uintmax_t>((room.needed + 999'999) / 1'000'000, 1);
+        text += (text.empty() ? "about " : " or about ") + std::to_string(megabytes) + " MB" +
+                (text.empty() ? " of free space" : "") + " in " + quotedPath(room.folder);
+    }
+    return text;
+}
+
+StoreSnapshot::StoreSnapshot(const fs::path& store, bool withCompanions, const std::vector<fs::path>& passOver) {
     std::vector<fs::path> files{store};
     if (withCompanions)
         for (const char* suffix : {"-wal", "-journal"})
@@ -150,6 +161,7 @@ StoreSnapshot::StoreSnapshot(const fs::path& store, bool withCompanions) {
     std::string why = "no folder to copy it to";
     std::vector<fs::path> full; // the places that had no room for it
     for (const fs::path& place : snapshotPlaces(store)) {
+        if (std::find(passOver.begin(), passOver.end(), place) != passOver.end()) continue;
         std::string pattern = (place / (std::string(snapshotPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) {
             why = std::error_code(errno, std::generic_category()).message();
@@ -181,11 +193,10 @@ StoreSnapshot::StoreSnapshot(const fs::path& store, bool withCompanions) {
         folder_.clear();
     }
     if (!full.empty()) {
-        std::string where = quotedPath(full.front());
-        if (full.size() > 1) where += " nor in " + quotedPath(full.back());
-        throw StoreError(StoreError::Room{full.front(), needed_},
-                         "The configuration store " + quotedPath(store) + " could not be copied to be read: the disk is full (no room in " +
-                             where + ").");
+        std::vector<StoreError::Room> rooms;
+        for (const fs::path& place : full) rooms.push_back({place, needed_});
+        throw StoreError(rooms, "The configuration store " + quotedPath(store) +
+                                    " could not be copied to be read: the disk is full. It needs " + roomsWanted(rooms) + ".");
     }
     throw std::runtime_error("The configuration store " + quotedPath(store) + " could not be copied to be read: " + why + ".");
 }

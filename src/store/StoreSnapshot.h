@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
-#include "store/ConfigurationStore.h"
+#include "store/StoreError.h"
 
 namespace kq {
 
@@ -15,10 +17,12 @@ namespace kq {
 class StoreSnapshot {
 public:
     // Copies `store`, and its write-ahead log and journal when `withCompanions`, whole: a copy that
-    // comes out shorter than its file is no snapshot. Throws std::runtime_error, saying why, when the
-    // copy cannot be made (a file cannot be read), and StoreError (diskFull, with the room it needs
-    // in the temporary folder) when it does not fit there nor beside the store.
-    StoreSnapshot(const std::filesystem::path& store, bool withCompanions);
+    // comes out shorter than its file is no snapshot. It is made in the temporary folder, else beside
+    // the store, passing over the places in `passOver`. Throws std::runtime_error, saying why, when
+    // the copy cannot be made (a file cannot be read, no place is left), and StoreError (diskFull,
+    // with the room it needs in each place it tried) when it fits in none of them.
+    StoreSnapshot(const std::filesystem::path& store, bool withCompanions,
+                  const std::vector<std::filesystem::path>& passOver = {});
     ~StoreSnapshot();
     StoreSnapshot(const StoreSnapshot&) = delete;
     StoreSnapshot& operator=(const StoreSnapshot&) = delete;
@@ -34,6 +38,10 @@ private:
     std::filesystem::path copy_;
     std::uintmax_t needed_ = 0;
 };
+
+// What a full disk in `rooms` (places tried in turn) asks for: "about 5 MB of free space in "/tmp"
+// or about 5 MB in "/home/…"".
+std::string roomsWanted(const std::vector<StoreError::Room>& rooms);
 
 // Removes the snapshots of `store`'s kind left behind by processes that have ended (a kill leaves
 // its snapshot behind); those of running processes stay.

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtTest>
 
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 
 namespace kq::test {
 

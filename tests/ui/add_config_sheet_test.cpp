@@ -17,7 +17,7 @@
 
 #include <algorithm>
 #include <map>
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 
 using namespace kq;
 using kq::test::AppFixture;

@@ -66,7 +66,9 @@ public:
                 if (later_) later_();
                 return;
             }
-            released_.wait();
+            // Bounded: a write put back on the window's thread fails its test here instead of
+            // holding the window, and every test after it, for good.
+            if (released_.wait_for(60s) != std::future_status::ready) heldTooLong_ = true;
         });
     }
     ~HeldWrite() {
@@ -78,6 +80,8 @@ public:
     HeldWrite& operator=(const HeldWrite&) = delete;
 
     bool writing() const { return writing_; }
+    // Whether the held write gave up waiting for its release.
+    bool heldTooLong() const { return heldTooLong_; }
     // Called before each write that comes after the held one (set it before the release).
     void beforeLaterWrites(std::function<void()> call) { later_ = std::move(call); }
     void release() {
@@ -90,6 +94,7 @@ private:
     std::shared_future<void> released_;
     std::atomic<bool> writing_ = false;
     std::atomic<bool> releasedOnce_ = false;
+    std::atomic<bool> heldTooLong_ = false;
     std::function<void()> later_;
 };
 
@@ -497,6 +502,7 @@ private slots:
             key->setUnitSize(1.5);                   // while the first save is written
             held.release();
             library.finishSaves();
+            QVERIFY2(!held.heldTooLong(), "the held write waited on the window's thread");
             QCoreApplication::processEvents();
             // The write ended before the edit made during it was due: the row holds the first edit.
             QVERIFY(*store.loadCoding(id) == firstEdit);
@@ -575,6 +581,7 @@ private slots:
             QVERIFY(!autosave.saveProblem(a) && !autosave.saveProblem(b));
             QVERIFY(*store.loadCoding(a) == first->toJson(kq::JsonForm::lossless).dump());
             QVERIFY(*store.loadCoding(b) == other->toJson(kq::JsonForm::lossless).dump());
+            QVERIFY2(!held.heldTooLong(), "the held write waited on the window's thread");
         }
     }
 

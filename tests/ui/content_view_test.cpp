@@ -13,18 +13,18 @@
 #include "UserPointer.h"
 #include "app/ConfigurationView.h"
 #include "app/IntroductionView.h"
-#include "app/SidebarView.h"
+#include "app/SidebarColumn.h"
 #include "app/support/UndoBridge.h"
 #include "model/actions/ToDetail.h"
 #include "platform/DragPayload.h"
 #include "views/combos/ComboListView.h"
 #include "views/macros/UserMacrosListView.h"
-#include "platform/Animations.h"
-#include "platform/SlideTransition.h"
-#include "platform/WorkAhead.h"
+#include "runtime/Animations.h"
+#include "runtime/SlideTransition.h"
+#include "runtime/WorkAhead.h"
 #include "views/widgets/SwitchButton.h"
 #include "model/actions/StoredMacros.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/widgets/PlaceholderPane.h"
 
 using namespace kq;
@@ -227,7 +227,7 @@ private slots:
         KeyquiltApp& app = f.start();
         f.content().toggleInspectorAction()->trigger();
         ConfigurationView& editor = *f.content().editor();
-        SidebarView& inspector = *f.content().inspector();
+        SidebarColumn& inspector = *f.content().inspector();
 
         // A configuration stored in the combo tab opens there.
         f.clickRow(ids[0]);
@@ -353,7 +353,7 @@ private slots:
         f.content().setInspectorPresented(true);
         f.clickRow(ids[0]);
         ConfigurationView& editor = *f.content().editor();
-        SidebarView& sidebar = *f.content().inspector();
+        SidebarColumn& sidebar = *f.content().inspector();
         QTRY_VERIFY_WITH_TIMEOUT(!anySlideRuns(), 10000);
         QCOMPARE(sidebar.inspectorTab(), std::optional(SelectedTab::remap));
         const QPointer<QWidget> leaving = sidebar.inspector();
@@ -362,7 +362,7 @@ private slots:
         // Counts the window's frames that begin without the device inspector, and those of them
         // with no inspector on show at all.
         struct Frames : QObject {
-            SidebarView* sidebar = nullptr;
+            SidebarColumn* sidebar = nullptr;
             QPointer<QWidget> leaving;
             int without = 0, blank = 0;
             bool eventFilter(QObject*, QEvent* event) override {

@@ -46,7 +46,7 @@
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/sidebar/SidebarView_Macro.h"
 #include "views/sidebar/SidebarView_Remap.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"
 #include "views/widgets/HoverButtons.h"
@@ -757,6 +757,61 @@ private slots:
             }
         }
         f.app->window().grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/identifier_labels.png"));
+    }
+
+    // What an identifier field says about -1, twenty nines, 0x or 05ac wraps inside the inspector:
+    // the inspector keeps its width, every control in it stays whole and in sight, and the message
+    // has the lines it needs, at the smallest window and at a desktop one.
+    void identifierMessagesWrapInTheInspector() {
+        Animations::Disabled still;
+        AppFixture f;
+        auto configuration = openOnKeyQ(f, "Wrapped", SelectedTab::deviceEdit);
+        auto& device = *configuration->keymap()->main()->sectionDetail()->deviceDetail();
+        for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+            f.app->window().resize(size);
+            f.settle();
+            auto* inspector = shown<SidebarView_Build>(f.app->window());
+            QVERIFY(inspector);
+            openGroups(inspector);
+            const int width = inspector->width();
+            for (const char* stored : {"-1", "99999999999999999999", "0x", "05ac"}) {
+                const QString what = QStringLiteral("%1 at %2 wide").arg(QLatin1String(stored)).arg(size.width());
+                {
+                    ActionScope step("Vendor ID");
+                    device.setIs_vendor_id_Enabled(true);
+                    device.setVendor_id(stored);
+                }
+                f.settle();
+                openGroups(inspector);
+                IdentifierGroup* group = inspector->identifierGroup(0);
+                QVERIFY2(group->isMarkedWrong(), qPrintable(what));
+                // A scroll bar may take its room; nothing may make the inspector wider.
+                QVERIFY2(inspector->width() <= width,
+                         qPrintable(what + QStringLiteral(": %1 wide, was %2").arg(inspector->width()).arg(width)));
+                const QLabel* line = group->problemLabel();
+                QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+                         qPrintable(what + QStringLiteral(": %1 high for %2").arg(line->height()).arg(line->heightForWidth(line->width()))));
+                // Nothing in the inspector reaches past its right edge.
+                for (const QWidget* child : inspector->findChildren<QWidget*>()) {
+                    if (!child->isVisibleTo(inspector) || child->width() <= 0) continue;
+                    const int right = child->mapTo(inspector, QPoint(child->width(), 0)).x();
+                    QVERIFY2(right <= inspector->width(),
+                             qPrintable(what + QStringLiteral(": %1 \"%2\" ends at %3 of %4")
+                                                   .arg(QLatin1String(child->metaObject()->className()), child->accessibleName())
+                                                   .arg(right)
+                                                   .arg(inspector->width())));
+                }
+                for (int which = 0; which < 3; ++which)
+                    QVERIFY2(!inspector->identifierGroup(which)->headerSwitch()->isElided(), qPrintable(what));
+            }
+            f.app->window().grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/identifier_message_%1.png").arg(size.width()));
+            {
+                ActionScope step("Vendor ID");
+                device.setVendor_id("");
+                device.setIs_vendor_id_Enabled(false);
+            }
+            f.settle();
+        }
     }
 
     // What typing gives in an identifier field, and what the export then does with it: a whole

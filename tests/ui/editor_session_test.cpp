@@ -30,7 +30,7 @@
 #include "model/document/FromDetail.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
@@ -44,7 +44,7 @@
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteCell.h"
 #include "views/palettes/PaletteSurface.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 
 using namespace kq;
 using namespace kq::test;

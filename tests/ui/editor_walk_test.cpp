@@ -24,7 +24,7 @@
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "platform/DragPayload.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "recorder/qt/KeyboardMonitor.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
@@ -37,7 +37,7 @@
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/macros/MacroView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/PopoverFrame.h"
 

@@ -18,8 +18,8 @@
 #include "app/ConfigurationView.h"
 #include "app/exporting/ExportSheetView.h"
 #include "export/RuleDocument.h"
-#include "platform/SegmentedControl.h"
-#include "store/ConfigurationFile.h"
+#include "views/widgets/SegmentedControl.h"
+#include "store/ConfigurationFileCoding.h"
 #include "viewstate/ViewModel.h"
 
 using namespace kq;

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -10,6 +11,10 @@
 #include <QtTest>
 
 #include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "../core/export/DocumentFixture.h"
 #include "EditorWindow.h"
@@ -22,6 +27,7 @@
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceDetailView.h"
 #include "views/canvas/DeviceFormParts.h"
+#include "views/widgets/SystemColors.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/RowsView.h"
@@ -31,6 +37,30 @@ using namespace kq;
 using namespace kq::test;
 
 namespace {
+
+// While it lives, the files this process writes may not grow past `bytes`: a write that would is cut
+// short there, as on a disk with that much room, and the next one is refused (EFBIG, its signal
+// ignored).
+class WrittenSizeLimit {
+public:
+    explicit WrittenSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~WrittenSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    WrittenSizeLimit(const WrittenSizeLimit&) = delete;
+    WrittenSizeLimit& operator=(const WrittenSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+};
 
 // A configuration with one customised key.
 struct Exportable {
@@ -219,6 +249,40 @@ private slots:
         QVERIFY(desktop.opened.isEmpty());
     }
 
+    // A disk that fills up in the middle of the file: the system cuts the write short without a
+    // reason (a limit on the size a process may write makes that short write, as a nearly full disk
+    // does). The message says the disk is full and how much the file needs; an older file stays.
+    void aShortWriteIsToldAsAFullDisk() {
+        const QString path = dir.filePath(QStringLiteral("rules.json"));
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an older file");
+        }
+        // 2,400,000 bytes of valid JSON.
+        std::string document = "{\"title\": \"";
+        document.append(2'400'000 - document.size() - 2, 'x');
+        document += "\"}";
+        QCOMPARE(document.size(), std::size_t(2'400'000));
+        dialog.saveAnswers = {path};
+        ExportResult result;
+        {
+            const WrittenSizeLimit limit(2'000'000);
+            result = writeExportedJSON(document, "rules.json", nullptr, services);
+        }
+        QCOMPARE(result.status, ExportResult::Status::failed);
+        QVERIFY2(result.alertMessage.startsWith(QStringLiteral("The rule file could not be saved.\n")),
+                 qPrintable(result.alertMessage));
+        QVERIFY2(result.alertMessage.contains(QStringLiteral("No space left on device. The file needs 2.4 MB")),
+                 qPrintable(result.alertMessage));
+        QVERIFY(!result.alertMessage.contains(QStringLiteral("Unknown error")));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an older file"));
+        QCOMPARE(writtenFiles(), QStringList{QStringLiteral("rules.json")});
+        QVERIFY(desktop.revealed.isEmpty());
+    }
+
     // The last guard: a document that does not parse is never offered for saving.
     void brokenDocumentIsNotWritten() {
         dialog.saveAnswers = {dir.filePath(QStringLiteral("rules.json"))};
@@ -330,6 +394,77 @@ private slots:
         QTRY_VERIFY(field->isVisible() && field->height() >= field->sizeHint().height() &&
                     plate->popover()->rect().contains(QRect(field->mapTo(plate->popover(), QPoint(0, 0)), field->size())));
         QTRY_VERIFY(field->hasFocus());
+    }
+
+    // An identifier the export refuses opens the device's settings at its field, at the smallest
+    // window too, and the field says why at once, on lines that fit the popover: no sliver, nothing
+    // cut, also for the longest message and for a "0x" the focus would otherwise take as begun.
+    void aRefusedIdentifierOpensItsFieldSayingWhy_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QSize>("window");
+        for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
+            const QByteArray at = QByteArray::number(size.width());
+            QTest::newRow("0x " + at) << QStringLiteral("0x") << kIdentifierNotice << size;
+            QTest::newRow("05ac " + at) << QStringLiteral("05ac")
+                                        << QStringLiteral("Hexadecimal is written after 0x, as in 0x05ac.") << size;
+            QTest::newRow("-1 " + at) << QStringLiteral("-1") << kIdentifierNotice << size;
+            QTest::newRow("twenty nines " + at) << QString(20, QLatin1Char('9')) << kIdentifierNotice << size;
+        }
+    }
+    void aRefusedIdentifierOpensItsFieldSayingWhy() {
+        QFETCH(QString, stored);
+        QFETCH(QString, said);
+        QFETCH(QSize, window);
+        EditorWindow e(SelectedTab::remap, window);
+        {
+            ActionScope step("Key");
+            e.targetOfQ()->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0),
+                                    WithModifier());
+        }
+        {
+            ActionScope step("Product ID");
+            auto& device = *e.config().keymap()->main()->sectionDetail()->deviceDetail();
+            device.setIs_product_id_Enabled(true);
+            device.setProduct_id(stored.toStdString());
+        }
+        e.settle();
+        ModelWatcher watcher;
+        ExportSheetView sheet(ViewContext{e.f.app->viewModel(), watcher, dialog}, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.exportButton()->click();
+        QVERIFY(sheet.showingAlert());
+        QMessageBox* alert = sheet.alert();
+        QTRY_VERIFY(alert && alert->isVisible());
+        pointerClick(screenPoint(alert->button(QMessageBox::Ok)));
+        QTRY_VERIFY(!sheet.isVisible());
+        auto* canvas = e.shown<AllDeviceView>();
+        QVERIFY(canvas);
+        DeviceView* plate = canvas->deviceView(Devices::main);
+        QVERIFY(plate);
+        QTRY_VERIFY(plate->showingPopover());
+        auto* detail = qobject_cast<DeviceDetailView*>(plate->popover()->content());
+        QVERIFY(detail);
+        const IdentifierGroup* product = detail->identifierGroup(static_cast<int>(DeviceIdentifier::product));
+        QTRY_VERIFY(product->field()->hasFocus());
+        e.settle();
+        QCOMPARE(product->problem(), said);
+        QCOMPARE(product->field()->palette().color(QPalette::Text), systemColor(KeycapColor::red));
+        QWidget* popover = plate->popover();
+        const QLabel* line = product->problemLabel();
+        QTRY_VERIFY(line->isVisible());
+        const QRect inPopover(line->mapTo(popover, QPoint(0, 0)), line->size());
+        const QString where = QStringLiteral("%1 in %2, %3 high for %4")
+                                  .arg(QDebug::toString(inPopover), QDebug::toString(popover->rect()))
+                                  .arg(line->height())
+                                  .arg(line->heightForWidth(line->width()));
+        QVERIFY2(popover->rect().contains(inPopover), qPrintable(where));
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()), qPrintable(where));
+        QVERIFY2(line->width() >= product->field()->width() * 3 / 4, qPrintable(where));
+        popover->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/refused_identifier_%1_%2.png")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')))
+                                 .arg(window.width()));
     }
 
     // A row an earlier version saved with the marks of an export, on a key mended since, opens with

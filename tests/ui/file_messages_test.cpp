@@ -11,6 +11,9 @@
 
 #include "AppFixture.h"
 #include "StoreFaults.h"
+#include "../core/store/FullDisk.h"
+#include "../core/store/LibraryFixtures.h"
+#include "store/ConfigurationFileCoding.h"
 #include "app/ConfigurationView.h"
 #include "app/exporting/ExportSheetView.h"
 #include "model/actions/CustomizeKey.h"
@@ -19,7 +22,7 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 
 using namespace kq;
 using kq::test::AppFixture;
@@ -203,6 +206,34 @@ private slots:
             QVERIFY(!QFile::exists(path));
         }
         QVERIFY(f.desktop.revealed.isEmpty()); // nothing is shown as written
+    }
+
+    // A file that reads but does not fit in the store (its disk full) is headed as what failed,
+    // keeping it, not as a file that could not be loaded.
+    void anImportThatDoesNotFitInTheStoreSaysSo() {
+        AppFixture f;
+        f.seed({"Mine"});
+        f.start();
+        const QString path = f.dir.filePath(QStringLiteral("imported.json"));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray::fromStdString(encodeConfigurationFile(*kq::test::smallConfiguration("Imported")).bytes));
+        }
+        kq::test::FullDisk disk(f.storePath().parent_path());
+        disk.refuseEveryWrite();
+        f.dialogs.answers = {path};
+        f.content().importConfiguration();
+        QTRY_VERIFY(f.content().alert());
+        QCOMPARE(f.content().alert()->windowTitle(), QStringLiteral("Import Failed"));
+        const QString message = f.content().alert()->informativeText();
+        QVERIFY2(message.startsWith(QStringLiteral("Failed to Save the Imported Configuration.\n") + QDir::toNativeSeparators(path)),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("the disk is full")), qPrintable(message));
+        QVERIFY(disk.refusals() > 0);
+        QCOMPARE(f.model().configurationCount(), 1);
+        f.content().alert()->close();
+        disk.makeRoom();
     }
 };
 

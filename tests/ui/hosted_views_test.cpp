@@ -12,7 +12,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/PlaceholderPane.h"
 #include "viewstate/ModelWatcher.h"
 #include "viewstate/ViewModel.h"

@@ -17,10 +17,10 @@
 #include "SegmentClicks.h"
 #include "UserPointer.h"
 #include "app/ConfigurationView.h"
-#include "app/SidebarView.h"
+#include "app/SidebarColumn.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/Macro.h"
@@ -50,7 +50,7 @@
 #include "views/macros/UserMacroListModel.h"
 #include "views/macros/UserMacrosListView.h"
 #include "views/palettes/PaletteSurface.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "recorder/qt/KeyboardMonitor.h"
 
 using namespace kq;

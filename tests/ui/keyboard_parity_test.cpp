@@ -22,10 +22,11 @@
 #include "ComboAndMacroSeed.h"
 #include "EditorWindow.h"
 #include "XKeyboard.h"
+#include "support/AccessibilityBus.h"
 #include "UserPointer.h"
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
-#include "app/SidebarView.h"
+#include "app/SidebarColumn.h"
 #include "model/ChangeHub.h"
 #include "model/actions/Combo.h"
 #include "model/actions/CustomizeKey.h"
@@ -47,7 +48,7 @@
 #include "model/document/Selections.h"
 #include "platform/AppStyle.h"
 #include "recorder/qt/KeyboardMonitor.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "viewstate/ViewModel.h"
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/KeytopDetails.h"
@@ -158,6 +159,7 @@ void pressSpace(Press how, int gapMs) {
     case Press::repeatsSoon: XKeyboard().hold(Qt::Key_Space, 1, gapMs, 120); break;
     case Press::repeatsSoonHeld: XKeyboard().hold(Qt::Key_Space, 1 + 600 / (gapMs + 40), gapMs, 120); break;
     }
+    XKeyboard::settleBridge();
     AppFixture::settle();
 }
 
@@ -180,7 +182,13 @@ class KeyboardParityTest : public QObject {
         e->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&e->window()));
         if (!e->f.content().toggleInspectorAction()->isChecked()) e->f.content().toggleInspectorAction()->trigger();
+        // On the accessibility bus: a screen reader running, the bridge before every filter.
+        if (onAccessibilityBus()) QVERIFY2(startAccessibilityBridge(), "no bridge on the accessibility bus");
         e->settle();
+    }
+    // With the bridge on, its copies reached the application.
+    static void bridgeCopied(int before) {
+        if (onAccessibilityBus()) QVERIFY2(bridgeCopies() > before, "the bridge copied no key event");
     }
     Configuration& config() { return e->config(); }
     Selections& selections() { return *config().selections(); }
@@ -279,7 +287,9 @@ private slots:
         QVERIFY(surface && surface->hasFocus());
         QCOMPARE(surface->focusedCell(), std::optional<std::size_t>(0));
         const int before = undoSteps();
+        const int copies = bridgeCopies();
         pressSpace(Press(how), gap);
+        bridgeCopied(copies);
         QCOMPARE(halves(QStringLiteral("F1")), f1);
         QCOMPARE(selectedKey(), selected);
         // Nothing else was assigned, and it was one step.
@@ -291,7 +301,7 @@ private slots:
 
     // Space or Return held on any control acts once, as one step (or none, where it only chooses),
     // though X11 sends its repeats as releases and presses that Qt leaves unflagged, the halves of
-    // each together or 200 ms apart in a busy event loop.
+    // each together (held 1.5 s) or 200 ms apart in a busy event loop.
     void heldKeysActOnce_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("held");
@@ -416,8 +426,11 @@ private slots:
             };
         }
         const int before = undoSteps();
-        XKeyboard().hold(Qt::Key(held), 4, gap);
+        const int copies = bridgeCopies();
+        // Held 1.5 s; in a busy event loop four repeats.
+        XKeyboard().hold(Qt::Key(held), gap == 0 ? XKeyboard::repeatsIn(1500) : 4, gap);
         e->settle();
+        bridgeCopied(copies);
         const int steps = undoSteps() - before;
         QCOMPARE(result() + QStringLiteral(", %1 step%2").arg(steps).arg(steps == 1 ? "" : "s"), expected);
     }

@@ -1,7 +1,7 @@
 // A held layout is laid out once, on the next turn of the event loop, with every change made
 // meanwhile: widgets shown and hidden, and a resize.
 
-#include "platform/LayoutHold.h"
+#include "runtime/LayoutHold.h"
 
 #include <QLabel>
 #include <QStackedWidget>

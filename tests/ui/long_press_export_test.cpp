@@ -28,7 +28,7 @@
 #include "model/actions/ToDetail_macroCollection.h"
 #include "model/actions/WithModifier.h"
 #include "model/document/Configuration.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
@@ -39,7 +39,7 @@
 #include "views/palettes/PaletteCell.h"
 #include "views/palettes/PaletteSurface.h"
 #include "views/sidebar/SidebarView_Remap.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/SwitchButton.h"
 

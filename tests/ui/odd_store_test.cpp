@@ -4,7 +4,7 @@
 
 #include "AppFixture.h"
 #include "../core/store/StoreTestSupport.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -18,7 +18,7 @@
 #include "app/library/StoredConfigurationsListView.h"
 #include "export/RuleDocument.h"
 #include "model/document/Configuration.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "store/SampleLayouts.h"
 
 using namespace kq;

@@ -12,7 +12,7 @@
 #include "SegmentClicks.h"
 #include "app/library/SampleResources.h"
 #include "app/library/StoredConfigurationsListView.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 
 using namespace kq;
 using kq::test::AppFixture;

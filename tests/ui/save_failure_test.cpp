@@ -6,7 +6,7 @@
 #include "AppFixture.h"
 #include "StoreFaults.h"
 #include "app/QuitOnSignals.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 #include <QDir>
 #include <QFile>

@@ -18,7 +18,7 @@
 #include "app/ConfigurationView.h"
 #include "model/document/Keymap.h"
 #include "model/document/Rows.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/canvas/DeviceDetailView.h"
 #include "views/canvas/KeyboardFocus.h"

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -648,10 +649,16 @@ private slots:
         QCOMPARE(answers.seen.size(), std::size_t(2));
         const auto& full = answers.seen.front();
         QCOMPARE(full.name, QStringLiteral("storeDiskFullAlert"));
+        // Each place it could be read in, with what it needs there: room made in either will do.
         QVERIFY2(full.informative.startsWith(QStringLiteral("The configuration store could not be copied to be read: there "
                                                             "is no room for its copy in\n") +
-                                             QString::fromStdString(temporary.string()) + QStringLiteral("\n")),
+                                             QString::fromStdString(temporary.string()) +
+                                             QStringLiteral(": it needs about ")),
                  qPrintable(full.informative));
+        QVERIFY2(full.informative.contains(QStringLiteral("\n") + QString::fromStdString(store.string()) +
+                                           QStringLiteral(": it needs about ")),
+                 qPrintable(full.informative));
+        QVERIFY2(full.informative.contains(QStringLiteral("Make room in one of these places")), qPrintable(full.informative));
         QVERIFY2(!full.informative.contains(QStringLiteral("could not be read.")), qPrintable(full.informative));
         QCOMPARE(answers.seen.back().name, QStringLiteral("storeErrorAlert"));
         QVERIFY(started);
@@ -908,6 +915,81 @@ private slots:
             QVERIFY2(!fs::exists(folder / ended), (folder / ended).c_str());
             QVERIFY2(fs::exists(folder / running), (folder / running).c_str());
         }
+    }
+
+    // A store with a long path keeps its reason whole in the alert: the paths in it are shortened in
+    // their middle, the store's whole path is on a line of its own, and standard error says it all.
+    void aLongStorePathKeepsTheReasonWhole() {
+        namespace fs = std::filesystem;
+        AppFixture f;
+        const fs::path store = f.storePath().parent_path() / std::string(90, 'p') / std::string(90, 'q') / "configurations.sqlite";
+        fs::create_directories(store.parent_path());
+        kq::test::writeFiveConfigurations(store);
+        kq::test::leaveHotJournal(store);
+        refusal_test::StartAnswers answers({QStringLiteral("Quit")});
+        answers.onShow = [&](QMessageBox& box) {
+            box.grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/store_long_path_alert.png"));
+        };
+        refusal_test::CapturedStandardError said;
+        {
+            kq::test::ReadOnlyPlace readOnly(store);
+            if (!readOnly.holds()) QSKIP("this process writes read-only files all the same");
+            QVERIFY(!openStoreAtStart(store));
+        }
+        answers.stop();
+        said.stop();
+        QCOMPARE(answers.seen.size(), std::size_t(1));
+        const QString& informative = answers.seen.front().informative;
+        for (const char* words : {"has a leftover journal", "from a save that did not finish",
+                                  "and it could not be rolled back: the store is read-only.", "Both were left unchanged."})
+            QVERIFY2(informative.contains(QString::fromLatin1(words)), qPrintable(informative));
+        QVERIFY2(informative.split(QLatin1Char('\n')).contains(QString::fromStdString(store.string())), qPrintable(informative));
+        QVERIFY2(said.text().contains(informative), qPrintable(said.text()));
+    }
+
+    // At start on a full disk, leaving exactly the room the alert names is enough: Try Again opens
+    // the store, and the largest configuration it holds can be saved again.
+    void theRoomAskedAtStartIsEnough() {
+        namespace fs = std::filesystem;
+        AppFixture f;
+        const auto store = f.storePath();
+        fs::create_directories(store.parent_path());
+        const Uuid large = Uuid::random();
+        std::string coding = ConfigurationLibrary::encode(*kq::test::smallConfiguration("Large"));
+        coding.append(3'000'000, ' ');
+        {
+            ConfigurationStore writable(store);
+            QVERIFY(writable.insert(large, "Large", coding));
+        }
+        kq::test::FullDisk disk(store.parent_path());
+        disk.fill();
+        std::optional<int> named;
+        refusal_test::StartAnswers answers({QStringLiteral("Try Again")});
+        answers.onShow = [&](QMessageBox& box) {
+            const QRegularExpressionMatch room =
+                QRegularExpression(QStringLiteral("It needs about (\\d+) MB of free space")).match(box.informativeText());
+            if (!room.hasMatch()) return;
+            named = room.captured(1).toInt();
+            disk.leaveRoom(std::uintmax_t(*named) * 1'000'000);
+        };
+        refusal_test::CapturedStandardError said;
+        auto started = openStoreAtStart(store);
+        answers.stop();
+        said.stop();
+        QCOMPARE(answers.seen.size(), std::size_t(1));
+        QCOMPARE(answers.seen.front().name, QStringLiteral("storeDiskFullAlert"));
+        QVERIFY2(named, qPrintable(answers.seen.front().informative));
+        // Standard error says what the alert says, the room it names too.
+        QVERIFY2(said.text().contains(answers.seen.front().informative), qPrintable(said.text()));
+        QVERIFY(started);
+        // Every page of it changed: the whole coding goes through the log.
+        std::replace(coding.end() - 3'000'000, coding.end(), ' ', '\n');
+        try {
+            QVERIFY(started->store->save(large, "Large", coding));
+        } catch (const StoreError& error) {
+            QFAIL(error.what());
+        }
+        QVERIFY(*started->store->loadCoding(large) == coding);
     }
 };
 

@@ -15,7 +15,7 @@
 #include "EditorWindow.h"
 #include "views/canvas/RowsAddButtonView.h"
 #include "platform/SymbolImage.h"
-#include "platform/WorkAhead.h"
+#include "runtime/WorkAhead.h"
 
 Q_DECLARE_METATYPE(kq::SelectedTab)
 

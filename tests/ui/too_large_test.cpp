@@ -20,7 +20,7 @@
 #include "model/actions/Combo.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/sidebar/SidebarView_Remap.h"
 #include "views/widgets/DisclosureGroup.h"

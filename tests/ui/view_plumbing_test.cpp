@@ -17,7 +17,7 @@
 #include "app/ConfigurationView.h"
 #include "app/support/UndoBridge.h"
 #include "model/document/Configuration.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "viewstate/ModelWatcher.h"
 
 using namespace kq;

@@ -22,7 +22,7 @@
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/WithModifier.h"
 #include "platform/KeytopText.h"
-#include "platform/WorkAhead.h"
+#include "runtime/WorkAhead.h"
 #include "views/canvas/KeyboardFocus.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/RowsAddButtonView.h"

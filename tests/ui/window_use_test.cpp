@@ -21,14 +21,14 @@
 #include "AppFixture.h"
 #include "UserPointer.h"
 #include "app/ConfigurationView.h"
-#include "app/SidebarView.h"
+#include "app/SidebarColumn.h"
 #include "app/exporting/ExportSheetView.h"
 #include "app/library/LibraryEditor.h"
 #include "app/support/Alert.h"
 #include "store/StoreLock.h"
 #include "app/support/UndoBridge.h"
 #include "app/support/WindowSettings.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 
 using namespace kq;
 using kq::test::AppFixture;

@@ -22,7 +22,7 @@
 #include "app/library/ConfigurationListView.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "store/ConfigurationLibrary.h"
 #include "viewstate/ViewModel.h"
 

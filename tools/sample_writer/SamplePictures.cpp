@@ -6,7 +6,7 @@
 
 #include "app/HostedViews.h"
 #include "model/document/Configuration.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/FileDialogs.h"
 #include "views/widgets/PlaceholderPane.h"
 #include "viewstate/ModelWatcher.h"

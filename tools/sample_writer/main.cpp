@@ -16,7 +16,7 @@
 
 #include "SamplePictures.h"
 #include "model/document/Configuration.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/SampleLayouts.h"
 
 using namespace kq;

@@ -10,16 +10,16 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "app/exporting/ConfigurationFiles.h"
+#include "app/exporting/ShareToFile.h"
 #include "views/widgets/ModelTextField.h"
 #include "app/support/SheetParts.h"
 #include "app/support/UndoBridge.h"
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "platform/SymbolImage.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "views/widgets/ShownTextLimit.h"
 #include "viewstate/ViewModel.h"
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/exporting/ConfigurationFiles.h"
+#include "app/exporting/ShareToFile.h"
 #include "app/support/Alert.h"
 #include "export/ExportError.h"
 #include "export/ImportURL.h"

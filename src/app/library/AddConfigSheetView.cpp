@@ -12,7 +12,7 @@
 
 #include "app/support/SheetParts.h"
 #include "model/document/Configuration.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "platform/SymbolImage.h"
 
 namespace kq {

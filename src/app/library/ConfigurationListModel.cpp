@@ -10,7 +10,7 @@
 #include "app/support/UndoBridge.h"
 #include "platform/DragPayload.h"
 #include "model/document/Configuration.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "viewstate/ModelWatcher.h"
 
 namespace kq {

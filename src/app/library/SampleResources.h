@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "keycodes/KeycodeRegion.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/StoredConfiguration.h"
 
 namespace kq {

@@ -17,7 +17,7 @@
 #include "app/library/SampleResources.h"
 #include "app/support/SheetParts.h"
 #include "model/Diagnostics.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/widgets/FocusMarkedListView.h"
 
 namespace kq {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -15,6 +16,29 @@ namespace kq {
 namespace {
 
 constexpr int kReasonLength = 300;
+// A path in a reason too long for the alert keeps this many characters, its start and its end.
+constexpr int kShortPathLength = 60;
+
+// The store's reason whole, however long the paths in it: where it runs past kReasonLength, each
+// path in quotes is shortened in its middle, so that what is wrong and what was done are all read.
+// (The store's whole path is shown on a line of its own then.)
+QString wholeReason(const QString& line) {
+    if (line.size() <= kReasonLength) return line;
+    static const QRegularExpression quotedPath(QStringLiteral("\"([^\"\n]*/[^\"\n]*)\""));
+    QString shortened;
+    qsizetype from = 0;
+    for (auto it = quotedPath.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString path = match.captured(1);
+        shortened += line.mid(from, match.capturedStart(1) - from);
+        if (path.size() <= kShortPathLength)
+            shortened += path;
+        else
+            shortened += path.left(kShortPathLength / 2 - 1) + QChar(0x2026) + path.right(kShortPathLength / 2);
+        from = match.capturedEnd(1);
+    }
+    return shortened + line.mid(from);
+}
 
 QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& message, const QString& details,
                        bool failure = false) {
@@ -94,7 +118,7 @@ QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& err
     // SQLite listed, are details.
     const QString whole = QString::fromUtf8(error.what()).trimmed();
     const qsizetype lineEnd = whole.indexOf(QLatin1Char('\n'));
-    QString reason = displayLine(lineEnd < 0 ? whole : whole.left(lineEnd), kReasonLength);
+    QString reason = wholeReason(lineEnd < 0 ? whole : whole.left(lineEnd));
     QString details = lineEnd < 0 ? QString() : whole.mid(lineEnd + 1).trimmed();
     const QString fromSQLite = QString::fromUtf8(error.details()).trimmed();
     if (!fromSQLite.isEmpty()) details = details.isEmpty() ? fromSQLite : details + QLatin1Char('\n') + fromSQLite;
@@ -146,12 +170,29 @@ QString freeText(std::uintmax_t bytes) {
 
 QMessageBox* makeDiskFullAlert(const QString& place, const QString& what, std::uintmax_t needed,
                                std::optional<std::uintmax_t> available) {
-    QString message = what + QLatin1Char('\n') + place + QStringLiteral("\n\n");
-    message += available ? QObject::tr("It needs about %1 of free space on that disk; %2 is free.")
-                               .arg(roomText(needed), freeText(*available))
-                         : QObject::tr("It needs about %1 of free space on that disk.").arg(roomText(needed));
-    message += QLatin1Char(' ') +
-               QObject::tr("Nothing was set aside or changed. Make room on the disk, then choose \u201CTry Again\u201D.");
+    return makeDiskFullAlert(what, {RoomWanted{place, needed, available}});
+}
+
+QMessageBox* makeDiskFullAlert(const QString& what, const std::vector<RoomWanted>& places) {
+    QString message = what;
+    if (places.size() == 1) {
+        const RoomWanted& only = places.front();
+        message += QLatin1Char('\n') + only.place + QStringLiteral("\n\n");
+        message += only.available ? QObject::tr("It needs about %1 of free space on that disk; %2 is free.")
+                                        .arg(roomText(only.needed), freeText(*only.available))
+                                  : QObject::tr("It needs about %1 of free space on that disk.").arg(roomText(only.needed));
+        message += QLatin1Char(' ') +
+                   QObject::tr("Nothing was set aside or changed. Make room on the disk, then choose \u201CTry Again\u201D.");
+    } else {
+        for (const RoomWanted& room : places)
+            message += QLatin1Char('\n') + (room.available ? QObject::tr("%1: it needs about %2 of free space there; %3 is free.")
+                                                                 .arg(room.place, roomText(room.needed), freeText(*room.available))
+                                                           : QObject::tr("%1: it needs about %2 of free space there.")
+                                                                 .arg(room.place, roomText(room.needed)));
+        message += QStringLiteral("\n\n") +
+                   QObject::tr("Nothing was set aside or changed. Make room in one of these places, then choose "
+                               "\u201CTry Again\u201D.");
+    }
     QMessageBox* alert = makeAlert(nullptr, QStringLiteral("Keyquilt"), message, {}, true);
     alert->setObjectName(QStringLiteral("storeDiskFullAlert"));
     alert->setText(QObject::tr("The disk is full."));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace kq {
 
@@ -79,6 +80,17 @@ QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& err
 // (named "quit", also Escape). Not shown yet; the caller runs it.
 QMessageBox* makeDiskFullAlert(const QString& place, const QString& what, std::uintmax_t needed,
                                std::optional<std::uintmax_t> available);
+
+// A place where room would do for what failed: what to call it, about how much free room it needs
+// there, and how much is free there (when known).
+struct RoomWanted {
+    QString place;
+    std::uintmax_t needed = 0;
+    std::optional<std::uintmax_t> available;
+};
+// The same where room in any of several `places` would do: each is named on a line of its own with
+// what it needs and what is free there, so the user can make room where they can.
+QMessageBox* makeDiskFullAlert(const QString& what, const std::vector<RoomWanted>& places);
 
 // The alert when another Keyquilt already keeps the store, naming its process when known. Not
 // shown yet.

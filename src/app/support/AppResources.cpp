@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ThreadPoolWork.h"
+#include "runtime/ThreadPoolWork.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void registerKeyquiltResources() { Q_INIT_RESOURCE(keyquilt); }

@@ -6,7 +6,8 @@
 
 #include "app/support/AppResources.h"
 #include "platform/AppStyle.h"
-#include "platform/FreedMemory.h"
+#include "platform/KeyRepeats.h"
+#include "runtime/FreedMemory.h"
 
 namespace kq {
 
@@ -49,6 +50,8 @@ void setUpApplication() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     drawApplicationIconAhead(QSize(kIntroductionIconSide, kIntroductionIconSide), screen ? screen->devicePixelRatio() : 1.0);
     new WindowIconAfterFirstFrame(QCoreApplication::instance());
+    // From the first alert on (the store's, before the window), a held key acts once.
+    markKeyRepeats();
 }
 
 } // namespace kq

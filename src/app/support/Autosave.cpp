@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "model/document/Configuration.h"
-#include "platform/UserInput.h"
+#include "runtime/UserInput.h"
 #include "store/ConfigurationLibrary.h"
 
 namespace kq {

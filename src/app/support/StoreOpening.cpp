@@ -250,11 +250,13 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
     started.lock = std::move(first.lock);
 
     const std::filesystem::path folder = storePath.has_parent_path() ? storePath.parent_path() : std::filesystem::path(".");
-    // The alert of a full disk, naming where room is wanted: the store, or another folder.
-    const auto startsAgain = [&](const std::string& why, const QString& what, const StoreError::Room& room) {
-        std::cerr << why << std::endl;
-        const QString place = room.folder == folder ? shown : pathText(room.folder);
-        return chosenButton(makeDiskFullAlert(place, what, room.needed, freeRoom(room.folder))) == QLatin1String("tryAgain");
+    // The alert of a full disk, naming each place where room would do (the store, or another folder)
+    // with what it needs there; standard error says what the alert says.
+    const auto startsAgain = [&](const QString& what, const std::vector<StoreError::Room>& rooms) {
+        std::vector<RoomWanted> places;
+        for (const StoreError::Room& room : rooms)
+            places.push_back({room.folder == folder ? shown : pathText(room.folder), room.needed, freeRoom(room.folder)});
+        return chosenButton(toldOnStandardError(makeDiskFullAlert(what, places))) == QLatin1String("tryAgain");
     };
     const QString cannotOpen = QObject::tr("Keyquilt cannot open its configurations: the disk is full.");
     std::unique_ptr<DamagedStoreReader> reader;
@@ -268,8 +270,9 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
             // A full disk is no damage: nothing is offered but to try again once there is room. Nor
             // is a store that only fails for want of room where the system did not say so.
             if (error.kind() == StoreError::Kind::diskFull || lacksRoomToSpare(error, folder)) {
-                const StoreError::Room room = error.room() ? *error.room() : StoreError::Room{folder, roomToStart(storePath)};
-                if (!startsAgain(error.what(), cannotOpen, room)) return std::nullopt;
+                const std::vector<StoreError::Room> rooms =
+                    error.rooms().empty() ? std::vector{StoreError::Room{folder, roomToStart(storePath)}} : error.rooms();
+                if (!startsAgain(cannotOpen, rooms)) return std::nullopt;
                 continue;
             }
             StoreRefusalChoices choices;
@@ -279,11 +282,10 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 reader = std::make_unique<DamagedStoreReader>(storePath);
                 QApplication::restoreOverrideCursor();
-                if (const auto& room = reader->outOfRoom()) {
-                    if (!startsAgain(reader->problem(),
-                                     QObject::tr("The configuration store could not be copied to be read: there is no "
+                if (!reader->outOfRoomIn().empty()) {
+                    if (!startsAgain(QObject::tr("The configuration store could not be copied to be read: there is no "
                                                  "room for its copy in"),
-                                     *room))
+                                     reader->outOfRoomIn()))
                         return std::nullopt;
                     continue;
                 }
@@ -298,8 +300,7 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
             for (bool checked = false;;) {
                 // The room it takes is asked for before anything is written.
                 if (const auto free = freeRoom(folder); !checked && free && *free < room.needed) {
-                    if (!startsAgain("The new configuration store does not fit on the disk of " + folder.string() + ".",
-                                     doesNotFit, room))
+                    if (!startsAgain(doesNotFit, {room}))
                         return std::nullopt;
                     continue;
                 }
@@ -312,8 +313,7 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
                 } catch (const StoreError& failure) {
                     QApplication::restoreOverrideCursor();
                     if (failure.kind() == StoreError::Kind::diskFull) {
-                        if (!startsAgain(failure.what(), QObject::tr("The new store did not fit on the disk of the configurations:"),
-                                         room))
+                        if (!startsAgain(QObject::tr("The new store did not fit on the disk of the configurations:"), {room}))
                             return std::nullopt;
                         checked = false;
                         continue;
@@ -325,6 +325,8 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
             reader.reset();
         }
     }
+    // A lock taken on a full disk names its session now that there is room.
+    if (started.lock) started.lock->nameOwner();
     // What a replacement did, told until the user has seen it, this start or a later one.
     if (const std::optional<RecoveryOutcome> outcome = untoldRecovery(storePath))
         describeSetAside(started, outcome->setAside, outcome->copied ? &outcome->configurations : nullptr);

@@ -11,6 +11,7 @@
 #include "keycodes/MemberEnum.h"
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/OrderedList.h"
 #include "model/Uuid.h"
 #include "model/actions/ToDetail.h"
@@ -59,6 +60,31 @@ public:
     // Only "toDetail" is required; a missing "id" gives one drawn from `path`, the combo's
     // place in the document, the same at every reading. A loaded combo is never marked as recording.
     static std::shared_ptr<Combo> fromJson(const Json& value, const CodingPath& path = {});
+
+private:
+    friend struct StoredMembers<Combo>;
+    // The id of a combo that a file gives none, drawn from its place in the document.
+    static Uuid idOfPlace(const CodingPath& path);
+};
+
+// What a combo stores, in the coding's order: "id" and "toDetail" always, every other member only
+// when it differs from a new combo's. The recording marker is never written.
+template <>
+struct StoredMembers<Combo> {
+    using T = Combo;
+    static constexpr auto list = std::tuple{
+        persist::value("id", &T::id_, &T::setId, persist::Required{}, persist::Always{}).readOrElse(&T::idOfPlace),
+        persist::list("simultaneouses", &T::simultaneouses_, &T::setSimultaneouses),
+        persist::value("isThresholdEnabled", &T::isThresholdEnabled_, &T::setIsThresholdEnabled, false),
+        persist::value("comboThreshold", &T::comboThreshold_, &T::setComboThreshold, 50.0),
+        persist::object("toDetail", &T::toDetail_, &T::setToDetail, persist::Always{}, persist::Required{}),
+        persist::value("detect_key_down_uninterruptedly", &T::detect_key_down_uninterruptedly_,
+                      &T::setDetect_key_down_uninterruptedly, false),
+        persist::enumeration("key_down_order", &T::key_down_order_, &T::setKey_down_order, OrderType::insensitive),
+        persist::enumeration("key_up_order", &T::key_up_order_, &T::setKey_up_order, OrderType::insensitive),
+        persist::value("key_up_when_all_keys_up", &T::key_up_when_all_keys_up_, &T::setKey_up_when_all_keys_up,
+                      false),
+    };
 };
 
 } // namespace kq

@@ -15,22 +15,14 @@ Macro::Macro(std::string name, std::optional<std::string> dictionary_key,
 
 Json Macro::toJson(JsonForm form) const {
     Json out = Json::object();
-    out["id"] = id_.text();
-    out["name"] = name_;
-    out["dictionary_key"] = dictionary_key_ ? Json(*dictionary_key_) : Json(nullptr);
-    out["toDetailCollection"] = toDetailCollection_->toJson(form);
+    writeStored(out, *this, form);
     return out;
 }
 
 std::shared_ptr<Macro> Macro::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "Macro");
     auto macro = std::make_shared<Macro>(Bare{});
-    macro->id_ = json_read::uuidMember(value, "id", path);
-    macro->name_ = json_read::stringMember(value, "name", path);
-    if (const Json* key = json_read::optionalMember(value, "dictionary_key"))
-        macro->dictionary_key_ = json_read::string(*key, path / "dictionary_key");
-    macro->toDetailCollection_ = ToDetail_macroCollection::fromJson(
-        json_read::member(value, "toDetailCollection", path), path / "toDetailCollection");
+    readStored(*macro, value, path);
     return macro;
 }
 

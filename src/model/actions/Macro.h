@@ -13,6 +13,7 @@
 
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/OrderedList.h"
 #include "model/Uuid.h"
 #include "model/actions/ToDetail_macroCollection.h"
@@ -45,6 +46,26 @@ public:
     Json toJson(JsonForm form = JsonForm::file) const;
     // "id", "name" and "toDetailCollection" required; the id is kept.
     static std::shared_ptr<Macro> fromJson(const Json& value, const CodingPath& path = {});
+
+private:
+    friend struct StoredMembers<Macro>;
+};
+
+// What a macro stores: every member always written; a user macro's library key is null, and
+// missing reads as none.
+template <>
+struct StoredMembers<Macro> {
+    using T = Macro;
+    static constexpr auto list = std::tuple{
+        persist::value("id", &T::id_, &T::setId, persist::Required{}, persist::Always{}),
+        persist::value("name", &T::name_, &T::setName, persist::Required{}, persist::Always{})
+            .limited(StoredText::shown),
+        persist::value("dictionary_key", &T::dictionary_key_, &T::setDictionary_key, persist::Required{},
+                       persist::Always{})
+            .readOrElse([](const CodingPath&) { return std::optional<std::string>(); }),
+        persist::list("toDetailCollection", &T::toDetailCollection_, &T::setToDetailCollection, persist::Always{},
+                      persist::Required{}),
+    };
 };
 
 class MacroCollection : public ModelObject {

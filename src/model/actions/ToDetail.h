@@ -9,10 +9,12 @@
 
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/Uuid.h"
 #include "model/actions/ExportMark.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/OutputAndDisplay.h"
+#include "model/actions/StoredHalf.h"
 #include "model/actions/TapHoldType.h"
 #include "model/actions/WithModifier.h"
 
@@ -27,6 +29,7 @@ class ToDetail : public ModelObject {
     struct Bare {};
     // The configuration reader builds targets straight from the text it reads, as fromJson does.
     friend class KeyEvents;
+    friend struct StoredMembers<ToDetail>;
 
 public:
     // A new target: a new id, nothing customized, the default timings, four new sub-objects for
@@ -119,17 +122,63 @@ public:
     // (sub-objects only when they differ from new ones). Either way a new target is {}, and "id"
     // and the export's mark are never written.
     Json toJson(JsonForm form = JsonForm::file) const;
-    // The latest lastWrite() of this object and of every object its coding includes. Whatever
-    // toJson writes must be reached here too, or a cached coding would miss a change.
+    // The latest lastWrite() of this object and of every object its coding includes: both walk the
+    // same description (StoredMembers below), so a cached coding misses no change.
     std::uint64_t lastWriteInTree() const;
     // Every member optional (missing or null gives a new target's value); a new id; no mark (an
     // "error" member of an earlier version is checked and read past).
     static std::shared_ptr<ToDetail> fromJson(const Json& value, const CodingPath& path = {});
+    // The key under which an earlier version wrote the export's mark; read past, never kept.
+    static constexpr std::string_view formerMarkKey = "error";
 
 private:
     // The halves, for what a target does with them as a multi-tap step does (TargetHalf.h).
     static const TargetHalf<ToDetail> tapHalf_;
     static const TargetHalf<ToDetail> holdHalf_;
+};
+
+// What a target stores, in the coding's order. The file form writes a flag only when it is set and a
+// setting only when its switches are on; "id" and the export's mark are never written.
+template <>
+struct StoredMembers<ToDetail> {
+    using T = ToDetail;
+    static constexpr auto list = std::tuple{
+        persist::value("isTapHoldEnabled", &T::isTapHoldEnabled_, &T::setIsTapHoldEnabled, false),
+        persist::enumeration("tapHoldType", &T::tapHoldType_, &T::setTapHoldType, TapHoldType::chord,
+                            [](const T& t) { return t.isTapHoldEnabled_; }),
+        persist::value("is_held_down_threshold_enabled", &T::is_held_down_threshold_enabled_,
+                      &T::setIs_held_down_threshold_enabled, false),
+        persist::value("to_if_held_down_threshold_milliseconds", &T::to_if_held_down_threshold_milliseconds_,
+                      &T::setTo_if_held_down_threshold_milliseconds, 200.0,
+                      [](const T& t) { return t.is_held_down_threshold_enabled_; }),
+        persist::value("is_alone_timeout_enabled", &T::is_alone_timeout_enabled_, &T::setIs_alone_timeout_enabled,
+                      false),
+        persist::value("to_if_alone_timeout_milliseconds", &T::to_if_alone_timeout_milliseconds_,
+                      &T::setTo_if_alone_timeout_milliseconds, 1000.0,
+                      [](const T& t) { return t.is_alone_timeout_enabled_; }),
+        // The file form writes each style's own flag with the style.
+        persist::value("is_lazy", &T::is_lazy_, &T::setIs_lazy, false,
+                      [](const T& t) { return t.isTapHoldEnabled_ && t.tapHoldType_ == TapHoldType::duration && t.is_lazy_; })
+            .writtenAfter("tapHoldType"),
+        persist::value("is_repeat", &T::is_repeat_, &T::setIs_repeat, false,
+                      [](const T& t) { return t.isTapHoldEnabled_ && t.tapHoldType_ == TapHoldType::chord && t.is_repeat_; })
+            .writtenAfter("is_lazy"),
+        KQ_STORED_HALF(T, tap),
+        KQ_STORED_HALF(T, hold),
+        persist::value("isMultiTapHoldEnabled", &T::isMultiTapHoldEnabled_, &T::setIsMultiTapHoldEnabled, false),
+        persist::list("multiTapHoldCollection", &T::multiTapHoldCollection_, &T::setMultiTapHoldCollection,
+                     [](const T& t) { return t.isMultiTapHoldEnabled_; }),
+        persist::value("isMultiTapThresholdEnabled", &T::isMultiTapThresholdEnabled_,
+                      &T::setIsMultiTapThresholdEnabled, false,
+                      [](const T& t) { return t.isMultiTapHoldEnabled_ && t.isMultiTapThresholdEnabled_; }),
+        persist::value("multiTapThreshold", &T::multiTapThreshold_, &T::setMultiTapThreshold, 500.0,
+                      [](const T& t) { return t.isMultiTapHoldEnabled_ && t.isMultiTapThresholdEnabled_; }),
+        persist::value("isUserCustomJSONEnabled", &T::isUserCustomJSONEnabled_, &T::setIsUserCustomJSONEnabled,
+                      false),
+        persist::value("userJSONContent", &T::userJSONEContent_, &T::setUserJSONEContent, "none",
+                      [](const T& t) { return t.isUserCustomJSONEnabled_; })
+            .limited(StoredText::customJSON),
+    };
 };
 
 } // namespace kq

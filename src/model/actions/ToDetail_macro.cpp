@@ -33,26 +33,18 @@ void ToDetail_macro::apply(const CustomizeKey_to& customizeKey) {
 
 Json ToDetail_macro::toJson(JsonForm form) const {
     Json out = Json::object();
-    out["id"] = id_.text();
-    out["outputAndDisplay"] = outputAndDisplay_->toJson(form);
-    out["withModifier"] = withModifier_->toJson(form);
+    writeStored(out, *this, form);
     // The export's mark and the recording marker are display states: the members stay for readers
     // of the format, but a stored step is never marked.
-    out["error"] = false;
-    out["indicator"] = false;
+    for (const auto key : unstoredMarkKeys) out[key] = false;
     return out;
 }
 
 std::shared_ptr<ToDetail_macro> ToDetail_macro::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "ToDetail_macro");
     auto step = std::make_shared<ToDetail_macro>(Bare{});
-    step->id_ = json_read::uuidMember(value, "id", path);
-    step->outputAndDisplay_ =
-        OutputAndDisplay::fromJson(json_read::member(value, "outputAndDisplay", path), path / "outputAndDisplay");
-    step->withModifier_ =
-        WithModifier::fromJson(json_read::member(value, "withModifier", path), path / "withModifier");
-    json_read::boolMember(value, "error", path);
-    json_read::boolMember(value, "indicator", path);
+    readStored(*step, value, path);
+    for (const auto key : unstoredMarkKeys) json_read::boolMember(value, key, path);
     step->error_ = false;
     step->indicator_ = false;
     return step;

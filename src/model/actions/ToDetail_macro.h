@@ -2,13 +2,16 @@
 
 // One step of a macro: one output key with the modifiers sent together with it.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "keycodes/ToKeycode.h"
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/OrderedList.h"
 #include "model/Uuid.h"
 #include "model/actions/ExportMark.h"
@@ -70,6 +73,25 @@ public:
     // Every member is required and the id is kept. "error" and "indicator" must be there but are
     // not taken: a loaded step is never marked.
     static std::shared_ptr<ToDetail_macro> fromJson(const Json& value, const CodingPath& path = {});
+
+    // The marks written as false after the stored members, required on reading and not taken.
+    static constexpr std::array<std::string_view, 2> unstoredMarkKeys{"error", "indicator"};
+
+private:
+    friend struct StoredMembers<ToDetail_macro>;
+};
+
+// What a step stores: every member always written and required on reading.
+template <>
+struct StoredMembers<ToDetail_macro> {
+    using T = ToDetail_macro;
+    static constexpr auto list = std::tuple{
+        persist::value("id", &T::id_, &T::setId, persist::Required{}, persist::Always{}),
+        persist::object("outputAndDisplay", &T::outputAndDisplay_, &T::setOutputAndDisplay, persist::Always{},
+                        persist::Required{}),
+        persist::object("withModifier", &T::withModifier_, &T::setWithModifier, persist::Always{},
+                        persist::Required{}),
+    };
 };
 
 } // namespace kq

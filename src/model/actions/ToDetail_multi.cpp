@@ -22,8 +22,7 @@ ToDetail_multi::ToDetail_multi()
 
 void ToDetail_multi::reset() {
     ActionScope action("Reset");
-    resetHalf(*this, tapHalf_);
-    resetHalf(*this, holdHalf_);
+    resetStored(*this);
 }
 
 bool ToDetail_multi::isHalfAtDefaults(TapOrHold half) const {
@@ -56,30 +55,16 @@ void ToDetail_multi::applyHold(const Macro& macro) { dropMacroOnHalf(*this, hold
 
 Json ToDetail_multi::toJson(JsonForm form) const {
     Json out = Json::object();
-    out["id"] = id_.text();
-    if (form == JsonForm::lossless) {
-        // Every member whose value is not that of a new step.
-        const std::string& defaultMacro = defaultMacroIdentifier();
-        writeHalfChanges(out, *this, tapHalf_, form, defaultMacro);
-        writeHalfChanges(out, *this, holdHalf_, form, defaultMacro);
-        return out;
-    }
-    writeHalf(out, *this, tapHalf_, form);
-    writeHalf(out, *this, holdHalf_, form);
+    writeStored(out, *this, form);
     return out;
 }
 
-std::uint64_t ToDetail_multi::lastWriteInTree() const {
-    return std::max({lastWrite(), outputAndDisplay_tap_->lastWrite(), withModifier_tap_->lastWrite(),
-                     outputAndDisplay_hold_->lastWrite(), withModifier_hold_->lastWrite()});
-}
+std::uint64_t ToDetail_multi::lastWriteInTree() const { return storedLastWrite(*this); }
 
 std::shared_ptr<ToDetail_multi> ToDetail_multi::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "ToDetail_multi");
     auto step = std::make_shared<ToDetail_multi>(Bare{});
-    step->id_ = json_read::uuidMember(value, "id", path);
-    readHalf(*step, tapHalf_, value, path);
-    readHalf(*step, holdHalf_, value, path);
+    readStored(*step, value, path);
     return step;
 }
 

@@ -8,6 +8,7 @@
 
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/actions/StoredHalf.h"
 #include "model/OrderedList.h"
 #include "model/Uuid.h"
 #include "model/actions/OutputAndDisplay.h"
@@ -25,6 +26,7 @@ struct TargetHalf;
 // `array()` (from ListMember) is the collection that lists the step.
 class ToDetail_multi : public ModelObject, public ListMember<MultiTapHoldCollection> {
     struct Bare {};
+    friend struct StoredMembers<ToDetail_multi>;
 
 public:
     // A new step: a new id, both halves not customized, with new default sub-objects and the
@@ -70,8 +72,8 @@ public:
     // only when it also plays a macro. Lossless form: "id" always, and every other member that
     // differs from a new step's value.
     Json toJson(JsonForm form = JsonForm::file) const;
-    // The latest lastWrite() of this object and of every object its coding includes. Whatever
-    // toJson writes must be reached here too, or a cached coding would miss a change.
+    // The latest lastWrite() of this object and of every object its coding includes: both walk the
+    // same description (StoredMembers below), so a cached coding misses no change.
     std::uint64_t lastWriteInTree() const;
     // "id" is required and kept; every other member is optional.
     static std::shared_ptr<ToDetail_multi> fromJson(const Json& value, const CodingPath& path = {});
@@ -80,6 +82,17 @@ private:
     // The halves, for what a step does with them as a target does (TargetHalf.h).
     static const TargetHalf<ToDetail_multi> tapHalf_;
     static const TargetHalf<ToDetail_multi> holdHalf_;
+};
+
+// What a step stores: "id" always (required on reading), then its two halves.
+template <>
+struct StoredMembers<ToDetail_multi> {
+    using T = ToDetail_multi;
+    static constexpr auto list = std::tuple{
+        persist::value("id", &T::id_, &T::setId, persist::Required{}, persist::Always{}),
+        KQ_STORED_HALF(T, tap),
+        KQ_STORED_HALF(T, hold),
+    };
 };
 
 } // namespace kq

@@ -23,21 +23,15 @@ ConditionDetail::ConditionDetail(SpecificCondition condition) : name_(displayNam
 
 Json ConditionDetail::toJson() const {
     Json out = Json::object();
-    out["name"] = name_;
-    out["type"] = kq::toJson(type_);
-    out["value"] = value_;
-    out["isEnabled"] = isEnabled_;
+    writeStored(out, *this, JsonForm::file);
     return out;
 }
 
 std::shared_ptr<ConditionDetail> ConditionDetail::fromJson(const Json& value, const CodingPath& path) {
-    using namespace json_read;
-    object(value, path, "ConditionDetail");
-    std::string name = stringMember(value, "name", path);
-    const ConditionType type = conditionTypeFromJson(member(value, "type", path), path / "type");
-    std::string text = stringMember(value, "value", path);
-    const bool isEnabled = boolMember(value, "isEnabled", path);
-    return std::make_shared<ConditionDetail>(std::move(name), type, std::move(text), isEnabled);
+    json_read::object(value, path, "ConditionDetail");
+    auto detail = std::make_shared<ConditionDetail>(DecodeTag{});
+    readStored(*detail, value, path);
+    return detail;
 }
 
 ConditionDetailCollection::Pointer ConditionDetailCollection::* const

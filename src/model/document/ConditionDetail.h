@@ -8,6 +8,7 @@
 
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/document/ConditionType.h"
 #include "model/document/ConditionSlot.h"
 
@@ -32,6 +33,38 @@ public:
     KQ_PROPERTY(ConditionType, type, setType);
     KQ_SHOWN_TEXT_PROPERTY(value, setValue);
     KQ_PROPERTY(bool, isEnabled, setIsEnabled) = false;
+
+private:
+    friend struct StoredMembers<ConditionDetail>;
+    struct DecodeTag {
+        explicit DecodeTag() = default;
+    };
+
+public:
+    explicit ConditionDetail(DecodeTag) {}
+};
+
+// A restriction's kind is coded by its raw value, the condition editor's label.
+template <>
+struct StoredCoding<ConditionType> {
+    static Json toJson(ConditionType type) { return kq::toJson(type); }
+    static ConditionType fromJson(const Json& value, const CodingPath& path) {
+        return conditionTypeFromJson(value, path);
+    }
+};
+
+// What a slot stores: every member always written and required on reading.
+template <>
+struct StoredMembers<ConditionDetail> {
+    using T = ConditionDetail;
+    static constexpr auto list = std::tuple{
+        persist::value("name", &T::name_, &T::setName, persist::Required{}, persist::Always{})
+            .limited(StoredText::shown),
+        persist::value("type", &T::type_, &T::setType, persist::Required{}, persist::Always{}),
+        persist::value("value", &T::value_, &T::setValue, persist::Required{}, persist::Always{})
+            .limited(StoredText::shown),
+        persist::value("isEnabled", &T::isEnabled_, &T::setIsEnabled, persist::Required{}, persist::Always{}),
+    };
 };
 
 class ConditionDetailCollection : public ModelObject {

@@ -54,29 +54,14 @@ DeviceDetail::DeviceDetail(Devices section, bool isBuiltin, std::optional<std::s
 
 Json DeviceDetail::toJson() const {
     Json out = Json::object();
-    out["device_name"] = device_name_;
-    out["is_builtin_keyboard"] = is_builtin_keyboard_;
-    out["product_id"] = product_id_;
-    out["is_product_id_Enabled"] = is_product_id_Enabled_;
-    out["vendor_id"] = vendor_id_;
-    out["is_vendor_id_Enabled"] = is_vendor_id_Enabled_;
-    out["location_id"] = location_id_;
-    out["is_location_id_Enabled"] = is_location_id_Enabled_;
+    writeStored(out, *this, JsonForm::file);
     return out;
 }
 
 std::shared_ptr<DeviceDetail> DeviceDetail::fromJson(const Json& value, const CodingPath& path) {
-    using namespace json_read;
-    object(value, path, "DeviceDetail");
+    json_read::object(value, path, "DeviceDetail");
     auto out = std::make_shared<DeviceDetail>(DecodeTag{});
-    out->device_name_ = stringMember(value, "device_name", path);
-    out->is_builtin_keyboard_ = boolMember(value, "is_builtin_keyboard", path);
-    out->product_id_ = stringMember(value, "product_id", path);
-    out->is_product_id_Enabled_ = boolMember(value, "is_product_id_Enabled", path);
-    out->vendor_id_ = stringMember(value, "vendor_id", path);
-    out->is_vendor_id_Enabled_ = boolMember(value, "is_vendor_id_Enabled", path);
-    out->location_id_ = stringMember(value, "location_id", path);
-    out->is_location_id_Enabled_ = boolMember(value, "is_location_id_Enabled", path);
+    readStored(*out, value, path);
     return out;
 }
 

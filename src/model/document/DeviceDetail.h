@@ -9,6 +9,7 @@
 
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/document/Devices.h"
 
 namespace kq {
@@ -53,6 +54,7 @@ public:
     KQ_PROPERTY(bool, is_location_id_Enabled, setIs_location_id_Enabled) = false;
 
 private:
+    friend struct StoredMembers<DeviceDetail>;
     struct DecodeTag {
         explicit DecodeTag() = default;
     };
@@ -60,6 +62,34 @@ private:
 public:
     // The decoder's start: every field at its member default, then read.
     explicit DeviceDetail(DecodeTag) {}
+};
+
+// What a device's identifiers store: all eight members, always written and required on reading.
+// A new one's values follow the device, so none is reset.
+namespace persist::device {
+template <class T>
+constexpr auto text(std::string_view key, std::string T::*member, void (T::*set)(std::string)) {
+    return persist::value(key, member, set, persist::Required{}, persist::Always{}).limited(StoredText::shown);
+}
+template <class T>
+constexpr auto flag(std::string_view key, bool T::*member, void (T::*set)(bool)) {
+    return persist::value(key, member, set, persist::Required{}, persist::Always{});
+}
+} // namespace persist::device
+
+template <>
+struct StoredMembers<DeviceDetail> {
+    using T = DeviceDetail;
+    static constexpr auto list = std::tuple{
+        persist::device::text("device_name", &T::device_name_, &T::setDevice_name),
+        persist::device::flag("is_builtin_keyboard", &T::is_builtin_keyboard_, &T::setIs_builtin_keyboard),
+        persist::device::text("product_id", &T::product_id_, &T::setProduct_id),
+        persist::device::flag("is_product_id_Enabled", &T::is_product_id_Enabled_, &T::setIs_product_id_Enabled),
+        persist::device::text("vendor_id", &T::vendor_id_, &T::setVendor_id),
+        persist::device::flag("is_vendor_id_Enabled", &T::is_vendor_id_Enabled_, &T::setIs_vendor_id_Enabled),
+        persist::device::text("location_id", &T::location_id_, &T::setLocation_id),
+        persist::device::flag("is_location_id_Enabled", &T::is_location_id_Enabled_, &T::setIs_location_id_Enabled),
+    };
 };
 
 class KeyboardSectionDetail : public ModelObject {

@@ -59,28 +59,14 @@ double DeviceRows::maxRowCount() const {
 
 Json DeviceRows::toJson(JsonForm form) const {
     Json out = Json::object();
-    out["sectionDetail"] = sectionDetail_->toJson();
-    out["mainRows"] = mainRows_->toJson(form);
-    out["isEnableMain"] = isEnableMain_;
-    out["subRows"] = subRows_->toJson(form);
-    out["isEnableSub"] = isEnableSub_;
-    out["tenkeyRows"] = tenkeyRows_->toJson(form);
-    out["isEnableTenkey"] = isEnableTenkey_;
+    writeStored(out, *this, form);
     return out;
 }
 
 std::shared_ptr<DeviceRows> DeviceRows::fromJson(const Json& value, const CodingPath& path) {
-    using namespace json_read;
-    object(value, path, "DeviceRows");
+    json_read::object(value, path, "DeviceRows");
     auto device = std::make_shared<DeviceRows>(DecodeTag{});
-    device->sectionDetail_ =
-        KeyboardSectionDetail::fromJson(member(value, "sectionDetail", path), path / "sectionDetail");
-    device->mainRows_ = Rows::fromJson(member(value, "mainRows", path), path / "mainRows");
-    device->isEnableMain_ = boolMember(value, "isEnableMain", path);
-    device->subRows_ = Rows::fromJson(member(value, "subRows", path), path / "subRows");
-    device->isEnableSub_ = boolMember(value, "isEnableSub", path);
-    device->tenkeyRows_ = Rows::fromJson(member(value, "tenkeyRows", path), path / "tenkeyRows");
-    device->isEnableTenkey_ = boolMember(value, "isEnableTenkey", path);
+    readStored(*device, value, path);
     return device;
 }
 

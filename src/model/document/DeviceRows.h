@@ -50,12 +50,30 @@ public:
     KQ_PROPERTY(bool, isEnableTenkey, setIsEnableTenkey) = false;
 
 private:
+    friend struct StoredMembers<DeviceRows>;
     struct DecodeTag {
         explicit DecodeTag() = default;
     };
 
 public:
     explicit DeviceRows(DecodeTag) {}
+};
+
+// What a device stores: every member always written and required on reading.
+template <>
+struct StoredMembers<DeviceRows> {
+    using T = DeviceRows;
+    static constexpr auto list = std::tuple{
+        persist::object("sectionDetail", &T::sectionDetail_, &T::setSectionDetail, persist::Always{},
+                        persist::Required{}),
+        persist::object("mainRows", &T::mainRows_, &T::setMainRows, persist::Always{}, persist::Required{}),
+        persist::value("isEnableMain", &T::isEnableMain_, &T::setIsEnableMain, persist::Required{}, persist::Always{}),
+        persist::object("subRows", &T::subRows_, &T::setSubRows, persist::Always{}, persist::Required{}),
+        persist::value("isEnableSub", &T::isEnableSub_, &T::setIsEnableSub, persist::Required{}, persist::Always{}),
+        persist::object("tenkeyRows", &T::tenkeyRows_, &T::setTenkeyRows, persist::Always{}, persist::Required{}),
+        persist::value("isEnableTenkey", &T::isEnableTenkey_, &T::setIsEnableTenkey, persist::Required{},
+                       persist::Always{}),
+    };
 };
 
 } // namespace kq

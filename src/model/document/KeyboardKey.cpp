@@ -45,32 +45,17 @@ void KeyboardKey::resetAllToDetails() {
 
 Json KeyboardKey::toJson(JsonForm form) const {
     Json out = Json::object();
-    out["id"] = id_.text();
-    if (unitSize_ != 1.0) out["unitSize"] = unitSize_;
-    if (keyShape_ != KeyShape::square) out["keyShape"] = kq::toJson(keyShape_);
-    if (isSpacer_) out["isSpacer"] = true;
-    out["fromDetail"] = fromDetail_->toJson();
-    out["toDetailCollection"] = toDetailCollection_->toJson(form);
+    writeStored(out, *this, form);
     return out;
 }
 
-std::uint64_t KeyboardKey::lastWriteInTree() const {
-    return std::max({lastWrite(), fromDetail_->lastWrite(), toDetailCollection_->lastWriteInTree()});
-}
+std::uint64_t KeyboardKey::lastWriteInTree() const { return storedLastWrite(*this); }
 
 std::shared_ptr<KeyboardKey> KeyboardKey::fromJson(const Json& value, const CodingPath& path) {
-    using namespace json_read;
-    if (auto prebuilt = PrebuiltKeys::find(value)) return prebuilt;
-    object(value, path, "KeyboardKey");
+    if (auto prebuilt = PrebuiltKeys::find(value, path)) return prebuilt;
+    json_read::object(value, path, "KeyboardKey");
     auto key = std::make_shared<KeyboardKey>(DecodeTag{});
-    key->id_ = uuidMember(value, "id", path);
-    key->unitSize_ = numberMemberOr(value, "unitSize", path, 1.0);
-    if (const Json* shape = optionalMember(value, "keyShape"))
-        key->keyShape_ = keyShapeFromJson(*shape, path / "keyShape");
-    key->isSpacer_ = boolMemberOr(value, "isSpacer", path, false);
-    key->fromDetail_ = FromDetail::fromJson(member(value, "fromDetail", path), path / "fromDetail");
-    key->toDetailCollection_ = ToDetailForEachCondition::fromJson(
-        member(value, "toDetailCollection", path), path / "toDetailCollection");
+    readStored(*key, value, path);
     key->indicator_ = false;
     return key;
 }

@@ -12,6 +12,7 @@
 #include "model/Binding.h"
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/Uuid.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyShape.h"
@@ -65,8 +66,8 @@ public:
     // {"id", "unitSize" unless 1.0, "keyShape" unless square, "isSpacer" when true, "fromDetail",
     // "toDetailCollection"}. The recording marker is never written.
     Json toJson(JsonForm form = JsonForm::file) const;
-    // The latest lastWrite() of this object and of every object its coding includes. Whatever
-    // toJson writes must be reached here too, or a cached coding would miss a change.
+    // The latest lastWrite() of this object and of every object its coding includes: both walk the
+    // same description (StoredMembers below), so a cached coding misses no change.
     std::uint64_t lastWriteInTree() const;
     // Keeps the id read. "indicator" is ignored: a loaded key is never marked as recording.
     static std::shared_ptr<KeyboardKey> fromJson(const Json& value, const CodingPath& path = {});
@@ -84,6 +85,7 @@ private:
     friend class Rows;
     // The configuration reader builds keys straight from the text it reads, as fromJson does.
     friend class KeyEvents;
+    friend struct StoredMembers<KeyboardKey>;
     std::array<std::weak_ptr<Rows>, kRowCount> rowOwners_;
 
     struct DecodeTag {
@@ -92,6 +94,22 @@ private:
 
 public:
     explicit KeyboardKey(DecodeTag) {}
+};
+
+// What a key stores, in the coding's order. The id, the source and the targets are always written
+// and required; the recording marker is never written.
+template <>
+struct StoredMembers<KeyboardKey> {
+    using T = KeyboardKey;
+    static constexpr auto list = std::tuple{
+        persist::value("id", &T::id_, &T::setId, persist::Required{}, persist::Always{}),
+        persist::value("unitSize", &T::unitSize_, &T::setUnitSize, 1.0),
+        persist::enumeration("keyShape", &T::keyShape_, &T::setKeyShape, KeyShape::square),
+        persist::value("isSpacer", &T::isSpacer_, &T::setIsSpacer, false),
+        persist::object("fromDetail", &T::fromDetail_, &T::setFromDetail, persist::Always{}, persist::Required{}),
+        persist::object("toDetailCollection", &T::toDetailCollection_, &T::setToDetailCollection, persist::Always{},
+                       persist::Required{}),
+    };
 };
 
 } // namespace kq

@@ -2,8 +2,9 @@
 
 // Keys that a streaming reader built as soon as their text was read, before the document around
 // them was complete. Each stands in the document in its key's place as a binary value (which JSON
-// text cannot hold) carrying its number here; KeyboardKey::fromJson hands the key back for it while
-// the table is the thread's current one. So a file's keys never wait as a tree of JSON values.
+// text cannot hold) carrying its number here; KeyboardKey::fromJson hands the key back for it when
+// the reader decodes the document from a root path that carries the table. So a file's keys never
+// wait as a tree of JSON values.
 
 #include <cstddef>
 #include <memory>
@@ -15,11 +16,9 @@ namespace kq {
 
 class KeyboardKey;
 
-class PrebuiltKeys {
+class PrebuiltKeys : public DecodingContext {
 public:
-    // Becomes the thread's current table until destroyed.
-    PrebuiltKeys();
-    ~PrebuiltKeys();
+    PrebuiltKeys() = default;
     PrebuiltKeys(const PrebuiltKeys&) = delete;
     PrebuiltKeys& operator=(const PrebuiltKeys&) = delete;
 
@@ -29,12 +28,11 @@ public:
     // Lets go of every key kept so far (when the input is read again).
     void clear() { keys_.clear(); }
 
-    // The key that `value` stands for in the current table, or null when it stands for none.
-    static std::shared_ptr<KeyboardKey> find(const Json& value);
+    // The key that `value` stands for in the table `path` carries, or null when it stands for none.
+    static std::shared_ptr<KeyboardKey> find(const Json& value, const CodingPath& path);
 
 private:
     std::vector<std::shared_ptr<KeyboardKey>> keys_;
-    PrebuiltKeys* previous_;
 };
 
 } // namespace kq

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "export/ComboRule.h"
+#include "model/actions/ComboOrder.h"
 #include "model/ChangeHub.h"
 #include "model/Diagnostics.h"
 #include "model/actions/DefaultMacro.h"

@@ -20,8 +20,8 @@
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/ScrolledHover.h"
-#include "platform/Animations.h"
-#include "platform/SlideTransition.h"
+#include "runtime/Animations.h"
+#include "runtime/SlideTransition.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {

@@ -3,8 +3,8 @@
 #include <QGraphicsEffect>
 #include <QPainter>
 
-#include "platform/Animations.h"
-#include "platform/SlideTransition.h"
+#include "runtime/Animations.h"
+#include "runtime/SlideTransition.h"
 
 namespace kq {
 

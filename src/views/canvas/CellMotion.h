@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "platform/SlideTransition.h"
+#include "runtime/SlideTransition.h"
 
 namespace kq {
 

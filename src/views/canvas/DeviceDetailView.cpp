@@ -11,7 +11,7 @@
 #include "model/document/DeviceDetail.h"
 #include "model/document/DeviceRows.h"
 #include "model/document/Keymap.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/canvas/DeviceFormParts.h"
 #include "views/widgets/ModelTextField.h"
 #include "views/widgets/ShownTextLimit.h"

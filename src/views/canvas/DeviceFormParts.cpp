@@ -54,6 +54,25 @@ IdentifierReading readTyped(const QString& text, DeviceIdentifier identifier) {
     return readIdentifier(text.toStdString(), identifierKeyName(identifier).toStdString());
 }
 
+// The text with a place to break after every fifth digit of a long number: a label that wraps
+// would otherwise keep 18446744073709551615 whole and widen its pane to hold it. The breaks are
+// zero-width spaces, not seen.
+QString breakableNumbers(const QString& text) {
+    constexpr int kRun = 5;
+    QString out;
+    out.reserve(text.size() + text.size() / kRun);
+    int digits = 0;
+    for (const QChar c : text) {
+        if (digits == kRun && c.isDigit()) {
+            out += QChar(0x200B);
+            digits = 0;
+        }
+        digits = c.isDigit() ? digits + 1 : 0;
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 const QString kIdentifierNotice =
@@ -153,6 +172,7 @@ IdentifierGroup::IdentifierGroup(DeviceIdentifier identifier, std::function<std:
     column->addWidget(problem_);
     // A "0x" left alone is marked once the focus leaves it.
     field_->installEventFilter(this);
+    connect(field_, &QLineEdit::textEdited, this, [this] { typedSinceFocus_ = true; });
     setContent(content);
     // The model holds the decimal number the engine expects, whichever way it is typed, and the
     // field shows it so once the typing is done. A text that is no such number is kept as it is,
@@ -185,21 +205,26 @@ IdentifierGroup::IdentifierGroup(DeviceIdentifier identifier, std::function<std:
 }
 
 bool IdentifierGroup::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == field_ && (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn)) showProblem();
+    if (watched == field_ && (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn)) {
+        if (event->type() == QEvent::FocusIn) typedSinceFocus_ = false;
+        showProblem();
+    }
     return DisclosureGroup::eventFilter(watched, event);
 }
 
 bool IdentifierGroup::isMarkedWrong() const { return problem_->isVisibleTo(content()); }
 
-QString IdentifierGroup::problem() const { return isMarkedWrong() ? problem_->text() : QString(); }
+QString IdentifierGroup::problem() const { return isMarkedWrong() ? problem_->text().remove(QChar(0x200B)) : QString(); }
 
 void IdentifierGroup::showProblem() {
     QString problem = identifierProblem(field_->text(), identifier_);
-    // "0x" alone is a number begun, not a wrong one, while it is being typed.
+    // "0x" alone is a number begun, not a wrong one, while it is being typed; a field that is given
+    // the focus holding it (as an export that refused it opens it) says why at once.
     const QString typed = field_->text().trimmed();
-    if (field_->hasFocus() && typed.compare(QStringLiteral("0x"), Qt::CaseInsensitive) == 0) problem.clear();
+    if (field_->hasFocus() && typedSinceFocus_ && typed.compare(QStringLiteral("0x"), Qt::CaseInsensitive) == 0)
+        problem.clear();
     const bool wrong = !problem.isEmpty();
-    if (problem_->text() != problem) problem_->setText(problem);
+    if (const QString shown = breakableNumbers(problem); problem_->text() != shown) problem_->setText(shown);
     if (problem_->isVisibleTo(content()) != wrong) problem_->setVisible(wrong);
     field_->setAccessibleDescription(problem);
     field_->setToolTip(problem);

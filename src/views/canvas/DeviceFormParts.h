@@ -54,6 +54,8 @@ public:
                     QWidget* parent = nullptr);
 
     QLineEdit* field() const { return field_; }
+    // The line under the field that says what is wrong with its text.
+    QLabel* problemLabel() const { return problem_; }
     // Shows the model's values without writing them.
     void refreshValues();
     // Whether the field's text is marked as no identifier, and what it says about it.
@@ -70,6 +72,8 @@ private:
     std::function<std::shared_ptr<DeviceDetail>()> detail_;
     QLineEdit* field_;
     QLabel* problem_;
+    // Whether the field was typed in since it last took the focus.
+    bool typedSinceFocus_ = false;
 };
 
 // The flag of one block of a device, read and written on the device given at each call; a write is

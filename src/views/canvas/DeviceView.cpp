@@ -24,8 +24,8 @@
 #include "views/widgets/HoverButtons.h"
 #include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SystemColors.h"
-#include "platform/SlideTransition.h"
-#include "platform/WorkAhead.h"
+#include "runtime/SlideTransition.h"
+#include "runtime/WorkAhead.h"
 
 namespace kq {
 

@@ -25,7 +25,7 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
 #include "platform/AccessibleFocus.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/canvas/PopoverView.h"
 #include "views/keycap/KeyTopView.h"

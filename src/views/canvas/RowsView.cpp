@@ -9,7 +9,7 @@
 
 #include "model/document/Configuration.h"
 #include "model/document/Rows.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/canvas/CellMotion.h"
 #include "views/canvas/KeyboardKeyView.h"
 #include "views/canvas/core/LayoutEditing.h"

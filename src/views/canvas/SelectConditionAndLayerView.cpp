@@ -17,7 +17,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/ConditionDetail.h"
 #include "model/document/Selections.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/core/SelectorTexts.h"
 #include "views/widgets/ElidingComboBox.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "model/actions/ComboCollection.h"
-#include "platform/FreshOnReturn.h"
+#include "views/widgets/FreshOnReturn.h"
 #include "viewstate/ModelWatcher.h"
 #include "viewstate/ViewContext.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "model/document/Configuration.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/KeytopText.h"
 #include "platform/SymbolImage.h"
 #include "views/keycap/core/KeycapGeometry.h"

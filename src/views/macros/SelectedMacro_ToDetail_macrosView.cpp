@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "model/Diagnostics.h"
@@ -426,6 +427,58 @@ void SelectedMacro_ToDetail_macrosView::rebuild() {
     revealSelectedStep();
 }
 
+namespace {
+
+// The step rows' measures, from the key size k: a cell is a keycap, 185/190 as tall as it is wide;
+// a step's column is one and a half keys wide; an insertion control is a third of a column wide and
+// a third of a cap high, in a slot as high as the cap; a cell's trash is a quarter of both.
+double capHeight(double width) { return width * 185.0 / 190.0; }
+double stepColumnWidth(double k) { return 1.5 * k; }
+constexpr double kControlsPerColumn = 3;
+constexpr double kTrashPerCell = 0.25;
+constexpr int kCellMargin = 10; // above and below a cell in its column
+
+// The configuration the controls edit, looked up when they act: none while the placeholder shows.
+auto editedConfiguration(ViewContext context) {
+    return [context]() -> Configuration* {
+        return context.viewModel.isPlaceholder() ? nullptr : context.viewModel.configuration().get();
+    };
+}
+
+} // namespace
+
+struct SelectedMacro_ToDetail_macrosView::RowMeasures {
+    double k;          // the key size the controls are made for
+    double capHeight;  // of a cap of k
+    QSizeF insertSize; // an insertion button
+    // The insertion controls stand over the edges of the step columns (half a column's third on
+    // either side), so a row of ten steps is ten columns and one control wide.
+    int columnWidth;
+    int controlWidth;
+    int controlHeight;
+    QSize controlSize;
+    double gap;       // between two neighbouring cells
+    int columnHeight; // a cell of the configuration's key size and its margins
+    int rowHeight;
+};
+
+SelectedMacro_ToDetail_macrosView::RowMeasures SelectedMacro_ToDetail_macrosView::rowMeasures(double keySizeNow) const {
+    RowMeasures m;
+    m.k = keySize_;
+    m.capHeight = capHeight(m.k);
+    m.insertSize = QSizeF(stepColumnWidth(m.k) / kControlsPerColumn, m.capHeight / kControlsPerColumn);
+    m.columnWidth = int(std::round(stepColumnWidth(m.k)));
+    m.controlWidth = int(std::round(stepColumnWidth(m.k) / kControlsPerColumn));
+    m.controlHeight = int(std::ceil(m.capHeight));
+    m.controlSize = QSize(m.controlWidth, m.controlHeight);
+    const double cellWidth = keySizeNow > 0 ? std::ceil(keySizeNow) : m.k;
+    m.gap = m.columnWidth - cellWidth;
+    const int cellHeight = int(std::ceil(capHeight(keySizeNow > 0 ? keySizeNow : m.k)));
+    m.columnHeight = cellHeight + 2 * kCellMargin;
+    m.rowHeight = std::max(m.columnHeight, m.controlHeight);
+    return m;
+}
+
 void SelectedMacro_ToDetail_macrosView::buildRows() {
     // The old rows go later: one of their buttons may be running the handler that got us here.
     if (content_) {
@@ -455,40 +508,9 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
     builtKeySize_ = keySizeNow;
     if (!steps) return;
 
-    const double k = keySize_;
-    const double h = 185.0 * k / 190.0;
-    const QSizeF insertSize(1.5 * k / 3, h / 3);
-    const QColor accent = accentColor();
-    ViewContext context = context_;
-    auto config = [context]() -> Configuration* {
-        return context.viewModel.isPlaceholder() ? nullptr : context.viewModel.configuration().get();
-    };
-
-    // The insertion controls stand over the edges of the step columns (half a column's third on
-    // either side), so a row of ten steps is ten columns and one control wide.
-    const int columnWidth = int(std::round(1.5 * k));
-    const int controlWidth = int(std::round(1.5 * k / 3));
-    const int controlHeight = int(std::ceil(h));
-    const double cellWidth = keySizeNow > 0 ? std::ceil(keySizeNow) : k;
-    const double gap = columnWidth - cellWidth; // between two neighbouring cells
-    const QSize controlSize(controlWidth, controlHeight);
-
+    const RowMeasures m = rowMeasures(keySizeNow);
     if (steps->empty()) {
-        auto* plus = new OnHoverButtonView(QStringLiteral("plus"), accent, insertSize, [config] {
-            if (auto* c = config()) appendSampleSteps(*c);
-        });
-        plus->setObjectName(QStringLiteral("sampleStepsButton"));
-        plus->setAccessibleName(QStringLiteral("Add Sample Steps"));
-        plus->setFocusPolicy(Qt::NoFocus);
-        followPresses(plus);
-        items_.push_back(plus);
-        rowsLayout->addWidget(new InsertionSlot(
-                                  [config](std::span<const DragClass> items) {
-                                      auto* c = config();
-                                      return c && dropOnInsertion(*c, StepDropPlace::emptyMacro, Uuid{}, items);
-                                  },
-                                  [this] { return hasRoom(); }, plus, controlSize, controlWidth),
-                              0, Qt::AlignCenter);
+        buildEmptyMacroRow(*rowsLayout, m);
         return;
     }
 
@@ -499,127 +521,154 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
     const auto rows = cutIntoRows(*steps);
     const Uuid lastID = steps->back()->id();
     items_.resize(2 * steps->size() + 1);
-    const int cellHeight = int(std::ceil((keySizeNow > 0 ? keySizeNow : k) * 185.0 / 190.0));
-    const int columnHeight = cellHeight + 2 * 10; // a margin of 10 above and below
-    const int rowHeight = std::max(columnHeight, controlHeight);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("stepRow"));
-        const int count = int(rows[r].size());
-        row->setFixedSize(count * columnWidth + controlWidth, rowHeight);
-        const int controlTop = (rowHeight - controlHeight) / 2;
-        auto placeControl = [&](QWidget* control, int boundary) {
-            control->setParent(row);
-            control->move(boundary * columnWidth, controlTop);
-            control->show();
-        };
-        const Uuid firstID = rows[r].front()->id();
-        const std::size_t rowStart = r * kStepsPerRow;
-        for (int i = 0; i < count; ++i) {
-            const auto& step = rows[r][std::size_t(i)];
-            const Uuid id = step->id();
-            // A step that stays keeps its cell, trash and arrow: only new steps and the last
-            // step's "plus" are made anew, so an edit of a long macro costs little.
-            const auto kept = previous.find(step.get());
-            QWidget* column = kept != previous.end() ? kept->second.column.data() : nullptr;
-            ToDetail_macroView* cell = column ? kept->second.cell.data() : nullptr;
-            if (!column || !cell) {
-                column = new QWidget;
-                column->setFixedSize(columnWidth, columnHeight);
-                auto* columnLayout = new QHBoxLayout(column);
-                columnLayout->setContentsMargins(0, 0, 0, 0);
-                cell = new ToDetail_macroView(context_, step, nextIndicator_);
-                columnLayout->addWidget(cell, 0, Qt::AlignCenter);
-                auto* trash = new OnHoverButtonView(QStringLiteral("trash"), systemColor(KeycapColor::red),
-                                                    QSizeF(1.5 * k * 0.25, h * 0.25), [config, id] {
-                                                        if (auto* c = config()) deleteStep(*c, id);
-                                                    }, cell);
-                trash->setObjectName(QStringLiteral("trashButton"));
-                // It rests on the cap's corner: its symbol is made legible on the cap's face.
-                QPalette onCap = trash->palette();
-                onCap.setColor(QPalette::Window, KeyTopView::topColor(false));
-                trash->setPalette(onCap);
-                trash->setFocusPolicy(Qt::NoFocus); // Delete does it from the keyboard
-                trash->move(0, 0);
-                followPresses(cell);
-                followPresses(trash);
-            }
-            column->setParent(row);
-            column->move(controlWidth / 2 + i * columnWidth, (rowHeight - columnHeight) / 2);
-            column->show();
-            columns_[step.get()] = {column, cell, {}, {}};
-            items_[2 * (rowStart + std::size_t(i)) + 1] = cell;
-        }
-        // The controls go over the columns, in order: the leading "plus", then one per step.
-        if (r == 0) {
-            auto* plus = new OnHoverButtonView(QStringLiteral("plus"), accent, insertSize, [config, firstID] {
-                if (auto* c = config()) insertStepAtRowStart(*c, firstID);
-            });
-            plus->setObjectName(QStringLiteral("rowStartButton"));
-            plus->setAccessibleName(QStringLiteral("Insert Step"));
-            plus->setFocusPolicy(Qt::NoFocus);
-            followPresses(plus);
-            items_[0] = plus;
-            placeControl(new InsertionSlot(
-                             [config, firstID](std::span<const DragClass> items) {
-                                 auto* c = config();
-                                 return c && dropOnInsertion(*c, StepDropPlace::rowStart, firstID, items);
-                             },
-                             [this] { return hasRoom(); }, plus, controlSize, gap),
-                         0);
-        }
-        for (int i = 0; i < count; ++i) {
-            const auto& step = rows[r][std::size_t(i)];
-            const Uuid id = step->id();
-            const auto kept = previous.find(step.get());
-            const std::size_t after = 2 * (rowStart + std::size_t(i)) + 2; // the place after the step
-            if (id != lastID && kept != previous.end() && kept->second.slot && kept->second.button) {
-                placeControl(kept->second.slot, i + 1);
-                columns_[step.get()].slot = kept->second.slot;
-                columns_[step.get()].button = kept->second.button;
-                items_[after] = kept->second.button.data();
-                continue;
-            }
-            HoverSymbolButton* button = nullptr;
-            StepDropPlace place = StepDropPlace::afterStep;
-            if (id == lastID) {
-                place = StepDropPlace::afterLastStep;
-                button = new OnHoverButtonView(QStringLiteral("plus"), accent, insertSize, [config] {
-                    if (auto* c = config()) appendStep(*c);
-                });
-                button->setObjectName(QStringLiteral("appendButton"));
-                button->setAccessibleName(QStringLiteral("Add Step"));
-            } else {
-                button = new OnHoverButtonView_replace(QStringLiteral("arrow.right"), QStringLiteral("plus"), accent,
-                                                       insertSize, [config, id] {
-                                                           if (auto* c = config()) insertStepAfter(*c, id);
-                                                       });
-                button->setObjectName(QStringLiteral("insertAfterButton"));
-                button->setAccessibleName(QStringLiteral("Insert Step"));
-            }
-            button->setFocusPolicy(Qt::NoFocus);
-            followPresses(button);
-            items_[after] = button;
-            auto* slot = new InsertionSlot(
-                [config, place, id](std::span<const DragClass> items) {
-                    auto* c = config();
-                    return c && dropOnInsertion(*c, place, id, items);
-                },
-                [this] { return hasRoom(); }, button, controlSize, gap);
-            placeControl(slot, i + 1);
-            if (id == lastID) {
-                // The marker is the row's: the slot is cut to its button and would clip it.
-                auto* marker = new NextStepMarker(nextIndicator_, k, slot->geometry().center(), row);
-                marker->show();
-                marker->raise();
-            } else {
-                columns_[step.get()].slot = slot;
-                columns_[step.get()].button = button;
-            }
-        }
-        rowsLayout->addWidget(row, 0, Qt::AlignLeft);
+        rowsLayout->addWidget(buildStepRow(rows[r], r, lastID, previous, m), 0, Qt::AlignLeft);
         ++rows_;
     }
+}
+
+void SelectedMacro_ToDetail_macrosView::buildEmptyMacroRow(QVBoxLayout& rowsLayout, const RowMeasures& m) {
+    auto config = editedConfiguration(context_);
+    auto* plus = new OnHoverButtonView(QStringLiteral("plus"), accentColor(), m.insertSize, [config] {
+        if (auto* c = config()) appendSampleSteps(*c);
+    });
+    plus->setObjectName(QStringLiteral("sampleStepsButton"));
+    plus->setAccessibleName(QStringLiteral("Add Sample Steps"));
+    plus->setFocusPolicy(Qt::NoFocus);
+    followPresses(plus);
+    items_.push_back(plus);
+    rowsLayout.addWidget(new InsertionSlot(
+                             [config](std::span<const DragClass> items) {
+                                 auto* c = config();
+                                 return c && dropOnInsertion(*c, StepDropPlace::emptyMacro, Uuid{}, items);
+                             },
+                             [this] { return hasRoom(); }, plus, m.controlSize, m.controlWidth),
+                         0, Qt::AlignCenter);
+}
+
+QWidget* SelectedMacro_ToDetail_macrosView::buildStepRow(const std::vector<std::shared_ptr<ToDetail_macro>>& steps,
+                                                         std::size_t r, const Uuid& lastID,
+                                                         std::map<const ToDetail_macro*, Column>& previous,
+                                                         const RowMeasures& m) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("stepRow"));
+    const int count = int(steps.size());
+    row->setFixedSize(count * m.columnWidth + m.controlWidth, m.rowHeight);
+    const std::size_t rowStart = r * kStepsPerRow;
+    for (int i = 0; i < count; ++i) {
+        const auto& step = steps[std::size_t(i)];
+        // A step that stays keeps its cell, trash and arrow: only new steps and the last
+        // step's "plus" are made anew, so an edit of a long macro costs little.
+        const auto kept = previous.find(step.get());
+        QWidget* column = kept != previous.end() ? kept->second.column.data() : nullptr;
+        ToDetail_macroView* cell = column ? kept->second.cell.data() : nullptr;
+        if (!column || !cell) std::tie(column, cell) = makeStepColumn(step, m);
+        column->setParent(row);
+        column->move(m.controlWidth / 2 + i * m.columnWidth, (m.rowHeight - m.columnHeight) / 2);
+        column->show();
+        columns_[step.get()] = {column, cell, {}, {}};
+        items_[2 * (rowStart + std::size_t(i)) + 1] = cell;
+    }
+    // The controls go over the columns, in order: the leading "plus", then one per step.
+    if (r == 0) placeStepControl(row, 0, steps.front()->id(), StepDropPlace::rowStart, m);
+    for (int i = 0; i < count; ++i) {
+        const auto& step = steps[std::size_t(i)];
+        const Uuid id = step->id();
+        const auto kept = previous.find(step.get());
+        const std::size_t after = 2 * (rowStart + std::size_t(i)) + 2; // the place after the step
+        if (id != lastID && kept != previous.end() && kept->second.slot && kept->second.button) {
+            placeInRow(row, kept->second.slot, i + 1, m);
+            columns_[step.get()].slot = kept->second.slot;
+            columns_[step.get()].button = kept->second.button;
+            items_[after] = kept->second.button.data();
+            continue;
+        }
+        const auto place = id == lastID ? StepDropPlace::afterLastStep : StepDropPlace::afterStep;
+        auto [slot, button] = placeStepControl(row, i + 1, id, place, m);
+        items_[after] = button;
+        if (id == lastID) {
+            // The marker is the row's: the slot is cut to its button and would clip it.
+            auto* marker = new NextStepMarker(nextIndicator_, m.k, slot->geometry().center(), row);
+            marker->show();
+            marker->raise();
+        } else {
+            columns_[step.get()].slot = slot;
+            columns_[step.get()].button = button;
+        }
+    }
+    return row;
+}
+
+std::pair<QWidget*, ToDetail_macroView*>
+SelectedMacro_ToDetail_macrosView::makeStepColumn(const std::shared_ptr<ToDetail_macro>& step, const RowMeasures& m) {
+    auto config = editedConfiguration(context_);
+    const Uuid id = step->id();
+    auto* column = new QWidget;
+    column->setFixedSize(m.columnWidth, m.columnHeight);
+    auto* columnLayout = new QHBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    auto* cell = new ToDetail_macroView(context_, step, nextIndicator_);
+    columnLayout->addWidget(cell, 0, Qt::AlignCenter);
+    auto* trash = new OnHoverButtonView(QStringLiteral("trash"), systemColor(KeycapColor::red),
+                                        QSizeF(stepColumnWidth(m.k) * kTrashPerCell, m.capHeight * kTrashPerCell),
+                                        [config, id] {
+                                            if (auto* c = config()) deleteStep(*c, id);
+                                        }, cell);
+    trash->setObjectName(QStringLiteral("trashButton"));
+    // It rests on the cap's corner: its symbol is made legible on the cap's face.
+    QPalette onCap = trash->palette();
+    onCap.setColor(QPalette::Window, KeyTopView::topColor(false));
+    trash->setPalette(onCap);
+    trash->setFocusPolicy(Qt::NoFocus); // Delete does it from the keyboard
+    trash->move(0, 0);
+    followPresses(cell);
+    followPresses(trash);
+    return {column, cell};
+}
+
+void SelectedMacro_ToDetail_macrosView::placeInRow(QWidget* row, QWidget* control, int boundary,
+                                                   const RowMeasures& m) {
+    control->setParent(row);
+    control->move(boundary * m.columnWidth, (m.rowHeight - m.controlHeight) / 2);
+    control->show();
+}
+
+std::pair<QWidget*, HoverSymbolButton*> SelectedMacro_ToDetail_macrosView::placeStepControl(
+    QWidget* row, int boundary, const Uuid& id, StepDropPlace place, const RowMeasures& m) {
+    auto config = editedConfiguration(context_);
+    const QColor accent = accentColor();
+    HoverSymbolButton* button = nullptr;
+    if (place == StepDropPlace::rowStart) {
+        button = new OnHoverButtonView(QStringLiteral("plus"), accent, m.insertSize, [config, id] {
+            if (auto* c = config()) insertStepAtRowStart(*c, id);
+        });
+        button->setObjectName(QStringLiteral("rowStartButton"));
+        button->setAccessibleName(QStringLiteral("Insert Step"));
+    } else if (place == StepDropPlace::afterLastStep) {
+        button = new OnHoverButtonView(QStringLiteral("plus"), accent, m.insertSize, [config] {
+            if (auto* c = config()) appendStep(*c);
+        });
+        button->setObjectName(QStringLiteral("appendButton"));
+        button->setAccessibleName(QStringLiteral("Add Step"));
+    } else {
+        button = new OnHoverButtonView_replace(QStringLiteral("arrow.right"), QStringLiteral("plus"), accent,
+                                               m.insertSize, [config, id] {
+                                                   if (auto* c = config()) insertStepAfter(*c, id);
+                                               });
+        button->setObjectName(QStringLiteral("insertAfterButton"));
+        button->setAccessibleName(QStringLiteral("Insert Step"));
+    }
+    button->setFocusPolicy(Qt::NoFocus);
+    followPresses(button);
+    if (place == StepDropPlace::rowStart) items_[0] = button;
+    auto* slot = new InsertionSlot(
+        [config, place, id](std::span<const DragClass> items) {
+            auto* c = config();
+            return c && dropOnInsertion(*c, place, id, items);
+        },
+        [this] { return hasRoom(); }, button, m.controlSize, m.gap);
+    placeInRow(row, slot, boundary, m);
+    return {slot, button};
 }
 
 // --- the step editor by keyboard ----------------------------------------------------------------

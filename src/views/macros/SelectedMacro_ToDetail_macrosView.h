@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/Uuid.h"
@@ -42,6 +43,7 @@ namespace kq {
 class HoverSymbolButton;
 class RecordingFlag;
 enum class RecordingStart;
+enum class StepDropPlace;
 class ToDetail_macro;
 
 class ToDetail_macroView : public QWidget {
@@ -155,6 +157,19 @@ private:
     };
     std::map<const ToDetail_macro*, Column> columns_;
     double builtKeySize_ = 0.0;
+    // The pieces of buildRows: a macro without steps gets the one "plus"; else each row of steps
+    // gets its columns (reused from `previous` where the step stays) and the controls between them.
+    struct RowMeasures;
+    RowMeasures rowMeasures(double keySizeNow) const;
+    void buildEmptyMacroRow(QVBoxLayout& rowsLayout, const RowMeasures& m);
+    QWidget* buildStepRow(const std::vector<std::shared_ptr<ToDetail_macro>>& steps, std::size_t r, const Uuid& lastID,
+                          std::map<const ToDetail_macro*, Column>& previous, const RowMeasures& m);
+    std::pair<QWidget*, ToDetail_macroView*> makeStepColumn(const std::shared_ptr<ToDetail_macro>& step,
+                                                            const RowMeasures& m);
+    static void placeInRow(QWidget* row, QWidget* control, int boundary, const RowMeasures& m);
+    // The insertion control (a button in its drop slot) at `boundary` of the row, for `place` by step `id`.
+    std::pair<QWidget*, HoverSymbolButton*> placeStepControl(QWidget* row, int boundary, const Uuid& id,
+                                                             StepDropPlace place, const RowMeasures& m);
 
     // The cells and controls by place (see cursor()).
     std::vector<QPointer<QWidget>> items_;

@@ -21,7 +21,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/FreshOnReturn.h"
+#include "views/widgets/FreshOnReturn.h"
 #include "viewstate/ViewContext.h"
 
 class QLineEdit;

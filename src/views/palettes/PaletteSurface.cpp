@@ -18,7 +18,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
@@ -30,6 +30,12 @@ namespace kq {
 namespace {
 
 QRectF toQtRect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// Whether a press made at `pressedAt` and let go at `releasedAt` (the input's own time stamps)
+// lasted the long-press time: the timer only tells it sooner, while the press is still down.
+bool heldPast(quint64 pressedAt, quint64 releasedAt, int holdMs) {
+    return pressedAt != 0 && releasedAt >= pressedAt + quint64(std::max(holdMs, 0));
+}
 Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
 
 PaletteCellGeometry moved(PaletteCellGeometry g, double dx, double dy) {
@@ -307,9 +313,7 @@ void PaletteSurface::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     // Held for the long-press time by the keyboard's own clock, it was a long press even where a
     // busy event loop has not run the timer yet.
-    const auto interval = static_cast<unsigned long long>(keyHoldTimer_->interval());
-    const bool heldLong = heldSince_ != 0 && event->timestamp() >= heldSince_ + interval;
-    if (heldLong) keyHeldLong();
+    if (heldPast(heldSince_, event->timestamp(), keyHoldTimer_->interval())) keyHeldLong();
     keyReleased();
 }
 
@@ -456,6 +460,7 @@ void PaletteSurface::mousePressEvent(QMouseEvent* event) {
     }
     pressed_ = cellAt(event->position());
     pressPos_ = event->position();
+    pressedAt_ = event->timestamp();
     pressConsumed_ = false;
     // The keyboard goes on from the pressed cell, unseen until an arrow key; it is in sight, so
     // nothing scrolls.
@@ -485,6 +490,9 @@ void PaletteSurface::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (longPressTimer_) longPressTimer_->stop();
+    // Held for the long-press time by the pointer's own clock, it was a long press even where a
+    // busy event loop has not run the timer yet, as with the keyboard.
+    if (longPressTimer_ && heldPast(pressedAt_, event->timestamp(), longPressTimer_->interval())) longPressed();
     const std::optional<std::size_t> pressed = std::exchange(pressed_, std::nullopt);
     if (pressed && !pressConsumed_ && cellAt(event->position()) == pressed) runGesture(tap_, *pressed);
     pressConsumed_ = false;

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "platform/FreshOnReturn.h"
+#include "views/widgets/FreshOnReturn.h"
 #include "views/palettes/PaletteSurface.h"
 
 class QLineEdit;

@@ -6,7 +6,7 @@
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"
 #include "model/document/Keymap.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/palettes/CustomizeKeyView_from.h"
 #include "views/palettes/PaletteCell.h"
 

@@ -6,7 +6,7 @@
 // and the keyboard of that region and size. Its cells are source-key cells: a tap gives the key
 // selected on the canvas the tapped source key and walks on; a drag carries a copy of the key.
 
-#include "platform/FreshOnReturn.h"
+#include "views/widgets/FreshOnReturn.h"
 #include "views/palettes/DrawnKeyboardPane.h"
 #include "views/palettes/core/SourceKeyboardLayouts.h"
 

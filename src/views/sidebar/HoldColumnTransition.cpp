@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/SlideTransition.h"
+#include "runtime/SlideTransition.h"
 
 namespace kq {
 

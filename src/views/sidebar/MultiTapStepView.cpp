@@ -34,7 +34,7 @@
 #include "views/keycap/KeycapPainter.h"
 #include "views/keycap/KeycapViews.h"
 #include "views/widgets/SystemColors.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 
 namespace kq {
 

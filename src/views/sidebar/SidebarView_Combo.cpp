@@ -68,59 +68,33 @@ SwitchButton* optionSwitch(const QString& title, QWidget* parent, QVBoxLayout* l
 
 } // namespace
 
-SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
-    pages_ = new QStackedLayout(this);
+SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent) : TargetSidebar(context, parent) {
     initial_ = new InitialComboView(this);
     pages_->addWidget(initial_);
 
-    content_ = new QWidget(this);
-    auto* contentLayout = new QVBoxLayout(content_);
-    contentLayout->setContentsMargins(0, 8, 0, 0); // the column has its own margins
     combo_ = Combo::placeholder();
     target_ = combo_->toDetail() ? combo_->toDetail() : std::make_shared<ToDetail>();
-    const KeyMetrics metrics = context_.viewModel.keyMetrics();
-
-    halves_ = new TargetHalvesView(context_, target_, metrics, content_);
-    contentLayout->addWidget(halves_);
-
-    QVBoxLayout* listLayout = nullptr;
-    QScrollArea* scroll = inspectorList(content_, listLayout);
-    QWidget* list = scroll->widget();
+    QWidget* list = startContent();
+    QVBoxLayout* listLayout = listLayout_;
 
     // Label: the tap section, and the hold section while tap/hold is on.
     labelGroup_ = new DisclosureGroup(QStringLiteral("Label"), DisclosureGroup::Header::title, list);
     auto* labels = new QWidget(labelGroup_);
     auto* labelsLayout = new QVBoxLayout(labels);
     labelsLayout->setContentsMargins(12, 0, 0, 0);
+    makeLabelFields();
     labelsLayout->addWidget(grayCaption(QStringLiteral("Tap"), labels));
-    tapLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::tap), symbolFlagOf(&target_, TapOrHold::tap),
-                                         kTapLabelStep);
     labelsLayout->addWidget(tapLabel_);
     labelHold_ = new QWidget(labels);
     auto* holdLayout = new QVBoxLayout(labelHold_);
     holdLayout->setContentsMargins(0, 0, 0, 0);
     holdLayout->addWidget(grayCaption(QStringLiteral("Hold"), labelHold_));
-    holdLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::hold), symbolFlagOf(&target_, TapOrHold::hold),
-                                          kHoldLabelStep);
     holdLayout->addWidget(holdLabel_);
     labelsLayout->addWidget(labelHold_);
     labelGroup_->setContent(labels);
     listLayout->addWidget(labelGroup_);
 
-    tapHoldGroup_ = new DisclosureGroup(QStringLiteral("Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
-    tapHoldGroup_->bindSwitch({[this] { return target_->isTapHoldEnabled(); },
-                               [this](bool on) { target_->setIsTapHoldEnabled(on); }});
-    tapHoldOptions_ = new TapHoldOptionsView(context_, target_);
-    tapHoldGroup_->setContent(tapHoldOptions_);
-    listLayout->addWidget(tapHoldGroup_);
-
-    multiActionGroup_ = new DisclosureGroup(QStringLiteral("Multi Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
-    multiActionGroup_->bindSwitch({[this] { return target_->isMultiTapHoldEnabled(); },
-                                   [this](bool on) { target_->setIsMultiTapHoldEnabled(on); }});
-    multiActions_ = new MultiActionsView(context_, target_, KeyShape::square);
-    multiActionGroup_->setContent(multiActions_);
-    listLayout->addWidget(multiActionGroup_);
+    addTapHoldGroups(list);
 
     // The combo's keys, in stored order; rows are dragged to reorder.
     keysGroup_ = new DisclosureGroup(QStringLiteral("Simultaneouses"), DisclosureGroup::Header::title, list);
@@ -192,18 +166,7 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     optionsGroup_->setContent(options);
     listLayout->addWidget(optionsGroup_);
 
-    const CustomJSONGroup customJSON = addCustomJSONGroup(QStringLiteral("Custom JSON"), &target_,
-                                                          [this](bool on) { setCustomJSONEnabled(on); }, list, listLayout);
-    customJSONGroup_ = customJSON.group;
-    jsonEditor_ = customJSON.editor;
-    contentLayout->addWidget(scroll, 1);
-    pages_->addWidget(content_);
-
-    connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] {
-        showing_ = false;
-        follow();
-    });
-    follow();
+    finishContent(QStringLiteral("Custom JSON"), list);
 }
 
 bool SidebarView_Combo::showsCombo() const { return pages_->currentWidget() == content_; }
@@ -351,18 +314,7 @@ void SidebarView_Combo::refresh() {
         showing_ = false;
         return;
     }
-    const KeyMetrics metrics = context_.viewModel.keyMetrics();
-    halves_->show(target_, KeyShape::square, metrics);
-    if (tapHoldOptions_->target() != target_) tapHoldOptions_->setTarget(target_);
-    if (multiActions_->target() != target_) multiActions_->setTarget(target_);
-
-    const bool tapHold = target_->isTapHoldEnabled();
-    labelHold_->setVisible(tapHold);
-    tapLabel_->refresh();
-    holdLabel_->refresh();
-    tapHoldGroup_->refresh();
-    multiActionGroup_->refresh();
-    customJSONGroup_->refresh();
+    const bool tapHold = refreshTarget(KeyShape::square);
     rebuildKeys();
 
     // Options.

@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "views/sidebar/TargetHalvesView.h"
+#include "views/sidebar/TargetSidebar.h"
 #include "model/document/CustomUUID.h"
 #include "viewstate/ViewContext.h"
 
@@ -38,7 +38,7 @@ class SwitchButton;
 class TapHoldOptionsView;
 class ToDetail;
 
-class SidebarView_Combo : public QWidget {
+class SidebarView_Combo : public TargetSidebar {
     Q_OBJECT
 public:
     explicit SidebarView_Combo(const ViewContext& context, QWidget* parent = nullptr);
@@ -49,16 +49,9 @@ public:
     QWidget* initialView() const { return initial_; }
     const std::shared_ptr<Combo>& combo() const { return combo_; }
 
-    KeyTopView_ToDetail* tapKeycap() const { return halves_->tapKeycap(); }
-    KeyTopView_ToDetail* holdKeycap() const { return halves_->holdKeycap(); }
-    QWidget* holdColumn() const { return halves_->holdColumn(); }
-    DisclosureGroup* labelGroup() const { return labelGroup_; }
     QWidget* labelHoldSection() const { return labelHold_; }
-    DisclosureGroup* tapHoldGroup() const { return tapHoldGroup_; }
-    DisclosureGroup* multiActionGroup() const { return multiActionGroup_; }
     DisclosureGroup* keysGroup() const { return keysGroup_; }
     DisclosureGroup* optionsGroup() const { return optionsGroup_; }
-    DisclosureGroup* customJSONGroup() const { return customJSONGroup_; }
     QListWidget* keyList() const { return keyList_; }
     SwitchButton* thresholdSwitch() const { return threshold_; }
     QLabel* thresholdText() const { return thresholdText_; }
@@ -67,7 +60,6 @@ public:
     QComboBox* downOrderPicker() const { return downOrder_; }
     QComboBox* upOrderPicker() const { return upOrder_; }
     SwitchButton* upWhenAllKeysUpSwitch() const { return upWhenAll_; }
-    QPlainTextEdit* jsonEditor() const { return jsonEditor_; }
 
     // The text a key-list row shows: the key's label, or kNotFound.
     QString keyRowText(int row) const;
@@ -77,34 +69,17 @@ public:
     void moveKeys(const std::set<std::size_t>& offsets, std::size_t destination);
     // The "Custom JSON" switch's action: opens or closes the group and, when on, fills the text
     // with the generated rule.
-    void setCustomJSONEnabled(bool on);
+    void setCustomJSONEnabled(bool on) override;
 
 private:
-    void follow();
+    void follow() override;
     void refresh();
     void rebuildKeys();
     void fitKeyListHeight();
 
-    ViewContext context_;
     std::shared_ptr<Combo> combo_;
-    std::shared_ptr<ToDetail> target_;
-    bool showing_ = false;
-    bool shownTapHold_ = false;
-    bool shownMultiTap_ = false;
-    bool shownUserJSON_ = false;
 
-    QStackedLayout* pages_;
     QWidget* initial_;
-    QWidget* content_;
-    TargetHalvesView* halves_;
-    DisclosureGroup* labelGroup_;
-    QWidget* labelHold_;
-    DisplayTextFieldView* tapLabel_;
-    DisplayTextFieldView* holdLabel_;
-    DisclosureGroup* tapHoldGroup_;
-    TapHoldOptionsView* tapHoldOptions_;
-    DisclosureGroup* multiActionGroup_;
-    MultiActionsView* multiActions_;
     DisclosureGroup* keysGroup_;
     QListWidget* keyList_;
     DisclosureGroup* optionsGroup_;
@@ -115,8 +90,6 @@ private:
     QComboBox* downOrder_;
     QComboBox* upOrder_;
     SwitchButton* upWhenAll_;
-    DisclosureGroup* customJSONGroup_;
-    QPlainTextEdit* jsonEditor_;
     std::vector<CustomUUID> shownKeys_;
     std::vector<QString> keyTexts_;
     std::vector<bool> keySymbols_;

@@ -30,12 +30,10 @@ namespace {
 
 } // namespace
 
-SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent) : TargetSidebar(context, parent) {
     // Screen readers hear the inspector by the key it shows.
     makeAccessibleGroup(this);
     setAccessibleName(tr("Remap Inspector"));
-    pages_ = new QStackedLayout(this);
 
     // No key: the hint.
     hint_ = new QWidget(this);
@@ -51,62 +49,26 @@ SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent
     pages_->addWidget(hint_);
 
     // A key: its keycaps, then the groups.
-    content_ = new QWidget(this);
-    auto* contentLayout = new QVBoxLayout(content_);
-    contentLayout->setContentsMargins(0, 8, 0, 0); // the column has its own margins
     target_ = KeyboardKey::placeholder()->toDetail(SpecificCondition::condition0, Layer::layer0);
-    const KeyMetrics metrics = context_.viewModel.keyMetrics();
-
-    halves_ = new TargetHalvesView(context_, target_, metrics, content_);
-    contentLayout->addWidget(halves_);
-
-    QVBoxLayout* listLayout = nullptr;
-    QScrollArea* scroll = inspectorList(content_, listLayout);
-    QWidget* list = scroll->widget();
+    QWidget* list = startContent();
 
     labelGroup_ = new DisclosureGroup(QStringLiteral("Label"), DisclosureGroup::Header::title, list);
     auto* labels = new QWidget(labelGroup_);
     auto* labelsLayout = new QVBoxLayout(labels);
     labelsLayout->setContentsMargins(12, 0, 0, 0);
+    makeLabelFields();
     labelTapGroup_ = new DisclosureGroup(QStringLiteral("Tap"), DisclosureGroup::Header::title, labels);
-    tapLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::tap), symbolFlagOf(&target_, TapOrHold::tap),
-                                         kTapLabelStep);
     labelTapGroup_->setContent(tapLabel_);
     labelsLayout->addWidget(labelTapGroup_);
     labelHoldGroup_ = new DisclosureGroup(QStringLiteral("Hold"), DisclosureGroup::Header::title, labels);
-    holdLabel_ = new DisplayTextFieldView(displayOf(&target_, TapOrHold::hold), symbolFlagOf(&target_, TapOrHold::hold),
-                                          kHoldLabelStep);
     labelHoldGroup_->setContent(holdLabel_);
     labelsLayout->addWidget(labelHoldGroup_);
+    labelHold_ = labelHoldGroup_;
     labelGroup_->setContent(labels);
-    listLayout->addWidget(labelGroup_);
+    listLayout_->addWidget(labelGroup_);
 
-    tapHoldGroup_ = new DisclosureGroup(QStringLiteral("Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
-    tapHoldGroup_->bindSwitch({[this] { return target_->isTapHoldEnabled(); },
-                               [this](bool on) { target_->setIsTapHoldEnabled(on); }});
-    tapHoldOptions_ = new TapHoldOptionsView(context_, target_);
-    tapHoldGroup_->setContent(tapHoldOptions_);
-    listLayout->addWidget(tapHoldGroup_);
-
-    multiActionGroup_ = new DisclosureGroup(QStringLiteral("Multi Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
-    multiActionGroup_->bindSwitch({[this] { return target_->isMultiTapHoldEnabled(); },
-                                   [this](bool on) { target_->setIsMultiTapHoldEnabled(on); }});
-    multiActions_ = new MultiActionsView(context_, target_, KeyShape::square);
-    multiActionGroup_->setContent(multiActions_);
-    listLayout->addWidget(multiActionGroup_);
-
-    const CustomJSONGroup customJSON = addCustomJSONGroup(QStringLiteral("UserCustomJSON"), &target_,
-                                                          [this](bool on) { setCustomJSONEnabled(on); }, list, listLayout);
-    customJSONGroup_ = customJSON.group;
-    jsonEditor_ = customJSON.editor;
-    contentLayout->addWidget(scroll, 1);
-    pages_->addWidget(content_);
-
-    connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] {
-        showingKey_ = false;
-        follow();
-    });
-    follow();
+    addTapHoldGroups(list);
+    finishContent(QStringLiteral("UserCustomJSON"), list);
 }
 
 bool SidebarView_Remap::showsKey() const { return pages_->currentWidget() == content_; }
@@ -153,28 +115,17 @@ void SidebarView_Remap::refresh() {
     if (accessibleName() != name) setAccessibleName(name);
     if (!isKey) {
         pages_->setCurrentWidget(hint_);
-        showingKey_ = false;
+        showing_ = false;
         return;
     }
-    const KeyMetrics metrics = context_.viewModel.keyMetrics();
-    halves_->show(target_, key_->keyShape(), metrics, key_->fromDetail());
-    if (tapHoldOptions_->target() != target_) tapHoldOptions_->setTarget(target_);
-    if (multiActions_->target() != target_) multiActions_->setTarget(target_);
-
-    const bool tapHold = target_->isTapHoldEnabled();
-    labelHoldGroup_->setVisible(tapHold);
-    tapLabel_->refresh();
-    holdLabel_->refresh();
-    tapHoldGroup_->refresh();
-    multiActionGroup_->refresh();
-    customJSONGroup_->refresh();
+    const bool tapHold = refreshTarget(key_->keyShape(), key_->fromDetail());
 
     const bool userJSON = target_->isUserCustomJSONEnabled();
     showCustomJSON(jsonEditor_, *target_, palette().color(QPalette::Text));
 
     pages_->setCurrentWidget(content_);
-    if (!showingKey_) {
-        showingKey_ = true;
+    if (!showing_) {
+        showing_ = true;
         syncExpansion();
         return;
     }

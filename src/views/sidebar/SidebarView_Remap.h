@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "views/sidebar/TargetHalvesView.h"
+#include "views/sidebar/TargetSidebar.h"
 #include "viewstate/ViewContext.h"
 
 class QLabel;
@@ -32,7 +32,7 @@ class MultiActionsView;
 class TapHoldOptionsView;
 class ToDetail;
 
-class SidebarView_Remap : public QWidget {
+class SidebarView_Remap : public TargetSidebar {
     Q_OBJECT
 public:
     explicit SidebarView_Remap(const ViewContext& context, QWidget* parent = nullptr);
@@ -42,56 +42,25 @@ public:
     // What is shown: the hint, or the key's content.
     bool showsKey() const;
     QWidget* hint() const { return hint_; }
-    const std::shared_ptr<ToDetail>& target() const { return target_; }
 
-    KeyTopView_ToDetail* tapKeycap() const { return halves_->tapKeycap(); }
-    KeyTopView_ToDetail* holdKeycap() const { return halves_->holdKeycap(); }
-    QWidget* holdColumn() const { return halves_->holdColumn(); }
-    DisclosureGroup* labelGroup() const { return labelGroup_; }
     DisclosureGroup* labelTapGroup() const { return labelTapGroup_; }
     DisclosureGroup* labelHoldGroup() const { return labelHoldGroup_; }
-    DisplayTextFieldView* tapLabelField() const { return tapLabel_; }
-    DisplayTextFieldView* holdLabelField() const { return holdLabel_; }
-    DisclosureGroup* tapHoldGroup() const { return tapHoldGroup_; }
-    DisclosureGroup* multiActionGroup() const { return multiActionGroup_; }
-    DisclosureGroup* customJSONGroup() const { return customJSONGroup_; }
-    TapHoldOptionsView* tapHoldOptions() const { return tapHoldOptions_; }
-    MultiActionsView* multiActions() const { return multiActions_; }
-    QPlainTextEdit* jsonEditor() const { return jsonEditor_; }
 
     // The "UserCustomJSON" switch's action: opens or closes the group and, when on, fills the text
     // with the generated rule (one undo step with the switch).
-    void setCustomJSONEnabled(bool on);
+    void setCustomJSONEnabled(bool on) override;
     // Opens each switched group as its target's switch says (when the key content appears).
     void syncExpansion();
 
 private:
-    void follow();
+    void follow() override;
     void refresh();
 
-    ViewContext context_;
     std::shared_ptr<KeyboardKey> key_;
-    std::shared_ptr<ToDetail> target_;
-    bool showingKey_ = false;
-    bool shownTapHold_ = false;
-    bool shownMultiTap_ = false;
-    bool shownUserJSON_ = false;
 
-    QStackedLayout* pages_;
     QWidget* hint_;
-    QWidget* content_;
-    TargetHalvesView* halves_;
-    DisclosureGroup* labelGroup_;
     DisclosureGroup* labelTapGroup_;
     DisclosureGroup* labelHoldGroup_;
-    DisplayTextFieldView* tapLabel_;
-    DisplayTextFieldView* holdLabel_;
-    DisclosureGroup* tapHoldGroup_;
-    DisclosureGroup* multiActionGroup_;
-    DisclosureGroup* customJSONGroup_;
-    TapHoldOptionsView* tapHoldOptions_;
-    MultiActionsView* multiActions_;
-    QPlainTextEdit* jsonEditor_;
 };
 
 } // namespace kq

@@ -5,7 +5,7 @@
 
 #include "model/ChangeHub.h"
 #include "model/actions/ToDetail.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/sidebar/SidebarStyle.h"
 #include "views/sidebar/core/TargetEditorContent.h"
 #include "views/sidebar/core/ThresholdText.h"

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "model/ChangeHub.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/SwitchButton.h"
 
 namespace kq {

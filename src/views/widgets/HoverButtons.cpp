@@ -9,7 +9,7 @@
 
 #include "keycodes/SpokenNames.h"
 #include "model/Contrast.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/RgbColor.h"
 #include "platform/SymbolImage.h"
 #include "views/widgets/FloatingOverlay.h"

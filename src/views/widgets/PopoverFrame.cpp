@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/WindowCompositing.h"
 
 namespace kq {

@@ -24,7 +24,7 @@
 
 #include <optional>
 
-#include "platform/SlideTransition.h"
+#include "runtime/SlideTransition.h"
 
 class QPainterPath;
 class QTimer;

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/SystemColors.h"
 
 namespace kq {

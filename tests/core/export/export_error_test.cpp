@@ -100,6 +100,22 @@ TEST(ExportErrorMessages, ReadThePayloadWhenBuilt) {
 }
 
 // A place goes before the problem; several failures are listed in walking order, one a line.
+// A first press with nothing to send is told as the key's own key that cannot be sent for a key,
+// and as the missing tap half for a combo, which has no key of its own.
+TEST(ExportErrorMessages, AFirstPressNamesAKeyAsAKeyAndAComboAsACombo) {
+    auto t = target();
+    t->setIsMultiTapHoldEnabled(true);
+    ExportError key = ExportError::invalidKeycodeList_tap(t);
+    key.setPlace({ExportPlace::Kind::key, "W", "mainKeyboard", "Default", "Base"});
+    EXPECT_EQ(key.message(),
+              "Key \u201CW\u201D on mainKeyboard (condition \u201CDefault\u201D, Base): Its first press types the key "
+              "itself, which cannot be written into a rule file. Set its tap half, or switch \u201CMulti Tap Hold\u201D "
+              "off.");
+    ExportError combo = ExportError::invalidKeycodeList_tap(t);
+    combo.setPlace({ExportPlace::Kind::combo, "\u201CJ\u201D + \u201CK\u201D", {}, "Default", "Base"});
+    EXPECT_NE(combo.message().find("a combo has no key of its own"), std::string::npos) << combo.message();
+}
+
 TEST(ExportErrorMessages, PlacesAndLists) {
     const ExportPlace key{ExportPlace::Kind::key, "R", "mainKeyboard", "Default", "Base"};
     const ExportPlace combo{ExportPlace::Kind::combo, "\u201CJ\u201D + \u201CK\u201D", {}, "Safari", "Layer 2"};

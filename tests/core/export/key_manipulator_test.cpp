@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ExportFixtures.h"
+#include "KarabinerEngine.h"
 #include "KarabinerLint.h"
 #include "export/JSONExporter.h"
 
@@ -271,13 +272,13 @@ const nlohmann::json& referenceShapes() {
 }
 
 std::optional<nlohmann::json> reference(Kind kind) {
-    const auto& keymapRule = referenceShapes()["rules"][1]["manipulators"];
+    const auto& keymapRule = referenceShapes().at("rules").at(1).at("manipulators");
     switch (kind) {
-    case Kind::plain: return keymapRule[0];
-    case Kind::duration: return keymapRule[1];
-    case Kind::chord: return keymapRule[2];
-    case Kind::multiTapLast: return keymapRule[3];
-    case Kind::multiTapFirst: return keymapRule[4];
+    case Kind::plain: return keymapRule.at(0);
+    case Kind::duration: return keymapRule.at(1);
+    case Kind::chord: return keymapRule.at(2);
+    case Kind::multiTapLast: return keymapRule.at(3);
+    case Kind::multiTapFirst: return keymapRule.at(4);
     case Kind::other: return std::nullopt;
     }
     return std::nullopt;
@@ -287,7 +288,7 @@ std::optional<nlohmann::json> reference(Kind kind) {
 std::map<std::string, std::string> shape(const nlohmann::json& m) {
     std::map<std::string, std::string> out;
     for (const auto& [key, value] : m.items()) out[key] = value.type_name();
-    for (const auto& [key, value] : m["from"].items()) {
+    for (const auto& [key, value] : m.at("from").items()) {
         const bool named = key != "modifiers" && key != "simultaneous" && key != "simultaneous_options";
         out["from." + (named ? std::string("<event>") : key)] = value.type_name();
     }
@@ -297,14 +298,14 @@ std::map<std::string, std::string> shape(const nlohmann::json& m) {
 void checkShapes(const std::string& name, const nlohmann::json& manipulators, const std::vector<Kind>& kinds) {
     ASSERT_EQ(manipulators.size(), kinds.size()) << name;
     std::set<std::string> referenceKeys;
-    for (const auto& m : referenceShapes()["rules"][1]["manipulators"])
+    for (const auto& m : referenceShapes().at("rules").at(1).at("manipulators"))
         for (const auto& [key, value] : m.items()) referenceKeys.insert(key);
     KarabinerLint lint;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const auto& m = manipulators[i];
         EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{}) << name << " #" << i;
         if (m.contains("parameters")) {
-            EXPECT_TRUE(KarabinerLint::ownParameters(m["parameters"])) << name;
+            EXPECT_TRUE(KarabinerLint::ownParameters(m.at("parameters"))) << name;
         }
         if (auto ref = reference(kinds[i])) {
             EXPECT_EQ(shape(m), shape(*ref)) << name << " #" << i;
@@ -482,10 +483,10 @@ TEST(KeyManipulator, OnlyTheTapHalfIsThatHalfsPlainManipulator) {
             EXPECT_EQ(text, plain.render());
             const auto manipulators = asArray(*text);
             ASSERT_EQ(manipulators.size(), 1u);
-            EXPECT_FALSE(manipulators[0].contains("to_if_alone"));
-            EXPECT_FALSE(manipulators[0].contains("description"));
-            EXPECT_FALSE(manipulators[0].contains("parameters"));
-            EXPECT_EQ(KarabinerLint().manipulator(manipulators[0]), std::vector<std::string>{});
+            EXPECT_FALSE(manipulators.at(0).contains("to_if_alone"));
+            EXPECT_FALSE(manipulators.at(0).contains("description"));
+            EXPECT_FALSE(manipulators.at(0).contains("parameters"));
+            EXPECT_EQ(KarabinerLint().manipulator(manipulators.at(0)), std::vector<std::string>{});
             EXPECT_EQ(text->find("this message"), std::string::npos);
             EXPECT_EQ(text->find("halt"), std::string::npos);
 
@@ -543,18 +544,18 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
             EXPECT_EQ(text->find("this message"), std::string::npos);
             const auto manipulators = asArray(*text);
             ASSERT_EQ(manipulators.size(), 1u);
-            const auto& m = manipulators[0];
+            const auto& m = manipulators.at(0);
             EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
             // A macro is sent once the key is held down in either style, not on the press.
             if (style == TapHoldType::chord && std::string_view(hold.name) != "macro") {
-                EXPECT_EQ(m["to_if_alone"], r);
-                EXPECT_EQ(bare(m["to"]), hold.events);
+                EXPECT_EQ(m.at("to_if_alone"), r);
+                EXPECT_EQ(bare(m.at("to")), hold.events);
                 EXPECT_FALSE(m.contains("to_if_held_down"));
             } else {
-                EXPECT_EQ(bare(m["to_if_alone"]), r);
-                EXPECT_EQ(bare(m["to_delayed_action"]["to_if_canceled"]), r);
-                EXPECT_EQ(bare(m["to_if_held_down"]), hold.events);
-                EXPECT_EQ(m["to_if_alone"][0]["halt"], true);
+                EXPECT_EQ(bare(m.at("to_if_alone")), r);
+                EXPECT_EQ(bare(m.at("to_delayed_action").at("to_if_canceled")), r);
+                EXPECT_EQ(bare(m.at("to_if_held_down")), hold.events);
+                EXPECT_EQ(m.at("to_if_alone").at(0).at("halt"), true);
             }
         }
         // Tap/hold off: dormant.
@@ -573,8 +574,8 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
     setHold(*repeat.to, TK(TK::ModifierKeys::left_option));
     const auto repeated = asArray(*repeat.render());
     ASSERT_EQ(repeated.size(), 3u);
-    EXPECT_EQ(repeated[2]["to_if_alone"], r);
-    EXPECT_EQ(repeated[0]["to"][1], r[0]);
+    EXPECT_EQ(repeated.at(2).at("to_if_alone"), r);
+    EXPECT_EQ(repeated.at(0).at("to").at(1), r.at(0));
     for (const auto& m : repeated) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
 
     Inputs steps;
@@ -585,61 +586,80 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
     addSteps(*steps.to, {step(TK(TK::LetterKeys::w))});
     const auto multi = asArray(*steps.render());
     const auto& firstPress = multi.back();
-    const auto canceled = firstPress["to_delayed_action"]["to_if_canceled"];
-    EXPECT_EQ(canceled[0]["key_code"], "r");
-    EXPECT_FALSE(canceled[0].contains("modifiers"));
-    EXPECT_EQ(firstPress["to_if_held_down"][1]["key_code"], "left_control");
+    const auto canceled = firstPress.at("to_delayed_action").at("to_if_canceled");
+    EXPECT_EQ(canceled.at(0).at("key_code"), "r");
+    EXPECT_FALSE(canceled.at(0).contains("modifiers"));
+    EXPECT_EQ(firstPress.at("to_if_held_down").at(1).at("key_code"), "left_control");
     for (const auto& m : multi) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
 }
 
 // Multi-tap steps on a key whose tap half is not set are written, the first press typing the key
-// itself; where nothing can stand for the first press, the key is refused, never left out.
+// itself, in every style and for keys of every region (";" on ANSI, W on ISO): a tap types the key,
+// two taps the first step.
 TEST(KeyManipulator, MultiTapStepsWithoutATapHalf) {
     struct Row {
         const char* name;
         std::function<void(Inputs&)> build;
-        std::optional<Case> refused; // the error, where the key cannot be written
     };
     const std::vector<Row> rows{
-        {"tap/hold off, no half set", [](Inputs&) {}, std::nullopt},
-        {"tap/hold off, a dormant hold half", [](Inputs& in) { setHold(*in.to, TK(TK::LetterKeys::b)); }, std::nullopt},
-        {"tap/hold on in the chord style, no half set", [](Inputs& in) { in.to->setIsTapHoldEnabled(true); },
-         std::nullopt},
+        {"tap/hold off, no half set", [](Inputs&) {}},
+        {"tap/hold off, a dormant hold half", [](Inputs& in) { setHold(*in.to, TK(TK::LetterKeys::b)); }},
+        {"tap/hold on in the chord style, no half set", [](Inputs& in) { in.to->setIsTapHoldEnabled(true); }},
         {"tap/hold on in the duration style, no half set",
          [](Inputs& in) {
              in.to->setIsTapHoldEnabled(true);
              in.to->setTapHoldType(TapHoldType::duration);
-         },
-         Case::invalidKeycodeList_tap},
+         }},
     };
+    struct Source {
+        FK key;
+        KeycodeRegion region;
+        const char* typed;
+    };
+    const std::vector<Source> sources{{FK(FK::ControlsAndSymbols::semicolon), KeycodeRegion::ANSI, "semicolon"},
+                                      {FK(FK::LetterKeys::w), KeycodeRegion::ISO, "w"}};
     KarabinerLint lint;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Inputs in;
-        row.build(in);
-        addSteps(*in.to, {step(TK(TK::LetterKeys::w)), step(TK(TK::LetterKeys::e))});
-        if (row.refused) {
+    for (const Row& row : rows)
+        for (const Source& source : sources) {
+            SCOPED_TRACE(std::string(row.name) + ", " + source.typed);
+            Inputs in;
+            in.from = fromKey(source.key);
+            in.region = source.region;
+            row.build(in);
+            addSteps(*in.to, {step(TK(TK::LetterKeys::x)), step(TK(TK::LetterKeys::e))});
+            std::optional<std::string> rendered;
             try {
-                (void)in.render();
-                ADD_FAILURE() << "not refused";
+                rendered = in.render();
             } catch (const ExportError& e) {
-                EXPECT_EQ(e.errorCase(), *row.refused);
+                FAIL() << "refused: " << e.message();
             }
-            continue;
+            ASSERT_TRUE(rendered) << "left out";
+            EXPECT_EQ(rendered->find("this message"), std::string::npos);
+            const auto manipulators = asArray(*rendered);
+            ASSERT_EQ(manipulators.size(), 3u);
+            for (const auto& m : manipulators) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
+            // The first press is written last: it types the source key, without modifiers.
+            const KarabinerEvent own = in.from->output().karabinerKey(in.region);
+            const std::string type(kq::text(own.type));
+            nlohmann::json invoked;
+            for (const auto& event : manipulators.back().at("to_delayed_action").at("to_if_invoked"))
+                if (event.contains(type)) invoked = event;
+            EXPECT_EQ(invoked[type], own.value);
+            EXPECT_FALSE(invoked.contains("modifiers"));
+
+            const nlohmann::json document{{"rules", {{{"manipulators", manipulators}}}}};
+            auto typed = [&](const std::vector<KarabinerEngine::Input>& inputs) {
+                KarabinerEngine engine(document);
+                engine.run(inputs);
+                EXPECT_TRUE(engine.allReleased());
+                return engine.typed();
+            };
+            using E = KarabinerEngine;
+            const std::string key = source.typed;
+            EXPECT_EQ(typed(E::press(key, 100, 150)), key) << "tap";
+            EXPECT_EQ(typed({E::down(key, 100), E::up(key, 150), E::down(key, 200), E::up(key, 250)}), "x")
+                << "two taps";
         }
-        const auto rendered = in.render();
-        ASSERT_TRUE(rendered) << "left out";
-        EXPECT_EQ(rendered->find("this message"), std::string::npos);
-        const auto manipulators = asArray(*rendered);
-        ASSERT_EQ(manipulators.size(), 3u);
-        for (const auto& m : manipulators) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{});
-        // The first press is written last: it types the source key, without modifiers.
-        const KarabinerEvent own = in.from->output().karabinerKey(in.region);
-        const auto& invoked = manipulators.back()["to_delayed_action"]["to_if_invoked"][0];
-        EXPECT_EQ(invoked[std::string(kq::text(own.type))], own.value);
-        EXPECT_FALSE(invoked.contains("modifiers"));
-        EXPECT_EQ(manipulators[0]["to"][1]["key_code"], "e");
-    }
 }
 
 // Every source key can be sent as itself: its own event is one Karabiner-Elements takes in "to".

@@ -43,10 +43,12 @@ nlohmann::json walkingOrder(Configuration& config, C condition) {
             const auto& rows = keymap.deviceRows(device);
             for (const auto& key : rows->enabledKeysWithoutSpacers()) {
                 // Named as the rule names it: after the key, slot and layer.
-                const NamedTarget named(*key->toDetail(condition, layer), targetName(key->id(), condition, layer));
+                ExportContext context;
+                const NamedTarget named(context, *key->toDetail(condition, layer),
+                                        targetName(key->id(), condition, layer));
                 const auto text = keyManipulators(*key->fromDetail(), *key->toDetail(condition, layer), layer, condition,
                                                   slot, *rows->sectionDetail()->deviceDetail(), keymap.keycodeRegion(),
-                                                  *config.macroCollection(), false);
+                                                  *config.macroCollection(), false, context, key.get());
                 if (text)
                     for (auto& m : asArray(*text)) out.push_back(std::move(m));
             }

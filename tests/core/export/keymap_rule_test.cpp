@@ -146,7 +146,8 @@ TEST(KeymapRule, AFailureSelectsTheKey) {
     EXPECT_EQ(selections.layer(), Layer::layer4);
     EXPECT_EQ(selections.condition(), SpecificCondition::condition0);
     EXPECT_EQ(selections.tab(), SelectedTab::combo);
-    EXPECT_FALSE(failing->error());
+    EXPECT_TRUE(failing->error()) << "the key that stopped the export is marked";
+    EXPECT_FALSE(board.c->toDetail(SpecificCondition::condition0, Layer::layer4)->error());
 
     // User JSON that is not a list of objects fails the same way.
     Board json;

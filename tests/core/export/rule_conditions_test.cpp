@@ -291,11 +291,16 @@ TEST(RuleConditions, BaseCombosStayOutOfLayersThatRemapTheirKeys) {
     const std::string kept = comboConditions(jk, keymap, Layer::layer0, c0, *detail);
     EXPECT_EQ(kept, unless(1) + between + unless(5) + between + unless(7));
     expectValidConditions(kept);
-    // With the slot's other conditions, after them in the order layer, device, slot.
+    // In another slot, the layers of its own keys and those where the keys type Default's target of
+    // the layer (the slot leaves them alone there); then the slot's other conditions.
     setTap(*k->toDetail(SpecificCondition::condition4, Layer::layer2), ToKeycode(ToKeycode::LetterKeys::x));
     auto app = slot(ConditionType::appllication, "Safari", "com.apple.Safari");
     const std::string inApp = comboConditions(jk, keymap, Layer::layer0, SpecificCondition::condition4, *app);
-    EXPECT_EQ(inApp.rfind(unless(2) + between + unless(3) + between + "{", 0), 0u) << inApp;
+    EXPECT_EQ(inApp.rfind(unless(1) + between + unless(2) + between + unless(3) + between + unless(5) + between +
+                              unless(7) + between + "{",
+                          0),
+              0u)
+        << inApp;
     expectValidConditions(inApp);
     // A combo of a layer is that layer's own: it gets no such condition.
     EXPECT_EQ(comboConditions(jk, keymap, Layer::layer1, c0, *detail),

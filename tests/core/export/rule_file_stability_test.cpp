@@ -15,7 +15,7 @@
 #include "export/ExportError.h"
 #include "export/RuleDocument.h"
 #include "model/document/Configuration.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 

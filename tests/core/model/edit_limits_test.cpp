@@ -16,7 +16,7 @@
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/macros/core/MacroStepEdits.h"
 #include "views/palettes/core/TargetKeyActions.h"

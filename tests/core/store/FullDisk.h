@@ -4,7 +4,8 @@
 // calls SQLite's unix file layer writes with (which the store's snapshots are written with too) are
 // replaced, so that they answer ENOSPC as the system would, and SQLite and the store report whatever
 // they report for that answer: SQLITE_FULL for the database and its log, an I/O error whose system
-// error is ENOSPC for the shared-memory index, a short copy for a snapshot.
+// error is ENOSPC for the shared-memory index, a short copy for a snapshot. A quota that is used up
+// is met the same way, with EDQUOT (answerWith).
 //
 // A file made longer by ftruncate takes no room until it is written, as on a real disk, so only the
 // writes (write, pwrite, pwrite64) and fallocate are refused.
@@ -46,6 +47,7 @@ public:
         real().pwrite = reinterpret_cast<PwriteCall>(vfs_->xGetSystemCall(vfs_, "pwrite"));
         real().pwrite64 = reinterpret_cast<PwriteCall>(vfs_->xGetSystemCall(vfs_, "pwrite64"));
         real().fallocate = reinterpret_cast<FallocateCall>(vfs_->xGetSystemCall(vfs_, "fallocate"));
+        real().open = reinterpret_cast<OpenCall>(vfs_->xGetSystemCall(vfs_, "open"));
         active() = this;
         if (real().write) vfs_->xSetSystemCall(vfs_, "write", reinterpret_cast<sqlite3_syscall_ptr>(&FullDisk::write));
         if (real().pwrite) vfs_->xSetSystemCall(vfs_, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&FullDisk::pwrite));
@@ -53,10 +55,11 @@ public:
             vfs_->xSetSystemCall(vfs_, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&FullDisk::pwrite64));
         if (real().fallocate)
             vfs_->xSetSystemCall(vfs_, "fallocate", reinterpret_cast<sqlite3_syscall_ptr>(&FullDisk::fallocate));
+        if (real().open) vfs_->xSetSystemCall(vfs_, "open", reinterpret_cast<sqlite3_syscall_ptr>(&FullDisk::open));
     }
     ~FullDisk() {
         std::lock_guard lock(globalMutex());
-        for (const char* call : {"write", "pwrite", "pwrite64", "fallocate"}) vfs_->xSetSystemCall(vfs_, call, nullptr);
+        for (const char* call : {"write", "pwrite", "pwrite64", "fallocate", "open"}) vfs_->xSetSystemCall(vfs_, call, nullptr);
         active() = nullptr;
     }
     FullDisk(const FullDisk&) = delete;
@@ -96,10 +99,24 @@ public:
         kind_ = kind;
         countdown_ = n;
     }
+    // What the system answers a refused write with: ENOSPC (the disk is full, the default) or
+    // EDQUOT (the user's quota is used up); 0 for a file system that writes nothing and says no
+    // error (the write returns 0, as some network and user-space file systems do).
+    void answerWith(int error) {
+        std::lock_guard lock(mutex_);
+        error_ = error;
+    }
+    // No file of `kind` can be made any more (the disk has no free inode or block for it): making
+    // one is answered with the error of answerWith(); files there already open as usual.
+    void refuseNewFiles(StoreFile kind) {
+        std::lock_guard lock(mutex_);
+        newFilesRefused_ = kind;
+    }
     // Room again, as much as is asked for.
     void makeRoom() {
         std::lock_guard lock(mutex_);
         mode_ = Mode::roomy;
+        newFilesRefused_.reset();
     }
 
     // How many writes were refused, in all.
@@ -117,7 +134,9 @@ private:
     using WriteCall = ssize_t (*)(int, const void*, size_t);
     using PwriteCall = ssize_t (*)(int, const void*, size_t, off_t);
     using FallocateCall = int (*)(int, off_t, off_t);
+    using OpenCall = int (*)(const char*, int, int);
     struct RealCalls {
+        OpenCall open = nullptr;
         WriteCall write = nullptr;
         PwriteCall pwrite = nullptr;
         PwriteCall pwrite64 = nullptr;
@@ -210,7 +229,8 @@ private:
         if (may > 0 || bytes == 0) return may;
         ++refusals_;
         ++refusalsOf_[int(kind)];
-        errno = ENOSPC;
+        if (error_ == 0) return 0;
+        errno = error_;
         return -1;
     }
 
@@ -226,10 +246,26 @@ private:
         const ssize_t may = active()->allowed(fd, bytes, offset);
         return may < 0 ? may : real().pwrite64(fd, data, std::size_t(may), offset);
     }
+    static int open(const char* path, int flags, int mode) {
+        if ((flags & O_CREAT) && active()->refusesToMake(path)) return -1;
+        return real().open(path, flags, mode);
+    }
+    bool refusesToMake(const char* path) {
+        std::error_code missing;
+        if (std::filesystem::exists(path, missing)) return false;
+        const std::string made = std::filesystem::absolute(path, missing).string();
+        if (!folder_.empty() && made.compare(0, folder_.string().size() + 1, folder_.string() + "/") != 0) return false;
+        std::lock_guard lock(mutex_);
+        if (!newFilesRefused_ || (*newFilesRefused_ != StoreFile::any && *newFilesRefused_ != kindOf(made))) return false;
+        ++refusals_;
+        ++refusalsOf_[int(kindOf(made))];
+        errno = error_;
+        return true;
+    }
     static int fallocate(int fd, off_t offset, off_t length) {
         // posix_fallocate gives its error back rather than setting errno.
         const ssize_t may = active()->allowed(fd, std::size_t(length), offset);
-        if (may < off_t(length)) return ENOSPC;
+        if (may < off_t(length)) return may < 0 ? errno : ENOSPC;
         return real().fallocate(fd, offset, length);
     }
 
@@ -241,6 +277,8 @@ private:
     std::uintmax_t limit_ = 0;
     StoreFile kind_ = StoreFile::any;
     int countdown_ = 0;
+    int error_ = ENOSPC;
+    std::optional<StoreFile> newFilesRefused_;
     int refusals_ = 0;
     int refusalsOf_[5] = {};
 };

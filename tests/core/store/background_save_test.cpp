@@ -9,8 +9,11 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "FailingWrites.h"
 #include "LibraryFixtures.h"
@@ -92,6 +95,64 @@ TEST(BackgroundSave, WritesOffTheCallingThreadAndKeepsAnEditMadeMeanwhile) {
     EXPECT_TRUE(*opened.store.loadCoding(opened.id) == losslessOf(*opened.configuration));
     EXPECT_FALSE(library.saveInBackground(opened.id, {})) << "nothing left to write";
     EXPECT_EQ(firstMainKey(*opened.reopened())->unitSize(), 2.5);
+}
+
+// Saves queued behind a running write are written in the order they were handed over: with two
+// saves of one configuration among them, its row ends at the later, and each caller hears of its
+// own save in turn.
+TEST(BackgroundSave, QueuedSavesAreWrittenAndToldInTheirOrder) {
+    kq::test::TempDir dir;
+    ConfigurationStore store(dir / "configurations.sqlite");
+    ConfigurationLibrary library(store);
+    library.reload();
+    std::vector<Uuid> ids;
+    for (const char* name : {"Held", "A", "B"}) ids.push_back(library.entries()[library.insert(richConfiguration(name))].id);
+    library.reload();
+    std::vector<std::shared_ptr<Configuration>> opened;
+    for (const Uuid& id : ids) opened.push_back(library.load(id).configuration);
+    const Uuid &held = ids[0], &a = ids[1], &b = ids[2];
+
+    std::promise<void> holding;
+    std::promise<void> goOn;
+    auto released = goOn.get_future().share();
+    std::atomic<bool> first = true;
+    library.setBeforeWrite([&] {
+        if (!first.exchange(false)) return;
+        holding.set_value();
+        // Bounded: a write put back on this thread fails here instead of hanging the run.
+        released.wait_for(std::chrono::seconds(30));
+    });
+    std::vector<std::pair<Uuid, bool>> told;
+    std::mutex toldMutex;
+    const auto tell = [&](const ConfigurationLibrary::SaveOutcome& outcome) {
+        std::lock_guard lock(toldMutex);
+        told.emplace_back(outcome.id, outcome.written && !outcome.error);
+    };
+
+    opened[0]->setName("Held, saved");
+    ASSERT_TRUE(library.saveInBackground(held, tell));
+    ASSERT_EQ(holding.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    opened[1]->setName("A, first save");
+    ASSERT_TRUE(library.saveInBackground(a, tell));
+    opened[2]->setName("B, saved");
+    ASSERT_TRUE(library.saveInBackground(b, tell));
+    opened[1]->setName("A, second save");
+    firstMainKey(*opened[1])->setUnitSize(2.25);
+    const std::string latest = losslessOf(*opened[1]);
+    ASSERT_TRUE(library.saveInBackground(a, tell));
+    EXPECT_EQ(library.writesWaiting(), 3u);
+    goOn.set_value();
+    library.finishSaves();
+
+    const std::vector<std::pair<Uuid, bool>> inOrder{{held, true}, {a, true}, {b, true}, {a, true}};
+    EXPECT_EQ(told, inOrder);
+    EXPECT_TRUE(*store.loadCoding(a) == latest) << "the row ends at the later save";
+    for (const auto& row : store.list()) {
+        if (row.id == a) {
+            EXPECT_EQ(row.name, "A, second save");
+        }
+    }
+    EXPECT_FALSE(library.saveInBackground(a, {})) << "nothing left to write";
 }
 
 // A write that fails on the store's thread is reported there and written by the next save, with

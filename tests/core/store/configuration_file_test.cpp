@@ -11,7 +11,7 @@
 #include "model/actions/ToDetail.h"
 #include "model/actions/ToDetail_macro.h"
 #include "model/document/KeymapTemplates.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ZipLibrary.h"
 
 using namespace kq;

@@ -15,7 +15,7 @@
 #include "../model/NoticeRecorder.h"
 #include "LibraryFixtures.h"
 #include "model/ChangeHub.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 using namespace kq;
 

@@ -11,7 +11,7 @@
 #include "LibraryFixtures.h"
 #include "coding/JsonReader.h"
 #include "model/ChangeHub.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationReader.h"
 
 using namespace kq;

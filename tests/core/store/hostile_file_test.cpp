@@ -11,7 +11,7 @@
 #include "MemoryCap.h"
 #include "StoreTestSupport.h"
 #include "model/actions/DragClass.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 

@@ -13,7 +13,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Rows.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/SampleLayouts.h"
 
 using namespace kq;

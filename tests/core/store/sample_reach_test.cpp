@@ -24,7 +24,7 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
 #include "model/document/Rows.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/SampleLayouts.h"
 #include "store/StoredConfiguration.h"
 

@@ -17,7 +17,7 @@
 #include "model/actions/ToDetail.h"
 #include "model/actions/ToDetail_macro.h"
 #include "model/actions/WithModifier.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationReader.h"
 #include "store/ConfigurationStore.h"

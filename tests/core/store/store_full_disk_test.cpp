@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <limits.h>
 #include <sys/wait.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <filesystem>
@@ -78,16 +81,19 @@ TEST(StoreFullDisk, AStartOnAFullDiskIsNoDamage) {
         {"after a clean quit, no -shm", false, StoreFile::shm},
         {"after a crash, with a -shm", true, StoreFile::wal},
     };
-    for (const auto& start : cases) {
-        SCOPED_TRACE(start.label);
+    for (const auto& start : cases)
+    for (const int answer : {ENOSPC, EDQUOT}) {
+        SCOPED_TRACE(start.label + std::string(answer == EDQUOT ? ", the quota used up" : ", the disk full"));
         TempDir dir;
         const fs::path path = dir / "configurations.sqlite";
         kq::test::writeFiveConfigurations(path);
         if (start.crashed) kq::test::leaveStoreOpen(path);
         ASSERT_EQ(fs::exists(path.string() + "-shm"), start.crashed);
         const std::string before = kq::test::readBytes(path);
+        const auto entries = dir.entries();
         {
             FullDisk disk(dir.path());
+            disk.answerWith(answer);
             disk.fill();
             try {
                 ConfigurationStore store(path);
@@ -97,6 +103,12 @@ TEST(StoreFullDisk, AStartOnAFullDiskIsNoDamage) {
                 EXPECT_NE(std::string(error.what()).find("the disk is full"), std::string::npos) << error.what();
             }
             EXPECT_GT(disk.refusalsOf(start.firstRefused), 0) << "the full disk was met elsewhere";
+            // Nothing left behind: no index of a few bytes, no empty log. (After a crash SQLite may
+            // fold the log it found into the file and remove it with its index.)
+            if (!start.crashed) {
+                EXPECT_EQ(dir.entries(), entries);
+            }
+            for (const std::string& name : dir.entries()) EXPECT_TRUE(entries.count(name)) << name;
             // (After a crash SQLite folds the log it finds into the file, into room it has.)
             if (!start.crashed) {
                 EXPECT_TRUE(kq::test::readBytes(path) == before);
@@ -112,7 +124,8 @@ TEST(StoreFullDisk, AStartOnAFullDiskIsNoDamage) {
 // empty one would be taken for a store cut short); with room, the next start makes the store.
 TEST(StoreFullDisk, AFirstStartOnAFullDiskLeavesNoFile) {
     using namespace full_disk_test;
-    for (int write = 1;; ++write) {
+    int write = 1;
+    for (;; ++write) {
         SCOPED_TRACE("full from write " + std::to_string(write));
         ASSERT_LT(write, 500) << "the store never opened";
         TempDir dir;
@@ -129,6 +142,9 @@ TEST(StoreFullDisk, AFirstStartOnAFullDiskLeavesNoFile) {
         disk.makeRoom();
         EXPECT_TRUE(namesIn(path).empty());
     }
+    // A first start writes the file's first page, the log's header, its frames and the log's index:
+    // a loop that stopped at once would have tried none of them.
+    EXPECT_GE(write, 6) << "the start made fewer writes than a store takes";
 }
 
 // A save that does not fit is a full disk too, and says how much room it needs; the row keeps its
@@ -142,6 +158,16 @@ TEST(StoreFullDisk, ASaveOnAFullDiskSaysHowMuchRoomItNeeds) {
         {"no room to grow", [](FullDisk& disk) { disk.fill(); }},
         {"room for part of it", [](FullDisk& disk) { disk.leaveRoom(100'000); }},
         {"every write refused", [](FullDisk& disk) { disk.refuseEveryWrite(); }},
+        {"the quota used up",
+         [](FullDisk& disk) {
+             disk.answerWith(EDQUOT);
+             disk.fill();
+         }},
+        {"the quota used up, room for part of it",
+         [](FullDisk& disk) {
+             disk.answerWith(EDQUOT);
+             disk.leaveRoom(100'000);
+         }},
     };
     for (const auto& full : cases) {
         SCOPED_TRACE(full.label);
@@ -235,14 +261,17 @@ TEST(StoreFullDisk, ASnapshotThatDoesNotFitIsAFullDisk) {
     const auto before = kq::test::storeBytes(path);
     const auto storeSize = fs::file_size(path);
 
-    {
+    for (const int answer : {ENOSPC, EDQUOT, 0}) {
+        SCOPED_TRACE("the write refused with " + std::to_string(answer));
         // The temporary folder holds half of it: the copy comes out short there.
         FullDisk disk(temporary);
+        disk.answerWith(answer);
         disk.leaveRoom(storeSize / 2);
         DamagedStoreReader reader(path);
         EXPECT_FALSE(reader.outOfRoom());
         EXPECT_EQ(reader.listed(), 5u) << reader.problem();
         EXPECT_GT(disk.refusals(), 0);
+        EXPECT_TRUE(fs::is_empty(temporary));
     }
     {
         // Neither has room.
@@ -263,20 +292,44 @@ TEST(StoreFullDisk, ASnapshotThatDoesNotFitIsAFullDisk) {
     EXPECT_EQ(DamagedStoreReader(path).listed(), 5u);
 
     // SQLite writes beside the snapshot of a store in write-ahead mode too (the log's index): with
-    // the copy made but no room for that, it is a full disk, not a store read page by page.
+    // the copy made in the temporary folder but no room there for that, the copy is made beside the
+    // store; with no room there either, it is a full disk that names both places, never a store read
+    // page by page.
     const fs::path logged = dir / "logged" / "configurations.sqlite";
     fs::create_directories(logged.parent_path());
     kq::test::writeFiveConfigurations(logged);
     kq::test::makeNewer(logged);
-    {
-        FullDisk disk(temporary);
-        disk.fillAtWrite(StoreFile::shm, 1);
-        DamagedStoreReader refused(logged);
-        ASSERT_TRUE(refused.outOfRoom()) << refused.problem();
-        EXPECT_EQ(refused.outOfRoom()->folder, temporary);
-        EXPECT_GT(disk.refusalsOf(StoreFile::shm), 0);
+    for (const int answer : {ENOSPC, EDQUOT}) {
+        SCOPED_TRACE(answer == EDQUOT ? "the quota used up" : "the disk full");
+        {
+            FullDisk disk(temporary);
+            disk.answerWith(answer);
+            disk.fillAtWrite(StoreFile::shm, 1);
+            DamagedStoreReader refused(logged);
+            EXPECT_FALSE(refused.outOfRoom()) << refused.problem();
+            EXPECT_EQ(refused.listed(), 5u) << refused.problem();
+            EXPECT_EQ(refused.foundPageByPage(), 0u);
+            EXPECT_GT(disk.refusalsOf(StoreFile::shm), 0);
+        }
+        {
+            FullDisk disk(dir.path());
+            disk.answerWith(answer);
+            disk.fillAtWrite(StoreFile::shm, 1);
+            DamagedStoreReader refused(logged);
+            ASSERT_TRUE(refused.outOfRoom()) << refused.problem();
+            EXPECT_EQ(refused.listed(), 0u);
+            ASSERT_EQ(refused.outOfRoomIn().size(), 2u) << refused.problem();
+            EXPECT_EQ(refused.outOfRoomIn()[0].folder, temporary);
+            EXPECT_EQ(refused.outOfRoomIn()[1].folder, logged.parent_path());
+            for (const auto& room : refused.outOfRoomIn()) {
+                EXPECT_GE(room.needed, fs::file_size(logged));
+                EXPECT_NE(refused.problem().find("\"" + room.folder.string() + "\""), std::string::npos) << refused.problem();
+            }
+            EXPECT_GT(disk.refusalsOf(StoreFile::shm), 0);
+        }
+        EXPECT_TRUE(fs::is_empty(temporary));
+        EXPECT_FALSE(setAsideOrLeftBehind(logged.parent_path()));
     }
-    EXPECT_TRUE(fs::is_empty(temporary));
     EXPECT_EQ(DamagedStoreReader(logged).listed(), 5u);
 }
 
@@ -467,4 +520,96 @@ TEST(StoreFullDisk, AHeaderWithTheWrongTextEncodingIsPutRightToBeRead) {
     ConfigurationStore fresh(dir / "fresh.sqlite");
     EXPECT_EQ(namesOf(reader.copyInto(fresh).copied), kAllFive);
     EXPECT_TRUE(kq::test::readBytes(path) == bytes);
+}
+
+// A file the store needs that cannot be made for want of room (no free block or inode: the system
+// answers ENOSPC or EDQUOT to making it, and SQLite reports it cannot open it) is a full disk too,
+// at a first start and after a clean quit, and nothing is left behind.
+TEST(StoreFullDisk, AFileThatCannotBeMadeForWantOfRoomIsAFullDisk) {
+    using namespace full_disk_test;
+    const struct {
+        const char* label;
+        StoreFile refused; // the file whose making is refused first
+        bool stored;       // a store is there already
+    } cases[] = {
+        {"a first start: the store", StoreFile::main, false},
+        {"after a clean quit: the log and its index", StoreFile::wal, true},
+    };
+    for (const auto& start : cases)
+    for (const int answer : {ENOSPC, EDQUOT}) {
+        SCOPED_TRACE(start.label + std::string(answer == EDQUOT ? ", the quota used up" : ", the disk full"));
+        TempDir dir;
+        const fs::path path = dir / "configurations.sqlite";
+        if (start.stored) kq::test::writeFiveConfigurations(path);
+        const auto entries = dir.entries();
+        {
+            FullDisk disk(dir.path());
+            disk.answerWith(answer);
+            disk.refuseNewFiles(StoreFile::any); // no inode left
+            try {
+                ConfigurationStore store(path);
+                ADD_FAILURE() << "opened";
+            } catch (const StoreError& error) {
+                EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
+            }
+            EXPECT_GT(disk.refusalsOf(start.refused), 0) << "the file was made";
+        }
+        EXPECT_EQ(dir.entries(), entries);
+        if (start.stored) {
+            EXPECT_EQ(namesIn(path), kAllFive);
+        }
+    }
+}
+
+namespace full_disk_test {
+
+// Files under this folder are synced with ENOSPC as the answer (a file system that finds at the
+// sync that the data written does not fit, as network file systems do); empty: every sync works.
+std::string& refusedSyncs() {
+    static std::string folder;
+    return folder;
+}
+
+} // namespace full_disk_test
+
+// The system's sync, answered as a full disk answers it under the folder above.
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    const std::string& folder = full_disk_test::refusedSyncs();
+    if (!folder.empty()) {
+        char target[PATH_MAX] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (length > 0 && std::string(target, std::size_t(length)).rfind(folder + "/", 0) == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+    }
+    return real(fd);
+}
+
+// A new store whose sync finds no room is a full disk: nothing is set aside, nothing is left behind,
+// and once the syncs work the copy is made.
+TEST(StoreFullDisk, ASyncThatFindsNoRoomIsAFullDisk) {
+    using namespace full_disk_test;
+    TempDir dir;
+    const fs::path path = dir / "configurations.sqlite";
+    writeRefusedStore(path);
+    const auto before = kq::test::storeBytes(path);
+    const auto entries = dir.entries();
+    DamagedStoreReader reader(path);
+    ASSERT_EQ(reader.listed(), 5u) << reader.problem();
+    refusedSyncs() = dir.path().string();
+    try {
+        replaceStore(path, &reader);
+        ADD_FAILURE() << "replaced";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
+    }
+    refusedSyncs().clear();
+    EXPECT_EQ(dir.entries(), entries);
+    EXPECT_EQ(kq::test::storeBytes(path), before);
+    EXPECT_FALSE(setAsideOrLeftBehind(dir.path()));
+    const RecoveryOutcome outcome = replaceStore(path, &reader);
+    EXPECT_EQ(namesOf(outcome.configurations.copied), (std::set<std::string>{"Alpha", "Bravo", "Delta", "Echo"}));
 }

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "DamagedStores.h"
 #include "FileRights.h"
@@ -18,6 +23,37 @@ using namespace kq;
 using kq::test::readBytes;
 using kq::test::TempDir;
 using kq::test::writeBytes;
+
+// On a full disk the lock is taken all the same, with its file left empty (a number cut short would
+// name another process); once there is room, the owner's number is written. On a real, small file
+// system (when this process may mount one).
+TEST(StoreLock, ALockTakenOnAFullDiskNamesItsOwnerOnceThereIsRoom) {
+    TempDir dir;
+    const auto folder = dir / "small";
+    std::filesystem::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=65536,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+    struct Unmount {
+        std::filesystem::path folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    {
+        std::ofstream filler(folder / "filler", std::ios::binary);
+        const std::vector<char> block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size()))) filler.flush();
+    }
+    const auto store = folder / "configurations.sqlite";
+    const auto lockFile = StoreLock::lockPathFor(store);
+    StoreLock lock(store);
+    ASSERT_NO_THROW(lock.acquire());
+    EXPECT_TRUE(lock.isLocked());
+    EXPECT_EQ(readBytes(lockFile), "");
+    lock.nameOwner();
+    EXPECT_EQ(readBytes(lockFile), "") << "still no room";
+    std::filesystem::remove(folder / "filler");
+    lock.nameOwner();
+    EXPECT_EQ(readBytes(lockFile), std::to_string(getpid()) + "\n");
+}
 
 TEST(StoreLock, ALockFileLeftBehindIsTakenOver) {
     const struct {

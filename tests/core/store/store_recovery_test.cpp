@@ -511,3 +511,172 @@ TEST(StoreRecovery, RefusalsNameTheirCause) {
         EXPECT_EQ(why.find("readonly"), std::string::npos) << why;
     }
 }
+
+namespace recovery_test {
+
+// One frame of a write-ahead log: the page it holds, the database's size in pages when it ends a
+// commit (0 when it does not), the page's bytes, and the salt it was written under.
+struct LogFrame {
+    std::uint32_t page = 0;
+    std::uint32_t commit = 0;
+    std::string data;
+    std::uint64_t salt = 0;
+};
+
+void putBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = char((value >> (24 - 8 * i)) & 0xff);
+}
+
+std::uint32_t bigEndianAt(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
+    return value;
+}
+
+// SQLite's checksum (words taken first byte first) over `bytes` from `at`, continuing `sums`.
+void logSums(const std::string& bytes, std::size_t at, std::size_t length, std::uint32_t sums[2]) {
+    for (std::size_t i = at; i + 8 <= at + length; i += 8) {
+        sums[0] += bigEndianAt(bytes, i) + sums[1];
+        sums[1] += bigEndianAt(bytes, i + 4) + sums[0];
+    }
+}
+
+// The frames of the log `bytes` as SQLite wrote them, with its salt.
+std::vector<LogFrame> framesOf(const std::string& bytes, std::uint64_t& salt) {
+    const std::uint32_t pageSize = bigEndianAt(bytes, 8);
+    salt = (std::uint64_t(bigEndianAt(bytes, 16)) << 32) | bigEndianAt(bytes, 20);
+    std::vector<LogFrame> frames;
+    for (std::size_t at = 32; at + 24 + pageSize <= bytes.size(); at += 24 + pageSize)
+        frames.push_back({bigEndianAt(bytes, at), bigEndianAt(bytes, at + 4), bytes.substr(at + 24, pageSize),
+                          (std::uint64_t(bigEndianAt(bytes, at + 8)) << 32) | bigEndianAt(bytes, at + 12)});
+    return frames;
+}
+
+// A log started under `salt` holding `frames`, each with a checksum that continues the one before
+// it: only the rule a case is about tells a frame from a good one.
+std::string logOf(const std::vector<LogFrame>& frames, std::uint64_t salt) {
+    const std::uint32_t pageSize = std::uint32_t(frames.front().data.size());
+    std::string bytes(32, '\0');
+    putBigEndian(bytes, 0, 0x377f0683); // checksums of words taken first byte first
+    putBigEndian(bytes, 4, 3007000);
+    putBigEndian(bytes, 8, pageSize);
+    putBigEndian(bytes, 16, std::uint32_t(salt >> 32));
+    putBigEndian(bytes, 20, std::uint32_t(salt));
+    std::uint32_t sums[2] = {0, 0};
+    logSums(bytes, 0, 24, sums);
+    putBigEndian(bytes, 24, sums[0]);
+    putBigEndian(bytes, 28, sums[1]);
+    for (const LogFrame& frame : frames) {
+        std::string head(24, '\0');
+        putBigEndian(head, 0, frame.page);
+        putBigEndian(head, 4, frame.commit);
+        putBigEndian(head, 8, std::uint32_t(frame.salt >> 32));
+        putBigEndian(head, 12, std::uint32_t(frame.salt));
+        logSums(head, 0, 8, sums);
+        logSums(frame.data, 0, frame.data.size(), sums);
+        putBigEndian(head, 16, sums[0]);
+        putBigEndian(head, 20, sums[1]);
+        bytes += head + frame.data;
+    }
+    return bytes;
+}
+
+} // namespace recovery_test
+
+// The rows found page by page are read with the log over the file as SQLite reads it: frames past
+// the last commit, frames whose checksum fails (and all after them) and frames of the log before
+// it was started over are not taken, so the copy holds the last save that was committed whole.
+TEST(StoreRecovery, ThePageWalkTakesOnlyTheLogsCommittedSaves) {
+    using namespace recovery_test;
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    const auto ids = kq::test::writeFiveConfigurations(path);
+    kq::test::foldIntoFile(path, false);
+    // Two saves of Alpha, each one commit in the log; the names keep their length, so each save
+    // writes the leaf page of Alpha's row and nothing above it.
+    std::string file;
+    std::string log;
+    {
+        RawDb raw(path);
+        raw.exec("PRAGMA journal_mode = WAL");
+        raw.exec("PRAGMA wal_autocheckpoint = 0");
+        raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        file = readBytes(path);
+        for (const char* name : {"Alph1", "Alph2"})
+            raw.exec(std::string("UPDATE configurations SET name = '") + name + "', saved_at = saved_at + 1 WHERE id = '" +
+                     ids[0].text() + "'");
+        log = readBytes(path.string() + "-wal");
+    }
+    const std::size_t root = [&] {
+        writeBytes(dir / "probe.sqlite", file);
+        return tableRoot(dir / "probe.sqlite");
+    }();
+    ASSERT_EQ(file[(root - 1) * kq::test::kStorePage], '\x05') << "the table fits on its root";
+    std::fill(file.begin() + std::ptrdiff_t((root - 1) * kq::test::kStorePage),
+              file.begin() + std::ptrdiff_t(root * kq::test::kStorePage), '\0');
+    std::uint64_t salt = 0;
+    const std::vector<LogFrame> saved = framesOf(log, salt);
+    ASSERT_EQ(saved.size(), 2u);
+    ASSERT_NE(saved[0].commit, 0u);
+    ASSERT_NE(saved[1].commit, 0u);
+    ASSERT_EQ(saved[0].page, saved[1].page);
+    const std::size_t nameAt = saved[1].data.find("Alph2");
+    ASSERT_NE(nameAt, std::string::npos);
+
+    const struct {
+        const char* label;
+        std::string log;
+        const char* expected;
+    } cases[] = {
+        {"both saves committed", logOf(saved, salt), "Alph2"},
+        {"the last save without its commit frame",
+         [&] {
+             auto frames = saved;
+             frames[1].commit = 0;
+             return logOf(frames, salt);
+         }(),
+         "Alph1"},
+        {"a byte of the last commit changed after its checksum",
+         [&] {
+             std::string bytes = logOf(saved, salt);
+             bytes[32 + 24 + kq::test::kStorePage + 24 + nameAt + 4] = '9'; // "Alph9"
+             return bytes;
+         }(),
+         "Alph1"},
+        {"the last save a frame of the log before it was started over",
+         [&] {
+             auto frames = saved;
+             frames[0].salt = salt + 1;
+             frames[1].salt = salt; // left from the log's last round, its checksum continuing all the same
+             return logOf(frames, salt + 1);
+         }(),
+         "Alph1"},
+        {"a frame of the earlier round first: nothing of the log is taken",
+         [&] {
+             auto frames = saved;
+             frames[0].salt = salt;
+             frames[1].salt = salt + 1;
+             return logOf(frames, salt + 1);
+         }(),
+         "Alpha"},
+    };
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.label);
+        TempDir here;
+        const auto store = here / "configurations.sqlite";
+        writeBytes(store, file);
+        writeBytes(store.string() + "-wal", damaged.log);
+        EXPECT_NE(refusal(store), "");
+        DamagedStoreReader reader(store);
+        ASSERT_EQ(reader.listed(), 5u) << reader.problem();
+        EXPECT_GE(reader.foundPageByPage(), 1u);
+        ConfigurationStore fresh(here / "fresh.sqlite");
+        const auto copied = reader.copyInto(fresh);
+        EXPECT_TRUE(copied.lost.empty()) << copied.lost.front().message;
+        std::set<std::string> expected = allBut({"Alpha"});
+        expected.insert(damaged.expected);
+        std::set<std::string> names;
+        for (const auto& row : fresh.list()) names.insert(row.name);
+        EXPECT_EQ(names, expected);
+    }
+}

@@ -14,7 +14,7 @@
 #include "store/CodingCache.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "export/RuleDocument.h"
 
 using namespace kq;

@@ -9,7 +9,7 @@
 #include "LibraryFixtures.h"
 #include "MemoryCap.h"
 #include "StoreTestSupport.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationReader.h"
 #include "store/ConfigurationStore.h"

@@ -13,7 +13,7 @@
 #include <set>
 
 #include "../EditorWindow.h"
-#include "app/SidebarView.h"
+#include "app/SidebarColumn.h"
 #include "app/library/ConfigurationListView.h"
 #include "model/ChangeHub.h"
 #include "model/actions/Macro.h"

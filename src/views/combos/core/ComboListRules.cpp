@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "export/ComboRule.h"
+#include "model/actions/ComboOrder.h"
 
 namespace kq {
 

@@ -10,6 +10,7 @@
 #include "model/actions/ToDetail.h"
 #include "model/actions/WithModifier.h"
 #include "model/document/Configuration.h"
+#include "model/document/EffectiveTarget.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
@@ -135,8 +136,18 @@ void addUncustomizedLegend(std::vector<LegendItem>& out, const KeyboardKey& key,
         if (base) out.push_back(middleOf(sourceLabel(key, s.main(), KeycapColor::white)));
         return;
     }
-    // Another condition leaves the key alone: the default condition's target, faded.
-    const ToDetail& fallback = *key.toDetail(SpecificCondition::condition0, c.layer);
+    // Another condition leaves the key alone: what it types there instead, Default's target of the
+    // layer, faded (effectiveTarget decides it for the rule file too).
+    const EffectiveTarget shown = effectiveTarget(key, c.condition, c.layer);
+    const bool fromDefault = shown.origin == EffectiveTarget::Origin::defaultLayer ||
+                             (base && shown.origin == EffectiveTarget::Origin::defaultBase);
+    if (!fromDefault) {
+        if (base)
+            out.push_back(middleOf(sourceLabel(
+                key, s.main(), tint(*key.toDetail(SpecificCondition::condition0, c.layer)->outputAndDisplay_tap(), c.layer))));
+        return;
+    }
+    const ToDetail& fallback = *shown.target;
     if (auto hold = holdLabel(fallback, c, s, true))
         out.push_back(roled(LegendItem::of(std::move(*hold), Alignment::center, 0.0, 0.5), LegendRole::hold));
     if (fallback.isCustomized_tap()) {
@@ -170,12 +181,10 @@ void addLayerOverview(std::vector<LegendItem>& out, const KeyboardKey& key, cons
     if (c.layer != Layer::layer0) return;
     for (Layer layer : allLayers()) {
         if (layer == Layer::layer0) continue;
-        const ToDetail* shown = nullptr;
-        if (const auto& own = key.toDetail(c.condition, layer); own->hasEffect())
-            shown = own.get();
-        else if (const auto& fallback = key.toDetail(SpecificCondition::condition0, layer); fallback->hasEffect())
-            shown = fallback.get();
-        if (!shown) continue;
+        // What the key types with the layer held, where that is a target of the layer itself.
+        const EffectiveTarget effective = effectiveTarget(key, c.condition, layer);
+        if (!effective.isLayerTarget() || !effective.target->hasEffect()) continue;
+        const ToDetail* shown = effective.target.get();
         LegendPart label;
         const bool tap = shown->isCustomized_tap();
         if (tap ? shown->isMacro_tap() : shown->isMacro_hold()) {

@@ -15,7 +15,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/KeymapTemplates.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "viewstate/ModelWatcher.h"
 #include "viewstate/ViewContext.h"
 

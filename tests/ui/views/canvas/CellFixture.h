@@ -29,7 +29,7 @@
 #include "model/document/KeyboardKey.h"
 #include "model/document/Keymap.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/DragPayload.h"
 #include "viewstate/ModelWatcher.h"
 #include "viewstate/ViewContext.h"

@@ -15,7 +15,7 @@
 #include "model/actions/TapHoldType.h"
 #include "model/actions/WithModifier.h"
 #include "model/document/KeymapTemplates.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"

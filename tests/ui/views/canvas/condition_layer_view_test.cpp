@@ -10,7 +10,7 @@
 
 #include "CanvasFixture.h"
 #include "model/document/ConditionDetail.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/canvas/LayerSelectorView.h"
 #include "views/canvas/SelectConditionAndLayerView.h"
 #include "views/widgets/ElidingComboBox.h"

@@ -14,7 +14,7 @@
 #include "../../AppFixture.h"
 #include "CellFixture.h"
 #include "app/ConfigurationView.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail_macro.h"
 #include "model/actions/ToDetail_macroCollection.h"

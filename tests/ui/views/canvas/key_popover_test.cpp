@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "CellFixture.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "recorder/qt/KeyboardMonitor.h"
 #include "views/canvas/KeytopDetails.h"
 #include "views/canvas/ModifierToggleView.h"

@@ -22,7 +22,7 @@
 #include "model/actions/OutputAndDisplay.h"
 #include "model/document/DeviceRows.h"
 #include "model/Contrast.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/RgbColor.h"
 #include "platform/DragPayload.h"
 #include "recorder/core/RecordingFlag.h"

@@ -16,7 +16,7 @@
 #include "model/actions/CustomizeKey.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/KeymapTemplates.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"

@@ -19,7 +19,7 @@
 #include "views/keycap/KeycapViews.h"
 #include "views/keycap/core/KeyCellLegends.h"
 #include "views/keycap/core/KeycapGeometry.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/SystemColors.h"
 #include "platform/KeytopText.h"
 

@@ -20,7 +20,7 @@
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/macros/MacroView.h"
 #include "views/macros/UserMacroListModel.h"
 #include "views/macros/UserMacrosListView.h"

@@ -18,7 +18,7 @@
 #include "model/actions/Macro.h"
 #include "model/actions/StoredMacros.h"
 #include "model/document/Configuration.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/macros/MacroKeyView.h"
 #include "views/macros/StoredMacroView_JP_hiragana.h"
@@ -61,9 +61,11 @@ struct PalettesFixture {
     }
 };
 
+// Stamped with the input's clock, as the window system stamps a press and its release.
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       buttons, Qt::NoModifier);
+    event.setTimestamp(kq::test::inputTime());
     QApplication::sendEvent(widget, &event);
 }
 

@@ -17,7 +17,7 @@
 #include "model/document/Configuration.h"
 #include "views/sidebar/SidebarView_Macro.h"
 #include "views/macros/UserMacrosListView.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "viewstate/ModelWatcher.h"
 #include "viewstate/ViewModel.h"
 

@@ -22,7 +22,7 @@
 #include "model/actions/StoredMacros.h"
 #include "model/Contrast.h"
 #include "model/document/Configuration.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/DragPayload.h"
 #include "platform/RgbColor.h"
 #include "recorder/qt/KeyboardMonitor.h"

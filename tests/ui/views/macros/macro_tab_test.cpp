@@ -15,7 +15,7 @@
 #include "model/actions/ToDetail_macro.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/macros/MacroView.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 #include "views/macros/UserMacrosListView.h"

@@ -13,7 +13,7 @@
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/PaletteCell.h"
 #include "platform/PixelPlacement.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 
 using namespace kq;
 

@@ -14,8 +14,8 @@
 #include "model/ChangeHub.h"
 #include "model/document/SelectionSnapshot.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
-#include "platform/SegmentedControl.h"
+#include "runtime/Animations.h"
+#include "views/widgets/SegmentedControl.h"
 #include "views/palettes/CustomizeKeyAndMacroKeyView.h"
 #include "views/palettes/SourcePalettes.h"
 

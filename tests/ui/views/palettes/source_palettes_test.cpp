@@ -18,7 +18,7 @@
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Selections.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/DragPayload.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/palettes/PaletteFactories.h"

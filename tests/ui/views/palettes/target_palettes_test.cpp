@@ -29,7 +29,7 @@
 #include "views/palettes/SearchablePaletteGrid.h"
 #include "views/palettes/TargetPalettes.h"
 #include "views/palettes/core/TargetKeyCell.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/widgets/SystemColors.h"
 #include "viewstate/ModelWatcher.h"
 #include "viewstate/ViewModel.h"
@@ -47,9 +47,11 @@ struct Fixture : test::FiveKeyFixture {
     Fixture() : FiveKeyFixture("palettes") { viewModel.setConfiguration(configuration); }
 };
 
+// Stamped with the input's clock, as the window system stamps a press and its release.
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       buttons, Qt::NoModifier);
+    event.setTimestamp(kq::test::inputTime());
     QApplication::sendEvent(widget, &event);
 }
 
@@ -74,9 +76,9 @@ struct Palette {
             if (surface->cell(i).targetItem->output == key) return i;
         return surface->cellCount();
     }
-    void click(std::size_t cell, int holdMs = 0) {
+    void click(std::size_t cell, int holdMs = 0, kq::test::WhileHeld meanwhile = kq::test::WhileHeld::loopRuns) {
         sendMouse(surface, QEvent::MouseButtonPress, centre(cell), Qt::LeftButton);
-        if (holdMs > 0) kq::test::holdPast(holdMs);
+        if (holdMs > 0) kq::test::holdPast(holdMs, meanwhile);
         sendMouse(surface, QEvent::MouseButtonRelease, centre(cell), Qt::NoButton);
         QCoreApplication::processEvents(); // the surface builds fresh cells on the next turn
     }
@@ -124,12 +126,20 @@ private slots:
         QCOMPARE(f.selections().keyboardKey(), f.keys[2]);
     }
 
+    // Held past the long-press time, by the timer that tells it while the button is down or, where
+    // the window was too busy to run it, by the time stamps of the press and its release.
+    void longPressFillsTheHoldHalfOnly_data() {
+        QTest::addColumn<int>("meanwhile");
+        QTest::newRow("the loop runs") << int(test::WhileHeld::loopRuns);
+        QTest::newRow("the window is busy") << int(test::WhileHeld::windowBusy);
+    }
     void longPressFillsTheHoldHalfOnly() {
+        QFETCH(int, meanwhile);
         Fixture f;
         Palette p(ToTab::layerAndModifierKeys, f.context);
         f.selections().setKeyboardKey(f.keys[2]);
         const Json tapBefore = f.target(2)->outputAndDisplay_tap()->toJson();
-        p.click(p.cellOf(ToKeycode::LayerKeys::layer4_on), 600);
+        p.click(p.cellOf(ToKeycode::LayerKeys::layer4_on), 600, test::WhileHeld(meanwhile));
 
         const auto target = f.target(2);
         QVERIFY(target->isTapHoldEnabled());

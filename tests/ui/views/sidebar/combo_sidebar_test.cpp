@@ -20,7 +20,7 @@
 #include "model/actions/CustomizeKey.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "views/sidebar/SidebarView_Combo.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/StepSlider.h"

@@ -21,7 +21,7 @@
 #include "views/widgets/StepSlider.h"
 #include "views/widgets/SwitchButton.h"
 #include "platform/RgbColor.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 
 using namespace kq;
 using namespace kq::test;

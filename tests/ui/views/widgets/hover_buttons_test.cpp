@@ -2,7 +2,7 @@
 // click, and the grown button painted over its neighbours.
 
 #include "model/Contrast.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/RgbColor.h"
 #include "platform/SymbolImage.h"
 #include "views/widgets/FloatingOverlay.h"

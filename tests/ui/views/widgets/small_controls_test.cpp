@@ -2,9 +2,9 @@
 // switch, popover frame, segmented control, and the animation switch.
 
 #include "model/Contrast.h"
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 #include "platform/RgbColor.h"
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 #include "platform/WindowCompositing.h"
 #include "views/widgets/DisclosureGroup.h"
 #include "views/widgets/DisplayTextFieldView.h"

@@ -1,4 +1,4 @@
-#include "app/SidebarView.h"
+#include "app/SidebarColumn.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "model/document/Configuration.h"
-#include "platform/SlideTransition.h"
-#include "platform/WorkAhead.h"
+#include "runtime/SlideTransition.h"
+#include "runtime/WorkAhead.h"
 
 namespace kq {
-SidebarView::SidebarView(const ViewContext& context, const HostedViews& views, QWidget* parent)
+SidebarColumn::SidebarColumn(const ViewContext& context, const HostedViews& views, QWidget* parent)
     : QWidget(parent), context_(context), views_(views) {
     stack_ = new QStackedLayout(this);
 
@@ -32,11 +32,11 @@ SidebarView::SidebarView(const ViewContext& context, const HostedViews& views, Q
     scroll->setWidget(host_);
     stack_->addWidget(scroll);
 
-    connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SidebarView::configurationChanged);
+    connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SidebarColumn::configurationChanged);
     configurationChanged();
 }
 
-void SidebarView::configurationChanged() {
+void SidebarColumn::configurationChanged() {
     context_.watcher.unwatch(this);
     if (!context_.viewModel.isPlaceholder()) {
         const Configuration* configuration = context_.viewModel.configuration().get();
@@ -49,7 +49,7 @@ void SidebarView::configurationChanged() {
     refresh();
 }
 
-void SidebarView::refresh(bool waitForFrame) {
+void SidebarColumn::refresh(bool waitForFrame) {
     if (context_.viewModel.isPlaceholder()) {
         for (QWidget*& made : made_) delete std::exchange(made, nullptr);
         aheadQueued_ = false;
@@ -94,7 +94,7 @@ void SidebarView::refresh(bool waitForFrame) {
     makeOtherTabsAhead();
 }
 
-QWidget* SidebarView::make(SelectedTab tab) {
+QWidget* SidebarColumn::make(SelectedTab tab) {
     QWidget*& made = made_[static_cast<std::size_t>(tab)];
     const HostedViews::Pane* factory = nullptr;
     switch (tab) {
@@ -109,7 +109,7 @@ QWidget* SidebarView::make(SelectedTab tab) {
     return made;
 }
 
-void SidebarView::makeOtherTabsAhead() {
+void SidebarColumn::makeOtherTabsAhead() {
     // The inspectors of the tabs not shown yet are made hidden while the window is idle, so that a
     // tab's first showing only shows its inspector.
     if (aheadQueued_) return;

@@ -1,4 +1,4 @@
-#include "platform/SlideTransition.h"
+#include "runtime/SlideTransition.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
@@ -17,8 +17,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Animations.h"
-#include "platform/LargeImage.h"
+#include "runtime/Animations.h"
+#include "runtime/LargeImage.h"
 
 namespace kq {
 

@@ -1,4 +1,4 @@
-#include "platform/FreshOnReturn.h"
+#include "views/widgets/FreshOnReturn.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 
 #include <QAbstractAnimation>
 
-#include "platform/AnimationClock.h"
+#include "runtime/AnimationClock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/LayoutHold.h"
+#include "runtime/LayoutHold.h"
 
 #include <QAbstractScrollArea>
 #include <QLayout>

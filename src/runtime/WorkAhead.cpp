@@ -1,4 +1,4 @@
-#include "platform/WorkAhead.h"
+#include "runtime/WorkAhead.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -15,9 +15,9 @@
 #include <optional>
 #include <utility>
 
-#include "platform/Animations.h"
-#include "platform/SlideTransition.h"
-#include "platform/UserInput.h"
+#include "runtime/Animations.h"
+#include "runtime/SlideTransition.h"
+#include "runtime/UserInput.h"
 
 namespace kq {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/UserInput.h"
+#include "runtime/UserInput.h"
 
 namespace kq {
 

@@ -1,4 +1,4 @@
-#include "platform/SegmentedControl.h"
+#include "views/widgets/SegmentedControl.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "platform/FreedMemory.h"
+#include "runtime/FreedMemory.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

@@ -1,4 +1,4 @@
-#include "platform/AnimationClock.h"
+#include "runtime/AnimationClock.h"
 
 #include <QAbstractAnimation>
 #include <QAnimationDriver>

@@ -2,7 +2,7 @@
 
 // Saving a configuration as a file through the save panel ("Share"). The file is the
 // configuration's JSON coding, written atomically: a failed save leaves any old file as it was.
-// Reading files is loadConfigurationFile (store/ConfigurationFile.h).
+// Reading files is loadConfigurationFile (store/ConfigurationFileCoding.h).
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 #include <algorithm>
 #include <array>

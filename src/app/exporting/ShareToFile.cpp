@@ -1,8 +1,12 @@
-#include "app/exporting/ConfigurationFiles.h"
+#include "app/exporting/ShareToFile.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstring>
 
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/support/Alert.h"
@@ -10,7 +14,7 @@
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
 #include "platform/FileDialogs.h"
-#include "store/ConfigurationFile.h"
+#include "store/ConfigurationFileCoding.h"
 
 namespace kq {
 
@@ -20,13 +24,20 @@ QString SavePresetResult::failureText() const {
 
 std::optional<QString> writeWholeFile(const QString& path, std::string_view bytes) {
     QSaveFile file(path);
+    const auto size = static_cast<qint64>(bytes.size());
+    // Unbuffered, so that a write the disk cuts short comes back short here, not as a flush that
+    // fails without a reason.
+    const qint64 wrote = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ? file.write(bytes.data(), size) : -1;
     // Flushed before the commit: a commit whose own flush fails still puts the cut-off file in
     // place and says it worked.
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-                         file.flush() && file.commit();
-    if (written) return std::nullopt;
-    const QString reason = file.errorString();
+    if (wrote == size && file.flush() && file.commit()) return std::nullopt;
+    // The system tells a full disk only when not a byte more fits; a write it cut short is the
+    // same story, told with no reason at all. Either way the message says how much room it takes.
+    const bool cutShort = wrote >= 0 && wrote < size;
+    QString reason = cutShort ? QString::fromLocal8Bit(std::strerror(ENOSPC)) : file.errorString();
+    if (cutShort || file.error() == QFileDevice::ResourceError)
+        reason += QObject::tr(". The file needs %1: free some space, or choose another place.")
+                      .arg(QLocale::system().formattedDataSize(size, 1, QLocale::DataSizeSIFormat));
     file.cancelWriting();
     return reason;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The inspector column: the inspector of the current configuration's editor tab, or the hint
-// "select Configuration" while none is selected. A tab's inspector is made when its tab first
-// enters the column and kept from then on: hidden while another tab shows, kept also when another
-// configuration is chosen; only the placeholder drops them all.
+// The inspector column (the design's inspector frame, SidebarView): the inspector of the current
+// configuration's editor tab, or the hint "select Configuration" while none is selected. A tab's
+// inspector is made when its tab first enters the column and kept from then on: hidden while
+// another tab shows, kept also when another configuration is chosen; only the placeholder drops
+// them all.
 
 #include <QWidget>
 
@@ -19,10 +20,10 @@ class QStackedLayout;
 
 namespace kq {
 
-class SidebarView : public QWidget {
+class SidebarColumn : public QWidget {
     Q_OBJECT
 public:
-    SidebarView(const ViewContext& context, const HostedViews& views, QWidget* parent = nullptr);
+    SidebarColumn(const ViewContext& context, const HostedViews& views, QWidget* parent = nullptr);
 
     // The inspector shown now; null while the hint is shown.
     QWidget* inspector() const { return inspector_; }

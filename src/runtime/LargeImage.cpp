@@ -1,4 +1,4 @@
-#include "platform/LargeImage.h"
+#include "runtime/LargeImage.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

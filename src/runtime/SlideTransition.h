@@ -12,7 +12,7 @@
 #include <QImage>
 #include <QRegion>
 
-#include "platform/Animations.h"
+#include "runtime/Animations.h"
 
 #include <functional>
 #include <vector>

@@ -1,0 +1,58 @@
+#pragma once
+
+// The one way the store holds SQLite: a connection that closes itself, a statement that finalizes
+// itself, and a transaction that rolls itself back on any way out that did not commit it.
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kq {
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection() { close(); }
+    Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens `file` with SQLite's open `flags` through `vfs` (null: SQLite's default), closing what
+    // was open. Returns SQLite's result; on a failure the handle stays, for what SQLite says about
+    // it, until the connection is closed or opened again.
+    int open(const std::filesystem::path& file, int flags, const char* vfs = nullptr);
+    void close();
+
+    sqlite3* get() const { return db_; }
+    explicit operator bool() const { return db_ != nullptr; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const;
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// A statement of `sql` on `db`, null when it cannot be prepared; SQLite's result in `result`.
+Statement prepareStatement(sqlite3* db, const char* sql, int* result = nullptr);
+
+// Made right after the transaction on `db` began: rolls it back when it is still open as the guard
+// goes, whether by a return, an exception or a COMMIT that failed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db) {}
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
+} // namespace kq
