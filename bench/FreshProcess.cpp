@@ -22,10 +22,8 @@ std::map<std::string, ChildSetUp>& children() {
 std::string quoted(const std::string& argument) {
     std::string out = "'";
     for (char c : argument) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
+        if (c == '\'') out += "'\\''";
+        else out += c;
     }
     return out + "'";
 }

@@ -50,8 +50,7 @@ private:
 // Reports the ratio of the medians of two works from outside as `name`Outside, and as
 // `name`Agreement the same ratio from inside over it (1 when the figure from inside and the one
 // from outside agree; DESIGN.md asks for agreement within 10 %).
-void reportOutside(benchmark::State& state, const std::string& name, const FreshWork& work,
-                   const FreshWork& reference);
+void reportOutside(benchmark::State& state, const std::string& name, const FreshWork& work, const FreshWork& reference);
 
 // Runs `work` and `reference` once each per iteration of `state`, the one or the other first by
 // turns, and returns the ratios of

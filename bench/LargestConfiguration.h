@@ -27,21 +27,21 @@ inline std::shared_ptr<Configuration> largestConfiguration(int scale = 1) {
         const int block = i % kBlocks;
         const int row = (i / kBlocks) % kRowCount;
         const auto letter = static_cast<LetterKeys>(i % 26);
-        blocks[static_cast<std::size_t>(block)][static_cast<std::size_t>(row)].push_back(
-            std::make_shared<KeyboardKey>(FromKeycode(letter), 1.0 + (i % 4) * 0.25, KeyShape::square, false,
-                                          KeycodeRegion::ANSI));
+        blocks[static_cast<std::size_t>(block)][static_cast<std::size_t>(row)].push_back(std::make_shared<KeyboardKey>(
+            FromKeycode(letter), 1.0 + (i % 4) * 0.25, KeyShape::square, false, KeycodeRegion::ANSI));
     }
     std::array<std::shared_ptr<Rows>, kBlocks> rows;
     for (int b = 0; b < kBlocks; ++b)
-        rows[static_cast<std::size_t>(b)] = Rows::make(std::move(blocks[static_cast<std::size_t>(b)]), true, RowIndex::row5);
+        rows[static_cast<std::size_t>(b)] =
+            Rows::make(std::move(blocks[static_cast<std::size_t>(b)]), true, RowIndex::row5);
     auto device = [&](Devices section, int first) {
         auto d = std::make_shared<DeviceRows>(section, rows[first], rows[first + 1], rows[first + 2],
                                               KeyboardSize::fullSize, section == Devices::main);
         return d;
     };
-    auto keymap = std::make_shared<Keymap>(device(Devices::other, 0), device(Devices::main, 3), device(Devices::mouse, 6),
-                                           KeycodeRegion::JIS,
-                                           std::make_shared<DeviceSections>(DeviceSet{Devices::other, Devices::main, Devices::mouse}));
+    auto keymap = std::make_shared<Keymap>(
+        device(Devices::other, 0), device(Devices::main, 3), device(Devices::mouse, 6), KeycodeRegion::JIS,
+        std::make_shared<DeviceSections>(DeviceSet{Devices::other, Devices::main, Devices::mouse}));
     auto configuration = std::make_shared<Configuration>("largest", keymap);
 
     const OutputAndDisplay tap(ToKeycode::LetterKeys::q, "Q", false, Layer::layer0);

@@ -53,9 +53,10 @@ std::shared_ptr<Configuration> fullConfiguration(int customizedEvery) {
 
 std::string rule(Configuration& config) {
     const auto& keymap = config.keymap();
-    return *appAndItsLayers_keyboardKey(*config.conditionDetailCollection()->conditionDetail(SpecificCondition::condition0),
-                                        SpecificCondition::condition0, *keymap, *config.macroCollection(),
-                                        keymap->keycodeRegion(), *keymap->validSections(), *config.selections());
+    return *appAndItsLayers_keyboardKey(
+        *config.conditionDetailCollection()->conditionDetail(SpecificCondition::condition0),
+        SpecificCondition::condition0, *keymap, *config.macroCollection(), keymap->keycodeRegion(),
+        *keymap->validSections(), *config.selections());
 }
 
 } // namespace

@@ -13,9 +13,9 @@ namespace {
 std::shared_ptr<Rows> makeBlock(int count) {
     Rows::RowLists rows;
     for (int i = 0; i < count; ++i)
-        rows[static_cast<std::size_t>(i % 5)].push_back(std::make_shared<KeyboardKey>(
-            FromKeycode(static_cast<LetterKeys>(i % 26)), i % 7 == 0 ? 1.5 : 1.0, KeyShape::square, i % 11 == 10,
-            KeycodeRegion::ANSI));
+        rows[static_cast<std::size_t>(i % 5)].push_back(
+            std::make_shared<KeyboardKey>(FromKeycode(static_cast<LetterKeys>(i % 26)), i % 7 == 0 ? 1.5 : 1.0,
+                                          KeyShape::square, i % 11 == 10, KeycodeRegion::ANSI));
     return Rows::make(std::move(rows), true, RowIndex::row5);
 }
 
@@ -57,7 +57,8 @@ void customizeAll(const Keymap& keymap) {
         const DeviceRows& device = *keymap.deviceRows(d);
         for (const auto& block : {device.mainRows(), device.subRows(), device.tenkeyRows()}) {
             auto keys = block->orderedRows();
-            for (const auto& arrow : {block->arrow_left(), block->arrow_up(), block->arrow_down(), block->arrow_right()})
+            for (const auto& arrow :
+                 {block->arrow_left(), block->arrow_up(), block->arrow_down(), block->arrow_right()})
                 keys.push_back(arrow);
             for (const auto& key : keys)
                 for (SpecificCondition c : allConditions())

@@ -56,8 +56,8 @@ BENCHMARK(BM_MemoryOfDefaultTarget)->Unit(benchmark::kMillisecond);
 // A new configuration from the 221-key start template: its targets are all defaults, shared.
 static void BM_MemoryOfTemplateConfiguration(benchmark::State& state) {
     measure(state, 10, [] {
-        return makeTemplateConfiguration(KeyboardProduct::builtin_keyboard, KeycodeRegion::ANSI,
-                                         KeyboardSize::fullSize, true);
+        return makeTemplateConfiguration(KeyboardProduct::builtin_keyboard, KeycodeRegion::ANSI, KeyboardSize::fullSize,
+                                         true);
     });
 }
 BENCHMARK(BM_MemoryOfTemplateConfiguration)->Unit(benchmark::kMillisecond);

@@ -37,8 +37,7 @@ std::string syntheticCoding(std::size_t size, int seed) {
 class ScratchStore {
 public:
     ScratchStore() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("keyquilt-bench-" + std::to_string(getpid()));
+        folder_ = std::filesystem::temp_directory_path() / ("keyquilt-bench-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         store_ = std::make_unique<ConfigurationStore>(folder_ / "configurations.sqlite");
@@ -84,8 +83,7 @@ BENCHMARK(BM_StoreLoadLargestCoding)->Unit(benchmark::kMillisecond)->UseRealTime
 static void BM_StoreListTwentyLargest(benchmark::State& state) {
     ScratchStore store;
     const std::string coding = syntheticCoding(largestCodingSize, 2);
-    for (int i = 0; i < 20; ++i)
-        store->insert(Uuid::random(), "Configuration " + std::to_string(20 - i), coding);
+    for (int i = 0; i < 20; ++i) store->insert(Uuid::random(), "Configuration " + std::to_string(20 - i), coding);
     for (auto _ : state) benchmark::DoNotOptimize(store->list());
 }
 BENCHMARK(BM_StoreListTwentyLargest)->Unit(benchmark::kMicrosecond);

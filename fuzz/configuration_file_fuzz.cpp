@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Configuration& configuration = *read.configuration;
 
     try {
-        const std::string document =
-            keymapAndCombo_allApp(configuration, std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)));
+        const std::string document = keymapAndCombo_allApp(
+            configuration, std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)));
         fuzz::check(nlohmann::json::accept(document), "the rule document is JSON");
     } catch (const ExportError&) {
         // A configuration that cannot be exported says why; that is an answer, not a fault.

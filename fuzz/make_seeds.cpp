@@ -140,12 +140,11 @@ std::vector<std::pair<std::string, std::string>> atTheLimits(const std::string& 
         combos["comboCollection"]["condition0"]["layer0"]["_collection"] = list(combo, limits.combos + over);
         out.emplace_back("combos" + suffix, combos.dump());
         Json steps = base;
-        steps["macroCollection"]["_collection"] =
-            Json::array({{{"id", Uuid::random().text()},
-                          {"name", "m"},
-                          {"toDetailCollection",
-                           {{"_collection", list(step, limits.macroSteps + over)},
-                            {"idsInOrderCollection", Json::array()}}}}});
+        steps["macroCollection"]["_collection"] = Json::array(
+            {{{"id", Uuid::random().text()},
+              {"name", "m"},
+              {"toDetailCollection",
+               {{"_collection", list(step, limits.macroSteps + over)}, {"idsInOrderCollection", Json::array()}}}}});
         out.emplace_back("steps" + suffix, steps.dump());
         Json manyKeys = base;
         Json& row = manyKeys["keymap"]["main"]["mainRows"]["row1"];
@@ -173,8 +172,8 @@ int main(int argc, char** argv) {
     const fs::path data = argv[1];
     const fs::path out = argv[2];
     try {
-        for (const char* target : {"configuration_file", "zip_reader", "store_row", "store_load", "store_file", "drag_payload",
-                                   "json_reader"})
+        for (const char* target : {"configuration_file", "zip_reader", "store_row", "store_load", "store_file",
+                                   "drag_payload", "json_reader"})
             fs::create_directories(out / target);
 
         // A small configuration, so that most seeds are quick to run.
@@ -208,16 +207,23 @@ int main(int argc, char** argv) {
         };
         for (std::size_t i = 0; i < texts.size(); ++i)
             writeFile(out / "json_reader" / ("text" + std::to_string(i) + ".json"), texts[i]);
-        writeFile(out / "configuration_file" / "golden.zip",
-                  zipArchive({{"golden_configuration.json", readFile(data / "configuration/golden_configuration.json")}}));
+        writeFile(
+            out / "configuration_file" / "golden.zip",
+            zipArchive({{"golden_configuration.json", readFile(data / "configuration/golden_configuration.json")}}));
 
         const std::vector<std::pair<std::string, std::vector<Entry>>> archives{
             {"deflated", {{"small.json", smallFile}}},
             {"stored", {{"small.json", smallFile, false}}},
             {"empty", {}},
             {"no_json", {{"readme.txt", "a configuration follows"}}},
-            {"mixed", {{"__MACOSX/", ""}, {"._small.json", "fork"}, {"folder/", ""}, {"folder/inner.json", "{}"},
-                       {"notes.txt", "x"}, {"small.json", smallFile}, {"second.json", "{}", false}}},
+            {"mixed",
+             {{"__MACOSX/", ""},
+              {"._small.json", "fork"},
+              {"folder/", ""},
+              {"folder/inner.json", "{}"},
+              {"notes.txt", "x"},
+              {"small.json", smallFile},
+              {"second.json", "{}", false}}},
         };
         for (const auto& [name, entries] : archives)
             writeFile(out / "zip_reader" / (name + ".zip"), zipArchive(entries));
@@ -239,19 +245,22 @@ int main(int argc, char** argv) {
             sqlite3_close(db);
             {
                 ConfigurationStore configurations(store);
-                for (const char* name : names) configurations.insert(Uuid::random(), name, ConfigurationLibrary::encode(*small));
+                for (const char* name : names)
+                    configurations.insert(Uuid::random(), name, ConfigurationLibrary::encode(*small));
             }
             int root = 0;
             sqlite3_open(store.c_str(), &db);
             sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
             sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'configurations'", -1, &statement, nullptr);
+            sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'configurations'", -1, &statement,
+                               nullptr);
             if (sqlite3_step(statement) == SQLITE_ROW) root = sqlite3_column_int(statement, 0);
             sqlite3_finalize(statement);
             sqlite3_close(db);
             std::pair<std::string, std::size_t> made{readFile(store), std::size_t(root)};
             fs::remove_all(scratch);
-            if (made.second < 2 || made.second * 512 > made.first.size()) throw std::runtime_error("no table in the store seed");
+            if (made.second < 2 || made.second * 512 > made.first.size())
+                throw std::runtime_error("no table in the store seed");
             return made;
         };
         // One row; refused with its header damaged, it is where the reading of damaged stores starts.
@@ -270,7 +279,8 @@ int main(int argc, char** argv) {
             const std::size_t root = made.second;
             const auto zeroed = [&whole](std::size_t page) {
                 std::string bytes = whole;
-                std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * 512), bytes.begin() + std::ptrdiff_t(page * 512), '\0');
+                std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * 512), bytes.begin() + std::ptrdiff_t(page * 512),
+                          '\0');
                 return bytes;
             };
             writeFile(out / "store_file" / "rows.sqlite", whole);
@@ -289,14 +299,14 @@ int main(int argc, char** argv) {
             {
                 sqlite3* db = nullptr;
                 sqlite3_open(store.c_str(), &db);
-                for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0",
-                                        "PRAGMA wal_checkpoint(TRUNCATE)"})
+                for (const char* sql :
+                     {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0", "PRAGMA wal_checkpoint(TRUNCATE)"})
                     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
                 file = readFile(store);
-                sqlite3_exec(db, "UPDATE configurations SET name = upper(name), saved_at = saved_at + 1", nullptr, nullptr,
-                             nullptr);
-                sqlite3_exec(db, "UPDATE configurations SET saved_at = saved_at + 1 WHERE name = 'ONE'", nullptr, nullptr,
-                             nullptr);
+                sqlite3_exec(db, "UPDATE configurations SET name = upper(name), saved_at = saved_at + 1", nullptr,
+                             nullptr, nullptr);
+                sqlite3_exec(db, "UPDATE configurations SET saved_at = saved_at + 1 WHERE name = 'ONE'", nullptr,
+                             nullptr, nullptr);
                 log = readFile(scratch / "configurations.sqlite-wal");
                 sqlite3_close(db);
             }
@@ -304,8 +314,8 @@ int main(int argc, char** argv) {
             if (log.size() < 32 + 2 * (24 + 512)) throw std::runtime_error("no log in the store seed");
             constexpr std::string_view marker = "KQ-WRITE-AHEAD-LOG:";
             std::string rootZeroed = file;
-            std::fill(rootZeroed.begin() + std::ptrdiff_t((root - 1) * 512), rootZeroed.begin() + std::ptrdiff_t(root * 512),
-                      '\0');
+            std::fill(rootZeroed.begin() + std::ptrdiff_t((root - 1) * 512),
+                      rootZeroed.begin() + std::ptrdiff_t(root * 512), '\0');
             writeFile(out / "store_file" / "rows_with_log.sqlite", file + std::string(marker) + log);
             writeFile(out / "store_file" / "rows_with_log_root_zeroed.sqlite", rootZeroed + std::string(marker) + log);
             writeFile(out / "store_file" / "rows_with_log_cut_short.sqlite",

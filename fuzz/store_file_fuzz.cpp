@@ -72,9 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     write(path, bytes);
     if (logBytes) write(log, *logBytes);
-    const auto unchanged = [&] {
-        return contentOf(path) == bytes && (!logBytes || contentOf(log) == *logBytes);
-    };
+    const auto unchanged = [&] { return contentOf(path) == bytes && (!logBytes || contentOf(log) == *logBytes); };
 
     try {
         ConfigurationStore store(path);

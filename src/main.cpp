@@ -45,7 +45,8 @@ int main(int argc, char* argv[]) {
         options.storePath = storePath;
         options.views = kq::HostedViews::standard();
         options.settingsPath = kq::WindowSettings::defaultPath();
-        keyquilt = std::make_unique<kq::KeyquiltApp>(std::move(options), std::move(started->lock), std::move(started->store));
+        keyquilt =
+            std::make_unique<kq::KeyquiltApp>(std::move(options), std::move(started->lock), std::move(started->store));
     } catch (const kq::StoreError& error) {
         // Without its store Keyquilt would lose every edit: say why and stop, leaving the file as it is.
         std::cerr << "Keyquilt cannot open its configurations: " << error.what() << std::endl;

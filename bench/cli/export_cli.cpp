@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
             }
             configuration = std::move(read.configuration);
         }
-        const auto now = at ? std::chrono::system_clock::time_point(std::chrono::seconds(*at))
-                            : std::chrono::system_clock::now();
+        const auto now =
+            at ? std::chrono::system_clock::time_point(std::chrono::seconds(*at)) : std::chrono::system_clock::now();
         std::cout << kq::keymapAndCombo_allApp(*configuration, now);
         return std::cout.flush() ? 0 : 2;
     } catch (const kq::ExportError& error) {

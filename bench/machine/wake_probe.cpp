@@ -20,7 +20,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point then) { return std::chrono::duration<double, std::milli>(Clock::now() - then).count(); }
+double msSince(Clock::time_point then) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - then).count();
+}
 
 bool pinTo(int cpu) {
     cpu_set_t set;
@@ -42,8 +44,8 @@ struct Bands {
         worst = std::max(worst, ms);
     }
     void print(const char* what) const {
-        std::printf("%-28s %7ld  <1 ms %ld, 1-2 %ld, 2-5 %ld, 5-10 %ld, 10-25 %ld, 25 and over %ld; worst %.2f ms\n", what,
-                    total, counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], worst);
+        std::printf("%-28s %7ld  <1 ms %ld, 1-2 %ld, 2-5 %ld, 5-10 %ld, 10-25 %ld, 25 and over %ld; worst %.2f ms\n",
+                    what, total, counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], worst);
     }
 };
 

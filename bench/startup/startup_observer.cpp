@@ -1,7 +1,8 @@
 // Times a program's start-up as the X server sees it: from just before the process is started to
 // the damage event after which the pixels of its window show content, not a blank fill.
 //
-//     keyquilt_startup_observer [--colours N] [--timeout-ms T] [--linger-ms L] [--shots DIR] [--verbose] -- PROGRAM [ARGS...]
+//     keyquilt_startup_observer [--colours N] [--timeout-ms T] [--linger-ms L] [--shots DIR] [--verbose] -- PROGRAM
+//     [ARGS...]
 //
 // Damage on the root window reports every drawing on the screen (no compositing manager runs on
 // the benchmark's server). The program's window is the first top-level window it maps; each burst
@@ -64,8 +65,10 @@ bool viewable(Display* display, Window window, Rect* onScreen) {
 }
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: keyquilt_startup_observer [--colours N] [--timeout-ms T] [--linger-ms L] [--shots DIR] [--verbose] "
-                         "-- PROGRAM [ARGS...]\n");
+    std::fprintf(
+        stderr,
+        "usage: keyquilt_startup_observer [--colours N] [--timeout-ms T] [--linger-ms L] [--shots DIR] [--verbose] "
+        "-- PROGRAM [ARGS...]\n");
     std::exit(2);
 }
 
@@ -171,8 +174,8 @@ int main(int argc, char** argv) {
     // Damage inside the program's window; the window is the first of its top-level windows that is
     // viewable once damage comes.
     auto handle = [&](XEvent& event) {
-        if (event.type == CreateNotify && event.xcreatewindow.parent == root && !event.xcreatewindow.override_redirect &&
-            event.xcreatewindow.window != clock) {
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root &&
+            !event.xcreatewindow.override_redirect && event.xcreatewindow.window != clock) {
             candidates.push_back(event.xcreatewindow.window);
             // Its own map, also once a window manager has framed it (then the frame's map comes
             // on the root window).
@@ -238,8 +241,8 @@ int main(int argc, char** argv) {
         Rect rect;
         if (!viewable(display, client, &rect)) continue;
         clientRect = rect;
-        const std::string shot = shots.empty() ? std::string()
-                                               : shots + "/frame-" + std::to_string(blankFrames) + ".ppm";
+        const std::string shot =
+            shots.empty() ? std::string() : shots + "/frame-" + std::to_string(blankFrames) + ".ppm";
         const int damageBefore = damageEvents;
         double readAt = 0;
         const int found = pixels.colours(client, rect.width, rect.height, minColours, &readAt, shot);
@@ -272,8 +275,9 @@ int main(int argc, char** argv) {
     }
     pixels.release();
     XCloseDisplay(display);
-    std::printf("viewable_ms=%ld first_damage_ms=%ld content_ms=%ld blank_frames=%d colours=%zu%s launched_clock_ms=%.3f\n",
-                viewableMs, firstDamageMs, contentMs, blankFrames, colours, colours > minColours ? "+" : "",
-                std::chrono::duration<double, std::milli>(launched.time_since_epoch()).count());
+    std::printf(
+        "viewable_ms=%ld first_damage_ms=%ld content_ms=%ld blank_frames=%d colours=%zu%s launched_clock_ms=%.3f\n",
+        viewableMs, firstDamageMs, contentMs, blankFrames, colours, colours > minColours ? "+" : "",
+        std::chrono::duration<double, std::milli>(launched.time_since_epoch()).count());
     return contentMs < 0 ? 1 : 0;
 }

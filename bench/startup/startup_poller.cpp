@@ -46,7 +46,9 @@ bool namesProcess(Display* display, Window window, Atom pidAtom) {
 }
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: keyquilt_startup_poller [--colours N] [--timeout-ms T] [--period-us P] [--shot FILE] [--verbose]\n");
+    std::fprintf(
+        stderr,
+        "usage: keyquilt_startup_poller [--colours N] [--timeout-ms T] [--period-us P] [--shot FILE] [--verbose]\n");
     std::exit(2);
 }
 
@@ -106,7 +108,8 @@ int main(int argc, char** argv) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == CreateNotify && event.xcreatewindow.parent == root && !event.xcreatewindow.override_redirect)
+            if (event.type == CreateNotify && event.xcreatewindow.parent == root &&
+                !event.xcreatewindow.override_redirect)
                 candidates.push_back({event.xcreatewindow.window});
         }
         const auto viewableSize = [&](Window window, int* width, int* height) {
@@ -139,7 +142,8 @@ int main(int argc, char** argv) {
             double readAt = asked;
             const int found = reader.colours(client, width, height, minColours, &readAt, shot);
             if (verbose)
-                std::fprintf(stderr, "read at %.3f ms, asked %.3f ms before: %d colours\n", readAt, readAt - asked, found);
+                std::fprintf(stderr, "read at %.3f ms, asked %.3f ms before: %d colours\n", readAt, readAt - asked,
+                             found);
             if (found >= 0) {
                 ++reads;
                 longestReadMs = std::max(longestReadMs, readAt - asked);
@@ -169,6 +173,7 @@ int main(int argc, char** argv) {
     const double before = lastBlankAt >= 0 ? lastBlankAt : viewableAt;
     std::printf("viewable_clock_ms=%.3f content_clock_ms=%.3f content_after_clock_ms=%.3f reads=%d blank_reads=%d "
                 "longest_read_ms=%.2f colours=%zu%s\n",
-                viewableAt, contentAt, before, reads, blankReads, longestReadMs, colours, colours > minColours ? "+" : "");
+                viewableAt, contentAt, before, reads, blankReads, longestReadMs, colours,
+                colours > minColours ? "+" : "");
     return contentAt < 0 ? 1 : 0;
 }

@@ -74,7 +74,8 @@ class PixelReader {
 public:
     explicit PixelReader(Display* display) : display_(display) {
         const int screen = DefaultScreen(display);
-        const std::size_t bytes = std::size_t(DisplayWidth(display, screen)) * std::size_t(DisplayHeight(display, screen)) * 4;
+        const std::size_t bytes =
+            std::size_t(DisplayWidth(display, screen)) * std::size_t(DisplayHeight(display, screen)) * 4;
         if (!XShmQueryExtension(display)) return;
         info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (info_.shmid < 0) return;
@@ -90,8 +91,8 @@ public:
         // first read of the window.
         if (attached_) {
             XImage* screenImage =
-                XShmCreateImage(display, DefaultVisual(display, screen), unsigned(DefaultDepth(display, screen)), ZPixmap,
-                                info_.shmaddr, &info_, unsigned(DisplayWidth(display, screen)),
+                XShmCreateImage(display, DefaultVisual(display, screen), unsigned(DefaultDepth(display, screen)),
+                                ZPixmap, info_.shmaddr, &info_, unsigned(DisplayWidth(display, screen)),
                                 unsigned(DisplayHeight(display, screen)));
             if (screenImage) {
                 XShmGetImage(display, DefaultRootWindow(display), screenImage, 0, 0, AllPlanes);
@@ -126,7 +127,8 @@ public:
         const bool direct = image->bits_per_pixel == 32;
         unsigned long previous = ~0ul;
         for (int y = 0; y < image->height && seen.size() <= cap; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + std::size_t(y) * image->bytes_per_line);
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(image->data + std::size_t(y) * image->bytes_per_line);
             for (int x = 0; x < image->width; ++x) {
                 const unsigned long pixel = direct ? row[x] & 0xffffffu : XGetPixel(image, x, y);
                 if (pixel == previous) continue; // most pixels repeat their neighbour: the scan stays quick

@@ -20,8 +20,8 @@ constexpr int kStep = 3;
 constexpr std::size_t kSpareFrames = 64;
 
 int channelDistance(std::uint32_t a, std::uint32_t b) {
-    return std::abs(int((a >> 16) & 0xff) - int((b >> 16) & 0xff)) + std::abs(int((a >> 8) & 0xff) - int((b >> 8) & 0xff)) +
-           std::abs(int(a & 0xff) - int(b & 0xff));
+    return std::abs(int((a >> 16) & 0xff) - int((b >> 16) & 0xff)) +
+           std::abs(int((a >> 8) & 0xff) - int((b >> 8) & 0xff)) + std::abs(int(a & 0xff) - int(b & 0xff));
 }
 
 // A picture in memory of its own, given back to the system as it goes: the pictures of the frames
@@ -31,13 +31,14 @@ QImage mappedPicture(QSize size) {
     void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return QImage(size, QImage::Format_RGB32);
     auto* mapping = new std::pair<void*, std::size_t>(mapped, bytes);
-    return QImage(static_cast<uchar*>(mapped), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
-                  [](void* info) {
-                      auto* mapping = static_cast<std::pair<void*, std::size_t>*>(info);
-                      munmap(mapping->first, mapping->second);
-                      delete mapping;
-                  },
-                  mapping);
+    return QImage(
+        static_cast<uchar*>(mapped), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
+        [](void* info) {
+            auto* mapping = static_cast<std::pair<void*, std::size_t>*>(info);
+            munmap(mapping->first, mapping->second);
+            delete mapping;
+        },
+        mapping);
 }
 
 // Progress this close counts as the same picture.
@@ -144,7 +145,10 @@ double distance(const QImage& one, const QImage& other, const std::vector<bool>&
 void SlideFrames::save(const QString& folder, const QString& prefix) const {
     before_.save(QStringLiteral("%1/%2-before.png").arg(folder, prefix));
     for (std::size_t i = 0; i < pictures_.size(); ++i)
-        pictures_[i].save(QStringLiteral("%1/%2-%3-%4ms.png").arg(folder, prefix).arg(i, 2, 10, QLatin1Char('0')).arg(int(times_[i])));
+        pictures_[i].save(QStringLiteral("%1/%2-%3-%4ms.png")
+                              .arg(folder, prefix)
+                              .arg(i, 2, 10, QLatin1Char('0'))
+                              .arg(int(times_[i])));
     after_.save(QStringLiteral("%1/%2-after.png").arg(folder, prefix));
 }
 
@@ -174,7 +178,9 @@ SlideFrames::Reading SlideFrames::readAgainst(const SlideFrames& byHand) const {
     const auto same = [](std::uint32_t one, std::uint32_t other) { return ((one ^ other) & 0xffffffu) == 0; };
     std::vector<bool> all(std::size_t(width) * std::size_t(height), true), changed(all.size()), moving(all.size());
     for (int y = 0; y < height; ++y) {
-        const auto line = [y](const QImage& picture) { return reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y)); };
+        const auto line = [y](const QImage& picture) {
+            return reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        };
         const auto* a = line(before_);
         const auto* b = line(after_);
         const auto* handA = line(byHand.before_);
@@ -238,7 +244,8 @@ SlideFrames::Reading SlideFrames::readAgainst(const SlideFrames& byHand) const {
     for (const Frame& frame : frames()) {
         ++reading.frames;
         // The first frame that makes at least half of what the slide's first step does.
-        if (reading.firstMs < 0 && 2 * distance(*frame.picture, before_, changed) >= firstStep) reading.firstMs = frame.ms;
+        if (reading.firstMs < 0 && 2 * distance(*frame.picture, before_, changed) >= firstStep)
+            reading.firstMs = frame.ms;
         const double made = progress(*frame.picture);
         reading.shown.push_back({frame.ms, made, expected(frame.ms)});
         reading.worstLag = std::max(reading.worstLag, reading.shown.back().expected - made);

@@ -48,8 +48,8 @@ public:
     // change the slide's first step makes; the most any frame is behind (the progress the slide
     // drawn by hand has at the frame's time less the frame's, 0 when none is behind); the longest
     // time without a frame (from the change to the first, between two, up to the one with the final
-    // picture); and when the frame with the final picture ended. -1 where no frame showed it; `comparable` is false when the two
-    // slides do not go between the same pictures.
+    // picture); and when the frame with the final picture ended. -1 where no frame showed it; `comparable` is false
+    // when the two slides do not go between the same pictures.
     struct Reading {
         double firstMs = -1;
         double worstLag = 0;

@@ -137,14 +137,17 @@ struct ChildWindow {
         editor.installEventFilter(&painted);
         app->contentView().list()->selectionModel()->select(app->listModel().indexOf(id),
                                                             QItemSelectionModel::ClearAndSelect);
-        const bool opened = waitFor(painted.painted) && !app->viewModel().isPlaceholder() && !editor.showsIntroduction();
+        const bool opened =
+            waitFor(painted.painted) && !app->viewModel().isPlaceholder() && !editor.showsIntroduction();
         editor.removeEventFilter(&painted);
         return opened;
     }
 };
 
 // "WIDTHxHEIGHT", as the children take a window size.
-inline std::string sizeArgument(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
+inline std::string sizeArgument(QSize size) {
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
 
 inline QSize parseSize(const char* text) {
     int width = 0, height = 0;

@@ -54,7 +54,8 @@ void paintWhole(QWidget& view, QImage& image) {
 } // namespace
 
 static void BM_CanvasFirstPaintStartTemplate(benchmark::State& state) {
-    CanvasContext c(makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::builtinSize, true));
+    CanvasContext c(
+        makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::builtinSize, true));
     QImage image(2400, 700, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         AllDeviceView view(c.context);
@@ -107,8 +108,8 @@ static void BM_RepaintDrawnKeyboardAfterLegendChange(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (const auto& target : targets)
-            target->applyTap(OutputAndDisplay(ToKeycode::LetterKeys::q, "Q" + std::to_string(++text), false, Layer::layer0),
-                             none);
+            target->applyTap(
+                OutputAndDisplay(ToKeycode::LetterKeys::q, "Q" + std::to_string(++text), false, Layer::layer0), none);
         state.ResumeTiming();
         c.watcher.flush();
         // The paint events the change asked for.

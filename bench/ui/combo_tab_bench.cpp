@@ -50,7 +50,8 @@ struct ComboTab {
         for (std::size_t i = 0; i < 40; ++i) {
             auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
             std::vector<CustomUUID> ids;
-            for (std::size_t k = 0; k < 1 + i % 4; ++k) ids.push_back(CustomUUID{keys[(i * 7 + k) % keys.size()]->id()});
+            for (std::size_t k = 0; k < 1 + i % 4; ++k)
+                ids.push_back(CustomUUID{keys[(i * 7 + k) % keys.size()]->id()});
             combo->setSimultaneouses(std::move(ids));
             combos.push_back(std::move(combo));
         }

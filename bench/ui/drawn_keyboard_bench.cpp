@@ -19,8 +19,7 @@ namespace {
 void show(DrawnKeyboardSurface& surface, const TargetKeyboard& keyboard) {
     surface.setBuilder([&keyboard] {
         std::vector<PaletteCell> cells;
-        for (const auto& key : keyboard.keys)
-            cells.push_back(PaletteCell::target(targetPaletteItem(key)));
+        for (const auto& key : keyboard.keys) cells.push_back(PaletteCell::target(targetPaletteItem(key)));
         return DrawnKeyboardSurface::Built{keyboard.root, keyboard.geometry(), keyboard.keySize, std::move(cells)};
     });
 }
@@ -29,7 +28,8 @@ void show(DrawnKeyboardSurface& surface, const SourceKeyboard& keyboard) {
     surface.setBuilder([&keyboard] {
         std::vector<PaletteCell> cells;
         for (const auto& key : keyboard.keys)
-            cells.push_back(PaletteCell::source({key.output, key.display, key.isUsingSFSymbol, key.unitSize, key.keyShape}));
+            cells.push_back(
+                PaletteCell::source({key.output, key.display, key.isUsingSFSymbol, key.unitSize, key.keyShape}));
         return DrawnKeyboardSurface::Built{keyboard.root, keyboard.geometry(), keyboard.keySize, std::move(cells)};
     });
 }

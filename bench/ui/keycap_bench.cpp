@@ -33,15 +33,14 @@ std::vector<KeycapPlan> keyboardPlans(int count) {
         plan.isSelected = i == 40;
         plan.hilightColor = KeycapColor::orange;
         const bool symbol = i % 8 == 4 || i % 8 == 7;
-        plan.legends.push_back(LegendItem{{LegendPart::modifierBlock({true, i % 3 == 0, false, true, false, false}, b,
-                                                                     KeycapColor::white),
-                                           LegendPart::label(letters[i % 8], symbol, scale.mainLegendSize(),
-                                                             KeycapColor::white)}});
+        plan.legends.push_back(
+            LegendItem{{LegendPart::modifierBlock({true, i % 3 == 0, false, true, false, false}, b, KeycapColor::white),
+                        LegendPart::label(letters[i % 8], symbol, scale.mainLegendSize(), KeycapColor::white)}});
         plan.legends.push_back(LegendItem::of(LegendPart::label("q", false, scale.smallLegendSize(), KeycapColor::gray),
                                               Alignment::bottomTrailing));
-        plan.legends.push_back(LegendItem::of(LegendPart::label("F1", false, scale.smallLegendSize(),
-                                                                KeycapColor::orange),
-                                              Alignment::topLeading, scale.overviewPadding()));
+        plan.legends.push_back(
+            LegendItem::of(LegendPart::label("F1", false, scale.smallLegendSize(), KeycapColor::orange),
+                           Alignment::topLeading, scale.overviewPadding()));
         plan.legends.push_back(LegendItem::of(LegendPart::label("⌫", false, scale.smallLegendSize(), KeycapColor::cyan),
                                               Alignment::trailing, scale.overviewPadding()));
         plan.showsMarker = true;

@@ -46,7 +46,8 @@ static void BM_RecordedKeyWrittenIntoTheModel(benchmark::State& state) {
         QApplication::sendEvent(&surface, &press);
 
         state.PauseTiming();
-        recorded += key->toDetail(SpecificCondition::condition0, Layer::layer0)->outputAndDisplay_tap()->display() == "D";
+        recorded +=
+            key->toDetail(SpecificCondition::condition0, Layer::layer0)->outputAndDisplay_tap()->display() == "D";
         if (next % 64 == 0) QCoreApplication::processEvents();
         state.ResumeTiming();
     }

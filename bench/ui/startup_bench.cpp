@@ -74,8 +74,9 @@ std::shared_ptr<Configuration> smallConfiguration(const std::string& name) {
                                             KeyboardSize::builtinSize, false);
     };
     return std::make_shared<Configuration>(
-        name, std::make_shared<Keymap>(device(Devices::other), device(Devices::main), device(Devices::mouse),
-                                       KeycodeRegion::ANSI, std::make_shared<DeviceSections>(DeviceSet{Devices::main})));
+        name,
+        std::make_shared<Keymap>(device(Devices::other), device(Devices::main), device(Devices::mouse),
+                                 KeycodeRegion::ANSI, std::make_shared<DeviceSections>(DeviceSet{Devices::main})));
 }
 
 // Store files with nineteen small configurations and the largest, one for each editor tab the
@@ -153,7 +154,8 @@ public:
     OffscreenScreen() {
         const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
         if (!platform.isEmpty() && platform != "offscreen") return;
-        path_ = std::filesystem::temp_directory_path() / ("keyquilt-bench-screen-" + std::to_string(getpid()) + ".json");
+        path_ =
+            std::filesystem::temp_directory_path() / ("keyquilt-bench-screen-" + std::to_string(getpid()) + ".json");
         std::ofstream(path_) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 2560, "height": 1600, )"
                                 R"("logicalDpi": 96, "dpr": 1}]})";
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(path_.string()));
@@ -331,7 +333,8 @@ static void BM_ClickTemplateRowToRemapPainted(benchmark::State& state) {
         // A click where a person clicks: press and release on the row.
         QWidget* viewport = list.viewport();
         const QPointF global = viewport->mapToGlobal(QPointF(at));
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
@@ -443,13 +446,13 @@ struct SlideFigures {
         endMs = std::max(endMs, figures[2]);
     }
     void report(benchmark::State& state) const {
-        state.counters["slideLag"] = lag;           // budget: <= 0.1 (of the curve's way)
-        state.counters["slideGapMs"] = gapMs;       // budget: <= 25
+        state.counters["slideLag"] = lag;     // budget: <= 0.1 (of the curve's way)
+        state.counters["slideGapMs"] = gapMs; // budget: <= 25
         // Of that gap, the window's thread on a CPU, and ready to run with no CPU free: a gap that
         // other work on a busy machine made shows as waiting.
         state.counters["slideGapRanMs"] = gapRanMs;
         state.counters["slideGapWaitedMs"] = gapWaitedMs;
-        state.counters["slideEndMs"] = endMs;       // budget: <= 385
+        state.counters["slideEndMs"] = endMs; // budget: <= 385
         state.counters["slideNominalMs"] = Animations::kDefaultDurationMs;
     }
 };
@@ -513,7 +516,7 @@ static void BM_FirstEditorTabVisit(benchmark::State& state) {
         state.counters[std::string(tabName(tab)) + "WorstMs"] = *std::max_element(times.begin(), times.end());
     }
     state.SetLabel(whereShown());
-    state.counters["worstFirstMs"] = worst;          // budget: <= 25
+    state.counters["worstFirstMs"] = worst;            // budget: <= 25
     state.counters["remapResidentMB"] = remapResident; // budget: <= 100
     state.counters["allTabsResidentMB"] = allResident;
     slides.report(state);
@@ -547,7 +550,8 @@ static void BM_ClickTabRightAfterOpen(benchmark::State& state) {
     for (auto _ : state) {
         double iterationMs = 0;
         for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::combo}) {
-            const std::vector<double> run = runChild("click-now", {store, id, std::to_string(static_cast<int>(tab)), size});
+            const std::vector<double> run =
+                runChild("click-now", {store, id, std::to_string(static_cast<int>(tab)), size});
             if (run.size() != 7) {
                 state.SkipWithError("a child did not show the tab as the user sees it");
                 return;
@@ -596,8 +600,8 @@ int openChild(const std::filesystem::path& store, const Uuid& id, int argc, char
     if (!window.open(id)) return 1;
     const double openedMs = double(clock.nsecsElapsed()) / 1e6;
     const double stall = pauseAsAPerson();
-    std::printf("%f %f %f %f %f %f %f\n", openedMs, loadedMs, before, residentMB("VmRSS:"), residentMB("VmHWM:"), decoded,
-                stall);
+    std::printf("%f %f %f %f %f %f %f\n", openedMs, loadedMs, before, residentMB("VmRSS:"), residentMB("VmHWM:"),
+                decoded, stall);
     std::fflush(stdout);
     return 0;
 }
@@ -654,11 +658,11 @@ public:
         if (auto* frames = dynamic_cast<FrameClock*>(QCoreApplication::instance())) frames->frameEnded = nullptr;
     }
     std::function<bool(const QWidget&)> when = [](const QWidget&) { return true; }; // a paint that counts
-    std::function<bool()> settled = [] { return true; };                           // the picture is final
+    std::function<bool()> settled = [] { return true; };                            // the picture is final
     QElapsedTimer clock;
     double doneMs = -1;
     double settledMs = -1;
-    std::vector<double> frames; // the ends of the window's frames since the clock started, in ms
+    std::vector<double> frames;          // the ends of the window's frames since the clock started, in ms
     bench::SlideFrames* slide = nullptr; // keeps the pictures of those frames, when set
 
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -750,7 +754,8 @@ ShownViews shownViews(const ConfigurationView& editor) {
 // so in the first frame after the click, under the picture of the view that leaves, which is all
 // the user sees then. Where the tab brought no view (its views are a part of the last tab's), any
 // paint once the tab's views show.
-bool showsContentOf(const ConfigurationView& editor, SelectedTab tab, const ShownViews& before, const QWidget& painted) {
+bool showsContentOf(const ConfigurationView& editor, SelectedTab tab, const ShownViews& before,
+                    const QWidget& painted) {
     if (!showsViewsOf(editor, tab) || !painted.isVisible()) return false;
     bool brought = false;
     for (std::size_t i = 0; i < ConfigurationView::slotCount; ++i) {
@@ -769,7 +774,8 @@ bool showsContentOf(const ConfigurationView& editor, SelectedTab tab, const Show
 void watchForContent(PaintDone& done, const ConfigurationView& editor, SelectedTab tab) {
     const ShownViews before = shownViews(editor);
     done.when = [&editor, tab, before](const QWidget& painted) {
-        return editor.tabPicker()->currentTag() == static_cast<int>(tab) && showsContentOf(editor, tab, before, painted);
+        return editor.tabPicker()->currentTag() == static_cast<int>(tab) &&
+               showsContentOf(editor, tab, before, painted);
     };
     done.settled = [&editor] { return !isSliding(&editor); };
 }
@@ -830,7 +836,8 @@ bool slideByHand(ConfigurationView& editor, SelectedTab from, SelectedTab tab, b
     const auto nextFrame = [&](std::size_t drawn) {
         QElapsedTimer waited;
         waited.start();
-        while (done.frames.size() == drawn && waited.elapsed() < 2'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (done.frames.size() == drawn && waited.elapsed() < 2'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     };
     const int step = Animations::kFrameMs;
     nextFrame(0);
@@ -861,7 +868,8 @@ TabShown readSlide(ConfigurationView& editor, SelectedTab from, SelectedTab tab,
         seen.save(folder, name + QStringLiteral("-seen"));
         byHand.save(folder, name + QStringLiteral("-by-hand"));
         for (const auto& [ms, made, expected] : shown.slide.shown)
-            std::fprintf(stderr, "%s: frame at %.1f ms, progress %.3f, on time %.3f\n", qPrintable(name), ms, made, expected);
+            std::fprintf(stderr, "%s: frame at %.1f ms, progress %.3f, on time %.3f\n", qPrintable(name), ms, made,
+                         expected);
     }
     shown.shown = shown.slide.comparable && shown.slide.firstMs >= 0;
     return shown;
@@ -873,15 +881,16 @@ TabShown readSlide(ConfigurationView& editor, SelectedTab from, SelectedTab tab,
 // the window's thread ran and how long it waited for a CPU.
 void printShown(SelectedTab tab, const TabShown& shown) {
     const auto& slide = shown.slide;
-    std::printf(" %d %f %f %f %f %f %f", static_cast<int>(tab), slide.firstMs, slide.worstLag, slide.longestGapMs, slide.endMs,
-                slide.gapRanMs, slide.gapWaitedMs);
+    std::printf(" %d %f %f %f %f %f %f", static_cast<int>(tab), slide.firstMs, slide.worstLag, slide.longestGapMs,
+                slide.endMs, slide.gapRanMs, slide.gapWaitedMs);
 }
 
 // A child of BM_ClickTabRightAfterOpen: opens configuration `id` of `store` in a window of `size`
 // and clicks `tab` in the first turn of the event loop after a plate of the drawn keyboard was
 // first painted, keeping the window's frames; then reads them against the same slide drawn by hand
 // (slideByHand). Prints what printShown does.
-int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTab tab, QSize size, int argc, char** argv) {
+int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTab tab, QSize size, int argc,
+                  char** argv) {
     FrameClock application(argc, argv);
     QuietDiagnostics quiet;
     ChildWindow window(store, size);
@@ -895,7 +904,8 @@ int clickNowChild(const std::filesystem::path& store, const Uuid& id, SelectedTa
     struct FirstPlatePaint : QObject {
         std::function<void()> then;
         bool eventFilter(QObject* object, QEvent* event) override {
-            if (then && event->type() == QEvent::Paint && object->inherits("kq::DeviceView")) std::exchange(then, nullptr)();
+            if (then && event->type() == QEvent::Paint && object->inherits("kq::DeviceView"))
+                std::exchange(then, nullptr)();
             return false;
         }
     } plate;
@@ -1008,4 +1018,3 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
-

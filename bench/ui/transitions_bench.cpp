@@ -185,7 +185,8 @@ static void BM_Transition_PopoverTapHold(benchmark::State& state) {
         anchor.setGeometry(200, 100, 500, 200);
         anchor.show();
         PopoverFrame frame;
-        frame.setContent(new PopoverView(editor.context, key, {key->unitSize(), editor.configuration->displayKeySize()}));
+        frame.setContent(
+            new PopoverView(editor.context, key, {key->unitSize(), editor.configuration->displayKeySize()}));
         frame.popup(&anchor, QRect(190, 20, 100, 60), Qt::BottomEdge);
         QCoreApplication::processEvents();
         Animations::setEnabled(true);

@@ -56,7 +56,8 @@ struct SlotEntry {
     TabSet tabs;
 };
 
-#define KQ_EDITOR_SLOT_ENTRY(slot, factory, row, stretch, tabs) SlotEntry{&HostedViews::factory, Row::row, stretch, tabs},
+#define KQ_EDITOR_SLOT_ENTRY(slot, factory, row, stretch, tabs)                                                        \
+    SlotEntry{&HostedViews::factory, Row::row, stretch, tabs},
 constexpr std::array<SlotEntry, ConfigurationView::slotCount> kSlots{{KQ_EDITOR_SLOTS(KQ_EDITOR_SLOT_ENTRY)}};
 #undef KQ_EDITOR_SLOT_ENTRY
 
@@ -215,8 +216,9 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         const int condition = selector && !selector->isHidden() ? heightAt(*selector, width) + column->spacing() : 0;
         const int left = rect.height() - margins.top() - margins.bottom() - row1->sizeHint().height() - condition -
                          2 * column->spacing();
-        const int keyboard =
-            views_.keyboardHeight ? views_.keyboardHeight(*shown_, hosted_[static_cast<std::size_t>(Slot::allDevice)]) : 0;
+        const int keyboard = views_.keyboardHeight
+                                 ? views_.keyboardHeight(*shown_, hosted_[static_cast<std::size_t>(Slot::allDevice)])
+                                 : 0;
         const int least = panel->minimumSizeHint().height();
         panel->setMaximumHeight(std::max(least, std::min(panel->sizeHint().height(), left - keyboard)));
     };
@@ -233,7 +235,8 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         // A list whose pane narrows while it does not scroll counts at its widest, so the keyboard
         // does not move when its scroll bar comes or goes.
         const int side = list ? (list->maximumWidth() < QWIDGETSIZE_MAX ? list->maximumWidth() : list->width())
-                              : views_.comboListView && views_.comboListWidth ? views_.comboListWidth(*style()) : -1;
+                         : views_.comboListView && views_.comboListWidth ? views_.comboListWidth(*style())
+                                                                         : -1;
         // The most height the keyboard's row can have: all the keyboard and palette rows share but
         // the palettes' least, whichever way they share it now.
         QWidget* panel = hosted_[static_cast<std::size_t>(Slot::palettes)];
@@ -243,7 +246,8 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         views_.placeKeyboard(keyboard, row->geometry().left(), side < 0 ? 0 : side + row->spacing(), room);
     };
 
-    exportAction_ = new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
+    exportAction_ =
+        new QAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up")), tr("export configuration"), this);
     exportAction_->setObjectName(QStringLiteral("exportConfiguration"));
     exportAction_->setToolTip(tr("export configuration"));
     exportAction_->setEnabled(static_cast<bool>(views_.exportSheet));
@@ -368,7 +372,8 @@ void ConfigurationView::makeOtherTabsAhead() {
             const auto shownIn = [](QBoxLayout* in) {
                 QRect rect;
                 for (int item = 0; item < in->count(); ++item)
-                    if (QWidget* shown = in->itemAt(item)->widget(); shown && shown->isVisible()) rect |= shown->geometry();
+                    if (QWidget* shown = in->itemAt(item)->widget(); shown && shown->isVisible())
+                        rect |= shown->geometry();
                 return rect;
             };
             QRect row = shownIn(layout);
@@ -382,7 +387,8 @@ void ConfigurationView::makeOtherTabsAhead() {
                 if (conditionShown && !conditionWanted) row.setTop(condition.top());
                 if (!conditionShown && conditionWanted) {
                     const QWidget* selector = kept_[static_cast<std::size_t>(Slot::selectConditionAndLayer)];
-                    row.setTop(row.top() + (selector ? heightAt(*selector, row.width()) : kConditionRowRoom) + column_->spacing());
+                    row.setTop(row.top() + (selector ? heightAt(*selector, row.width()) : kConditionRowRoom) +
+                               column_->spacing());
                 }
                 size.setHeight(row.height());
                 if (kSlots[i].stretch > 0) size.setWidth(row.width());

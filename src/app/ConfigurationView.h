@@ -116,9 +116,9 @@ private:
     QWidget* editor_ = nullptr;
     SegmentedControl* tabPicker_ = nullptr;
     QToolButton* help_ = nullptr;
-    QBoxLayout* column_ = nullptr; // the editor's rows
-    std::array<QBoxLayout*, 3> rows_{}; // condition, main, palette
-    QWidget* conditionRoom_ = nullptr; // the selector's room while the deviceEdit tab is shown
+    QBoxLayout* column_ = nullptr;         // the editor's rows
+    std::array<QBoxLayout*, 3> rows_{};    // condition, main, palette
+    QWidget* conditionRoom_ = nullptr;     // the selector's room while the deviceEdit tab is shown
     QSpacerItem* selectorWidth_ = nullptr; // the selector's least width, in every tab
     std::array<QWidget*, slotCount> hosted_{};
     std::array<QWidget*, slotCount> kept_{}; // views of this configuration whose tab is not shown

@@ -65,14 +65,9 @@ QString failText(const QString& reason, const QString& path = {}) {
 } // namespace
 
 ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
-    : QWidget(parent),
-      viewModel_(shared.viewModel),
-      model_(shared.model),
-      library_(shared.library),
-      views_(std::move(views)),
-      fileDialogs_(shared.fileDialogs),
-      desktop_(shared.desktop),
-      context_{shared.viewModel, shared.watcher, shared.fileDialogs} {
+    : QWidget(parent), viewModel_(shared.viewModel), model_(shared.model), library_(shared.library),
+      views_(std::move(views)), fileDialogs_(shared.fileDialogs),
+      desktop_(shared.desktop), context_{shared.viewModel, shared.watcher, shared.fileDialogs} {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Horizontal, this);
@@ -126,7 +121,8 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     addConfigAction_->setEnabled(static_cast<bool>(views_.addConfigSheet));
     connect(addConfigAction_, &QAction::triggered, this, &ContentView::presentAddConfigSheet);
 
-    toggleInspectorAction_ = new QAction(SymbolImage::icon(QStringLiteral("sidebar.right")), tr("toggle inspector"), this);
+    toggleInspectorAction_ =
+        new QAction(SymbolImage::icon(QStringLiteral("sidebar.right")), tr("toggle inspector"), this);
     toggleInspectorAction_->setObjectName(QStringLiteral("toggleInspector"));
     toggleInspectorAction_->setCheckable(true);
     connect(toggleInspectorAction_, &QAction::toggled, inspectorColumn_, &QWidget::setVisible);
@@ -294,7 +290,8 @@ bool ContentView::dropMacros(const QMimeData* data, const Uuid& target) {
     tellShortened(loaded);
     MacroCollection& macros = *loaded.configuration->macroCollection();
     if (!loaded.configuration->canAddMacroSteps(drag->macro->toDetailCollection()->_collection().size())) {
-        showAlert(tr("Macro Not Added"), QString::fromStdString(countLimitText(maxConfigurationMacroSteps, "macro steps")));
+        showAlert(tr("Macro Not Added"),
+                  QString::fromStdString(countLimitText(maxConfigurationMacroSteps, "macro steps")));
         return false;
     }
     if (loaded.configuration == viewModel_.configuration()) {
@@ -424,10 +421,8 @@ void ContentView::runImport() {
             printDiagnostic("Import cancelled");
             return;
         }
-        if (result)
-            printDiagnostic("Preset loaded: Configuration \"" + result.configuration->name() + "\"");
-        else
-            printDiagnostic("Failed to load preset: " + path.toStdString() + ": " + result.error);
+        if (result) printDiagnostic("Preset loaded: Configuration \"" + result.configuration->name() + "\"");
+        else printDiagnostic("Failed to load preset: " + path.toStdString() + ": " + result.error);
         didImportConfiguration(std::move(result), path);
     });
     worker->start();
@@ -445,8 +440,8 @@ void ContentView::didImportConfiguration(ConfigurationFileResult result, const Q
     } catch (const StoreError& e) {
         printDiagnostic("Fail to load configuration");
         // The file was read: what failed is keeping it in the store (a full disk, most often).
-        showAlert(tr("Import Failed"),
-                  fileMessage(QStringLiteral("Failed to Save the Imported Configuration."), path, QString::fromUtf8(e.what())));
+        showAlert(tr("Import Failed"), fileMessage(QStringLiteral("Failed to Save the Imported Configuration."), path,
+                                                   QString::fromUtf8(e.what())));
     }
 }
 
@@ -464,8 +459,7 @@ void ContentView::shareConfiguration() {
     if (viewModel_.isPlaceholder()) return;
     printDiagnostic("share configuration file");
     const SavePresetResult result = savePresetWithPanel(*viewModel_.configuration(), window(), fileDialogs_, desktop_);
-    if (result.status == SavePresetResult::Status::failed)
-        showAlert(tr("Share Failed"), result.failureText());
+    if (result.status == SavePresetResult::Status::failed) showAlert(tr("Share Failed"), result.failureText());
 }
 
 bool ContentView::openLink(const QUrl& url) { return desktop_.openUrl(url); }

@@ -39,7 +39,7 @@ using InsertConfiguration = std::function<void(std::shared_ptr<Configuration>)>;
 
 // What the new-configuration sheet is given by the main window.
 struct AddConfigSheetHooks {
-    InsertConfiguration onDecision;          // receives each configuration the sheet creates
+    InsertConfiguration onDecision;            // receives each configuration the sheet creates
     std::function<void()> importConfiguration; // starts the import of a configuration file
 };
 

@@ -57,20 +57,18 @@ private:
 
 const QStringList& introductionMessages() {
     static const QStringList messages{
-        QStringLiteral(
-            "Keyquilt is an application for generating JSON configuration files for Karabiner-Elements. "
-            "With an intuitive interface and visually clear GUI, you can create and apply complex settings "
-            "for remapping, layers, combos, and macros\u2014without directly editing JSON files."),
+        QStringLiteral("Keyquilt is an application for generating JSON configuration files for Karabiner-Elements. "
+                       "With an intuitive interface and visually clear GUI, you can create and apply complex settings "
+                       "for remapping, layers, combos, and macros\u2014without directly editing JSON files."),
         QStringLiteral("Keyquilt was developed to make layer customization intuitive for any keyboard "
                        "recognized by Karabiner-Elements."),
         QStringLiteral(
             "Keyquilt enables conditional customization based on active applications, IME status, and the "
             "number of fingers on a trackpad\u2014thanks to the powerful capabilities of Karabiner-Elements. "
             "This level of flexibility is difficult to achieve with a standalone custom keyboard."),
-        QStringLiteral(
-            "Keyquilt allows you to customize up to three devices simultaneously. Since many users operate "
-            "both a mouse and a keyboard at the same time, it makes sense to provide full customization for "
-            "such scenarios."),
+        QStringLiteral("Keyquilt allows you to customize up to three devices simultaneously. Since many users operate "
+                       "both a mouse and a keyboard at the same time, it makes sense to provide full customization for "
+                       "such scenarios."),
     };
     return messages;
 }

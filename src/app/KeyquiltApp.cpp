@@ -176,8 +176,8 @@ ConfigurationStore& KeyquiltApp::store() {
 MainWindow* KeyquiltApp::makeWindow() {
     auto* window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    ContentView::Shared shared{*viewModel_, *watcher_, *listModel_, *libraryEditor_, *options_.fileDialogs,
-                               *options_.desktop};
+    ContentView::Shared shared{*viewModel_,           *watcher_,        *listModel_, *libraryEditor_,
+                               *options_.fileDialogs, *options_.desktop};
     window->setContentView(new ContentView(shared, options_.views, window));
     window->setUndoActions(undo_->createUndoAction(window), undo_->createRedoAction(window));
     window->setApplicationActions(newWindowAction_, quitAction_);
@@ -210,7 +210,8 @@ MainWindow* KeyquiltApp::newWindow() {
         // leave the screen, the window goes back to that screen's edge.
         const MainWindow* from = open.back();
         const QScreen* screen = from->screen() ? from->screen() : QGuiApplication::primaryScreen();
-        const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), from->frameGeometry().size());
+        const QRect available =
+            screen ? screen->availableGeometry() : QRect(QPoint(0, 0), from->frameGeometry().size());
         const QSize frame = from->frameGeometry().size() - from->size(); // title bar and borders
         // On a screen smaller than the smallest window, the window fits the screen instead.
         window->setMinimumSize(window->minimumSize().boundedTo(available.size() - frame));
@@ -284,15 +285,17 @@ void KeyquiltApp::tellTooLarge(const Uuid& id, const QString& problem, bool open
     const QString trim = tr("shorten or delete something (a custom JSON text, combos, macros, long legends), and it is "
                             "saved again.");
     const QString text =
-        opened ? tr("\u201C%1\u201D was stored by an earlier version of Keyquilt and is too large to be saved now. %2 It "
-                    "opens as it is, but it is not saved until it is smaller: %3")
-                     .arg(name, problem, trim)
-               : tr("\u201C%1\u201D was not saved. %2\n\nUndo the last change, or %3 Until then the last saved version "
-                    "stays in the store, the configuration is marked in the list, and quitting asks what to do with the "
-                    "edits.")
-                     .arg(name, problem, trim);
+        opened
+            ? tr("\u201C%1\u201D was stored by an earlier version of Keyquilt and is too large to be saved now. %2 It "
+                 "opens as it is, but it is not saved until it is smaller: %3")
+                  .arg(name, problem, trim)
+            : tr("\u201C%1\u201D was not saved. %2\n\nUndo the last change, or %3 Until then the last saved version "
+                 "stays in the store, the configuration is marked in the list, and quitting asks what to do with the "
+                 "edits.")
+                  .arg(name, problem, trim);
     // The whole name behind "Show Details..." when the message shortened it.
-    const QString details = characterCount(fullName) > std::size_t(kNameLength) ? QString::fromStdString(fullName) : QString();
+    const QString details =
+        characterCount(fullName) > std::size_t(kNameLength) ? QString::fromStdString(fullName) : QString();
     // Something was not (and will not be) saved: the warning icon.
     QMessageBox* alert = openResultAlert(shown, tr("Configuration Too Large"), text, details, /*failure=*/true);
     alert->setObjectName(QStringLiteral("tooLargeAlert"));
@@ -317,7 +320,8 @@ QStringList KeyquiltApp::unsavedLines() const {
     for (const Uuid& id : autosave_->pendingSaves()) {
         const QString name = nameOf(id);
         const auto problem = autosave_->saveProblem(id);
-        lines << (problem ? QStringLiteral("\u201C%1\u201D: %2").arg(name, *problem) : QStringLiteral("\u201C%1\u201D").arg(name));
+        lines << (problem ? QStringLiteral("\u201C%1\u201D: %2").arg(name, *problem)
+                          : QStringLiteral("\u201C%1\u201D").arg(name));
     }
     return lines;
 }
@@ -334,9 +338,7 @@ bool KeyquiltApp::confirmQuit(QWidget* parent) {
             if (!exportUnsavedCopies(parent)) continue;
             dropUnsaved();
             return true;
-        case QuitChoice::quitWithoutSaving:
-            dropUnsaved();
-            return true;
+        case QuitChoice::quitWithoutSaving: dropUnsaved(); return true;
         case QuitChoice::stay: quitting_ = false; return false;
         }
     }
@@ -380,8 +382,8 @@ bool KeyquiltApp::exportUnsavedCopies(QWidget* parent) {
         if (!path || path->isEmpty()) return false;
         const SavePresetResult written = writePreset(*configuration, *path);
         if (written.status != SavePresetResult::Status::saved) {
-            QMessageBox failure(QMessageBox::Warning, QStringLiteral("Keyquilt"),
-                                tr("The copy could not be written."), QMessageBox::Ok, parent ? parent->window() : nullptr);
+            QMessageBox failure(QMessageBox::Warning, QStringLiteral("Keyquilt"), tr("The copy could not be written."),
+                                QMessageBox::Ok, parent ? parent->window() : nullptr);
             failure.setObjectName(QStringLiteral("copyFailedAlert"));
             failure.setInformativeText(fileMessage({}, written.path, written.message));
             showPlainInformativeText(failure);
@@ -422,10 +424,8 @@ void KeyquiltApp::keepWindowState(const MainWindow& window) {
 
 void KeyquiltApp::configurationChanged() {
     // Edits are recorded into the history of the configuration on show; the placeholder has none.
-    if (viewModel_->isPlaceholder())
-        undo_->setActiveConfiguration(std::nullopt);
-    else
-        undo_->setActiveConfiguration(viewModel_->configuration()->id());
+    if (viewModel_->isPlaceholder()) undo_->setActiveConfiguration(std::nullopt);
+    else undo_->setActiveConfiguration(viewModel_->configuration()->id());
 }
 
 } // namespace kq

@@ -164,7 +164,8 @@ void MainWindow::setContentView(ContentView* content) {
     toolBar_->addAction(content->exportAction());
     toolBar_->addAction(content->toggleInspectorAction());
 
-    content->addConfigAction()->setToolTip(toolTipWith(content->addConfigAction(), content->newConfigurationMenuAction()));
+    content->addConfigAction()->setToolTip(
+        toolTipWith(content->addConfigAction(), content->newConfigurationMenuAction()));
     content->exportAction()->setToolTip(toolTipWith(content->exportAction(), content->exportMenuAction()));
     content->toggleInspectorAction()->setToolTip(toolTipWith(content->toggleInspectorAction(), nullptr));
     // The buttons are reached with Tab like the window's other controls.
@@ -233,7 +234,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Escape in a menu of the menu bar closes it and gives the keyboard back to where it was,
     // rather than leave the menu bar holding it with its title marked.
     if (event->type() == QEvent::KeyPress && (watched == fileMenu_ || watched == editMenu_) &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         QTimer::singleShot(0, this, [this] {
             // Once the menu has closed, and unless another popup opened meanwhile.
             if (QApplication::activePopupWidget()) return;

@@ -40,11 +40,12 @@ void SidebarColumn::configurationChanged() {
     context_.watcher.unwatch(this);
     if (!context_.viewModel.isPlaceholder()) {
         const Configuration* configuration = context_.viewModel.configuration().get();
-        context_.watcher.watchConfiguration(this, configuration, [this, configuration](const ModelWatcher::Batch& batch) {
-            if (ModelWatcher::touches(batch, configuration, Configuration::selectionsField) ||
-                ModelWatcher::touches(batch, configuration->selections().get(), Selections::tabField))
-                refresh();
-        });
+        context_.watcher.watchConfiguration(
+            this, configuration, [this, configuration](const ModelWatcher::Batch& batch) {
+                if (ModelWatcher::touches(batch, configuration, Configuration::selectionsField) ||
+                    ModelWatcher::touches(batch, configuration->selections().get(), Selections::tabField))
+                    refresh();
+            });
     }
     refresh();
 }

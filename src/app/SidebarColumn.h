@@ -47,7 +47,7 @@ private:
     QWidget* inspector_ = nullptr;
     std::array<QWidget*, 4> made_{}; // the inspectors made so far, by tab
     std::optional<SelectedTab> inspectorTab_;
-    bool aheadQueued_ = false; // the missing inspectors are queued to be made while idle
+    bool aheadQueued_ = false;  // the missing inspectors are queued to be made while idle
     bool inspectorDue_ = false; // the current tab's inspector comes after the frame due
 };
 

@@ -92,8 +92,9 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         scroll->setMaximumWidth(widest);
         scroll->setMinimumWidth(widest - bar);
-        QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll,
-                         [scroll, widest, bar](int, int max) { scroll->setMinimumWidth(max > 0 ? widest : widest - bar); });
+        QObject::connect(
+            scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll,
+            [scroll, widest, bar](int, int max) { scroll->setMinimumWidth(max > 0 ? widest : widest - bar); });
         scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         return scroll;
     };

@@ -30,10 +30,8 @@ std::string CodingPath::text() const {
     return out;
 }
 
-DecodingError::DecodingError(Kind kind, std::vector<std::string> path, std::string description,
-                             std::string typeName)
-    : kind_(kind), path_(std::move(path)), description_(std::move(description)),
-      typeName_(std::move(typeName)) {
+DecodingError::DecodingError(Kind kind, std::vector<std::string> path, std::string description, std::string typeName)
+    : kind_(kind), path_(std::move(path)), description_(std::move(description)), typeName_(std::move(typeName)) {
     message_ = std::string(kindName(kind_));
     if (!typeName_.empty()) message_ += " (" + typeName_ + ")";
     const std::string where = pathText();
@@ -59,8 +57,7 @@ std::string_view DecodingError::kindName(Kind kind) {
     return "unknown";
 }
 
-void throwDecoding(DecodingError::Kind kind, const CodingPath& path, std::string description,
-                   std::string typeName) {
+void throwDecoding(DecodingError::Kind kind, const CodingPath& path, std::string description, std::string typeName) {
     throw DecodingError(kind, path.components(), std::move(description), std::move(typeName));
 }
 
@@ -85,8 +82,8 @@ std::string_view typeDescription(const Json& value) {
 static void mismatch(const Json& value, const CodingPath& path, std::string_view expected,
                      std::string_view typeName = {}) {
     throwDecoding(Kind::typeMismatch, path,
-                  "Expected " + std::string(expected) + " but found " +
-                      std::string(typeDescription(value)) + " instead.",
+                  "Expected " + std::string(expected) + " but found " + std::string(typeDescription(value)) +
+                      " instead.",
                   std::string(typeName));
 }
 
@@ -104,8 +101,7 @@ const Json& member(const Json& obj, std::string_view key, const CodingPath& path
     object(obj, path);
     auto it = obj.find(key);
     if (it == obj.end())
-        throwDecoding(Kind::keyNotFound, path / key,
-                      "No value associated with key \"" + std::string(key) + "\".");
+        throwDecoding(Kind::keyNotFound, path / key, "No value associated with key \"" + std::string(key) + "\".");
     if (it->is_null())
         throwDecoding(Kind::valueNotFound, path / key,
                       "Expected a value for key \"" + std::string(key) + "\" but found null instead.");
@@ -145,8 +141,7 @@ std::int64_t integer(const Json& value, const CodingPath& path) {
     if (value.is_number_float()) {
         const double d = value.get<double>();
         // 2^63 is the first double past the int64 range.
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 &&
-            d < 9223372036854775808.0)
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
             return static_cast<std::int64_t>(d);
         throwDecoding(Kind::dataCorrupted, path, "Parsed JSON number does not fit in a whole number.");
     }
@@ -154,8 +149,8 @@ std::int64_t integer(const Json& value, const CodingPath& path) {
     return 0; // not reached
 }
 
-std::size_t rawValueCase(const Json& value, std::span<const std::string_view> rawValues,
-                         const CodingPath& path, std::string_view typeName) {
+std::size_t rawValueCase(const Json& value, std::span<const std::string_view> rawValues, const CodingPath& path,
+                         std::string_view typeName) {
     if (!value.is_string()) mismatch(value, path, "a string", typeName);
     const auto& text = value.get_ref<const std::string&>();
     for (std::size_t i = 0; i < rawValues.size(); ++i)
@@ -165,8 +160,8 @@ std::size_t rawValueCase(const Json& value, std::span<const std::string_view> ra
                   std::string(typeName));
 }
 
-KeyedCase keyedCase(const Json& value, std::span<const std::string_view> caseNames,
-                    const CodingPath& path, std::string_view typeName) {
+KeyedCase keyedCase(const Json& value, std::span<const std::string_view> caseNames, const CodingPath& path,
+                    std::string_view typeName) {
     object(value, path, typeName);
     KeyedCase found{0, nullptr};
     int count = 0;
@@ -178,14 +173,12 @@ KeyedCase keyedCase(const Json& value, std::span<const std::string_view> caseNam
             }
         }
     }
-    if (count != 1)
-        throwDecoding(Kind::typeMismatch, path, std::string(kInvalidNumberOfKeys),
-                      std::string(typeName));
+    if (count != 1) throwDecoding(Kind::typeMismatch, path, std::string(kInvalidNumberOfKeys), std::string(typeName));
     return found;
 }
 
-std::size_t keyedUnitCase(const Json& value, std::span<const std::string_view> caseNames,
-                          const CodingPath& path, std::string_view typeName) {
+std::size_t keyedUnitCase(const Json& value, std::span<const std::string_view> caseNames, const CodingPath& path,
+                          std::string_view typeName) {
     const KeyedCase found = keyedCase(value, caseNames, path, typeName);
     object(*found.value, path / caseNames[found.index], typeName);
     return found.index;
@@ -194,9 +187,7 @@ std::size_t keyedUnitCase(const Json& value, std::span<const std::string_view> c
 } // namespace json_read
 
 namespace json_write {
-Json keyedCase(std::string_view caseName) {
-    return keyedCase(caseName, Json::object());
-}
+Json keyedCase(std::string_view caseName) { return keyedCase(caseName, Json::object()); }
 Json keyedCase(std::string_view caseName, Json payload) {
     Json out = Json::object();
     out[std::string(caseName)] = std::move(payload);

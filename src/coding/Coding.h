@@ -78,8 +78,7 @@ class DecodingError : public std::exception {
 public:
     enum class Kind { typeMismatch, keyNotFound, valueNotFound, dataCorrupted };
 
-    DecodingError(Kind kind, std::vector<std::string> path, std::string description,
-                  std::string typeName = {});
+    DecodingError(Kind kind, std::vector<std::string> path, std::string description, std::string typeName = {});
 
     Kind kind() const { return kind_; }
     const std::vector<std::string>& path() const { return path_; }
@@ -99,8 +98,8 @@ private:
     std::string message_;
 };
 
-[[noreturn]] void throwDecoding(DecodingError::Kind kind, const CodingPath& path,
-                                std::string description, std::string typeName = {});
+[[noreturn]] void throwDecoding(DecodingError::Kind kind, const CodingPath& path, std::string description,
+                                std::string typeName = {});
 
 // Readers. Each takes the value and the path at which it stands.
 namespace json_read {
@@ -143,13 +142,11 @@ inline std::string stringMemberOr(const Json& obj, std::string_view key, const C
     const Json* value = optionalMember(obj, key);
     return value ? string(*value, path / key) : std::string(fallback);
 }
-inline bool boolMemberOr(const Json& obj, std::string_view key, const CodingPath& path,
-                         bool fallback) {
+inline bool boolMemberOr(const Json& obj, std::string_view key, const CodingPath& path, bool fallback) {
     const Json* value = optionalMember(obj, key);
     return value ? boolean(*value, path / key) : fallback;
 }
-inline double numberMemberOr(const Json& obj, std::string_view key, const CodingPath& path,
-                             double fallback) {
+inline double numberMemberOr(const Json& obj, std::string_view key, const CodingPath& path, double fallback) {
     const Json* value = optionalMember(obj, key);
     return value ? number(*value, path / key) : fallback;
 }
@@ -157,22 +154,22 @@ inline double numberMemberOr(const Json& obj, std::string_view key, const Coding
 // The raw-value form of an enumeration: a string that must equal one of `rawValues` exactly.
 // Returns its position. Another type is a type mismatch; an unknown text is data corrupted with
 // "Cannot initialize <typeName> from invalid String value <text>".
-std::size_t rawValueCase(const Json& value, std::span<const std::string_view> rawValues,
-                         const CodingPath& path, std::string_view typeName);
+std::size_t rawValueCase(const Json& value, std::span<const std::string_view> rawValues, const CodingPath& path,
+                         std::string_view typeName);
 
 // The keyed-case form of an enumeration: an object whose single recognised key is a case name.
 // Keys that are no case name are ignored; none or several recognised keys is a type mismatch with
 // the description "Invalid number of keys found, expected one.".
 struct KeyedCase {
-    std::size_t index;  // position of the case name in the list
-    const Json* value;  // the value stored under it
+    std::size_t index; // position of the case name in the list
+    const Json* value; // the value stored under it
 };
-KeyedCase keyedCase(const Json& value, std::span<const std::string_view> caseNames,
-                    const CodingPath& path, std::string_view typeName);
+KeyedCase keyedCase(const Json& value, std::span<const std::string_view> caseNames, const CodingPath& path,
+                    std::string_view typeName);
 // A keyed case without payload: as keyedCase, and the value under the case name must be an object
 // (its members are not read). Returns the case's position.
-std::size_t keyedUnitCase(const Json& value, std::span<const std::string_view> caseNames,
-                          const CodingPath& path, std::string_view typeName);
+std::size_t keyedUnitCase(const Json& value, std::span<const std::string_view> caseNames, const CodingPath& path,
+                          std::string_view typeName);
 
 } // namespace json_read
 

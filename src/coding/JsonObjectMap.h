@@ -172,9 +172,8 @@ public:
         return emplace(std::move(value.first), std::move(value.second));
     }
     std::pair<iterator, bool> insert(const value_type& value) { return emplace(value.first, value.second); }
-    template <class InputIt,
-              class = std::enable_if_t<std::is_convertible_v<
-                  typename std::iterator_traits<InputIt>::iterator_category, std::input_iterator_tag>>>
+    template <class InputIt, class = std::enable_if_t<std::is_convertible_v<
+                                 typename std::iterator_traits<InputIt>::iterator_category, std::input_iterator_tag>>>
     void insert(InputIt first, InputIt last) {
         for (auto it = first; it != last; ++it) insert(value_type(*it));
     }

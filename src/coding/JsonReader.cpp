@@ -377,7 +377,8 @@ const char* unescapedString(const char* at, const char* end, std::string& out) {
                     const long low = codeUnit(at + 2, end);
                     if (low < 0xDC00 || low > 0xDFFF) return nullptr;
                     at += 6;
-                    point = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+                    point = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                            (static_cast<char32_t>(low) - 0xDC00);
                 }
                 appendUtf8(out, point);
                 break;
@@ -662,8 +663,8 @@ private:
 class JsonReader::PathLocator : public ShapeEvents<PathLocator> {
 public:
     PathLocator(std::string_view bytes, std::span<const std::string> path)
-        : bytes_(bytes), begin_(bytes.data()), end_(bytes.data() + bytes.size()), lastEnd_(bytes.data()),
-          path_(path), indexes_(path.size()), found_(path.size() + 1) {
+        : bytes_(bytes), begin_(bytes.data()), end_(bytes.data() + bytes.size()), lastEnd_(bytes.data()), path_(path),
+          indexes_(path.size()), found_(path.size() + 1) {
         for (std::size_t i = 0; i < path.size(); ++i) {
             const std::string_view component = path[i];
             constexpr std::string_view kIndex = "Index ";
@@ -708,7 +709,7 @@ private:
     static constexpr std::size_t kOff = std::numeric_limits<std::size_t>::max();
     struct Frame {
         bool isArray;
-        std::size_t next; // the index of the next element
+        std::size_t next;  // the index of the next element
         std::size_t level; // how many components of the path lead here, or kOff
     };
 
@@ -755,10 +756,8 @@ private:
         return true;
     }
     bool close() {
-        if (offPath_ > 0)
-            --offPath_;
-        else
-            frames_.pop_back();
+        if (offPath_ > 0) --offPath_;
+        else frames_.pop_back();
         lastEnd_ = input_.at;
         return true;
     }
@@ -771,8 +770,8 @@ private:
     std::span<const std::string> path_;
     std::vector<std::optional<std::size_t>> indexes_; // of the components that name an element
     std::vector<std::optional<std::size_t>> found_;   // where the value `level` components deep starts
-    std::vector<Frame> frames_; // of the containers on the path, and of the outermost off it
-    std::size_t offPath_ = 0;   // containers open within the outermost one off the path
+    std::vector<Frame> frames_;                       // of the containers on the path, and of the outermost off it
+    std::size_t offPath_ = 0;                         // containers open within the outermost one off the path
     bool keyMatches_ = false;
 };
 

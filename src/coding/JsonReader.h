@@ -195,12 +195,12 @@ private:
     struct Frame {
         Json* value = nullptr; // null when not built
         int node = kSkip;
-        int natural = kSkip; // the node it has unless a later occurrence replaces it
+        int natural = kSkip;     // the node it has unless a later occurrence replaces it
         bool followed = false;   // built by the derived reader from the events
         Json* standIn = nullptr; // of the outermost followed value
         bool isArray = false;
-        std::string key;        // the member being read, in an object
-        std::size_t index = 0;  // the element being read, in an array
+        std::string key;       // the member being read, in an object
+        std::size_t index = 0; // the element being read, in an array
     };
     class SupersededScan;
     class PathLocator;
@@ -212,10 +212,8 @@ private:
             return;
         }
         const Frame& frame = frames_[at];
-        if (frame.isArray)
-            pathFrom(at + 1, levels, path / frame.index, use);
-        else
-            pathFrom(at + 1, levels, path / std::string_view(frame.key), use);
+        if (frame.isArray) pathFrom(at + 1, levels, path / frame.index, use);
+        else pathFrom(at + 1, levels, path / std::string_view(frame.key), use);
     }
     std::vector<std::string> pathHere() const;
 
@@ -249,9 +247,9 @@ private:
     std::vector<Frame> frames_;
     std::size_t frames_used_ = 0;
     Input* input_ = nullptr;
-    int memberNode_ = kSkip;       // of the member whose key was read last
+    int memberNode_ = kSkip; // of the member whose key was read last
     int memberNatural_ = kSkip;
-    Json* memberValue_ = nullptr;  // where that member's value goes, when built
+    Json* memberValue_ = nullptr; // where that member's value goes, when built
     bool building_ = true;
     // Members are numbered in the order their keys are read, over the whole input. Those that a
     // later member of the same object replaces, in that order, are read past.

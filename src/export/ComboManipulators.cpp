@@ -34,7 +34,8 @@ ToDetail& targetOf(const Combo& combo) {
 std::string comboParameters(const Combo& combo, const ToDetail& target, const std::optional<std::string>& own) {
     std::string out;
     if (combo.isThresholdEnabled()) {
-        out = std::string(kSimultaneousThresholdKey) + wholeMilliseconds(combo.comboThreshold(), target, "comboThreshold");
+        out = std::string(kSimultaneousThresholdKey) +
+              wholeMilliseconds(combo.comboThreshold(), target, "comboThreshold");
         if (own) out += ", " + *own;
     } else if (own) {
         out = *own;
@@ -57,8 +58,8 @@ struct SimultaneousFrom {
     std::string inner(std::string_view afterBrace, std::string_view indent) const {
         const std::string in(indent);
         return "\"simultaneous_options\": {" + std::string(afterBrace) + "\n" + in + "    " + options + "\n" + in +
-               "},\n" + in + "\"simultaneous\": [\n" + in + "    " + keys + "\n" + in +
-               "],\n" + in + "\"modifiers\": { \"optional\": [\"any\"] }";
+               "},\n" + in + "\"simultaneous\": [\n" + in + "    " + keys + "\n" + in + "],\n" + in +
+               "\"modifiers\": { \"optional\": [\"any\"] }";
     }
 
     // The value of "from" and its comma, in the templates indented by four spaces.
@@ -70,17 +71,44 @@ struct SimultaneousFrom {
 std::string plainManipulator(const SimultaneousFrom& from, const ManipulatorTexts& t) {
     const std::string in20(20, ' ');
     const std::string in24(24, ' ');
-    return concat({"{   \n", in20, "\"type\": \"basic\",\n", in20, "\"conditions\": [\n", in24, t.conditions, "\n",
-                   in20, "],\n", in20, "\"parameters\": {\n", in24, t.parameters, "\n", in20, "},\n", in20,
-                   "\"from\": {\n", in24, from.inner("", in24), "\n", in20, "},\n", in20, "\"to\": [\n", in24, t.tap,
-                   "\n", in20, "]\n                }"});
+    return concat({"{   \n",
+                   in20,
+                   "\"type\": \"basic\",\n",
+                   in20,
+                   "\"conditions\": [\n",
+                   in24,
+                   t.conditions,
+                   "\n",
+                   in20,
+                   "],\n",
+                   in20,
+                   "\"parameters\": {\n",
+                   in24,
+                   t.parameters,
+                   "\n",
+                   in20,
+                   "},\n",
+                   in20,
+                   "\"from\": {\n",
+                   in24,
+                   from.inner("", in24),
+                   "\n",
+                   in20,
+                   "},\n",
+                   in20,
+                   "\"to\": [\n",
+                   in24,
+                   t.tap,
+                   "\n",
+                   in20,
+                   "]\n                }"});
 }
 
 std::string chordManipulator(const ManipulatorTexts& t) {
-    return concat({"{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"conditions\": [\n        ",
-                   t.conditions, "\n    ],\n    \"parameters\": {\n        ", t.parameters, "\n    },\n    \"from\": ",
-                   t.from, "\n    \"to_if_alone\": [\n        ", t.tap, "\n    ],\n    \"to\": [\n        ", t.hold,
-                   "\n    ]\n}"});
+    return concat(
+        {"{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"conditions\": [\n        ",
+         t.conditions, "\n    ],\n    \"parameters\": {\n        ", t.parameters, "\n    },\n    \"from\": ", t.from,
+         "\n    \"to_if_alone\": [\n        ", t.tap, "\n    ],\n    \"to\": [\n        ", t.hold, "\n    ]\n}"});
 }
 
 } // namespace
@@ -159,12 +187,17 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
         throw;
     }
 
-    const TapHoldEventTexts texts = toString_TapHoldParameters(target, macroCollection, keycodeRegion, std::nullopt,
-                                                                std::nullopt, context);
+    const TapHoldEventTexts texts =
+        toString_TapHoldParameters(target, macroCollection, keycodeRegion, std::nullopt, std::nullopt, context);
     const std::string fromMember = from.member();
     const std::string parameters = comboParameters(combo, target, texts.parameters);
-    const ManipulatorTexts fill{fromMember,       conditions, parameters, texts.tapEvents, texts.holdEvents,
-                                sendsHoldWhenHeldDown(target), texts.tapEventsWhileDown};
+    const ManipulatorTexts fill{fromMember,
+                                conditions,
+                                parameters,
+                                texts.tapEvents,
+                                texts.holdEvents,
+                                sendsHoldWhenHeldDown(target),
+                                texts.tapEventsWhileDown};
 
     const bool duration = target.tapHoldType() == TapHoldType::duration;
     if (target.isTapHoldEnabled() && duration && target.isMultiTapHoldEnabled()) {
@@ -226,10 +259,9 @@ std::optional<std::string> comboMultiTapHoldManipulators(const std::string& keys
         multiTapStepManipulators({from.member(" "), from.member("   ")}, conditions, target, steps, macroCollection,
                                  keycodeRegion, thresholdOf(combo), true, context);
     const TapHoldEventTexts first = tapHoldEventTexts(target, macroCollection, keycodeRegion, 1, std::nullopt, context);
-    manipulators.push_back(multiTapHoldFirstPress(from.member("   "), MemberOrder::conditionsFirst, conditions,
-                                                  comboParameters(combo, target, first.parameters), first.tapEvents,
-                                                  first.holdEvents,
-                                                  auxiliaryVariableName(context.variableName(target), 1)));
+    manipulators.push_back(multiTapHoldFirstPress(
+        from.member("   "), MemberOrder::conditionsFirst, conditions, comboParameters(combo, target, first.parameters),
+        first.tapEvents, first.holdEvents, auxiliaryVariableName(context.variableName(target), 1)));
     return joinNonEmpty(manipulators, ",\n");
 }
 

@@ -55,8 +55,8 @@ bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollect
                 std::optional<NamedTarget> named;
                 if (combo->toDetail())
                     named.emplace(context, *combo->toDetail(), targetName(combo->id(), condition, layer));
-                auto text = comboManipulators(*combo, layer, condition, conditionDetail, keycodeRegion,
-                                              macroCollection, keymap, validSections, false, &*keys, context);
+                auto text = comboManipulators(*combo, layer, condition, conditionDetail, keycodeRegion, macroCollection,
+                                              keymap, validSections, false, &*keys, context);
                 if (!text) continue;
                 printDiagnostic(*text);
                 manipulators.add(*text);

@@ -83,7 +83,8 @@ TapHoldKeycodeInfo getKeycodeInfo_TapHold_Multi(const ToDetail_multi& step, Keyc
     const bool tapSet = step.isCustomized_tap();
     const bool holdSet = step.isCustomized_hold();
     if (tapSet && holdSet) {
-        KeycodeInfo tap = stepHalf(step.outputAndDisplay_tap(), step.isMacro_tap(), kStepBothPlaceholder, keycodeRegion);
+        KeycodeInfo tap =
+            stepHalf(step.outputAndDisplay_tap(), step.isMacro_tap(), kStepBothPlaceholder, keycodeRegion);
         return {tap, stepHalf(step.outputAndDisplay_hold(), step.isMacro_hold(), kStepBothPlaceholder, keycodeRegion)};
     }
     if (tapSet) {

@@ -80,8 +80,9 @@ std::string ExportPlace::text(NameLength names) const {
                ", " + layer + ")";
     case Kind::combo:
         // Its keys' legends, each quoted already: shortened together, as one name of several.
-        return (name.empty() ? std::string("Combo without keys")
-                             : "Combo " + (names == NameLength::whole ? name : elidedInMiddle(name, 2 * kNameInMessage))) +
+        return (name.empty()
+                    ? std::string("Combo without keys")
+                    : "Combo " + (names == NameLength::whole ? name : elidedInMiddle(name, 2 * kNameInMessage))) +
                " (condition " + inQuotes(slot, names) + ", " + layer + ")";
     case Kind::device: return "Device " + inQuotes(name, names);
     case Kind::condition: return "Condition " + inQuotes(name, names);
@@ -187,7 +188,8 @@ std::string ExportError::problem(NameLength names) const {
             return "Its first press sends its tap half, which is not set: a combo has no key of its own to send "
                    "instead. Set its tap half, or switch \u201CMulti Tap Hold\u201D off.";
         }
-        return "The key it sends when tapped" + quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_tap().get() : nullptr, names) +
+        return "The key it sends when tapped" +
+               quotedLabel(toDetail_ ? toDetail_->outputAndDisplay_tap().get() : nullptr, names) +
                std::string(cannotBeWritten) + " Set its tap half again, or reset it.";
     case Case::invalidKeycodeList_hold:
         return "The key it sends when held" +
@@ -200,16 +202,11 @@ std::string ExportError::problem(NameLength names) const {
         return "A step of its macro" + quotedLabel(step_ ? step_->outputAndDisplay().get() : nullptr, names) +
                " sends a key that cannot be written into a rule file. Set that step again in the Macro tab, or "
                "delete it.";
-    case Case::invalidMacroInMacroCollection:
-        return "The assigned macro could not be found. It may have been deleted.";
-    case Case::emptyMacroAction:
-        return "The assigned macro is empty and contains no actions.";
-    case Case::invalidIDinKeymap:
-        return "A key assigned to the combo could not be found on the keyboard.";
-    case Case::shortageOfSimultaneous:
-        return "A combo must include at least two simultaneous key presses.";
-    case Case::emptyPreset:
-        return "This preset does not contain any customizations.";
+    case Case::invalidMacroInMacroCollection: return "The assigned macro could not be found. It may have been deleted.";
+    case Case::emptyMacroAction: return "The assigned macro is empty and contains no actions.";
+    case Case::invalidIDinKeymap: return "A key assigned to the combo could not be found on the keyboard.";
+    case Case::shortageOfSimultaneous: return "A combo must include at least two simultaneous key presses.";
+    case Case::emptyPreset: return "This preset does not contain any customizations.";
     case Case::invalidDeviceIdentifier: {
         const std::string* stored = identifierText(device_.get(), field_);
         const std::string text = stored ? trimmed(*stored) : std::string();
@@ -221,14 +218,12 @@ std::string ExportError::problem(NameLength names) const {
             return "Its " + name + " " + inQuotes(text, names) + " is hexadecimal without 0x in front. Write it as " +
                    inQuotes("0x" + text, names) + ", or in decimal.";
         case IdentifierReading::Kind::number:
-        case IdentifierReading::Kind::wrong:
-            break;
+        case IdentifierReading::Kind::wrong: break;
         }
         return "Its " + name + " " + inQuotes(text, names) +
                " is not a whole number from 0 to 18446744073709551615, written in decimal or in hexadecimal after 0x.";
     }
-    case Case::invalidFingerCount:
-        return "Its finger count must be a whole number.";
+    case Case::invalidFingerCount: return "Its finger count must be a whole number.";
     case Case::invalidConditionPattern:
         return std::string(field_ == "input_sources" ? "Its input source language" : "Its bundle identifier") +
                " is not a valid regular expression.";
@@ -242,8 +237,7 @@ std::string ExportError::problem(NameLength names) const {
                "switch this section off, or write a rule into it.";
     case Case::invalidTimingValue:
         return "Its " + timingSetting(field_) + " must be a whole number of milliseconds from 0 to 2147483647.";
-    case Case::internalError:
-        return "The export stopped on an internal error. " + field_;
+    case Case::internalError: return "The export stopped on an internal error. " + field_;
     }
     return {};
 }

@@ -33,10 +33,11 @@ void appendPlainManipulator(std::string& out, const ManipulatorTexts& f) {
 }
 
 void appendChordManipulator(std::string& out, const ManipulatorTexts& f) {
-    appendAll(out, {"{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": ", f.from,
-                    "\n    \"conditions\": [\n        ", f.conditions, "\n    ],\n    \"parameters\": {\n        ",
-                    f.parameters, "\n    },\n    \"to_if_alone\": [\n        ", f.tap, "\n    ],\n    \"to\": [\n        ",
-                    f.hold, "\n    ]\n}"});
+    appendAll(out,
+              {"{\n    \"description\": \"タップホールド Chord\",\n    \"type\": \"basic\",\n    \"from\": ", f.from,
+               "\n    \"conditions\": [\n        ", f.conditions, "\n    ],\n    \"parameters\": {\n        ",
+               f.parameters, "\n    },\n    \"to_if_alone\": [\n        ", f.tap, "\n    ],\n    \"to\": [\n        ",
+               f.hold, "\n    ]\n}"});
 }
 
 // The conditions of the keys of one device in one slot and layer. They are the same for all of those
@@ -99,8 +100,8 @@ bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetai
     const bool tapHold = toDetail.isTapHoldEnabled();
     const bool duration = toDetail.tapHoldType() == TapHoldType::duration;
     if (tapHold && duration && toDetail.isMultiTapHoldEnabled()) {
-        if (auto text = keyMultiTapHoldManipulators(from.type, from.value, toDetail, conditions, region, macros,
-                                                    context)) {
+        if (auto text =
+                keyMultiTapHoldManipulators(from.type, from.value, toDetail, conditions, region, macros, context)) {
             out += *text;
             return true;
         }
@@ -245,7 +246,8 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
     const std::size_t start = out.size();
     std::string description = "Keymap Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
-    appendAll(out, {"    {\n        \"description\": \"", description, "\",\n        \"manipulators\": [\n            "});
+    appendAll(out,
+              {"    {\n        \"description\": \"", description, "\",\n        \"manipulators\": [\n            "});
     WrittenTexts manipulators(out, ",\n                ");
     // The source key of each manipulator and whether it has a delayed action.
     std::vector<SourceKey> sources;
@@ -279,8 +281,7 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                     const auto& collection = entry.key ? entry.key->toDetailCollection() : nullptr;
                     if (const auto& row = collection ? collection->condition(condition) : nullptr) {
                         entry.hasTargets = true;
-                        for (Layer each : allLayers())
-                            entry.own[static_cast<std::size_t>(each)] = row->ownLayer(each);
+                        for (Layer each : allLayers()) entry.own[static_cast<std::size_t>(each)] = row->ownLayer(each);
                     }
                     keys->push_back(std::move(entry));
                 }
@@ -314,7 +315,8 @@ bool appendKeymapRule(std::string& out, const ConditionDetail& conditionDetail, 
                     if (!own && !defaultTarget) defaultTarget = std::make_shared<ToDetail>();
                     const auto& target = own ? own : defaultTarget;
                     failing = own;
-                    if (!key->fromDetail() || !target) throw ExportError::internalError("A key has no source or target.");
+                    if (!key->fromDetail() || !target)
+                        throw ExportError::internalError("A key has no source or target.");
                     const NamedTarget named(context, *target, targetName(key->id(), condition, layer));
                     conditions.setAside(layer == Layer::layer0 && own && takesEffect(*own)
                                             ? keyStandAsideConditions(*key, condition)
@@ -372,8 +374,8 @@ std::optional<std::string> appAndItsLayers_keyboardKey(const ConditionDetail& co
     return rule;
 }
 
-std::optional<std::string> userJSONPreview(const Configuration& configuration, const KeyboardKey& key,
-                                           ToDetail& target, Layer layer, SpecificCondition condition) {
+std::optional<std::string> userJSONPreview(const Configuration& configuration, const KeyboardKey& key, ToDetail& target,
+                                           Layer layer, SpecificCondition condition) {
     const auto& keymap = configuration.keymap();
     if (!keymap) return std::nullopt;
     auto section = keymap->sectionDetail(key.id());
@@ -384,9 +386,9 @@ std::optional<std::string> userJSONPreview(const Configuration& configuration, c
             throw ExportError::internalError("The configuration is incomplete.");
         ExportContext context;
         const NamedTarget named(context, target, targetName(key.id(), condition, layer));
-        auto text = keyManipulators(*key.fromDetail(), target, layer, condition, *conditions->conditionDetail(condition),
-                                    *section->deviceDetail(), keymap->keycodeRegion(), *configuration.macroCollection(),
-                                    true, context, &key);
+        auto text = keyManipulators(*key.fromDetail(), target, layer, condition,
+                                    *conditions->conditionDetail(condition), *section->deviceDetail(),
+                                    keymap->keycodeRegion(), *configuration.macroCollection(), true, context, &key);
         if (!text) return std::string(kNoValidCustomization);
         return text;
     } catch (const ExportError& error) {

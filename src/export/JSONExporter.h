@@ -58,9 +58,9 @@ inline constexpr std::array<SpecificCondition, kConditionCount> kExportCondition
     SpecificCondition::condition4, SpecificCondition::condition5, SpecificCondition::condition6,
     SpecificCondition::condition7, SpecificCondition::condition8, SpecificCondition::condition9,
     SpecificCondition::condition0};
-inline constexpr std::array<Layer, kLayerCount> kExportLayerOrder{
-    Layer::layer1, Layer::layer2, Layer::layer3, Layer::layer4, Layer::layer5,
-    Layer::layer6, Layer::layer7, Layer::layer8, Layer::layer0};
+inline constexpr std::array<Layer, kLayerCount> kExportLayerOrder{Layer::layer1, Layer::layer2, Layer::layer3,
+                                                                  Layer::layer4, Layer::layer5, Layer::layer6,
+                                                                  Layer::layer7, Layer::layer8, Layer::layer0};
 
 // The name of an error's case, its textual form in diagnostics and previews.
 std::string_view caseName(ExportError::Case errorCase);
@@ -119,7 +119,7 @@ inline bool isUserJSONNote(std::string_view text) {
 // The remap inspector's rendering of `target` (a target of `key`) for a slot and layer, with the
 // target's own user JSON ignored: the manipulators, kNoValidCustomization when there are none, or
 // kPreviewErrorPrefix and the error's case name. None when no device of the keymap holds the key.
-std::optional<std::string> userJSONPreview(const Configuration& configuration, const KeyboardKey& key,
-                                           ToDetail& target, Layer layer, SpecificCondition condition);
+std::optional<std::string> userJSONPreview(const Configuration& configuration, const KeyboardKey& key, ToDetail& target,
+                                           Layer layer, SpecificCondition condition);
 
 } // namespace kq

@@ -26,7 +26,8 @@ std::string firstPressEvent(ToDetail& target, KeycodeRegion region, const MacroC
     if (!target.isCustomized_tap()) {
         // The key itself, as it types without Keyquilt: no modifiers of its own.
         if (!ownKey) throw ExportError::invalidKeycodeList_tap(retain(target));
-        return "{" + eventMembers(*ownKey, flagsOf(nullptr)) + ", " + auxiliaryConditionMember(context.variableName(target), 1) + "}";
+        return "{" + eventMembers(*ownKey, flagsOf(nullptr)) + ", " +
+               auxiliaryConditionMember(context.variableName(target), 1) + "}";
     }
     if (target.isMacro_tap()) {
         auto macro = macros.macro(target.macro_id_tap());
@@ -70,9 +71,9 @@ std::optional<std::string> keyMultiTapManipulators(KarabinerEventType eventType,
     const std::string stepFrom = "{ " + from + " },";
     const std::string conditionsText = conditions.value_or("");
 
-    std::vector<std::string> manipulators = multiTapStepManipulators(
-        {stepFrom, stepFrom}, conditionsText, toDetail, steps, macroCollection, keycodeRegion, std::nullopt, false,
-        context);
+    std::vector<std::string> manipulators =
+        multiTapStepManipulators({stepFrom, stepFrom}, conditionsText, toDetail, steps, macroCollection, keycodeRegion,
+                                 std::nullopt, false, context);
     const std::string parameters = parametersJSON(toDetail, std::nullopt).value_or("");
     const std::string event = firstPressEvent(toDetail, keycodeRegion, macroCollection, ownKey, context);
     manipulators.push_back(multiTapFirstPress("{\n        " + from + "\n    },", conditionsText, parameters, event,
@@ -81,8 +82,7 @@ std::optional<std::string> keyMultiTapManipulators(KarabinerEventType eventType,
 }
 
 std::optional<std::string> keyMultiTapHoldManipulators(KarabinerEventType eventType, std::string_view keyName,
-                                                       ToDetail& toDetail,
-                                                       const std::optional<std::string>& conditions,
+                                                       ToDetail& toDetail, const std::optional<std::string>& conditions,
                                                        KeycodeRegion keycodeRegion,
                                                        const MacroCollection& macroCollection,
                                                        const ExportContext& context) {

@@ -32,8 +32,7 @@ std::optional<std::string> keyMultiTapManipulators(KarabinerEventType eventType,
 // Tap/hold on in the duration style: usable steps are those with either half customized. None
 // when there is no usable step.
 std::optional<std::string> keyMultiTapHoldManipulators(KarabinerEventType eventType, std::string_view keyName,
-                                                       ToDetail& toDetail,
-                                                       const std::optional<std::string>& conditions,
+                                                       ToDetail& toDetail, const std::optional<std::string>& conditions,
                                                        KeycodeRegion keycodeRegion,
                                                        const MacroCollection& macroCollection,
                                                        const ExportContext& context);

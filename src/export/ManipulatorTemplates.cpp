@@ -80,7 +80,8 @@ std::string setVariable(const std::string& name, bool value) {
 }
 
 std::string stepConditions(const std::string& variable, const std::string& conditions) {
-    return conditionsAfter("{ \"type\": \"variable_if\", \"name\": \"" + variable + "\", \"value\": true }", conditions);
+    return conditionsAfter("{ \"type\": \"variable_if\", \"name\": \"" + variable + "\", \"value\": true }",
+                           conditions);
 }
 
 // "to_delayed_action" sending the events and resetting `name` in both branches, then the end of the
@@ -112,10 +113,10 @@ std::string durationManipulator(const ManipulatorTexts& t) {
 
 void appendDurationManipulator(std::string& out, const ManipulatorTexts& t) {
     appendAll(out, {"{\n    \"type\": \"basic\",\n    \"conditions\": [\n        ", t.conditions,
-                   "\n    ],\n    \"from\": ", t.from, "\n    \"parameters\": {\n        ", t.parameters,
-                   "\n    },\n    \"to_if_alone\": [\n        ", t.tap,
-                   "\n    ],\n    \"to_delayed_action\": {\n        \"to_if_canceled\": [", t.tap,
-                   "]\n    },\n    \"to_if_held_down\": [\n        ", t.hold, "\n    ]\n}"});
+                    "\n    ],\n    \"from\": ", t.from, "\n    \"parameters\": {\n        ", t.parameters,
+                    "\n    },\n    \"to_if_alone\": [\n        ", t.tap,
+                    "\n    ],\n    \"to_delayed_action\": {\n        \"to_if_canceled\": [", t.tap,
+                    "]\n    },\n    \"to_if_held_down\": [\n        ", t.hold, "\n    ]\n}"});
 }
 
 std::string repeatManipulators(const ManipulatorTexts& t, const std::string& id, bool conditionedCarryParameters) {
@@ -133,8 +134,9 @@ std::string repeatManipulators(const ManipulatorTexts& t, const std::string& id,
         std::string canceled(t.tapWhileDown);
         if (!canceled.empty()) canceled += ",\n            ";
         canceled += reset;
-        appendAll(third, {"\n    ],\n    \"to_delayed_action\": {\n        \"to_if_invoked\": [\n            ", reset,
-                          "\n        ],\n        \"to_if_canceled\": [\n            ", canceled, "\n        ]\n    }\n}"});
+        appendAll(third,
+                  {"\n    ],\n    \"to_delayed_action\": {\n        \"to_if_invoked\": [\n            ", reset,
+                   "\n        ],\n        \"to_if_canceled\": [\n            ", canceled, "\n        ]\n    }\n}"});
     } else {
         appendSeparated(third, ",\n        ", t.hold);
         third += repeatReset("repeat1_", id);
@@ -154,8 +156,7 @@ MultiTapHoldCollection::Steps usableSteps(const ToDetail& target, bool eitherHal
 }
 
 std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, const std::string& conditions,
-                                                  const ToDetail& target,
-                                                  const MultiTapHoldCollection::Steps& steps,
+                                                  const ToDetail& target, const MultiTapHoldCollection::Steps& steps,
                                                   const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
                                                   std::optional<double> comboThreshold, bool holdStyle,
                                                   const ExportContext& context) {
@@ -166,8 +167,8 @@ std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, cons
         const bool last = k == count;
         // Only the last step of the tap/hold-off chain sends its events at once, without a condition.
         const std::optional<int> stepNumber = last && !holdStyle ? std::nullopt : std::optional<int>(k + 1);
-        const TapHoldEventTexts texts =
-            multiActionEvents(target, *steps[k - 1], macroCollection, keycodeRegion, stepNumber, comboThreshold, context);
+        const TapHoldEventTexts texts = multiActionEvents(target, *steps[k - 1], macroCollection, keycodeRegion,
+                                                          stepNumber, comboThreshold, context);
         const std::string parameters = parametersMember(texts.parameters.value_or(""));
         const std::string current = auxiliaryVariableName(context.variableName(target), k);
         std::string m;
@@ -179,16 +180,18 @@ std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, cons
                 m += "\n    ]                 \n}";
             } else {
                 const std::string next = auxiliaryVariableName(context.variableName(target), k + 1);
-                m += "\n   \"to\": [\n        " + setVariable(current, false) + ",\n        " + setVariable(next, true) +
-                     "\n    ],";
+                m += "\n   \"to\": [\n        " + setVariable(current, false) + ",\n        " +
+                     setVariable(next, true) + "\n    ],";
                 m += delayedActionAndClose(texts.tapEvents, next);
             }
         } else {
             const std::string next = auxiliaryVariableName(context.variableName(target), k + 1);
             if (last)
-                m = open(from.lastStep) + stepConditions(current, conditions) + parameters + "\n    \"to\": [\n        ";
+                m = open(from.lastStep) + stepConditions(current, conditions) + parameters +
+                    "\n    \"to\": [\n        ";
             else
-                m = open(from.otherStep) + parameters + stepConditions(current, conditions) + "\n   \"to\": [\n        ";
+                m = open(from.otherStep) + parameters + stepConditions(current, conditions) +
+                    "\n   \"to\": [\n        ";
             m += setVariable(current, false) + ",\n        " + setVariable(next, true) +
                  "\n    ],\n    \"to_if_held_down\": [\n        " + setVariable(next, false);
             appendSeparated(m, last ? ",\n         " : ",\n        ", texts.holdEvents);
@@ -210,10 +213,8 @@ std::string multiTapHoldFirstPress(const std::string& from, MemberOrder order, c
                                    const std::string& parameters, const std::string& tap, const std::string& hold,
                                    const std::string& variable) {
     std::string m = open(from);
-    if (order == MemberOrder::conditionsFirst)
-        m += conditionsMember(conditions) + parametersMember(parameters);
-    else
-        m += parametersMember(parameters) + conditionsMember(conditions);
+    if (order == MemberOrder::conditionsFirst) m += conditionsMember(conditions) + parametersMember(parameters);
+    else m += parametersMember(parameters) + conditionsMember(conditions);
     m += "\n    \"to\": [" + setVariable(variable, true) + "],\n    \"to_if_held_down\": [\n        " +
          setVariable(variable, false);
     appendSeparated(m, ",\n        ", hold);

@@ -71,8 +71,7 @@ struct MultiTapFrom {
 // (`holdStyle` false) or on in the duration style (`holdStyle` true). `comboThreshold` goes to the
 // steps' parameters; `context` names the target's variables. A failing step ends the operation.
 std::vector<std::string> multiTapStepManipulators(const MultiTapFrom& from, const std::string& conditions,
-                                                  const ToDetail& target,
-                                                  const MultiTapHoldCollection::Steps& steps,
+                                                  const ToDetail& target, const MultiTapHoldCollection::Steps& steps,
                                                   const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
                                                   std::optional<double> comboThreshold, bool holdStyle,
                                                   const ExportContext& context);

@@ -55,15 +55,17 @@ TapHoldEventTexts multiActionEvents(const ToDetail& owner, const ToDetail_multi&
     const int n = *stepNumber;
     const Half& tapSource = step.isCustomized_tap() ? tap : hold;
     if (tapSource.isMacro) {
-        texts.tapEvents = macroEvents(*resolve(macroCollection, tapSource.macroID), keycodeRegion, context.variableName(owner), n, false);
+        texts.tapEvents = macroEvents(*resolve(macroCollection, tapSource.macroID), keycodeRegion,
+                                      context.variableName(owner), n, false);
     } else {
-        texts.tapEvents =
-            "{ " + eventMembers(tapSource.info, tapSource.flags) + ", " + auxiliaryConditionMember(context.variableName(owner), n) + " }";
+        texts.tapEvents = "{ " + eventMembers(tapSource.info, tapSource.flags) + ", " +
+                          auxiliaryConditionMember(context.variableName(owner), n) + " }";
     }
 
     const Half& holdSource = step.isCustomized_hold() ? hold : tap;
     if (holdSource.isMacro) {
-        texts.holdEvents = macroEvents(*resolve(macroCollection, holdSource.macroID), keycodeRegion, context.variableName(owner), n, true);
+        texts.holdEvents = macroEvents(*resolve(macroCollection, holdSource.macroID), keycodeRegion,
+                                       context.variableName(owner), n, true);
     } else {
         std::string object = "{ ";
         if (owner.is_lazy()) object += "\"lazy\": true, ";

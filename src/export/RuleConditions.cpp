@@ -27,7 +27,8 @@ std::string identifierEntries(const DeviceDetail& device) {
         if (!enabled) return;
         // The number the field shows, whichever way it was written.
         const IdentifierReading number = readIdentifier(value, field);
-        if (number.kind != IdentifierReading::Kind::number) throw ExportError::invalidDeviceIdentifier(retain(device), field);
+        if (number.kind != IdentifierReading::Kind::number)
+            throw ExportError::invalidDeviceIdentifier(retain(device), field);
         std::string entry = "\"";
         entry += field;
         entry += "\": ";
@@ -175,9 +176,8 @@ std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const
     return comboConditions(simultaneouses, keymap, ComboKeys(keymap), layer, condition, conditionDetail);
 }
 
-std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
-                            const ComboKeys& keys, Layer layer, SpecificCondition condition,
-                            const ConditionDetail& conditionDetail) {
+std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, const ComboKeys& keys,
+                            Layer layer, SpecificCondition condition, const ConditionDetail& conditionDetail) {
     std::vector<std::shared_ptr<DeviceDetail>> devices;
     std::set<Devices> seen;
     for (const CustomUUID& entry : simultaneouses) {

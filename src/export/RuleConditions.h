@@ -83,8 +83,7 @@ private:
 };
 
 // comboConditions with the keys gathered.
-std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
-                            const ComboKeys& keys, Layer layer, SpecificCondition condition,
-                            const ConditionDetail& conditionDetail);
+std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, const ComboKeys& keys,
+                            Layer layer, SpecificCondition condition, const ConditionDetail& conditionDetail);
 
 } // namespace kq

@@ -28,8 +28,8 @@ std::string stepCondition(const ToDetail& target, std::optional<int> stepNumber,
 // The events of a half that plays a macro, each with the "conditions" member `condition` when it is
 // not empty. A macro that cannot be found or rendered marks the target before the error goes on;
 // an empty macro is an error only with a step number (`emptyFails`).
-std::string macroText(ToDetail& target, const std::string& macroID, const MacroCollection& macros,
-                      KeycodeRegion region, std::string_view condition, bool halt, bool emptyFails) {
+std::string macroText(ToDetail& target, const std::string& macroID, const MacroCollection& macros, KeycodeRegion region,
+                      std::string_view condition, bool halt, bool emptyFails) {
     auto macro = macros.macro(macroID);
     if (!macro) {
         target.setError(true);
@@ -76,8 +76,7 @@ std::optional<KeycodeInfo> ownKeyEvent(KarabinerEventType eventType, std::string
         return KeycodeInfo{eventType, keyName, ImpliedModifiers{}, false};
     case KarabinerEventType::set_variable:
     case KarabinerEventType::mouse_key:
-    case KarabinerEventType::software_function:
-        break;
+    case KarabinerEventType::software_function: break;
     }
     return std::nullopt;
 }
@@ -121,8 +120,8 @@ TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& m
         if (!tapFromTap && ownKey) // the key itself, as it types without Keyquilt: no modifiers of its own
             return keyObject(*ownKey, flagsOf(nullptr), false, tapHalts, tapCondition);
         if (tapFromTap ? toDetail.isMacro_tap() : toDetail.isMacro_hold())
-            return macroText(toDetail, tapFromTap ? toDetail.macro_id_tap() : toDetail.macro_id_hold(),
-                             macroCollection, keycodeRegion, tapCondition, macroHalts, emptyFails);
+            return macroText(toDetail, tapFromTap ? toDetail.macro_id_tap() : toDetail.macro_id_hold(), macroCollection,
+                             keycodeRegion, tapCondition, macroHalts, emptyFails);
         return keyObject(tapFromTap ? info.tap : info.hold,
                          flagsOf(tapFromTap ? toDetail.withModifier_tap() : toDetail.withModifier_hold()), false,
                          tapHalts, tapCondition);
@@ -143,10 +142,9 @@ TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& m
         texts.holdEvents = macroText(toDetail, holdFromHold ? toDetail.macro_id_hold() : toDetail.macro_id_tap(),
                                      macroCollection, keycodeRegion, condition, true, true);
     } else {
-        texts.holdEvents =
-            keyObject(holdFromHold ? info.hold : info.tap,
-                      flagsOf(holdFromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()),
-                      toDetail.is_lazy(), duration, condition);
+        texts.holdEvents = keyObject(holdFromHold ? info.hold : info.tap,
+                                     flagsOf(holdFromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()),
+                                     toDetail.is_lazy(), duration, condition);
     }
     return texts;
 }

@@ -342,9 +342,7 @@ KQ_DEFINE_MEMBER_TRAITS(from::Others, "FromKeycode.Others", KQ_FROM_OTHERS)
 
 namespace kq {
 
-enum class FromKeycodeCategory : std::uint8_t {
-    KQ_FROM_CATEGORIES(KQ_KEYCODE_CATEGORY_CASE)
-};
+enum class FromKeycodeCategory : std::uint8_t { KQ_FROM_CATEGORIES(KQ_KEYCODE_CATEGORY_CASE) };
 
 class FromKeycode : public KeycodeBase<FromKeycode, FromKeycodeCategory> {
 public:

@@ -36,7 +36,7 @@ using OT = FromKeycode::Others;
 
 constexpr std::string_view kRaw{};
 constexpr bool kText = false;
-constexpr bool kSymbol = true;  // the keytop is a symbol image name
+constexpr bool kSymbol = true; // the keytop is a symbol image name
 constexpr auto kKeyCode = KarabinerEventType::key_code;
 constexpr auto kConsumer = KarabinerEventType::consumer_key_code;
 constexpr auto kTopCase = KarabinerEventType::apple_vendor_top_case_key_code;
@@ -471,7 +471,8 @@ static_assert(detail::coversInOrder<decltype(kJapanese[0].member)>(kJapanese));
 static_assert(detail::coversInOrder<decltype(kMouseButtons[0].member)>(kMouseButtons));
 static_assert(detail::coversInOrder<decltype(kDPad[0].member)>(kDPad));
 static_assert(detail::coversInOrder<decltype(kApplicationLaunchKeys[0].member)>(kApplicationLaunchKeys));
-static_assert(detail::coversInOrder<decltype(kGenericGUIApplicationControlKeys[0].member)>(kGenericGUIApplicationControlKeys));
+static_assert(
+    detail::coversInOrder<decltype(kGenericGUIApplicationControlKeys[0].member)>(kGenericGUIApplicationControlKeys));
 static_assert(detail::coversInOrder<decltype(kRemoteControlButtons[0].member)>(kRemoteControlButtons));
 static_assert(detail::coversInOrder<decltype(kGenericDesktopKeys[0].member)>(kGenericDesktopKeys));
 static_assert(detail::coversInOrder<decltype(kOthers[0].member)>(kOthers));

@@ -131,13 +131,13 @@ KQ_DEFINE_MEMBER_TRAITS(MouseButtons, "MouseButtons", KQ_MOUSE_BUTTONS)
 
 // Inside FromKeycode and ToKeycode: the shared groups under the family's own name, and the pieces
 // generated from each family's category list.
-#define KQ_SHARED_GROUP_ALIASES                                                                    \
-    using ModifierKeys = kq::ModifierKeys;                                                          \
-    using LetterKeys = kq::LetterKeys;                                                              \
-    using NumberKeys = kq::NumberKeys;                                                              \
-    using KeypadKeys = kq::KeypadKeys;                                                              \
+#define KQ_SHARED_GROUP_ALIASES                                                                                        \
+    using ModifierKeys = kq::ModifierKeys;                                                                             \
+    using LetterKeys = kq::LetterKeys;                                                                                 \
+    using NumberKeys = kq::NumberKeys;                                                                                 \
+    using KeypadKeys = kq::KeypadKeys;                                                                                 \
     using MouseButtons = kq::MouseButtons;
 #define KQ_KEYCODE_CATEGORY_CASE(category, Enum) category,
-#define KQ_KEYCODE_CATEGORY_CTOR(category, Enum)                                                   \
-    constexpr KQ_KEYCODE_CLASS(Enum m) : KeycodeBase(Category::category, static_cast<std::uint8_t>(m)) {} \
+#define KQ_KEYCODE_CATEGORY_CTOR(category, Enum)                                                                       \
+    constexpr KQ_KEYCODE_CLASS(Enum m) : KeycodeBase(Category::category, static_cast<std::uint8_t>(m)) {}              \
     static constexpr Category categoryFor(Enum) { return Category::category; }

@@ -2,8 +2,7 @@
 
 namespace kq {
 
-KeycodeFamilyTable::KeycodeFamilyTable(std::string_view typeName,
-                                       std::span<const KeycodeCategoryInfo> categories)
+KeycodeFamilyTable::KeycodeFamilyTable(std::string_view typeName, std::span<const KeycodeCategoryInfo> categories)
     : typeName_(typeName), categories_(categories) {
     categoryKeys_.reserve(categories.size());
     members_.reserve(categories.size());
@@ -13,8 +12,7 @@ KeycodeFamilyTable::KeycodeFamilyTable(std::string_view typeName,
     }
 }
 
-std::optional<std::size_t> KeycodeFamilyTable::memberIndex(std::size_t category,
-                                                           std::string_view raw) const {
+std::optional<std::size_t> KeycodeFamilyTable::memberIndex(std::size_t category, std::string_view raw) const {
     if (category >= members_.size()) return std::nullopt;
     return members_[category].find(raw);
 }
@@ -32,8 +30,7 @@ Json KeycodeFamilyTable::encode(std::size_t category, std::size_t member) const 
     return json_write::keyedCase(c.storedKey, std::move(inner));
 }
 
-std::pair<std::size_t, std::size_t> KeycodeFamilyTable::decode(const Json& value,
-                                                               const CodingPath& path) const {
+std::pair<std::size_t, std::size_t> KeycodeFamilyTable::decode(const Json& value, const CodingPath& path) const {
     const auto found = json_read::keyedCase(value, categoryKeys_, path, typeName_);
     const auto inner = path / categoryKeys_[found.index];
     const Json& payload = json_read::object(*found.value, inner, typeName_);

@@ -16,8 +16,8 @@
 namespace kq {
 
 struct KeycodeCategoryInfo {
-    std::string_view storedKey;                   // also the category's name
-    std::span<const std::string_view> rawValues;  // the members, in declaration order
+    std::string_view storedKey;                  // also the category's name
+    std::span<const std::string_view> rawValues; // the members, in declaration order
 };
 
 // Runtime view of one family, built once: category keys and member lookups.
@@ -53,12 +53,8 @@ public:
     constexpr std::size_t categoryIndex() const { return static_cast<std::size_t>(category_); }
     constexpr std::size_t memberIndex() const { return member_; }
 
-    std::string_view rawValue() const {
-        return Derived::table().categories()[categoryIndex()].rawValues[member_];
-    }
-    std::string_view categoryKey() const {
-        return Derived::table().categories()[categoryIndex()].storedKey;
-    }
+    std::string_view rawValue() const { return Derived::table().categories()[categoryIndex()].rawValues[member_]; }
+    std::string_view categoryKey() const { return Derived::table().categories()[categoryIndex()].storedKey; }
 
     // The member, when this key code belongs to the category that carries E.
     template <MemberEnum E>

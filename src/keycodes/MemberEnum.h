@@ -17,7 +17,9 @@ template <class E>
 struct MemberEnumTraits; // specialised by KQ_DEFINE_MEMBER_ENUM
 
 template <class E>
-concept MemberEnum = requires { MemberEnumTraits<E>::rawValues; };
+concept MemberEnum = requires {
+    MemberEnumTraits<E>::rawValues;
+};
 
 namespace detail {
 // Exact, case-sensitive lookup of a text among a fixed list of names.
@@ -45,8 +47,7 @@ constexpr std::string_view rawValue(E member) {
 template <MemberEnum E>
 std::optional<E> memberFromRawValue(std::string_view text) {
     static const detail::NameIndex names(MemberEnumTraits<E>::rawValues);
-    if (auto index = names.find(text))
-        return static_cast<E>(*index);
+    if (auto index = names.find(text)) return static_cast<E>(*index);
     return std::nullopt;
 }
 
@@ -64,21 +65,18 @@ constexpr std::array<E, memberCount<E>()> allMembers() {
 
 // Declares `enum class Type` with the listed members and its raw value table. Must be used in
 // the namespace where Type lives; the traits specialisation is placed in namespace kq.
-#define KQ_DEFINE_MEMBER_ENUM(Type, LIST)                                                       \
-    enum class Type : std::uint8_t { LIST(KQ_MEMBER_ENUM_CASE) };
+#define KQ_DEFINE_MEMBER_ENUM(Type, LIST) enum class Type : std::uint8_t { LIST(KQ_MEMBER_ENUM_CASE) };
 
-#define KQ_DEFINE_MEMBER_TRAITS(QualifiedType, Name, LIST)                                      \
-    template <>                                                                                 \
-    struct MemberEnumTraits<QualifiedType> {                                                    \
-        static constexpr std::string_view name = Name;                                          \
-        static constexpr std::array rawValues{LIST(KQ_MEMBER_ENUM_RAW)};                        \
+#define KQ_DEFINE_MEMBER_TRAITS(QualifiedType, Name, LIST)                                                             \
+    template <>                                                                                                        \
+    struct MemberEnumTraits<QualifiedType> {                                                                           \
+        static constexpr std::string_view name = Name;                                                                 \
+        static constexpr std::array rawValues{LIST(KQ_MEMBER_ENUM_RAW)};                                               \
     };
 
 namespace std {
 template <kq::MemberEnum E>
 struct hash<E> {
-    size_t operator()(E member) const noexcept {
-        return hash<string_view>{}(kq::rawValue(member));
-    }
+    size_t operator()(E member) const noexcept { return hash<string_view>{}(kq::rawValue(member)); }
 };
 } // namespace std

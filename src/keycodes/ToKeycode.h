@@ -401,9 +401,7 @@ KQ_DEFINE_MEMBER_TRAITS(to::Others, "ToKeycode.Others", KQ_TO_OTHERS)
 
 namespace kq {
 
-enum class ToKeycodeCategory : std::uint8_t {
-    KQ_TO_CATEGORIES(KQ_KEYCODE_CATEGORY_CASE)
-};
+enum class ToKeycodeCategory : std::uint8_t { KQ_TO_CATEGORIES(KQ_KEYCODE_CATEGORY_CASE) };
 
 class ToKeycode : public KeycodeBase<ToKeycode, ToKeycodeCategory> {
 public:

@@ -338,9 +338,7 @@ static_assert(detail::coversInOrder<OT>(kOthers));
 template <class E, std::size_t N>
 KarabinerEvent regional(const RegionalRow<E> (&rows)[N], std::size_t member, KeycodeRegion region) {
     const RegionalRow<E>& row = rows[member];
-    const KeyName& key = region == KeycodeRegion::JIS    ? row.jis
-                         : region == KeycodeRegion::ANSI ? row.ansi
-                                                         : row.iso;
+    const KeyName& key = region == KeycodeRegion::JIS ? row.jis : region == KeycodeRegion::ANSI ? row.ansi : row.iso;
     return {Type::key_code, key.name, key.modifiers};
 }
 
@@ -382,8 +380,7 @@ std::optional<KarabinerEvent> ToKeycode::karabinerEvent(KeycodeRegion region) co
     case Category::function_keys:
     case Category::keypad_keys:
     case Category::keys_in_pc_keyboards:
-    case Category::international_keys:
-        return KarabinerEvent{Type::key_code, rawValue(), {}};
+    case Category::international_keys: return KarabinerEvent{Type::key_code, rawValue(), {}};
     case Category::mouse_buttons: return KarabinerEvent{Type::pointing_button, rawValue(), {}};
     case Category::application_launch_keys:
         if (is(AL::al_dictionalry)) return KarabinerEvent{Type::consumer_key_code, "al_dictionary", {}};

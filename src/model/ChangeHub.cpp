@@ -39,8 +39,7 @@ bool UndoStep::mergeWith(UndoStep&& later) {
     Change& mine = changes.front();
     Change& theirs = later.changes.front();
     if (mine.object != theirs.object || mine.field != theirs.field) return false;
-    mine.apply = [undoFn = std::move(mine.apply), redoFn = std::move(theirs.apply)](
-                     Change::Direction direction) {
+    mine.apply = [undoFn = std::move(mine.apply), redoFn = std::move(theirs.apply)](Change::Direction direction) {
         (direction == Change::Direction::undo ? undoFn : redoFn)(direction);
     };
     later.changes.clear();
@@ -85,9 +84,7 @@ void ChangeHub::removeListener(std::uint64_t id) {
     }
 }
 
-ChangeHub::StepSink ChangeHub::setStepSink(StepSink sink) {
-    return std::exchange(sink_, std::move(sink));
-}
+ChangeHub::StepSink ChangeHub::setStepSink(StepSink sink) { return std::exchange(sink_, std::move(sink)); }
 
 const Configuration* ChangeHub::configurationOf(const ModelObject& object) const {
     if (const Configuration* own = object.asConfiguration()) return own;
@@ -114,8 +111,7 @@ void ChangeHub::record(Change change) {
         // A configuration's root is kept alive by the change itself.
         if (const Configuration* own = change.object->asConfiguration())
             change.configuration = std::shared_ptr<const Configuration>(change.object, own);
-        else
-            change.configuration = current();
+        else change.configuration = current();
     }
     if (actionDepth_ > 0) {
         pending_.changes.push_back(std::move(change));

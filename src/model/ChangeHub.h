@@ -150,9 +150,7 @@ public:
 
     // True while writes are being recorded (a sink is installed, no replay, no pause, no build).
     // The scopes are asked first: a thread that builds never reads the sink.
-    bool recording() const {
-        return scopes_.build == 0 && scopes_.pause == 0 && scopes_.replay == 0 && sink_;
-    }
+    bool recording() const { return scopes_.build == 0 && scopes_.pause == 0 && scopes_.replay == 0 && sink_; }
     bool replaying() const { return scopes_.replay > 0; }
     bool inAction() const { return actionDepth_ > 0; }
 

@@ -52,10 +52,8 @@ Rgb searchLegible(Rgb ink, const Rgb* grounds, int count, double ratio) {
     double low = 0.0, high = 1.0;
     for (int step = 0; step < 40; ++step) {
         const double mid = (low + high) / 2;
-        if (leastRatio(blend(end, ink, mid), grounds, count) >= ratio)
-            high = mid;
-        else
-            low = mid;
+        if (leastRatio(blend(end, ink, mid), grounds, count) >= ratio) high = mid;
+        else low = mid;
     }
     // Whole channel values, rounded toward the end, so a colour of 8 bits a channel still reaches
     // the ratio.

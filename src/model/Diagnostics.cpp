@@ -22,10 +22,8 @@ struct HeldLines {
 
     void add(std::string_view line) {
         auto [at, added] = index.try_emplace(std::string(line), lines.size());
-        if (added)
-            lines.emplace_back(at->first, 1);
-        else
-            ++lines[at->second].second;
+        if (added) lines.emplace_back(at->first, 1);
+        else ++lines[at->second].second;
     }
     // The held lines as text, a repeated one once with its count; nothing is held afterwards.
     std::string take() {

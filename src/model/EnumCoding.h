@@ -17,8 +17,8 @@ Json rawValueJson(E value) {
 
 template <MemberEnum E>
 E rawValueFromJson(const Json& value, const CodingPath& path = {}) {
-    return static_cast<E>(json_read::rawValueCase(value, MemberEnumTraits<E>::rawValues, path,
-                                                  MemberEnumTraits<E>::name));
+    return static_cast<E>(
+        json_read::rawValueCase(value, MemberEnumTraits<E>::rawValues, path, MemberEnumTraits<E>::name));
 }
 
 template <MemberEnum E>
@@ -28,8 +28,8 @@ Json keyedCaseJson(E value) {
 
 template <MemberEnum E>
 E keyedCaseFromJson(const Json& value, const CodingPath& path = {}) {
-    return static_cast<E>(json_read::keyedUnitCase(value, MemberEnumTraits<E>::rawValues, path,
-                                                   MemberEnumTraits<E>::name));
+    return static_cast<E>(
+        json_read::keyedUnitCase(value, MemberEnumTraits<E>::rawValues, path, MemberEnumTraits<E>::name));
 }
 
 } // namespace kq

@@ -26,9 +26,9 @@ struct PathElement {
     enum class Kind { moveTo, lineTo, arc };
 
     Kind kind = Kind::moveTo;
-    Point point;          // moveTo, lineTo: the target point
-    Point center;         // arc
-    double radius = 0.0;  // arc
+    Point point;         // moveTo, lineTo: the target point
+    Point center;        // arc
+    double radius = 0.0; // arc
     double startAngle = 0.0;
     double endAngle = 0.0;
 
@@ -49,8 +49,8 @@ struct KeyOutline {
 
     Kind kind = Kind::roundedRect;
     Size size;
-    double cornerRadius = 0.0;          // roundedRect
-    std::vector<PathElement> elements;  // path
+    double cornerRadius = 0.0;         // roundedRect
+    std::vector<PathElement> elements; // path
 
     friend bool operator==(const KeyOutline&, const KeyOutline&) = default;
 };

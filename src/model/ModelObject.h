@@ -52,8 +52,7 @@ public:
     // Records a custom inverse for writes that do more than store a member (such as ordered lists,
     // which keep back links). `apply` is called with the direction to replay; the change keeps
     // `self` alive. Does nothing while the hub is not recording.
-    static void recordChange(ModelObject& self, Field field,
-                             std::function<void(Change::Direction)> apply);
+    static void recordChange(ModelObject& self, Field field, std::function<void(Change::Direction)> apply);
 
 private:
     friend class ChangeHub;
@@ -91,17 +90,15 @@ void ModelObject::writeField(T Self::*member, V&& value, Field field) {
         change.holdsOldValue = [target, member, before] { return target->*member == *before; };
         hub.record(std::move(change));
     } else {
-        hub.record(Change{std::move(owner), field,
-                          [target, member, field, old = std::move(old), now = std::move(now)](
-                              Change::Direction direction) {
-                              target->writeField(member, direction == Change::Direction::undo ? old : now,
-                                                 field);
-                          }});
+        hub.record(
+            Change{std::move(owner), field,
+                   [target, member, field, old = std::move(old), now = std::move(now)](Change::Direction direction) {
+                       target->writeField(member, direction == Change::Direction::undo ? old : now, field);
+                   }});
     }
 }
 
-inline void ModelObject::recordChange(ModelObject& self, Field field,
-                                      std::function<void(Change::Direction)> apply) {
+inline void ModelObject::recordChange(ModelObject& self, Field field, std::function<void(Change::Direction)> apply) {
     ChangeHub& hub = ChangeHub::instance();
     if (!hub.recording()) return;
     std::shared_ptr<ModelObject> owner = self.weak_from_this().lock();
@@ -116,30 +113,28 @@ inline void ModelObject::recordChange(ModelObject& self, Field field,
 // decoders write directly. A default member initialiser may follow:
 //   KQ_PROPERTY(bool, isLazy, setIsLazy) = false;
 // Leaves the class in `private:` access.
-#define KQ_PROPERTY(Type, name, Setter)                                                            \
-public:                                                                                            \
-    static constexpr ::kq::Field name##Field{#name};                                               \
-    const Type& name() const noexcept { return name##_; }                                          \
-    void Setter(Type value) {                                                                      \
-        this->writeField(&std::remove_cvref_t<decltype(*this)>::name##_, std::move(value),         \
-                         name##Field);                                                             \
-    }                                                                                              \
-                                                                                                   \
-private:                                                                                           \
+#define KQ_PROPERTY(Type, name, Setter)                                                                                \
+public:                                                                                                                \
+    static constexpr ::kq::Field name##Field{#name};                                                                   \
+    const Type& name() const noexcept { return name##_; }                                                              \
+    void Setter(Type value) {                                                                                          \
+        this->writeField(&std::remove_cvref_t<decltype(*this)>::name##_, std::move(value), name##Field);               \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
     Type name##_
 
 // A text property that the window shows (a name, a legend, an identifier): as KQ_PROPERTY, but
 // its setter keeps at most maxShownTextLength characters of what it is given, so no edit stores
 // more than a configuration may hold.
-#define KQ_SHOWN_TEXT_PROPERTY(name, Setter)                                                       \
-public:                                                                                            \
-    static constexpr ::kq::Field name##Field{#name};                                               \
-    const std::string& name() const noexcept { return name##_; }                                   \
-    void Setter(std::string value) {                                                               \
-        ::kq::shortenShownText(value);                                                             \
-        this->writeField(&std::remove_cvref_t<decltype(*this)>::name##_, std::move(value),         \
-                         name##Field);                                                             \
-    }                                                                                              \
-                                                                                                   \
-private:                                                                                           \
+#define KQ_SHOWN_TEXT_PROPERTY(name, Setter)                                                                           \
+public:                                                                                                                \
+    static constexpr ::kq::Field name##Field{#name};                                                                   \
+    const std::string& name() const noexcept { return name##_; }                                                       \
+    void Setter(std::string value) {                                                                                   \
+        ::kq::shortenShownText(value);                                                                                 \
+        this->writeField(&std::remove_cvref_t<decltype(*this)>::name##_, std::move(value), name##Field);               \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
     std::string name##_

@@ -41,9 +41,10 @@ template <HasUuid Element>
 std::vector<std::shared_ptr<Element>> orderedByIDs(std::span<const std::shared_ptr<Element>> objects,
                                                    std::span<const CustomUUID> ids) {
     // Mostly the ids list the objects in their own order: then they are the result, as they are.
-    if (objects.size() == ids.size() &&
-        std::equal(objects.begin(), objects.end(), ids.begin(),
-                   [](const std::shared_ptr<Element>& object, const CustomUUID& entry) { return object->id() == entry.id; }))
+    if (objects.size() == ids.size() && std::equal(objects.begin(), objects.end(), ids.begin(),
+                                                   [](const std::shared_ptr<Element>& object, const CustomUUID& entry) {
+                                                       return object->id() == entry.id;
+                                                   }))
         return {objects.begin(), objects.end()};
     std::vector<std::shared_ptr<Element>> result;
     result.reserve(std::min(objects.size(), ids.size()));
@@ -82,8 +83,7 @@ std::vector<std::shared_ptr<Element>> orderedByIDs(std::span<const std::shared_p
 template <HasUuid Element>
 std::vector<std::shared_ptr<Element>> orderedByIDs(const std::vector<std::shared_ptr<Element>>& objects,
                                                    const std::vector<CustomUUID>& ids) {
-    return orderedByIDs(std::span<const std::shared_ptr<Element>>(objects),
-                        std::span<const CustomUUID>(ids));
+    return orderedByIDs(std::span<const std::shared_ptr<Element>>(objects), std::span<const CustomUUID>(ids));
 }
 
 template <HasUuid Element>
@@ -156,11 +156,10 @@ public:
         ChangeHub::instance().notify(*owner_, names_.elements);
         if (ChangeHub::instance().recording() && old != elements_) {
             OrderedList* self = this;
-            ModelObject::recordChange(
-                *owner_, names_.elements,
-                [self, old = std::move(old), now = elements_](Change::Direction direction) {
-                    self->setElements(direction == Change::Direction::undo ? old : now);
-                });
+            ModelObject::recordChange(*owner_, names_.elements,
+                                      [self, old = std::move(old), now = elements_](Change::Direction direction) {
+                                          self->setElements(direction == Change::Direction::undo ? old : now);
+                                      });
         }
     }
     void setIds(std::vector<CustomUUID> ids) {
@@ -168,11 +167,10 @@ public:
         ChangeHub::instance().notify(*owner_, names_.ids);
         if (ChangeHub::instance().recording() && old != ids_) {
             OrderedList* self = this;
-            ModelObject::recordChange(
-                *owner_, names_.ids,
-                [self, old = std::move(old), now = ids_](Change::Direction direction) {
-                    self->setIds(direction == Change::Direction::undo ? old : now);
-                });
+            ModelObject::recordChange(*owner_, names_.ids,
+                                      [self, old = std::move(old), now = ids_](Change::Direction direction) {
+                                          self->setIds(direction == Change::Direction::undo ? old : now);
+                                      });
         }
     }
 
@@ -206,16 +204,15 @@ public:
     // Reads both arrays as written, without comparing them. `required` makes a missing or null
     // member an error; otherwise it reads as empty. `decodeElement(json, path)` returns a Pointer.
     template <class DecodeElement>
-    void readJson(const Json& object, const CodingPath& path, bool required,
-                  DecodeElement&& decodeElement, std::string_view elementsKey = "_collection") {
+    void readJson(const Json& object, const CodingPath& path, bool required, DecodeElement&& decodeElement,
+                  std::string_view elementsKey = "_collection") {
         Elements elements;
         if (const Json* value = required ? &json_read::member(object, elementsKey, path)
                                          : json_read::optionalMember(object, elementsKey)) {
             const CodingPath at = path / elementsKey;
             json_read::array(*value, at);
             elements.reserve(value->size());
-            for (std::size_t i = 0; i < value->size(); ++i)
-                elements.push_back(decodeElement((*value)[i], at / i));
+            for (std::size_t i = 0; i < value->size(); ++i) elements.push_back(decodeElement((*value)[i], at / i));
         }
         std::vector<CustomUUID> ids;
         if (const Json* value = required ? &json_read::member(object, "idsInOrderCollection", path)
@@ -223,8 +220,7 @@ public:
             const CodingPath at = path / "idsInOrderCollection";
             json_read::array(*value, at);
             ids.reserve(value->size());
-            for (std::size_t i = 0; i < value->size(); ++i)
-                ids.push_back(CustomUUID::fromJson((*value)[i], at / i));
+            for (std::size_t i = 0; i < value->size(); ++i) ids.push_back(CustomUUID::fromJson((*value)[i], at / i));
         }
         storeElements(std::move(elements));
         storeIds(std::move(ids));
@@ -238,8 +234,7 @@ private:
             std::unordered_set<const Element*> kept;
             kept.reserve(elements_.size());
             std::weak_ptr<Owner> link;
-            if (auto owner = owner_->weak_from_this().lock())
-                link = std::static_pointer_cast<Owner>(owner);
+            if (auto owner = owner_->weak_from_this().lock()) link = std::static_pointer_cast<Owner>(owner);
             for (const auto& element : elements_) {
                 kept.insert(element.get());
                 static_cast<ListMember<Owner>&>(*element).array_ = link;

@@ -92,8 +92,8 @@ struct Member {
     static constexpr bool hasDefault = !std::is_same_v<Default, Required>;
     static constexpr bool always = std::is_same_v<InFile, Always>;
     // A list of values (coded by their own toJson/fromJson) rather than of sub-objects.
-    static constexpr bool isValueList =
-        requires { typename T::value_type; } && !std::is_same_v<T, std::string> && !isOptional<T>;
+    static constexpr bool isValueList = requires { typename T::value_type; }
+    &&!std::is_same_v<T, std::string> && !isOptional<T>;
     static constexpr bool hasCoding = requires(const T& v) { StoredCoding<T>::toJson(v); };
 
     std::string_view key;
@@ -147,8 +147,8 @@ struct Member {
     // Missing or null gives a new object's value (or refuses the object, for a member always
     // written); another value must be of the member's type.
     void read(Owner& owner, const Json& object, const CodingPath& path) const {
-        const Json* found = always && !whenMissing ? &json_read::member(object, key, path)
-                                                   : json_read::optionalMember(object, key);
+        const Json* found =
+            always && !whenMissing ? &json_read::member(object, key, path) : json_read::optionalMember(object, key);
         if (!found && whenMissing) {
             owner.*member = whenMissing(path);
             return;
@@ -244,8 +244,9 @@ constexpr void forEachStored(F&& f) {
 // The members' keys, by position.
 template <class Owner>
 constexpr std::array<std::string_view, storedCount<Owner>> storedKeys() {
-    return std::apply([](const auto&... member) { return std::array<std::string_view, sizeof...(member)>{member.key...}; },
-                      StoredMembers<Owner>::list);
+    return std::apply(
+        [](const auto&... member) { return std::array<std::string_view, sizeof...(member)>{member.key...}; },
+        StoredMembers<Owner>::list);
 }
 
 // The position of the member of that key, or `missing`.
@@ -318,7 +319,8 @@ void writeStoredFile(Json& out, const Owner& owner, JsonForm form) {
                 if (member.isInFile(owner)) out[member.key] = member.toJson(owner, form);
             }(),
             ...);
-    }(std::make_index_sequence<order.size()>{});
+    }
+    (std::make_index_sequence<order.size()>{});
 }
 
 template <class Owner>
@@ -405,10 +407,12 @@ struct StoredAssignments {
     }
     static constexpr auto scalars = []<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<Scalar, sizeof...(I)>{&scalar<I>...};
-    }(std::make_index_sequence<storedCount<Owner>>{});
+    }
+    (std::make_index_sequence<storedCount<Owner>>{});
     static constexpr auto texts = []<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<Text, sizeof...(I)>{&text<I>...};
-    }(std::make_index_sequence<storedCount<Owner>>{});
+    }
+    (std::make_index_sequence<storedCount<Owner>>{});
 };
 
 // The values and enumerations (not the sub-objects) at a new object's values, without notices: what

@@ -12,8 +12,7 @@ std::mt19937_64& generator() {
     // secrecy. One engine per thread, as configurations may be read on a worker.
     thread_local std::mt19937_64 engine = [] {
         std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(),
-                           device()};
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
         return std::mt19937_64(seed);
     }();
     return engine;
@@ -88,8 +87,8 @@ Uuid uuid(const Json& value, const CodingPath& path) {
     const std::string text = string(value, path);
     auto parsed = Uuid::parse(text);
     if (!parsed)
-        throwDecoding(DecodingError::Kind::dataCorrupted, path,
-                      "Attempted to decode UUID from invalid UUID string.", "UUID");
+        throwDecoding(DecodingError::Kind::dataCorrupted, path, "Attempted to decode UUID from invalid UUID string.",
+                      "UUID");
     return *parsed;
 }
 } // namespace json_read

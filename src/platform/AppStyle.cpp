@@ -126,13 +126,13 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control == CC_ScrollBar && slider && painter) {
         const bool kept = keepPictures_ && drawKeptPicture(
-            *painter, option->rect, scrollBarKey(*slider),
-            [&](QPainter& inPicture) {
-                QStyleOptionSlider atOrigin(*slider);
-                atOrigin.rect.moveTopLeft(QPoint(0, 0));
-                drawScrollBar(atOrigin, inPicture, widget);
-            },
-            kScrollBarBandRows);
+                                               *painter, option->rect, scrollBarKey(*slider),
+                                               [&](QPainter& inPicture) {
+                                                   QStyleOptionSlider atOrigin(*slider);
+                                                   atOrigin.rect.moveTopLeft(QPoint(0, 0));
+                                                   drawScrollBar(atOrigin, inPicture, widget);
+                                               },
+                                               kScrollBarBandRows);
         if (kept) return;
         drawScrollBar(*slider, *painter, widget);
         return;

@@ -28,8 +28,7 @@ std::string_view view(const QByteArray& data) { return {data.constData(), static
 
 // Decodes the JSON under one type; nothing, with a diagnostic line, when it does not decode.
 template <class Decode>
-auto decodeFormat(const QMimeData& data, const char* type, Decode decode)
-    -> std::optional<decltype(decode(Json()))> {
+auto decodeFormat(const QMimeData& data, const char* type, Decode decode) -> std::optional<decltype(decode(Json()))> {
     const QByteArray raw = data.data(QString::fromLatin1(type));
     // The payload is read into new objects that nothing observes yet: no notice, nothing recorded.
     BuildScope building;
@@ -59,8 +58,7 @@ QMimeData* makeMimeData(const DragClass& drag) {
             data->setData(QString::fromLatin1(mime::kCustomizeKeyTo), bytes(drag.customizeKey->toJson()));
         else if (drag.customizeKey_from)
             data->setData(QString::fromLatin1(mime::kCustomizeKeyFrom), bytes(drag.customizeKey_from->toJson()));
-        else if (drag.macro)
-            data->setData(QString::fromLatin1(mime::kMacro), bytes(drag.macro->toJson()));
+        else if (drag.macro) data->setData(QString::fromLatin1(mime::kMacro), bytes(drag.macro->toJson()));
     }
     return data;
 }

@@ -250,7 +250,8 @@ private:
         // Held down still: it stays with what took its press.
         auto down = down_.find(id);
         if (down == down_.end())
-            down = down_.emplace(id, released != releasedAt_.end() ? released->second.target : QPointer<QWidget>()).first;
+            down =
+                down_.emplace(id, released != releasedAt_.end() ? released->second.target : QPointer<QWidget>()).first;
         return deliverRepeat(watched, event, down->second == target ? target : nullptr);
     }
 

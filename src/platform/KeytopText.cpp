@@ -21,16 +21,16 @@ namespace kq {
 namespace {
 
 bool isCJKCodepoint(char32_t c) {
-    return (c >= 0x1100 && c <= 0x11FF)      // Hangul Jamo
-           || (c >= 0x2E80 && c <= 0x2FDF)   // CJK radicals
-           || (c >= 0x3000 && c <= 0x30FF)   // CJK punctuation, hiragana, katakana
-           || (c >= 0x3100 && c <= 0x31FF)   // bopomofo, katakana extensions
-           || (c >= 0x3200 && c <= 0x33FF)   // enclosed CJK, compatibility
-           || (c >= 0x3400 && c <= 0x4DBF)   // CJK extension A
-           || (c >= 0x4E00 && c <= 0x9FFF)   // CJK unified ideographs
-           || (c >= 0xAC00 && c <= 0xD7AF)   // Hangul syllables
-           || (c >= 0xF900 && c <= 0xFAFF)   // CJK compatibility ideographs
-           || (c >= 0xFF00 && c <= 0xFFEF)   // half- and full-width forms
+    return (c >= 0x1100 && c <= 0x11FF)       // Hangul Jamo
+           || (c >= 0x2E80 && c <= 0x2FDF)    // CJK radicals
+           || (c >= 0x3000 && c <= 0x30FF)    // CJK punctuation, hiragana, katakana
+           || (c >= 0x3100 && c <= 0x31FF)    // bopomofo, katakana extensions
+           || (c >= 0x3200 && c <= 0x33FF)    // enclosed CJK, compatibility
+           || (c >= 0x3400 && c <= 0x4DBF)    // CJK extension A
+           || (c >= 0x4E00 && c <= 0x9FFF)    // CJK unified ideographs
+           || (c >= 0xAC00 && c <= 0xD7AF)    // Hangul syllables
+           || (c >= 0xF900 && c <= 0xFAFF)    // CJK compatibility ideographs
+           || (c >= 0xFF00 && c <= 0xFFEF)    // half- and full-width forms
            || (c >= 0x20000 && c <= 0x3FFFF); // CJK extensions B and later
 }
 
@@ -44,11 +44,9 @@ bool fitsOnOneLine(const QFontMetricsF& metrics, const QString& text, const QSiz
 
 bool fitsWrapped(const QFontMetricsF& metrics, const QString& text, const QSizeF& size) {
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() < 2)
-        return false;
+    if (words.size() < 2) return false;
     for (const QString& word : words) {
-        if (metrics.horizontalAdvance(word) > size.width())
-            return false;
+        if (metrics.horizontalAdvance(word) > size.width()) return false;
     }
     const QRectF bounds = metrics.boundingRect(QRectF(QPointF(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, text);
     return bounds.height() <= size.height();
@@ -82,7 +80,7 @@ size_t qHash(const SetTextKey& key, size_t seed = 0) {
 // QPainter::drawText(rect, flags, text) works out on every call, kept so that a label is laid out
 // and shaped once.
 struct LaidOutText {
-    QFont font;           // as the painter resolved it for its device
+    QFont font; // as the painter resolved it for its device
     int dpi = 0;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     QTextLayout layout;
@@ -115,8 +113,7 @@ int labelsLaidOut = 0;
 SetText& setText(const QString& text, const QSizeF& size, qreal pixelSize) {
     static QCache<SetTextKey, SetText> cache(4096);
     const SetTextKey key{text, size.width(), size.height(), pixelSize};
-    if (SetText* set = cache.object(key))
-        return *set;
+    if (SetText* set = cache.object(key)) return *set;
     ++labelsLaidOut;
     auto* set = new SetText(layOut(text, size, pixelSize));
     cache.insert(key, set);
@@ -131,10 +128,8 @@ std::unique_ptr<LaidOutText> layOutLines(const QString& shown, int flags, const 
                                          int dpi, Qt::LayoutDirection direction) {
     QString text = shown;
     for (QChar& c : text) {
-        if (c == u'\r' || c == u'\t')
-            c = u' ';
-        else if (c == u'\n')
-            c = QChar::LineSeparator;
+        if (c == u'\r' || c == u'\t') c = u' ';
+        else if (c == u'\n') c = QChar::LineSeparator;
     }
     auto laid = std::make_unique<LaidOutText>();
     laid->font = font;
@@ -157,8 +152,7 @@ std::unique_ptr<LaidOutText> layOutLines(const QString& shown, int flags, const 
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+        if (!line.isValid()) break;
         line.setLineWidth(lineWidth);
         height += leading;
         // Lines sit on whole pixels.
@@ -166,8 +160,7 @@ std::unique_ptr<LaidOutText> layOutLines(const QString& shown, int flags, const 
         line.setPosition(QPointF(0, height));
         height += line.ascent() + line.descent();
         width = std::max(width, line.naturalTextWidth());
-        if (height >= size.height())
-            break;
+        if (height >= size.height()) break;
     }
     layout.endLayout();
     laid->width = width;
@@ -189,8 +182,7 @@ void drawLaidOut(QPainter& painter, const QRectF& r, const LaidOutText& laid) {
         const qreal xoff = (r.width() - line.horizontalAdvance()) / 2;
         line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
     }
-    if (clip)
-        painter.restore();
+    if (clip) painter.restore();
 }
 
 } // namespace
@@ -203,10 +195,8 @@ bool KeytopText::isCJK(const QString& text) {
 
 QFont KeytopText::font(const QString& text, qreal pixelSize) {
     QString family;
-    if (isCJK(text))
-        family = PlatformFonts::cjk();
-    if (family.isEmpty())
-        family = PlatformFonts::textOrDefault();
+    if (isCJK(text)) family = PlatformFonts::cjk();
+    if (family.isEmpty()) family = PlatformFonts::textOrDefault();
     QFont font(family);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -219,8 +209,7 @@ KeytopText::Fit KeytopText::fit(const QString& text, const QSizeF& size, qreal p
                      largest};
     // Keytops are redrawn often with the same few labels and sizes.
     static QHash<FitKey, Fit> cache;
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
 
     const QSizeF box(key.width, key.height);
     const int smallest =
@@ -237,16 +226,14 @@ KeytopText::Fit KeytopText::fit(const QString& text, const QSizeF& size, qreal p
             break;
         }
     }
-    if (cache.size() > 8192)
-        cache.clear();
+    if (cache.size() > 8192) cache.clear();
     cache.insert(key, result);
     return result;
 }
 
 void KeytopText::draw(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color,
                       qreal pixelSize) {
-    if (text.isEmpty() || rect.isEmpty() || pixelSize <= 0)
-        return;
+    if (text.isEmpty() || rect.isEmpty() || pixelSize <= 0) return;
     SetText& set = setText(text, rect.size(), pixelSize);
     // What this changes of the painter, put back after: cheaper than saving its whole state, for
     // each of the hundreds of labels of a keyboard.
@@ -271,9 +258,9 @@ void KeytopText::draw(QPainter& painter, const QRectF& rect, const QString& text
     // A painter on a widget sets the widget's direction; one on an image or a pixmap (a grab, a
     // picture kept to blit) leaves it to the text. Where the two agree, one layout serves both.
     Qt::LayoutDirection direction = painter.layoutDirection();
-    if (direction == Qt::LayoutDirectionAuto)
-        direction = set.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
-    if (!set.laidOut || set.laidOut->dpi != dpi || set.laidOut->direction != direction || !(set.laidOut->font == font)) {
+    if (direction == Qt::LayoutDirectionAuto) direction = set.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    if (!set.laidOut || set.laidOut->dpi != dpi || set.laidOut->direction != direction ||
+        !(set.laidOut->font == font)) {
         ++labelsLaidOut;
         set.laidOut = layOutLines(set.shown, set.flags, rect.size(), font, dpi, direction);
     }
@@ -286,14 +273,11 @@ int KeytopText::labelsLaidOutSoFar() { return labelsLaidOut; }
 
 void drawKeytop(QPainter& painter, const QRectF& rect, const QString& display, bool isSymbol, const QColor& color,
                 qreal pixelSize) {
-    if (isSymbol)
-        SymbolImage::paint(painter, rect, display, color, pixelSize);
-    else
-        KeytopText::draw(painter, rect, display, color, pixelSize);
+    if (isSymbol) SymbolImage::paint(painter, rect, display, color, pixelSize);
+    else KeytopText::draw(painter, rect, display, color, pixelSize);
 }
 
-void drawKeytop(QPainter& painter, const QRectF& rect, const DisplayInfo& info, const QColor& color,
-                qreal pixelSize) {
+void drawKeytop(QPainter& painter, const QRectF& rect, const DisplayInfo& info, const QColor& color, qreal pixelSize) {
     drawKeytop(painter, rect, QString::fromUtf8(info.display.data(), static_cast<qsizetype>(info.display.size())),
                info.isSFSymbol, color, pixelSize);
 }

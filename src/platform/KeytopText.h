@@ -31,8 +31,7 @@ public:
     static Fit fit(const QString& text, const QSizeF& size, qreal pixelSize);
 
     // Draws the text centred in rect in the fitted size.
-    static void draw(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color,
-                     qreal pixelSize);
+    static void draw(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color, qreal pixelSize);
 
     // A label is laid out once and its lines drawn again from then on; off, every draw lays the
     // text out afresh (to compare the pictures).
@@ -44,9 +43,8 @@ public:
 
 // Draws a keytop label centred in rect: the symbol image named by display when isSymbol is set,
 // else the text. pixelSize is the label's font size; both shrink to fit the rect.
-void drawKeytop(QPainter& painter, const QRectF& rect, const QString& display, bool isSymbol,
-                const QColor& color, qreal pixelSize);
-void drawKeytop(QPainter& painter, const QRectF& rect, const DisplayInfo& info, const QColor& color,
+void drawKeytop(QPainter& painter, const QRectF& rect, const QString& display, bool isSymbol, const QColor& color,
                 qreal pixelSize);
+void drawKeytop(QPainter& painter, const QRectF& rect, const DisplayInfo& info, const QColor& color, qreal pixelSize);
 
 } // namespace kq

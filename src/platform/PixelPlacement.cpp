@@ -21,14 +21,12 @@ bool keptPicturesEnabled = true;
 void setKeptPicturesEnabled(bool enabled) { keptPicturesEnabled = enabled; }
 
 std::optional<DevicePlacement> devicePlacement(const QPainter& painter, QPointF point) {
-    if (!keptPicturesEnabled)
-        return std::nullopt;
+    if (!keptPicturesEnabled) return std::nullopt;
     if (painter.opacity() < 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
     const QTransform t = painter.deviceTransform();
     const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || std::abs(t.m11() - dpr) > 1e-9)
-        return std::nullopt;
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || std::abs(t.m11() - dpr) > 1e-9) return std::nullopt;
     const QPointF p = t.map(point);
     if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || std::abs(p.x()) > 1e6 || std::abs(p.y()) > 1e6)
         return std::nullopt;
@@ -95,11 +93,9 @@ QPixmap paintKeptPicture(QSize pixels, qreal scale, int bandRows, const std::fun
 
 bool drawKeptPicture(QPainter& painter, const QRect& rect, const QString& key,
                      const std::function<void(QPainter&)>& paint, int bandRows) {
-    if (rect.isEmpty())
-        return false;
+    if (rect.isEmpty()) return false;
     const auto placed = devicePlacement(painter, QPointF(rect.topLeft()));
-    if (!placed || placed->fractionX != 0 || placed->fractionY != 0)
-        return false;
+    if (!placed || placed->fractionX != 0 || placed->fractionY != 0) return false;
     const QString scaledKey = key + QStringLiteral("@%1").arg(placed->scale);
     QPixmap picture;
     if (!QPixmapCache::find(scaledKey, &picture)) {
@@ -110,8 +106,8 @@ bool drawKeptPicture(QPainter& painter, const QRect& rect, const QString& key,
     if (picture.height() <= kPictureBandRows) {
         drawAtDevicePixel(painter, placed->pixel, picture);
     } else {
-        paintInBands(painter, QRectF(rect), [&] { drawAtDevicePixel(painter, placed->pixel, picture); },
-                     kPictureBandRows);
+        paintInBands(
+            painter, QRectF(rect), [&] { drawAtDevicePixel(painter, placed->pixel, picture); }, kPictureBandRows);
     }
     return true;
 }

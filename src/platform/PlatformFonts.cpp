@@ -12,26 +12,20 @@ namespace {
 QString resolve(const QString& family, const QStringList& paths, bool preferFile) {
     auto fromFiles = [&]() -> QString {
         for (const QString& path : paths) {
-            if (!QFile::exists(path))
-                continue;
+            if (!QFile::exists(path)) continue;
             const int id = QFontDatabase::addApplicationFont(path);
-            if (id < 0)
-                continue;
+            if (id < 0) continue;
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (families.contains(family))
-                return family;
-            if (!families.isEmpty())
-                return families.first();
+            if (families.contains(family)) return family;
+            if (!families.isEmpty()) return families.first();
         }
         return {};
     };
     if (preferFile) {
-        if (QString loaded = fromFiles(); !loaded.isEmpty())
-            return loaded;
+        if (QString loaded = fromFiles(); !loaded.isEmpty()) return loaded;
         return QFontDatabase::hasFamily(family) ? family : QString();
     }
-    if (QFontDatabase::hasFamily(family))
-        return family;
+    if (QFontDatabase::hasFamily(family)) return family;
     return fromFiles();
 }
 
@@ -55,9 +49,9 @@ QString sans() {
 }
 
 QString mono() {
-    static const QString family = resolve(
-        QStringLiteral("DejaVu Sans Mono"), {QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")},
-        false);
+    static const QString family =
+        resolve(QStringLiteral("DejaVu Sans Mono"),
+                {QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")}, false);
     return family;
 }
 

@@ -55,8 +55,7 @@ struct SymbolEntry {
     float alternateScale = 1.0F;
 };
 
-constexpr SymbolEntry material(std::string_view name, char32_t codepoint, char32_t alternate = 0,
-                               float scale = 1.0F) {
+constexpr SymbolEntry material(std::string_view name, char32_t codepoint, char32_t alternate = 0, float scale = 1.0F) {
     return {name, {GlyphLayer{GlyphFont::material, codepoint, scale}}, 1, alternate, scale};
 }
 
@@ -184,13 +183,10 @@ const SymbolEntry* findEntry(const QString& name) {
 
 QString familyOf(GlyphFont font) {
     switch (font) {
-    case GlyphFont::material:
-        return PlatformFonts::material();
+    case GlyphFont::material: return PlatformFonts::material();
     case GlyphFont::sans:
-    case GlyphFont::sansBold:
-        return PlatformFonts::sans();
-    case GlyphFont::monoBold:
-        return PlatformFonts::mono();
+    case GlyphFont::sansBold: return PlatformFonts::sans();
+    case GlyphFont::monoBold: return PlatformFonts::mono();
     }
     return {};
 }
@@ -247,11 +243,9 @@ private:
 // One glyph of a font read from its file, or nothing when the font lacks it.
 std::optional<QPainterPath> rawLayerPath(const QRawFont& font, const GlyphLayer& layer) {
     const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&layer.codepoint, 1));
-    if (glyphs.size() != 1 || glyphs.front() == 0)
-        return std::nullopt;
+    if (glyphs.size() != 1 || glyphs.front() == 0) return std::nullopt;
     QPainterPath path = font.pathForGlyph(glyphs.front());
-    if (path.isEmpty())
-        return std::nullopt;
+    if (path.isEmpty()) return std::nullopt;
     return centredOnLayer(std::move(path), layer);
 }
 
@@ -262,23 +256,19 @@ int layerPixelSize(const GlyphLayer& layer) { return static_cast<int>(std::lroun
 std::optional<QPainterPath> layerPath(const GlyphLayer& layer, MaterialFonts& materialFonts) {
     if (layer.font == GlyphFont::material) {
         // Without the file, the font installed in the system.
-        if (const QRawFont* font = materialFonts.at(layerPixelSize(layer)))
-            return rawLayerPath(*font, layer);
+        if (const QRawFont* font = materialFonts.at(layerPixelSize(layer))) return rawLayerPath(*font, layer);
     }
     const QString family = familyOf(layer.font);
-    if (family.isEmpty())
-        return std::nullopt;
+    if (family.isEmpty()) return std::nullopt;
     QFont font(family);
     font.setPixelSize(static_cast<int>(std::lround(kReferenceSize * layer.scale)));
     font.setBold(layer.font == GlyphFont::sansBold || layer.font == GlyphFont::monoBold);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferAntialias));
     font.setHintingPreference(QFont::PreferNoHinting);
-    if (QFontInfo(font).family() != family || !QFontMetricsF(font).inFontUcs4(layer.codepoint))
-        return std::nullopt;
+    if (QFontInfo(font).family() != family || !QFontMetricsF(font).inFontUcs4(layer.codepoint)) return std::nullopt;
     QPainterPath path;
     path.addText(QPointF(0, 0), font, QString::fromUcs4(&layer.codepoint, 1));
-    if (path.isEmpty())
-        return std::nullopt;
+    if (path.isEmpty()) return std::nullopt;
     return centredOnLayer(std::move(path), layer);
 }
 
@@ -381,8 +371,7 @@ QThreadPool& wholeTablePool() {
 const QPainterPath* pathFor(const QString& name) {
     QHash<QString, std::optional<QPainterPath>>& cache = builtPaths();
     const SymbolEntry* entry = findEntry(name);
-    if (entry == nullptr)
-        return nullptr;
+    if (entry == nullptr) return nullptr;
     auto it = cache.find(name);
     if (it == cache.end()) {
         // Built ahead and done: taken. Still being built: this one is built here rather than
@@ -419,8 +408,8 @@ void buildPathAhead(const QString& name) {
 // A symbol drawn once in one colour and size, placed as its centre falls into a device pixel.
 struct SymbolKey {
     QString name;
-    double scale;         // device pixels per reference unit
-    qreal pixelRatio;     // the device's
+    double scale;     // device pixels per reference unit
+    qreal pixelRatio; // the device's
     int fractionX, fractionY;
     QRgb color;
     friend bool operator==(const SymbolKey&, const SymbolKey&) = default;
@@ -441,9 +430,10 @@ CachedSymbol renderSymbol(const SymbolKey& key, const QPainterPath& path) {
     const int marginY = static_cast<int>(std::ceil(ink.height() * key.scale / 2)) + 2;
     QImage image(2 * marginX + 1, 2 * marginY + 1, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    const QTransform toPixels = QTransform::fromTranslate(marginX + key.fractionX / 256.0, marginY + key.fractionY / 256.0)
-                                    .scale(key.scale, key.scale)
-                                    .translate(-ink.center().x(), -ink.center().y());
+    const QTransform toPixels =
+        QTransform::fromTranslate(marginX + key.fractionX / 256.0, marginY + key.fractionY / 256.0)
+            .scale(key.scale, key.scale)
+            .translate(-ink.center().x(), -ink.center().y());
     fillInBands(image, toPixels.map(path), QColor::fromRgba(key.color));
     image.setDevicePixelRatio(key.pixelRatio);
     return {QPixmap::fromImage(std::move(image)), QPoint(-marginX, -marginY)};
@@ -457,10 +447,10 @@ QCache<SymbolKey, CachedSymbol>& renderedSymbols() {
 
 const CachedSymbol& cachedSymbol(const SymbolKey& key, const QPainterPath& path) {
     QCache<SymbolKey, CachedSymbol>& cache = renderedSymbols();
-    if (const CachedSymbol* symbol = cache.object(key))
-        return *symbol;
+    if (const CachedSymbol* symbol = cache.object(key)) return *symbol;
     auto* symbol = new CachedSymbol(renderSymbol(key, path));
-    const qsizetype kilobytes = std::max<qsizetype>(1, qsizetype(symbol->pixmap.width()) * symbol->pixmap.height() * 4 / 1024);
+    const qsizetype kilobytes =
+        std::max<qsizetype>(1, qsizetype(symbol->pixmap.width()) * symbol->pixmap.height() * 4 / 1024);
     if (!cache.insert(key, symbol, kilobytes)) {
         static CachedSymbol last;
         last = renderSymbol(key, path);
@@ -473,15 +463,12 @@ const CachedSymbol& cachedSymbol(const SymbolKey& key, const QPainterPath& path)
 // legend) counts too: its opacity is folded into the colour, and blit() then draws opaquely.
 std::optional<DevicePlacement> placement(QPainter& painter, QPointF centre, QColor& color) {
     const qreal opacity = painter.opacity();
-    if (opacity >= 1.0)
-        return devicePlacement(painter, centre);
-    if (opacity <= 0.0)
-        return std::nullopt;
+    if (opacity >= 1.0) return devicePlacement(painter, centre);
+    if (opacity <= 0.0) return std::nullopt;
     painter.setOpacity(1.0);
     const std::optional<DevicePlacement> placed = devicePlacement(painter, centre);
     painter.setOpacity(opacity);
-    if (placed)
-        color.setAlphaF(color.alphaF() * float(opacity));
+    if (placed) color.setAlphaF(color.alphaF() * float(opacity));
     return placed;
 }
 
@@ -537,8 +524,7 @@ CachedSymbol renderPlaceholder(const PlaceholderKey& key) {
 
 void paintPlaceholder(QPainter& painter, const QRectF& rect, const QColor& color, qreal pixelSize) {
     const qreal side = std::min(pixelSize * 0.6, std::min(rect.width(), rect.height()) * 0.9);
-    if (side <= 0)
-        return;
+    if (side <= 0) return;
     QColor stroke = color;
     stroke.setAlphaF(color.alphaF() * 0.6F);
     const qreal width = std::max(1.0, side / 10.0);
@@ -592,18 +578,14 @@ private:
     QColor colorFor(QIcon::Mode mode) const {
         if (color_) {
             QColor color = *color_;
-            if (mode == QIcon::Disabled)
-                color.setAlphaF(color.alphaF() * 0.4F);
+            if (mode == QIcon::Disabled) color.setAlphaF(color.alphaF() * 0.4F);
             return color;
         }
         const QPalette palette = QApplication::palette();
         switch (mode) {
-        case QIcon::Disabled:
-            return palette.color(QPalette::Disabled, QPalette::ButtonText);
-        case QIcon::Selected:
-            return palette.color(QPalette::Active, QPalette::HighlightedText);
-        default:
-            return palette.color(QPalette::Active, QPalette::ButtonText);
+        case QIcon::Disabled: return palette.color(QPalette::Disabled, QPalette::ButtonText);
+        case QIcon::Selected: return palette.color(QPalette::Active, QPalette::HighlightedText);
+        default: return palette.color(QPalette::Active, QPalette::ButtonText);
         }
     }
 
@@ -659,8 +641,7 @@ QStringList SymbolImage::knownNames() {
 
 void SymbolImage::paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color,
                         qreal pixelSize) {
-    if (pixelSize <= 0 || rect.isEmpty())
-        return;
+    if (pixelSize <= 0 || rect.isEmpty()) return;
     const QPainterPath* path = pathFor(name);
     if (path == nullptr) {
         paintPlaceholder(painter, rect, color, pixelSize);
@@ -672,7 +653,8 @@ void SymbolImage::paint(QPainter& painter, const QRectF& rect, const QString& na
         scale = std::min(rect.width() / ink.width(), rect.height() / ink.height());
     QColor folded = color;
     if (const auto placed = placement(painter, rect.center(), folded)) {
-        const SymbolKey key{name, scale * placed->scale, placed->scale, placed->fractionX, placed->fractionY, folded.rgba()};
+        const SymbolKey key{name,         scale * placed->scale, placed->scale, placed->fractionX, placed->fractionY,
+                            folded.rgba()};
         const CachedSymbol& symbol = cachedSymbol(key, *path);
         blit(painter, placed->pixel + symbol.offset, symbol.pixmap);
         return;
@@ -691,10 +673,8 @@ void SymbolImage::paint(QPainter& painter, const QRectF& rect, const QString& na
 }
 
 QPixmap SymbolImage::pixmap(const QString& name, int pixelSize, const QColor& color, qreal dpr) {
-    if (pixelSize <= 0)
-        return {};
-    if (dpr <= 0)
-        dpr = 1;
+    if (pixelSize <= 0) return {};
+    if (dpr <= 0) dpr = 1;
     const int device = static_cast<int>(std::ceil(pixelSize * dpr));
     QPixmap pixmap(device, device);
     pixmap.setDevicePixelRatio(dpr);
@@ -706,8 +686,6 @@ QPixmap SymbolImage::pixmap(const QString& name, int pixelSize, const QColor& co
 
 QIcon SymbolImage::icon(const QString& name) { return QIcon(new SymbolIconEngine(name, std::nullopt)); }
 
-QIcon SymbolImage::icon(const QString& name, const QColor& color) {
-    return QIcon(new SymbolIconEngine(name, color));
-}
+QIcon SymbolImage::icon(const QString& name, const QColor& color) { return QIcon(new SymbolIconEngine(name, color)); }
 
 } // namespace kq

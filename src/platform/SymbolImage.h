@@ -27,8 +27,7 @@ public:
 
     // Draws the symbol at pixelSize (a font size: the glyph is about as large as text of that
     // size), centred in rect and shrunk to fit it.
-    static void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color,
-                      qreal pixelSize);
+    static void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color, qreal pixelSize);
     // Draws the symbol as large as the smaller side of rect, centred.
     static void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color);
 

@@ -34,11 +34,12 @@ bool x11Composites() {
     }
     const std::string atomName = "_NET_WM_CM_S" + std::to_string(screen);
     const auto cookie = xcb_intern_atom(connection, 1, static_cast<uint16_t>(atomName.size()), atomName.c_str());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(xcb_intern_atom_reply(connection, cookie, nullptr),
-                                                                        &std::free);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
     if (!atom || atom->atom == XCB_ATOM_NONE) return false;
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr), &std::free);
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 #endif

@@ -28,8 +28,8 @@ qreal springAt(qreal progress) {
     const double omega = 2.0 * M_PI / kResponse;
     const double damped = omega * std::sqrt(1.0 - kDamping * kDamping);
     const double t = progress * Animations::kSpringDurationMs / 1000.0;
-    return 1.0 - std::exp(-kDamping * omega * t) *
-                     (std::cos(damped * t) + kDamping * omega / damped * std::sin(damped * t));
+    return 1.0 -
+           std::exp(-kDamping * omega * t) * (std::cos(damped * t) + kDamping * omega / damped * std::sin(damped * t));
 }
 } // namespace
 
@@ -60,18 +60,15 @@ Transition::~Transition() = default;
 bool Transition::isRunning() const { return ticker_ != nullptr && ticker_->state() == QAbstractAnimation::Running; }
 
 void Transition::setTarget(qreal target, int durationMs, const QEasingCurve& curve) {
-    if (target == target_ && (isRunning() || value_ == target))
-        return;
+    if (target == target_ && (isRunning() || value_ == target)) return;
     target_ = target;
-    if (ticker_ != nullptr)
-        ticker_->stop();
+    if (ticker_ != nullptr) ticker_->stop();
     if (!Animations::enabled() || durationMs <= 0 || value_ == target) {
         setValue(target);
         emit finished();
         return;
     }
-    if (ticker_ == nullptr)
-        ticker_ = new Ticker(this);
+    if (ticker_ == nullptr) ticker_ = new Ticker(this);
     from_ = value_;
     startMs_ = animationTimeMs();
     durationMs_ = durationMs;
@@ -80,8 +77,7 @@ void Transition::setTarget(qreal target, int durationMs, const QEasingCurve& cur
 }
 
 void Transition::step() {
-    if (!isRunning())
-        return;
+    if (!isRunning()) return;
     const qint64 elapsed = animationTimeMs() - startMs_;
     if (elapsed >= durationMs_) {
         ticker_->stop();
@@ -94,22 +90,19 @@ void Transition::step() {
 }
 
 void Transition::jumpTo(qreal value) {
-    if (ticker_ != nullptr)
-        ticker_->stop();
+    if (ticker_ != nullptr) ticker_->stop();
     target_ = value;
     setValue(value);
 }
 
 void Transition::skipAhead(int ms) {
-    if (!isRunning() || ms <= 0)
-        return;
+    if (!isRunning() || ms <= 0) return;
     startMs_ -= ms;
     step();
 }
 
 void Transition::setValue(qreal value) {
-    if (value == value_)
-        return;
+    if (value == value_) return;
     value_ = value;
     emit valueChanged(value);
 }

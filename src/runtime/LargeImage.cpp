@@ -82,7 +82,9 @@ LargeImageMapping* mapPages(std::size_t bytes) {
     return new LargeImageMapping{start, length};
 }
 
-std::size_t imageBytes(QSize pixels) { return std::size_t(std::max(pixels.width(), 0)) * 4 * std::size_t(std::max(pixels.height(), 0)); }
+std::size_t imageBytes(QSize pixels) {
+    return std::size_t(std::max(pixels.width(), 0)) * 4 * std::size_t(std::max(pixels.height(), 0));
+}
 #endif
 
 } // namespace

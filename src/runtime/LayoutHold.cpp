@@ -54,14 +54,16 @@ void holdLayout(QLayout* layout) {
     layout->setEnabled(false);
     heldLayouts().emplace_back(layout);
     // Posted now, before the layout requests and the paint the change posts, so it comes first.
-    QMetaObject::invokeMethod(layout, [layout] { releaseLayout(layout); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        layout, [layout] { releaseLayout(layout); }, Qt::QueuedConnection);
 }
 
 void releaseLayout(QLayout* layout) {
     if (!isLayoutHeld(layout)) return;
     std::vector<QPointer<QLayout>>& held = heldLayouts();
-    held.erase(std::remove_if(held.begin(), held.end(), [layout](const QPointer<QLayout>& at) { return !at || at == layout; }),
-               held.end());
+    held.erase(
+        std::remove_if(held.begin(), held.end(), [layout](const QPointer<QLayout>& at) { return !at || at == layout; }),
+        held.end());
     layout->setProperty(kHeld, QVariant());
     layout->setEnabled(true);
     // Laid out even if nothing in it changed: a resize meanwhile went unseen.

@@ -29,8 +29,7 @@ constexpr char kSlideName[] = "kqSlide";
 // A picture of a widget that left, travelling out; it takes no clicks.
 class SlideGhost : public QWidget {
 public:
-    SlideGhost(const QImage& picture, QPoint away, QWidget* parent)
-        : QWidget(parent), picture_(picture), away_(away) {
+    SlideGhost(const QImage& picture, QPoint away, QWidget* parent) : QWidget(parent), picture_(picture), away_(away) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
@@ -94,7 +93,8 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() != QEvent::UpdateRequest || !object->isWidgetType() || !static_cast<QWidget*>(object)->isWindow())
+        if (event->type() != QEvent::UpdateRequest || !object->isWidgetType() ||
+            !static_cast<QWidget*>(object)->isWindow())
             return false;
         std::vector<QPointer<Transition>> waiting = std::exchange(waiting_, {});
         for (const QPointer<Transition>& transition : waiting) {
@@ -121,10 +121,8 @@ public:
     }
     void add(QObject* owner, std::function<void()> run, bool beforeOthers) {
         if (pieces_.empty() && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
-        if (beforeOthers)
-            pieces_.push_front({owner, std::move(run)});
-        else
-            pieces_.push_back({owner, std::move(run)});
+        if (beforeOthers) pieces_.push_front({owner, std::move(run)});
+        else pieces_.push_back({owner, std::move(run)});
         // Without a slide no frame need come: behind the one due, if any, which waits at the same
         // low priority.
         if (!anySlideRuns()) post();
@@ -133,7 +131,8 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         // Posted as the frame begins: run once it has ended.
-        if (event->type() == QEvent::UpdateRequest && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow())
+        if (event->type() == QEvent::UpdateRequest && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->isWindow())
             post();
         return false;
     }
@@ -244,7 +243,8 @@ QImage shownPicture(const QWidget* widget) {
     QImage picture = largeImage(pixels.size(), image->format());
     const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
     for (int y = 0; y < pixels.height(); ++y)
-        std::memcpy(picture.scanLine(y), image->constScanLine(pixels.top() + y) + std::size_t(pixels.left()) * 4, rowBytes);
+        std::memcpy(picture.scanLine(y), image->constScanLine(pixels.top() + y) + std::size_t(pixels.left()) * 4,
+                    rowBytes);
     picture.setDevicePixelRatio(ratio);
     return picture;
 }
@@ -318,7 +318,8 @@ void SlideFadeEffect::draw(QPainter* painter) {
         drawn_ = QRegion();
         if (!widget) {
             QPoint at;
-            parts_.push_back({QRect(QPoint(), pictureSize_), sourcePixmap(Qt::LogicalCoordinates, &at, QGraphicsEffect::NoPad).toImage()});
+            parts_.push_back({QRect(QPoint(), pictureSize_),
+                              sourcePixmap(Qt::LogicalCoordinates, &at, QGraphicsEffect::NoPad).toImage()});
             origin_ = at;
             drawn_ = QRect(origin_, pictureSize_);
         }
@@ -436,9 +437,7 @@ void finishSlides(QWidget* root) {
     finishRunning(runningSlidesUnder(root));
 }
 
-bool isSliding(const QWidget* root) {
-    return !runningSlidesUnder(root).isEmpty();
-}
+bool isSliding(const QWidget* root) { return !runningSlidesUnder(root).isEmpty(); }
 
 bool anySlideRuns() { return !runningSlideTransitions().empty(); }
 

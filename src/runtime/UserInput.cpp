@@ -11,10 +11,8 @@ bool isUserInput(QEvent::Type type) {
     case QEvent::KeyRelease:
     case QEvent::Wheel:
     case QEvent::TouchBegin:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
+    case QEvent::TouchEnd: return true;
+    default: return false;
     }
 }
 

@@ -20,9 +20,8 @@ namespace kq {
 namespace {
 
 constexpr std::array<std::string_view, kRowCount> kRowMembers{"row1", "row2", "row3", "row4", "row5", "row6"};
-constexpr std::array<std::string_view, kRowCount> kIdMembers{"idsInOrderRow1", "idsInOrderRow2",
-                                                             "idsInOrderRow3", "idsInOrderRow4",
-                                                             "idsInOrderRow5", "idsInOrderRow6"};
+constexpr std::array<std::string_view, kRowCount> kIdMembers{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
+                                                             "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
 
 // Opens the next member: a comma unless it is the first, then the quoted name and a colon. The
 // names are plain ASCII, which the JSON writer would not escape either.
@@ -216,7 +215,7 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
             for (std::size_t i = 0; i < keys.size(); ++i) found.push_back({(*ranges)[i], &keys[i]});
         }
         const std::array<const std::shared_ptr<KeyboardKey>*, 4> arrows{&rows.arrow_left(), &rows.arrow_up(),
-                                                                       &rows.arrow_down(), &rows.arrow_right()};
+                                                                        &rows.arrow_down(), &rows.arrow_right()};
         for (std::size_t i = 0; i < arrows.size(); ++i) {
             if (!texts.arrows[i]) return false;
             found.push_back({*texts.arrows[i], arrows[i]});
@@ -241,7 +240,8 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
     for (const Found& key : found) {
         if (key.range.first < at) return false; // one key's text inside another's
         layout->between.append(coding, at, key.range.first - at);
-        layout->keys.push_back({layout->between.size(), key.key->get(), key.range.first, key.range.second - key.range.first});
+        layout->keys.push_back(
+            {layout->between.size(), key.key->get(), key.range.first, key.range.second - key.range.first});
         at = key.range.second;
     }
     layout->between.append(coding, at);

@@ -179,7 +179,7 @@ private:
     std::optional<Plan> makePlan(const Configuration& configuration, std::size_t sizeLimit, bool codeAll);
 
     std::unordered_map<const KeyboardKey*, KeyText> keys_;
-    Text text_; // the last text, until released
+    Text text_;                            // the last text, until released
     std::shared_ptr<const Layout> layout_; // of the last text; null before any
     std::uint64_t generation_ = 0;
     std::size_t keysCoded_ = 0;

@@ -81,7 +81,8 @@ std::optional<std::string_view> unsafeEntry(zip_t* archive, zip_uint64_t index, 
     }
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (libzip().file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
+    if (libzip().file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX) {
         const zip_uint32_t type = (attributes >> 16) & 0170000u;
         if (type != 0 && type != 0100000u) return "it is a link or a device, not a file";
     }
@@ -216,7 +217,8 @@ ZipJSONResult extractJSONFromZip(std::string_view bytes) {
         libzip().error_fini(&error);
         return result;
     }
-    std::unique_ptr<zip_t, ArchiveCloser> archive(libzip().open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    std::unique_ptr<zip_t, ArchiveCloser> archive(
+        libzip().open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!archive) {
         libzip().source_free(source); // not taken over by a failed open
         // A cut-off archive has lost its directory and reads as no archive at all.
@@ -463,13 +465,14 @@ private:
     bool first_ = true;
 };
 
-void writeKey(FileWriter& w, const KeyboardKey& key, const std::string& path) { w.value(key.toJson(JsonForm::file), path); }
+void writeKey(FileWriter& w, const KeyboardKey& key, const std::string& path) {
+    w.value(key.toJson(JsonForm::file), path);
+}
 
 void writeRows(FileWriter& w, const Rows& rows, const std::string& path) {
     constexpr std::array<std::string_view, kRowCount> kRowMembers{"row1", "row2", "row3", "row4", "row5", "row6"};
-    constexpr std::array<std::string_view, kRowCount> kIdMembers{"idsInOrderRow1", "idsInOrderRow2",
-                                                                 "idsInOrderRow3", "idsInOrderRow4",
-                                                                 "idsInOrderRow5", "idsInOrderRow6"};
+    constexpr std::array<std::string_view, kRowCount> kIdMembers{"idsInOrderRow1", "idsInOrderRow2", "idsInOrderRow3",
+                                                                 "idsInOrderRow4", "idsInOrderRow5", "idsInOrderRow6"};
     w.object([&] {
         for (RowIndex row : kAllRowIndexes) {
             const std::string at = FileWriter::join(path, kRowMembers[indexOf(row)]);
@@ -521,8 +524,8 @@ void writeDevice(FileWriter& w, const DeviceRows& device, const std::string& pat
 EncodedConfigurationFile encodeConfigurationFile(const Configuration& configuration) {
     // What the reader refuses in a file is not written (a row written before the caps may hold it).
     const auto tooMany = [](std::size_t count, std::size_t limit, const std::string& what) {
-        return "The configuration holds " + std::to_string(count) + " " + what + ", more than a file may hold (at most " +
-               std::to_string(limit) + "): delete some first.";
+        return "The configuration holds " + std::to_string(count) + " " + what +
+               ", more than a file may hold (at most " + std::to_string(limit) + "): delete some first.";
     };
     if (const std::size_t combos = configuration.comboCount(); combos > maxConfigurationCombos)
         return {{}, tooMany(combos, maxConfigurationCombos, "combos")};
@@ -538,9 +541,10 @@ EncodedConfigurationFile encodeConfigurationFile(const Configuration& configurat
             const Keymap& keymap = *configuration.keymap();
             w.name("keymap");
             w.object([&] {
-                for (const auto& [member, device] : {std::pair<std::string_view, const DeviceRows*>{"other", keymap.other().get()},
-                                                     {"main", keymap.main().get()},
-                                                     {"mouse", keymap.mouse().get()}}) {
+                for (const auto& [member, device] :
+                     {std::pair<std::string_view, const DeviceRows*>{"other", keymap.other().get()},
+                      {"main", keymap.main().get()},
+                      {"mouse", keymap.mouse().get()}}) {
                     w.name(member);
                     writeDevice(w, *device, "keymap." + std::string(member));
                 }
@@ -558,8 +562,9 @@ EncodedConfigurationFile encodeConfigurationFile(const Configuration& configurat
     }
     if (w.nonFinite) return {{}, "The configuration holds a number that a file cannot hold (at " + *w.nonFinite + ")."};
     if (w.longUserJSON)
-        return {{}, tooLongText("The custom JSON at " + *w.longUserJSON, w.longUserJSONLength, maxUserJSONLength) +
-                        " Shorten it first."};
+        return {{},
+                tooLongText("The custom JSON at " + *w.longUserJSON, w.longUserJSONLength, maxUserJSONLength) +
+                    " Shorten it first."};
     return {std::move(w.out), {}};
 }
 

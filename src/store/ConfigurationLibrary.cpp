@@ -55,7 +55,8 @@ std::vector<StoredRowProblem> ConfigurationLibrary::reload() {
     finishSaves();
     std::vector<StoredRowProblem> problems;
     std::vector<Entry> entries;
-    for (auto& summary : store_.list(&problems)) entries.push_back({summary.id, std::move(summary.name), nullptr, {}, nullptr});
+    for (auto& summary : store_.list(&problems))
+        entries.push_back({summary.id, std::move(summary.name), nullptr, {}, nullptr});
     std::map<Uuid, StoredRowProblem> badIds;
     for (const StoredRowProblem& problem : problems) {
         const Uuid standIn = Uuid::random();
@@ -113,8 +114,8 @@ std::string shortenedNotice(std::size_t count, std::size_t characters) {
     const bool one = count == 1;
     return (one ? std::string("A text of this configuration (a name, legend or identifier)")
                 : std::to_string(count) + " texts of this configuration (names, legends or identifiers)") +
-           " " + (one ? "was" : "were") + " longer than the " + limit + " characters " +
-           (one ? "it" : "they") + " may hold: " + (one ? "it was" : "they were") + " shortened to " + limit +
+           " " + (one ? "was" : "were") + " longer than the " + limit + " characters " + (one ? "it" : "they") +
+           " may hold: " + (one ? "it was" : "they were") + " shortened to " + limit +
            ", and the configuration is saved with " + (one ? "it" : "them") + " shortened.";
 }
 
@@ -184,8 +185,8 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         // without putting that coding together when it is larger still.
         const std::size_t rowSize = coding->size();
         auto cache = std::make_shared<CodingCache>();
-        const bool seeded =
-            read.shortenedTexts == 0 && cache->seed(*configuration, std::make_shared<const std::string>(std::move(*coding)));
+        const bool seeded = read.shortenedTexts == 0 &&
+                            cache->seed(*configuration, std::make_shared<const std::string>(std::move(*coding)));
         coding.reset();
         std::optional<std::uintmax_t> overBudget;
         if (!seeded || rowSize > sizeBudget_) {
@@ -196,7 +197,8 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         entry.configuration = std::move(configuration);
         entry.coding = std::move(cache);
         ++decodeCount_;
-        std::string notice = read.shortenedTexts > 0 ? shortenedNotice(read.shortenedTexts, rowLimits_.shownTextLength) : std::string();
+        std::string notice =
+            read.shortenedTexts > 0 ? shortenedNotice(read.shortenedTexts, rowLimits_.shownTextLength) : std::string();
         return {entry.configuration, {}, std::move(notice), overBudget};
     } catch (const std::bad_alloc&) {
         return {nullptr, "The stored configuration is too large to read: there is not enough memory for it."};
@@ -369,8 +371,9 @@ bool ConfigurationLibrary::write(const PendingSave& save) {
         std::lock_guard lock(writes_);
         outOfStep_.insert(save.id);
         unwritten_.erase(save.id);
-        throw StoreError(StoreError::Kind::writeFailed,
-                         "The stored configuration is not the text it was last saved as; it is saved in full next time.");
+        throw StoreError(
+            StoreError::Kind::writeFailed,
+            "The stored configuration is not the text it was last saved as; it is saved in full next time.");
     }
     bool changed = *coding != *stored;
     if (changed) {
@@ -450,9 +453,8 @@ std::vector<Uuid> ConfigurationLibrary::decodedIds() const {
     return ids;
 }
 
-std::optional<ConfigurationLibrary::Move> ConfigurationLibrary::refreshName(const Uuid& id,
-                                                                         const MoveAnnouncer& announce,
-                                                                         bool keepPlace) {
+std::optional<ConfigurationLibrary::Move>
+ConfigurationLibrary::refreshName(const Uuid& id, const MoveAnnouncer& announce, bool keepPlace) {
     const auto index = indexOf(id);
     if (!index || !entries_[*index].configuration) return std::nullopt;
     const std::size_t from = *index;

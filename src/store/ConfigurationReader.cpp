@@ -45,7 +45,8 @@ public:
     }
     // A name added before takes the new value.
     NameTable& add(std::string_view name, int value) {
-        const auto kept = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.first == name; });
+        const auto kept =
+            std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.first == name; });
         if (kept != entries_.end()) kept->second = value;
         else entries_.emplace_back(name, value);
         rebuild();
@@ -352,7 +353,8 @@ public:
         case Kind::fromDetail:
             if (!fromOutput_ || !fromDisplay_) return fail();
             *storedAt<std::shared_ptr<FromDetail>>(*key_, static_cast<std::size_t>(closing.at)) =
-                std::make_shared<FromDetail>(*fromOutput_, std::move(*fromDisplay_), fromSFSymbol_, KeycodeRegion::ANSI);
+                std::make_shared<FromDetail>(*fromOutput_, std::move(*fromDisplay_), fromSFSymbol_,
+                                             KeycodeRegion::ANSI);
             return true;
         case Kind::keycode: return categories_ == 1 || fail();
         case Kind::payload: return payloadRead_ || fail();
@@ -374,8 +376,10 @@ public:
         }
         case Kind::output: {
             if (!outDisplay_) return fail();
-            auto record = std::make_shared<OutputAndDisplay>(outKeycode_, std::move(*outDisplay_), outSFSymbol_, outLayer_);
-            *storedAt<std::shared_ptr<OutputAndDisplay>>(*target_, static_cast<std::size_t>(closing.at)) = std::move(record);
+            auto record =
+                std::make_shared<OutputAndDisplay>(outKeycode_, std::move(*outDisplay_), outSFSymbol_, outLayer_);
+            *storedAt<std::shared_ptr<OutputAndDisplay>>(*target_, static_cast<std::size_t>(closing.at)) =
+                std::move(record);
             return true;
         }
         case Kind::modifiers: {
@@ -406,7 +410,8 @@ public:
         return true;
     }
     void setMultiTapList(std::shared_ptr<MultiTapHoldCollection> list) {
-        *storedAt<std::shared_ptr<MultiTapHoldCollection>>(*target_, static_cast<std::size_t>(listAt_)) = std::move(list);
+        *storedAt<std::shared_ptr<MultiTapHoldCollection>>(*target_, static_cast<std::size_t>(listAt_)) =
+            std::move(list);
     }
 
     std::shared_ptr<KeyboardKey> takeKey() { return std::move(key_); }
@@ -433,16 +438,17 @@ private:
             std::size_t at = 0;
             forEachStored<Owner>([&](const auto& member) {
                 using T = typename std::remove_cvref_t<decltype(member)>::Type;
-                out[at++] = std::is_same_v<T, std::shared_ptr<OutputAndDisplay>>         ? Part::output
-                            : std::is_same_v<T, std::shared_ptr<WithModifier>>           ? Part::modifiers
-                            : std::is_same_v<T, std::shared_ptr<MultiTapHoldCollection>> ? Part::list
-                            : std::is_same_v<T, std::shared_ptr<FromDetail>>             ? Part::fromDetail
+                out[at++] = std::is_same_v<T, std::shared_ptr<OutputAndDisplay>>           ? Part::output
+                            : std::is_same_v<T, std::shared_ptr<WithModifier>>             ? Part::modifiers
+                            : std::is_same_v<T, std::shared_ptr<MultiTapHoldCollection>>   ? Part::list
+                            : std::is_same_v<T, std::shared_ptr<FromDetail>>               ? Part::fromDetail
                             : std::is_same_v<T, std::shared_ptr<ToDetailForEachCondition>> ? Part::conditions
                                                                                            : Part::value;
             });
             return out;
         }();
-        return field < 0 || field >= static_cast<int>(parts.size()) ? Part::none : parts[static_cast<std::size_t>(field)];
+        return field < 0 || field >= static_cast<int>(parts.size()) ? Part::none
+                                                                    : parts[static_cast<std::size_t>(field)];
     }
     static Part targetPart(int field) { return partOf<ToDetail>(field); }
     // The fields of the members always written, which an object must have.
@@ -668,14 +674,18 @@ protected:
         auto in = [&](const NameTable& table) { return table.find(key, kSkip); };
         switch (node) {
         case configuration: {
-            static const NameTable table{{"name", shownText},          {"conditionDetailCollection", conditionList},
-                                         {"displayKeySize", kScalar},  {"selections", selections},
-                                         {"keymap", keymap},           {"comboCollection", comboConditions},
+            static const NameTable table{{"name", shownText},
+                                         {"conditionDetailCollection", conditionList},
+                                         {"displayKeySize", kScalar},
+                                         {"selections", selections},
+                                         {"keymap", keymap},
+                                         {"comboCollection", comboConditions},
                                          {"macroCollection", macroList}};
             return in(table);
         }
         case conditionList: {
-            static const NameTable table = NameTable().addEach(MemberEnumTraits<SpecificCondition>::rawValues, condition);
+            static const NameTable table =
+                NameTable().addEach(MemberEnumTraits<SpecificCondition>::rawValues, condition);
             return in(table);
         }
         case condition: {
@@ -683,15 +693,12 @@ protected:
             return in(table);
         }
         case selections: {
-            static const NameTable table = NameTable{{"tab", selectedTabCase},
-                                                     {"keyboardKey", selectedKey},
-                                                     {"combo", selectedCombo},
-                                                     {"macro", selectedMacro},
-                                                     {"toDetail_macro", selectedStep},
-                                                     {"customOrMacroTab", customOrMacroTabCase},
-                                                     {"fromTab", fromTabCase},
-                                                     {"macroTab", macroTabCase}}
-                                               .addEach(kSelectionScalars, kScalar);
+            static const NameTable table =
+                NameTable{{"tab", selectedTabCase},         {"keyboardKey", selectedKey},
+                          {"combo", selectedCombo},         {"macro", selectedMacro},
+                          {"toDetail_macro", selectedStep}, {"customOrMacroTab", customOrMacroTabCase},
+                          {"fromTab", fromTabCase},         {"macroTab", macroTabCase}}
+                    .addEach(kSelectionScalars, kScalar);
             return in(table);
         }
         case keymap: {
@@ -734,7 +741,8 @@ protected:
         case toKeycode: return keycodeCategories(true).find(key, -1) >= 0 ? keycodePayload : kSkip;
         case keycodePayload: return key == "_0" ? kScalar : kSkip;
         case targetMatrix: {
-            static const NameTable table = NameTable().addEach(MemberEnumTraits<SpecificCondition>::rawValues, targetLayers);
+            static const NameTable table =
+                NameTable().addEach(MemberEnumTraits<SpecificCondition>::rawValues, targetLayers);
             return in(table);
         }
         case targetLayers: {
@@ -759,7 +767,8 @@ protected:
             return in(table);
         }
         case comboConditions: {
-            static const NameTable table = NameTable().addEach(MemberEnumTraits<SpecificCondition>::rawValues, comboLayers);
+            static const NameTable table =
+                NameTable().addEach(MemberEnumTraits<SpecificCondition>::rawValues, comboLayers);
             return in(table);
         }
         case comboLayers: {
@@ -913,8 +922,7 @@ protected:
             bool built = true;
             withPathOfContainer([&](const CodingPath& path) {
                 auto& elements = value.get_ref<Json::array_t&>();
-                for (std::size_t i = 0; i < elements.size() && built; ++i)
-                    built = buildKey(elements[i], path / i);
+                for (std::size_t i = 0; i < elements.size() && built; ++i) built = buildKey(elements[i], path / i);
             });
             return built;
         }

@@ -36,8 +36,8 @@ struct ReadLimits {
     std::size_t keys;
     std::size_t combos;
     std::size_t macroSteps;
-    std::size_t shownTextLength; // in characters
-    bool shortenTexts;           // else a longer text refuses the input
+    std::size_t shownTextLength;                    // in characters
+    bool shortenTexts;                              // else a longer text refuses the input
     std::uintmax_t size = maxConfigurationFileSize; // in bytes; a larger input is refused unread
     // In characters; a longer custom JSON text refuses the input (JSON is never shortened).
     std::size_t userJSONLength = maxUserJSONLength;

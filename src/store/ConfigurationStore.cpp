@@ -137,7 +137,8 @@ bool noRoomToMakeBeside(const fs::path& file) {
 StoreError::Kind kindOfOpenFailure(int code, sqlite3* db, const fs::path& file = {}) {
     if (sqliteFoundNoRoom(db, code)) return StoreError::Kind::diskFull;
     // A file that could not be opened before SQLite knew its name.
-    if ((code & 0xff) == SQLITE_CANTOPEN && !file.empty() && noRoomToMakeBeside(file)) return StoreError::Kind::diskFull;
+    if ((code & 0xff) == SQLITE_CANTOPEN && !file.empty() && noRoomToMakeBeside(file))
+        return StoreError::Kind::diskFull;
     switch (code & 0xff) {
     case SQLITE_NOTADB: return StoreError::Kind::notADatabase;
     case SQLITE_CORRUPT: return StoreError::Kind::corrupt;
@@ -165,19 +166,14 @@ std::optional<std::string> foreignTextEncoding(const fs::path& path) {
 std::string describeOpenFailure(StoreError::Kind kind, const fs::path& path, sqlite3* db) {
     const std::string where = "The configuration store " + quoted(path);
     switch (kind) {
-    case StoreError::Kind::notADatabase:
-        return where + " is not a database file. It was left unchanged.";
+    case StoreError::Kind::notADatabase: return where + " is not a database file. It was left unchanged.";
     case StoreError::Kind::corrupt:
         if (const auto encoding = foreignTextEncoding(path))
             return where + " is damaged: its header gives the text encoding " + *encoding +
                    ", in which its schema does not read. It was left unchanged.";
-        return where + " is damaged (" + (db ? sqlite3_errmsg(db) : "corrupt") +
-               "). It was left unchanged.";
-    case StoreError::Kind::diskFull:
-        return where + " could not be opened: the disk is full. It was left unchanged.";
-    default:
-        return where + " could not be opened: " + (db ? sqlite3_errmsg(db) : "unknown error") +
-               ".";
+        return where + " is damaged (" + (db ? sqlite3_errmsg(db) : "corrupt") + "). It was left unchanged.";
+    case StoreError::Kind::diskFull: return where + " could not be opened: the disk is full. It was left unchanged.";
+    default: return where + " could not be opened: " + (db ? sqlite3_errmsg(db) : "unknown error") + ".";
     }
 }
 
@@ -239,8 +235,7 @@ StoreClock::time_point fromMilliseconds(std::int64_t stored) {
     // Clamp what the file says to what the clock can hold, so a tampered value cannot overflow.
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
-    constexpr std::int64_t limit =
-        duration_cast<milliseconds>(StoreClock::duration::max()).count() - 1;
+    constexpr std::int64_t limit = duration_cast<milliseconds>(StoreClock::duration::max()).count() - 1;
     const milliseconds value(std::clamp(stored, -limit, limit));
     return StoreClock::time_point(duration_cast<StoreClock::duration>(value));
 }
@@ -282,9 +277,9 @@ ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown
     if (version > ConfigurationStore::schemaVersion)
         throw StoreError(StoreError::Kind::newerSchema,
                          "The configuration store " + quoted(shown) +
-                             " was written by a newer version of Keyquilt (store version " +
-                             std::to_string(version) + ", this version reads up to " +
-                             std::to_string(ConfigurationStore::schemaVersion) + "). It was left unchanged.");
+                             " was written by a newer version of Keyquilt (store version " + std::to_string(version) +
+                             ", this version reads up to " + std::to_string(ConfigurationStore::schemaVersion) +
+                             "). It was left unchanged.");
     if (version < 0)
         throw StoreError(StoreError::Kind::foreignDatabase,
                          "The file " + quoted(shown) +
@@ -297,21 +292,20 @@ ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown
                              " is not a Keyquilt configuration store. It was left unchanged.");
     if (version == 0) return OpenCheck::created; // an empty database: made into a store
     // Our own schema: the table must be there with the columns this version reads.
-    const int columns = readIntPragma(
-        raw,
-        "SELECT count(*) FROM pragma_table_info('configurations') "
-        "WHERE name IN ('id', 'name', 'saved_at', 'coding')",
-        shown);
+    const int columns = readIntPragma(raw,
+                                      "SELECT count(*) FROM pragma_table_info('configurations') "
+                                      "WHERE name IN ('id', 'name', 'saved_at', 'coding')",
+                                      shown);
     if (columns != 4)
         throw StoreError(StoreError::Kind::corrupt,
                          "The configuration store " + quoted(shown) +
                              " is missing its table of configurations. It was left unchanged.");
     // The other tables, where they are there, with the columns this version uses: the open for
     // writing changes the file (its log, the session's mark) before it would find them wrong.
-    for (const auto& [table, wanted, count] : {std::tuple{"view_states", "'id', 'saved_at', 'state'", 3},
-                                               std::tuple{"store_session", "'is_open'", 1}}) {
-        const std::string there = "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '" +
-                                  std::string(table) + "'";
+    for (const auto& [table, wanted, count] :
+         {std::tuple{"view_states", "'id', 'saved_at', 'state'", 3}, std::tuple{"store_session", "'is_open'", 1}}) {
+        const std::string there =
+            "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '" + std::string(table) + "'";
         const std::string found =
             "SELECT count(*) FROM pragma_table_info('" + std::string(table) + "') WHERE name IN (" + wanted + ")";
         if (readIntPragma(raw, there.c_str(), shown) > 0 && readIntPragma(raw, found.c_str(), shown) != count)
@@ -350,8 +344,7 @@ ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown
     // The check lists up to a hundred problems, one a line: they go into the details.
     if (verdict != "ok")
         throw StoreError(StoreError::Kind::corrupt,
-                         "The configuration store " + quoted(shown) + " is damaged. It was left unchanged.",
-                         verdict);
+                         "The configuration store " + quoted(shown) + " is damaged. It was left unchanged.", verdict);
     return OpenCheck::full;
 }
 
@@ -467,10 +460,11 @@ void ConfigurationStore::refuseUnknownFormat() const {
     const int writeVersion = header[18];
     const int readVersion = header[19];
     if (writeVersion <= 2 && readVersion <= 2) return;
-    throw StoreError(StoreError::Kind::newerSchema,
-                     "The configuration store " + quoted(path_) + " was written in a file format that this version " +
-                         "of Keyquilt does not know (format version " + std::to_string(std::max(writeVersion, readVersion)) +
-                         "), so it cannot save into it. It was left unchanged.");
+    throw StoreError(StoreError::Kind::newerSchema, "The configuration store " + quoted(path_) +
+                                                        " was written in a file format that this version " +
+                                                        "of Keyquilt does not know (format version " +
+                                                        std::to_string(std::max(writeVersion, readVersion)) +
+                                                        "), so it cannot save into it. It was left unchanged.");
 }
 
 ConfigurationStore::~ConfigurationStore() {
@@ -494,12 +488,10 @@ void ConfigurationStore::probe() {
     openCheck_ = OpenCheck::created;
     if (status.type() == fs::file_type::not_found) return; // a new store
     if (error)
-        throw StoreError(StoreError::Kind::cannotOpen, "The configuration store " + quoted(path_) +
-                                                           " could not be opened: " +
-                                                           error.message() + ".");
-    if (!fs::is_regular_file(status))
         throw StoreError(StoreError::Kind::cannotOpen,
-                         "The configuration store " + quoted(path_) + " is not a file.");
+                         "The configuration store " + quoted(path_) + " could not be opened: " + error.message() + ".");
+    if (!fs::is_regular_file(status))
+        throw StoreError(StoreError::Kind::cannotOpen, "The configuration store " + quoted(path_) + " is not a file.");
     // SQLite would take an empty file for a new database; but a store is never empty once made,
     // so this one was cut short (a full disk, a failed copy) and its configurations are lost
     // from it. Starting afresh over it would hide that.
@@ -539,20 +531,21 @@ void ConfigurationStore::rollBackLeftoverJournal() {
         snapshot = std::make_unique<StoreSnapshot>(path_, true);
     } catch (const StoreError& error) {
         if (error.kind() == StoreError::Kind::diskFull) throw;
-        throw StoreError(StoreError::Kind::cannotOpen,
-                         leftover + ", and it could not be rolled back: " + error.what() + " Both were left unchanged.");
+        throw StoreError(StoreError::Kind::cannotOpen, leftover + ", and it could not be rolled back: " + error.what() +
+                                                           " Both were left unchanged.");
     } catch (const std::exception& error) {
-        throw StoreError(StoreError::Kind::cannotOpen,
-                         leftover + ", and it could not be rolled back: " + error.what() + " Both were left unchanged.");
+        throw StoreError(StoreError::Kind::cannotOpen, leftover + ", and it could not be rolled back: " + error.what() +
+                                                           " Both were left unchanged.");
     }
     try {
         openAndCheckStore(snapshot->path(), SQLITE_OPEN_READWRITE, path_, true);
     } catch (const StoreError& error) {
         // Rolling back writes to the copy: no room for that is no damage.
         if (error.kind() == StoreError::Kind::diskFull)
-            throw StoreError(snapshot->room(), leftover + ", and it could not be rolled back: there is no room for a copy of "
-                                                          "it in " + quoted(snapshot->room().folder) +
-                                                          ". Both were left unchanged.");
+            throw StoreError(snapshot->room(), leftover +
+                                                   ", and it could not be rolled back: there is no room for a copy of "
+                                                   "it in " +
+                                                   quoted(snapshot->room().folder) + ". Both were left unchanged.");
         std::string details = error.what();
         if (!error.details().empty()) details += "\n" + error.details();
         throw StoreError(StoreError::Kind::corrupt,
@@ -576,7 +569,8 @@ void ConfigurationStore::rollBackLeftoverJournal() {
         const bool readOnly = raw && sqlite3_db_readonly(raw, "main") == 1;
         if (!readOnly && sqliteFoundNoRoom(raw, rc))
             throw StoreError(StoreError::Kind::diskFull,
-                             leftover + ", and it could not be rolled back: the disk is full. Both were left unchanged.");
+                             leftover +
+                                 ", and it could not be rolled back: the disk is full. Both were left unchanged.");
         const std::string why = readOnly ? std::string("the store is read-only")
                                          : std::string(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
         throw StoreError(readOnly ? StoreError::Kind::readOnly : StoreError::Kind::cannotOpen,
@@ -642,8 +636,8 @@ void ConfigurationStore::openForWriting() {
     try {
         switchToWriteAheadLog();
         // A checkpoint leaves the log at this size, not at that of the largest save since the start.
-        execute(db_.get(), ("PRAGMA journal_size_limit=" + std::to_string(kLogKeptBytes)).c_str(), StoreError::Kind::cannotOpen,
-                path_);
+        execute(db_.get(), ("PRAGMA journal_size_limit=" + std::to_string(kLogKeptBytes)).c_str(),
+                StoreError::Kind::cannotOpen, path_);
         // In place of SQLite's own checkpoint after a commit that leaves the log large.
         pageSize_ = static_cast<std::uintmax_t>(readIntPragma(db_.get(), "PRAGMA page_size", path_));
         sqlite3_wal_hook(db_.get(), &ConfigurationStore::afterCommit, this);
@@ -708,30 +702,27 @@ void ConfigurationStore::prepareStatements() {
     statements->unindexed = prepare("SELECT 1 FROM configurations NOT INDEXED WHERE id = ?1");
     {
         Statement encoding = prepare("PRAGMA encoding");
-        textIsUtf8_ = sqlite3_step(encoding.get()) == SQLITE_ROW &&
-                      std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(encoding.get(), 0))) == "UTF-8";
+        textIsUtf8_ =
+            sqlite3_step(encoding.get()) == SQLITE_ROW &&
+            std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(encoding.get(), 0))) == "UTF-8";
     }
-    statements->insert = prepare(
-        "INSERT INTO configurations (id, name, saved_at, coding) VALUES (?1, ?2, ?3, ?4) "
-        "ON CONFLICT (id) DO NOTHING");
-    statements->save = prepare(
-        "UPDATE configurations SET name = ?2, saved_at = ?3, coding = ?4 WHERE id = ?1");
+    statements->insert = prepare("INSERT INTO configurations (id, name, saved_at, coding) VALUES (?1, ?2, ?3, ?4) "
+                                 "ON CONFLICT (id) DO NOTHING");
+    statements->save = prepare("UPDATE configurations SET name = ?2, saved_at = ?3, coding = ?4 WHERE id = ?1");
     statements->release = prepare("UPDATE configurations SET coding = '' WHERE id = ?1");
     // What besides the coding makes the length of a row: its name's bytes (type says text or not) and
     // its time of save, read from the row's own page.
     statements->head = prepare(
         "SELECT CASE typeof(name) WHEN 'text' THEN length(CAST(name AS BLOB)) END, saved_at FROM configurations "
         "WHERE id = ?1");
-    statements->rename =
-        prepare("UPDATE configurations SET name = ?2, saved_at = ?3 WHERE id = ?1");
+    statements->rename = prepare("UPDATE configurations SET name = ?2, saved_at = ?3 WHERE id = ?1");
     statements->remove = prepare("DELETE FROM configurations WHERE id = ?1");
-    statements->saveView = prepare(
-        "INSERT INTO view_states (id, saved_at, state) SELECT ?1, ?2, ?3 WHERE EXISTS "
-        "(SELECT 1 FROM configurations WHERE id = ?1) "
-        "ON CONFLICT (id) DO UPDATE SET saved_at = excluded.saved_at, state = excluded.state");
-    statements->loadView = prepare(
-        "SELECT v.state FROM view_states v JOIN configurations c ON c.id = v.id "
-        "WHERE v.id = ?1 AND v.saved_at >= c.saved_at");
+    statements->saveView =
+        prepare("INSERT INTO view_states (id, saved_at, state) SELECT ?1, ?2, ?3 WHERE EXISTS "
+                "(SELECT 1 FROM configurations WHERE id = ?1) "
+                "ON CONFLICT (id) DO UPDATE SET saved_at = excluded.saved_at, state = excluded.state");
+    statements->loadView = prepare("SELECT v.state FROM view_states v JOIN configurations c ON c.id = v.id "
+                                   "WHERE v.id = ?1 AND v.saved_at >= c.saved_at");
     statements->removeView = prepare("DELETE FROM view_states WHERE id = ?1");
     statements_ = std::move(statements);
 }
@@ -758,8 +749,7 @@ bool ConfigurationStore::writeOne(sqlite3_stmt* statement, std::string_view what
     return sqlite3_changes(db_.get()) > 0;
 }
 
-std::vector<StoredConfigurationSummary> ConfigurationStore::list(
-    std::vector<StoredRowProblem>* problems) const {
+std::vector<StoredConfigurationSummary> ConfigurationStore::list(std::vector<StoredRowProblem>* problems) const {
     struct Listed {
         std::string id;
         std::string name;
@@ -786,7 +776,8 @@ std::vector<StoredConfigurationSummary> ConfigurationStore::list(
         const std::optional<Uuid> id = Uuid::parse(row.id);
         if (!id) {
             if (problems)
-                problems->push_back({std::move(row.id), std::move(row.name), "The stored identifier is not a valid UUID."});
+                problems->push_back(
+                    {std::move(row.id), std::move(row.name), "The stored identifier is not a valid UUID."});
             continue;
         }
         rows.push_back({*id, std::move(row.name), fromMilliseconds(row.savedAt)});
@@ -839,7 +830,8 @@ std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view
             StatementUse use(statement);
             bindText(statement, 1, key);
             const int rc = sqlite3_step(statement);
-            if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(StoreError::Kind::readFailed, "could not read a configuration");
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+                fail(StoreError::Kind::readFailed, "could not read a configuration");
             found = rc == SQLITE_ROW;
             if (found && sqlite3_column_int(statement, 1) == 1) rowid = sqlite3_column_int64(statement, 0);
         }
@@ -899,8 +891,7 @@ void ConfigurationStore::confirmNotStored(std::string_view key) const {
                                                     "that the store holds.");
 }
 
-std::vector<StoredRowProblem> ConfigurationStore::forEach(
-    const std::function<void(const StoredRow&)>& visit) const {
+std::vector<StoredRowProblem> ConfigurationStore::forEach(const std::function<void(const StoredRow&)>& visit) const {
     std::vector<StoredRowProblem> problems;
     // The summaries first, then one coding at a time: only one big coding is in memory at once,
     // and no statement is running while `visit` works (it may write to the store).
@@ -938,8 +929,7 @@ std::vector<StoredRowProblem> ConfigurationStore::forEach(
 }
 
 bool ConfigurationStore::writeRow(sqlite3_stmt* statement, const Uuid& id, std::string_view name,
-                                  std::string_view coding, StoreClock::time_point savedAt,
-                                  std::string_view what) {
+                                  std::string_view coding, StoreClock::time_point savedAt, std::string_view what) {
     const std::string key = id.text();
     bindText(statement, 1, key);
     bindText(statement, 2, name);
@@ -1011,8 +1001,7 @@ bool ConfigurationStore::keepsItsLength(const Uuid& id, std::string_view name, S
            integerWidth(sqlite3_column_int64(statement, 1)) == integerWidth(toMilliseconds(savedAt));
 }
 
-bool ConfigurationStore::rename(const Uuid& id, std::string_view name,
-                                StoreClock::time_point savedAt) {
+bool ConfigurationStore::rename(const Uuid& id, std::string_view name, StoreClock::time_point savedAt) {
     sqlite3_stmt* statement = statements_->rename.get();
     const std::string key = id.text();
     bindText(statement, 1, key);

@@ -76,8 +76,7 @@ struct StoredConfigurationSummary {
     std::string name;
     StoreClock::time_point savedAt; // millisecond precision
 
-    friend bool operator==(const StoredConfigurationSummary&,
-                           const StoredConfigurationSummary&) = default;
+    friend bool operator==(const StoredConfigurationSummary&, const StoredConfigurationSummary&) = default;
 };
 
 // One whole row, as handed to a visitor of every row.
@@ -125,8 +124,7 @@ public:
     // its code point ("_under" < "alpha" < "Zulu" < "Äpfel"); names equal that way are ordered
     // by exact name and then identifier, so the order is stable. Rows whose identifier is not a valid
     // UUID are left out and described in `problems` when it is given.
-    std::vector<StoredConfigurationSummary> list(
-        std::vector<StoredRowProblem>* problems = nullptr) const;
+    std::vector<StoredConfigurationSummary> list(std::vector<StoredRowProblem>* problems = nullptr) const;
 
     bool contains(const Uuid& id) const;
 
@@ -139,8 +137,7 @@ public:
     // Calls `visit` for every row in list order. A row that cannot be read, or for which `visit`
     // throws an exception derived from std::exception, is skipped and described in the result;
     // the other rows are still visited.
-    std::vector<StoredRowProblem> forEach(
-        const std::function<void(const StoredRow&)>& visit) const;
+    std::vector<StoredRowProblem> forEach(const std::function<void(const StoredRow&)>& visit) const;
 
     // Adds a new row. Returns false, changing nothing, when a row with this id exists.
     bool insert(const Uuid& id, std::string_view name, std::string_view coding,
@@ -152,8 +149,7 @@ public:
               StoreClock::time_point savedAt = StoreClock::now());
 
     // Changes only the name (and the time of last save). Returns false when there is no such row.
-    bool rename(const Uuid& id, std::string_view name,
-                StoreClock::time_point savedAt = StoreClock::now());
+    bool rename(const Uuid& id, std::string_view name, StoreClock::time_point savedAt = StoreClock::now());
 
     // Deletes the row. Returns false when there was none.
     bool remove(const Uuid& id);

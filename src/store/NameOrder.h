@@ -12,8 +12,6 @@ namespace kq {
 // <0, 0 or >0 like strcmp.
 int compareNamesNaturally(std::string_view a, std::string_view b);
 
-inline bool namesNaturallyLess(std::string_view a, std::string_view b) {
-    return compareNamesNaturally(a, b) < 0;
-}
+inline bool namesNaturallyLess(std::string_view a, std::string_view b) { return compareNamesNaturally(a, b) < 0; }
 
 } // namespace kq

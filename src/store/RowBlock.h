@@ -7,13 +7,13 @@
 // That first write held the store's thread for 50 to 100 ms inside SQLite, with no point at which
 // it could step aside while the window answers a click.
 //
-// A save on the store's thread makes such a block beforehand: it writes every page of it a chunk at a time, stepping aside
-// between the chunks (StoreWriter::stepAsideHere), and offers it to SQLite for as long as the
-// RowBlock lives. SQLite's allocations go through a layer over its own allocator, which gives the
-// block to the first allocation on the same thread that fits in it and needs more than half of it;
-// everything else goes to SQLite's allocator unchanged. What SQLite stores and reports is what it
-// would be with a block of its own. Where the layer is not in place (SQLite had started before it
-// could be put in), or the block cannot be had, nothing is offered and SQLite allocates as before.
+// A save on the store's thread makes such a block beforehand: it writes every page of it a chunk at a time, stepping
+// aside between the chunks (StoreWriter::stepAsideHere), and offers it to SQLite for as long as the RowBlock lives.
+// SQLite's allocations go through a layer over its own allocator, which gives the block to the first allocation on the
+// same thread that fits in it and needs more than half of it; everything else goes to SQLite's allocator unchanged.
+// What SQLite stores and reports is what it would be with a block of its own. Where the layer is not in place (SQLite
+// had started before it could be put in), or the block cannot be had, nothing is offered and SQLite allocates as
+// before.
 
 #include <cstddef>
 

@@ -106,9 +106,16 @@ void addLayerDemonstration(Configuration& configuration, KeycodeRegion region) {
     remapKey(configuration, letter('g'), Layer::layer2, ToKeycode(LK::layer1_on), region, "123");
     remapKey(configuration, letter('g'), Layer::layer1, ToKeycode(LK::layer1_off), region, "ABC");
     const std::pair<FromKeycode, int> numbers[] = {
-        {letter('u'), 7}, {letter('i'), 8},           {letter('o'), 9},            {letter('j'), 4},
-        {letter('k'), 5}, {letter('l'), 6},           {letter('m'), 1},            {FromKeycode(CS::comma), 2},
-        {FromKeycode(CS::period), 3}, {FromKeycode(CS::spacebar), 0},
+        {letter('u'), 7},
+        {letter('i'), 8},
+        {letter('o'), 9},
+        {letter('j'), 4},
+        {letter('k'), 5},
+        {letter('l'), 6},
+        {letter('m'), 1},
+        {FromKeycode(CS::comma), 2},
+        {FromKeycode(CS::period), 3},
+        {FromKeycode(CS::spacebar), 0},
     };
     for (const auto& [key, n] : numbers) remapKey(configuration, key, Layer::layer1, digit(n), region);
 }
@@ -321,8 +328,8 @@ std::string sampleConfigurationName(StoredConfiguration sample, KeycodeRegion re
 
 std::shared_ptr<Configuration> makeSampleConfiguration(StoredConfiguration sample, KeycodeRegion region) {
     if (!isSampleIncluded(sample)) return nullptr;
-    auto configuration = std::make_shared<Configuration>(
-        sampleConfigurationName(sample, region), basicKeymap(KeyboardSize::builtinSize, region, true));
+    auto configuration = std::make_shared<Configuration>(sampleConfigurationName(sample, region),
+                                                         basicKeymap(KeyboardSize::builtinSize, region, true));
     // The sample is for a keyboard of this region, so its rules name that region's keys.
     configuration->keymap()->setKeycodeRegion(region);
     if (sample == StoredConfiguration::layerSample) {

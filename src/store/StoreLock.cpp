@@ -95,8 +95,8 @@ void StoreLock::acquire() {
             const std::optional<long long> owner = ownerIn(fd);
             ::close(fd);
             if (error != EWOULDBLOCK)
-                throw StoreError(StoreError::Kind::cannotOpen,
-                                 "The lock file " + inQuotes(path_) + " could not be locked: " + errorText(error) + ".");
+                throw StoreError(StoreError::Kind::cannotOpen, "The lock file " + inQuotes(path_) +
+                                                                   " could not be locked: " + errorText(error) + ".");
             throw StoreInUse("Keyquilt is already running" +
                                  (owner ? " (process " + std::to_string(*owner) + ")" : std::string()) +
                                  " and keeps the configurations at " + inQuotes(path_.parent_path()) + ".",

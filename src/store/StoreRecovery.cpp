@@ -105,8 +105,8 @@ fs::path freeSetAsideName(const fs::path& store, StoreClock::time_point now) {
         const fs::path target = folder / (stem + (number > 1 ? "-" + std::to_string(number) : "") + extension);
         if (!nameTaken(target)) return target;
     }
-    throw StoreError(StoreError::Kind::cannotOpen,
-                     "The configuration store " + named(store) + " could not be set aside: every name for it is taken.");
+    throw StoreError(StoreError::Kind::cannotOpen, "The configuration store " + named(store) +
+                                                       " could not be set aside: every name for it is taken.");
 }
 
 // The companions first and the store last, so the store is never left beside a log that is not
@@ -136,9 +136,9 @@ void moveAside(const fs::path& store, const fs::path& target) {
         std::error_code ignored;
         fs::rename(it->second, it->first, ignored);
     }
-    throw StoreError(StoreError::Kind::cannotOpen,
-                     "The configuration store could not be set aside: \"" + failed + "\" could not be renamed (" +
-                         error.message() + "). Nothing was moved.");
+    throw StoreError(StoreError::Kind::cannotOpen, "The configuration store could not be set aside: \"" + failed +
+                                                       "\" could not be renamed (" + error.message() +
+                                                       "). Nothing was moved.");
 }
 
 } // namespace
@@ -160,7 +160,8 @@ DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
         // With its log and journal, which SQLite replays or rolls back on the snapshot; without
         // them when they keep the store from being read (a log of another database).
         bool companions = false;
-        for (const char* suffix : {"-wal", "-journal"}) companions = companions || present(storeCompanion(store, suffix));
+        for (const char* suffix : {"-wal", "-journal"})
+            companions = companions || present(storeCompanion(store, suffix));
         const bool withLog = open(store, true);
         const bool opened = withLog || (companions && open(store, false));
         if (opened) listRows();
@@ -173,8 +174,9 @@ DamagedStoreReader::DamagedStoreReader(const fs::path& store) {
         rows_.clear();
         problem_ = error.what();
         if (error.kind() == StoreError::Kind::diskFull) {
-            outOfRoom_ = error.room() ? *error.room()
-                                      : StoreError::Room{store.has_parent_path() ? store.parent_path() : fs::path("."), 0};
+            outOfRoom_ = error.room()
+                             ? *error.room()
+                             : StoreError::Room{store.has_parent_path() ? store.parent_path() : fs::path("."), 0};
             outOfRoomIn_ = error.rooms().empty() ? std::vector<StoreError::Room>{*outOfRoom_} : error.rooms();
         }
     } catch (const std::bad_alloc&) {
@@ -201,7 +203,8 @@ bool DamagedStoreReader::open(const fs::path& store, bool withCompanions) {
     std::vector<StoreError::Room> full;
     const auto noRoomAnywhere = [&] {
         return StoreError(full, "The configuration store " + named(store) +
-                                    " could not be copied to be read: the disk is full. It needs " + roomsWanted(full) + ".");
+                                    " could not be copied to be read: the disk is full. It needs " + roomsWanted(full) +
+                                    ".");
     };
     for (;;) {
         source_.reset();
@@ -234,8 +237,7 @@ bool DamagedStoreReader::readSnapshot() {
         source_ = std::make_unique<Source>();
         // A connection that may write, so SQLite recovers the snapshot; defensive, since the
         // file may hold anything.
-        if (const int rc = source_->connection.open(snapshot_->path(), SQLITE_OPEN_READWRITE);
-            rc != SQLITE_OK) {
+        if (const int rc = source_->connection.open(snapshot_->path(), SQLITE_OPEN_READWRITE); rc != SQLITE_OK) {
             noRoomFor(rc);
             problem_ = source_->db() ? sqlite3_errmsg(source_->db()) : "It cannot be opened.";
             return false;
@@ -244,10 +246,10 @@ bool DamagedStoreReader::readSnapshot() {
         sqlite3_db_config(source_->db(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_exec(source_->db(), "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
         // Our table, with the columns read from it.
-        const Statement table = prepareStatement(source_->db(),
-                                         "SELECT count(*) FROM sqlite_schema s, pragma_table_info('configurations') c "
-                                         "WHERE s.type = 'table' AND s.name = 'configurations' "
-                                         "AND c.name IN ('id', 'name', 'saved_at', 'coding')");
+        const Statement table = prepareStatement(
+            source_->db(), "SELECT count(*) FROM sqlite_schema s, pragma_table_info('configurations') c "
+                           "WHERE s.type = 'table' AND s.name = 'configurations' "
+                           "AND c.name IN ('id', 'name', 'saved_at', 'coding')");
         const int rc = table.get() ? sqlite3_step(table.get()) : sqlite3_errcode(source_->db());
         if (rc != SQLITE_ROW) {
             noRoomFor(rc);
@@ -259,8 +261,8 @@ bool DamagedStoreReader::readSnapshot() {
             return false;
         }
         const Statement encoding = prepareStatement(source_->db(), "PRAGMA encoding");
-        source_->utf8 = encoding.get() && sqlite3_step(encoding.get()) == SQLITE_ROW &&
-                        rowText(encoding.get(), 0) == "UTF-8";
+        source_->utf8 =
+            encoding.get() && sqlite3_step(encoding.get()) == SQLITE_ROW && rowText(encoding.get(), 0) == "UTF-8";
         return true;
     };
     if (connect()) {
@@ -327,14 +329,15 @@ void DamagedStoreReader::listRows() {
     {
         const Statement walk =
             prepareStatement(db, "SELECT rowid, id FROM configurations INDEXED BY sqlite_autoindex_configurations_1 "
-                          "WHERE id IS NOT NULL ORDER BY id");
+                                 "WHERE id IS NOT NULL ORDER BY id");
         while (walk.get() && sqlite3_step(walk.get()) == SQLITE_ROW) {
             const std::int64_t rowid = sqlite3_column_int64(walk.get(), 0);
             indexed.emplace(rowid, rowText(walk.get(), 1));
             seen.insert(rowid);
         }
     }
-    const Statement read = prepareStatement(db, "SELECT id, name, saved_at FROM configurations NOT INDEXED WHERE rowid = ?1");
+    const Statement read =
+        prepareStatement(db, "SELECT id, name, saved_at FROM configurations NOT INDEXED WHERE rowid = ?1");
     if (!read.get()) return;
     for (const std::int64_t rowid : seen) {
         Row row;
@@ -380,10 +383,8 @@ void DamagedStoreReader::walkPages(const fs::path& store, bool opened, bool with
         row.savedAt = found.savedAt;
         row.codingBytes = found.codingBytes;
         row.walked = found;
-        if (listed != listedIds.end())
-            rows_[listed->second] = std::move(row);
-        else
-            rows_.push_back(std::move(row));
+        if (listed != listedIds.end()) rows_[listed->second] = std::move(row);
+        else rows_.push_back(std::move(row));
     }
 }
 
@@ -402,7 +403,8 @@ void DamagedStoreReader::markOlderSaves(const fs::path& store) {
 }
 
 std::size_t DamagedStoreReader::foundPageByPage() const {
-    return std::size_t(std::count_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.walked.has_value(); }));
+    return std::size_t(
+        std::count_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.walked.has_value(); }));
 }
 
 std::uintmax_t DamagedStoreReader::roomToCopy() const {
@@ -430,7 +432,8 @@ std::string DamagedStoreReader::readCoding(const Row& row, std::string& problem)
         return coding ? std::move(*coding) : std::string();
     }
     sqlite3* db = source_->db();
-    const Statement type = prepareStatement(db, "SELECT typeof(coding) FROM configurations NOT INDEXED WHERE rowid = ?1");
+    const Statement type =
+        prepareStatement(db, "SELECT typeof(coding) FROM configurations NOT INDEXED WHERE rowid = ?1");
     if (type.get()) sqlite3_bind_int64(type.get(), 1, row.rowid);
     if (!type.get() || sqlite3_step(type.get()) != SQLITE_ROW) {
         problem = std::string("Its row is damaged (") + sqlite3_errmsg(db) + ").";
@@ -500,7 +503,8 @@ RecoveredConfigurations DamagedStoreReader::copyInto(ConfigurationStore& target,
         if (!id || target.contains(*id)) id = Uuid::random();
         // The time as the store keeps it, clamped to what the clock holds.
         using std::chrono::milliseconds;
-        constexpr std::int64_t limit = std::chrono::duration_cast<milliseconds>(StoreClock::duration::max()).count() - 1;
+        constexpr std::int64_t limit =
+            std::chrono::duration_cast<milliseconds>(StoreClock::duration::max()).count() - 1;
         const StoreClock::time_point savedAt(
             std::chrono::duration_cast<StoreClock::duration>(milliseconds(std::clamp(row.savedAt, -limit, limit))));
         // A write that fails ends the copy: it is no fault of the row.
@@ -522,8 +526,8 @@ fs::path builtStore(const fs::path& store) { return storeCompanion(store, ".copi
 [[noreturn]] void failedWrite(sqlite3* db, int rc, const fs::path& file) {
     const bool full = sqliteFoundNoRoom(db, rc);
     throw StoreError(full ? StoreError::Kind::diskFull : StoreError::Kind::writeFailed,
-                     "The new configuration store " + named(file) + " could not be written: " +
-                         (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ".");
+                     "The new configuration store " + named(file) +
+                         " could not be written: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ".");
 }
 
 // Writes what reaches the disk of `path` there: a file's bytes, or a folder's names.
@@ -537,9 +541,9 @@ void syncPath(const fs::path& path, bool folder) {
         throw StoreError(StoreError::Kind::diskFull,
                          "The new configuration store " + named(path) + " could not be written: the disk is full.");
     if (rc != 0 && !folder)
-        throw StoreError(StoreError::Kind::writeFailed, "The new configuration store " + named(path) +
-                                                            " could not be written: " +
-                                                            std::error_code(error, std::generic_category()).message() + ".");
+        throw StoreError(StoreError::Kind::writeFailed,
+                         "The new configuration store " + named(path) + " could not be written: " +
+                             std::error_code(error, std::generic_category()).message() + ".");
 }
 
 nlohmann::json problemsJson(const std::vector<StoredRowProblem>& problems) {
@@ -554,13 +558,12 @@ std::vector<StoredRowProblem> problemsOf(const nlohmann::json& list) {
     if (!list.is_array()) return problems;
     for (const auto& item : list)
         if (item.is_object())
-            problems.push_back({item.value("id", std::string()), item.value("name", std::string()),
-                                item.value("why", std::string())});
+            problems.push_back(
+                {item.value("id", std::string()), item.value("name", std::string()), item.value("why", std::string())});
     return problems;
 }
 
-constexpr const char* createOutcomeSql =
-    "CREATE TABLE IF NOT EXISTS store_recovery (outcome TEXT NOT NULL)";
+constexpr const char* createOutcomeSql = "CREATE TABLE IF NOT EXISTS store_recovery (outcome TEXT NOT NULL)";
 
 // Records `outcome` in the closed store `file` and leaves it as one file (no log beside it), so it
 // can be renamed whole.
@@ -583,14 +586,16 @@ void recordOutcome(const fs::path& file, const RecoveryOutcome& outcome) {
     if ((rc = sqlite3_exec(db, createOutcomeSql, nullptr, nullptr, nullptr)) != SQLITE_OK) failedWrite(db, rc, file);
     {
         const Statement insert = prepareStatement(db, "INSERT INTO store_recovery (outcome) VALUES (?1)", &rc);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_text64(insert.get(), 1, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text64(insert.get(), 1, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
         if (rc == SQLITE_OK) rc = sqlite3_step(insert.get());
         if (rc != SQLITE_DONE) failedWrite(db, rc, file);
     }
     // Folds the log into the file, which SQLite syncs.
     const Statement mode = prepareStatement(db, "PRAGMA journal_mode = DELETE", &rc);
     if (rc == SQLITE_OK) rc = sqlite3_step(mode.get());
-    if (rc != SQLITE_ROW || rowText(mode.get(), 0) != "delete") failedWrite(db, rc == SQLITE_ROW ? SQLITE_ERROR : rc, file);
+    if (rc != SQLITE_ROW || rowText(mode.get(), 0) != "delete")
+        failedWrite(db, rc == SQLITE_ROW ? SQLITE_ERROR : rc, file);
 }
 
 std::optional<RecoveryOutcome> readOutcome(const fs::path& file) {
@@ -605,8 +610,8 @@ std::optional<RecoveryOutcome> readOutcome(const fs::path& file) {
     RecoveryOutcome outcome;
     outcome.copied = json.value("copied", false);
     outcome.setAside = json.value("setAside", std::string());
-    for (const auto& [key, names] : {std::pair{"names", &outcome.configurations.copied},
-                                     std::pair{"older", &outcome.configurations.older}})
+    for (const auto& [key, names] :
+         {std::pair{"names", &outcome.configurations.copied}, std::pair{"older", &outcome.configurations.older}})
         if (const auto list = json.find(key); list != json.end() && list->is_array())
             for (const auto& name : *list)
                 if (name.is_string()) names->push_back(name.get<std::string>());
@@ -639,8 +644,8 @@ RecoveryOutcome replaceStore(const fs::path& store, DamagedStoreReader* reader, 
         std::error_code error;
         fs::rename(building, built, error);
         if (error)
-            throw StoreError(StoreError::Kind::writeFailed,
-                             "The new configuration store " + named(building) + " could not be renamed (" + error.message() + ").");
+            throw StoreError(StoreError::Kind::writeFailed, "The new configuration store " + named(building) +
+                                                                " could not be renamed (" + error.message() + ").");
         syncPath(folder, true);
     } catch (...) {
         removeWithCompanions(building);
@@ -666,7 +671,8 @@ RecoveryOutcome replaceStore(const fs::path& store, DamagedStoreReader* reader, 
                 fs::rename(storeCompanion(outcome.setAside, suffix), storeCompanion(store, suffix), ignored);
         removeWithCompanions(built);
         throw StoreError(StoreError::Kind::cannotOpen, "The new configuration store could not be put in the place of " +
-                                                           named(store) + " (" + error.message() + "). Nothing was moved.");
+                                                           named(store) + " (" + error.message() +
+                                                           "). Nothing was moved.");
     }
     syncPath(folder, true);
     if (watch) watch(ReplacementStep::inPlace, outcome.configurations.copied.size());

@@ -29,15 +29,14 @@ bool canSetAside(const std::filesystem::path& store);
 // "configurations-set-aside-2025-01-31.sqlite" ("…-2.sqlite" and on when that is taken, by the store
 // or by any of its companions), and returns the store's new path. Throws StoreError (cannotOpen),
 // with everything back in its place, when a file cannot be moved.
-std::filesystem::path setAsideStore(const std::filesystem::path& store,
-                                    StoreClock::time_point now = StoreClock::now());
+std::filesystem::path setAsideStore(const std::filesystem::path& store, StoreClock::time_point now = StoreClock::now());
 
 // What copying the configurations of a refused store did.
 struct RecoveredConfigurations {
-    std::vector<std::string> copied;     // the names of the configurations copied
+    std::vector<std::string> copied; // the names of the configurations copied
     // Of those, the ones copied as an older save left them: their newest save could not be read.
     std::vector<std::string> older;
-    std::vector<StoredRowProblem> lost;  // those that could not be, and why
+    std::vector<StoredRowProblem> lost; // those that could not be, and why
     // Rows too damaged to give even their names, and why; `id` is the one the index of ids still
     // gives for the row, if any.
     std::vector<StoredRowProblem> unreadable;

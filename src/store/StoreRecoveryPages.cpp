@@ -76,8 +76,9 @@ private:
 // byte order the log's magic number gives.
 void logChecksum(bool bigEndianWords, const unsigned char* at, std::size_t bytes, std::uint32_t sums[2]) {
     const auto word = [bigEndianWords](const unsigned char* w) {
-        return bigEndianWords ? bigEndian32(w)
-                              : (std::uint32_t(w[3]) << 24) | (std::uint32_t(w[2]) << 16) | (std::uint32_t(w[1]) << 8) | w[0];
+        return bigEndianWords
+                   ? bigEndian32(w)
+                   : (std::uint32_t(w[3]) << 24) | (std::uint32_t(w[2]) << 16) | (std::uint32_t(w[1]) << 8) | w[0];
     };
     std::uint32_t s1 = sums[0], s2 = sums[1];
     for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
@@ -200,7 +201,8 @@ bool StorePageWalk::walk(unsigned pageSize, unsigned reserved) {
         if (in.read(1, first.data()) && std::memcmp(header, "SQLite format 3", 16) == 0) {
             std::vector<unsigned char> trunk(pageSize);
             std::uint32_t next = bigEndian32(header + 32);
-            for (std::uint64_t hops = 0; next >= 1 && next <= pages && hops < pages && free.insert(next).second; ++hops) {
+            for (std::uint64_t hops = 0; next >= 1 && next <= pages && hops < pages && free.insert(next).second;
+                 ++hops) {
                 if (!in.read(next, trunk.data())) break;
                 const std::uint32_t leaves = std::min<std::uint32_t>(bigEndian32(trunk.data() + 4), usable_ / 4 - 2);
                 for (std::uint32_t i = 0; i < leaves; ++i) free.insert(bigEndian32(trunk.data() + 8 + 4 * i));
@@ -236,8 +238,7 @@ bool StorePageWalk::walk(unsigned pageSize, unsigned reserved) {
                 types.push_back(*type);
                 at += length;
             }
-            if (types.size() != 4 || !isText(types[0]) || !isText(types[1]) || !isInteger(types[2]) ||
-                types[3] < 12)
+            if (types.size() != 4 || !isText(types[0]) || !isText(types[1]) || !isInteger(types[2]) || types[3] < 12)
                 continue;
             std::uint64_t sum = *headerSize;
             for (const std::uint64_t type : types) sum += columnBytes(type);

@@ -90,7 +90,8 @@ using WriteCall = ssize_t (*)(int, const void*, size_t);
 // can make it, through the layer's replaceable system calls) refuses the snapshot's alike.
 WriteCall storeWrite() {
     if (sqlite3_vfs* unix = sqlite3_vfs_find("unix"))
-        if (const sqlite3_syscall_ptr call = unix->xGetSystemCall(unix, "write")) return reinterpret_cast<WriteCall>(call);
+        if (const sqlite3_syscall_ptr call = unix->xGetSystemCall(unix, "write"))
+            return reinterpret_cast<WriteCall>(call);
     return &::write;
 }
 
@@ -196,9 +197,11 @@ StoreSnapshot::StoreSnapshot(const fs::path& store, bool withCompanions, const s
         std::vector<StoreError::Room> rooms;
         for (const fs::path& place : full) rooms.push_back({place, needed_});
         throw StoreError(rooms, "The configuration store " + quotedPath(store) +
-                                    " could not be copied to be read: the disk is full. It needs " + roomsWanted(rooms) + ".");
+                                    " could not be copied to be read: the disk is full. It needs " +
+                                    roomsWanted(rooms) + ".");
     }
-    throw std::runtime_error("The configuration store " + quotedPath(store) + " could not be copied to be read: " + why + ".");
+    throw std::runtime_error("The configuration store " + quotedPath(store) +
+                             " could not be copied to be read: " + why + ".");
 }
 
 StoreSnapshot::~StoreSnapshot() {
@@ -220,8 +223,8 @@ void removeLeftSnapshots(const fs::path& store) {
             bool ended = false;
             if (dash != std::string::npos && dash > 0 && rest.find_first_not_of("0123456789") == dash) {
                 const long long pid = std::stoll(rest.substr(0, dash));
-                ended = pid > 0 && pid <= std::numeric_limits<pid_t>::max() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-                        errno == ESRCH;
+                ended = pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
+                        ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
             } else {
                 // Named before snapshots carried their process: one older than a day has no reader left.
                 const auto written = fs::last_write_time(entry.path(), ignored);

@@ -84,12 +84,24 @@ int fileUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
 
 // The same methods as the wrapped file has: SQLite looks at a file's version to tell what it can.
 constexpr sqlite3_io_methods methodsOfVersion(int version) {
-    sqlite3_io_methods methods{version,           &fileClose,       &fileRead,
-                               &fileWrite,        &fileTruncate,    &fileSync,
-                               &fileSize,         &fileLock,        &fileUnlock,
-                               &fileCheckReservedLock, &fileControl, &fileSectorSize,
-                               &fileDeviceCharacteristics, nullptr, nullptr,
-                               nullptr,           nullptr,          nullptr,
+    sqlite3_io_methods methods{version,
+                               &fileClose,
+                               &fileRead,
+                               &fileWrite,
+                               &fileTruncate,
+                               &fileSync,
+                               &fileSize,
+                               &fileLock,
+                               &fileUnlock,
+                               &fileCheckReservedLock,
+                               &fileControl,
+                               &fileSectorSize,
+                               &fileDeviceCharacteristics,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
                                nullptr};
     if (version >= 2) {
         methods.xShmMap = &fileShmMap;

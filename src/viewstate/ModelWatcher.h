@@ -74,8 +74,8 @@ signals:
 private:
     struct Subscription {
         QObject* receiver;
-        std::vector<Target> targets;                   // object watches
-        const Configuration* configuration = nullptr;  // configuration watches
+        std::vector<Target> targets;                  // object watches
+        const Configuration* configuration = nullptr; // configuration watches
         std::function<void()> onChange;
         std::function<void(const Batch&)> onConfigurationChange;
     };

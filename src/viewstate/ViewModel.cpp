@@ -39,7 +39,8 @@ void ViewModel::chooseStep(const std::shared_ptr<ToDetail_multi>& step, TapOrHol
 bool ViewModel::fillChosenStep(const char* stepName, const std::function<void(ToDetail_multi&, TapOrHold)>& fill) {
     const auto chosen = chosenStep();
     if (!chosen) return false;
-    const ShownMultiTapStep shown = isPlaceholder() ? ShownMultiTapStep{} : shownMultiTapStep(*configuration(), chosen.get());
+    const ShownMultiTapStep shown =
+        isPlaceholder() ? ShownMultiTapStep{} : shownMultiTapStep(*configuration(), chosen.get());
     if (!shown.step) {
         clearChosenStep();
         return false;

@@ -48,8 +48,7 @@ inline std::int64_t checkedCounter(const std::string& text) {
     const std::int64_t counter = json.at("counter").get<std::int64_t>();
     const std::string body = json.at("payload").get<std::string>();
     if (body != payload(counter)) throw std::runtime_error("payload does not match its counter");
-    if (json.at("checksum").get<std::string>() != checksum(body))
-        throw std::runtime_error("checksum does not match");
+    if (json.at("checksum").get<std::string>() != checksum(body)) throw std::runtime_error("checksum does not match");
     return counter;
 }
 

@@ -138,13 +138,10 @@ int main(int argc, char* argv[]) {
             bool written = false;
             if (onWriter) {
                 const std::size_t blocksBefore = kq::RowBlock::blocksTaken();
-                writer.post([&] {
-                    written = exists ? store.save(id, name, coding) : store.insert(id, name, coding);
-                });
+                writer.post([&] { written = exists ? store.save(id, name, coding) : store.insert(id, name, coding); });
                 writer.idle();
                 // A large save must have gone through the block, or this run kills nothing new.
-                if (exists && coding.size() > 2 * kq::RowBlock::chunk &&
-                    kq::RowBlock::blocksTaken() == blocksBefore) {
+                if (exists && coding.size() > 2 * kq::RowBlock::chunk && kq::RowBlock::blocksTaken() == blocksBefore) {
                     std::fprintf(stderr, "store_crash_child: the save took no block\n");
                     return 1;
                 }
@@ -157,8 +154,7 @@ int main(int argc, char* argv[]) {
             }
             exists = true;
             const std::string line = std::to_string(counter) + "\n";
-            if (write(STDOUT_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-                return 1;
+            if (write(STDOUT_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 1;
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "store_crash_child: %s\n", error.what());

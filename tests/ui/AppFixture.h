@@ -113,7 +113,8 @@ public:
         if (!QTest::qWaitForWindowExposed(&app->window())) qWarning("window not exposed");
         // A window system hands the keyboard to the window it shows (unless an alert holds it);
         // offscreen that comes a notice later.
-        if (!QGuiApplication::modalWindow() && !QTest::qWaitForWindowActive(&app->window())) qWarning("window not active");
+        if (!QGuiApplication::modalWindow() && !QTest::qWaitForWindowActive(&app->window()))
+            qWarning("window not active");
         return *app;
     }
 
@@ -124,8 +125,7 @@ public:
     // The names of the configuration rows, top to bottom.
     QStringList rowNames() {
         QStringList names;
-        for (int row = 0; row < model().configurationCount(); ++row)
-            names << model().index(row, 0).data().toString();
+        for (int row = 0; row < model().configurationCount(); ++row) names << model().index(row, 0).data().toString();
         return names;
     }
 

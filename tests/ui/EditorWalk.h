@@ -34,7 +34,8 @@ inline std::shared_ptr<Configuration> walkConfiguration(SelectedTab tab) {
 }
 
 inline DragClass paletteKey(const std::string& display) {
-    return DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(ToKeycode(ToKeycode::LetterKeys::x), display, false)};
+    return DragClass{.customizeKey =
+                         std::make_shared<CustomizeKey_to>(ToKeycode(ToKeycode::LetterKeys::x), display, false)};
 }
 
 class Walk : public EditorWindow {

@@ -90,9 +90,13 @@ public:
     }
 
     // Q, on the main block's third row.
-    std::shared_ptr<KeyboardKey> keyQ() { return config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row3).at(1); }
+    std::shared_ptr<KeyboardKey> keyQ() {
+        return config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row3).at(1);
+    }
     std::shared_ptr<ToDetail> targetOfQ() { return keyQ()->toDetail(view().condition(), view().layer()); }
-    std::shared_ptr<Combo> combo() { return config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array().front(); }
+    std::shared_ptr<Combo> combo() {
+        return config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array().front();
+    }
     std::shared_ptr<Macro> macro() { return config().macroCollection()->collection().front(); }
 
     // The one visible widget of a kind (a view kept hidden for its tab's return does not count).
@@ -249,7 +253,8 @@ private:
         combo->setSimultaneouses({CustomUUID{keys[20]->id()}, CustomUUID{keys[21]->id()}});
         configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->setArray({combo});
         ToDetail_macroCollection::Steps steps;
-        for (int i = 0; i < 3; ++i) steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a)));
+        for (int i = 0; i < 3; ++i)
+            steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a)));
         configuration->macroCollection()->setCollection(
             {std::make_shared<Macro>("three", std::nullopt, ToDetail_macroCollection::make(std::move(steps)))});
         const auto& slot = configuration->conditionDetailCollection()->conditionDetail(SpecificCondition::condition1);

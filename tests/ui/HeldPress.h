@@ -36,8 +36,8 @@ inline void holdPast(int ms, WhileHeld meanwhile = WhileHeld::loopRuns) {
     const auto overdue = [ms] {
         for (QWidget* top : QApplication::topLevelWidgets())
             for (QTimer* timer : top->findChildren<QTimer*>())
-                if (timer->isActive() && timer->isSingleShot() && timer->interval() > 0 &&
-                    timer->interval() <= ms && timer->remainingTime() == 0)
+                if (timer->isActive() && timer->isSingleShot() && timer->interval() > 0 && timer->interval() <= ms &&
+                    timer->remainingTime() == 0)
                     return true;
         return false;
     };

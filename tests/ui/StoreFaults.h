@@ -26,10 +26,8 @@ public:
     SmallFileSystem(std::filesystem::path folder, std::size_t bytes) : folder_(std::move(folder)) {
         std::filesystem::create_directories(folder_);
         const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-        if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
-            mounted_ = true;
-        else
-            why_ = std::strerror(errno);
+        if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) mounted_ = true;
+        else why_ = std::strerror(errno);
     }
     ~SmallFileSystem() {
         if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);

@@ -32,12 +32,12 @@ inline QWindow* windowAt(QPoint global) {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || !window->geometry().contains(global)) continue;
         const Qt::WindowType type = window->type();
-        const int rank = type == Qt::Popup              ? 5
-                         : type == Qt::ToolTip          ? 4
-                         : window == modal              ? 3
-                         : type == Qt::Tool             ? 2
-                         : window->transientParent()    ? 1
-                                                        : 0;
+        const int rank = type == Qt::Popup           ? 5
+                         : type == Qt::ToolTip       ? 4
+                         : window == modal           ? 3
+                         : type == Qt::Tool          ? 2
+                         : window->transientParent() ? 1
+                                                     : 0;
         if (rank > foundRank) {
             found = window;
             foundRank = rank;

@@ -45,10 +45,9 @@ inline PictureDifference pictureDifference(const QImage& a, const QImage& b) {
         for (int x = 0; x < first.width(); ++x) {
             if (pa[x] == pb[x]) continue;
             ++difference.pixels;
-            difference.largest = std::max({difference.largest, std::abs(qRed(pa[x]) - qRed(pb[x])),
-                                           std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                                           std::abs(qBlue(pa[x]) - qBlue(pb[x])),
-                                           std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            difference.largest = std::max(
+                {difference.largest, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                 std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
         }
     }
     return difference;

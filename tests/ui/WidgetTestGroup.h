@@ -11,12 +11,12 @@
 
 // What Qt's QTEST_MAIN does in main(), done in a function of its own.
 #undef QTEST_MAIN
-#define QTEST_MAIN(TestObject)                                                                   \
-    static int kqRun##TestObject(int argc, char* argv[]) {                                       \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                       \
-        QTEST_MAIN_SETUP()                                                                       \
-        TestObject tc;                                                                           \
-        QTEST_SET_MAIN_SOURCE_PATH                                                               \
-        return QTest::qExec(&tc, argc, argv);                                                    \
-    }                                                                                            \
+#define QTEST_MAIN(TestObject)                                                                                         \
+    static int kqRun##TestObject(int argc, char* argv[]) {                                                             \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                             \
+        QTEST_MAIN_SETUP()                                                                                             \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }                                                                                                                  \
     static const bool kqRegistered##TestObject = ::kq::test::registerWidgetTest(__FILE__, &kqRun##TestObject);

@@ -47,8 +47,7 @@ struct Recorded {
     int imports = 0;
 
     AddConfigSheetHooks hooks() {
-        return {[this](std::shared_ptr<Configuration> c) { decisions.push_back(std::move(c)); },
-                [this] { ++imports; }};
+        return {[this](std::shared_ptr<Configuration> c) { decisions.push_back(std::move(c)); }, [this] { ++imports; }};
     }
 };
 
@@ -95,7 +94,8 @@ private slots:
         const QColor ring = close->palette().color(QPalette::Highlight);
         auto nearRing = [&ring](const QColor& pixel) {
             return std::abs(pixel.red() - ring.red()) + std::abs(pixel.green() - ring.green()) +
-                       std::abs(pixel.blue() - ring.blue()) < 90;
+                       std::abs(pixel.blue() - ring.blue()) <
+                   90;
         };
         QVERIFY(!nearRing(close->grab().toImage().pixelColor(10, 1)));
         sheet->activateWindow();
@@ -150,8 +150,8 @@ private slots:
             // The product last: scratch turns off the choices it ignores.
             sheet->productPicker()->setCurrentText(c.product);
             const bool scratch = c.name == "Scratch Config";
-            for (QWidget* choice : std::initializer_list<QWidget*>{sheet->regionPicker(), sheet->sizePicker(),
-                                                                    sheet->functionSwitch()})
+            for (QWidget* choice :
+                 std::initializer_list<QWidget*>{sheet->regionPicker(), sheet->sizePicker(), sheet->functionSwitch()})
                 QCOMPARE(choice->isEnabled(), !scratch);
             sheet->addButton()->click();
             QCOMPARE(recorded.decisions.size(), std::size_t(1));
@@ -205,7 +205,8 @@ private slots:
             std::vector<std::string> sources;
             for (std::size_t i = 0; i < c.sent.size(); ++i) {
                 const std::string letter(1, char('a' + i));
-                auto key = std::ranges::find_if(keys, [&](const auto& k) { return k->fromDetail()->output().rawValue() == letter; });
+                auto key = std::ranges::find_if(
+                    keys, [&](const auto& k) { return k->fromDetail()->output().rawValue() == letter; });
                 QVERIFY(key != keys.end());
                 auto output = std::make_shared<OutputAndDisplay>(c.sent[i].output, "label", false, Layer::layer0);
                 (*key)->toDetail(SpecificCondition::condition0, Layer::layer0)->applyTap(*output, WithModifier());
@@ -216,11 +217,14 @@ private slots:
             for (const auto& rule : rules["rules"])
                 for (const auto& m : rule["manipulators"]) toOf[m["from"].value("key_code", "")] = m["to"][0];
             for (std::size_t i = 0; i < c.sent.size(); ++i) {
-                const QByteArray where = (c.region + QStringLiteral(" key ") + QString::fromStdString(sources[i])).toUtf8();
+                const QByteArray where =
+                    (c.region + QStringLiteral(" key ") + QString::fromStdString(sources[i])).toUtf8();
                 QVERIFY2(toOf.contains(sources[i]), where.constData());
                 const auto& to = toOf[sources[i]];
-                QVERIFY2(to.value("key_code", "") == c.sent[i].keyCode, (where + " sends " + to.dump().c_str()).constData());
-                const bool shift = to.contains("modifiers") && to["modifiers"].dump().find("shift") != std::string::npos;
+                QVERIFY2(to.value("key_code", "") == c.sent[i].keyCode,
+                         (where + " sends " + to.dump().c_str()).constData());
+                const bool shift =
+                    to.contains("modifiers") && to["modifiers"].dump().find("shift") != std::string::npos;
                 QVERIFY2(shift == c.sent[i].shift, where.constData());
             }
         }
@@ -304,7 +308,8 @@ private slots:
         AppFixture f;
         f.views = HostedViews::standard();
         std::vector<std::string> names;
-        for (int i = 0; i < 30; ++i) names.push_back(QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+        for (int i = 0; i < 30; ++i)
+            names.push_back(QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
         const auto ids = f.seed(names);
         KeyquiltApp& app = f.start();
         app.window().resize(1024, 700);
@@ -331,14 +336,17 @@ private slots:
                     added = f.model().index(row, 0);
             QVERIFY(added.isValid());
             known.push_back(*f.model().idAt(added));
-            QCOMPARE(added.data().toString(), round == 0 ? QStringLiteral("Basic Config") : QStringLiteral("Basic Config 2"));
+            QCOMPARE(added.data().toString(),
+                     round == 0 ? QStringLiteral("Basic Config") : QStringLiteral("Basic Config 2"));
             QCOMPARE(list.currentIndex(), added);
             QVERIFY(!list.selectionModel()->isSelected(added));
             QCOMPARE(app.viewModel().configuration()->id(), ids[0]);
             const QRect row = list.visualRect(added);
             // Its highlight (a pixel inside the row at top and bottom) in sight.
             QVERIFY2(list.viewport()->rect().contains(row.adjusted(0, 1, 0, -1)),
-                     qPrintable(QStringLiteral("the added row is out of sight: y %1 in %2").arg(row.y()).arg(list.viewport()->height())));
+                     qPrintable(QStringLiteral("the added row is out of sight: y %1 in %2")
+                                    .arg(row.y())
+                                    .arg(list.viewport()->height())));
             // The window system gives the window back the keyboard, and the window its focus.
             app.window().activateWindow();
             QTRY_COMPARE(QApplication::focusWidget(), &list);

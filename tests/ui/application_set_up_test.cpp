@@ -86,7 +86,8 @@ private slots:
             QPainter painter(&drawn);
             picture.render(&painter);
             painter.end();
-            QVERIFY2(handle->icon().pixmap(QSize(side, side), 1.0).toImage() == drawn, qPrintable(QString::number(side)));
+            QVERIFY2(handle->icon().pixmap(QSize(side, side), 1.0).toImage() == drawn,
+                     qPrintable(QString::number(side)));
         }
         QMainWindow later;
         QVERIFY(!later.windowIcon().isNull());
@@ -121,7 +122,10 @@ private slots:
             for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
                 for (const qreal ratio : {1.0, 1.5, 2.0}) {
                     const QString at = QStringLiteral("%1x%2 mode %3 at %4")
-                                           .arg(size.width()).arg(size.height()).arg(int(mode)).arg(ratio);
+                                           .arg(size.width())
+                                           .arg(size.height())
+                                           .arg(int(mode))
+                                           .arg(ratio);
                     const QPixmap mine = ours.pixmap(size, ratio, mode);
                     const QPixmap theirs = qts.pixmap(size, ratio, mode);
                     QVERIFY2(mine.devicePixelRatio() == theirs.devicePixelRatio(), qPrintable(at));

@@ -49,7 +49,8 @@ struct StoredLibrary {
     std::vector<std::shared_ptr<kq::Configuration>> open(std::initializer_list<const char*> names) {
         library.reload();
         std::vector<kq::Uuid> ids;
-        for (const char* name : names) ids.push_back(library.entries()[library.insert(kq::test::richConfiguration(name))].id);
+        for (const char* name : names)
+            ids.push_back(library.entries()[library.insert(kq::test::richConfiguration(name))].id);
         library.reload();
         std::vector<std::shared_ptr<kq::Configuration>> opened;
         for (const kq::Uuid& id : ids) opened.push_back(library.load(id).configuration);
@@ -60,7 +61,8 @@ struct StoredLibrary {
 // Holds the first write of a library's store on the store's thread until it is released.
 class HeldWrite {
 public:
-    explicit HeldWrite(kq::ConfigurationLibrary& library) : library_(library), released_(release_.get_future().share()) {
+    explicit HeldWrite(kq::ConfigurationLibrary& library)
+        : library_(library), released_(release_.get_future().share()) {
         library_.setBeforeWrite([this] {
             if (writing_.exchange(true)) {
                 if (later_) later_();
@@ -106,8 +108,7 @@ private slots:
     // A burst of edits is saved once, after the burst; nothing is saved before that.
     void savesOnceAfterABurst() {
         std::vector<kq::Uuid> saved;
-        kq::Autosave autosave([&](const kq::Uuid& id) { saved.push_back(id); }, nullptr, 100ms,
-                              2000ms);
+        kq::Autosave autosave([&](const kq::Uuid& id) { saved.push_back(id); }, nullptr, 100ms, 2000ms);
         for (int key = 0; key < 5; ++key) autosave.markDirty(first);
         QVERIFY(saved.empty());
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), std::size_t(1), 5000);
@@ -208,8 +209,7 @@ private slots:
             nullptr, 50ms, 500ms);
         QSignalSpy failures(&autosave, &kq::Autosave::saveFailed);
         bool dirtyWhenReported = false;
-        connect(&autosave, &kq::Autosave::saveFailed, this,
-                [&] { dirtyWhenReported = autosave.isDirty(first); });
+        connect(&autosave, &kq::Autosave::saveFailed, this, [&] { dirtyWhenReported = autosave.isDirty(first); });
         autosave.markDirty(first);
         QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 5000);
         QCOMPARE(failures[0][0].toString(), QStringLiteral("disk full"));
@@ -240,8 +240,9 @@ private slots:
         QSignalSpy failures(&autosave, &kq::Autosave::saveFailed);
         autosave.markDirty(first);
         QTRY_COMPARE_WITH_TIMEOUT(refusals.size(), 1, 5000);
-        QCOMPARE(refusals[0][1].toString(),
-                 QStringLiteral("The configuration would take 66.8 MiB, more than the 64 MiB a configuration may take."));
+        QCOMPARE(
+            refusals[0][1].toString(),
+            QStringLiteral("The configuration would take 66.8 MiB, more than the 64 MiB a configuration may take."));
         QVERIFY(failures.isEmpty());
         QVERIFY(autosave.isTooLarge(first));
         QVERIFY(autosave.isDirty(first));
@@ -515,7 +516,13 @@ private slots:
         }
         kq::ConfigurationLibrary again(store);
         again.reload();
-        QCOMPARE(again.load(id).configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front()->unitSize(),
+        QCOMPARE(again.load(id)
+                     .configuration->keymap()
+                     ->main()
+                     ->mainRows()
+                     ->orderedKeys(kq::RowIndex::row1)
+                     .front()
+                     ->unitSize(),
                  1.5);
     }
 

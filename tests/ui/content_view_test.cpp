@@ -267,7 +267,8 @@ private slots:
             QVERIFY2(bool(editor.hostedView(Slot::allDevice)) == step.allDevice, qPrintable(at));
             QVERIFY2(editor.hostedView(Slot::palettes) == palettes, qPrintable(at)); // in every tab, kept
             // Views that stay in the new tab are kept, not made anew.
-            if (step.selector && selectorBefore) QVERIFY(editor.hostedView(Slot::selectConditionAndLayer) == selectorBefore);
+            if (step.selector && selectorBefore)
+                QVERIFY(editor.hostedView(Slot::selectConditionAndLayer) == selectorBefore);
             if (step.allDevice && keyboardBefore) QVERIFY(editor.hostedView(Slot::allDevice) == keyboardBefore);
             QCOMPARE(titleOf(inspector.inspector()), step.inspector);
             // The inspector that leaves is kept for its tab's return, not made anew.
@@ -276,7 +277,8 @@ private slots:
                 QVERIFY2(inspector.inspector() == before, qPrintable(at));
             shownBefore[int(step.tab)] = inspector.inspector();
             // The keyboard hidden in the macro tab is the one that comes back after it.
-            if (step.allDevice && keyboardEver) QVERIFY2(editor.hostedView(Slot::allDevice) == keyboardEver, qPrintable(at));
+            if (step.allDevice && keyboardEver)
+                QVERIFY2(editor.hostedView(Slot::allDevice) == keyboardEver, qPrintable(at));
             if (step.allDevice) keyboardEver = editor.hostedView(Slot::allDevice);
         }
         // The combo list sits left of the keyboard.
@@ -366,7 +368,8 @@ private slots:
             QPointer<QWidget> leaving;
             int without = 0, blank = 0;
             bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() != QEvent::UpdateRequest || sidebar->inspectorTab() == SelectedTab::deviceEdit) return false;
+                if (event->type() != QEvent::UpdateRequest || sidebar->inspectorTab() == SelectedTab::deviceEdit)
+                    return false;
                 ++without;
                 if (!leaving || !leaving->isVisible()) ++blank;
                 return false;
@@ -510,7 +513,7 @@ private slots:
         const auto stored = ConfigurationLibrary::decode(*app.store().loadCoding(ids[1]), ids[1]);
         QCOMPARE(macroCount(stored), std::size_t(1));
         QVERIFY(!f.windowAction(QKeySequence::Undo)->isEnabled()); // not in the history on show
-        QCOMPARE(app.undo().stack(ids[1])->count(), 1);             // but in its own
+        QCOMPARE(app.undo().stack(ids[1])->count(), 1);            // but in its own
 
         // The same macro again: a second macro with its own id.
         QVERIFY(dropOnRow(f.list(), f.model().indexOf(ids[1]), data.get()));

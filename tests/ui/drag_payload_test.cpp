@@ -54,7 +54,7 @@ private slots:
         QTest::newRow("target palette cell") << DragClass{.customizeKey = keyQ()} << QStringList{kDrag, kTo};
         QTest::newRow("source palette cell")
             << DragClass{.customizeKey_from = std::make_shared<CustomizeKey_from>(FromKeycode::LetterKeys::b, "B",
-                                                                                 false, 1.5, KeyShape::enter_UK)}
+                                                                                  false, 1.5, KeyShape::enter_UK)}
             << QStringList{kDrag, kFrom};
         QTest::newRow("macro cell") << DragClass{.macro = storedMacros().find("か")} << QStringList{kDrag, kMacro};
         QTest::newRow("drawn key") << drawnKey() << QStringList{kDrag};
@@ -161,8 +161,8 @@ private slots:
         QCOMPARE(key->customizeKey->display, std::string("Q"));
 
         auto sourceOnly = mimeWith(
-            kFrom, QByteArray::fromStdString(
-                       CustomizeKey_from(FromKeycode::LetterKeys::c, "C", false).toJson().dump()));
+            kFrom,
+            QByteArray::fromStdString(CustomizeKey_from(FromKeycode::LetterKeys::c, "C", false).toJson().dump()));
         auto source = decodeDrag(sourceOnly.get());
         QVERIFY(source && source->customizeKey_from);
     }

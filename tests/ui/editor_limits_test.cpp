@@ -161,14 +161,13 @@ private slots:
                  sheet = qobject_cast<ExportSheetView*>(f.content().editor()->exportSheet());
              },
              [&]() -> QLineEdit* { return sheet ? sheet->nameField() : nullptr; },
-             [](const Configuration& c) { return c.name(); },
-             QStringLiteral("e")},
+             [](const Configuration& c) { return c.name(); }, QStringLiteral("e")},
             {"configuration name in the list",
              [&](Configuration&) {
                  if (sheet) sheet->reject();
              },
-             [&]() -> QLineEdit* { return f.renameChosen(); },
-             [](const Configuration& c) { return c.name(); }, QStringLiteral("名")},
+             [&]() -> QLineEdit* { return f.renameChosen(); }, [](const Configuration& c) { return c.name(); },
+             QStringLiteral("名")},
             {"condition name",
              [](Configuration& c) {
                  c.selections()->setTab(SelectedTab::remap);
@@ -197,7 +196,10 @@ private slots:
                  return inspector ? inspector->tapLabelField()->lineEdit() : nullptr;
              },
              [](const Configuration& c) {
-                 return keyQ(c)->toDetail(SpecificCondition::condition0, Layer::layer1)->outputAndDisplay_tap()->display();
+                 return keyQ(c)
+                     ->toDetail(SpecificCondition::condition0, Layer::layer1)
+                     ->outputAndDisplay_tap()
+                     ->display();
              },
              QStringLiteral("t")},
             {"combo legend",
@@ -319,8 +321,9 @@ private slots:
         QVERIFY(reopened);
         QVERIFY(!f.content().alert()); // nothing was shortened as it was read
         const std::vector<std::pair<std::size_t, QString>> shownLast{
-            {1, QStringLiteral("名")}, {2, QString::fromUtf8("\xF0\x9F\x98\x80")}, {3, QStringLiteral("t")},
-            {4, QStringLiteral("c")},  {5, QStringLiteral("k")},                      {7, QStringLiteral("p")},
+            {1, QStringLiteral("名")}, {2, QString::fromUtf8("\xF0\x9F\x98\x80")},
+            {3, QStringLiteral("t")},  {4, QStringLiteral("c")},
+            {5, QStringLiteral("k")},  {7, QStringLiteral("p")},
             {9, QStringLiteral("l")}};
         for (const auto& [row, piece] : shownLast)
             QVERIFY2(QString::fromStdString(fields[row].model(*reopened)) == times(piece, int(maxShownTextLength)),
@@ -411,7 +414,9 @@ private slots:
         selections.setTab(SelectedTab::deviceEdit);
         f.settle();
         // The strips come once the window has painted the tab.
-        auto stripsOfMain = [&window] { return window.findChild<AllDeviceView*>()->deviceView(Devices::main)->addButtons(Block::main); };
+        auto stripsOfMain = [&window] {
+            return window.findChild<AllDeviceView*>()->deviceView(Devices::main)->addButtons(Block::main);
+        };
         QTRY_VERIFY(stripsOfMain() && stripsOfMain()->isVisible());
         auto* strips = stripsOfMain();
         HoverSymbolButton* strip = strips->button(0);
@@ -425,11 +430,13 @@ private slots:
             QCOMPARE(strips->button(i)->toolTip(), keyLimit);
         }
         std::size_t withMenu = 0;
-        while (withMenu < strips->strips().size() && strips->strips()[withMenu].kind == AddStrip::Kind::emptyRow) ++withMenu;
+        while (withMenu < strips->strips().size() && strips->strips()[withMenu].kind == AddStrip::Kind::emptyRow)
+            ++withMenu;
         std::unique_ptr<QMenu> menu(strips->buildMenu(strips->strips()[withMenu], nullptr));
         for (QAction* action : menu->actions()) {
-            const bool adds = action->text() == QString::fromUtf8(kAddFiveKeysItem.data(), kAddFiveKeysItem.size()) ||
-                              action->text() == QString::fromUtf8(kAddKeyToNextRowItem.data(), kAddKeyToNextRowItem.size());
+            const bool adds =
+                action->text() == QString::fromUtf8(kAddFiveKeysItem.data(), kAddFiveKeysItem.size()) ||
+                action->text() == QString::fromUtf8(kAddKeyToNextRowItem.data(), kAddKeyToNextRowItem.size());
             QCOMPARE(action->isEnabled(), !adds);
         }
 
@@ -603,13 +610,15 @@ private slots:
         auto drop = [&](QWidget* field, const QString& dropped) {
             auto* mime = new QMimeData;
             mime->setText(dropped);
-            QWidget* target = qobject_cast<QPlainTextEdit*>(field) ? qobject_cast<QPlainTextEdit*>(field)->viewport() : field;
+            QWidget* target =
+                qobject_cast<QPlainTextEdit*>(field) ? qobject_cast<QPlainTextEdit*>(field)->viewport() : field;
             pointerDrop(screenPoint(target), mime);
             f.settle();
         };
         // `characters` characters of JSON as a person writes it, in lines of 100.
         auto jsonLines = [](qsizetype characters) {
-            const QString rule = QStringLiteral("{\"type\":\"basic\",\"from\":{\"key_code\":\"a\"},\"to\":[{\"key_code\":\"b\"}]},");
+            const QString rule =
+                QStringLiteral("{\"type\":\"basic\",\"from\":{\"key_code\":\"a\"},\"to\":[{\"key_code\":\"b\"}]},");
             const QString line = rule + QString(99 - rule.size(), QLatin1Char(' ')) + QLatin1Char('\n');
             QString json;
             json.reserve(characters);
@@ -703,8 +712,9 @@ private slots:
                 f.settle();
                 QVERIFY2(row.model(*configuration) == longer, row.what);
                 QVERIFY2(box->toPlainText().isEmpty(), row.what);
-                QVERIFY2(box->placeholderText().contains(QStringLiteral("more than the 1000000 characters this box holds")),
-                         row.what);
+                QVERIFY2(
+                    box->placeholderText().contains(QStringLiteral("more than the 1000000 characters this box holds")),
+                    row.what);
                 focus(box);
                 QTest::keyClicks(box, QStringLiteral("[]"));
                 f.settle();
@@ -790,21 +800,25 @@ private slots:
                          qPrintable(what + QStringLiteral(": %1 wide, was %2").arg(inspector->width()).arg(width)));
                 const QLabel* line = group->problemLabel();
                 QVERIFY2(line->height() >= line->heightForWidth(line->width()),
-                         qPrintable(what + QStringLiteral(": %1 high for %2").arg(line->height()).arg(line->heightForWidth(line->width()))));
+                         qPrintable(what + QStringLiteral(": %1 high for %2")
+                                               .arg(line->height())
+                                               .arg(line->heightForWidth(line->width()))));
                 // Nothing in the inspector reaches past its right edge.
                 for (const QWidget* child : inspector->findChildren<QWidget*>()) {
                     if (!child->isVisibleTo(inspector) || child->width() <= 0) continue;
                     const int right = child->mapTo(inspector, QPoint(child->width(), 0)).x();
                     QVERIFY2(right <= inspector->width(),
                              qPrintable(what + QStringLiteral(": %1 \"%2\" ends at %3 of %4")
-                                                   .arg(QLatin1String(child->metaObject()->className()), child->accessibleName())
+                                                   .arg(QLatin1String(child->metaObject()->className()),
+                                                        child->accessibleName())
                                                    .arg(right)
                                                    .arg(inspector->width())));
                 }
                 for (int which = 0; which < 3; ++which)
                     QVERIFY2(!inspector->identifierGroup(which)->headerSwitch()->isElided(), qPrintable(what));
             }
-            f.app->window().grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/identifier_message_%1.png").arg(size.width()));
+            f.app->window().grab().save(
+                QStringLiteral(KEYQUILT_BUILD_DIR "/identifier_message_%1.png").arg(size.width()));
             {
                 ActionScope step("Vendor ID");
                 device.setVendor_id("");
@@ -852,7 +866,8 @@ private slots:
             {"18446744073709551615", "18446744073709551615", {}, "18446744073709551615"},
             {"0xffffffffffffffff", "18446744073709551615", {}, "18446744073709551615"},
             {"0x", "0x", kIdentifierNotice, " is not a whole number"},
-            {"05ac", "05ac", hex05ac, " is hexadecimal without 0x in front. Write it as \u201C0x05ac\u201D, or in decimal."},
+            {"05ac", "05ac", hex05ac,
+             " is hexadecimal without 0x in front. Write it as \u201C0x05ac\u201D, or in decimal."},
             {"-7", "-7", kIdentifierNotice, " is not a whole number"},
             {"1 2", "1 2", kIdentifierNotice, " is not a whole number"},
             {"abc-12.5x", "abc-12.5x", kIdentifierNotice, " is not a whole number"},

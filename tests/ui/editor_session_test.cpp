@@ -75,7 +75,6 @@ private:
 };
 
 
-
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       buttons, Qt::NoModifier);
@@ -95,8 +94,8 @@ void sendNativeKey(QWidget* to, Qt::Key key, quint32 evdev) {
 struct RegionRun {
     KeycodeRegion region;
     QString label;
-    std::string regionKey;     // a from key code the region's template has
-    std::string foreignKey;    // one it must not have
+    std::string regionKey;  // a from key code the region's template has
+    std::string foreignKey; // one it must not have
 };
 
 } // namespace
@@ -130,7 +129,8 @@ public:
     // pointer moves on.
     void closePopups() {
         while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        if (f.app->viewModel().keyboardMonitor()->isMonitoring()) f.app->viewModel().keyboardMonitor()->stopMonitoring();
+        if (f.app->viewModel().keyboardMonitor()->isMonitoring())
+            f.app->viewModel().keyboardMonitor()->stopMonitoring();
     }
 
     void settle() {
@@ -482,7 +482,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const std::string written = file.readAll().toStdString();
 
-        const std::string golden = std::string(KEYQUILT_TEST_DATA "/session/rules_") + run.label.toStdString() + ".json";
+        const std::string golden =
+            std::string(KEYQUILT_TEST_DATA "/session/rules_") + run.label.toStdString() + ".json";
         // KEYQUILT_REGENERATE_GOLDEN=1 writes the golden files instead, to be reviewed in the diff.
         QFile goldenFile(QString::fromStdString(golden));
         if (regeneratingGoldenFiles()) {

@@ -128,7 +128,8 @@ private slots:
         QVERIFY(screen.contains(popover->geometry()));
         // A key the popover does not cover: the click lands on it and closes the popover.
         auto free = q;
-        for (std::size_t i = 2; popover->geometry().contains(w.at(free)) && i < 10; ++i) free = w.key(RowIndex::row3, i);
+        for (std::size_t i = 2; popover->geometry().contains(w.at(free)) && i < 10; ++i)
+            free = w.key(RowIndex::row3, i);
         QVERIFY(!popover->geometry().contains(w.at(free)));
         w.clickAt(w.at(free));
         QCOMPARE(w.selections().keyboardKey(), free);
@@ -271,7 +272,8 @@ private slots:
         w.settle();
         QVERIFY(inspector->isVisible());
         QCOMPARE(inspector->keyList()->count(), 3);
-        for (int i = 0; i < 3; ++i) QVERIFY(inspector->keyList()->visualItemRect(inspector->keyList()->item(i)).height() > 0);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(inspector->keyList()->visualItemRect(inspector->keyList()->item(i)).height() > 0);
     }
 
     // macro: the step editor scrolls; clicks, double-clicks and drops land on the step under the
@@ -372,7 +374,8 @@ private slots:
         QCOMPARE(exported.count(), 1);
         QCOMPARE(claimed.pressed, 0);
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top != &w.window() && top->isVisible() && top->isWindow() && top->windowType() != Qt::ToolTip) top->close();
+            if (top != &w.window() && top->isVisible() && top->isWindow() && top->windowType() != Qt::ToolTip)
+                top->close();
         w.settle();
 
         // Select all and copy stay with the field.

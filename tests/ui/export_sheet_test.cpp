@@ -168,8 +168,7 @@ private slots:
         QCOMPARE(sheet->alert()->windowTitle(), QStringLiteral("Export Failed"));
         QCOMPARE(sheet->alert()->text(), QStringLiteral("Export Failed"));
         QCOMPARE(sheet->alert()->icon(), QMessageBox::Warning);
-        QCOMPARE(sheet->alert()->informativeText(),
-                 QStringLiteral("This preset does not contain any customizations."));
+        QCOMPARE(sheet->alert()->informativeText(), QStringLiteral("This preset does not contain any customizations."));
         saveAlertPicture(*sheet, "export_failed");
         QCOMPARE(sheet->alert()->buttons().size(), 1);
         QCOMPARE(sheet->alert()->buttons().front()->text().remove('&'), QStringLiteral("OK"));
@@ -201,7 +200,8 @@ private slots:
         sheet->exportButton()->click();
         QVERIFY(sheet->showingAlert());
         QCOMPARE(sheet->alert()->detailedText().count(QLatin1Char('\n')), 8);
-        QVERIFY(sheet->alert()->informativeText().endsWith(QStringLiteral("\u2026 and 1 more. Show Details lists them all.")));
+        QVERIFY(sheet->alert()->informativeText().endsWith(
+            QStringLiteral("\u2026 and 1 more. Show Details lists them all.")));
         dismissAlert(*sheet);
     }
 

@@ -131,7 +131,7 @@ private slots:
     void manyFailuresShowTheFirstAndListAllInTheDetails() {
         Exportable exportable;
         auto& desk = exportable.desk;
-        const std::vector<std::shared_ptr<KeyboardKey>> keys{desk.a, desk.s, desk.d, desk.f, desk.g,
+        const std::vector<std::shared_ptr<KeyboardKey>> keys{desk.a, desk.s, desk.d, desk.f,    desk.g,
                                                              desk.h, desk.j, desk.k, desk.caps, desk.space};
         for (const auto& key : keys) {
             auto& t = *key->toDetail(SpecificCondition::condition0, Layer::layer3);
@@ -142,8 +142,9 @@ private slots:
         const QStringList lines = result.alertMessage.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), kExportFailuresShown + 2);
         QCOMPARE(lines.front(), QStringLiteral("10 problems stop the export:"));
-        QCOMPARE(lines[1], QStringLiteral("\u2022 Key \u201CA\u201D on mainKeyboard (condition \u201CDefault\u201D, "
-                                          "Layer 3): The assigned macro could not be found. It may have been deleted."));
+        QCOMPARE(lines[1],
+                 QStringLiteral("\u2022 Key \u201CA\u201D on mainKeyboard (condition \u201CDefault\u201D, "
+                                "Layer 3): The assigned macro could not be found. It may have been deleted."));
         QCOMPARE(lines.back(), QStringLiteral("\u2026 and 2 more. Show Details lists them all."));
         const QStringList details = result.alertDetails.split(QLatin1Char('\n'));
         QCOMPARE(details.size(), 10);
@@ -166,14 +167,16 @@ private slots:
         device.setIs_vendor_id_Enabled(true);
         const ExportResult result = exportToKarabiner(*desk.config, nullptr, services);
         QCOMPARE(result.status, ExportResult::Status::failed);
-        const QString shortened = QStringLiteral("Keyboard") + QString(22, QLatin1Char('-')) + QStringLiteral("\u2026") +
-                                  QString(21, QLatin1Char('-')) + QStringLiteral("Finished");
+        const QString shortened = QStringLiteral("Keyboard") + QString(22, QLatin1Char('-')) +
+                                  QStringLiteral("\u2026") + QString(21, QLatin1Char('-')) + QStringLiteral("Finished");
         QCOMPARE(result.alertMessage,
-                 QStringLiteral("Device \u201C%1\u201D: Its vendor_id is switched on but not set. Enter it, or switch it off.")
+                 QStringLiteral(
+                     "Device \u201C%1\u201D: Its vendor_id is switched on but not set. Enter it, or switch it off.")
                      .arg(shortened));
         QCOMPARE(result.alertDetails,
-                 QStringLiteral("Device \u201C%1\u201D: Its vendor_id is switched on but not set. Enter it, or switch it off.")
-                                          .arg(QString::fromStdString(name)));
+                 QStringLiteral(
+                     "Device \u201C%1\u201D: Its vendor_id is switched on but not set. Enter it, or switch it off.")
+                     .arg(QString::fromStdString(name)));
         QCOMPARE(dialog.saves, 0);
     }
 
@@ -371,7 +374,8 @@ private slots:
             const DeviceView* plate = canvas->deviceView(Devices::main);
             const QWidget* gear = plate ? plate->gearButton() : nullptr;
             if (!gear || !gear->isVisible()) return false;
-            return canvas->viewport()->rect().contains(QRect(gear->mapTo(canvas->viewport(), QPoint(0, 0)), gear->size()));
+            return canvas->viewport()->rect().contains(
+                QRect(gear->mapTo(canvas->viewport(), QPoint(0, 0)), gear->size()));
         };
         QTRY_VERIFY(gearInSight());
 
@@ -391,8 +395,9 @@ private slots:
         QVERIFY(product->isExpanded());
         QVERIFY(!detail->identifierGroup(static_cast<int>(DeviceIdentifier::vendor))->isExpanded());
         QLineEdit* field = product->field();
-        QTRY_VERIFY(field->isVisible() && field->height() >= field->sizeHint().height() &&
-                    plate->popover()->rect().contains(QRect(field->mapTo(plate->popover(), QPoint(0, 0)), field->size())));
+        QTRY_VERIFY(
+            field->isVisible() && field->height() >= field->sizeHint().height() &&
+            plate->popover()->rect().contains(QRect(field->mapTo(plate->popover(), QPoint(0, 0)), field->size())));
         QTRY_VERIFY(field->hasFocus());
     }
 
@@ -462,9 +467,10 @@ private slots:
         QVERIFY2(popover->rect().contains(inPopover), qPrintable(where));
         QVERIFY2(line->height() >= line->heightForWidth(line->width()), qPrintable(where));
         QVERIFY2(line->width() >= product->field()->width() * 3 / 4, qPrintable(where));
-        popover->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/refused_identifier_%1_%2.png")
-                                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')))
-                                 .arg(window.width()));
+        popover->grab().save(
+            QStringLiteral(KEYQUILT_BUILD_DIR "/refused_identifier_%1_%2.png")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')))
+                .arg(window.width()));
     }
 
     // A row an earlier version saved with the marks of an export, on a key mended since, opens with
@@ -472,8 +478,12 @@ private slots:
     void aRowSavedWithMarksOpensUnmarkedAndUnwritten() {
         AppFixture f;
         auto configuration = AppFixture::templateConfiguration(SelectedTab::remap);
-        configuration->keymap()->enabledKeysWithoutSpacers().at(5)->toDetail(SpecificCondition::condition0, Layer::layer0)
-            ->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0), WithModifier());
+        configuration->keymap()
+            ->enabledKeysWithoutSpacers()
+            .at(5)
+            ->toDetail(SpecificCondition::condition0, Layer::layer0)
+            ->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0),
+                       WithModifier());
         const Uuid id = f.seedConfigurations({configuration}).front();
         std::string marked;
         {
@@ -513,8 +523,8 @@ private slots:
         EditorWindow e(SelectedTab::remap);
         const auto macro = e.macro();
         const auto target = e.targetOfQ();
-        const auto other = e.config().keymap()->enabledKeysWithoutSpacers().at(5)->toDetail(e.view().condition(),
-                                                                                            e.view().layer());
+        const auto other =
+            e.config().keymap()->enabledKeysWithoutSpacers().at(5)->toDetail(e.view().condition(), e.view().layer());
         {
             ActionScope step("Macro");
             target->applyTap(*macro);
@@ -556,7 +566,8 @@ private slots:
         // Whether the cell draws the red caution badge: red ink in the badge's place on its keytop.
         const auto drawsMark = [cell] {
             const KeycapPlan plan = cell->plan();
-            const QRect place = CautionView{true, plan.metrics, plan.shape, Qt::red}.rect(cell->keytopRect()).toAlignedRect();
+            const QRect place =
+                CautionView{true, plan.metrics, plan.shape, Qt::red}.rect(cell->keytopRect()).toAlignedRect();
             const QImage drawn = cell->grab().toImage().copy(place);
             for (int y = 0; y < drawn.height(); ++y)
                 for (int x = 0; x < drawn.width(); ++x) {

@@ -42,16 +42,16 @@ QByteArray zipOfEmptyFiles(const QStringList& names) {
         const QByteArray name = each.toUtf8();
         const quint32 offset = quint32(local.size());
         auto common = [&name](QByteArray& out) {
-            putLittleEndian(out, 20, 2);     // version needed
-            putLittleEndian(out, 0x800, 2);  // names in UTF-8
-            putLittleEndian(out, 0, 2);      // stored
-            putLittleEndian(out, 0, 2);      // time
-            putLittleEndian(out, 0x21, 2);   // 1 January 1980
-            putLittleEndian(out, 0, 4);      // checksum of nothing
-            putLittleEndian(out, 0, 4);      // sizes
+            putLittleEndian(out, 20, 2);    // version needed
+            putLittleEndian(out, 0x800, 2); // names in UTF-8
+            putLittleEndian(out, 0, 2);     // stored
+            putLittleEndian(out, 0, 2);     // time
+            putLittleEndian(out, 0x21, 2);  // 1 January 1980
+            putLittleEndian(out, 0, 4);     // checksum of nothing
+            putLittleEndian(out, 0, 4);     // sizes
             putLittleEndian(out, 0, 4);
             putLittleEndian(out, quint32(name.size()), 2);
-            putLittleEndian(out, 0, 2);      // no extra field
+            putLittleEndian(out, 0, 2); // no extra field
         };
         putLittleEndian(local, 0x04034b50, 4);
         common(local);
@@ -89,35 +89,47 @@ private slots:
     // What the user does, the file it is done with (and what it holds), and the plain reason the
     // message must give besides the file's path, under a title that says what failed.
     void messagesNameTheFileAndTheReason_data() {
-        QTest::addColumn<QString>("action");  // "import", "share", "export"
-        QTest::addColumn<QString>("file");    // under the test's folder; "full/..." on a full file system
+        QTest::addColumn<QString>("action");   // "import", "share", "export"
+        QTest::addColumn<QString>("file");     // under the test's folder; "full/..." on a full file system
         QTest::addColumn<QByteArray>("bytes"); // what an imported file holds
         QTest::addColumn<QString>("reason");
-        QTest::newRow("import of an empty file") << "import" << "empty.json" << QByteArray() << "The file is empty.";
+        QTest::newRow("import of an empty file") << "import"
+                                                 << "empty.json" << QByteArray() << "The file is empty.";
         QTest::newRow("import of a file cut in half")
-            << "import" << "half.json" << QByteArray(R"({"name": "Mine", "keymap": {"other": {"sectionDetail": )")
+            << "import"
+            << "half.json" << QByteArray(R"({"name": "Mine", "keymap": {"other": {"sectionDetail": )")
             << "The file is cut short";
         QTest::newRow("import of a file that is no JSON")
-            << "import" << "notes.json" << QByteArray("notes, not a configuration")
+            << "import"
+            << "notes.json" << QByteArray("notes, not a configuration")
             << "The file is not a JSON document: it holds a word that JSON does not know";
-        QTest::newRow("import of blank space") << "import" << "blank.json" << QByteArray(" \n\t\n") << "The file is empty.";
+        QTest::newRow("import of blank space") << "import"
+                                               << "blank.json" << QByteArray(" \n\t\n") << "The file is empty.";
         QTest::newRow("import of a ZIP whose JSON leads out of it")
-            << "import" << "unsafe.zip" << zipOfEmptyFiles({"../../evil.json", "notes.txt"})
-            << "No JSON file found in ZIP: \"../../evil.json\" was skipped as unsafe (its path leads out of the archive).";
+            << "import"
+            << "unsafe.zip" << zipOfEmptyFiles({"../../evil.json", "notes.txt"})
+            << "No JSON file found in ZIP: \"../../evil.json\" was skipped as unsafe (its path leads out of the "
+               "archive).";
         QTest::newRow("import of a ZIP whose JSON is absolute")
-            << "import" << "absolute.zip" << zipOfEmptyFiles({"/tmp/evil.json"})
+            << "import"
+            << "absolute.zip" << zipOfEmptyFiles({"/tmp/evil.json"})
             << "\"/tmp/evil.json\" was skipped as unsafe (its path is absolute)";
         QTest::newRow("import of a ZIP whose JSON lies in a folder")
-            << "import" << "nested.zip" << zipOfEmptyFiles({"configs/", "configs/mine.json"})
-            << "No JSON file found in ZIP: only the archive's top level is read, and \"configs/mine.json\" lies in a folder.";
+            << "import"
+            << "nested.zip" << zipOfEmptyFiles({"configs/", "configs/mine.json"})
+            << "No JSON file found in ZIP: only the archive's top level is read, and \"configs/mine.json\" lies in a "
+               "folder.";
         QTest::newRow("import of an empty JSON file in a ZIP")
-            << "import" << "hollow.zip" << zipOfEmptyFiles({"mine.json"})
-            << "The file \"mine.json\" in the ZIP archive is empty.";
-        QTest::newRow("import of a file that is gone") << "import" << "gone.json" << QByteArray("-") << "The file does not exist.";
-        QTest::newRow("share onto a full disk") << "share" << "full/mine.json" << QByteArray() << "No space left on device";
-        QTest::newRow("share into a folder that is gone")
-            << "share" << "gone/mine.json" << QByteArray() << "";
-        QTest::newRow("export onto a full disk") << "export" << "full/rules.json" << QByteArray() << "No space left on device";
+            << "import"
+            << "hollow.zip" << zipOfEmptyFiles({"mine.json"}) << "The file \"mine.json\" in the ZIP archive is empty.";
+        QTest::newRow("import of a file that is gone") << "import"
+                                                       << "gone.json" << QByteArray("-") << "The file does not exist.";
+        QTest::newRow("share onto a full disk") << "share"
+                                                << "full/mine.json" << QByteArray() << "No space left on device";
+        QTest::newRow("share into a folder that is gone") << "share"
+                                                          << "gone/mine.json" << QByteArray() << "";
+        QTest::newRow("export onto a full disk") << "export"
+                                                 << "full/rules.json" << QByteArray() << "No space left on device";
     }
     void messagesNameTheFileAndTheReason() {
         QFETCH(QString, action);
@@ -140,7 +152,8 @@ private slots:
         const QByteArray old("the file written before");
         if (file.startsWith(QStringLiteral("full/"))) {
             disk = std::make_unique<SmallFileSystem>(f.dir.filePath(QStringLiteral("full")).toStdString(), 64u << 10);
-            if (!disk->mounted()) QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + disk->whyNot()));
+            if (!disk->mounted())
+                QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + disk->whyNot()));
             // A file of an earlier save is there; the failed one leaves it as it was.
             QFile earlier(path);
             QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -197,7 +210,8 @@ private slots:
         QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
         QVERIFY2(message.contains(reason), qPrintable(message));
         // The reason stands on its own line, after the file; nothing of the file's text is shown.
-        QVERIFY2(message.split(QLatin1Char('\n')).size() >= 3 || action == QStringLiteral("export"), qPrintable(message));
+        QVERIFY2(message.split(QLatin1Char('\n')).size() >= 3 || action == QStringLiteral("export"),
+                 qPrintable(message));
         if (disk) {
             QFile kept(path);
             QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -218,7 +232,8 @@ private slots:
         {
             QFile out(path);
             QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(QByteArray::fromStdString(encodeConfigurationFile(*kq::test::smallConfiguration("Imported")).bytes));
+            out.write(
+                QByteArray::fromStdString(encodeConfigurationFile(*kq::test::smallConfiguration("Imported")).bytes));
         }
         kq::test::FullDisk disk(f.storePath().parent_path());
         disk.refuseEveryWrite();
@@ -227,7 +242,8 @@ private slots:
         QTRY_VERIFY(f.content().alert());
         QCOMPARE(f.content().alert()->windowTitle(), QStringLiteral("Import Failed"));
         const QString message = f.content().alert()->informativeText();
-        QVERIFY2(message.startsWith(QStringLiteral("Failed to Save the Imported Configuration.\n") + QDir::toNativeSeparators(path)),
+        QVERIFY2(message.startsWith(QStringLiteral("Failed to Save the Imported Configuration.\n") +
+                                    QDir::toNativeSeparators(path)),
                  qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("the disk is full")), qPrintable(message));
         QVERIFY(disk.refusals() > 0);

@@ -59,8 +59,7 @@ private slots:
             ++ticks;
             longestGap = std::max(longestGap, clock.elapsed() - lastTick);
             lastTick = clock.elapsed();
-            if (QProgressDialog* progress = importProgress(app))
-                progressShown = progressShown || progress->isVisible();
+            if (QProgressDialog* progress = importProgress(app)) progressShown = progressShown || progress->isVisible();
         });
         ticker.start(20);
         f.dialogs.answers = {bigFile()};
@@ -70,10 +69,8 @@ private slots:
         const qint64 took = clock.elapsed();
         ticker.stop();
         longestGap = std::max(longestGap, took - lastTick);
-        const QString figures = QStringLiteral("%1 ticks of 20 ms in %2 ms, longest gap %3 ms")
-                                    .arg(ticks)
-                                    .arg(took)
-                                    .arg(longestGap);
+        const QString figures =
+            QStringLiteral("%1 ticks of 20 ms in %2 ms, longest gap %3 ms").arg(ticks).arg(took).arg(longestGap);
         qInfo("%s", qPrintable(figures));
         // Reading on the window's thread would stall the timers for most of the import.
         QVERIFY2(ticks >= took / 20 / 4, qPrintable(figures));

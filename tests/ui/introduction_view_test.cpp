@@ -133,7 +133,8 @@ private slots:
                     const QRect box(part->mapTo(&view, QPoint(0, 0)), part->size());
                     QVERIFY2(box.top() >= bottom, qPrintable(at + " " + part->objectName()));
                     QVERIFY2(view.rect().contains(box), qPrintable(at + " " + part->objectName()));
-                    QVERIFY2(part->height() >= part->heightForWidth(part->width()), qPrintable(at + " " + part->objectName()));
+                    QVERIFY2(part->height() >= part->heightForWidth(part->width()),
+                             qPrintable(at + " " + part->objectName()));
                     bottom = box.bottom() + 1;
                 }
             }

@@ -129,7 +129,8 @@ QString ringDescription(const KeyboardFocus& focus) {
     const auto strip = adds ? adds->stripOf(target) : std::nullopt;
     if (!strip) return QStringLiteral("nothing");
     if (strip->kind != AddStrip::Kind::beforeKey) return QStringLiteral("add at the end");
-    return QStringLiteral("add before ") + sourceOf(adds->rows()->orderedKeys(strip->row)[std::size_t(strip->position)]);
+    return QStringLiteral("add before ") +
+           sourceOf(adds->rows()->orderedKeys(strip->row)[std::size_t(strip->position)]);
 }
 
 } // namespace
@@ -165,90 +166,238 @@ private slots:
             // help button, which opens nothing, is no stop).
             {"tab to keyboard", SelectedTab::remap, "tabPicker", std::vector<Qt::Key>(3, Qt::Key_Tab), "focus",
              QStringLiteral("kq::AllDeviceView")},
-            {"tab on to palette tabs", SelectedTab::remap, "keyboard", {Qt::Key_Tab}, "focus",
+            {"tab on to palette tabs",
+             SelectedTab::remap,
+             "keyboard",
+             {Qt::Key_Tab},
+             "focus",
              QStringLiteral("kq::SegmentedControl")},
-            {"tab back to layers", SelectedTab::remap, "keyboard", {Qt::Key_Backtab}, "focus",
+            {"tab back to layers",
+             SelectedTab::remap,
+             "keyboard",
+             {Qt::Key_Backtab},
+             "focus",
              QStringLiteral("kq::SelectLayerButtonViews")},
             // The layers are one stop; the arrows choose inside it.
-            {"layers right right", SelectedTab::remap, "layers", {Qt::Key_Right, Qt::Key_Right}, "layer",
+            {"layers right right",
+             SelectedTab::remap,
+             "layers",
+             {Qt::Key_Right, Qt::Key_Right},
+             "layer",
              QStringLiteral("Layer 2")},
-            {"layers end, past the end, left", SelectedTab::remap, "layers", {Qt::Key_End, Qt::Key_Right, Qt::Key_Left},
-             "layer", QStringLiteral("Layer 7")},
-            {"layers left at the start stays, home", SelectedTab::remap, "layers",
-             {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home}, "layer", QStringLiteral("Base")},
-            {"layers tab leaves the row", SelectedTab::remap, "layers", {Qt::Key_Right, Qt::Key_Tab}, "focus",
+            {"layers end, past the end, left",
+             SelectedTab::remap,
+             "layers",
+             {Qt::Key_End, Qt::Key_Right, Qt::Key_Left},
+             "layer",
+             QStringLiteral("Layer 7")},
+            {"layers left at the start stays, home",
+             SelectedTab::remap,
+             "layers",
+             {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home},
+             "layer",
+             QStringLiteral("Base")},
+            {"layers tab leaves the row",
+             SelectedTab::remap,
+             "layers",
+             {Qt::Key_Right, Qt::Key_Tab},
+             "focus",
              QStringLiteral("kq::AllDeviceView")},
             // The ring starts on the top-left key; F1 and F2 lie to its right.
-            {"right right space selects F2", SelectedTab::remap, "keyboard", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space},
-             "selectedKey", QStringLiteral("F2")},
-            {"return selects like a click", SelectedTab::remap, "keyboard", {Qt::Key_Right, Qt::Key_Return},
-             "selectedKey", QStringLiteral("F1")},
-            {"down from F2 reaches the nearest key below", SelectedTab::remap, "keyboard",
-             {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Space}, "selectedKey", QStringLiteral("3")},
-            {"left at the edge stays", SelectedTab::remap, "keyboard", {Qt::Key_Left, Qt::Key_Left, Qt::Key_Space},
-             "selectedKey", QStringLiteral("escape")},
+            {"right right space selects F2",
+             SelectedTab::remap,
+             "keyboard",
+             {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space},
+             "selectedKey",
+             QStringLiteral("F2")},
+            {"return selects like a click",
+             SelectedTab::remap,
+             "keyboard",
+             {Qt::Key_Right, Qt::Key_Return},
+             "selectedKey",
+             QStringLiteral("F1")},
+            {"down from F2 reaches the nearest key below",
+             SelectedTab::remap,
+             "keyboard",
+             {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Space},
+             "selectedKey",
+             QStringLiteral("3")},
+            {"left at the edge stays",
+             SelectedTab::remap,
+             "keyboard",
+             {Qt::Key_Left, Qt::Key_Left, Qt::Key_Space},
+             "selectedKey",
+             QStringLiteral("escape")},
             // A palette key tapped by Space goes to the selected key (F1, selected first), as a tap
             // does, and the selection walks on to F2. The symbols palette begins "[", "]".
-            {"space taps a palette key", SelectedTab::remap, "palette", {Qt::Key_Right, Qt::Key_Space}, "f1Sends",
+            {"space taps a palette key",
+             SelectedTab::remap,
+             "palette",
+             {Qt::Key_Right, Qt::Key_Space},
+             "f1Sends",
              QStringLiteral("]")},
-            {"the tap walks the selection on", SelectedTab::remap, "palette", {Qt::Key_Space}, "selectedKey",
+            {"the tap walks the selection on",
+             SelectedTab::remap,
+             "palette",
+             {Qt::Key_Space},
+             "selectedKey",
              QStringLiteral("F2")},
-            {"combo list down selects the next", SelectedTab::combo, "combos", {Qt::Key_Down}, "selectedCombo",
+            {"combo list down selects the next",
+             SelectedTab::combo,
+             "combos",
+             {Qt::Key_Down},
+             "selectedCombo",
              QStringLiteral("1")},
-            {"combo list end, home", SelectedTab::combo, "combos", {Qt::Key_End, Qt::Key_Home}, "selectedCombo",
+            {"combo list end, home",
+             SelectedTab::combo,
+             "combos",
+             {Qt::Key_End, Qt::Key_Home},
+             "selectedCombo",
              QStringLiteral("0")},
-            {"combo list page down", SelectedTab::combo, "combos", {Qt::Key_PageDown}, "selectedCombo",
+            {"combo list page down",
+             SelectedTab::combo,
+             "combos",
+             {Qt::Key_PageDown},
+             "selectedCombo",
              QStringLiteral("2")},
-            {"combo list delete", SelectedTab::combo, "combos", {Qt::Key_Down, Qt::Key_Delete}, "combos",
+            {"combo list delete",
+             SelectedTab::combo,
+             "combos",
+             {Qt::Key_Down, Qt::Key_Delete},
+             "combos",
              QStringLiteral("0 2")},
-            {"macro list down selects the next", SelectedTab::macro, "macros", {Qt::Key_Down}, "selectedMacro",
+            {"macro list down selects the next",
+             SelectedTab::macro,
+             "macros",
+             {Qt::Key_Down},
+             "selectedMacro",
              QStringLiteral("m1")},
             {"macro list end", SelectedTab::macro, "macros", {Qt::Key_End}, "selectedMacro", QStringLiteral("m2")},
-            {"macro list delete", SelectedTab::macro, "macros", {Qt::Key_Down, Qt::Key_Delete}, "macros",
+            {"macro list delete",
+             SelectedTab::macro,
+             "macros",
+             {Qt::Key_Down, Qt::Key_Delete},
+             "macros",
              QStringLiteral("m0 m2")},
             // The step editor of m0 (B, C, D) is one stop; the ring starts on the first step and
             // goes over the steps and the insertion places between them.
             {"steps delete the first", SelectedTab::macro, "steps", {Qt::Key_Delete}, "steps", QStringLiteral("C D")},
-            {"steps right right selects the second", SelectedTab::macro, "steps",
-             {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space}, "selectedStep", QStringLiteral("C")},
-            {"steps return selects", SelectedTab::macro, "steps", {Qt::Key_End, Qt::Key_Left, Qt::Key_Return},
-             "selectedStep", QStringLiteral("D")},
-            {"steps insert between the first two", SelectedTab::macro, "steps", {Qt::Key_Right, Qt::Key_Space},
-             "steps", QStringLiteral("B a C D")},
-            {"steps insert at the start", SelectedTab::macro, "steps", {Qt::Key_Left, Qt::Key_Return}, "steps",
+            {"steps right right selects the second",
+             SelectedTab::macro,
+             "steps",
+             {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space},
+             "selectedStep",
+             QStringLiteral("C")},
+            {"steps return selects",
+             SelectedTab::macro,
+             "steps",
+             {Qt::Key_End, Qt::Key_Left, Qt::Key_Return},
+             "selectedStep",
+             QStringLiteral("D")},
+            {"steps insert between the first two",
+             SelectedTab::macro,
+             "steps",
+             {Qt::Key_Right, Qt::Key_Space},
+             "steps",
+             QStringLiteral("B a C D")},
+            {"steps insert at the start",
+             SelectedTab::macro,
+             "steps",
+             {Qt::Key_Left, Qt::Key_Return},
+             "steps",
              QStringLiteral("a B C D")},
-            {"steps append at the end", SelectedTab::macro, "steps", {Qt::Key_End, Qt::Key_Space}, "steps",
+            {"steps append at the end",
+             SelectedTab::macro,
+             "steps",
+             {Qt::Key_End, Qt::Key_Space},
+             "steps",
              QStringLiteral("B C D a")},
-            {"steps an insertion rings the new step", SelectedTab::macro, "steps",
-             {Qt::Key_Home, Qt::Key_Space, Qt::Key_Delete}, "steps", QStringLiteral("B C D")},
-            {"steps delete walks on", SelectedTab::macro, "steps", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Delete,
-             Qt::Key_Delete}, "steps", QStringLiteral("B")},
-            {"steps delete on an insertion place does nothing", SelectedTab::macro, "steps",
-             {Qt::Key_Right, Qt::Key_Delete, Qt::Key_Backspace}, "steps", QStringLiteral("B C D")},
-            {"steps left at the start stays", SelectedTab::macro, "steps",
-             {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Space}, "selectedStep", QStringLiteral("B")},
-            {"steps tab leaves them", SelectedTab::macro, "steps", {Qt::Key_Right, Qt::Key_Tab}, "focus",
+            {"steps an insertion rings the new step",
+             SelectedTab::macro,
+             "steps",
+             {Qt::Key_Home, Qt::Key_Space, Qt::Key_Delete},
+             "steps",
+             QStringLiteral("B C D")},
+            {"steps delete walks on",
+             SelectedTab::macro,
+             "steps",
+             {Qt::Key_Right, Qt::Key_Right, Qt::Key_Delete, Qt::Key_Delete},
+             "steps",
+             QStringLiteral("B")},
+            {"steps delete on an insertion place does nothing",
+             SelectedTab::macro,
+             "steps",
+             {Qt::Key_Right, Qt::Key_Delete, Qt::Key_Backspace},
+             "steps",
+             QStringLiteral("B C D")},
+            {"steps left at the start stays",
+             SelectedTab::macro,
+             "steps",
+             {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Space},
+             "selectedStep",
+             QStringLiteral("B")},
+            {"steps tab leaves them",
+             SelectedTab::macro,
+             "steps",
+             {Qt::Key_Right, Qt::Key_Tab},
+             "focus",
              QStringLiteral("kq::SegmentedControl")},
             // The inspector's step list: the arrows select, Delete removes the current step.
-            {"inspector steps down selects the next", SelectedTab::macro, "inspectorSteps", {Qt::Key_Down},
-             "selectedStep", QStringLiteral("C")},
-            {"inspector steps return selects the current", SelectedTab::macro, "inspectorSteps", {Qt::Key_Return},
-             "selectedStep", QStringLiteral("B")},
-            {"inspector steps delete", SelectedTab::macro, "inspectorSteps", {Qt::Key_Down, Qt::Key_Delete}, "steps",
+            {"inspector steps down selects the next",
+             SelectedTab::macro,
+             "inspectorSteps",
+             {Qt::Key_Down},
+             "selectedStep",
+             QStringLiteral("C")},
+            {"inspector steps return selects the current",
+             SelectedTab::macro,
+             "inspectorSteps",
+             {Qt::Key_Return},
+             "selectedStep",
+             QStringLiteral("B")},
+            {"inspector steps delete",
+             SelectedTab::macro,
+             "inspectorSteps",
+             {Qt::Key_Down, Qt::Key_Delete},
+             "steps",
              QStringLiteral("B D")},
-            {"inspector steps delete twice", SelectedTab::macro, "inspectorSteps",
-             {Qt::Key_Down, Qt::Key_Delete, Qt::Key_Delete}, "steps", QStringLiteral("B")},
+            {"inspector steps delete twice",
+             SelectedTab::macro,
+             "inspectorSteps",
+             {Qt::Key_Down, Qt::Key_Delete, Qt::Key_Delete},
+             "steps",
+             QStringLiteral("B")},
             // DeviceEdit: the ring starts on escape; the add strip before the next key lies between.
-            {"device right rings the add strip", SelectedTab::deviceEdit, "keyboard", {Qt::Key_Right}, "ring",
+            {"device right rings the add strip",
+             SelectedTab::deviceEdit,
+             "keyboard",
+             {Qt::Key_Right},
+             "ring",
              QStringLiteral("add before F1")},
-            {"device space on a strip adds a key there", SelectedTab::deviceEdit, "keyboard",
-             {Qt::Key_Right, Qt::Key_Space}, "firstRow", QStringLiteral("escape A F1")},
-            {"device the ring goes to the added key", SelectedTab::deviceEdit, "keyboard",
-             {Qt::Key_Right, Qt::Key_Return}, "ring", QStringLiteral("A")},
-            {"device left of the first key is its strip", SelectedTab::deviceEdit, "keyboard",
-             {Qt::Key_Left, Qt::Key_Space}, "firstRow", QStringLiteral("A escape F1")},
-            {"device past the strip to the next key", SelectedTab::deviceEdit, "keyboard",
-             {Qt::Key_Right, Qt::Key_Right}, "ring", QStringLiteral("F1")},
+            {"device space on a strip adds a key there",
+             SelectedTab::deviceEdit,
+             "keyboard",
+             {Qt::Key_Right, Qt::Key_Space},
+             "firstRow",
+             QStringLiteral("escape A F1")},
+            {"device the ring goes to the added key",
+             SelectedTab::deviceEdit,
+             "keyboard",
+             {Qt::Key_Right, Qt::Key_Return},
+             "ring",
+             QStringLiteral("A")},
+            {"device left of the first key is its strip",
+             SelectedTab::deviceEdit,
+             "keyboard",
+             {Qt::Key_Left, Qt::Key_Space},
+             "firstRow",
+             QStringLiteral("A escape F1")},
+            {"device past the strip to the next key",
+             SelectedTab::deviceEdit,
+             "keyboard",
+             {Qt::Key_Right, Qt::Key_Right},
+             "ring",
+             QStringLiteral("F1")},
             {"device end of the row appends", SelectedTab::deviceEdit, "keyboard",
              std::vector<Qt::Key>(40, Qt::Key_Right), "ring", QStringLiteral("add at the end")},
             // Outside deviceEdit the ring goes from key to key.
@@ -279,8 +428,7 @@ private slots:
                 f->content().toggleInspectorAction()->trigger();
                 f->settle();
                 start = window().findChild<SidebarView_Macro*>()->steps();
-            }
-            else if (from == "palette") {
+            } else if (from == "palette") {
                 // Select F1 by the keyboard first, then go to the palette.
                 QWidget* canvas = window().findChild<AllDeviceView*>();
                 canvas->setFocus(Qt::TabFocusReason);
@@ -329,7 +477,8 @@ private slots:
                 reached = QString::fromStdString(selections.macro()->name());
             } else if (reaches == "macros") {
                 QStringList left;
-                for (const auto& macro : edited->macroCollection()->collection()) left << QString::fromStdString(macro->name());
+                for (const auto& macro : edited->macroCollection()->collection())
+                    left << QString::fromStdString(macro->name());
                 reached = left.join(QLatin1Char(' '));
             } else if (reaches == "layer") {
                 reached = QString::fromStdString(layerButtonText(selections.layer()));
@@ -350,8 +499,10 @@ private slots:
                 for (std::size_t i = 0; i < 3 && i < first.size(); ++i) legends << sourceOf(first[i]);
                 reached = legends.join(QLatin1Char(' '));
             }
-            QVERIFY2(reached == row.expected,
-                     qPrintable(QStringLiteral("%1: reached %2, expected %3").arg(QLatin1String(row.name), reached, row.expected)));
+            QVERIFY2(
+                reached == row.expected,
+                qPrintable(
+                    QStringLiteral("%1: reached %2, expected %3").arg(QLatin1String(row.name), reached, row.expected)));
         }
     }
 
@@ -365,8 +516,9 @@ private slots:
         QTest::addColumn<bool>("devices");
         for (SelectedTab tab : {SelectedTab::remap, SelectedTab::deviceEdit})
             for (bool devices : {true, false})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromLatin1(rawValue(tab).data(), qsizetype(rawValue(tab).size())),
-                                                                       devices ? QStringLiteral("devices") : QStringLiteral("no device"))))
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                    QString::fromLatin1(rawValue(tab).data(), qsizetype(rawValue(tab).size())),
+                    devices ? QStringLiteral("devices") : QStringLiteral("no device"))))
                     << int(tab) << devices;
     }
     void keyboardIsAStopWhileAnythingTakesTheRing() {
@@ -479,7 +631,8 @@ private slots:
         auto& selections = *edited->selections();
         ToDetail_macroCollection::Steps steps;
         for (int i = 0; i < 12; ++i)
-            steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys(int(ToKeycode::LetterKeys::b) + i))));
+            steps.push_back(
+                std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys(int(ToKeycode::LetterKeys::b) + i))));
         auto twelve = std::make_shared<Macro>("twelve", std::nullopt, ToDetail_macroCollection::make(steps));
         auto empty = std::make_shared<Macro>("empty", std::nullopt, ToDetail_macroCollection::make({}));
         edited->macroCollection()->setCollection({twelve, empty});
@@ -491,7 +644,8 @@ private slots:
         f->settle();
         auto label = [](QWidget* item) {
             auto* cell = qobject_cast<ToDetail_macroView*>(item);
-            return cell ? QString::fromStdString(cell->step()->outputAndDisplay()->display()) : QStringLiteral("control");
+            return cell ? QString::fromStdString(cell->step()->outputAndDisplay()->display())
+                        : QStringLiteral("control");
         };
         auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
             QTest::keyClick(QApplication::focusWidget(), key, modifiers);
@@ -737,7 +891,8 @@ private slots:
         QStringList names;
         for (QWidget* stop : tabChain(editor().tabPicker())) {
             if (f->content().inspector()->isAncestorOf(stop)) {
-                if (names.isEmpty() || names.back() != QStringLiteral("inspector")) names << QStringLiteral("inspector");
+                if (names.isEmpty() || names.back() != QStringLiteral("inspector"))
+                    names << QStringLiteral("inspector");
                 continue;
             }
             names << (stop->accessibleName().isEmpty() ? stop->objectName() : stop->accessibleName());

@@ -115,8 +115,7 @@ QString ringOn(const KeyboardFocus& focus) {
         if (strip && strip->kind == AddStrip::Kind::beforeKey)
             on = QStringLiteral("add before ") +
                  sourceOf(adds->rows()->orderedKeys(strip->row)[std::size_t(strip->position)]);
-        else if (strip)
-            on = QStringLiteral("add at the end");
+        else if (strip) on = QStringLiteral("add at the end");
     }
     return focus.showsRing() ? on : on + QStringLiteral(" (unseen)");
 }
@@ -131,10 +130,10 @@ bool showsAnotherEditor(const QAbstractItemView* list, const QWidget* renameFiel
 
 // How a key is pressed in a row of the long-press table.
 enum class Press {
-    brief,       // down and up at once
-    held,        // held past the long-press time; repeats flagged as such, in release-press pairs
-    heldOnX11,   // the same, the repeats as X11 sends them (XKeyboard)
-    repeatsSoon, // on a keyboard that repeats sooner than the long-press time (X11), let go before it
+    brief,           // down and up at once
+    held,            // held past the long-press time; repeats flagged as such, in release-press pairs
+    heldOnX11,       // the same, the repeats as X11 sends them (XKeyboard)
+    repeatsSoon,     // on a keyboard that repeats sooner than the long-press time (X11), let go before it
     repeatsSoonHeld, // the same, held past the long-press time
 };
 
@@ -214,12 +213,15 @@ class KeyboardParityTest : public QObject {
             return QString::fromStdString(output->display());
         };
         return QStringLiteral("tap %1, hold %2, tap/hold %3")
-            .arg(half(target->isCustomized_tap(), target->isMacro_tap(), target->macro_id_tap(), target->outputAndDisplay_tap()),
+            .arg(half(target->isCustomized_tap(), target->isMacro_tap(), target->macro_id_tap(),
+                      target->outputAndDisplay_tap()),
                  half(target->isCustomized_hold(), target->isMacro_hold(), target->macro_id_hold(),
                       target->outputAndDisplay_hold()),
                  target->isTapHoldEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
     }
-    QString selectedKey() { return config().isKeyboardKeySelected() ? sourceOf(selections().keyboardKey()) : QString(); }
+    QString selectedKey() {
+        return config().isKeyboardKeySelected() ? sourceOf(selections().keyboardKey()) : QString();
+    }
     int undoSteps() { return e->history().count(); }
 
     // F1 selected by the keyboard, then the focus on the shown palette's first cell by Tab.
@@ -253,22 +255,30 @@ private slots:
         QTest::addColumn<int>("steps");
         // The symbols palette begins "[", the macro palette "m0". On X11 the halves of a repeat
         // come together, or 200 ms apart in a busy event loop.
-        QTest::newRow("key, brief") << false << int(Press::brief) << 0 << "tap [, hold -, tap/hold off" << "F2" << 1;
-        QTest::newRow("key, held") << false << int(Press::held) << 0 << "tap -, hold [, tap/hold on" << "F1" << 1;
+        QTest::newRow("key, brief") << false << int(Press::brief) << 0 << "tap [, hold -, tap/hold off"
+                                    << "F2" << 1;
+        QTest::newRow("key, held") << false << int(Press::held) << 0 << "tap -, hold [, tap/hold on"
+                                   << "F1" << 1;
         for (const int gap : {0, 200}) {
             const QByteArray apart = " (" + QByteArray::number(gap) + " ms apart)";
             QTest::newRow("key, held on X11" + apart)
-                << false << int(Press::heldOnX11) << gap << "tap -, hold [, tap/hold on" << "F1" << 1;
+                << false << int(Press::heldOnX11) << gap << "tap -, hold [, tap/hold on"
+                << "F1" << 1;
             // Let go well before the long-press time, also on a loaded machine.
             QTest::newRow("key, repeats before the time, let go (" + QByteArray::number(gap / 2) + " ms apart)")
-                << false << int(Press::repeatsSoon) << gap / 2 << "tap [, hold -, tap/hold off" << "F2" << 1;
+                << false << int(Press::repeatsSoon) << gap / 2 << "tap [, hold -, tap/hold off"
+                << "F2" << 1;
             QTest::newRow("key, repeats before the time, held" + apart)
-                << false << int(Press::repeatsSoonHeld) << gap << "tap -, hold [, tap/hold on" << "F1" << 1;
+                << false << int(Press::repeatsSoonHeld) << gap << "tap -, hold [, tap/hold on"
+                << "F1" << 1;
             QTest::newRow("macro, held on X11" + apart)
-                << true << int(Press::heldOnX11) << gap << "tap -, hold m0, tap/hold on" << "F1" << 1;
+                << true << int(Press::heldOnX11) << gap << "tap -, hold m0, tap/hold on"
+                << "F1" << 1;
         }
-        QTest::newRow("macro, brief") << true << int(Press::brief) << 0 << "tap m0, hold -, tap/hold off" << "F2" << 1;
-        QTest::newRow("macro, held") << true << int(Press::held) << 0 << "tap -, hold m0, tap/hold on" << "F1" << 1;
+        QTest::newRow("macro, brief") << true << int(Press::brief) << 0 << "tap m0, hold -, tap/hold off"
+                                      << "F2" << 1;
+        QTest::newRow("macro, held") << true << int(Press::held) << 0 << "tap -, hold m0, tap/hold on"
+                                     << "F1" << 1;
     }
     void heldSpaceIsALongPress() {
         QFETCH(bool, macros);
@@ -328,7 +338,7 @@ private slots:
         QFETCH(int, held);
         QFETCH(int, gap);
         QFETCH(QString, expected);
-        open(control == QStringLiteral("strip")                                                 ? SelectedTab::deviceEdit
+        open(control == QStringLiteral("strip") ? SelectedTab::deviceEdit
              : control == QStringLiteral("combo key") || control == QStringLiteral("add combo") ? SelectedTab::combo
              : control == QStringLiteral("step") || control == QStringLiteral("sample")         ? SelectedTab::remap
                                                                                                 : SelectedTab::macro);
@@ -351,7 +361,8 @@ private slots:
             add->setFocus(Qt::TabFocusReason);
             e->settle();
             result = [this] {
-                const auto list = config().comboCollection()->comboArray(selections().condition(), selections().layer());
+                const auto list =
+                    config().comboCollection()->comboArray(selections().condition(), selections().layer());
                 return QStringLiteral("%1 combos").arg(list->array().size());
             };
         } else if (control == QStringLiteral("insert")) {
@@ -371,7 +382,8 @@ private slots:
             e->settle();
             windowClick(Qt::Key_Right); // the strip before F1
             result = [this] {
-                const auto first = config().keymap()->deviceRows(Devices::main)->mainRows()->orderedKeys(RowIndex::row1);
+                const auto first =
+                    config().keymap()->deviceRows(Devices::main)->mainRows()->orderedKeys(RowIndex::row1);
                 QStringList legends;
                 for (std::size_t i = 0; i < 4 && i < first.size(); ++i) legends << sourceOf(first[i]);
                 return legends.join(QLatin1Char(' '));
@@ -399,7 +411,8 @@ private slots:
             e->settle();
             changes = std::make_unique<QSignalSpy>(&e->f.app->viewModel(), &ViewModel::chosenStepChanged);
             result = [half, &changes] {
-                return (half->isChosen() ? QStringLiteral("hold chosen, changes: %1") : QStringLiteral("hold not chosen, changes: %1"))
+                return (half->isChosen() ? QStringLiteral("hold chosen, changes: %1")
+                                         : QStringLiteral("hold not chosen, changes: %1"))
                     .arg(changes->count());
             };
         } else if (control == QStringLiteral("sample")) {
@@ -421,7 +434,8 @@ private slots:
             e->settle();
             result = [this] {
                 QStringList names;
-                for (const auto& macro : config().macroCollection()->collection()) names << QString::fromStdString(macro->name());
+                for (const auto& macro : config().macroCollection()->collection())
+                    names << QString::fromStdString(macro->name());
                 return names.join(QLatin1Char(' '));
             };
         }
@@ -562,12 +576,13 @@ private slots:
         QVERIFY(surface && surface->hasFocus());
         // Shift+F10, as the menu key does.
         const bool remap = tab == int(SelectedTab::remap);
-        QCOMPARE(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); }, remap ? QStringLiteral("Set as Hold") : QString()),
+        QCOMPARE(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); },
+                          remap ? QStringLiteral("Set as Hold") : QString()),
                  items);
         if (!remap) return;
         e->settle();
-        QCOMPARE(halves(QStringLiteral("F1")), macros ? QStringLiteral("tap -, hold m0, tap/hold on")
-                                                      : QStringLiteral("tap -, hold [, tap/hold on"));
+        QCOMPARE(halves(QStringLiteral("F1")),
+                 macros ? QStringLiteral("tap -, hold m0, tap/hold on") : QStringLiteral("tap -, hold [, tap/hold on"));
         QCOMPARE(selectedKey(), QStringLiteral("F1"));
         QTRY_COMPARE(QApplication::focusWidget(), surface);
         // A right-click opens the menu of the cell under the pointer, not of the ringed one.
@@ -579,8 +594,9 @@ private slots:
                  (QStringList{"Set as Tap", "Set as Hold"}));
         e->settle();
         QVERIFY(targetOf(QStringLiteral("F1"))->isCustomized_tap());
-        QCOMPARE(halves(QStringLiteral("F1")), QStringLiteral("tap %1, hold %2, tap/hold on")
-                                                   .arg(underPointer, macros ? QStringLiteral("m0") : QStringLiteral("[")));
+        QCOMPARE(halves(QStringLiteral("F1")),
+                 QStringLiteral("tap %1, hold %2, tap/hold on")
+                     .arg(underPointer, macros ? QStringLiteral("m0") : QStringLiteral("[")));
         QCOMPARE(selectedKey(), QStringLiteral("F2"));
     }
 
@@ -741,16 +757,33 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("macro steps, to Remap") << int(SelectedTab::macro) << "steps" << "Remap" << "tab picker";
-        QTest::newRow("macro list, to Combo") << int(SelectedTab::macro) << "macro list" << "Combo" << "tab picker";
-        QTest::newRow("macro rename field, to Remap") << int(SelectedTab::macro) << "rename field" << "Remap" << "tab picker";
-        QTest::newRow("macro name in the inspector, to DeviceEdit")
-            << int(SelectedTab::macro) << "inspector name" << "DeviceEdit" << "tab picker";
-        QTest::newRow("drawn keyboard, to Macro") << int(SelectedTab::remap) << "keyboard" << "Macro" << "tab picker";
-        QTest::newRow("inspector keycap, to Macro") << int(SelectedTab::remap) << "keycap" << "Macro" << "tab picker";
-        QTest::newRow("palette, to Combo") << int(SelectedTab::remap) << "palette" << "Combo" << "palette";
-        QTest::newRow("drawn keyboard, Undo into Macro") << int(SelectedTab::remap) << "keyboard" << "undo" << "tab picker";
-        QTest::newRow("inspector keycap, Undo into Macro") << int(SelectedTab::remap) << "keycap" << "undo" << "tab picker";
+        QTest::newRow("macro steps, to Remap") << int(SelectedTab::macro) << "steps"
+                                               << "Remap"
+                                               << "tab picker";
+        QTest::newRow("macro list, to Combo") << int(SelectedTab::macro) << "macro list"
+                                              << "Combo"
+                                              << "tab picker";
+        QTest::newRow("macro rename field, to Remap") << int(SelectedTab::macro) << "rename field"
+                                                      << "Remap"
+                                                      << "tab picker";
+        QTest::newRow("macro name in the inspector, to DeviceEdit") << int(SelectedTab::macro) << "inspector name"
+                                                                    << "DeviceEdit"
+                                                                    << "tab picker";
+        QTest::newRow("drawn keyboard, to Macro") << int(SelectedTab::remap) << "keyboard"
+                                                  << "Macro"
+                                                  << "tab picker";
+        QTest::newRow("inspector keycap, to Macro") << int(SelectedTab::remap) << "keycap"
+                                                    << "Macro"
+                                                    << "tab picker";
+        QTest::newRow("palette, to Combo") << int(SelectedTab::remap) << "palette"
+                                           << "Combo"
+                                           << "palette";
+        QTest::newRow("drawn keyboard, Undo into Macro") << int(SelectedTab::remap) << "keyboard"
+                                                         << "undo"
+                                                         << "tab picker";
+        QTest::newRow("inspector keycap, Undo into Macro") << int(SelectedTab::remap) << "keycap"
+                                                           << "undo"
+                                                           << "tab picker";
     }
     void tabSwitchKeepsTheFocusInTheEditor() {
         QFETCH(int, from);
@@ -794,8 +827,8 @@ private slots:
         e->settle();
         QWidget* now = QApplication::focusWidget();
         const QString reached = now == e->editor().tabPicker() ? QStringLiteral("tab picker")
-                                : now == start                  ? QStringLiteral("palette")
-                                                                : QString::fromLatin1(now ? now->metaObject()->className() : "none");
+                                : now == start                 ? QStringLiteral("palette")
+                                               : QString::fromLatin1(now ? now->metaObject()->className() : "none");
         QCOMPARE(reached, expected);
         // Space there acts on the picker, never on a toolbar button (no sheet opens).
         windowClick(Qt::Key_Space);
@@ -883,7 +916,8 @@ private slots:
         QVERIFY(row.isValid());
         if (start == QStringLiteral("F2")) windowClick(Qt::Key_F2);
         if (start == QStringLiteral("Return")) windowClick(Qt::Key_Return);
-        if (start == QStringLiteral("double-click")) pointerDoubleClick(screenPoint(list->viewport(), list->visualRect(row)));
+        if (start == QStringLiteral("double-click"))
+            pointerDoubleClick(screenPoint(list->viewport(), list->visualRect(row)));
         if (start == QStringLiteral("menu"))
             QVERIFY(withMenu([] { windowClick(Qt::Key_F10, Qt::ShiftModifier); }, QStringLiteral("Rename"))
                         .contains(QStringLiteral("Rename")));
@@ -964,7 +998,8 @@ private slots:
             pointerClick(screenPoint(l.list->viewport(), l.list->visualRect(row)));
             e->settle();
             QTest::qWait(QApplication::doubleClickInterval() + 50);
-            QVERIFY2(!l.field(), listHasFocus ? "a click on the chosen row renamed it" : "a click from elsewhere renamed");
+            QVERIFY2(!l.field(),
+                     listHasFocus ? "a click on the chosen row renamed it" : "a click from elsewhere renamed");
             QVERIFY2(!showsAnotherEditor(l.list, nullptr), "a click opened the list's own editor");
             QVERIFY(l.list->selectionModel()->isSelected(row));
             QCOMPARE(QApplication::focusWidget(), l.list);
@@ -1014,14 +1049,18 @@ private slots:
             at = picker->mapToGlobal(QPoint(picker->width() - 10, picker->height() + 30));
             QWidget* under = QApplication::widgetAt(at);
             QVERIFY(under);
-            QVERIFY2(!(under->focusPolicy() & Qt::ClickFocus) && !under->focusProxy(),
-                     qPrintable(QStringLiteral("%1 takes the focus").arg(QString::fromLatin1(under->metaObject()->className()))));
+            QVERIFY2(
+                !(under->focusPolicy() & Qt::ClickFocus) && !under->focusProxy(),
+                qPrintable(
+                    QStringLiteral("%1 takes the focus").arg(QString::fromLatin1(under->metaObject()->className()))));
         } else {
-            target = where == QStringLiteral("search field") ? static_cast<QWidget*>(e->shown<UserMacrosListView>()->searchField())
-                                                            : e->editor().tabPicker();
-            at = screenPoint(target, where == QStringLiteral("tab picker")
-                                         ? QRectF(e->editor().tabPicker()->segmentRect(e->editor().tabPicker()->currentIndex()))
-                                         : QRectF());
+            target = where == QStringLiteral("search field")
+                         ? static_cast<QWidget*>(e->shown<UserMacrosListView>()->searchField())
+                         : e->editor().tabPicker();
+            at = screenPoint(target,
+                             where == QStringLiteral("tab picker")
+                                 ? QRectF(e->editor().tabPicker()->segmentRect(e->editor().tabPicker()->currentIndex()))
+                                 : QRectF());
         }
         pointerClick(at);
         e->settle();
@@ -1042,21 +1081,29 @@ private slots:
     void rightPressNeverParts_data() {
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("drawn keyboard") << "keyboard" << "ring F1, selected none";
-        QTest::newRow("add strips") << "strips" << "ring add before F1, selected none";
-        QTest::newRow("palette") << "palette" << "ring cell 1";
-        QTest::newRow("step editor") << "steps" << "ring B, selected C";
-        QTest::newRow("step list") << "step list" << "ring D, selected D";
-        QTest::newRow("combo list") << "combo list" << "ring row 2, selected row 2";
-        QTest::newRow("macro list") << "macro list" << "ring m2, selected m2";
-        QTest::newRow("layers") << "layers" << "ring Layer 1, selected Layer 1";
+        QTest::newRow("drawn keyboard") << "keyboard"
+                                        << "ring F1, selected none";
+        QTest::newRow("add strips") << "strips"
+                                    << "ring add before F1, selected none";
+        QTest::newRow("palette") << "palette"
+                                 << "ring cell 1";
+        QTest::newRow("step editor") << "steps"
+                                     << "ring B, selected C";
+        QTest::newRow("step list") << "step list"
+                                   << "ring D, selected D";
+        QTest::newRow("combo list") << "combo list"
+                                    << "ring row 2, selected row 2";
+        QTest::newRow("macro list") << "macro list"
+                                    << "ring m2, selected m2";
+        QTest::newRow("layers") << "layers"
+                                << "ring Layer 1, selected Layer 1";
     }
     void rightPressNeverParts() {
         QFETCH(QString, surface);
         QFETCH(QString, expected);
         const bool macroTab = surface == QStringLiteral("steps") || surface == QStringLiteral("step list") ||
                               surface == QStringLiteral("macro list");
-        open(surface == QStringLiteral("strips")      ? SelectedTab::deviceEdit
+        open(surface == QStringLiteral("strips")       ? SelectedTab::deviceEdit
              : surface == QStringLiteral("combo list") ? SelectedTab::combo
              : macroTab                                ? SelectedTab::macro
                                                        : SelectedTab::remap);
@@ -1109,9 +1156,11 @@ private slots:
             e->settle();
             QString marked;
             for (ToDetail_macroView* cell : steps->cells())
-                if (cell->isFocusMarked()) marked += QString::fromStdString(cell->step()->outputAndDisplay()->display());
-            reached = QStringLiteral("ring %1, selected %2")
-                          .arg(marked, QString::fromStdString(selections().toDetail_macro()->outputAndDisplay()->display()));
+                if (cell->isFocusMarked())
+                    marked += QString::fromStdString(cell->step()->outputAndDisplay()->display());
+            reached =
+                QStringLiteral("ring %1, selected %2")
+                    .arg(marked, QString::fromStdString(selections().toDetail_macro()->outputAndDisplay()->display()));
         } else if (surface == QStringLiteral("step list")) {
             QListWidget* list = e->shown<SidebarView_Macro>()->steps();
             list->setFocus(Qt::TabFocusReason);
@@ -1138,7 +1187,8 @@ private slots:
                 reached = QStringLiteral("ring row %1, selected row %2").arg(list->currentIndex().row()).arg(at);
             } else {
                 reached = QStringLiteral("ring %1, selected %2")
-                              .arg(list->currentIndex().data().toString(), QString::fromStdString(selections().macro()->name()));
+                              .arg(list->currentIndex().data().toString(),
+                                   QString::fromStdString(selections().macro()->name()));
             }
         } else if (surface == QStringLiteral("layers")) {
             auto* layers = e->shown<SelectLayerButtonViews>();
@@ -1150,7 +1200,8 @@ private slots:
             QString ring;
             for (Layer layer : {Layer::layer0, Layer::layer1, Layer::layer2, Layer::layer3})
                 if (layers->button(layer)->showsFocus()) ring = QString::fromStdString(layerButtonText(layer));
-            reached = QStringLiteral("ring %1, selected %2").arg(ring, QString::fromStdString(layerButtonText(selections().layer())));
+            reached = QStringLiteral("ring %1, selected %2")
+                          .arg(ring, QString::fromStdString(layerButtonText(selections().layer())));
         }
         QCOMPARE(reached, expected);
     }
@@ -1180,7 +1231,7 @@ private slots:
             if (!remap) return sourceOf(k);
             const auto target = k->toDetail(selections().condition(), selections().layer());
             return target->isCustomized_tap() ? QString::fromStdString(target->outputAndDisplay_tap()->display())
-                                               : QStringLiteral("-");
+                                              : QStringLiteral("-");
         };
         const QString f3Before = written(f3);
         auto* canvas = e->shown<AllDeviceView>();
@@ -1237,7 +1288,8 @@ private slots:
         QTest::addColumn<bool>("byClick");
         QTest::addColumn<bool>("otherLayer");
         QTest::addColumn<QString>("why");
-        const QString none = QStringLiteral("Select a combo in the list first, or add one: a click here then adds the key to it.");
+        const QString none =
+            QStringLiteral("Select a combo in the list first, or add one: a click here then adds the key to it.");
         const QString other = QStringLiteral(
             "The selected combo belongs to another layer or condition. Select a combo of this list, or add one.");
         QTest::newRow("none selected, Space") << false << false << none;
@@ -1346,18 +1398,21 @@ private slots:
             QString found;
             for (ToDetail_macroView* cell : steps->cells())
                 if (cell->isFocusMarked()) found += QString::fromStdString(cell->step()->outputAndDisplay()->display());
-            if (auto* control = qobject_cast<HoverSymbolButton*>(steps->cursorItem()); control && control->hasKeyboardMark())
+            if (auto* control = qobject_cast<HoverSymbolButton*>(steps->cursorItem());
+                control && control->hasKeyboardMark())
                 found += QStringLiteral("control");
             return found;
         };
         e->click(screenPoint(steps->cells()[0]));
         QVERIFY(steps->hasFocus());
-        QCOMPARE(QString::fromStdString(selections().toDetail_macro()->outputAndDisplay()->display()), QStringLiteral("B"));
+        QCOMPARE(QString::fromStdString(selections().toDetail_macro()->outputAndDisplay()->display()),
+                 QStringLiteral("B"));
         QCOMPARE(marked(), QString());
         withMenu([&] { pointerClick(screenPoint(steps->cells()[2]), Qt::RightButton); });
         e->settle();
         QCOMPARE(marked(), QString());
-        QCOMPARE(QString::fromStdString(selections().toDetail_macro()->outputAndDisplay()->display()), QStringLiteral("B"));
+        QCOMPARE(QString::fromStdString(selections().toDetail_macro()->outputAndDisplay()->display()),
+                 QStringLiteral("B"));
         windowClick(Qt::Key_Right);
         QCOMPARE(marked(), QStringLiteral("B"));
         windowClick(Qt::Key_Right);
@@ -1394,8 +1449,12 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("ring");
         QTest::addColumn<QString>("next");
-        QTest::newRow("Add 5 Keys from a strip") << 1 << "Add 5 Keys" << "add before A" << "A";
-        QTest::newRow("delete a key") << 2 << "delete" << "F2" << "add before F3";
+        QTest::newRow("Add 5 Keys from a strip") << 1 << "Add 5 Keys"
+                                                 << "add before A"
+                                                 << "A";
+        QTest::newRow("delete a key") << 2 << "delete"
+                                      << "F2"
+                                      << "add before F3";
     }
     void ringSurvivesAMenuAction() {
         QFETCH(int, rights);
@@ -1429,7 +1488,8 @@ private slots:
         QWidget* stop = nullptr;
         if (steps) {
             ToDetail_macroCollection::Steps many;
-            for (int i = 0; i < 150; ++i) many.push_back(std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a)));
+            for (int i = 0; i < 150; ++i)
+                many.push_back(std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a)));
             selections().macro()->setToDetailCollection(ToDetail_macroCollection::make(many));
             e->settle();
             stop = e->shown<SelectedMacro_ToDetail_macrosView>();
@@ -1437,7 +1497,8 @@ private slots:
             stop = e->shown<PaletteSurface>();
         }
         QScrollArea* area = nullptr;
-        for (QWidget* up = stop->parentWidget(); up && !area; up = up->parentWidget()) area = qobject_cast<QScrollArea*>(up);
+        for (QWidget* up = stop->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea*>(up);
         QVERIFY(area);
         stop->setFocus(Qt::TabFocusReason);
         e->settle();

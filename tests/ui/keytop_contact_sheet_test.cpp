@@ -31,7 +31,7 @@ const QColor kFace(88, 88, 92);
 const QColor kLabel(Qt::white);
 
 struct Keytop {
-    QString member;  // category.member
+    QString member; // category.member
     QString display;
     bool isSymbol;
 };
@@ -44,7 +44,8 @@ std::vector<Keytop> keytops(const std::vector<Keycode>& keys, kq::KeycodeRegion 
     out.reserve(keys.size());
     for (const Keycode& key : keys) {
         const kq::DisplayInfo info = key.displayInfo(region);
-        out.push_back({qs(key.categoryKey()) + QLatin1Char('.') + qs(key.rawValue()), qs(info.display), info.isSFSymbol});
+        out.push_back(
+            {qs(key.categoryKey()) + QLatin1Char('.') + qs(key.rawValue()), qs(info.display), info.isSFSymbol});
     }
     return out;
 }
@@ -57,11 +58,13 @@ QImage drawKeytopCell(const Keytop& keytop) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF face = QRectF(QPointF(0, 0), kCellSize).adjusted(kKeytopInset, kKeytopInset, -kKeytopInset, -kKeytopInset);
+    const QRectF face =
+        QRectF(QPointF(0, 0), kCellSize).adjusted(kKeytopInset, kKeytopInset, -kKeytopInset, -kKeytopInset);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kFace);
     painter.drawRoundedRect(face, 15 * kUnit, 15 * kUnit);
-    const QRectF label = QRectF(QPointF(0, 0), kCellSize).adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset);
+    const QRectF label =
+        QRectF(QPointF(0, 0), kCellSize).adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset);
     kq::drawKeytop(painter, label, keytop.display, keytop.isSymbol, kLabel, kLabelSize);
     return image;
 }
@@ -83,8 +86,7 @@ Ink inkOnFace(const QImage& cell) {
             const bool differs = std::abs(pixel.red() - kFace.red()) + std::abs(pixel.green() - kFace.green()) +
                                      std::abs(pixel.blue() - kFace.blue()) >
                                  60;
-            if (!differs || !area.contains(x, y))
-                continue;
+            if (!differs || !area.contains(x, y)) continue;
             ++ink.count;
             ink.bounds = ink.bounds.isNull() ? QRect(x, y, 1, 1) : ink.bounds.united(QRect(x, y, 1, 1));
         }
@@ -111,8 +113,9 @@ void writeSheets(const QString& stem, const std::vector<Keytop>& keytops, const 
             painter.drawImage(origin + QPoint((cellWidth - cells[first + i].width()) / 2, 0), cells[first + i]);
             painter.setPen(keytops[first + i].isSymbol ? QColor(20, 60, 160) : QColor(40, 40, 40));
             const QString member = keytops[first + i].member.section(QLatin1Char('.'), 1);
-            painter.drawText(QRect(origin.x() + 1, origin.y() + static_cast<int>(kCellSize.height()), cellWidth - 2, 27),
-                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, member);
+            painter.drawText(
+                QRect(origin.x() + 1, origin.y() + static_cast<int>(kCellSize.height()), cellWidth - 2, 27),
+                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, member);
         }
         painter.end();
         const QString path = QStringLiteral(KEYQUILT_BUILD_DIR "/keytops/%1_%2.png").arg(stem).arg(page);
@@ -125,10 +128,10 @@ void checkAndWrite(const QString& stem, const std::vector<Keytop>& keytops) {
     QStringList problems;
     std::vector<QImage> cells;
     cells.reserve(keytops.size());
-    const QRectF face = QRectF(QPointF(0, 0), kCellSize).adjusted(kKeytopInset, kKeytopInset, -kKeytopInset, -kKeytopInset);
+    const QRectF face =
+        QRectF(QPointF(0, 0), kCellSize).adjusted(kKeytopInset, kKeytopInset, -kKeytopInset, -kKeytopInset);
     for (const Keytop& keytop : keytops) {
-        if (keytop.display.isEmpty())
-            problems << keytop.member + QStringLiteral(": empty keytop");
+        if (keytop.display.isEmpty()) problems << keytop.member + QStringLiteral(": empty keytop");
         if (keytop.isSymbol) {
             if (!kq::SymbolImage::isAvailable(keytop.display))
                 problems << keytop.member + QStringLiteral(": symbol \"%1\" falls back").arg(keytop.display);
@@ -139,16 +142,13 @@ void checkAndWrite(const QString& stem, const std::vector<Keytop>& keytops) {
                 if (!metrics.inFontUcs4(c))
                     problems << keytop.member + QStringLiteral(": U+%1 missing").arg(c, 4, 16, QLatin1Char('0'));
             }
-            const kq::KeytopText::Fit fit =
-                kq::KeytopText::fit(keytop.display, face.adjusted(6.5 * kUnit, 6.5 * kUnit, -6.5 * kUnit, -6.5 * kUnit).size(),
-                                    kLabelSize);
-            if (fit.elided)
-                problems << keytop.member + QStringLiteral(": \"%1\" elided").arg(keytop.display);
+            const kq::KeytopText::Fit fit = kq::KeytopText::fit(
+                keytop.display, face.adjusted(6.5 * kUnit, 6.5 * kUnit, -6.5 * kUnit, -6.5 * kUnit).size(), kLabelSize);
+            if (fit.elided) problems << keytop.member + QStringLiteral(": \"%1\" elided").arg(keytop.display);
         }
         QImage cell = drawKeytopCell(keytop);
         const Ink ink = inkOnFace(cell);
-        if (ink.count < 4)
-            problems << keytop.member + QStringLiteral(": blank keytop");
+        if (ink.count < 4) problems << keytop.member + QStringLiteral(": blank keytop");
         else if (!face.contains(QRectF(ink.bounds)))
             problems << keytop.member + QStringLiteral(": label leaves the keytop");
         cells.push_back(std::move(cell));
@@ -166,8 +166,7 @@ class KeytopContactSheetTest : public QObject {
 private slots:
     void sourceKeytops_data() {
         QTest::addColumn<kq::KeycodeRegion>("region");
-        for (kq::KeycodeRegion region : kq::kAllKeycodeRegions)
-            QTest::newRow(qPrintable(regionName(region))) << region;
+        for (kq::KeycodeRegion region : kq::kAllKeycodeRegions) QTest::newRow(qPrintable(regionName(region))) << region;
     }
 
     void sourceKeytops() {
@@ -191,15 +190,12 @@ private slots:
         QSet<QString> names;
         for (kq::KeycodeRegion region : kq::kAllKeycodeRegions) {
             for (const Keytop& keytop : keytops(kq::FromKeycode::allKeys(), region))
-                if (keytop.isSymbol)
-                    names.insert(keytop.display);
+                if (keytop.isSymbol) names.insert(keytop.display);
             for (const Keytop& keytop : keytops(kq::ToKeycode::allKeys(), region))
-                if (keytop.isSymbol)
-                    names.insert(keytop.display);
+                if (keytop.isSymbol) names.insert(keytop.display);
         }
         QVERIFY(names.size() > 40);
-        for (const QString& name : names)
-            QVERIFY2(kq::SymbolImage::isKnown(name), qPrintable(name));
+        for (const QString& name : names) QVERIFY2(kq::SymbolImage::isKnown(name), qPrintable(name));
     }
 };
 

@@ -83,8 +83,7 @@ private slots:
         for (const QString& text : {QStringLiteral("英数"), QStringLiteral("かな"), QStringLiteral("無変換"),
                                     QStringLiteral("変換"), QStringLiteral("pcカナ")}) {
             const QFontMetricsF metrics(kq::KeytopText::font(text, 20));
-            for (uint c : text.toUcs4())
-                QVERIFY2(metrics.inFontUcs4(c), qPrintable(text));
+            for (uint c : text.toUcs4()) QVERIFY2(metrics.inFontUcs4(c), qPrintable(text));
         }
     }
 
@@ -167,8 +166,7 @@ private slots:
             {"right to left", QStringLiteral("\u05e9\u05dc\u05d5\u05dd 1")},
         };
         for (qreal dpr : {1.0, 2.0, 1.5})
-            for (const auto& [name, text] : texts)
-                QTest::addRow("%s @%gx", name, dpr) << text << dpr;
+            for (const auto& [name, text] : texts) QTest::addRow("%s @%gx", name, dpr) << text << dpr;
     }
 
     void keptLayoutDrawsTheSamePixels() {

@@ -102,8 +102,8 @@ private slots:
         holdLayout(column.layout);
         column.window->resize(500, 600);
         QCoreApplication::processEvents();
-        QCOMPARE(column.labels[0]->width(), 500 - column.layout->contentsMargins().left() -
-                                                column.layout->contentsMargins().right());
+        QCOMPARE(column.labels[0]->width(),
+                 500 - column.layout->contentsMargins().left() - column.layout->contentsMargins().right());
         QCOMPARE(column.labels[1]->geometry(), settledPlace(column, 1));
     }
 

@@ -57,9 +57,9 @@ std::shared_ptr<Configuration> holdingConfiguration() {
     auto shiftH = std::make_shared<ToDetail_macro>(TK(TK::LetterKeys::h));
     shiftH->withModifier()->setIsWithModifier(true);
     shiftH->withModifier()->setIsWithShift(true);
-    auto macro = std::make_shared<Macro>("hi", std::nullopt,
-                                         ToDetail_macroCollection::make(
-                                             {shiftH, std::make_shared<ToDetail_macro>(TK(TK::LetterKeys::i))}));
+    auto macro = std::make_shared<Macro>(
+        "hi", std::nullopt,
+        ToDetail_macroCollection::make({shiftH, std::make_shared<ToDetail_macro>(TK(TK::LetterKeys::i))}));
     configuration->macroCollection()->setCollection({macro});
     return configuration;
 }
@@ -242,9 +242,10 @@ private slots:
         QVERIFY(tapKeycap->plan().caution);
         pointerMove(screenPoint(tapKeycap, tapKeycap->keytopRect()) + QPoint(0, 200));
         pointerMove(screenPoint(tapKeycap, tapKeycap->keytopRect()));
-        QTRY_COMPARE(QToolTip::text(),
-                     QStringLiteral("<p>Nothing is set for a hold, so this key sends its tap key whether it is tapped or "
-                                    "held. Drop a key on Hold, or switch Tap Hold off.</p>"));
+        QTRY_COMPARE(
+            QToolTip::text(),
+            QStringLiteral("<p>Nothing is set for a hold, so this key sends its tap key whether it is tapped or "
+                           "held. Drop a key on Hold, or switch Tap Hold off.</p>"));
         d.click(screenPoint(inspector->tapHoldGroup()->headerSwitch()));
         QVERIFY(!d.target(t).isTapHoldEnabled());
 

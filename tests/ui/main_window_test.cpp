@@ -32,16 +32,16 @@ private slots:
         QTest::addColumn<QRect>("fitted");
         // A title bar of 20 and borders of 1 (5 below), as openbox draws them.
         const QMargins openbox(1, 20, 1, 5);
-        QTest::newRow("1024x700 screen, smallest window") << QRect(1, 20, 1024, 700) << openbox << QRect(0, 0, 1024, 700)
-                                                        << QRect(1, 20, 1022, 675);
-        QTest::newRow("1440x900 screen, fits as it is") << QRect(73, 60, 1296, 810) << openbox << QRect(0, 0, 1440, 900)
-                                                        << QRect(73, 60, 1296, 810);
-        QTest::newRow("off to the right and below") << QRect(400, 300, 1200, 700) << openbox << QRect(0, 0, 1440, 900)
-                                                    << QRect(239, 195, 1200, 700);
-        QTest::newRow("above and left of the room") << QRect(-50, 0, 800, 600) << openbox << QRect(0, 0, 1440, 900)
-                                                    << QRect(1, 20, 800, 600);
-        QTest::newRow("a panel above the room") << QRect(1, 20, 1024, 700) << openbox << QRect(0, 32, 1024, 736)
-                                                << QRect(1, 52, 1022, 700);
+        QTest::newRow("1024x700 screen, smallest window")
+            << QRect(1, 20, 1024, 700) << openbox << QRect(0, 0, 1024, 700) << QRect(1, 20, 1022, 675);
+        QTest::newRow("1440x900 screen, fits as it is")
+            << QRect(73, 60, 1296, 810) << openbox << QRect(0, 0, 1440, 900) << QRect(73, 60, 1296, 810);
+        QTest::newRow("off to the right and below")
+            << QRect(400, 300, 1200, 700) << openbox << QRect(0, 0, 1440, 900) << QRect(239, 195, 1200, 700);
+        QTest::newRow("above and left of the room")
+            << QRect(-50, 0, 800, 600) << openbox << QRect(0, 0, 1440, 900) << QRect(1, 20, 800, 600);
+        QTest::newRow("a panel above the room")
+            << QRect(1, 20, 1024, 700) << openbox << QRect(0, 32, 1024, 736) << QRect(1, 52, 1022, 700);
         QTest::newRow("unframed") << QRect(0, 0, 1100, 800) << QMargins() << QRect(0, 0, 1024, 700)
                                   << QRect(0, 0, 1024, 700);
     }
@@ -61,12 +61,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect room = window.screen()->availableGeometry();
         QVERIFY2(window.frameGeometry() != window.geometry(), "no frame to fit");
-        QVERIFY2(room.width() < kq::MainWindow::kSmallestSize.width() + 2 || room.height() < kq::MainWindow::kSmallestSize.height() + 40,
+        QVERIFY2(room.width() < kq::MainWindow::kSmallestSize.width() + 2 ||
+                     room.height() < kq::MainWindow::kSmallestSize.height() + 40,
                  "the screen is roomy");
         const auto text = [&] {
             const QRect f = window.frameGeometry();
-            return QStringLiteral("frame %1,%2 %3x%4 on %5x%6").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height())
-                .arg(room.width()).arg(room.height());
+            return QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                .arg(f.x())
+                .arg(f.y())
+                .arg(f.width())
+                .arg(f.height())
+                .arg(room.width())
+                .arg(room.height());
         };
         QTRY_VERIFY2(room.contains(window.frameGeometry()), qPrintable(text()));
         // As large as the smallest window where the screen holds it, and no smaller than it must be.
@@ -166,7 +172,8 @@ private slots:
                 QFile file(entry.filePath());
                 if (!file.open(QIODevice::ReadOnly)) continue;
                 state << entry.fileName() + QLatin1Char(':') +
-                             QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+                             QString::fromLatin1(
+                                 QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
             }
             return state;
         };

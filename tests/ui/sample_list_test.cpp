@@ -121,7 +121,8 @@ private slots:
 
         clickSegment(pane.regionPicker(), QStringLiteral("UK"));
         QCOMPARE(pane.selectedKeyboardRegion(), KeycodeRegion::ISO);
-        for (int i = 0; i < pane.list()->count(); ++i) QCOMPARE(pane.row(i)->selectedKeyboardRegion(), KeycodeRegion::ISO);
+        for (int i = 0; i < pane.list()->count(); ++i)
+            QCOMPARE(pane.row(i)->selectedKeyboardRegion(), KeycodeRegion::ISO);
         pane.importButton()->click();
         pane.importButton()->click();
         const std::pair expected{StoredConfiguration::poqtea, KeycodeRegion::ISO};
@@ -245,7 +246,8 @@ private slots:
         AppFixture f;
         f.views = HostedViews::standard();
         const QString resources = folder.path();
-        f.views.sampleList = [resources](const ViewContext&, const SampleGroup& group, SampleListHooks hooks, QWidget* parent) -> QWidget* {
+        f.views.sampleList = [resources](const ViewContext&, const SampleGroup& group, SampleListHooks hooks,
+                                         QWidget* parent) -> QWidget* {
             return new StoredConfigurationsListView(group, std::move(hooks), parent, resources);
         };
         KeyquiltApp& app = f.start();
@@ -254,8 +256,10 @@ private slots:
         const QModelIndex header = f.model().sampleHeaderIndex();
         f.list().expand(header);
         for (int i = 0; i < int(sampleGroups().size()); ++i)
-            QCOMPARE(f.model().sampleGroupIndex(i).data(Qt::ToolTipRole).toString(), sampleGroups()[std::size_t(i)].label);
-        QTest::mouseClick(f.list().viewport(), Qt::LeftButton, {}, f.list().visualRect(f.model().sampleGroupIndex(1)).center());
+            QCOMPARE(f.model().sampleGroupIndex(i).data(Qt::ToolTipRole).toString(),
+                     sampleGroups()[std::size_t(i)].label);
+        QTest::mouseClick(f.list().viewport(), Qt::LeftButton, {},
+                          f.list().visualRect(f.model().sampleGroupIndex(1)).center());
         AppFixture::settle();
         auto* pane = qobject_cast<StoredConfigurationsListView*>(f.content().samplePane());
         QVERIFY(pane);

@@ -61,7 +61,8 @@ private:
         QList<QAbstractButton*> shown;
         for (QAbstractButton* button : box->buttons())
             if (button->isVisible()) shown << button;
-        std::sort(shown.begin(), shown.end(), [](auto* a, auto* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+        std::sort(shown.begin(), shown.end(),
+                  [](auto* a, auto* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
         for (QAbstractButton* button : shown) buttons << button->text().remove(QLatin1Char('&'));
         text = box->informativeText();
         if (answers_.empty()) {
@@ -87,7 +88,8 @@ private:
 
 QMessageBox* saveAlert(KeyquiltApp& app) {
     for (MainWindow* window : app.windows())
-        if (auto* box = window->findChild<QMessageBox*>(QStringLiteral("saveFailedAlert")); box && box->isVisible()) return box;
+        if (auto* box = window->findChild<QMessageBox*>(QStringLiteral("saveFailedAlert")); box && box->isVisible())
+            return box;
     return nullptr;
 }
 
@@ -123,7 +125,8 @@ private slots:
         std::unique_ptr<SmallFileSystem> disk;
         if (fullDisk) {
             disk = std::make_unique<SmallFileSystem>(f.storePath().parent_path(), 4u << 20);
-            if (!disk->mounted()) QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + disk->whyNot()));
+            if (!disk->mounted())
+                QSKIP(qPrintable(QStringLiteral("cannot mount a small file system: ") + disk->whyNot()));
         }
         // The application ends before its file system goes.
         struct CloseFirst {
@@ -141,7 +144,9 @@ private slots:
         QSignalSpy failures(&app.autosave(), &Autosave::saveFailed);
         const QModelIndex row = f.model().indexOf(id);
         test::CapturedDiagnostics printed;
-        auto countPrinted = [&printed](const QString& line) { return QString::fromStdString(printed.text()).count(line); };
+        auto countPrinted = [&printed](const QString& line) {
+            return QString::fromStdString(printed.text()).count(line);
+        };
 
         // The first failure: one alert saying what failed, where the store is, and that the edits
         // are kept and saving goes on; the row is marked.
@@ -192,7 +197,7 @@ private slots:
     void closingTheWindowAsks_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("closes");
-        QTest::addColumn<double>("stored");  // the key size in the store at the end
+        QTest::addColumn<double>("stored"); // the key size in the store at the end
         QTest::newRow("escape stays, and saves once the fault is gone") << "Escape" << false << 90.0;
         QTest::newRow("quit without saving") << "Quit Without Saving" << true << 65.0;
         QTest::newRow("export a copy") << "Export a Copy\u2026" << true << 65.0;
@@ -260,9 +265,11 @@ private slots:
         Answers answers({{QStringLiteral("Export a Copy\u2026")}, {QStringLiteral("Quit Without Saving")}});
         QVERIFY(app.window().close());
         QCOMPARE(answers.asked, 2);
-        QVERIFY2(answers.copyFailure.startsWith(QStringLiteral("The copy could not be written.\n")), qPrintable(answers.copyFailure));
+        QVERIFY2(answers.copyFailure.startsWith(QStringLiteral("The copy could not be written.\n")),
+                 qPrintable(answers.copyFailure));
         QVERIFY2(answers.copyFailure.contains(QDir::toNativeSeparators(copy)), qPrintable(answers.copyFailure));
-        QVERIFY2(answers.copyFailure.contains(QStringLiteral("No space left on device")), qPrintable(answers.copyFailure));
+        QVERIFY2(answers.copyFailure.contains(QStringLiteral("No space left on device")),
+                 qPrintable(answers.copyFailure));
         QFile kept(copy);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("an older copy"));

@@ -78,18 +78,21 @@ void verifyStop(QWidget* stop, const ScreenReader& reader) {
              qPrintable(QStringLiteral("no role: ") + describe(stop)));
     // A combo box on Linux reads its value as its name; the label that names it is a relation.
     if (role == QAccessible::ComboBox)
-        QVERIFY2(!item->relations(QAccessible::Label).isEmpty(), qPrintable(QStringLiteral("named by its value: ") + describe(stop)));
+        QVERIFY2(!item->relations(QAccessible::Label).isEmpty(),
+                 qPrintable(QStringLiteral("named by its value: ") + describe(stop)));
     QAccessibleInterface* inside = item->focusChild();
     if (inside && inside != item) {
-        QVERIFY2(!inside->text(QAccessible::Name).isEmpty(), qPrintable(QStringLiteral("an unnamed item in ") + describe(stop)));
+        QVERIFY2(!inside->text(QAccessible::Name).isEmpty(),
+                 qPrintable(QStringLiteral("an unnamed item in ") + describe(stop)));
         QVERIFY2(inside->role() != QAccessible::NoRole && inside->role() != QAccessible::Client,
                  qPrintable(QStringLiteral("an item with no role in ") + describe(stop)));
     }
     const auto moves = reader.focusMoves();
     QVERIFY2(!moves.empty(), qPrintable(QStringLiteral("no focus heard on ") + describe(stop)));
     for (const Heard& heard : moves) {
-        QVERIFY2(within(heard, stop), qPrintable(QStringLiteral("heard %1 while %2 has the keyboard")
-                                                     .arg(heardText(moves), describe(stop))));
+        QVERIFY2(
+            within(heard, stop),
+            qPrintable(QStringLiteral("heard %1 while %2 has the keyboard").arg(heardText(moves), describe(stop))));
         QVERIFY2(heard.hadKeyboard, qPrintable(QStringLiteral("heard '%1' without the keyboard").arg(heard.name)));
     }
     const Heard last = moves.back();
@@ -178,7 +181,8 @@ private slots:
                 w.view().setKeyboardKey(w.keyQ());
             }
         } else if (state == QStringLiteral("no device")) {
-            for (Devices device : {Devices::main, Devices::other, Devices::mouse}) removeDevice(*w.config().keymap(), device);
+            for (Devices device : {Devices::main, Devices::other, Devices::mouse})
+                removeDevice(*w.config().keymap(), device);
         }
         w.settle();
         const auto chain = walkRound(w.editor().tabPicker(), reader, [&] { w.settle(); });
@@ -309,8 +313,9 @@ private slots:
             reader.clear();
             QTest::keyClick(add, Qt::Key_Space);
             w.settle();
-            QCOMPARE(w.config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array().size(),
-                     std::size_t(2));
+            QCOMPARE(
+                w.config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array().size(),
+                std::size_t(2));
         } else if (action == QStringLiteral("import")) {
             // A sample imported by Space on the pane's "import": listed, its row the list's
             // current one, while the keyboard stays on the button.
@@ -373,15 +378,17 @@ private slots:
             // Nothing heard but what had the keyboard then (the field, given back by the menu bar,
             // before the rename ends), and the list last, by its row.
             for (const Heard& heard : reader.focusMoves())
-                QVERIFY2(heard.hadKeyboard, qPrintable(QStringLiteral("heard '%1' without the keyboard").arg(heard.name)));
+                QVERIFY2(heard.hadKeyboard,
+                         qPrintable(QStringLiteral("heard '%1' without the keyboard").arg(heard.name)));
             QVERIFY2(within(reader.lastFocus(), &w.f.list()), qPrintable(heardText(reader.focusMoves())));
             return;
         }
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus);
         for (const Heard& heard : reader.focusMoves())
-            QVERIFY2(within(heard, focus) && heard.hadKeyboard, qPrintable(QStringLiteral("heard %1 while %2 has the keyboard")
-                                                          .arg(heardText(reader.focusMoves()), describe(focus))));
+            QVERIFY2(within(heard, focus) && heard.hadKeyboard,
+                     qPrintable(QStringLiteral("heard %1 while %2 has the keyboard")
+                                    .arg(heardText(reader.focusMoves()), describe(focus))));
     }
 
     // A drawn key says what it does in the shown slot and layer (its tap, its hold, the layer it
@@ -391,7 +398,8 @@ private slots:
         ScreenReader reader;
         auto* canvas = w.shown<AllDeviceView>();
         QVERIFY(canvas);
-        auto* q = qobject_cast<KeyboardKeyView*>(canvas->deviceView(Devices::main)->rowsView(Block::main)->cellOf(w.keyQ().get()));
+        auto* q = qobject_cast<KeyboardKeyView*>(
+            canvas->deviceView(Devices::main)->rowsView(Block::main)->cellOf(w.keyQ().get()));
         QVERIFY(q);
         QAccessibleInterface* key = QAccessible::queryAccessibleInterface(q);
         QCOMPARE(key->text(QAccessible::Name), QStringLiteral("Q, sends Q"));
@@ -429,7 +437,9 @@ private slots:
         w.f.app->viewModel().keyboardMonitor()->startMonitoring_ToDetai_nextKeyboardKey();
         w.settle();
         QVERIFY(key->text(QAccessible::Description).startsWith(QStringLiteral("recording")));
-        QVERIFY(QAccessible::queryAccessibleInterface(canvas)->text(QAccessible::Description).startsWith(QStringLiteral("recording")));
+        QVERIFY(QAccessible::queryAccessibleInterface(canvas)
+                    ->text(QAccessible::Description)
+                    .startsWith(QStringLiteral("recording")));
         bool told = false;
         for (const Heard& heard : reader.heard())
             if (heard.type == QAccessible::DescriptionChanged && heard.object == q) told = true;
@@ -523,7 +533,8 @@ private slots:
         const auto resetOffered = [tap] {
             QMenu menu;
             tap->buildContextMenu(menu);
-            return menu.actions().front()->text() == QStringLiteral("Reset Custom") && menu.actions().front()->isEnabled();
+            return menu.actions().front()->text() == QStringLiteral("Reset Custom") &&
+                   menu.actions().front()->isEnabled();
         };
         QVERIFY(!resetOffered());
         {

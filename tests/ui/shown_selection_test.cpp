@@ -38,26 +38,20 @@ using Editor = EditorWindow;
 enum class Kind { key, combo, step };
 enum class Away { layer, slot };
 
-void clickLayer(Editor& e, Layer layer) {
-    e.click(e.shown<SelectLayerButtonViews>()->button(layer));
-}
+void clickLayer(Editor& e, Layer layer) { e.click(e.shown<SelectLayerButtonViews>()->button(layer)); }
 
 // The selection of a kind, made by clicks, on its own layer and slot (the default slot; the combo's
 // layer 2).
 void select(Editor& e, Kind kind) {
     switch (kind) {
-    case Kind::key:
-        e.clickKey(e.keyQ());
-        break;
+    case Kind::key: e.clickKey(e.keyQ()); break;
     case Kind::combo: {
         clickLayer(e, Layer::layer2);
         ComboRowView* row = e.shown<ComboListView>()->rows().front();
         e.click(screenPoint(row, row->keytopRect()));
         break;
     }
-    case Kind::step:
-        e.click(e.shown<SelectedMacro_ToDetail_macrosView>()->cells().at(1));
-        break;
+    case Kind::step: e.click(e.shown<SelectedMacro_ToDetail_macrosView>()->cells().at(1)); break;
     }
 }
 
@@ -65,19 +59,15 @@ void select(Editor& e, Kind kind) {
 // left there and looked at again after a visit of the remap tab's layers or slots.
 void goAway(Editor& e, Kind kind, Away away) {
     if (kind == Kind::step) e.chooseTab(SelectedTab::remap);
-    if (away == Away::layer)
-        clickLayer(e, Layer::layer1);
-    else
-        e.choose(e.shown<SelectConditionAndLayerView>()->slotMenu(), 1); // "Terminal"
+    if (away == Away::layer) clickLayer(e, Layer::layer1);
+    else e.choose(e.shown<SelectConditionAndLayerView>()->slotMenu(), 1); // "Terminal"
     if (kind == Kind::step) e.chooseTab(SelectedTab::macro);
 }
 
 void comeBack(Editor& e, Kind kind, Away away) {
     if (kind == Kind::step) e.chooseTab(SelectedTab::remap);
-    if (away == Away::layer)
-        clickLayer(e, kind == Kind::combo ? Layer::layer2 : Layer::layer0);
-    else
-        e.choose(e.shown<SelectConditionAndLayerView>()->slotMenu(), 0);
+    if (away == Away::layer) clickLayer(e, kind == Kind::combo ? Layer::layer2 : Layer::layer0);
+    else e.choose(e.shown<SelectConditionAndLayerView>()->slotMenu(), 0);
     if (kind == Kind::step) e.chooseTab(SelectedTab::macro);
 }
 
@@ -141,8 +131,7 @@ bool edited(Editor& e, Kind kind, const std::shared_ptr<void>& selected, const T
         const auto& target = std::static_pointer_cast<Combo>(selected)->toDetail();
         return target->isCustomized_tap() && target->outputAndDisplay_tap()->output() == output;
     }
-    case Kind::step:
-        return std::static_pointer_cast<ToDetail_macro>(selected)->outputAndDisplay()->output() == output;
+    case Kind::step: return std::static_pointer_cast<ToDetail_macro>(selected)->outputAndDisplay()->output() == output;
     }
     return false;
 }
@@ -341,7 +330,8 @@ private slots:
         QVERIFY(!inspector->keyPart()->isVisibleTo(inspector));
         QCOMPARE(inspector->ownedDeviceGroup()->isVisibleTo(inspector), leave == Leave::block);
         for (QLabel* label : e.window().findChildren<QLabel*>())
-            QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Exsist")), qPrintable(label->text()));
+            QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Exsist")),
+                     qPrintable(label->text()));
         const auto before = key->fromDetail()->toJson();
         const int steps = e.history().count();
 
@@ -351,7 +341,7 @@ private slots:
         QVERIFY(surface);
         e.click(point);
         QVERIFY2(surface->lastExplanation().contains(leave == Leave::device ? QStringLiteral("every device was removed")
-                                                                             : QStringLiteral("switched off")),
+                                                                            : QStringLiteral("switched off")),
                  qPrintable(surface->lastExplanation()));
         QTRY_COMPARE(QToolTip::text(), surface->lastExplanation());
         QVERIFY(key->fromDetail()->toJson() == before);

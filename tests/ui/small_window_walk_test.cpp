@@ -137,7 +137,8 @@ private slots:
         // The focus goes to the keyboard by a click and comes back by a click: no jump either way.
         w.clickAt(w.at(q));
         QCOMPARE(area->verticalScrollBar()->value(), scrolled);
-        const auto next = *below + 1 < surface->cellCount() && surface->cellFrame(*below + 1).top() == surface->cellFrame(*below).top()
+        const auto next = *below + 1 < surface->cellCount() &&
+                                  surface->cellFrame(*below + 1).top() == surface->cellFrame(*below).top()
                               ? *below + 1
                               : *below;
         w.clickAt(screenPoint(surface, surface->cellFrame(next)));
@@ -214,7 +215,8 @@ private slots:
             QPixmap picture = w.window().grab();
             {
                 QPainter painter(&picture);
-                painter.drawPixmap(popover->mapToGlobal(QPoint(0, 0)) - w.window().mapToGlobal(QPoint(0, 0)), popover->grab());
+                painter.drawPixmap(popover->mapToGlobal(QPoint(0, 0)) - w.window().mapToGlobal(QPoint(0, 0)),
+                                   popover->grab());
             }
             QVERIFY(picture.save(QStringLiteral(KEYQUILT_BUILD_DIR "/small_window_popover_%1.png").arg(name)));
             pointerMove(screenPoint(palette));
@@ -301,7 +303,10 @@ private slots:
             const QPoint tip = popover->mapToGlobal(popover->arrowTip());
             QVERIFY2((tip - gear).manhattanLength() <= w.plate()->gearButton()->width(),
                      qPrintable(QStringLiteral("the arrow points at %1,%2, the gear is at %3,%4")
-                                    .arg(tip.x()).arg(tip.y()).arg(gear.x()).arg(gear.y())));
+                                    .arg(tip.x())
+                                    .arg(tip.y())
+                                    .arg(gear.x())
+                                    .arg(gear.y())));
             if (key == Qt::Key_Home) QVERIFY(gear != gearBefore);
         }
     }

@@ -87,10 +87,13 @@ private slots:
             names << name;
         }
         for (const char* twin : {"Shift", "Command", "Option"}) {
-            QVERIFY2(names.contains(QStringLiteral("Left %1, sends Left %1").arg(QLatin1String(twin))), qPrintable(names.join(" | ")));
-            QVERIFY2(names.contains(QStringLiteral("Right %1, sends Right %1").arg(QLatin1String(twin))), qPrintable(names.join(" | ")));
+            QVERIFY2(names.contains(QStringLiteral("Left %1, sends Left %1").arg(QLatin1String(twin))),
+                     qPrintable(names.join(" | ")));
+            QVERIFY2(names.contains(QStringLiteral("Right %1, sends Right %1").arg(QLatin1String(twin))),
+                     qPrintable(names.join(" | ")));
         }
-        for (const char* said : {"Tab, sends Tab", "Delete, sends Delete", "Left Arrow, sends Left Arrow", "Space, sends Space"})
+        for (const char* said :
+             {"Tab, sends Tab", "Delete, sends Delete", "Left Arrow, sends Left Arrow", "Space, sends Space"})
             QVERIFY2(names.contains(QLatin1String(said)), said);
         // Each palette of the remap tab, every cell of it.
         auto* panel = w.shown<CustomizeKeyAndMacroKeyView>();
@@ -111,11 +114,14 @@ private slots:
         w.settle();
         bool insert = false;
         for (QWidget* widget : w.window().findChildren<QWidget*>()) {
-            if (!widget->isVisible() || (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget))) continue;
+            if (!widget->isVisible() ||
+                (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget)))
+                continue;
             QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
             if (!item) continue;
             QVERIFY2(!namesAnIdentifierIn(item->text(QAccessible::Name)), qPrintable(item->text(QAccessible::Name)));
-            if (widget->objectName() == QLatin1String("insertAfterButton")) insert = spokenNameOf(widget) == QStringLiteral("Insert Step");
+            if (widget->objectName() == QLatin1String("insertAfterButton"))
+                insert = spokenNameOf(widget) == QStringLiteral("Insert Step");
         }
         QVERIFY(insert);
     }
@@ -147,8 +153,13 @@ private slots:
         for (KeyboardKeyView* cell : keys) {
             const QRect at(cell->mapTo(canvas->viewport(), QPoint(0, 0)), cell->size());
             QVERIFY2(sight.contains(at), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, pane %6x%7")
-                                                        .arg(spokenNameOf(cell)).arg(at.x()).arg(at.y()).arg(at.width())
-                                                        .arg(at.height()).arg(sight.width()).arg(sight.height())));
+                                                        .arg(spokenNameOf(cell))
+                                                        .arg(at.x())
+                                                        .arg(at.y())
+                                                        .arg(at.width())
+                                                        .arg(at.height())
+                                                        .arg(sight.width())
+                                                        .arg(sight.height())));
         }
         QVERIFY(canvas->shownKeySize() >= kSmallestLegibleKeySize);
         // The palettes keep two rows of keys.
@@ -182,7 +193,13 @@ private slots:
             w.view().setLayer(Layer::layer2);
             w.settle();
             target = w.shown<ComboListView>()->addButton();
-            done = [&] { return w.config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array().size() == 2; };
+            done = [&] {
+                return w.config()
+                           .comboCollection()
+                           ->comboArray(SpecificCondition::condition0, Layer::layer2)
+                           ->array()
+                           .size() == 2;
+            };
         } else if (button == QStringLiteral("macro")) {
             target = w.shown<UserMacrosListView>()->addButton();
             done = [&] { return w.config().macroCollection()->collection().size() == 2; };
@@ -204,7 +221,8 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), target);
             bool told = false;
             for (const Heard& heard : reader.heard())
-                if (heard.type == QAccessible::DescriptionChanged && heard.object == target && heard.description.startsWith("Added"))
+                if (heard.type == QAccessible::DescriptionChanged && heard.object == target &&
+                    heard.description.startsWith("Added"))
                     told = true;
             QVERIFY(told);
         }
@@ -262,7 +280,8 @@ private slots:
         w.settle();
         QTest::mouseClick(w.shown<ComboListView>()->addButton(), Qt::LeftButton);
         w.settle();
-        const auto combos = w.config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array();
+        const auto combos =
+            w.config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array();
         QCOMPARE(comboAccessibleName(*combos.back()), QStringLiteral("Combo sends nothing yet, 0 keys"));
         // Each add strip of the deviceEdit tab says where it adds.
         w.chooseTab(SelectedTab::deviceEdit);
@@ -289,7 +308,8 @@ private slots:
         for (KeytopView_ToDetail_multi* keycap : keycaps) {
             QAccessibleInterface* item = QAccessible::queryAccessibleInterface(keycap);
             QCOMPARE(item->role(), QAccessible::Button);
-            QVERIFY2(item->text(QAccessible::Name).startsWith(QStringLiteral("Step ")), qPrintable(item->text(QAccessible::Name)));
+            QVERIFY2(item->text(QAccessible::Name).startsWith(QStringLiteral("Step ")),
+                     qPrintable(item->text(QAccessible::Name)));
         }
     }
 };

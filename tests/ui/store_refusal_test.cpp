@@ -80,7 +80,8 @@ private:
         const QString answer = answers_.isEmpty() ? QStringLiteral("Quit") : answers_.takeFirst();
         if (answer == QLatin1String("Escape")) return QTest::keyClick(box, Qt::Key_Escape);
         for (QAbstractButton* button : shown)
-            if (button->text().remove(QLatin1Char('&')) == answer) return kq::test::pointerClick(kq::test::screenPoint(button));
+            if (button->text().remove(QLatin1Char('&')) == answer)
+                return kq::test::pointerClick(kq::test::screenPoint(button));
         qWarning("no button %s; pressing Escape", qPrintable(answer));
         QTest::keyClick(box, Qt::Key_Escape);
     }
@@ -142,7 +143,8 @@ std::size_t tableRoot(const fs::path& store) {
 std::optional<fs::path> setAsidePath(const fs::path& store) {
     for (const auto& entry : fs::directory_iterator(store.parent_path())) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("configurations-set-aside-", 0) == 0 && entry.path().extension() == ".sqlite") return entry.path();
+        if (name.rfind("configurations-set-aside-", 0) == 0 && entry.path().extension() == ".sqlite")
+            return entry.path();
     }
     return std::nullopt;
 }
@@ -168,46 +170,133 @@ struct Case {
     bool someLost = false; // which ones depends on where the pages were
 };
 
-const QStringList kAllChoices = {QStringLiteral("Copy to New Store"), QStringLiteral("Start Empty"), QStringLiteral("Quit")};
+const QStringList kAllChoices = {QStringLiteral("Copy to New Store"), QStringLiteral("Start Empty"),
+                                 QStringLiteral("Quit")};
 const QString kCopy = QStringLiteral("Copy to New Store");
 
 std::vector<Case> cases() {
     using namespace kq::test;
     const auto lockFile = [](const std::string& bytes) {
-        return [bytes](const fs::path& store, const std::vector<Uuid>&) { writeBytes(StoreLock::lockPathFor(store), bytes); };
+        return [bytes](const fs::path& store, const std::vector<Uuid>&) {
+            writeBytes(StoreLock::lockPathFor(store), bytes);
+        };
     };
     return {
         {"lock empty", lockFile(""), ReadOnly::nothing, {}, {}, {}, {}},
         {"lock garbage", lockFile(std::string("\xde\xad\0\x01 not a number", 17)), ReadOnly::nothing, {}, {}, {}, {}},
         {"lock of an ended owner", lockFile(std::to_string(endedProcess()) + "\n"), ReadOnly::nothing, {}, {}, {}, {}},
-        {"store truncated", [](const auto& store, const auto&) { foldIntoFile(store); cutInHalf(store); }, ReadOnly::nothing,
-         QStringLiteral("is damaged"), kAllChoices, kCopy, {}, true},
-        {"header damaged", [](const auto& store, const auto&) { foldIntoFile(store); damageHeader(store); },
-         ReadOnly::nothing, QStringLiteral("is not a database file"), kAllChoices, kCopy, {}},
-        {"header damaged, started empty", [](const auto& store, const auto&) { foldIntoFile(store); damageHeader(store); },
+        {"store truncated",
+         [](const auto& store, const auto&) {
+             foldIntoFile(store);
+             cutInHalf(store);
+         },
+         ReadOnly::nothing,
+         QStringLiteral("is damaged"),
+         kAllChoices,
+         kCopy,
+         {},
+         true},
+        {"header damaged",
+         [](const auto& store, const auto&) {
+             foldIntoFile(store);
+             damageHeader(store);
+         },
+         ReadOnly::nothing,
+         QStringLiteral("is not a database file"),
+         kAllChoices,
+         kCopy,
+         {}},
+        {"header damaged, started empty",
+         [](const auto& store, const auto&) {
+             foldIntoFile(store);
+             damageHeader(store);
+         },
          ReadOnly::nothing, QStringLiteral("is not a database file"), kAllChoices, QStringLiteral("Start Empty"),
          healthy()},
-        {"an overflow page zeroed", [](const auto& store, const auto&) { foldIntoFile(store); zeroCharliesOverflowPage(store); },
-         ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, kCopy, {"Charlie"}},
+        {"an overflow page zeroed",
+         [](const auto& store, const auto&) {
+             foldIntoFile(store);
+             zeroCharliesOverflowPage(store);
+         },
+         ReadOnly::nothing,
+         QStringLiteral("is damaged"),
+         kAllChoices,
+         kCopy,
+         {"Charlie"}},
         // Pages SQLite cannot find its way past, while the rows' own pages are whole.
-        {"the schema page zeroed", [](const auto& store, const auto&) { foldIntoFile(store); zeroPage(store, 1); },
-         ReadOnly::nothing, QStringLiteral("is not a database file"), kAllChoices, kCopy, {}},
-        {"the table's root page zeroed", [](const auto& store, const auto&) { foldIntoFile(store); zeroPage(store, tableRoot(store)); },
-         ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, kCopy, {}},
-        {"an index page damaged", [](const auto& store, const auto& ids) { foldIntoFile(store); damageIndexEntry(store, ids[2]); },
-         ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, kCopy, {}},
-        {"a hot journal", [](const auto& store, const auto&) { leaveHotJournal(store); }, ReadOnly::nothing, {}, {}, {}, {}},
+        {"the schema page zeroed",
+         [](const auto& store, const auto&) {
+             foldIntoFile(store);
+             zeroPage(store, 1);
+         },
+         ReadOnly::nothing,
+         QStringLiteral("is not a database file"),
+         kAllChoices,
+         kCopy,
+         {}},
+        {"the table's root page zeroed",
+         [](const auto& store, const auto&) {
+             foldIntoFile(store);
+             zeroPage(store, tableRoot(store));
+         },
+         ReadOnly::nothing,
+         QStringLiteral("is damaged"),
+         kAllChoices,
+         kCopy,
+         {}},
+        {"an index page damaged",
+         [](const auto& store, const auto& ids) {
+             foldIntoFile(store);
+             damageIndexEntry(store, ids[2]);
+         },
+         ReadOnly::nothing,
+         QStringLiteral("is damaged"),
+         kAllChoices,
+         kCopy,
+         {}},
+        {"a hot journal",
+         [](const auto& store, const auto&) { leaveHotJournal(store); },
+         ReadOnly::nothing,
+         {},
+         {},
+         {},
+         {}},
         // A sound store that cannot be written is named for what it is, and nothing is set aside.
-        {"a hot journal in a read-only file", [](const auto& store, const auto&) { leaveHotJournal(store); }, ReadOnly::file,
-         QStringLiteral("could not be rolled back: the store is read-only"), {QStringLiteral("Quit")}, QStringLiteral("Quit"), {}},
-        {"a foreign log", [](const auto& store, const auto&) { putForeignLog(store); }, ReadOnly::nothing,
-         QStringLiteral("-wal\" beside it that does not belong to it"), kAllChoices, kCopy, {}},
-        {"a read-only file", [](const auto&, const auto&) {}, ReadOnly::file, QStringLiteral("is read-only"),
-         {QStringLiteral("Quit")}, QStringLiteral("Quit"), {}},
-        {"a read-only folder", [](const auto&, const auto&) {}, ReadOnly::folder, QStringLiteral("cannot be written"),
-         {QStringLiteral("Quit")}, QStringLiteral("Quit"), {}},
-        {"a read-only folder holding a lock file", lockFile("1\n"), ReadOnly::folder, QStringLiteral("cannot be written"),
-         {QStringLiteral("Quit")}, QStringLiteral("Quit"), {}},
+        {"a hot journal in a read-only file",
+         [](const auto& store, const auto&) { leaveHotJournal(store); },
+         ReadOnly::file,
+         QStringLiteral("could not be rolled back: the store is read-only"),
+         {QStringLiteral("Quit")},
+         QStringLiteral("Quit"),
+         {}},
+        {"a foreign log",
+         [](const auto& store, const auto&) { putForeignLog(store); },
+         ReadOnly::nothing,
+         QStringLiteral("-wal\" beside it that does not belong to it"),
+         kAllChoices,
+         kCopy,
+         {}},
+        {"a read-only file",
+         [](const auto&, const auto&) {},
+         ReadOnly::file,
+         QStringLiteral("is read-only"),
+         {QStringLiteral("Quit")},
+         QStringLiteral("Quit"),
+         {}},
+        {"a read-only folder",
+         [](const auto&, const auto&) {},
+         ReadOnly::folder,
+         QStringLiteral("cannot be written"),
+         {QStringLiteral("Quit")},
+         QStringLiteral("Quit"),
+         {}},
+        {"a read-only folder holding a lock file",
+         lockFile("1\n"),
+         ReadOnly::folder,
+         QStringLiteral("cannot be written"),
+         {QStringLiteral("Quit")},
+         QStringLiteral("Quit"),
+         {}},
         {"an unknown file format version",
          [](const auto& store, const auto&) {
              foldIntoFile(store, false);
@@ -215,7 +304,11 @@ std::vector<Case> cases() {
              bytes[18] = 3;
              writeBytes(store, bytes);
          },
-         ReadOnly::nothing, QStringLiteral("file format that this version of Keyquilt does not know"), kAllChoices, kCopy, {}},
+         ReadOnly::nothing,
+         QStringLiteral("file format that this version of Keyquilt does not know"),
+         kAllChoices,
+         kCopy,
+         {}},
         // Named for the encoding its header gives, not with the schema's names read in it.
         {"the header's text encoding changed",
          [](const auto& store, const auto&) {
@@ -224,12 +317,32 @@ std::vector<Case> cases() {
              bytes[59] = 2;
              writeBytes(store, bytes);
          },
-         ReadOnly::nothing, QStringLiteral("its header gives the text encoding UTF-16le"), kAllChoices, kCopy, {}},
-        {"an overflow page zeroed, quit", [](const auto& store, const auto&) { foldIntoFile(store); zeroCharliesOverflowPage(store); },
-         ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, QStringLiteral("Quit"), {}},
+         ReadOnly::nothing,
+         QStringLiteral("its header gives the text encoding UTF-16le"),
+         kAllChoices,
+         kCopy,
+         {}},
+        {"an overflow page zeroed, quit",
+         [](const auto& store, const auto&) {
+             foldIntoFile(store);
+             zeroCharliesOverflowPage(store);
+         },
+         ReadOnly::nothing,
+         QStringLiteral("is damaged"),
+         kAllChoices,
+         QStringLiteral("Quit"),
+         {}},
         // Escape means Quit, never the default button.
-        {"an overflow page zeroed, Escape", [](const auto& store, const auto&) { foldIntoFile(store); zeroCharliesOverflowPage(store); },
-         ReadOnly::nothing, QStringLiteral("is damaged"), kAllChoices, QStringLiteral("Escape"), {}},
+        {"an overflow page zeroed, Escape",
+         [](const auto& store, const auto&) {
+             foldIntoFile(store);
+             zeroCharliesOverflowPage(store);
+         },
+         ReadOnly::nothing,
+         QStringLiteral("is damaged"),
+         kAllChoices,
+         QStringLiteral("Escape"),
+         {}},
     };
 }
 
@@ -280,7 +393,8 @@ private slots:
         {
             std::unique_ptr<kq::test::ReadOnlyPlace> readOnly;
             if (damaged.readOnly != ReadOnly::nothing) {
-                readOnly = std::make_unique<kq::test::ReadOnlyPlace>(damaged.readOnly == ReadOnly::file ? store : store.parent_path());
+                readOnly = std::make_unique<kq::test::ReadOnlyPlace>(
+                    damaged.readOnly == ReadOnly::file ? store : store.parent_path());
                 if (!readOnly->holds()) QSKIP("this process writes read-only files all the same");
             }
             if (ahead) {
@@ -294,7 +408,8 @@ private slots:
         said.stop();
 
         if (damaged.says.isEmpty()) {
-            QVERIFY2(answers.seen.empty(), qPrintable(answers.seen.empty() ? QString() : answers.seen.front().informative));
+            QVERIFY2(answers.seen.empty(),
+                     qPrintable(answers.seen.empty() ? QString() : answers.seen.front().informative));
             QVERIFY(started);
         } else {
             QCOMPARE(answers.seen.size(), std::size_t(1));
@@ -327,7 +442,8 @@ private slots:
         if (!damaged.click.isEmpty()) {
             // Set aside byte for byte, with the files beside it.
             QVERIFY(aside);
-            for (const auto& [suffix, bytes] : before) QVERIFY2(kq::test::readBytes(aside->string() + suffix) == bytes, suffix.c_str());
+            for (const auto& [suffix, bytes] : before)
+                QVERIFY2(kq::test::readBytes(aside->string() + suffix) == bytes, suffix.c_str());
         } else if (damaged.readOnly == ReadOnly::nothing && !std::string(damaged.label).starts_with("a hot journal")) {
             QCOMPARE(kq::test::storeBytes(store).at(""), before.at(""));
         }
@@ -361,15 +477,18 @@ private slots:
             QVERIFY2(told.startsWith(QStringLiteral("All 5 configurations were copied")), qPrintable(told));
         if (damaged.click == kCopy && !damaged.lost.empty()) {
             QVERIFY2(told.startsWith(QStringLiteral("4 of 5 configurations were copied")), qPrintable(told));
-            QVERIFY2(told.contains(QStringLiteral("This one could not be read: \u201CCharlie\u201D")), qPrintable(told));
-            QVERIFY2(report->detailedText().startsWith(QStringLiteral("\u201CCharlie\u201D: ")), qPrintable(report->detailedText()));
+            QVERIFY2(told.contains(QStringLiteral("This one could not be read: \u201CCharlie\u201D")),
+                     qPrintable(told));
+            QVERIFY2(report->detailedText().startsWith(QStringLiteral("\u201CCharlie\u201D: ")),
+                     qPrintable(report->detailedText()));
         }
         if (damaged.someLost) {
             // The rows whose pages are gone are counted, and named by their ids in the details.
             QVERIFY2(told.contains(QStringLiteral("could not be read, not even their names.")) ||
                          told.contains(QStringLiteral("could not be read, not even its name.")),
                      qPrintable(told));
-            QVERIFY2(report->detailedText().startsWith(QStringLiteral("(name lost, id ")), qPrintable(report->detailedText()));
+            QVERIFY2(report->detailedText().startsWith(QStringLiteral("(name lost, id ")),
+                     qPrintable(report->detailedText()));
         }
         if (damaged.click != kCopy)
             QVERIFY2(told.startsWith(QStringLiteral("Keyquilt starts with no configurations.")), qPrintable(told));
@@ -396,9 +515,10 @@ private slots:
         const auto& alert = answers.seen.front();
         QCOMPARE(alert.name, QStringLiteral("alreadyRunningAlert"));
         QCOMPARE(alert.text, QStringLiteral("Keyquilt is already running."));
-        QVERIFY2(alert.informative.startsWith(QStringLiteral("Another Keyquilt (process %1) is using the configurations at\n%2\n")
-                                                  .arg(holder.pid())
-                                                  .arg(QString::fromStdString(store.string()))),
+        QVERIFY2(alert.informative.startsWith(
+                     QStringLiteral("Another Keyquilt (process %1) is using the configurations at\n%2\n")
+                         .arg(holder.pid())
+                         .arg(QString::fromStdString(store.string()))),
                  qPrintable(alert.informative));
         QCOMPARE(alert.buttons, QStringList{QStringLiteral("OK")});
         QCOMPARE(kq::test::storeBytes(store), before);
@@ -433,7 +553,8 @@ private slots:
         };
         QVERIFY(!openStoreAtStart(store));
         QCOMPARE(defaultButton, QStringLiteral("Copy to New Store"));
-        QVERIFY(answers.seen.front().informative.contains(QStringLiteral("copies the 5 configurations it still lists")));
+        QVERIFY(
+            answers.seen.front().informative.contains(QStringLiteral("copies the 5 configurations it still lists")));
     }
 
     // Damage in the index that the start does not see: opening the row names the damage, which
@@ -507,8 +628,8 @@ private slots:
         const char* states[] = {"after a clean quit", "after a crash", "every write refused"};
         for (int state = 0; state < 3; ++state) {
             QTest::addRow("%s, room made, Try Again", states[state]) << state << QStringLiteral("Try Again") << false;
-            QTest::addRow("%s, room made, Try Again, opened ahead", states[state]) << state << QStringLiteral("Try Again")
-                                                                                 << true;
+            QTest::addRow("%s, room made, Try Again, opened ahead", states[state])
+                << state << QStringLiteral("Try Again") << true;
         }
         QTest::newRow("after a clean quit, Escape") << 0 << QStringLiteral("Escape") << false;
         QTest::newRow("after a crash, Escape, opened ahead") << 1 << QStringLiteral("Escape") << true;
@@ -540,10 +661,12 @@ private slots:
         const auto& alert = answers.seen.front();
         QCOMPARE(alert.name, QStringLiteral("storeDiskFullAlert"));
         QCOMPARE(alert.text, QStringLiteral("The disk is full."));
-        QVERIFY2(alert.informative.startsWith(QStringLiteral("Keyquilt cannot open its configurations: the disk is full.\n") +
-                                              QString::fromStdString(store.string()) + QStringLiteral("\n")),
+        QVERIFY2(alert.informative.startsWith(
+                     QStringLiteral("Keyquilt cannot open its configurations: the disk is full.\n") +
+                     QString::fromStdString(store.string()) + QStringLiteral("\n")),
                  qPrintable(alert.informative));
-        QVERIFY2(alert.informative.contains(QStringLiteral("Nothing was set aside or changed.")), qPrintable(alert.informative));
+        QVERIFY2(alert.informative.contains(QStringLiteral("Nothing was set aside or changed.")),
+                 qPrintable(alert.informative));
         QVERIFY2(alert.informative.contains(QStringLiteral(" MB of free space")), qPrintable(alert.informative));
         QCOMPARE(alert.buttons, (QStringList{QStringLiteral("Try Again"), QStringLiteral("Quit")}));
         QVERIFY(!refusal_test::setAsidePath(store));
@@ -582,7 +705,8 @@ private slots:
         QVERIFY2(answers.seen.front().informative.contains(QStringLiteral("; less than 1 MB is free.")),
                  qPrintable(answers.seen.front().informative));
         QCOMPARE(answers.seen.back().name, QStringLiteral("storeErrorAlert"));
-        QVERIFY2(answers.seen.back().informative.contains(QStringLiteral("is damaged")), qPrintable(answers.seen.back().informative));
+        QVERIFY2(answers.seen.back().informative.contains(QStringLiteral("is damaged")),
+                 qPrintable(answers.seen.back().informative));
         QCOMPARE(kq::test::storeBytes(store), before);
         QVERIFY(!refusal_test::setAsidePath(store));
     }
@@ -650,20 +774,22 @@ private slots:
         const auto& full = answers.seen.front();
         QCOMPARE(full.name, QStringLiteral("storeDiskFullAlert"));
         // Each place it could be read in, with what it needs there: room made in either will do.
-        QVERIFY2(full.informative.startsWith(QStringLiteral("The configuration store could not be copied to be read: there "
-                                                            "is no room for its copy in\n") +
-                                             QString::fromStdString(temporary.string()) +
-                                             QStringLiteral(": it needs about ")),
+        QVERIFY2(full.informative.startsWith(
+                     QStringLiteral("The configuration store could not be copied to be read: there "
+                                    "is no room for its copy in\n") +
+                     QString::fromStdString(temporary.string()) + QStringLiteral(": it needs about ")),
                  qPrintable(full.informative));
         QVERIFY2(full.informative.contains(QStringLiteral("\n") + QString::fromStdString(store.string()) +
                                            QStringLiteral(": it needs about ")),
                  qPrintable(full.informative));
-        QVERIFY2(full.informative.contains(QStringLiteral("Make room in one of these places")), qPrintable(full.informative));
+        QVERIFY2(full.informative.contains(QStringLiteral("Make room in one of these places")),
+                 qPrintable(full.informative));
         QVERIFY2(!full.informative.contains(QStringLiteral("could not be read.")), qPrintable(full.informative));
         QCOMPARE(answers.seen.back().name, QStringLiteral("storeErrorAlert"));
         QVERIFY(started);
         QCOMPARE(started->store->list().size(), std::size_t(5));
-        QVERIFY2(started->report.startsWith(QStringLiteral("5 of 6 configurations were copied")), qPrintable(started->report));
+        QVERIFY2(started->report.startsWith(QStringLiteral("5 of 6 configurations were copied")),
+                 qPrintable(started->report));
         QCOMPARE(kq::test::storeBytes(*refusal_test::setAsidePath(store)), before);
         QVERIFY(std::filesystem::is_empty(temporary) ||
                 refusal_test::entriesOf(temporary) == std::set<std::string>{"filler"});
@@ -679,7 +805,8 @@ private slots:
         QTest::newRow("room made, Try Again") << QStringLiteral("Try Again") << 0;
         QTest::newRow("Quit") << QStringLiteral("Quit") << 0;
         for (const int write : {2, 40, 100}) // (the copy of the four writes about 130)
-            QTest::addRow("full at the log's write %d, room made, Try Again", write) << QStringLiteral("Try Again") << write;
+            QTest::addRow("full at the log's write %d, room made, Try Again", write)
+                << QStringLiteral("Try Again") << write;
         QTest::newRow("full at the log's write 40, Quit") << QStringLiteral("Quit") << 40;
     }
     void aFullDiskDuringTheCopyAsksToTryAgain() {
@@ -701,7 +828,8 @@ private slots:
         QCOMPARE(answers.seen.size(), std::size_t(2));
         const auto& full = answers.seen.back();
         QCOMPARE(full.name, QStringLiteral("storeDiskFullAlert"));
-        QVERIFY2(full.informative.startsWith(QStringLiteral("The new store did not fit")), qPrintable(full.informative));
+        QVERIFY2(full.informative.startsWith(QStringLiteral("The new store did not fit")),
+                 qPrintable(full.informative));
         QVERIFY2(!full.informative.contains(QStringLiteral("could not be read")), qPrintable(full.informative));
         QCOMPARE(full.buttons, (QStringList{QStringLiteral("Try Again"), QStringLiteral("Quit")}));
         QVERIFY(disk.refusals() > 0);
@@ -715,7 +843,8 @@ private slots:
         }
         QVERIFY(started);
         QCOMPARE(started->store->list().size(), std::size_t(4));
-        QVERIFY2(started->report.startsWith(QStringLiteral("4 of 5 configurations were copied")), qPrintable(started->report));
+        QVERIFY2(started->report.startsWith(QStringLiteral("4 of 5 configurations were copied")),
+                 qPrintable(started->report));
     }
 
     // The room a copy takes is asked for before anything is written: on a disk with less free room
@@ -738,7 +867,8 @@ private slots:
         {
             std::ofstream filler(store.parent_path() / "filler", std::ios::binary);
             const std::string block(1 << 20, 'x');
-            while (freeRoom(store.parent_path()).value_or(0) > 6'000'000) filler.write(block.data(), std::streamsize(block.size())).flush();
+            while (freeRoom(store.parent_path()).value_or(0) > 6'000'000)
+                filler.write(block.data(), std::streamsize(block.size())).flush();
         }
         refusal_test::StartAnswers answers({refusal_test::kCopy, QStringLiteral("Try Again")});
         std::optional<std::uintmax_t> freeWhenAsked;
@@ -752,7 +882,8 @@ private slots:
         QCOMPARE(answers.seen.size(), std::size_t(2));
         const auto& full = answers.seen.back();
         QCOMPARE(full.name, QStringLiteral("storeDiskFullAlert"));
-        QVERIFY2(full.informative.startsWith(QStringLiteral("The new store does not fit")), qPrintable(full.informative));
+        QVERIFY2(full.informative.startsWith(QStringLiteral("The new store does not fit")),
+                 qPrintable(full.informative));
         // The store's file, and the large configuration in the log once more.
         const QRegularExpressionMatch room =
             QRegularExpression(QStringLiteral("It needs about (\\d+) MB of free space on that disk; (\\d+) MB is free"))
@@ -786,7 +917,8 @@ private slots:
             QVERIFY(none.seen.empty());
             told = started->report;
             QVERIFY2(told.startsWith(QStringLiteral("4 of 5 configurations were copied")), qPrintable(told));
-            QVERIFY2(told.contains(QString::fromStdString(refusal_test::setAsidePath(store)->string())), qPrintable(told));
+            QVERIFY2(told.contains(QString::fromStdString(refusal_test::setAsidePath(store)->string())),
+                     qPrintable(told));
             QWidget window;
             window.resize(400, 300);
             window.show();
@@ -839,8 +971,10 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("ahead");
         for (const bool ahead : {false, true}) {
-            QTest::addRow("the new store whole%s", ahead ? ", opened ahead" : "") << int(ReplacementStep::built) << ahead;
-            QTest::addRow("the old store set aside%s", ahead ? ", opened ahead" : "") << int(ReplacementStep::setAside) << ahead;
+            QTest::addRow("the new store whole%s", ahead ? ", opened ahead" : "")
+                << int(ReplacementStep::built) << ahead;
+            QTest::addRow("the old store set aside%s", ahead ? ", opened ahead" : "")
+                << int(ReplacementStep::setAside) << ahead;
         }
     }
     void aReplacementStoppedByAKillIsFinishedAtTheNextStart() {
@@ -871,7 +1005,8 @@ private slots:
         std::set<std::string> names;
         for (const auto& row : started->store->list()) names.insert(row.name);
         QCOMPARE(names, refusal_test::healthy({"Charlie"}));
-        QVERIFY2(started->report.startsWith(QStringLiteral("4 of 5 configurations were copied")), qPrintable(started->report));
+        QVERIFY2(started->report.startsWith(QStringLiteral("4 of 5 configurations were copied")),
+                 qPrintable(started->report));
         const auto aside = refusal_test::setAsidePath(store);
         QVERIFY(aside);
         QVERIFY2(started->report.contains(QString::fromStdString(aside->string())), qPrintable(started->report));
@@ -922,7 +1057,8 @@ private slots:
     void aLongStorePathKeepsTheReasonWhole() {
         namespace fs = std::filesystem;
         AppFixture f;
-        const fs::path store = f.storePath().parent_path() / std::string(90, 'p') / std::string(90, 'q') / "configurations.sqlite";
+        const fs::path store =
+            f.storePath().parent_path() / std::string(90, 'p') / std::string(90, 'q') / "configurations.sqlite";
         fs::create_directories(store.parent_path());
         kq::test::writeFiveConfigurations(store);
         kq::test::leaveHotJournal(store);
@@ -940,10 +1076,12 @@ private slots:
         said.stop();
         QCOMPARE(answers.seen.size(), std::size_t(1));
         const QString& informative = answers.seen.front().informative;
-        for (const char* words : {"has a leftover journal", "from a save that did not finish",
-                                  "and it could not be rolled back: the store is read-only.", "Both were left unchanged."})
+        for (const char* words :
+             {"has a leftover journal", "from a save that did not finish",
+              "and it could not be rolled back: the store is read-only.", "Both were left unchanged."})
             QVERIFY2(informative.contains(QString::fromLatin1(words)), qPrintable(informative));
-        QVERIFY2(informative.split(QLatin1Char('\n')).contains(QString::fromStdString(store.string())), qPrintable(informative));
+        QVERIFY2(informative.split(QLatin1Char('\n')).contains(QString::fromStdString(store.string())),
+                 qPrintable(informative));
         QVERIFY2(said.text().contains(informative), qPrintable(said.text()));
     }
 
@@ -967,7 +1105,8 @@ private slots:
         refusal_test::StartAnswers answers({QStringLiteral("Try Again")});
         answers.onShow = [&](QMessageBox& box) {
             const QRegularExpressionMatch room =
-                QRegularExpression(QStringLiteral("It needs about (\\d+) MB of free space")).match(box.informativeText());
+                QRegularExpression(QStringLiteral("It needs about (\\d+) MB of free space"))
+                    .match(box.informativeText());
             if (!room.hasMatch()) return;
             named = room.captured(1).toInt();
             disk.leaveRoom(std::uintmax_t(*named) * 1'000'000);

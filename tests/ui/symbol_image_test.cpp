@@ -33,8 +33,7 @@ int inkCount(const QImage& image) {
     int count = 0;
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            count += qAlpha(line[x]) > 24 ? 1 : 0;
+        for (int x = 0; x < argb.width(); ++x) count += qAlpha(line[x]) > 24 ? 1 : 0;
     }
     return count;
 }
@@ -126,23 +125,78 @@ private slots:
     void namesOfTheEditorAreKnown() {
         const char* const names[] = {
             // Buttons and toolbars.
-            "plus", "minus", "gear", "trash", "questionmark", "xmark.circle", "xmark.circle.fill",
-            "magnifyingglass", "arrow.right", "plus.circle.fill", "square.and.arrow.up",
-            "square.and.arrow.down", "sidebar.right", "document.badge.gearshape",
+            "plus",
+            "minus",
+            "gear",
+            "trash",
+            "questionmark",
+            "xmark.circle",
+            "xmark.circle.fill",
+            "magnifyingglass",
+            "arrow.right",
+            "plus.circle.fill",
+            "square.and.arrow.up",
+            "square.and.arrow.down",
+            "sidebar.right",
+            "document.badge.gearshape",
             // Keycaps: the caution badge and the modifier block.
-            "exclamationmark.triangle.fill", "shift", "control", "command", "option", "globe",
+            "exclamationmark.triangle.fill",
+            "shift",
+            "control",
+            "command",
+            "option",
+            "globe",
             // Key displays of the drawn keyboards and palettes.
-            "capslock", "return", "escape", "delete.left", "delete.right", "arrow.right.to.line", "lock",
-            "arrowtriangle.up.fill", "arrowtriangle.down.fill", "arrowtriangle.left.fill",
-            "arrowtriangle.right.fill", "arrow.up", "arrow.down", "arrow.up.to.line", "arrow.down.to.line",
-            "sun.min.fill", "sun.max.fill", "light.min", "light.max", "rectangle.3.group",
-            "square.grid.3x2", "speaker.slash", "speaker.wave.1", "speaker.wave.3", "backward", "forward",
-            "playpause", "eject", "microphone", "printer", "text.insert", "filemenu.and.selection",
-            "questionmark.circle", "power",
+            "capslock",
+            "return",
+            "escape",
+            "delete.left",
+            "delete.right",
+            "arrow.right.to.line",
+            "lock",
+            "arrowtriangle.up.fill",
+            "arrowtriangle.down.fill",
+            "arrowtriangle.left.fill",
+            "arrowtriangle.right.fill",
+            "arrow.up",
+            "arrow.down",
+            "arrow.up.to.line",
+            "arrow.down.to.line",
+            "sun.min.fill",
+            "sun.max.fill",
+            "light.min",
+            "light.max",
+            "rectangle.3.group",
+            "square.grid.3x2",
+            "speaker.slash",
+            "speaker.wave.1",
+            "speaker.wave.3",
+            "backward",
+            "forward",
+            "playpause",
+            "eject",
+            "microphone",
+            "printer",
+            "text.insert",
+            "filemenu.and.selection",
+            "questionmark.circle",
+            "power",
             // Targets that are not keys: layers, mouse, software functions.
-            "square.dotted", "1.square", "2.square", "3.square", "4.square", "5.square", "6.square",
-            "7.square", "8.square", "cursorarrow.motionlines", "hand.point.up.left.and.text", "tachometer",
-            "cursorarrow.click.2", "dot.scope.display", "powersleep",
+            "square.dotted",
+            "1.square",
+            "2.square",
+            "3.square",
+            "4.square",
+            "5.square",
+            "6.square",
+            "7.square",
+            "8.square",
+            "cursorarrow.motionlines",
+            "hand.point.up.left.and.text",
+            "tachometer",
+            "cursorarrow.click.2",
+            "dot.scope.display",
+            "powersleep",
         };
         for (const char* name : names) {
             QVERIFY2(kq::SymbolImage::isKnown(QString::fromLatin1(name)), name);
@@ -158,8 +212,7 @@ private slots:
         QVERIFY(!kq::SymbolImage::isAvailable(unknown.first()));
         const QImage first = render(unknown.first(), 40);
         QVERIFY(inkCount(first) > 20);
-        for (const QString& name : unknown)
-            QCOMPARE(render(name, 40), first);
+        for (const QString& name : unknown) QCOMPARE(render(name, 40), first);
         // Centred and well inside the image.
         const QRect ink = inkBounds(first);
         QVERIFY(ink.width() <= 30 && ink.height() <= 30);
@@ -243,8 +296,7 @@ private slots:
             QVERIFY2(extent <= size && extent >= size * 0.35, qPrintable(QString::number(extent)));
             QVERIFY(std::abs(ink.center().x() - size / 2.0) <= 1.5 + size * 0.02);
             QVERIFY(std::abs(ink.center().y() - size / 2.0) <= 1.5 + size * 0.02);
-            if (size >= 48)
-                QVERIFY(std::abs(extent / previous - 2.0) < 0.2);
+            if (size >= 48) QVERIFY(std::abs(extent / previous - 2.0) < 0.2);
             previous = extent;
         }
         // A device pixel ratio of 2 gives twice the pixels for the same logical size.
@@ -262,8 +314,7 @@ private slots:
         for (int y = 0; y < argb.height(); ++y) {
             for (int x = 0; x < argb.width(); ++x) {
                 const QRgb pixel = argb.pixel(x, y);
-                if (qAlpha(pixel) == 255)
-                    QCOMPARE(QColor(pixel), QColor(200, 30, 40));
+                if (qAlpha(pixel) == 255) QCOMPARE(QColor(pixel), QColor(200, 30, 40));
             }
         }
     }
@@ -295,8 +346,7 @@ private slots:
         auto strongest = [](const QImage& image) {
             int alpha = 0;
             for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+                for (int x = 0; x < image.width(); ++x) alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
             return alpha;
         };
         QCOMPARE(strongest(normal), 255);

@@ -101,7 +101,8 @@ private slots:
         QTest::addColumn<bool>("frameDue");
         for (bool ahead : {false, true})
             for (SelectedTab tab : allSelectedTabs())
-                QTest::newRow(qPrintable(tabName(tab) + (ahead ? QStringLiteral(", after a pause") : QString()))) << tab << ahead << false;
+                QTest::newRow(qPrintable(tabName(tab) + (ahead ? QStringLiteral(", after a pause") : QString())))
+                    << tab << ahead << false;
         // Right after the open the window may still have a frame due as the click comes, and the
         // click be handled in the same turn of the event loop as that frame.
         for (SelectedTab tab : allSelectedTabs())
@@ -130,7 +131,8 @@ private slots:
             FirstFrame first(w.window());
             if (frameDue) {
                 w.window().update();
-                QMetaObject::invokeMethod(&w.window(), [&w, tab] { pointerClick(w.tabPoint(tab)); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &w.window(), [&w, tab] { pointerClick(w.tabPoint(tab)); }, Qt::QueuedConnection);
             } else {
                 pointerClick(w.tabPoint(tab));
             }
@@ -142,13 +144,15 @@ private slots:
             // nothing until the pointer comes.
             for (const auto& [widget, place] : FirstFrame::placesIn(w.window())) {
                 bool strip = false;
-                for (const QWidget* up = widget; up && !strip; up = up->parentWidget()) strip = qobject_cast<const RowsAddButtonView*>(up);
+                for (const QWidget* up = widget; up && !strip; up = up->parentWidget())
+                    strip = qobject_cast<const RowsAddButtonView*>(up);
                 if (strip) continue;
                 const auto was = first.places.find(widget);
-                QVERIFY2(was != first.places.end(), qPrintable(QStringLiteral("to %1: %2 shows after the first frame")
-                                                                 .arg(tabName(tab), widget->metaObject()->className())));
+                QVERIFY2(was != first.places.end(),
+                         qPrintable(QStringLiteral("to %1: %2 shows after the first frame")
+                                        .arg(tabName(tab), widget->metaObject()->className())));
                 QVERIFY2(was->second == place, qPrintable(QStringLiteral("to %1: %2 moves after the first frame")
-                                                            .arg(tabName(tab), widget->metaObject()->className())));
+                                                              .arg(tabName(tab), widget->metaObject()->className())));
             }
             // The frame itself; but the macro tab's, which still draws its guidance text and its
             // palette's picker again once after its first frame, in place.
@@ -158,7 +162,11 @@ private slots:
             const QRect differs = difference(first.frame, settled);
             if (!differs.isEmpty()) {
                 const QString base = QStringLiteral(KEYQUILT_BUILD_DIR "/tab_first_frame_%1%2_to_%3")
-                                         .arg(tabName(start), ahead ? QStringLiteral("_ahead") : frameDue ? QStringLiteral("_due") : QString(), tabName(tab));
+                                         .arg(tabName(start),
+                                              ahead      ? QStringLiteral("_ahead")
+                                              : frameDue ? QStringLiteral("_due")
+                                                         : QString(),
+                                              tabName(tab));
                 first.frame.save(base + QStringLiteral("_first.png"));
                 settled.save(base + QStringLiteral("_settled.png"));
             }

@@ -35,7 +35,9 @@ constexpr std::uintmax_t kBudget = 1024 * 1024; // "1 MiB"
 std::shared_ptr<KeyboardKey> bigKey(const Configuration& c) {
     return c.keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).back();
 }
-ToDetail& bigTarget(const Configuration& c) { return *bigKey(c)->toDetail(SpecificCondition::condition0, Layer::layer1); }
+ToDetail& bigTarget(const Configuration& c) {
+    return *bigKey(c)->toDetail(SpecificCondition::condition0, Layer::layer1);
+}
 
 // Some JSON, `characters` long.
 QString someJSON(qsizetype characters) {
@@ -50,7 +52,11 @@ std::shared_ptr<Configuration> planned(std::size_t stored) {
     auto c = richConfiguration("Big Plans");
     bigTarget(*c).setIsUserCustomJSONEnabled(true);
     bigTarget(*c).setUserJSONEContent("[]");
-    c->keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front()
+    c->keymap()
+        ->main()
+        ->mainRows()
+        ->orderedKeys(RowIndex::row1)
+        .front()
         ->toDetail(SpecificCondition::condition1, Layer::layer0)
         ->setUserJSONEContent(someJSON(qsizetype(stored)).toStdString());
     Selections& s = *c->selections();
@@ -123,13 +129,19 @@ private slots:
         Animations::Disabled still;
         AppFixture f;
         auto seeded = planned(10);
-        seeded->comboCollection()->comboArray(SpecificCondition::condition2, Layer::layer3)->_array().front()
-            ->toDetail()->setIsUserCustomJSONEnabled(true);
+        seeded->comboCollection()
+            ->comboArray(SpecificCondition::condition2, Layer::layer3)
+            ->_array()
+            .front()
+            ->toDetail()
+            ->setIsUserCustomJSONEnabled(true);
         const Uuid id = f.seedConfigurations({seeded}).front();
         KeyquiltApp& app = startOn(f, id);
         auto configuration = app.viewModel().configuration();
-        const auto combo =
-            configuration->comboCollection()->comboArray(SpecificCondition::condition2, Layer::layer3)->_array().front();
+        const auto combo = configuration->comboCollection()
+                               ->comboArray(SpecificCondition::condition2, Layer::layer3)
+                               ->_array()
+                               .front();
         QGuiApplication::clipboard()->setText(someJSON(69'000'000));
         const QString notice = QString::fromStdString(userJSONTooLongNotice(69'000'000));
 
@@ -190,10 +202,11 @@ private slots:
         QCOMPARE(alert->windowTitle(), QStringLiteral("Configuration Too Large"));
         QCOMPARE(alert->icon(), QMessageBox::Warning);
         const QString text = alert->informativeText();
-        QVERIFY2(text.startsWith(QStringLiteral("\u201CBig Plans\u201D was not saved. The configuration would take 1.2 MiB, "
-                                                 "more than the 1 MiB a configuration may take.\n\nUndo the last change, "
-                                                 "or shorten or delete something")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.startsWith(QStringLiteral("\u201CBig Plans\u201D was not saved. The configuration would take 1.2 MiB, "
+                                           "more than the 1 MiB a configuration may take.\n\nUndo the last change, "
+                                           "or shorten or delete something")),
+            qPrintable(text));
         QVERIFY(row.data(ConfigurationListModel::SaveProblemRole).toString().contains(QStringLiteral("1 MiB")));
         QVERIFY(row.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Not saved")));
         QVERIFY(*app.store().loadCoding(id) == lastSaved); // texts too long to print
@@ -284,10 +297,11 @@ private slots:
         QVERIFY(!app.viewModel().isPlaceholder());
         QTRY_VERIFY(tooLargeAlert(app));
         const QString text = tooLargeAlert(app)->informativeText();
-        QVERIFY2(text.startsWith(QStringLiteral("\u201CBig Plans\u201D was stored by an earlier version of Keyquilt and "
-                                                 "is too large to be saved now. The configuration would take 1.2 MiB, "
-                                                 "more than the 1 MiB a configuration may take. It opens as it is")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.startsWith(QStringLiteral("\u201CBig Plans\u201D was stored by an earlier version of Keyquilt and "
+                                           "is too large to be saved now. The configuration would take 1.2 MiB, "
+                                           "more than the 1 MiB a configuration may take. It opens as it is")),
+            qPrintable(text));
         tooLargeAlert(app)->buttons().front()->click();
         QVERIFY(!app.autosave().hasPendingSaves());
 

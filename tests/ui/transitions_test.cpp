@@ -125,7 +125,7 @@ SceneMaker tabChange(SelectedTab from, SelectedTab to) {
         };
         scene->clickTarget = [view, to]() -> std::pair<QPoint, QWidget*> {
             QWidget* target = view->hostedView(to == SelectedTab::macro ? ConfigurationView::Slot::macro
-                                                                          : ConfigurationView::Slot::allDevice);
+                                                                        : ConfigurationView::Slot::allDevice);
             return {target->mapTo(view, target->rect().center()), target};
         };
         return scene;
@@ -257,11 +257,12 @@ SceneMaker popoverFrame(SelectedTab tab, std::function<void(KeyboardKey&)> setUp
 // The remap popover whose tap/hold switch turns.
 SceneMaker popoverTapHold(bool on) {
     const auto turn = [](bool to) {
-        return [to](KeyboardKey& key) { key.toDetail(SpecificCondition::condition0, Layer::layer0)->setIsTapHoldEnabled(to); };
+        return [to](KeyboardKey& key) {
+            key.toDetail(SpecificCondition::condition0, Layer::layer0)->setIsTapHoldEnabled(to);
+        };
     };
-    return popoverFrame(
-        SelectedTab::remap, turn(!on), turn(on),
-        [](PopoverView& view) -> QWidget* { return view.toDetailEditor()->tapKeycap(); });
+    return popoverFrame(SelectedTab::remap, turn(!on), turn(on),
+                        [](PopoverView& view) -> QWidget* { return view.toDetailEditor()->tapKeycap(); });
 }
 
 // The layout popover whose key gets another width.
@@ -315,11 +316,11 @@ private slots:
         QTest::newRow("popover shrinks") << popoverTapHold(false);
         QTest::newRow("popover key wider") << popoverKeyWidth(2.5);
         QTest::newRow("popover key narrower") << popoverKeyWidth(1.0);
-        QTest::newRow("key wider") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(firstKey(c)->unitSize() + 0.25); });
+        QTest::newRow("key wider") << canvasChange(
+            [](Configuration& c) { firstKey(c)->setUnitSize(firstKey(c)->unitSize() + 0.25); });
         QTest::newRow("key narrower") << canvasChange([](Configuration& c) { firstKey(c)->setUnitSize(0.5); });
-        QTest::newRow("key added") << canvasChange([](Configuration& c) {
-            c.keymap()->main()->mainRows()->insert(makeAddedKey(), RowIndex::row1, 0);
-        });
+        QTest::newRow("key added") << canvasChange(
+            [](Configuration& c) { c.keymap()->main()->mainRows()->insert(makeAddedKey(), RowIndex::row1, 0); });
         QTest::newRow("plate removed") << canvasChange(
             [](Configuration& c) { removeDevice(*c.keymap(), Devices::main); }, false);
         QTest::newRow("plate added") << plateAdded();
@@ -354,7 +355,8 @@ private slots:
         QVERIFY(isSliding(moving->root.get()));
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
         QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/transitions"));
-        QVERIFY(moving->root->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/transitions/%1.png").arg(name)));
+        QVERIFY(
+            moving->root->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/transitions/%1.png").arg(name)));
 
         // Half-way, a click lands where the final layout puts it: nothing that moves takes it.
         if (moving->clickTarget) {
@@ -390,7 +392,8 @@ private slots:
         QCOMPARE(frame->mapToGlobal(frame->arrowTip()), tip);
         QVERIFY(!frame->mask().isEmpty());
         QVERIFY(frame->mask().contains(drawn.center()));
-        for (const QPoint& notYet : {QPoint(final.right() - 2, final.center().y()), QPoint(final.left() + 2, final.center().y())})
+        for (const QPoint& notYet :
+             {QPoint(final.right() - 2, final.center().y()), QPoint(final.left() + 2, final.center().y())})
             QVERIFY(!frame->mask().contains(notYet));
         clock.runToEnd();
         QCOMPARE(frame->drawnPanelRect(), frame->panelRect());
@@ -625,8 +628,10 @@ private slots:
                         ++blank;
                 }
             QVERIFY2(sampled > 50, qPrintable(source));
-            QVERIFY2(blank == 0, qPrintable(QStringLiteral("%1: %2 of %3 points are not the faded panel")
-                                                .arg(source).arg(blank).arg(sampled)));
+            QVERIFY2(
+                blank == 0,
+                qPrintable(
+                    QStringLiteral("%1: %2 of %3 points are not the faded panel").arg(source).arg(blank).arg(sampled)));
         }
         clock.runToEnd();
         QVERIFY(!isSliding(view));
@@ -763,7 +768,8 @@ private slots:
             QImage selector = largeImage(QSize(300, 100), QImage::Format_ARGB32_Premultiplied);
             QCOMPARE(keyboard.size(), QSize(800, 400));
             QCOMPARE(selector.size(), QSize(300, 100));
-            QCOMPARE(preparedLargeImageBytes(), readied - std::size_t(keyboard.sizeInBytes()) - std::size_t(selector.sizeInBytes()));
+            QCOMPARE(preparedLargeImageBytes(),
+                     readied - std::size_t(keyboard.sizeInBytes()) - std::size_t(selector.sizeInBytes()));
             // Apart, each whole.
             QVERIFY(selector.constBits() >= keyboard.constBits() + keyboard.sizeInBytes());
             keyboard.fill(Qt::red);
@@ -816,7 +822,8 @@ private slots:
         const QSize pixels(600, 400);
         const std::uint64_t before = count();
         QImage picture = largeImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < picture.height(); ++y) std::memset(picture.scanLine(y), 0x7f, std::size_t(picture.bytesPerLine()));
+        for (int y = 0; y < picture.height(); ++y)
+            std::memset(picture.scanLine(y), 0x7f, std::size_t(picture.bytesPerLine()));
         const std::uint64_t taken = count() - before;
         close(counter);
         QCOMPARE(picture.size(), pixels);

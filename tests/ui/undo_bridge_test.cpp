@@ -262,7 +262,7 @@ private slots:
         bridge.setActiveConfiguration(editing.first);
         auto note = std::make_shared<Note>();
 
-        note->setSize(1); // edited: a
+        note->setSize(1);         // edited: a
         editing.b->setName("B2"); // b's root, renamed from the list
         {
             kq::ConfigurationScope scope(editing.b);

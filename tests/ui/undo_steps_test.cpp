@@ -139,8 +139,8 @@ std::vector<Control> controls() {
         // The remap inspector.
         {"Tap Hold", SelectedTab::remap, onQ, [](Editor& e) { return text(e.targetOfQ()->isTapHoldEnabled()); },
          [](Editor& e) { e.flip(remap(e)->tapHoldGroup()->headerSwitch()); }},
-        {"Tap Hold Type", SelectedTab::remap, [](Editor& e) { onQWith(e, [](ToDetail& t) { t.setIsTapHoldEnabled(true); }); },
-         tapHoldType,
+        {"Tap Hold Type", SelectedTab::remap,
+         [](Editor& e) { onQWith(e, [](ToDetail& t) { t.setIsTapHoldEnabled(true); }); }, tapHoldType,
          [otherType](Editor& e) {
              SegmentedControl* picker = remap(e)->tapHoldOptions()->typePicker();
              e.choose(picker, otherType(e, picker));
@@ -148,7 +148,8 @@ std::vector<Control> controls() {
         {"Lazy", SelectedTab::remap, [](Editor& e) { onQWith(e, [](ToDetail& t) { t.setIsTapHoldEnabled(true); }); },
          [](Editor& e) { return text(e.targetOfQ()->is_lazy()); },
          [](Editor& e) { e.flip(remap(e)->tapHoldOptions()->lazySwitch()); }},
-        {"Threshold", SelectedTab::remap, [](Editor& e) { onQWith(e, [](ToDetail& t) { t.setIsTapHoldEnabled(true); }); },
+        {"Threshold", SelectedTab::remap,
+         [](Editor& e) { onQWith(e, [](ToDetail& t) { t.setIsTapHoldEnabled(true); }); },
          [](Editor& e) { return text(TapHoldOptionsContent::of(*e.targetOfQ()).thresholdEnabled); },
          [](Editor& e) { e.flip(remap(e)->tapHoldOptions()->thresholdSwitch()); }},
         {"Threshold", SelectedTab::remap,
@@ -161,7 +162,8 @@ std::vector<Control> controls() {
          },
          [](Editor& e) { return text(e.targetOfQ()->to_if_held_down_threshold_milliseconds()); },
          [](Editor& e) { e.drag(remap(e)->tapHoldOptions()->slider(), 3); }},
-        {"Multi Tap Hold", SelectedTab::remap, onQ, [](Editor& e) { return text(e.targetOfQ()->isMultiTapHoldEnabled()); },
+        {"Multi Tap Hold", SelectedTab::remap, onQ,
+         [](Editor& e) { return text(e.targetOfQ()->isMultiTapHoldEnabled()); },
          [](Editor& e) { e.flip(remap(e)->multiActionGroup()->headerSwitch()); }},
         {"Repeat", SelectedTab::remap,
          [](Editor& e) {
@@ -173,7 +175,8 @@ std::vector<Control> controls() {
          },
          [](Editor& e) { return text(e.targetOfQ()->is_repeat()); },
          [](Editor& e) { e.flip(remap(e)->multiActions()->repeatSwitch()); }},
-        {"Threshold", SelectedTab::remap, [](Editor& e) { onQWith(e, [](ToDetail& t) { t.setIsMultiTapHoldEnabled(true); }); },
+        {"Threshold", SelectedTab::remap,
+         [](Editor& e) { onQWith(e, [](ToDetail& t) { t.setIsMultiTapHoldEnabled(true); }); },
          [](Editor& e) { return text(e.targetOfQ()->isMultiTapThresholdEnabled()); },
          [](Editor& e) { e.flip(remap(e)->multiActions()->thresholdSwitch()); }},
         {"Threshold", SelectedTab::remap,
@@ -185,7 +188,8 @@ std::vector<Control> controls() {
          },
          [](Editor& e) { return text(e.targetOfQ()->multiTapThreshold()); },
          [](Editor& e) { e.drag(remap(e)->multiActions()->slider(), -4); }},
-        {"UserCustomJSON", SelectedTab::remap, onQ, [](Editor& e) { return text(e.targetOfQ()->isUserCustomJSONEnabled()); },
+        {"UserCustomJSON", SelectedTab::remap, onQ,
+         [](Editor& e) { return text(e.targetOfQ()->isUserCustomJSONEnabled()); },
          [](Editor& e) { e.flip(remap(e)->customJSONGroup()->headerSwitch()); }},
         {"JSON Text", SelectedTab::remap,
          [](Editor& e) { onQWith(e, [](ToDetail& t) { t.setIsUserCustomJSONEnabled(true); }); },
@@ -207,7 +211,8 @@ std::vector<Control> controls() {
          }},
 
         // The combo inspector.
-        {"Tap Hold", SelectedTab::combo, onCombo, [](Editor& e) { return text(e.combo()->toDetail()->isTapHoldEnabled()); },
+        {"Tap Hold", SelectedTab::combo, onCombo,
+         [](Editor& e) { return text(e.combo()->toDetail()->isTapHoldEnabled()); },
          [](Editor& e) { e.flip(comboInspector(e)->tapHoldGroup()->headerSwitch()); }},
         {"Multi Tap Hold", SelectedTab::combo, onCombo,
          [](Editor& e) { return text(e.combo()->toDetail()->isMultiTapHoldEnabled()); },
@@ -217,7 +222,8 @@ std::vector<Control> controls() {
              open(e, comboInspector(e)->optionsGroup());
              e.flip(comboInspector(e)->thresholdSwitch());
          }},
-        {"Threshold", SelectedTab::combo, [](Editor& e) { onComboWith(e, [](Combo& c) { c.setIsThresholdEnabled(true); }); },
+        {"Threshold", SelectedTab::combo,
+         [](Editor& e) { onComboWith(e, [](Combo& c) { c.setIsThresholdEnabled(true); }); },
          [](Editor& e) { return text(e.combo()->comboThreshold()); },
          [](Editor& e) {
              open(e, comboInspector(e)->optionsGroup());
@@ -229,13 +235,15 @@ std::vector<Control> controls() {
              open(e, comboInspector(e)->optionsGroup());
              e.flip(comboInspector(e)->uninterruptSwitch());
          }},
-        {"Down Order", SelectedTab::combo, onCombo, [](Editor& e) { return QString::number(int(e.combo()->key_down_order())); },
+        {"Down Order", SelectedTab::combo, onCombo,
+         [](Editor& e) { return QString::number(int(e.combo()->key_down_order())); },
          [](Editor& e) {
              open(e, comboInspector(e)->optionsGroup());
              QComboBox* box = comboInspector(e)->downOrderPicker();
              e.choose(box, box->currentIndex() == 1 ? 2 : 1);
          }},
-        {"Up Order", SelectedTab::combo, onCombo, [](Editor& e) { return QString::number(int(e.combo()->key_up_order())); },
+        {"Up Order", SelectedTab::combo, onCombo,
+         [](Editor& e) { return QString::number(int(e.combo()->key_up_order())); },
          [](Editor& e) {
              open(e, comboInspector(e)->optionsGroup());
              QComboBox* box = comboInspector(e)->upOrderPicker();
@@ -258,8 +266,8 @@ std::vector<Control> controls() {
              QVERIFY(popover);
              e.flip(popover->tapHoldGroup()->headerSwitch());
          }},
-        {"Tap Hold Type", SelectedTab::remap, [](Editor& e) { onQWith(e, [](ToDetail& t) { t.setIsTapHoldEnabled(true); }); },
-         tapHoldType,
+        {"Tap Hold Type", SelectedTab::remap,
+         [](Editor& e) { onQWith(e, [](ToDetail& t) { t.setIsTapHoldEnabled(true); }); }, tapHoldType,
          [otherType](Editor& e) {
              PopoverToDetail* popover = keyPopover(e);
              QVERIFY(popover);
@@ -283,22 +291,44 @@ std::vector<Control> controls() {
          [](Editor& e) { e.type(strip(e)->valueField(), QStringLiteral("com.apple.Terminal")); }},
 
         // The gear's popover.
-        {"Sub Section", SelectedTab::deviceEdit, {}, [](Editor& e) { return text(mainDevice(e).isEnableSub()); },
+        {"Sub Section",
+         SelectedTab::deviceEdit,
+         {},
+         [](Editor& e) { return text(mainDevice(e).isEnableSub()); },
          [](Editor& e) { e.click(gearPopover(e)->blockToggle(1)); }},
-        {"Tenkey Section", SelectedTab::deviceEdit, {}, [](Editor& e) { return text(mainDevice(e).isEnableTenkey()); },
+        {"Tenkey Section",
+         SelectedTab::deviceEdit,
+         {},
+         [](Editor& e) { return text(mainDevice(e).isEnableTenkey()); },
          [](Editor& e) { e.click(gearPopover(e)->blockToggle(2)); }},
-        {"Main Section", SelectedTab::deviceEdit, [](Editor& e) { quietly([&] { mainDevice(e).setIsEnableSub(true); }); },
+        {"Main Section", SelectedTab::deviceEdit,
+         [](Editor& e) { quietly([&] { mainDevice(e).setIsEnableSub(true); }); },
          [](Editor& e) { return text(mainDevice(e).isEnableMain()); },
          [](Editor& e) { e.click(gearPopover(e)->blockToggle(0)); }},
-        {"Key Size", SelectedTab::deviceEdit, {}, [](Editor& e) { return text(e.config().displayKeySize()); },
+        {"Key Size",
+         SelectedTab::deviceEdit,
+         {},
+         [](Editor& e) { return text(e.config().displayKeySize()); },
          [](Editor& e) { e.drag(gearPopover(e)->keySizeSlider(), -3); }},
-        {"Device Name", SelectedTab::deviceEdit, {}, [](Editor& e) { return text(mainDetail(e).device_name()); },
+        {"Device Name",
+         SelectedTab::deviceEdit,
+         {},
+         [](Editor& e) { return text(mainDetail(e).device_name()); },
          [](Editor& e) { e.type(gearPopover(e)->nameField(), QStringLiteral("Board")); }},
-        {"Builtin Keyboard", SelectedTab::deviceEdit, {}, [](Editor& e) { return text(mainDetail(e).is_builtin_keyboard()); },
+        {"Builtin Keyboard",
+         SelectedTab::deviceEdit,
+         {},
+         [](Editor& e) { return text(mainDetail(e).is_builtin_keyboard()); },
          [](Editor& e) { e.flip(gearPopover(e)->builtinSwitch()); }},
-        {"Vendor ID", SelectedTab::deviceEdit, {}, [](Editor& e) { return text(mainDetail(e).is_vendor_id_Enabled()); },
+        {"Vendor ID",
+         SelectedTab::deviceEdit,
+         {},
+         [](Editor& e) { return text(mainDetail(e).is_vendor_id_Enabled()); },
          [](Editor& e) { e.flip(gearPopover(e)->identifierGroup(0)->headerSwitch()); }},
-        {"Vendor ID", SelectedTab::deviceEdit, {}, [](Editor& e) { return text(mainDetail(e).vendor_id()); },
+        {"Vendor ID",
+         SelectedTab::deviceEdit,
+         {},
+         [](Editor& e) { return text(mainDetail(e).vendor_id()); },
          [](Editor& e) {
              IdentifierGroup* group = gearPopover(e)->identifierGroup(0);
              open(e, group);
@@ -310,19 +340,23 @@ std::vector<Control> controls() {
          [](Editor& e) { e.flip(build(e)->spacerSwitch()); }},
         {"Key Width", SelectedTab::deviceEdit, onKeyToEdit, [](Editor& e) { return text(e.keyQ()->unitSize()); },
          [](Editor& e) { e.click(build(e)->incrementButton()); }},
-        {"Key Shape", SelectedTab::deviceEdit, onKeyToEdit, [](Editor& e) { return QString::number(int(e.keyQ()->keyShape())); },
+        {"Key Shape", SelectedTab::deviceEdit, onKeyToEdit,
+         [](Editor& e) { return QString::number(int(e.keyQ()->keyShape())); },
          [](Editor& e) { e.choose(build(e)->shapePicker(), build(e)->shapePicker()->currentIndex() == 0 ? 1 : 0); }},
-        {"Label", SelectedTab::deviceEdit, onKeyToEdit, [](Editor& e) { return text(e.keyQ()->fromDetail()->display()); },
+        {"Label", SelectedTab::deviceEdit, onKeyToEdit,
+         [](Editor& e) { return text(e.keyQ()->fromDetail()->display()); },
          [](Editor& e) {
              open(e, build(e)->labelGroup());
              e.type(build(e)->labelField()->lineEdit(), QStringLiteral("x"));
          }},
-        {"Device Name", SelectedTab::deviceEdit, onKeyToEdit, [](Editor& e) { return text(mainDetail(e).device_name()); },
+        {"Device Name", SelectedTab::deviceEdit, onKeyToEdit,
+         [](Editor& e) { return text(mainDetail(e).device_name()); },
          [](Editor& e) {
              open(e, build(e)->ownedDeviceGroup());
              e.type(build(e)->deviceNameField(), QStringLiteral("Board"));
          }},
-        {"Sub Section", SelectedTab::deviceEdit, onKeyToEdit, [](Editor& e) { return text(mainDevice(e).isEnableSub()); },
+        {"Sub Section", SelectedTab::deviceEdit, onKeyToEdit,
+         [](Editor& e) { return text(mainDevice(e).isEnableSub()); },
          [](Editor& e) {
              open(e, build(e)->ownedDeviceGroup());
              e.flip(switchTitled(build(e), QStringLiteral("Sub Section")));

@@ -101,7 +101,7 @@ private slots:
         a->setName("A2");
         a->selections()->setTab(SelectedTab::combo);
         a->selections()->setLayer(Layer::layer1);
-        b->setName("B1"); // b's own
+        b->setName("B1");           // b's own
         QCOMPARE(fields->count, 0); // never from inside the setter
         watcher.flush();
         QCOMPARE(fields->count, 1);

@@ -78,7 +78,8 @@ QStringList tabStops(EditorWindow& w, std::vector<QWidget*>* widgets = nullptr) 
     QWidget* at = QApplication::focusWidget();
     for (int i = 0; i < 80 && at; ++i) {
         if (widgets) widgets->push_back(at);
-        names << (at->accessibleName().isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : at->accessibleName());
+        names << (at->accessibleName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
+                                                 : at->accessibleName());
         QTest::keyClick(at, Qt::Key_Tab);
         AppFixture::settle();
         at = QApplication::focusWidget();
@@ -116,7 +117,8 @@ class FirstPlatePaint : public QObject {
 public:
     explicit FirstPlatePaint(std::function<void()> then) : then_(std::move(then)) { qApp->installEventFilter(this); }
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (then_ && event->type() == QEvent::Paint && qobject_cast<DeviceView*>(object)) std::exchange(then_, nullptr)();
+        if (then_ && event->type() == QEvent::Paint && qobject_cast<DeviceView*>(object))
+            std::exchange(then_, nullptr)();
         return false;
     }
 
@@ -197,7 +199,8 @@ private slots:
         QCOMPARE(tabStops(w), startStops);
         const char* inspector = inspectorClass(target);
         const auto made = w.window().findChildren<QWidget*>();
-        QVERIFY(std::ranges::any_of(made, [&](QWidget* view) { return view->inherits(inspector) && !view->isVisible(); }));
+        QVERIFY(
+            std::ranges::any_of(made, [&](QWidget* view) { return view->inherits(inspector) && !view->isVisible(); }));
 
         w.chooseTab(target);
         QCOMPARE(w.view().tab(), target);
@@ -364,7 +367,8 @@ private slots:
         qApp->removeEventFilter(&shows);
         QCOMPARE(w.view().tab(), SelectedTab::remap);
         QVERIFY(plate->isVisible());
-        QVERIFY2(shows.shown.isEmpty(), qPrintable(QStringLiteral("%1 shown: ").arg(shows.shown.size()) + shows.shown.mid(0, 5).join(u' ')));
+        QVERIFY2(shows.shown.isEmpty(),
+                 qPrintable(QStringLiteral("%1 shown: ").arg(shows.shown.size()) + shows.shown.mid(0, 5).join(u' ')));
         QVERIFY(!adds->isVisible());
 
         w.chooseTab(SelectedTab::deviceEdit);
@@ -405,7 +409,8 @@ private slots:
                 builtBefore = canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main) != nullptr;
                 SegmentedControl* picker = f.content().editor()->tabPicker();
                 for (int i = 0; i < picker->count(); ++i)
-                    if (picker->tag(i) == int(SelectedTab::deviceEdit)) pointerClick(screenPoint(picker, picker->segmentRect(i)));
+                    if (picker->tag(i) == int(SelectedTab::deviceEdit))
+                        pointerClick(screenPoint(picker, picker->segmentRect(i)));
                 clicked = true;
             });
         });
@@ -451,7 +456,8 @@ private slots:
         for (const QWidget* widget : w.window().findChildren<QWidget*>())
             if (widget->testAttribute(Qt::WA_PendingMoveEvent) || widget->testAttribute(Qt::WA_PendingResizeEvent))
                 waiting << QString::fromLatin1(widget->metaObject()->className());
-        QVERIFY2(waiting.isEmpty(), qPrintable(QStringLiteral("%1 widgets wait: ").arg(waiting.size()) + waiting.join(u' ')));
+        QVERIFY2(waiting.isEmpty(),
+                 qPrintable(QStringLiteral("%1 widgets wait: ").arg(waiting.size()) + waiting.join(u' ')));
 
         // The drawn keyboard, hidden in the macro tab, as the pause left it.
         AllDeviceView* keyboard = canvasOf(w.window());
@@ -495,7 +501,9 @@ private slots:
         // nor hides a click that fails to put it off.
         ManualWorkAheadClock clock;
         f.clickRow(ids[1]);
-        const auto made = [&] { return canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main) != nullptr; };
+        const auto made = [&] {
+            return canvasOf(window)->deviceView(Devices::main)->addButtons(Block::main) != nullptr;
+        };
         f.settle();
         QVERIFY(!made());
         clock.advance(180ms);

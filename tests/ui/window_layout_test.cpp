@@ -68,8 +68,9 @@ constexpr QSize kSmallestScreen(1022, 675);
 QString pathOf(const QWidget* widget, const QWidget* root) {
     QStringList names;
     for (const QWidget* w = widget; w && w != root; w = w->parentWidget())
-        names.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                : QStringLiteral("%1#%2").arg(w->metaObject()->className(), w->objectName()));
+        names.prepend(w->objectName().isEmpty()
+                          ? QString::fromLatin1(w->metaObject()->className())
+                          : QStringLiteral("%1#%2").arg(w->metaObject()->className(), w->objectName()));
     return names.join(QLatin1Char('/'));
 }
 
@@ -78,7 +79,8 @@ QString pathOf(const QWidget* widget, const QWidget* root) {
 bool scrolls(const QWidget* widget) {
     const QWidget* parent = widget->parentWidget();
     if (!parent) return false;
-    if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()); area && area->viewport() == parent)
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+        area && area->viewport() == parent)
         return true;
     return false;
 }
@@ -98,8 +100,9 @@ QStringList faults(QWidget* window) {
         if (!widget->isVisible() || widget->isWindow() || internal(widget)) continue;
         QWidget* parent = widget->parentWidget();
         const QRect box = widget->geometry();
-        if (!scrolls(widget) && (box.left() < 0 || box.top() < 0 || box.right() >= parent->width() ||
-                                 box.bottom() >= parent->height()) && !box.isEmpty())
+        if (!scrolls(widget) &&
+            (box.left() < 0 || box.top() < 0 || box.right() >= parent->width() || box.bottom() >= parent->height()) &&
+            !box.isEmpty())
             found << QStringLiteral("%1 at %2,%3 %4×%5 outside %6×%7")
                          .arg(pathOf(widget, window))
                          .arg(box.x())
@@ -175,7 +178,8 @@ QStringList cutLabels(QWidget* window) {
         if (!cut || text.isEmpty()) return;
         const QString tip = toolTipAt(widget, at);
         if (!tip.contains(text))
-            found << QStringLiteral("%1: %2 \"%3\" cut short, tooltip \"%4\"").arg(pathOf(widget, window), what, text, tip);
+            found << QStringLiteral("%1: %2 \"%3\" cut short, tooltip \"%4\"")
+                         .arg(pathOf(widget, window), what, text, tip);
     };
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!widget->isVisible() || widget->isWindow() || internal(widget)) continue;
@@ -237,8 +241,8 @@ QStringList paletteWidthFaults(CustomizeKeyAndMacroKeyView* panel) {
         if (!scroll->isVisible()) continue;
         if (scroll->horizontalScrollBar()->isVisible())
             found << QStringLiteral("%1 scrolls sideways").arg(pathOf(scroll, area));
-        if (auto* holder = qobject_cast<QScrollArea*>(scroll); holder && holder->widget() &&
-                                                               holder->widget()->width() > holder->viewport()->width())
+        if (auto* holder = qobject_cast<QScrollArea*>(scroll);
+            holder && holder->widget() && holder->widget()->width() > holder->viewport()->width())
             found << QStringLiteral("%1 holds %2 wide content in %3")
                          .arg(pathOf(scroll, area))
                          .arg(holder->widget()->width())
@@ -250,7 +254,11 @@ QStringList paletteWidthFaults(CustomizeKeyAndMacroKeyView* panel) {
         if (!surface->isVisible()) continue;
         const int left = surface->mapTo(area, QPoint(0, 0)).x();
         if (left < 0 || left + surface->width() > area->width())
-            found << QStringLiteral("%1 at x %2, %3 wide in %4").arg(pathOf(surface, area)).arg(left).arg(surface->width()).arg(area->width());
+            found << QStringLiteral("%1 at x %2, %3 wide in %4")
+                         .arg(pathOf(surface, area))
+                         .arg(left)
+                         .arg(surface->width())
+                         .arg(area->width());
         for (std::size_t i = 0; i < surface->cellCount(); ++i) {
             const QRectF frame = surface->cellFrame(i);
             if (frame.left() < -0.5 || frame.right() > surface->width() + 0.5) {
@@ -283,7 +291,8 @@ void addMultiTapSteps(ToDetail& target, int count) {
     target.setIsMultiTapHoldEnabled(true);
     for (int i = 0; i < count; ++i) {
         auto step = std::make_shared<ToDetail_multi>();
-        step->applyTap(CustomizeKey_to(TK(TK::LetterKeys(int(TK::LetterKeys::a) + i)), std::string(1, char('A' + i)), false));
+        step->applyTap(
+            CustomizeKey_to(TK(TK::LetterKeys(int(TK::LetterKeys::a) + i)), std::string(1, char('A' + i)), false));
         target.multiTapHoldCollection()->add(step);
     }
 }
@@ -309,43 +318,47 @@ std::vector<State> states() {
                         configuration.selections()->setKeyboardKey(key);
                     },
                     expandSwitchedGroups});
-    list.push_back({QStringLiteral("customJSON_comboOptions_longMacro"),
-                    [](Configuration& configuration) {
-                        auto key = firstLetter(configuration);
-                        ToDetail& target = *key->toDetail(SpecificCondition::condition0, Layer::layer0);
-                        setTap(target, TK(TK::LetterKeys::x));
-                        target.setIsUserCustomJSONEnabled(true);
-                        target.setUserJSONEContent(
-                            "[\n                {\n                    \"from\": {\n                        \"key_code\": "
-                            "\"a\",\n                        \"modifiers\": {\"optional\": [\"any\"]}\n                    },\n"
-                            "                    \"to\": [{\"key_code\": \"x\"}],\n                    \"type\": \"basic\"\n"
-                            "                }\n            ]");
-                        configuration.selections()->setKeyboardKey(key);
+    list.push_back(
+        {QStringLiteral("customJSON_comboOptions_longMacro"),
+         [](Configuration& configuration) {
+             auto key = firstLetter(configuration);
+             ToDetail& target = *key->toDetail(SpecificCondition::condition0, Layer::layer0);
+             setTap(target, TK(TK::LetterKeys::x));
+             target.setIsUserCustomJSONEnabled(true);
+             target.setUserJSONEContent(
+                 "[\n                {\n                    \"from\": {\n                        \"key_code\": "
+                 "\"a\",\n                        \"modifiers\": {\"optional\": [\"any\"]}\n                    },\n"
+                 "                    \"to\": [{\"key_code\": \"x\"}],\n                    \"type\": \"basic\"\n"
+                 "                }\n            ]");
+             configuration.selections()->setKeyboardKey(key);
 
-                        const auto row = configuration.keymap()->main()->mainRows()->orderedKeys(RowIndex::row3);
-                        auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
-                        combo->setSimultaneouses({CustomUUID{row.at(1)->id()}, CustomUUID{row.at(2)->id()},
-                                                  CustomUUID{row.at(3)->id()}});
-                        configuration.comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0)->setArray({combo});
-                        configuration.selections()->setCombo(combo);
+             const auto row = configuration.keymap()->main()->mainRows()->orderedKeys(RowIndex::row3);
+             auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
+             combo->setSimultaneouses(
+                 {CustomUUID{row.at(1)->id()}, CustomUUID{row.at(2)->id()}, CustomUUID{row.at(3)->id()}});
+             configuration.comboCollection()
+                 ->comboArray(SpecificCondition::condition0, Layer::layer0)
+                 ->setArray({combo});
+             configuration.selections()->setCombo(combo);
 
-                        ToDetail_macroCollection::Steps steps;
-                        for (int i = 0; i < 100; ++i)
-                            steps.push_back(std::make_shared<ToDetail_macro>(TK(TK::LetterKeys(int(TK::LetterKeys::b) + i % 20))));
-                        auto macro = std::make_shared<Macro>("Hundred steps", std::nullopt, ToDetail_macroCollection::make(steps));
-                        configuration.macroCollection()->setCollection({macro});
-                        configuration.selections()->setMacro(macro);
-                    },
-                    [](QWidget& window) {
-                        expandSwitchedGroups(window);
-                        if (auto* combo = window.findChild<SidebarView_Combo*>()) {
-                            combo->keysGroup()->setExpanded(true);
-                            combo->optionsGroup()->setExpanded(true);
-                        }
-                    }});
+             ToDetail_macroCollection::Steps steps;
+             for (int i = 0; i < 100; ++i)
+                 steps.push_back(std::make_shared<ToDetail_macro>(TK(TK::LetterKeys(int(TK::LetterKeys::b) + i % 20))));
+             auto macro = std::make_shared<Macro>("Hundred steps", std::nullopt, ToDetail_macroCollection::make(steps));
+             configuration.macroCollection()->setCollection({macro});
+             configuration.selections()->setMacro(macro);
+         },
+         [](QWidget& window) {
+             expandSwitchedGroups(window);
+             if (auto* combo = window.findChild<SidebarView_Combo*>()) {
+                 combo->keysGroup()->setExpanded(true);
+                 combo->optionsGroup()->setExpanded(true);
+             }
+         }});
     list.push_back({QStringLiteral("condition1_macroPalette"),
                     [](Configuration& configuration) {
-                        auto& slot = *configuration.conditionDetailCollection()->conditionDetail(SpecificCondition::condition1);
+                        auto& slot =
+                            *configuration.conditionDetailCollection()->conditionDetail(SpecificCondition::condition1);
                         slot.setIsEnabled(true);
                         configuration.selections()->setCondition(SpecificCondition::condition1);
                         configuration.selections()->setCustomOrMacroTab(CustomOrMacroTab::macro);
@@ -354,7 +367,8 @@ std::vector<State> states() {
     return list;
 }
 
-const std::array<SelectedTab, 4> kTabs{SelectedTab::macro, SelectedTab::deviceEdit, SelectedTab::remap, SelectedTab::combo};
+const std::array<SelectedTab, 4> kTabs{SelectedTab::macro, SelectedTab::deviceEdit, SelectedTab::remap,
+                                       SelectedTab::combo};
 
 QString tabName(SelectedTab tab) {
     switch (tab) {
@@ -370,8 +384,7 @@ class Window {
 public:
     Window() {
         f.views = HostedViews::standard();
-        ids = f.seedConfigurations(
-            {AppFixture::templateConfiguration(SelectedTab::remap), fullSizeJIS()});
+        ids = f.seedConfigurations({AppFixture::templateConfiguration(SelectedTab::remap), fullSizeJIS()});
         f.start();
         f.content().setInspectorPresented(true);
     }
@@ -448,22 +461,28 @@ private slots:
             w.showTab(tab);
             chosen.open(w.window());
             for (QSize size : {kSmallest, kSmallestScreen, QSize(1280, 800), QSize(1440, 900), QSize(1920, 1080)}) {
-                const QString name = QStringLiteral("%1_%2_%3x%4").arg(base, tabName(tab)).arg(size.width()).arg(size.height());
+                const QString name =
+                    QStringLiteral("%1_%2_%3x%4").arg(base, tabName(tab)).arg(size.width()).arg(size.height());
                 w.resize(size);
                 // The macro tab is checked with its steps where a macro is selected (the step
                 // editor, ten steps a row, scrolls inside the tab).
                 if (tab == SelectedTab::macro && w.configuration().isMacroSelected()) {
                     auto* macroTab = w.window().findChild<MacroView*>();
-                    QVERIFY(macroTab && macroTab->stepScrollArea()->isVisible() && macroTab->stepPane()->rowCount() > 0);
+                    QVERIFY(macroTab && macroTab->stepScrollArea()->isVisible() &&
+                            macroTab->stepPane()->rowCount() > 0);
                 }
                 // What the window's content asks for, beside the window's own fixed least size.
                 const QSize least = w.window().layout()->minimumSize();
-                if (qEnvironmentVariableIsSet("KQ_DUMP") && (least.width() > kSmallestScreen.width() || least.height() > kSmallestScreen.height())) dumpWide(&w.window(), 560);
-                QVERIFY2(least.width() <= kSmallestScreen.width() && least.height() <= kSmallestScreen.height(),
-                         qPrintable(QStringLiteral("%1: least %2×%3").arg(name).arg(least.width()).arg(least.height())));
+                if (qEnvironmentVariableIsSet("KQ_DUMP") &&
+                    (least.width() > kSmallestScreen.width() || least.height() > kSmallestScreen.height()))
+                    dumpWide(&w.window(), 560);
+                QVERIFY2(
+                    least.width() <= kSmallestScreen.width() && least.height() <= kSmallestScreen.height(),
+                    qPrintable(QStringLiteral("%1: least %2×%3").arg(name).arg(least.width()).arg(least.height())));
                 const QStringList found = faults(&w.window());
                 w.save(name);
-                QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
+                QVERIFY2(found.isEmpty(),
+                         qPrintable(name + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
             }
         }
     }
@@ -475,7 +494,8 @@ private slots:
         QTest::addColumn<bool>("inspector");
         for (int state = 0; state < int(states().size()); ++state)
             for (bool inspector : {true, false})
-                QTest::addRow("%s, inspector %s", qPrintable(states()[std::size_t(state)].name), inspector ? "shown" : "hidden")
+                QTest::addRow("%s, inspector %s", qPrintable(states()[std::size_t(state)].name),
+                              inspector ? "shown" : "hidden")
                     << state << inspector;
     }
     void labelsReadWholeAtTheSmallestSize() {
@@ -491,7 +511,8 @@ private slots:
             w.showTab(tab);
             chosen.open(w.window());
             w.resize(kSmallest);
-            const QString name = QStringLiteral("labels_%1_%2_%3").arg(chosen.name, tabName(tab), inspector ? "inspector" : "alone");
+            const QString name =
+                QStringLiteral("labels_%1_%2_%3").arg(chosen.name, tabName(tab), inspector ? "inspector" : "alone");
             w.save(name);
             const QStringList found = cutLabels(&w.window());
             QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
@@ -514,9 +535,12 @@ private slots:
             QVERIFY2(w.window().minimumSize() == least && w.window().size() == least,
                      qPrintable(QStringLiteral("after %1: least %2×%3, size %4×%5 (was %6×%7)")
                                     .arg(after)
-                                    .arg(w.window().minimumSize().width()).arg(w.window().minimumSize().height())
-                                    .arg(w.window().width()).arg(w.window().height())
-                                    .arg(least.width()).arg(least.height())));
+                                    .arg(w.window().minimumSize().width())
+                                    .arg(w.window().minimumSize().height())
+                                    .arg(w.window().width())
+                                    .arg(w.window().height())
+                                    .arg(least.width())
+                                    .arg(least.height())));
         };
         const auto wholeRow = [&](const QString& where) {
             AllDeviceView* canvas = w.canvas();
@@ -529,7 +553,10 @@ private slots:
             const int top = cell->mapTo(canvas->viewport(), QPoint(0, 0)).y();
             QVERIFY2(top >= 0 && top + cell->height() <= canvas->viewport()->height(),
                      qPrintable(QStringLiteral("%1: the first row at %2–%3 in a keyboard %4 high")
-                                    .arg(where).arg(top).arg(top + cell->height()).arg(canvas->viewport()->height())));
+                                    .arg(where)
+                                    .arg(top)
+                                    .arg(top + cell->height())
+                                    .arg(canvas->viewport()->height())));
         };
         w.f.clickRow(w.ids[1]); // the full-size JIS keyboard
         unchanged(QStringLiteral("opening a configuration"));
@@ -565,32 +592,36 @@ private slots:
         for (SelectedTab tab : kTabs) {
             if (tab == SelectedTab::deviceEdit) {
                 for (FromTab from : allMembers<FromTab>())
-                    palettes.emplace_back(QStringLiteral("deviceEdit_%1").arg(PaletteFactories::paletteName(from)), [&, from] {
-                        selections.setTab(SelectedTab::deviceEdit);
-                        selections.setFromTab(from);
-                    });
+                    palettes.emplace_back(QStringLiteral("deviceEdit_%1").arg(PaletteFactories::paletteName(from)),
+                                          [&, from] {
+                                              selections.setTab(SelectedTab::deviceEdit);
+                                              selections.setFromTab(from);
+                                          });
                 continue;
             }
             for (ToTab to : allMembers<ToTab>())
-                palettes.emplace_back(QStringLiteral("%1_%2").arg(tabName(tab), PaletteFactories::paletteName(to)), [&, tab, to] {
-                    selections.setTab(tab);
-                    selections.setCustomOrMacroTab(CustomOrMacroTab::customizeKey);
-                    selections.setToTab(to);
-                });
+                palettes.emplace_back(QStringLiteral("%1_%2").arg(tabName(tab), PaletteFactories::paletteName(to)),
+                                      [&, tab, to] {
+                                          selections.setTab(tab);
+                                          selections.setCustomOrMacroTab(CustomOrMacroTab::customizeKey);
+                                          selections.setToTab(to);
+                                      });
             if (tab == SelectedTab::macro) continue;
             for (MacroTab macro : allMembers<MacroTab>())
-                palettes.emplace_back(QStringLiteral("%1_%2").arg(tabName(tab), PaletteFactories::paletteName(macro)), [&, tab, macro] {
-                    selections.setTab(tab);
-                    selections.setCustomOrMacroTab(CustomOrMacroTab::macro);
-                    selections.setMacroTab(macro);
-                });
+                palettes.emplace_back(QStringLiteral("%1_%2").arg(tabName(tab), PaletteFactories::paletteName(macro)),
+                                      [&, tab, macro] {
+                                          selections.setTab(tab);
+                                          selections.setCustomOrMacroTab(CustomOrMacroTab::macro);
+                                          selections.setMacroTab(macro);
+                                      });
         }
         const auto check = [&](const QString& name) {
             for (QSize size : sizes) {
                 w.resize(size);
                 const QStringList found = paletteWidthFaults(w.palettes());
                 if (size == kSmallest || size == QSize(1440, 900)) {
-                    const QString picture = QStringLiteral("palette_%1_%2_%3").arg(configuration).arg(name).arg(size.width());
+                    const QString picture =
+                        QStringLiteral("palette_%1_%2_%3").arg(configuration).arg(name).arg(size.width());
                     w.save(picture);
                     // The whole palette as laid out for this width, also what scrolls out of sight.
                     QWidget* palette = w.palettes()->palette();
@@ -600,8 +631,9 @@ private slots:
                         QVERIFY(areas.front()->widget()->grab().save(
                             QStringLiteral(KEYQUILT_BUILD_DIR "/window_layout/%1_content.png").arg(picture)));
                 }
-                QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 at %2×%3:\n  ").arg(name).arg(size.width()).arg(size.height()) +
-                                                     found.join(QStringLiteral("\n  "))));
+                QVERIFY2(found.isEmpty(),
+                         qPrintable(QStringLiteral("%1 at %2×%3:\n  ").arg(name).arg(size.width()).arg(size.height()) +
+                                    found.join(QStringLiteral("\n  "))));
             }
         };
         for (const auto& [name, show] : palettes) {
@@ -641,7 +673,9 @@ private slots:
             w.settle();
             AllDeviceView* canvas = w.canvas();
             QVERIFY(canvas);
-            QVERIFY2(!canvas->horizontalScrollBar()->isVisible(), qPrintable(QStringLiteral("%1 in %2").arg(canvas->strip()->width()).arg(canvas->viewport()->width())));
+            QVERIFY2(
+                !canvas->horizontalScrollBar()->isVisible(),
+                qPrintable(QStringLiteral("%1 in %2").arg(canvas->strip()->width()).arg(canvas->viewport()->width())));
             QVERIFY(!canvas->verticalScrollBar()->isVisible());
             QVERIFY(inSight(canvas->strip(), canvas->strip()->rect()));
             auto* surface = w.palettes()->findChild<PaletteSurface*>();
@@ -707,7 +741,8 @@ private slots:
             QCOMPARE(areaTop(), area);
             for (SelectedTab tab : {SelectedTab::deviceEdit, SelectedTab::macro, SelectedTab::remap}) {
                 w.showTab(tab);
-                QVERIFY2(areaTop() == area, qPrintable(tabName(tab) + QStringLiteral(" %1 %2").arg(areaTop()).arg(area)));
+                QVERIFY2(areaTop() == area,
+                         qPrintable(tabName(tab) + QStringLiteral(" %1 %2").arg(areaTop()).arg(area)));
             }
             QCOMPARE(keyboardTop(), keyboard);
         }
@@ -777,7 +812,11 @@ private slots:
             return inSight(w.canvas()->strip(), QRect(0, 0, 1, w.canvas()->strip()->height() / 2));
         };
         const auto movedText = [&](const QString& where) {
-            return where + QStringLiteral(": %1,%2 then %3,%4").arg(plate.x()).arg(plate.y()).arg(plateAt().x()).arg(plateAt().y());
+            return where + QStringLiteral(": %1,%2 then %3,%4")
+                               .arg(plate.x())
+                               .arg(plate.y())
+                               .arg(plateAt().x())
+                               .arg(plateAt().y());
         };
         QVERIFY(firstKeysInSight());
         for (SelectedTab tab : {SelectedTab::combo, SelectedTab::remap, SelectedTab::deviceEdit, SelectedTab::combo,
@@ -843,7 +882,11 @@ private slots:
             QVERIFY2(down->value() == std::min(rows, down->maximum()), qPrintable(where));
             w.showTab(scrolledIn);
             QVERIFY2(firstShown() == first, qPrintable(where + QStringLiteral(" and back")));
-            QVERIFY2(down->value() == rows, qPrintable(where + QStringLiteral(" and back %1 of %2, was %3").arg(down->value()).arg(down->maximum()).arg(rows)));
+            QVERIFY2(
+                down->value() == rows,
+                qPrintable(
+                    where +
+                    QStringLiteral(" and back %1 of %2, was %3").arg(down->value()).arg(down->maximum()).arg(rows)));
             w.showTab(SelectedTab::deviceEdit);
             QVERIFY2(firstKeysInSight(), qPrintable(tabName(scrolledIn) + QStringLiteral(" then deviceEdit")));
             w.showTab(scrolledIn);
@@ -873,8 +916,11 @@ private slots:
         QVERIFY(QFontInfo(json->font()).fixedPitch());
         QCOMPARE(json->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(json->horizontalScrollBar()->maximum() > 0); // the deep indents scroll, the text is kept
-        QCOMPARE(json->toPlainText().toStdString(),
-                 w.configuration().selections()->keyboardKey()->toDetail(SpecificCondition::condition0, Layer::layer0)->userJSONEContent());
+        QCOMPARE(json->toPlainText().toStdString(), w.configuration()
+                                                        .selections()
+                                                        ->keyboardKey()
+                                                        ->toDetail(SpecificCondition::condition0, Layer::layer0)
+                                                        ->userJSONEContent());
 
         w.showTab(SelectedTab::combo);
         states()[2].open(w.window());

@@ -283,7 +283,8 @@ private slots:
                 for (int x = 0; x < image.width(); ++x) {
                     const QColor pixel = image.pixelColor(x, y);
                     if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
-                            std::abs(pixel.blue() - accent.blue()) < 60)
+                            std::abs(pixel.blue() - accent.blue()) <
+                        60)
                         ++count;
                 }
             return count;
@@ -310,8 +311,9 @@ private slots:
         f.clickRow(ids[1]);
         QWidget* field = f.renameChosen();
         QVERIFY(field);
-        QCOMPARE(menuWhile([field] { emit field->customContextMenuRequested(field->rect().center()); }, rowActions.back()),
-                 rowActions);
+        QCOMPARE(
+            menuWhile([field] { emit field->customContextMenuRequested(field->rect().center()); }, rowActions.back()),
+            rowActions);
         AppFixture::settle();
         QCOMPARE(f.rowNames(), QStringList{"first"});
 
@@ -437,8 +439,8 @@ private slots:
         // Opened from a window in the screen's lower right corner, the new one is still wholly
         // on the screen.
         const QRect screen = second->screen()->availableGeometry();
-        second->move(screen.bottomRight() - QPoint(second->frameGeometry().width() / 2,
-                                                   second->frameGeometry().height() / 2));
+        second->move(screen.bottomRight() -
+                     QPoint(second->frameGeometry().width() / 2, second->frameGeometry().height() / 2));
         MainWindow* third = app.newWindow();
         QVERIFY(QTest::qWaitForWindowExposed(third));
         QVERIFY2(screen.contains(third->frameGeometry()), "the new window reaches off the screen");

@@ -62,10 +62,8 @@ SamplePicture drawSamplePicture(const std::shared_ptr<Configuration>& configurat
     for (const PictureLayer& layer : layers) {
         configuration->selections()->setLayer(layer.layer);
         settle();
-        if (drawn != view.get())
-            drawn->adjustSize();
-        else
-            view->resize(view->sizeHint());
+        if (drawn != view.get()) drawn->adjustSize();
+        else view->resize(view->sizeHint());
         settle();
         const QPixmap grabbed = drawn->grab();
         if (grabbed.isNull()) return {{}, QStringLiteral("the keyboard view drew nothing")};

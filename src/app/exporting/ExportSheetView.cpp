@@ -182,7 +182,8 @@ void ExportSheetView::share() {
     Configuration* configuration = current();
     if (!configuration) return;
     printDiagnostic("share configuration file");
-    const SavePresetResult result = savePresetWithPanel(*configuration, this, *services_.fileDialogs, *services_.desktop);
+    const SavePresetResult result =
+        savePresetWithPanel(*configuration, this, *services_.fileDialogs, *services_.desktop);
     if (result.status == SavePresetResult::Status::failed)
         alert_.showFailure(this, tr("Share Failed"), result.failureText());
 }
@@ -202,11 +203,10 @@ void ExportSheetView::exportConfiguration() {
     if (!result.failedDevice || !box) return;
     // The identifier to mend is in the device's settings, on the window this sheet holds: once the
     // alert is read, the sheet makes way and the settings open at the field.
-    connect(box, &QDialog::finished, this,
-            [this, device = *result.failedDevice, field = result.failedDeviceField] {
-                close();
-                context_.viewModel.openDeviceSettings(device, field);
-            });
+    connect(box, &QDialog::finished, this, [this, device = *result.failedDevice, field = result.failedDeviceField] {
+        close();
+        context_.viewModel.openDeviceSettings(device, field);
+    });
 }
 
 } // namespace kq

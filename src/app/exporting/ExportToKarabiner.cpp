@@ -107,7 +107,8 @@ ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, co
         auto [message, details] = exportErrorAlert(error);
         return {ExportResult::Status::failed, {}, std::move(message), std::move(details), failedDevice, failedField};
     } catch (const std::exception& error) {
-        return {ExportResult::Status::failed, {},
+        return {ExportResult::Status::failed,
+                {},
                 QStringLiteral("The rules could not be exported because of an unexpected error: ") +
                     QString::fromUtf8(error.what()),
                 {}};
@@ -119,19 +120,26 @@ ExportResult writeExportedJSON(const std::string& document, const QString& propo
                                const ExportServices& services) {
     // The generator writes text from pieces; whatever slipped through must not reach a file.
     if (!nlohmann::json::accept(document))
-        return {ExportResult::Status::failed, {},
-                QString::fromStdString(ExportError::internalError("The rule file is not valid JSON.").message()), {}};
+        return {ExportResult::Status::failed,
+                {},
+                QString::fromStdString(ExportError::internalError("The rule file is not valid JSON.").message()),
+                {}};
 
-    const auto chosen =
-        services.fileDialogs->saveFile(parent, QStringLiteral("Export to Karabiner-Elements"), proposedName,
-                                      {QStringLiteral("JSON (*.json)")});
+    const auto chosen = services.fileDialogs->saveFile(parent, QStringLiteral("Export to Karabiner-Elements"),
+                                                       proposedName, {QStringLiteral("JSON (*.json)")});
     if (!chosen) return {ExportResult::Status::cancelled, {}, {}, {}};
-    if (chosen->isEmpty()) return {ExportResult::Status::failed, {}, QStringLiteral("The place chosen for the rule file could not be used. Choose another one."), {}};
+    if (chosen->isEmpty())
+        return {ExportResult::Status::failed,
+                {},
+                QStringLiteral("The place chosen for the rule file could not be used. Choose another one."),
+                {}};
     const QString path = QFileInfo(*chosen).absoluteFilePath();
 
     if (const auto failed = writeWholeFile(path, document))
-        return {ExportResult::Status::failed, {},
-                fileMessage(QStringLiteral("The rule file could not be saved."), path, *failed), {}};
+        return {ExportResult::Status::failed,
+                {},
+                fileMessage(QStringLiteral("The rule file could not be saved."), path, *failed),
+                {}};
     printDiagnostic("The rule file was exported.");
 
     services.desktop->revealFile(path);

@@ -45,7 +45,8 @@ std::optional<QString> writeWholeFile(const QString& path, std::string_view byte
 SavePresetResult writePreset(const Configuration& configuration, const QString& path) {
     const EncodedConfigurationFile encoded = encodeConfigurationFile(configuration);
     if (!encoded) return {SavePresetResult::Status::failed, path, QString::fromStdString(encoded.error)};
-    if (const auto failed = writeWholeFile(path, encoded.bytes)) return {SavePresetResult::Status::failed, path, *failed};
+    if (const auto failed = writeWholeFile(path, encoded.bytes))
+        return {SavePresetResult::Status::failed, path, *failed};
     return {SavePresetResult::Status::saved, path, {}};
 }
 

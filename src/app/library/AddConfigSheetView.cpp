@@ -70,8 +70,8 @@ AddConfigSheetView::AddConfigSheetView(AddConfigSheetHooks hooks, AddConfigSheet
     connect(close_, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close_);
     header->addStretch();
-    import_ = new QPushButton(SymbolImage::icon(QStringLiteral("square.and.arrow.down")), tr("Import Configuration"),
-                              this);
+    import_ =
+        new QPushButton(SymbolImage::icon(QStringLiteral("square.and.arrow.down")), tr("Import Configuration"), this);
     import_->setObjectName(QStringLiteral("importConfiguration"));
     connect(import_, &QPushButton::clicked, this, &AddConfigSheetView::importConfiguration);
     header->addWidget(import_);
@@ -157,8 +157,8 @@ void AddConfigSheetView::productChanged() {
 
 AddConfigSheetChoices AddConfigSheetView::choices() const {
     return {static_cast<KeyboardProduct>(product_->currentData().toInt()),
-            static_cast<KeycodeRegion>(region_->currentData().toInt()),
-            static_cast<KeyboardSize>(size_->currentTag()), includeFunction_->isChecked()};
+            static_cast<KeycodeRegion>(region_->currentData().toInt()), static_cast<KeyboardSize>(size_->currentTag()),
+            includeFunction_->isChecked()};
 }
 
 void AddConfigSheetView::addConfiguration() {

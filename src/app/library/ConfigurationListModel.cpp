@@ -55,15 +55,12 @@ void ConfigurationListModel::reload() {
 }
 
 void ConfigurationListModel::insert(std::shared_ptr<Configuration> configuration) {
-    library_.insert(std::move(configuration), [this](std::size_t row) {
-        beginInsertRows({}, int(row), int(row));
-    });
+    library_.insert(std::move(configuration), [this](std::size_t row) { beginInsertRows({}, int(row), int(row)); });
     endInsertRows();
 }
 
 void ConfigurationListModel::remove(const Uuid& id) {
-    if (library_.remove(id, [this](std::size_t row) { beginRemoveRows({}, int(row), int(row)); }))
-        endRemoveRows();
+    if (library_.remove(id, [this](std::size_t row) { beginRemoveRows({}, int(row), int(row)); })) endRemoveRows();
 }
 
 std::optional<ConfigurationLibrary::Entry> ConfigurationListModel::take(const Uuid& id) {
@@ -83,10 +80,8 @@ void ConfigurationListModel::restore(ConfigurationLibrary::Entry&& entry) {
 }
 
 void ConfigurationListModel::setSaveProblem(const Uuid& id, std::optional<QString> problem) {
-    if (problem)
-        saveProblems_[id] = *problem;
-    else
-        saveProblems_.erase(id);
+    if (problem) saveProblems_[id] = *problem;
+    else saveProblems_.erase(id);
     const QModelIndex at = indexOf(id);
     if (at.isValid()) emit dataChanged(at, at, {Qt::ToolTipRole, SaveProblemRole});
 }
@@ -128,9 +123,7 @@ QModelIndex ConfigurationListModel::indexOf(const Uuid& id) const {
     return row ? createIndex(int(*row), 0, topLevel) : QModelIndex();
 }
 
-QModelIndex ConfigurationListModel::sampleHeaderIndex() const {
-    return createIndex(configurationCount(), 0, topLevel);
-}
+QModelIndex ConfigurationListModel::sampleHeaderIndex() const { return createIndex(configurationCount(), 0, topLevel); }
 
 QModelIndex ConfigurationListModel::sampleGroupIndex(int group) const {
     if (group < 0 || group >= int(sampleGroups().size())) return {};

@@ -30,7 +30,7 @@ using RowKind = ConfigurationListModel::RowKind;
 
 constexpr int kRowHeight = 30;
 constexpr int kHeaderHeight = 30;
-constexpr int kSideInset = 8;  // between the list's edge and a row's highlight
+constexpr int kSideInset = 8; // between the list's edge and a row's highlight
 constexpr int kIconSize = 16;
 constexpr int kIconGap = 8;
 
@@ -110,9 +110,11 @@ public:
             p->drawRoundedRect(QRectF(box), 6, 6);
         }
 
-        const QColor ink = selected ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Text);
+        const QColor ink =
+            selected ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Text);
         const QRect iconBox(box.left() + 8, box.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
-        if (kind == RowKind::configuration && !index.data(ConfigurationListModel::SaveProblemRole).toString().isEmpty()) {
+        if (kind == RowKind::configuration &&
+            !index.data(ConfigurationListModel::SaveProblemRole).toString().isEmpty()) {
             // Its last save failed: the edits live only in memory until a save works.
             SymbolImage::paint(*p, QRectF(iconBox), QStringLiteral("exclamationmark.triangle.fill"),
                                selected ? ink : QColor(0xE0, 0x8A, 0x00));
@@ -160,9 +162,8 @@ public:
                              inRowFieldFocusStyle(pal));
         // Every keystroke renames the configuration; Ctrl+Z undoes the rename in the window's
         // history, not in the field's own.
-        QObject::connect(field, &QLineEdit::textEdited, this, [this, field] {
-            emit const_cast<RowDelegate*>(this)->commitData(field);
-        });
+        QObject::connect(field, &QLineEdit::textEdited, this,
+                         [this, field] { emit const_cast<RowDelegate*>(this)->commitData(field); });
         markEditsModel(field);
         // The field stands for the row: its menu is the row's menu.
         field->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -260,12 +261,13 @@ ConfigurationListView::ConfigurationListView(ConfigurationListModel& model, QWid
         });
     });
     // A refused rename: the field shows the stored name again and says why.
-    connect(&model_, &ConfigurationListModel::nameRefused, this, [this](const QModelIndex& row, const QString& message) {
-        QWidget* field = nameField();
-        if (!field || row != nameFieldRow()) return;
-        itemDelegate()->setEditorData(field, nameFieldRow());
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), message, field);
-    });
+    connect(&model_, &ConfigurationListModel::nameRefused, this,
+            [this](const QModelIndex& row, const QString& message) {
+                QWidget* field = nameField();
+                if (!field || row != nameFieldRow()) return;
+                itemDelegate()->setEditorData(field, nameFieldRow());
+                QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), message, field);
+            });
     // A tree view drops data changes while a relayout is pending (after a row moved), so the name
     // field is brought up to date here (an undone rename, for one).
     connect(&model_, &QAbstractItemModel::dataChanged, this,
@@ -410,8 +412,7 @@ void ConfigurationListView::keyPressEvent(QKeyEvent* event) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (!selectionModel()->isSelected(current))
                 selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            else if (!event->isAutoRepeat())
-                startRename(current);
+            else if (!event->isAutoRepeat()) startRename(current);
             return;
         }
         if (key == Qt::Key_F2 && model_.kind(current) == RowKind::configuration) {
@@ -429,7 +430,7 @@ void ConfigurationListView::keyPressEvent(QKeyEvent* event) {
 // it: opening each configuration passed over would be slow and would close the editor on the way
 // past "Sample". Space, Return and a click open the marked row.
 QItemSelectionModel::SelectionFlags ConfigurationListView::selectionCommand(const QModelIndex& index,
-                                                                           const QEvent* event) const {
+                                                                            const QEvent* event) const {
     if (event && event->type() == QEvent::KeyPress) {
         const int key = static_cast<const QKeyEvent*>(event)->key();
         if (key != Qt::Key_Space && key != Qt::Key_Select) return QItemSelectionModel::NoUpdate;
@@ -473,8 +474,8 @@ void ConfigurationListView::paintEvent(QPaintEvent* event) {
     const QModelIndex current = currentIndex();
     if (current.isValid() && !selectionModel()->isSelected(current)) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5, Qt::DotLine));
-        painter.drawRoundedRect(QRectF(RowDelegate::highlightRect(visualRect(current))).adjusted(0.5, 0.5, -0.5, -0.5), 6,
-                                6);
+        painter.drawRoundedRect(QRectF(RowDelegate::highlightRect(visualRect(current))).adjusted(0.5, 0.5, -0.5, -0.5),
+                                6, 6);
     }
 }
 

@@ -47,19 +47,15 @@ public:
     }
 
     void undo() override {
-        if (kind_ == Kind::added)
-            takeOut(false);
-        else
-            putBack(true);
+        if (kind_ == Kind::added) takeOut(false);
+        else putBack(true);
     }
 
     void redo() override {
         // The change was made before the step was pushed.
         if (std::exchange(alreadyApplied_, false)) return;
-        if (kind_ == Kind::added)
-            putBack(false);
-        else
-            takeOut(true);
+        if (kind_ == Kind::added) putBack(false);
+        else takeOut(true);
     }
 
 private:
@@ -77,7 +73,7 @@ private:
             editor_.autosave_.forget(id_);
         } catch (const StoreError& error) {
             emit editor_.failed(tr("Delete Failed"), tr("The configuration could not be deleted.") + QLatin1Char('\n') +
-                                QString::fromUtf8(error.what()));
+                                                         QString::fromUtf8(error.what()));
             return;
         }
         history_ = editor_.undo_.takeStack(id_);
@@ -91,8 +87,8 @@ private:
         try {
             editor_.model_.restore(std::move(*taken_));
         } catch (const StoreError& error) {
-            emit editor_.failed(tr("Restore Failed"), tr("The configuration could not be restored.") + QLatin1Char('\n') +
-                                QString::fromUtf8(error.what()));
+            emit editor_.failed(tr("Restore Failed"), tr("The configuration could not be restored.") +
+                                                          QLatin1Char('\n') + QString::fromUtf8(error.what()));
             return;
         }
         taken_.reset();
@@ -122,8 +118,8 @@ void LibraryEditor::add(std::shared_ptr<Configuration> configuration, const QStr
     if (!configuration) return;
     model_.insert(configuration);
     // The id is read after the insert, which gives a configuration listed already a new one.
-    undo_.pushLibraryStep(new Step(*this, Step::Kind::added, configuration->id(),
-                                        stepText(action, configuration->name())));
+    undo_.pushLibraryStep(
+        new Step(*this, Step::Kind::added, configuration->id(), stepText(action, configuration->name())));
 }
 
 void LibraryEditor::remove(const Uuid& id) {

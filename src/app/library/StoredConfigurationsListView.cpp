@@ -81,9 +81,8 @@ protected:
 private:
     // As high as the picture is at this width; a missing picture keeps the same proportion.
     void fitHeight() {
-        const int height = pixmap_.isNull() || pixmap_.width() == 0
-                               ? kMissingPictureHeight * width() / kPictureWidth
-                               : pixmap_.height() * width() / pixmap_.width();
+        const int height = pixmap_.isNull() || pixmap_.width() == 0 ? kMissingPictureHeight * width() / kPictureWidth
+                                                                    : pixmap_.height() * width() / pixmap_.width();
         setFixedHeight(qMax(1, height));
     }
 
@@ -196,12 +195,11 @@ StoredConfigurationsListView::StoredConfigurationsListView(SampleGroup group, Sa
         selected.setAlphaF(0.16F);
         QColor hovered = palette().color(QPalette::Mid);
         hovered.setAlphaF(0.10F);
-        list_->setStyleSheet(
-            QStringLiteral("QListWidget { background: transparent; outline: none; }"
-                           "QListWidget::item { border: none; border-radius: 12px; margin: 3px 10px; }"
-                           "QListWidget::item:hover { background: %1; }"
-                           "QListWidget::item:selected { background: %2; }")
-                .arg(hovered.name(QColor::HexArgb), selected.name(QColor::HexArgb)));
+        list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; }"
+                                            "QListWidget::item { border: none; border-radius: 12px; margin: 3px 10px; }"
+                                            "QListWidget::item:hover { background: %1; }"
+                                            "QListWidget::item:selected { background: %2; }")
+                                 .arg(hovered.name(QColor::HexArgb), selected.name(QColor::HexArgb)));
     }
     for (StoredConfiguration sample : group_.samples) {
         auto* item = new QListWidgetItem(list_);

@@ -31,10 +31,8 @@ QString wholeReason(const QString& line) {
         const QRegularExpressionMatch match = it.next();
         const QString path = match.captured(1);
         shortened += line.mid(from, match.capturedStart(1) - from);
-        if (path.size() <= kShortPathLength)
-            shortened += path;
-        else
-            shortened += path.left(kShortPathLength / 2 - 1) + QChar(0x2026) + path.right(kShortPathLength / 2);
+        if (path.size() <= kShortPathLength) shortened += path;
+        else shortened += path.left(kShortPathLength / 2 - 1) + QChar(0x2026) + path.right(kShortPathLength / 2);
         from = match.capturedEnd(1);
     }
     return shortened + line.mid(from);
@@ -53,10 +51,8 @@ QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& mes
     if (!details.isEmpty()) alert->setDetailedText(details);
     alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
                                         "QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
-    if (failure)
-        alert->setIcon(QMessageBox::Warning);
-    else
-        alert->setIconPixmap(applicationIcon().pixmap(64, 64));
+    if (failure) alert->setIcon(QMessageBox::Warning);
+    else alert->setIconPixmap(applicationIcon().pixmap(64, 64));
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setDefaultButton(QMessageBox::Ok);
     return alert;
@@ -92,8 +88,7 @@ QMessageBox* Alert::showTitled(QWidget* parent, const QString& title, const QStr
     return open(parent, title, message, {}, false);
 }
 
-QMessageBox* Alert::showFailure(QWidget* parent, const QString& title, const QString& message,
-                                const QString& details) {
+QMessageBox* Alert::showFailure(QWidget* parent, const QString& title, const QString& message, const QString& details) {
     return open(parent, title, message, details, true);
 }
 
@@ -113,7 +108,8 @@ QString fileMessage(const QString& what, const QString& path, const QString& rea
     return lines.join(QLatin1Char('\n'));
 }
 
-QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error, const StoreRefusalChoices& choices) {
+QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& error,
+                                 const StoreRefusalChoices& choices) {
     // The store's message says what is wrong on its first line; anything after it, and what
     // SQLite listed, are details.
     const QString whole = QString::fromUtf8(error.what()).trimmed();
@@ -124,12 +120,13 @@ QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& err
     if (!fromSQLite.isEmpty()) details = details.isEmpty() ? fromSQLite : details + QLatin1Char('\n') + fromSQLite;
     if (!reason.contains(storePath)) reason += QLatin1Char('\n') + storePath;
     if (choices.copyable > 0)
-        reason += QStringLiteral("\n\n") +
-                  QObject::tr("\u201CCopy to New Store\u201D keeps this file unchanged under a new name beside it and "
-                              "copies %1 into a new store, each one that can be read. \u201CStart Empty\u201D keeps the "
-                              "file the same way and starts with no configurations.")
-                      .arg(choices.copyable == 1 ? QObject::tr("the one configuration it still lists")
-                                                 : QObject::tr("the %1 configurations it still lists").arg(choices.copyable));
+        reason +=
+            QStringLiteral("\n\n") +
+            QObject::tr("\u201CCopy to New Store\u201D keeps this file unchanged under a new name beside it and "
+                        "copies %1 into a new store, each one that can be read. \u201CStart Empty\u201D keeps the "
+                        "file the same way and starts with no configurations.")
+                .arg(choices.copyable == 1 ? QObject::tr("the one configuration it still lists")
+                                           : QObject::tr("the %1 configurations it still lists").arg(choices.copyable));
     else if (choices.setAside)
         reason += QStringLiteral("\n\n") +
                   QObject::tr("\u201CStart Empty\u201D keeps this file unchanged under a new name beside it and starts "
@@ -144,8 +141,9 @@ QMessageBox* makeStoreErrorAlert(const QString& storePath, const StoreError& err
         button->setObjectName(QString::fromLatin1(name));
         return button;
     };
-    QPushButton* copy =
-        choices.copyable > 0 ? addButton(QObject::tr("Copy to New Store"), QMessageBox::AcceptRole, "copyToNewStore") : nullptr;
+    QPushButton* copy = choices.copyable > 0
+                            ? addButton(QObject::tr("Copy to New Store"), QMessageBox::AcceptRole, "copyToNewStore")
+                            : nullptr;
     if (choices.setAside) addButton(QObject::tr("Start Empty"), QMessageBox::ActionRole, "startEmpty");
     QPushButton* quit = addButton(QObject::tr("Quit"), QMessageBox::RejectRole, "quit");
     alert->setEscapeButton(quit);
@@ -178,17 +176,20 @@ QMessageBox* makeDiskFullAlert(const QString& what, const std::vector<RoomWanted
     if (places.size() == 1) {
         const RoomWanted& only = places.front();
         message += QLatin1Char('\n') + only.place + QStringLiteral("\n\n");
-        message += only.available ? QObject::tr("It needs about %1 of free space on that disk; %2 is free.")
-                                        .arg(roomText(only.needed), freeText(*only.available))
-                                  : QObject::tr("It needs about %1 of free space on that disk.").arg(roomText(only.needed));
-        message += QLatin1Char(' ') +
-                   QObject::tr("Nothing was set aside or changed. Make room on the disk, then choose \u201CTry Again\u201D.");
+        message += only.available
+                       ? QObject::tr("It needs about %1 of free space on that disk; %2 is free.")
+                             .arg(roomText(only.needed), freeText(*only.available))
+                       : QObject::tr("It needs about %1 of free space on that disk.").arg(roomText(only.needed));
+        message +=
+            QLatin1Char(' ') +
+            QObject::tr("Nothing was set aside or changed. Make room on the disk, then choose \u201CTry Again\u201D.");
     } else {
         for (const RoomWanted& room : places)
-            message += QLatin1Char('\n') + (room.available ? QObject::tr("%1: it needs about %2 of free space there; %3 is free.")
-                                                                 .arg(room.place, roomText(room.needed), freeText(*room.available))
-                                                           : QObject::tr("%1: it needs about %2 of free space there.")
-                                                                 .arg(room.place, roomText(room.needed)));
+            message += QLatin1Char('\n') + (room.available
+                                                ? QObject::tr("%1: it needs about %2 of free space there; %3 is free.")
+                                                      .arg(room.place, roomText(room.needed), freeText(*room.available))
+                                                : QObject::tr("%1: it needs about %2 of free space there.")
+                                                      .arg(room.place, roomText(room.needed)));
         message += QStringLiteral("\n\n") +
                    QObject::tr("Nothing was set aside or changed. Make room in one of these places, then choose "
                                "\u201CTry Again\u201D.");
@@ -207,13 +208,13 @@ QMessageBox* makeDiskFullAlert(const QString& what, const std::vector<RoomWanted
 }
 
 QMessageBox* makeAlreadyRunningAlert(const QString& storePath, std::optional<long long> owner) {
-    const QString who = owner ? QObject::tr("Another Keyquilt (process %1)").arg(*owner) : QObject::tr("Another Keyquilt");
-    QMessageBox* alert =
-        makeAlert(nullptr, QStringLiteral("Keyquilt"),
-                  QObject::tr("%1 is using the configurations at\n%2\nSwitch to its window; "
-                              "this one closes without changing them.")
-                      .arg(who, storePath),
-                  {});
+    const QString who =
+        owner ? QObject::tr("Another Keyquilt (process %1)").arg(*owner) : QObject::tr("Another Keyquilt");
+    QMessageBox* alert = makeAlert(nullptr, QStringLiteral("Keyquilt"),
+                                   QObject::tr("%1 is using the configurations at\n%2\nSwitch to its window; "
+                                               "this one closes without changing them.")
+                                       .arg(who, storePath),
+                                   {});
     alert->setObjectName(QStringLiteral("alreadyRunningAlert"));
     alert->setText(QObject::tr("Keyquilt is already running."));
     return alert;

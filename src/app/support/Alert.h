@@ -20,8 +20,8 @@ class StoreError;
 // Opens a window-modal alert titled `title` that shows `message` verbatim, with one "OK" button;
 // `details`, when given, sit behind "Show Details...". It shows the application's icon, or the
 // warning icon for a `failure`. It deletes itself when closed.
-QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message,
-                             const QString& details = {}, bool failure = false);
+QMessageBox* openResultAlert(QWidget* parent, const QString& title, const QString& message, const QString& details = {},
+                             bool failure = false);
 
 class Alert {
 public:
@@ -63,8 +63,8 @@ QString fileMessage(const QString& what, const QString& path, const QString& rea
 
 // What can be done about a store that refused at start, besides quitting.
 struct StoreRefusalChoices {
-    bool setAside = false;     // the store can be set aside under another name
-    std::size_t copyable = 0;  // how many configurations it still lists, to copy into a new store
+    bool setAside = false;    // the store can be set aside under another name
+    std::size_t copyable = 0; // how many configurations it still lists, to copy into a new store
 };
 
 // The alert when the store cannot be used at start: one line of reason and the store's path,

@@ -120,7 +120,8 @@ public:
         if (QPixmapCache::find(key, &pixmap)) return pixmap;
         QImage image;
         for (Ahead& ahead : ahead_) {
-            if (ahead.size == size && ahead.image.valid() && mode == QIcon::Normal) image = ahead.image.get(); // leaves the future empty
+            if (ahead.size == size && ahead.image.valid() && mode == QIcon::Normal)
+                image = ahead.image.get(); // leaves the future empty
         }
         if (image.isNull()) image = drawIcon(picture_->renderer(), size);
         if (image.isNull()) return {};
@@ -163,8 +164,7 @@ VectorIconEngine* makeIconEngine() { return new VectorIconEngine(std::make_share
 // The icon, kept by the application and gone with it.
 class KeptApplicationIcon : public QObject {
 public:
-    explicit KeptApplicationIcon(QObject* application)
-        : QObject(application), engine(makeIconEngine()), icon(engine) {}
+    explicit KeptApplicationIcon(QObject* application) : QObject(application), engine(makeIconEngine()), icon(engine) {}
     VectorIconEngine* const engine; // owned by the icon
     const QIcon icon;
 };

@@ -48,7 +48,8 @@ void setUpApplication() {
     QApplication::setStyle(new AppStyle);
     // The introduction's icon, drawn while the store opens and the window is built.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    drawApplicationIconAhead(QSize(kIntroductionIconSide, kIntroductionIconSide), screen ? screen->devicePixelRatio() : 1.0);
+    drawApplicationIconAhead(QSize(kIntroductionIconSide, kIntroductionIconSide),
+                             screen ? screen->devicePixelRatio() : 1.0);
     new WindowIconAfterFirstFrame(QCoreApplication::instance());
     // From the first alert on (the store's, before the window), a held key acts once.
     markKeyRepeats();

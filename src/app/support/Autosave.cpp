@@ -254,8 +254,8 @@ bool Autosave::saveOne(const Uuid& id) {
 }
 
 void Autosave::saveView(const Uuid& id) {
-    library_->saveViewInBackground(id,
-                                   [this](const ConfigurationLibrary::SaveOutcome& outcome) { written(outcome, true); });
+    library_->saveViewInBackground(
+        id, [this](const ConfigurationLibrary::SaveOutcome& outcome) { written(outcome, true); });
 }
 
 void Autosave::saved(const Uuid& id) {
@@ -277,7 +277,8 @@ void Autosave::written(const ConfigurationLibrary::SaveOutcome& outcome, bool vi
         std::lock_guard lock(writtenMutex_);
         written_.push_back({outcome, view});
     }
-    QMetaObject::invokeMethod(this, [this] { collect(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { collect(); }, Qt::QueuedConnection);
 }
 
 bool Autosave::collect() {

@@ -8,8 +8,8 @@
 namespace kq {
 
 // Lengths at which names are cut, in characters.
-inline constexpr int kMenuTextLength = 40;    // menu items such as Undo Delete "…"
-inline constexpr int kTitleTextLength = 80;   // the window title
+inline constexpr int kMenuTextLength = 40;  // menu items such as Undo Delete "…"
+inline constexpr int kTitleTextLength = 80; // the window title
 inline constexpr int kToolTipTextLength = 300;
 
 // `text` on one line (line breaks and tabs become spaces), cut to at most `maxLength` characters

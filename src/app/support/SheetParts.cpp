@@ -75,8 +75,9 @@ QFrame* makeSection(QWidget* parent) {
     QColor fill = palette.color(QPalette::Base);
     QColor line = palette.color(QPalette::Mid);
     line.setAlphaF(0.5F);
-    section->setStyleSheet(QStringLiteral("QFrame#section { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                               .arg(fill.name(QColor::HexArgb), line.name(QColor::HexArgb)));
+    section->setStyleSheet(
+        QStringLiteral("QFrame#section { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(fill.name(QColor::HexArgb), line.name(QColor::HexArgb)));
     return section;
 }
 

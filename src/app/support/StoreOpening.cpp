@@ -99,8 +99,9 @@ void describeSetAside(StartedStore& started, const std::filesystem::path& setAsi
             paragraphs << (copied == 1 ? QObject::tr("The configuration was copied into a new store.")
                                        : QObject::tr("%1 configurations were copied into a new store.").arg(copied));
         else if (named + nameless == 0)
-            paragraphs << (copied == 1 ? QObject::tr("The configuration was copied into a new store.")
-                                       : QObject::tr("All %1 configurations were copied into a new store.").arg(copied));
+            paragraphs << (copied == 1
+                               ? QObject::tr("The configuration was copied into a new store.")
+                               : QObject::tr("All %1 configurations were copied into a new store.").arg(copied));
         else
             paragraphs << QObject::tr("%1 of %2 configurations were copied into a new store.")
                               .arg(copied)
@@ -119,14 +120,17 @@ void describeSetAside(StartedStore& started, const std::filesystem::path& setAsi
         if (named > names.size()) names << QObject::tr("and %1 more").arg(named - names.size());
         QString sentence;
         if (named > 0)
-            sentence = (named == 1 ? QObject::tr("This one could not be read: %1.") : QObject::tr("These could not be read: %1."))
+            sentence = (named == 1 ? QObject::tr("This one could not be read: %1.")
+                                   : QObject::tr("These could not be read: %1."))
                            .arg(names.join(QStringLiteral(", ")));
         if (nameless > 0) {
             if (!sentence.isEmpty()) sentence += QLatin1Char(' ');
-            sentence += named > 0 ? (nameless == 1 ? QObject::tr("One more could not be read, not even its name.")
-                                                   : QObject::tr("%1 more could not be read, not even their names.").arg(nameless))
-                                  : (nameless == 1 ? QObject::tr("One could not be read, not even its name.")
-                                                   : QObject::tr("%1 could not be read, not even their names.").arg(nameless));
+            sentence +=
+                named > 0
+                    ? (nameless == 1 ? QObject::tr("One more could not be read, not even its name.")
+                                     : QObject::tr("%1 more could not be read, not even their names.").arg(nameless))
+                    : (nameless == 1 ? QObject::tr("One could not be read, not even its name.")
+                                     : QObject::tr("%1 could not be read, not even their names.").arg(nameless));
         }
         if (!sentence.isEmpty()) paragraphs << sentence;
         if (older > 0) {
@@ -134,11 +138,13 @@ void describeSetAside(StartedStore& started, const std::filesystem::path& setAsi
             for (const std::string& name : recovered->older)
                 if (olderNames.size() < kLostNamesShown) olderNames << quotedLostName(name);
             if (older > olderNames.size()) olderNames << QObject::tr("and %1 more").arg(older - olderNames.size());
-            paragraphs << (older == 1 ? QObject::tr("%1 was copied as an earlier save left it: its latest save could not be read.")
-                                            .arg(olderNames.front())
-                                      : QObject::tr("These were copied as an earlier save left them, as their latest saves "
-                                                    "could not be read: %1.")
-                                            .arg(olderNames.join(QStringLiteral(", "))));
+            paragraphs << (older == 1
+                               ? QObject::tr(
+                                     "%1 was copied as an earlier save left it: its latest save could not be read.")
+                                     .arg(olderNames.front())
+                               : QObject::tr("These were copied as an earlier save left them, as their latest saves "
+                                             "could not be read: %1.")
+                                     .arg(olderNames.join(QStringLiteral(", "))));
         }
         started.reportDetails = reasons.join(QLatin1Char('\n'));
     }
@@ -158,7 +164,8 @@ StartedStore& StartedStore::operator=(StartedStore&&) noexcept = default;
 namespace {
 
 // Opens the store and checks its rows' ids; the refusal when it does not open.
-std::unique_ptr<StoreError> tryOpening(const std::filesystem::path& storePath, std::unique_ptr<ConfigurationStore>& store) {
+std::unique_ptr<StoreError> tryOpening(const std::filesystem::path& storePath,
+                                       std::unique_ptr<ConfigurationStore>& store) {
     try {
         store = std::make_unique<ConfigurationStore>(storePath);
         // A row whose id is damaged cannot be opened or saved: it is damage like any other,
@@ -249,13 +256,15 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
     }
     started.lock = std::move(first.lock);
 
-    const std::filesystem::path folder = storePath.has_parent_path() ? storePath.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder =
+        storePath.has_parent_path() ? storePath.parent_path() : std::filesystem::path(".");
     // The alert of a full disk, naming each place where room would do (the store, or another folder)
     // with what it needs there; standard error says what the alert says.
     const auto startsAgain = [&](const QString& what, const std::vector<StoreError::Room>& rooms) {
         std::vector<RoomWanted> places;
         for (const StoreError::Room& room : rooms)
-            places.push_back({room.folder == folder ? shown : pathText(room.folder), room.needed, freeRoom(room.folder)});
+            places.push_back(
+                {room.folder == folder ? shown : pathText(room.folder), room.needed, freeRoom(room.folder)});
         return chosenButton(toldOnStandardError(makeDiskFullAlert(what, places))) == QLatin1String("tryAgain");
     };
     const QString cannotOpen = QObject::tr("Keyquilt cannot open its configurations: the disk is full.");
@@ -271,7 +280,8 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
             // is a store that only fails for want of room where the system did not say so.
             if (error.kind() == StoreError::Kind::diskFull || lacksRoomToSpare(error, folder)) {
                 const std::vector<StoreError::Room> rooms =
-                    error.rooms().empty() ? std::vector{StoreError::Room{folder, roomToStart(storePath)}} : error.rooms();
+                    error.rooms().empty() ? std::vector{StoreError::Room{folder, roomToStart(storePath)}}
+                                          : error.rooms();
                 if (!startsAgain(cannotOpen, rooms)) return std::nullopt;
                 continue;
             }
@@ -300,8 +310,7 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
             for (bool checked = false;;) {
                 // The room it takes is asked for before anything is written.
                 if (const auto free = freeRoom(folder); !checked && free && *free < room.needed) {
-                    if (!startsAgain(doesNotFit, {room}))
-                        return std::nullopt;
+                    if (!startsAgain(doesNotFit, {room})) return std::nullopt;
                     continue;
                 }
                 checked = true;
@@ -313,7 +322,8 @@ std::optional<StartedStore> openStoreAtStart(const std::filesystem::path& storeP
                 } catch (const StoreError& failure) {
                     QApplication::restoreOverrideCursor();
                     if (failure.kind() == StoreError::Kind::diskFull) {
-                        if (!startsAgain(QObject::tr("The new store did not fit on the disk of the configurations:"), {room}))
+                        if (!startsAgain(QObject::tr("The new store did not fit on the disk of the configurations:"),
+                                         {room}))
                             return std::nullopt;
                         checked = false;
                         continue;

@@ -79,11 +79,10 @@ struct StoredMembers<Combo> {
         persist::value("comboThreshold", &T::comboThreshold_, &T::setComboThreshold, 50.0),
         persist::object("toDetail", &T::toDetail_, &T::setToDetail, persist::Always{}, persist::Required{}),
         persist::value("detect_key_down_uninterruptedly", &T::detect_key_down_uninterruptedly_,
-                      &T::setDetect_key_down_uninterruptedly, false),
+                       &T::setDetect_key_down_uninterruptedly, false),
         persist::enumeration("key_down_order", &T::key_down_order_, &T::setKey_down_order, OrderType::insensitive),
         persist::enumeration("key_up_order", &T::key_up_order_, &T::setKey_up_order, OrderType::insensitive),
-        persist::value("key_up_when_all_keys_up", &T::key_up_when_all_keys_up_, &T::setKey_up_when_all_keys_up,
-                      false),
+        persist::value("key_up_when_all_keys_up", &T::key_up_when_all_keys_up_, &T::setKey_up_when_all_keys_up, false),
     };
 };
 

@@ -20,9 +20,8 @@ Json ComboArray::toJson(JsonForm form) const {
 std::shared_ptr<ComboArray> ComboArray::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "ComboArray");
     auto list = std::make_shared<ComboArray>(Bare{});
-    list->list_.readJson(value, path, /*required=*/false, [](const Json& combo, const CodingPath& at) {
-        return Combo::fromJson(combo, at);
-    });
+    list->list_.readJson(value, path, /*required=*/false,
+                         [](const Json& combo, const CodingPath& at) { return Combo::fromJson(combo, at); });
     return list;
 }
 
@@ -66,8 +65,7 @@ Json ComboForEachCondition::toJson(JsonForm form) const {
     return out;
 }
 
-std::shared_ptr<ComboForEachCondition> ComboForEachCondition::fromJson(const Json& value,
-                                                                       const CodingPath& path) {
+std::shared_ptr<ComboForEachCondition> ComboForEachCondition::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "ComboForEachCondition");
     auto matrix = std::make_shared<ComboForEachCondition>(Bare{});
     for (SpecificCondition condition : allConditions()) {

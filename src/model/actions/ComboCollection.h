@@ -66,9 +66,7 @@ public:
     ComboForEachLayer();
     explicit ComboForEachLayer(Bare) {}
 
-    const std::shared_ptr<ComboArray>& layer(Layer layer) const {
-        return layers_[static_cast<std::size_t>(layer)];
-    }
+    const std::shared_ptr<ComboArray>& layer(Layer layer) const { return layers_[static_cast<std::size_t>(layer)]; }
     // Reads and writes the ordered combos of that layer's list (the list is taken once, now).
     Binding<ComboArray::Combos> comboArrayBinding(Layer layer) const;
 

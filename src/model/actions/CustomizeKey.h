@@ -22,8 +22,8 @@ namespace kq {
 // (KeyMetrics::clampedUnitSize).
 class CustomizeKey_from {
 public:
-    CustomizeKey_from(FromKeycode output, std::string display, bool isUsingSFSymbol,
-                      double unitSize = 1.0, KeyShape keyShape = KeyShape::square)
+    CustomizeKey_from(FromKeycode output, std::string display, bool isUsingSFSymbol, double unitSize = 1.0,
+                      KeyShape keyShape = KeyShape::square)
         : unitSize(unitSize), keyShape(keyShape), output(output), display(std::move(display)),
           isUsingSFSymbol(isUsingSFSymbol) {}
 

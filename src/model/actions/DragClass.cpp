@@ -29,8 +29,7 @@ DragClass DragClass::fromJson(const Json& value, const CodingPath& path) {
         drag.customizeKey = CustomizeKey_to::fromJson(*item, path / "customizeKey");
     if (const Json* item = optionalMember(value, "customizeKey_from"))
         drag.customizeKey_from = CustomizeKey_from::fromJson(*item, path / "customizeKey_from");
-    if (const Json* item = optionalMember(value, "macro"))
-        drag.macro = Macro::fromJson(*item, path / "macro");
+    if (const Json* item = optionalMember(value, "macro")) drag.macro = Macro::fromJson(*item, path / "macro");
     if (const Json* item = optionalMember(value, "toDetail"))
         drag.toDetail = ToDetail::fromJson(*item, path / "toDetail");
     if (const Json* item = optionalMember(value, "fromDetail"))

@@ -18,18 +18,14 @@ template <class Receiver>
 bool dropOnHalf(Receiver& receiver, TapOrHold half, const DragClass& drag) {
     if (drag.customizeKey) {
         ActionScope action(kDropAction);
-        if (half == TapOrHold::tap)
-            receiver.applyTap(*drag.customizeKey);
-        else
-            receiver.applyHold(*drag.customizeKey);
+        if (half == TapOrHold::tap) receiver.applyTap(*drag.customizeKey);
+        else receiver.applyHold(*drag.customizeKey);
         return true;
     }
     if (drag.macro) {
         ActionScope action(kDropAction);
-        if (half == TapOrHold::tap)
-            receiver.applyTap(*drag.macro);
-        else
-            receiver.applyHold(*drag.macro);
+        if (half == TapOrHold::tap) receiver.applyTap(*drag.macro);
+        else receiver.applyHold(*drag.macro);
         return true;
     }
     return false;

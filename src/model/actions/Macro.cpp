@@ -46,10 +46,9 @@ std::shared_ptr<Macro> MacroCollection::appendDropped(const Macro& dropped) {
     const Uuid id = macro->id();
     const auto& ids = list_.ids();
     const auto& macros = list_.elements();
-    const bool taken =
-        id == userMacro()->id() ||
-        std::any_of(ids.begin(), ids.end(), [&](const CustomUUID& entry) { return entry.id == id; }) ||
-        std::any_of(macros.begin(), macros.end(), [&](const auto& m) { return m->id() == id; });
+    const bool taken = id == userMacro()->id() ||
+                       std::any_of(ids.begin(), ids.end(), [&](const CustomUUID& entry) { return entry.id == id; }) ||
+                       std::any_of(macros.begin(), macros.end(), [&](const auto& m) { return m->id() == id; });
     {
         // The copy belongs to no document yet: its fixes are no separate step to undo.
         RecordingPause pause;
@@ -73,8 +72,7 @@ std::shared_ptr<Macro> MacroCollection::macro(std::string_view identifier) const
 // that id, provided the order list names the id at all; so no view needs building.
 std::shared_ptr<Macro> MacroCollection::macro(const Uuid& id) const {
     const auto& ids = list_.ids();
-    if (std::none_of(ids.begin(), ids.end(), [&](const CustomUUID& entry) { return entry.id == id; }))
-        return nullptr;
+    if (std::none_of(ids.begin(), ids.end(), [&](const CustomUUID& entry) { return entry.id == id; })) return nullptr;
     for (const auto& candidate : list_.elements())
         if (candidate->id() == id) return candidate;
     return nullptr;
@@ -87,9 +85,8 @@ Json MacroCollection::toJson(JsonForm form) const {
 std::shared_ptr<MacroCollection> MacroCollection::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "MacroCollection");
     auto collection = std::make_shared<MacroCollection>(Bare{});
-    collection->list_.readJson(value, path, /*required=*/true, [](const Json& macro, const CodingPath& at) {
-        return Macro::fromJson(macro, at);
-    });
+    collection->list_.readJson(value, path, /*required=*/true,
+                               [](const Json& macro, const CodingPath& at) { return Macro::fromJson(macro, at); });
     return collection;
 }
 

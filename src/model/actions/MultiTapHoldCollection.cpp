@@ -8,8 +8,8 @@ namespace kq {
 
 void MultiTapHoldCollection::add(std::shared_ptr<ToDetail_multi> step) {
     const auto& steps = _collection();
-    const bool known = std::any_of(steps.begin(), steps.end(),
-                                   [&](const auto& existing) { return existing->id() == step->id(); });
+    const bool known =
+        std::any_of(steps.begin(), steps.end(), [&](const auto& existing) { return existing->id() == step->id(); });
     if (known) {
         printDiagnostic("Macro already exists in the collection!");
         return;
@@ -25,8 +25,7 @@ void MultiTapHoldCollection::add(std::shared_ptr<ToDetail_multi> step) {
 
 void MultiTapHoldCollection::remove(const Uuid& id) {
     Steps steps = _collection();
-    const auto found = std::find_if(steps.begin(), steps.end(),
-                                    [&](const auto& step) { return step->id() == id; });
+    const auto found = std::find_if(steps.begin(), steps.end(), [&](const auto& step) { return step->id() == id; });
     if (found == steps.end()) {
         printDiagnostic("Macro with specified ID not found!");
         return;
@@ -48,14 +47,12 @@ std::uint64_t MultiTapHoldCollection::lastWriteInTree() const {
     return latest;
 }
 
-std::shared_ptr<MultiTapHoldCollection> MultiTapHoldCollection::fromJson(const Json& value,
-                                                                         const CodingPath& path) {
+std::shared_ptr<MultiTapHoldCollection> MultiTapHoldCollection::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "MultiTapHoldCollection");
     auto collection = std::make_shared<MultiTapHoldCollection>();
-    collection->list_.readJson(value, path, /*required=*/true,
-                               [](const Json& step, const CodingPath& at) {
-                                   return ToDetail_multi::fromJson(step, at);
-                               });
+    collection->list_.readJson(value, path, /*required=*/true, [](const Json& step, const CodingPath& at) {
+        return ToDetail_multi::fromJson(step, at);
+    });
     return collection;
 }
 

@@ -14,7 +14,8 @@ void OutputAndDisplay::copy(const OutputAndDisplay& from) {
 }
 
 std::string OutputAndDisplay::spokenName() const {
-    return spokenKeyName(display(), isSFSymbol(), output().isNotCustomized() ? std::string_view() : output().rawValue());
+    return spokenKeyName(display(), isSFSymbol(),
+                         output().isNotCustomized() ? std::string_view() : output().rawValue());
 }
 
 bool OutputAndDisplay::isAtDefaults() const {
@@ -45,7 +46,7 @@ std::shared_ptr<OutputAndDisplay> OutputAndDisplay::fromJson(const Json& value, 
 }
 
 std::shared_ptr<OutputAndDisplay> OutputAndDisplay::fromMemberOrNew(const Json& object, std::string_view key,
-                                                        const CodingPath& path) {
+                                                                    const CodingPath& path) {
     const Json* member = json_read::optionalMember(object, key);
     return member ? fromJson(*member, path / key) : std::make_shared<OutputAndDisplay>();
 }

@@ -33,8 +33,8 @@ StoredMacroTable makeStoredMacros(std::span<const StoredMacroSource> entries) {
         ToDetail_macroCollection::Steps steps;
         steps.reserve(entry.codes.size());
         for (const ToKeycode& code : entry.codes) steps.push_back(std::make_shared<ToDetail_macro>(code));
-        table.insert(entry.key, std::make_shared<Macro>(entry.key, entry.key,
-                                                        ToDetail_macroCollection::make(std::move(steps))));
+        table.insert(entry.key,
+                     std::make_shared<Macro>(entry.key, entry.key, ToDetail_macroCollection::make(std::move(steps))));
     }
     return table;
 }
@@ -53,41 +53,30 @@ std::vector<ToKeycode> letters(std::string_view romaji) {
 
 // Key and romaji typed, in table order.
 constexpr std::pair<std::string_view, std::string_view> kKana[] = {
-    {"あ", "a"},    {"い", "i"},    {"う", "u"},    {"え", "e"},    {"お", "o"},
-    {"か", "ka"},   {"き", "ki"},   {"く", "ku"},   {"け", "ke"},   {"こ", "ko"},
-    {"さ", "sa"},   {"し", "si"},   {"す", "su"},   {"せ", "se"},   {"そ", "so"},
-    {"た", "ta"},   {"ち", "ti"},   {"つ", "tu"},   {"て", "te"},   {"と", "to"},
-    {"な", "na"},   {"に", "ni"},   {"ぬ", "nu"},   {"ね", "ne"},   {"の", "no"},
-    {"は", "ha"},   {"ひ", "hi"},   {"ふ", "hu"},   {"へ", "he"},   {"ほ", "ho"},
-    {"ま", "ma"},   {"み", "mi"},   {"む", "mu"},   {"め", "me"},   {"も", "mo"},
-    {"や", "ya"},   {"ゆ", "yu"},   {"よ", "yo"},
-    {"ら", "ra"},   {"り", "ri"},   {"る", "ru"},   {"れ", "re"},   {"ろ", "ro"},
-    {"わ", "wa"},   {"を", "wo"},   {"ん", "nn"},
-    {"ぁ", "xa"},   {"ぃ", "xi"},   {"ぅ", "xu"},   {"ぇ", "xe"},   {"ぉ", "xo"},
-    {"ゃ", "xya"},  {"ゅ", "xyu"},  {"ょ", "xyo"},  {"っ", "xtu"},
-    {"ゔぁ", "va"}, {"ゔぃ", "vi"}, {"ゔ", "vu"},   {"ゔぇ", "ve"}, {"ゔぉ", "vo"},
-    {"が", "ga"},   {"ぎ", "gi"},   {"ぐ", "gu"},   {"げ", "ge"},   {"ご", "go"},
-    {"ざ", "za"},   {"じ", "zi"},   {"ず", "zu"},   {"ぜ", "ze"},   {"ぞ", "zo"},
-    {"だ", "da"},   {"ぢ", "di"},   {"づ", "du"},   {"で", "de"},   {"ど", "do"},
-    {"ば", "ba"},   {"び", "bi"},   {"ぶ", "bu"},   {"べ", "be"},   {"ぼ", "bo"},
-    {"ぱ", "pa"},   {"ぴ", "pi"},   {"ぷ", "pu"},   {"ぺ", "pe"},   {"ぽ", "po"},
-    {"ゔゅ", "vyu"}, {"ゔょ", "vyo"},
-    {"うぃ", "whi"}, {"うぇ", "whe"}, {"うぉ", "who"},
-    {"きゃ", "kya"}, {"きゅ", "kyu"}, {"きょ", "kyo"},
-    {"ぎゃ", "gya"}, {"ぎゅ", "gyu"}, {"ぎょ", "gyo"},
-    {"しゃ", "sya"}, {"しゅ", "syu"}, {"しょ", "syo"},
-    {"じゃ", "zya"}, {"じゅ", "zyu"}, {"じょ", "zyo"},
-    {"ちゃ", "tya"}, {"ちゅ", "tyu"}, {"ちょ", "tyo"},
-    {"ぢゃ", "dya"}, {"ぢゅ", "dyu"}, {"ぢょ", "dyo"},
-    {"とぅ", "twu"}, {"てぃ", "thi"}, {"てゅ", "thu"}, {"てぇ", "the"}, {"てょ", "tho"},
-    {"どぅ", "dwu"}, {"でぃ", "dhi"}, {"でゅ", "dhu"}, {"でぇ", "dhe"},
-    {"にゃ", "nya"}, {"にゅ", "nyu"}, {"にょ", "nyo"},
-    {"ひゃ", "hya"}, {"ひゅ", "hyu"}, {"ひょ", "hyo"},
-    {"ふぁ", "fa"}, {"ふぃ", "fi"}, {"ふぇ", "fe"}, {"ふぉ", "fo"},
-    {"びゃ", "bya"}, {"びゅ", "byu"}, {"びょ", "byo"},
-    {"ぴゃ", "pya"}, {"ぴゅ", "pyu"}, {"ぴょ", "pyo"},
-    {"みゃ", "mya"}, {"みゅ", "myu"}, {"みょ", "myo"},
-    {"りゃ", "rya"}, {"りゅ", "ryu"}, {"りょ", "ryo"},
+    {"あ", "a"},     {"い", "i"},     {"う", "u"},     {"え", "e"},     {"お", "o"},     {"か", "ka"},
+    {"き", "ki"},    {"く", "ku"},    {"け", "ke"},    {"こ", "ko"},    {"さ", "sa"},    {"し", "si"},
+    {"す", "su"},    {"せ", "se"},    {"そ", "so"},    {"た", "ta"},    {"ち", "ti"},    {"つ", "tu"},
+    {"て", "te"},    {"と", "to"},    {"な", "na"},    {"に", "ni"},    {"ぬ", "nu"},    {"ね", "ne"},
+    {"の", "no"},    {"は", "ha"},    {"ひ", "hi"},    {"ふ", "hu"},    {"へ", "he"},    {"ほ", "ho"},
+    {"ま", "ma"},    {"み", "mi"},    {"む", "mu"},    {"め", "me"},    {"も", "mo"},    {"や", "ya"},
+    {"ゆ", "yu"},    {"よ", "yo"},    {"ら", "ra"},    {"り", "ri"},    {"る", "ru"},    {"れ", "re"},
+    {"ろ", "ro"},    {"わ", "wa"},    {"を", "wo"},    {"ん", "nn"},    {"ぁ", "xa"},    {"ぃ", "xi"},
+    {"ぅ", "xu"},    {"ぇ", "xe"},    {"ぉ", "xo"},    {"ゃ", "xya"},   {"ゅ", "xyu"},   {"ょ", "xyo"},
+    {"っ", "xtu"},   {"ゔぁ", "va"},  {"ゔぃ", "vi"},  {"ゔ", "vu"},    {"ゔぇ", "ve"},  {"ゔぉ", "vo"},
+    {"が", "ga"},    {"ぎ", "gi"},    {"ぐ", "gu"},    {"げ", "ge"},    {"ご", "go"},    {"ざ", "za"},
+    {"じ", "zi"},    {"ず", "zu"},    {"ぜ", "ze"},    {"ぞ", "zo"},    {"だ", "da"},    {"ぢ", "di"},
+    {"づ", "du"},    {"で", "de"},    {"ど", "do"},    {"ば", "ba"},    {"び", "bi"},    {"ぶ", "bu"},
+    {"べ", "be"},    {"ぼ", "bo"},    {"ぱ", "pa"},    {"ぴ", "pi"},    {"ぷ", "pu"},    {"ぺ", "pe"},
+    {"ぽ", "po"},    {"ゔゅ", "vyu"}, {"ゔょ", "vyo"}, {"うぃ", "whi"}, {"うぇ", "whe"}, {"うぉ", "who"},
+    {"きゃ", "kya"}, {"きゅ", "kyu"}, {"きょ", "kyo"}, {"ぎゃ", "gya"}, {"ぎゅ", "gyu"}, {"ぎょ", "gyo"},
+    {"しゃ", "sya"}, {"しゅ", "syu"}, {"しょ", "syo"}, {"じゃ", "zya"}, {"じゅ", "zyu"}, {"じょ", "zyo"},
+    {"ちゃ", "tya"}, {"ちゅ", "tyu"}, {"ちょ", "tyo"}, {"ぢゃ", "dya"}, {"ぢゅ", "dyu"}, {"ぢょ", "dyo"},
+    {"とぅ", "twu"}, {"てぃ", "thi"}, {"てゅ", "thu"}, {"てぇ", "the"}, {"てょ", "tho"}, {"どぅ", "dwu"},
+    {"でぃ", "dhi"}, {"でゅ", "dhu"}, {"でぇ", "dhe"}, {"にゃ", "nya"}, {"にゅ", "nyu"}, {"にょ", "nyo"},
+    {"ひゃ", "hya"}, {"ひゅ", "hyu"}, {"ひょ", "hyo"}, {"ふぁ", "fa"},  {"ふぃ", "fi"},  {"ふぇ", "fe"},
+    {"ふぉ", "fo"},  {"びゃ", "bya"}, {"びゅ", "byu"}, {"びょ", "byo"}, {"ぴゃ", "pya"}, {"ぴゅ", "pyu"},
+    {"ぴょ", "pyo"}, {"みゃ", "mya"}, {"みゅ", "myu"}, {"みょ", "myo"}, {"りゃ", "rya"}, {"りゅ", "ryu"},
+    {"りょ", "ryo"},
 };
 
 std::vector<StoredMacroSource> kanaSource() {
@@ -99,18 +88,12 @@ std::vector<StoredMacroSource> kanaSource() {
 
 std::vector<StoredMacroSource> operatorSource() {
     return {
-        {"+=", {SS::plus, CS::equal_sign}},
-        {"-=", {CS::hyphen, CS::equal_sign}},
-        {"*=", {SS::asterisk, CS::equal_sign}},
-        {"/=", {CS::slash, CS::equal_sign}},
-        {"%=", {SS::percent, CS::equal_sign}},
-        {"==", {CS::equal_sign, CS::equal_sign}},
-        {"!=", {SS::exclamation, CS::equal_sign}},
-        {">=", {SS::greater_than, CS::equal_sign}},
-        {"<=", {SS::less_than, CS::equal_sign}},
-        {"&&", {SS::ampersand, SS::ampersand}},
-        {"||", {SS::vertical_bar, SS::vertical_bar}},
-        {"->", {CS::hyphen, SS::greater_than}},
+        {"+=", {SS::plus, CS::equal_sign}},           {"-=", {CS::hyphen, CS::equal_sign}},
+        {"*=", {SS::asterisk, CS::equal_sign}},       {"/=", {CS::slash, CS::equal_sign}},
+        {"%=", {SS::percent, CS::equal_sign}},        {"==", {CS::equal_sign, CS::equal_sign}},
+        {"!=", {SS::exclamation, CS::equal_sign}},    {">=", {SS::greater_than, CS::equal_sign}},
+        {"<=", {SS::less_than, CS::equal_sign}},      {"&&", {SS::ampersand, SS::ampersand}},
+        {"||", {SS::vertical_bar, SS::vertical_bar}}, {"->", {CS::hyphen, SS::greater_than}},
         {"<-", {SS::less_than, CS::hyphen}},
     };
 }
@@ -192,12 +175,11 @@ constexpr char32_t kSemiVoicedMark = 0x309A;
 std::optional<char32_t> composeKana(char32_t base, char32_t mark) {
     if (mark == kVoicedMark) {
         // か … ぢ: the voiced letter follows its base (っ at U+3063 has none, つ resumes at U+3064).
-        if ((base >= 0x304B && base <= 0x3061 && base % 2 == 1) ||
-            (base >= 0x3064 && base <= 0x3068 && base % 2 == 0))
+        if ((base >= 0x304B && base <= 0x3061 && base % 2 == 1) || (base >= 0x3064 && base <= 0x3068 && base % 2 == 0))
             return base + 1;
         if (base >= 0x306F && base <= 0x307B && (base - 0x306F) % 3 == 0) return base + 1; // は行
-        if (base == 0x3046) return 0x3094; // う → ゔ
-        if (base == 0x309D) return 0x309E; // ゝ → ゞ
+        if (base == 0x3046) return 0x3094;                                                 // う → ゔ
+        if (base == 0x309D) return 0x309E;                                                 // ゝ → ゞ
     } else if (mark == kSemiVoicedMark) {
         if (base >= 0x306F && base <= 0x307B && (base - 0x306F) % 3 == 0) return base + 2; // は行
     }
@@ -208,7 +190,11 @@ std::optional<char32_t> composeKana(char32_t base, char32_t mark) {
 std::optional<char32_t> decodeAt(std::string_view text, std::size_t& i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
     if (length == 0 || i + length > text.size()) return std::nullopt;
     char32_t code = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {

@@ -40,9 +40,7 @@ public:
 private:
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept {
-            return std::hash<std::string_view>{}(text);
-        }
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
     std::vector<std::shared_ptr<Macro>> macros_;
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;

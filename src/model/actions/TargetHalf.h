@@ -33,14 +33,12 @@ struct TargetHalf {
 };
 
 // The half of `Target` whose members end in `suffix` (tap or hold).
-#define KQ_TARGET_HALF(Target, suffix)                                                             \
-    ::kq::TargetHalf<Target> {                                                                     \
-        &Target::isCustomized_##suffix##_,                                                         \
-            &Target::outputAndDisplay_##suffix##_, &Target::withModifier_##suffix##_,              \
-            &Target::isMacro_##suffix##_, &Target::macro_id_##suffix##_,                           \
-            &Target::setIsCustomized_##suffix, &Target::setOutputAndDisplay_##suffix,              \
-            &Target::setWithModifier_##suffix, &Target::setIsMacro_##suffix,                       \
-            &Target::setMacro_id_##suffix                                                          \
+#define KQ_TARGET_HALF(Target, suffix)                                                                                 \
+    ::kq::TargetHalf<Target> {                                                                                         \
+        &Target::isCustomized_##suffix##_, &Target::outputAndDisplay_##suffix##_, &Target::withModifier_##suffix##_,   \
+            &Target::isMacro_##suffix##_, &Target::macro_id_##suffix##_, &Target::setIsCustomized_##suffix,            \
+            &Target::setOutputAndDisplay_##suffix, &Target::setWithModifier_##suffix, &Target::setIsMacro_##suffix,    \
+            &Target::setMacro_id_##suffix                                                                              \
     }
 
 // Whether the half holds a new one's values (sub-objects compared by content): resetting it would

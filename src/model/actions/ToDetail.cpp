@@ -14,12 +14,10 @@ const TargetHalf<ToDetail> ToDetail::tapHalf_ = KQ_TARGET_HALF(ToDetail, tap);
 const TargetHalf<ToDetail> ToDetail::holdHalf_ = KQ_TARGET_HALF(ToDetail, hold);
 
 ToDetail::ToDetail()
-    : outputAndDisplay_tap_(std::make_shared<OutputAndDisplay>()),
-      withModifier_tap_(std::make_shared<WithModifier>()),
+    : outputAndDisplay_tap_(std::make_shared<OutputAndDisplay>()), withModifier_tap_(std::make_shared<WithModifier>()),
       outputAndDisplay_hold_(std::make_shared<OutputAndDisplay>()),
       withModifier_hold_(std::make_shared<WithModifier>()),
-      multiTapHoldCollection_(std::make_shared<MultiTapHoldCollection>()),
-      macro_id_tap_(defaultMacroIdentifier()),
+      multiTapHoldCollection_(std::make_shared<MultiTapHoldCollection>()), macro_id_tap_(defaultMacroIdentifier()),
       macro_id_hold_(defaultMacroIdentifier()) {}
 
 void ToDetail::reset() {

@@ -145,38 +145,38 @@ struct StoredMembers<ToDetail> {
     static constexpr auto list = std::tuple{
         persist::value("isTapHoldEnabled", &T::isTapHoldEnabled_, &T::setIsTapHoldEnabled, false),
         persist::enumeration("tapHoldType", &T::tapHoldType_, &T::setTapHoldType, TapHoldType::chord,
-                            [](const T& t) { return t.isTapHoldEnabled_; }),
+                             [](const T& t) { return t.isTapHoldEnabled_; }),
         persist::value("is_held_down_threshold_enabled", &T::is_held_down_threshold_enabled_,
-                      &T::setIs_held_down_threshold_enabled, false),
+                       &T::setIs_held_down_threshold_enabled, false),
         persist::value("to_if_held_down_threshold_milliseconds", &T::to_if_held_down_threshold_milliseconds_,
-                      &T::setTo_if_held_down_threshold_milliseconds, 200.0,
-                      [](const T& t) { return t.is_held_down_threshold_enabled_; }),
+                       &T::setTo_if_held_down_threshold_milliseconds, 200.0,
+                       [](const T& t) { return t.is_held_down_threshold_enabled_; }),
         persist::value("is_alone_timeout_enabled", &T::is_alone_timeout_enabled_, &T::setIs_alone_timeout_enabled,
-                      false),
+                       false),
         persist::value("to_if_alone_timeout_milliseconds", &T::to_if_alone_timeout_milliseconds_,
-                      &T::setTo_if_alone_timeout_milliseconds, 1000.0,
-                      [](const T& t) { return t.is_alone_timeout_enabled_; }),
+                       &T::setTo_if_alone_timeout_milliseconds, 1000.0,
+                       [](const T& t) { return t.is_alone_timeout_enabled_; }),
         // The file form writes each style's own flag with the style.
-        persist::value("is_lazy", &T::is_lazy_, &T::setIs_lazy, false,
-                      [](const T& t) { return t.isTapHoldEnabled_ && t.tapHoldType_ == TapHoldType::duration && t.is_lazy_; })
+        persist::value(
+            "is_lazy", &T::is_lazy_, &T::setIs_lazy, false,
+            [](const T& t) { return t.isTapHoldEnabled_ && t.tapHoldType_ == TapHoldType::duration && t.is_lazy_; })
             .writtenAfter("tapHoldType"),
-        persist::value("is_repeat", &T::is_repeat_, &T::setIs_repeat, false,
-                      [](const T& t) { return t.isTapHoldEnabled_ && t.tapHoldType_ == TapHoldType::chord && t.is_repeat_; })
+        persist::value(
+            "is_repeat", &T::is_repeat_, &T::setIs_repeat, false,
+            [](const T& t) { return t.isTapHoldEnabled_ && t.tapHoldType_ == TapHoldType::chord && t.is_repeat_; })
             .writtenAfter("is_lazy"),
         KQ_STORED_HALF(T, tap),
         KQ_STORED_HALF(T, hold),
         persist::value("isMultiTapHoldEnabled", &T::isMultiTapHoldEnabled_, &T::setIsMultiTapHoldEnabled, false),
         persist::list("multiTapHoldCollection", &T::multiTapHoldCollection_, &T::setMultiTapHoldCollection,
-                     [](const T& t) { return t.isMultiTapHoldEnabled_; }),
-        persist::value("isMultiTapThresholdEnabled", &T::isMultiTapThresholdEnabled_,
-                      &T::setIsMultiTapThresholdEnabled, false,
-                      [](const T& t) { return t.isMultiTapHoldEnabled_ && t.isMultiTapThresholdEnabled_; }),
+                      [](const T& t) { return t.isMultiTapHoldEnabled_; }),
+        persist::value("isMultiTapThresholdEnabled", &T::isMultiTapThresholdEnabled_, &T::setIsMultiTapThresholdEnabled,
+                       false, [](const T& t) { return t.isMultiTapHoldEnabled_ && t.isMultiTapThresholdEnabled_; }),
         persist::value("multiTapThreshold", &T::multiTapThreshold_, &T::setMultiTapThreshold, 500.0,
-                      [](const T& t) { return t.isMultiTapHoldEnabled_ && t.isMultiTapThresholdEnabled_; }),
-        persist::value("isUserCustomJSONEnabled", &T::isUserCustomJSONEnabled_, &T::setIsUserCustomJSONEnabled,
-                      false),
+                       [](const T& t) { return t.isMultiTapHoldEnabled_ && t.isMultiTapThresholdEnabled_; }),
+        persist::value("isUserCustomJSONEnabled", &T::isUserCustomJSONEnabled_, &T::setIsUserCustomJSONEnabled, false),
         persist::value("userJSONContent", &T::userJSONEContent_, &T::setUserJSONEContent, "none",
-                      [](const T& t) { return t.isUserCustomJSONEnabled_; })
+                       [](const T& t) { return t.isUserCustomJSONEnabled_; })
             .limited(StoredText::customJSON),
     };
 };

@@ -4,11 +4,9 @@
 
 namespace kq {
 
-ToDetail_macro::ToDetail_macro(ToKeycode output, std::optional<std::string> display,
-                               std::optional<bool> isSFSymbol)
+ToDetail_macro::ToDetail_macro(ToKeycode output, std::optional<std::string> display, std::optional<bool> isSFSymbol)
     : withModifier_(std::make_shared<WithModifier>()) {
-    std::string text = display ? std::move(*display)
-                               : std::string(output.displayInfo(KeycodeRegion::ANSI).display);
+    std::string text = display ? std::move(*display) : std::string(output.displayInfo(KeycodeRegion::ANSI).display);
     const bool symbol = isSFSymbol ? *isSFSymbol : output.displayInfo(KeycodeRegion::ANSI).isSFSymbol;
     outputAndDisplay_ = std::make_shared<OutputAndDisplay>(output, std::move(text), symbol, Layer::layer0);
 }

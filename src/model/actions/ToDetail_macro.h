@@ -89,8 +89,7 @@ struct StoredMembers<ToDetail_macro> {
         persist::value("id", &T::id_, &T::setId, persist::Required{}, persist::Always{}),
         persist::object("outputAndDisplay", &T::outputAndDisplay_, &T::setOutputAndDisplay, persist::Always{},
                         persist::Required{}),
-        persist::object("withModifier", &T::withModifier_, &T::setWithModifier, persist::Always{},
-                        persist::Required{}),
+        persist::object("withModifier", &T::withModifier_, &T::setWithModifier, persist::Always{}, persist::Required{}),
     };
 };
 

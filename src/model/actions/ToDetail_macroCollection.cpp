@@ -16,9 +16,8 @@ std::shared_ptr<ToDetail_macroCollection> ToDetail_macroCollection::fromJson(con
                                                                              const CodingPath& path) {
     json_read::object(value, path, "ToDetail_macroCollection");
     auto list = std::make_shared<ToDetail_macroCollection>(Bare{});
-    list->list_.readJson(value, path, /*required=*/true, [](const Json& step, const CodingPath& at) {
-        return ToDetail_macro::fromJson(step, at);
-    });
+    list->list_.readJson(value, path, /*required=*/true,
+                         [](const Json& step, const CodingPath& at) { return ToDetail_macro::fromJson(step, at); });
     return list;
 }
 

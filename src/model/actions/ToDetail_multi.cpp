@@ -13,12 +13,9 @@ const TargetHalf<ToDetail_multi> ToDetail_multi::tapHalf_ = KQ_TARGET_HALF(ToDet
 const TargetHalf<ToDetail_multi> ToDetail_multi::holdHalf_ = KQ_TARGET_HALF(ToDetail_multi, hold);
 
 ToDetail_multi::ToDetail_multi()
-    : outputAndDisplay_tap_(std::make_shared<OutputAndDisplay>()),
-      withModifier_tap_(std::make_shared<WithModifier>()),
-      macro_id_tap_(defaultMacroIdentifier()),
-      outputAndDisplay_hold_(std::make_shared<OutputAndDisplay>()),
-      withModifier_hold_(std::make_shared<WithModifier>()),
-      macro_id_hold_(defaultMacroIdentifier()) {}
+    : outputAndDisplay_tap_(std::make_shared<OutputAndDisplay>()), withModifier_tap_(std::make_shared<WithModifier>()),
+      macro_id_tap_(defaultMacroIdentifier()), outputAndDisplay_hold_(std::make_shared<OutputAndDisplay>()),
+      withModifier_hold_(std::make_shared<WithModifier>()), macro_id_hold_(defaultMacroIdentifier()) {}
 
 void ToDetail_multi::reset() {
     ActionScope action("Reset");

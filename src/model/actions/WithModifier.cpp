@@ -37,7 +37,7 @@ std::shared_ptr<WithModifier> WithModifier::fromJson(const Json& value, const Co
 }
 
 std::shared_ptr<WithModifier> WithModifier::fromMemberOrNew(const Json& object, std::string_view key,
-                                                        const CodingPath& path) {
+                                                            const CodingPath& path) {
     const Json* member = json_read::optionalMember(object, key);
     return member ? fromJson(*member, path / key) : std::make_shared<WithModifier>();
 }

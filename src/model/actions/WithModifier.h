@@ -39,7 +39,7 @@ public:
     // An optional member of `object`: decoded when present, a new default object when missing or
     // null.
     static std::shared_ptr<WithModifier> fromMemberOrNew(const Json& object, std::string_view key,
-                                              const CodingPath& path);
+                                                         const CodingPath& path);
 };
 
 } // namespace kq

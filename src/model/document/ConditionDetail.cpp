@@ -5,8 +5,7 @@ namespace kq {
 Json toJson(ConditionType type) { return std::string(rawValue(type)); }
 
 ConditionType conditionTypeFromJson(const Json& value, const CodingPath& path) {
-    return static_cast<ConditionType>(
-        json_read::rawValueCase(value, kConditionTypeRawValues, path, "ConditionType"));
+    return static_cast<ConditionType>(json_read::rawValueCase(value, kConditionTypeRawValues, path, "ConditionType"));
 }
 
 ConditionDetail::ConditionDetail(SpecificCondition condition) : name_(displayName(condition)) {
@@ -34,7 +33,7 @@ std::shared_ptr<ConditionDetail> ConditionDetail::fromJson(const Json& value, co
     return detail;
 }
 
-ConditionDetailCollection::Pointer ConditionDetailCollection::* const
+ConditionDetailCollection::Pointer ConditionDetailCollection::*const
     ConditionDetailCollection::kSlots[kConditionCount] = {
         &ConditionDetailCollection::condition0_, &ConditionDetailCollection::condition1_,
         &ConditionDetailCollection::condition2_, &ConditionDetailCollection::condition3_,
@@ -48,8 +47,8 @@ ConditionDetailCollection::ConditionDetailCollection() {
         this->*kSlots[static_cast<std::size_t>(condition)] = std::make_shared<ConditionDetail>(condition);
 }
 
-const ConditionDetailCollection::Pointer& ConditionDetailCollection::conditionDetail(
-    SpecificCondition condition) const {
+const ConditionDetailCollection::Pointer&
+ConditionDetailCollection::conditionDetail(SpecificCondition condition) const {
     return this->*kSlots[static_cast<std::size_t>(condition)];
 }
 

@@ -80,8 +80,7 @@ public:
 
     // {"condition0": {...}, ..., "condition9": {...}}: always written, all required.
     Json toJson() const;
-    static std::shared_ptr<ConditionDetailCollection> fromJson(const Json& value,
-                                                               const CodingPath& path = {});
+    static std::shared_ptr<ConditionDetailCollection> fromJson(const Json& value, const CodingPath& path = {});
 
     KQ_CONDITION_SLOT_PROPERTIES(Pointer);
 
@@ -89,7 +88,7 @@ private:
     struct DecodeTag {
         explicit DecodeTag() = default;
     };
-    static Pointer ConditionDetailCollection::* const kSlots[kConditionCount];
+    static Pointer ConditionDetailCollection::*const kSlots[kConditionCount];
 
 public:
     explicit ConditionDetailCollection(DecodeTag) {}

@@ -13,16 +13,15 @@
 namespace kq {
 
 enum class ConditionType : std::uint8_t {
-    appllication,  // the bundle identifier of the frontmost application
-    input_source,  // the language of the current input source, such as "ja"
-    finger_count,  // the number of fingers on the trackpad, as text
+    appllication, // the bundle identifier of the frontmost application
+    input_source, // the language of the current input source, such as "ja"
+    finger_count, // the number of fingers on the trackpad, as text
 };
 
 inline constexpr std::array<ConditionType, 3> kAllConditionTypes{
     ConditionType::appllication, ConditionType::input_source, ConditionType::finger_count};
 
-inline constexpr std::array<std::string_view, 3> kConditionTypeRawValues{"Application", "InputSource",
-                                                                         "FingerCount"};
+inline constexpr std::array<std::string_view, 3> kConditionTypeRawValues{"Application", "InputSource", "FingerCount"};
 
 constexpr std::string_view rawValue(ConditionType type) {
     return kConditionTypeRawValues[static_cast<std::size_t>(type)];

@@ -113,17 +113,11 @@ bool Configuration::isPlaceholder(const Configuration* configuration) {
 
 // --- selection ------------------------------------------------------------------------------------
 
-bool Configuration::isKeyboardKeySelected() const {
-    return selections_->keyboardKey() != KeyboardKey::placeholder();
-}
+bool Configuration::isKeyboardKeySelected() const { return selections_->keyboardKey() != KeyboardKey::placeholder(); }
 
-bool Configuration::isComboSelected() const {
-    return selections_->combo() != Combo::placeholder();
-}
+bool Configuration::isComboSelected() const { return selections_->combo() != Combo::placeholder(); }
 
-bool Configuration::isMacroSelected() const {
-    return selections_->macro() != userMacro();
-}
+bool Configuration::isMacroSelected() const { return selections_->macro() != userMacro(); }
 
 bool Configuration::isToDetailMacroSelected() const {
     return !(*selections_->toDetail_macro() == *ToDetail_macro::placeholder());
@@ -175,8 +169,8 @@ Binding<std::shared_ptr<Macro>> Configuration::selectedMacroBinding() {
 }
 
 Binding<std::shared_ptr<ToDetail_macro>> Configuration::selectedToDetail_macroBinding() {
-    return selectionBinding(std::static_pointer_cast<Configuration>(shared_from_this()),
-                            &Selections::toDetail_macro, &Selections::setToDetail_macro);
+    return selectionBinding(std::static_pointer_cast<Configuration>(shared_from_this()), &Selections::toDetail_macro,
+                            &Selections::setToDetail_macro);
 }
 
 Binding<ComboArray::Combos> Configuration::currentComboArrayBinding() const {
@@ -339,8 +333,7 @@ std::shared_ptr<Configuration> Configuration::fromJson(const Json& value, const 
     c->keymap_ = Keymap::fromJson(member(value, "keymap", path), path / "keymap");
     c->comboCollection_ =
         ComboForEachCondition::fromJson(member(value, "comboCollection", path), path / "comboCollection");
-    c->macroCollection_ =
-        MacroCollection::fromJson(member(value, "macroCollection", path), path / "macroCollection");
+    c->macroCollection_ = MacroCollection::fromJson(member(value, "macroCollection", path), path / "macroCollection");
     c->attachSelections();
     return c;
 }

@@ -42,8 +42,7 @@ public:
 
     KQ_PROPERTY(Uuid, id, setId) = Uuid::random();
     KQ_SHOWN_TEXT_PROPERTY(name, setName);
-    KQ_PROPERTY(std::shared_ptr<ConditionDetailCollection>, conditionDetailCollection,
-                setConditionDetailCollection);
+    KQ_PROPERTY(std::shared_ptr<ConditionDetailCollection>, conditionDetailCollection, setConditionDetailCollection);
     // Points per key unit at which the keyboard is drawn.
     KQ_PROPERTY(double, displayKeySize, setDisplayKeySize) = 65.0;
     KQ_PROPERTY(std::shared_ptr<Selections>, selections, setSelections);
@@ -88,9 +87,7 @@ public:
     // Whether `more` of them keep the configuration within what the editor may make.
     bool canAddKeys(std::size_t more = 1) const { return keyCount() + more <= maxConfigurationKeys; }
     bool canAddCombos(std::size_t more = 1) const { return comboCount() + more <= maxConfigurationCombos; }
-    bool canAddMacroSteps(std::size_t more = 1) const {
-        return macroStepCount() + more <= maxConfigurationMacroSteps;
-    }
+    bool canAddMacroSteps(std::size_t more = 1) const { return macroStepCount() + more <= maxConfigurationMacroSteps; }
 
     // Deleting what the selection may refer to. Each first moves a selection of the deleted
     // object (and of what it holds) back to its placeholder, then takes the object out of its

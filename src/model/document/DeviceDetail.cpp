@@ -43,13 +43,9 @@ std::string_view defaultName(Devices section) {
 
 DeviceDetail::DeviceDetail(Devices section, bool isBuiltin, std::optional<std::string> productID,
                            std::optional<std::string> vendorID)
-    : device_name_(defaultName(section)),
-      is_builtin_keyboard_(isBuiltin),
-      product_id_(productID.value_or(std::string())),
-      is_product_id_Enabled_(productID.has_value()),
-      vendor_id_(vendorID.value_or(std::string())),
-      is_vendor_id_Enabled_(vendorID.has_value()),
-      location_id_(),
+    : device_name_(defaultName(section)), is_builtin_keyboard_(isBuiltin),
+      product_id_(productID.value_or(std::string())), is_product_id_Enabled_(productID.has_value()),
+      vendor_id_(vendorID.value_or(std::string())), is_vendor_id_Enabled_(vendorID.has_value()), location_id_(),
       is_location_id_Enabled_(false) {}
 
 Json DeviceDetail::toJson() const {
@@ -65,12 +61,10 @@ std::shared_ptr<DeviceDetail> DeviceDetail::fromJson(const Json& value, const Co
     return out;
 }
 
-KeyboardSectionDetail::KeyboardSectionDetail(Devices section, bool isBuiltin,
-                                             std::optional<std::string> productID,
+KeyboardSectionDetail::KeyboardSectionDetail(Devices section, bool isBuiltin, std::optional<std::string> productID,
                                              std::optional<std::string> vendorID)
     : section_(section),
-      deviceDetail_(std::make_shared<DeviceDetail>(section, isBuiltin, std::move(productID),
-                                                   std::move(vendorID))) {}
+      deviceDetail_(std::make_shared<DeviceDetail>(section, isBuiltin, std::move(productID), std::move(vendorID))) {}
 
 Json KeyboardSectionDetail::toJson() const {
     Json out = Json::object();
@@ -79,12 +73,10 @@ Json KeyboardSectionDetail::toJson() const {
     return out;
 }
 
-std::shared_ptr<KeyboardSectionDetail> KeyboardSectionDetail::fromJson(const Json& value,
-                                                                       const CodingPath& path) {
+std::shared_ptr<KeyboardSectionDetail> KeyboardSectionDetail::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "KeyboardSectionDetail");
     const Devices section = devicesFromJson(json_read::member(value, "section", path), path / "section");
-    auto detail = DeviceDetail::fromJson(json_read::member(value, "deviceDetail", path),
-                                         path / "deviceDetail");
+    auto detail = DeviceDetail::fromJson(json_read::member(value, "deviceDetail", path), path / "deviceDetail");
     return std::make_shared<KeyboardSectionDetail>(section, std::move(detail));
 }
 

@@ -19,10 +19,10 @@ namespace kq {
 // "0x" or without it.
 struct IdentifierReading {
     enum class Kind {
-        number,          // `decimal` holds it, without leading zeros
-        empty,           // nothing but blanks, or the identifier's key name earlier versions stored
+        number,           // `decimal` holds it, without leading zeros
+        empty,            // nothing but blanks, or the identifier's key name earlier versions stored
         hexWithoutPrefix, // hexadecimal digits with a letter among them ("05ac"), missing the 0x
-        wrong,           // anything else: a sign, a fraction, a blank inside, a number too large
+        wrong,            // anything else: a sign, a fraction, a blank inside, a number too large
     };
     Kind kind = Kind::empty;
     std::string decimal;
@@ -101,8 +101,7 @@ public:
 
     // {"section": {"main": {}}, "deviceDetail": {...}}; both required.
     Json toJson() const;
-    static std::shared_ptr<KeyboardSectionDetail> fromJson(const Json& value,
-                                                           const CodingPath& path = {});
+    static std::shared_ptr<KeyboardSectionDetail> fromJson(const Json& value, const CodingPath& path = {});
 
     KQ_PROPERTY(Devices, section, setSection);
     KQ_PROPERTY(std::shared_ptr<DeviceDetail>, deviceDetail, setDeviceDetail);

@@ -5,16 +5,12 @@
 namespace kq {
 
 DeviceRows::DeviceRows(Devices section, std::shared_ptr<Rows> mainRows, std::shared_ptr<Rows> subRows,
-                       std::shared_ptr<Rows> tenkeyRows, KeyboardSize keyboardSize,
-                       bool isBuiltinKeyboard, std::optional<std::string> productID,
-                       std::optional<std::string> vendorID)
-    : sectionDetail_(std::make_shared<KeyboardSectionDetail>(section, isBuiltinKeyboard,
-                                                             std::move(productID), std::move(vendorID))),
-      mainRows_(std::move(mainRows)),
-      isEnableMain_(true),
-      subRows_(std::move(subRows)),
-      isEnableSub_(keyboardSize != KeyboardSize::builtinSize),
-      tenkeyRows_(std::move(tenkeyRows)),
+                       std::shared_ptr<Rows> tenkeyRows, KeyboardSize keyboardSize, bool isBuiltinKeyboard,
+                       std::optional<std::string> productID, std::optional<std::string> vendorID)
+    : sectionDetail_(std::make_shared<KeyboardSectionDetail>(section, isBuiltinKeyboard, std::move(productID),
+                                                             std::move(vendorID))),
+      mainRows_(std::move(mainRows)), isEnableMain_(true), subRows_(std::move(subRows)),
+      isEnableSub_(keyboardSize != KeyboardSize::builtinSize), tenkeyRows_(std::move(tenkeyRows)),
       isEnableTenkey_(keyboardSize == KeyboardSize::fullSize) {}
 
 Size DeviceRows::layoutSize(const KeyMetrics& keySize) const {

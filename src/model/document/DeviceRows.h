@@ -26,8 +26,7 @@ public:
     // for fullSize.
     DeviceRows(Devices section, std::shared_ptr<Rows> mainRows, std::shared_ptr<Rows> subRows,
                std::shared_ptr<Rows> tenkeyRows, KeyboardSize keyboardSize, bool isBuiltinKeyboard,
-               std::optional<std::string> productID = std::nullopt,
-               std::optional<std::string> vendorID = std::nullopt);
+               std::optional<std::string> productID = std::nullopt, std::optional<std::string> vendorID = std::nullopt);
 
     // The frame of the drawn device; reads only the metrics' baseSizeX, clamped.
     Size layoutSize(const KeyMetrics& keySize) const;

@@ -6,9 +6,7 @@ namespace kq {
 
 Json toJson(Devices device) { return keyedCaseJson(device); }
 
-Devices devicesFromJson(const Json& value, const CodingPath& path) {
-    return keyedCaseFromJson<Devices>(value, path);
-}
+Devices devicesFromJson(const Json& value, const CodingPath& path) { return keyedCaseFromJson<Devices>(value, path); }
 
 void DeviceSections::insert(Devices device) {
     DeviceSet next = sections_;

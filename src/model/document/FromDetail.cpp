@@ -5,8 +5,8 @@
 
 namespace kq {
 
-FromDetail::FromDetail(FromKeycode output, std::optional<std::string> display,
-                       std::optional<bool> isSFSymbol, KeycodeRegion keycodeRegion)
+FromDetail::FromDetail(FromKeycode output, std::optional<std::string> display, std::optional<bool> isSFSymbol,
+                       KeycodeRegion keycodeRegion)
     : id_(Uuid::random()), output_(output) {
     if (display && isSFSymbol) {
         display_ = std::move(*display);
@@ -40,8 +40,7 @@ Json FromDetail::toJson() const {
 
 std::shared_ptr<FromDetail> FromDetail::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "FromDetail");
-    const FromKeycode output =
-        FromKeycode::fromJson(json_read::member(value, "output", path), path / "output");
+    const FromKeycode output = FromKeycode::fromJson(json_read::member(value, "output", path), path / "output");
     std::string display = json_read::stringMember(value, "display", path);
     const bool isSFSymbol = json_read::boolMemberOr(value, "isSFSymbol", path, false);
     return std::make_shared<FromDetail>(output, std::move(display), isSFSymbol, KeycodeRegion::ANSI);

@@ -12,8 +12,8 @@ using namespace key_design;
 constexpr double design(double x, double b) { return x * b / kUnit; }
 
 struct Extent {
-    double widthUnits;  // in key units
-    double heightRows;  // in rows
+    double widthUnits; // in key units
+    double heightRows; // in rows
 };
 
 Extent extentOf(KeyShape shape, double unitSize) {
@@ -53,8 +53,7 @@ Size labelSize(KeyShape shape, const KeyMetrics& metrics) {
     const KeyMetrics m = metrics.clamped();
     const Size cell = cellSize(shape, m);
     const double margin = design(kLabelMargin, m.baseSizeX);
-    const double heightLoss =
-        (shape == KeyShape::arrow_Up || shape == KeyShape::arrow_Down) ? margin : 2 * margin;
+    const double heightLoss = (shape == KeyShape::arrow_Up || shape == KeyShape::arrow_Down) ? margin : 2 * margin;
     return {cell.width - 2 * margin, cell.height - heightLoss};
 }
 
@@ -129,14 +128,14 @@ KeyOutline KeytopOutlineShape::path(Size rect) const {
     case KeyShape::enter_Tenkey:
     case KeyShape::arrow_LR: break;
     }
-    return {KeyOutline::Kind::roundedRect, rect,
-            design(kCornerRadius, KeyMetrics::clampedKeySize(keyMetrics.baseSizeX)), {}};
+    return {KeyOutline::Kind::roundedRect,
+            rect,
+            design(kCornerRadius, KeyMetrics::clampedKeySize(keyMetrics.baseSizeX)),
+            {}};
 }
 
 Json toJson(KeyShape shape) { return rawValueJson(shape); }
 
-KeyShape keyShapeFromJson(const Json& value, const CodingPath& path) {
-    return rawValueFromJson<KeyShape>(value, path);
-}
+KeyShape keyShapeFromJson(const Json& value, const CodingPath& path) { return rawValueFromJson<KeyShape>(value, path); }
 
 } // namespace kq

@@ -81,9 +81,7 @@ struct KeytopOutlineShape {
     KeyOutline path() const { return path(keytopSize(keyShape, keyMetrics)); }
 };
 
-inline KeytopOutlineShape shape(KeyShape keyShape, const KeyMetrics& metrics) {
-    return {keyShape, metrics};
-}
+inline KeytopOutlineShape shape(KeyShape keyShape, const KeyMetrics& metrics) { return {keyShape, metrics}; }
 
 // Stored form: the raw value string. Reading anything else fails.
 Json toJson(KeyShape shape);

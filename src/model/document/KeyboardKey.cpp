@@ -8,17 +8,13 @@ namespace kq {
 
 KeyboardKey::KeyboardKey(FromKeycode output, double unitSize, KeyShape keyShape, bool isSpacer,
                          KeycodeRegion keycodeRegion)
-    : id_(Uuid::random()),
-      unitSize_(unitSize),
-      keyShape_(keyShape),
-      isSpacer_(isSpacer),
+    : id_(Uuid::random()), unitSize_(unitSize), keyShape_(keyShape), isSpacer_(isSpacer),
       fromDetail_(std::make_shared<FromDetail>(output, keycodeRegion)),
-      toDetailCollection_(ToDetailForEachCondition::makeDefault()),
-      indicator_(false) {}
+      toDetailCollection_(ToDetailForEachCondition::makeDefault()), indicator_(false) {}
 
 const std::shared_ptr<KeyboardKey>& KeyboardKey::placeholder() {
-    static const std::shared_ptr<KeyboardKey> key = std::make_shared<KeyboardKey>(
-        FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false, KeycodeRegion::ANSI);
+    static const std::shared_ptr<KeyboardKey> key =
+        std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false, KeycodeRegion::ANSI);
     return key;
 }
 

@@ -27,8 +27,7 @@ class KeyboardKey : public ModelObject {
 public:
     // A new id, the default keytop of `output` for the region, and a full matrix of 90 new
     // default targets.
-    KeyboardKey(FromKeycode output, double unitSize, KeyShape keyShape, bool isSpacer,
-                KeycodeRegion keycodeRegion);
+    KeyboardKey(FromKeycode output, double unitSize, KeyShape keyShape, bool isSpacer, KeycodeRegion keycodeRegion);
 
     // The shared key that stands for "no key selected": the letter a, one unit, square, built on
     // first use.
@@ -108,7 +107,7 @@ struct StoredMembers<KeyboardKey> {
         persist::value("isSpacer", &T::isSpacer_, &T::setIsSpacer, false),
         persist::object("fromDetail", &T::fromDetail_, &T::setFromDetail, persist::Always{}, persist::Required{}),
         persist::object("toDetailCollection", &T::toDetailCollection_, &T::setToDetailCollection, persist::Always{},
-                       persist::Required{}),
+                        persist::Required{}),
     };
 };
 

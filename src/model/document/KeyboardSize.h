@@ -11,8 +11,8 @@ namespace kq {
 
 enum class KeyboardSize : std::uint8_t { fullSize, tenkeyLessSize, builtinSize };
 
-inline constexpr std::array<KeyboardSize, 3> kAllKeyboardSizes{
-    KeyboardSize::fullSize, KeyboardSize::tenkeyLessSize, KeyboardSize::builtinSize};
+inline constexpr std::array<KeyboardSize, 3> kAllKeyboardSizes{KeyboardSize::fullSize, KeyboardSize::tenkeyLessSize,
+                                                               KeyboardSize::builtinSize};
 
 // The label of the new-configuration sheet.
 constexpr std::string_view displayName(KeyboardSize size) {

@@ -4,14 +4,10 @@
 
 namespace kq {
 
-Keymap::Keymap(std::shared_ptr<DeviceRows> other, std::shared_ptr<DeviceRows> main,
-               std::shared_ptr<DeviceRows> mouse, KeycodeRegion keycodeRegion,
-               std::shared_ptr<DeviceSections> validSections)
-    : other_(std::move(other)),
-      main_(std::move(main)),
-      mouse_(std::move(mouse)),
-      validSections_(std::move(validSections)),
-      keycodeRegion_(keycodeRegion) {}
+Keymap::Keymap(std::shared_ptr<DeviceRows> other, std::shared_ptr<DeviceRows> main, std::shared_ptr<DeviceRows> mouse,
+               KeycodeRegion keycodeRegion, std::shared_ptr<DeviceSections> validSections)
+    : other_(std::move(other)), main_(std::move(main)), mouse_(std::move(mouse)),
+      validSections_(std::move(validSections)), keycodeRegion_(keycodeRegion) {}
 
 const std::shared_ptr<DeviceRows>& Keymap::deviceRows(Devices device) const {
     switch (device) {
@@ -74,8 +70,7 @@ std::shared_ptr<KeyboardSectionDetail> Keymap::sectionDetail(const std::optional
     for (Devices device : kAllDevices) {
         const DeviceRows& rows = *deviceRows(device);
         const Keys keys = rows.enabledOrderedRows();
-        if (std::ranges::any_of(keys, [&](const auto& key) { return key->hasID(*keyID); }))
-            return rows.sectionDetail();
+        if (std::ranges::any_of(keys, [&](const auto& key) { return key->hasID(*keyID); })) return rows.sectionDetail();
     }
     return nullptr;
 }
@@ -103,8 +98,7 @@ std::shared_ptr<Keymap> Keymap::fromJson(const Json& value, const CodingPath& pa
     auto main = DeviceRows::fromJson(member(value, "main", path), path / "main");
     auto mouse = DeviceRows::fromJson(member(value, "mouse", path), path / "mouse");
     auto validSections = DeviceSections::fromJson(member(value, "validSections", path), path / "validSections");
-    const KeycodeRegion region =
-        keycodeRegionFromJson(member(value, "keycodeRegion", path), path / "keycodeRegion");
+    const KeycodeRegion region = keycodeRegionFromJson(member(value, "keycodeRegion", path), path / "keycodeRegion");
     return std::make_shared<Keymap>(std::move(other), std::move(main), std::move(mouse), region,
                                     std::move(validSections));
 }

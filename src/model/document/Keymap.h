@@ -20,9 +20,8 @@ class Keymap : public ModelObject {
 public:
     using Keys = Rows::Keys;
 
-    Keymap(std::shared_ptr<DeviceRows> other, std::shared_ptr<DeviceRows> main,
-           std::shared_ptr<DeviceRows> mouse, KeycodeRegion keycodeRegion,
-           std::shared_ptr<DeviceSections> validSections);
+    Keymap(std::shared_ptr<DeviceRows> other, std::shared_ptr<DeviceRows> main, std::shared_ptr<DeviceRows> mouse,
+           KeycodeRegion keycodeRegion, std::shared_ptr<DeviceSections> validSections);
 
     const std::shared_ptr<DeviceRows>& deviceRows(Devices device) const;
     void setDeviceRows(Devices device, std::shared_ptr<DeviceRows> rows);

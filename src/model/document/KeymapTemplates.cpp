@@ -25,8 +25,8 @@ public:
     // A key whose keytop follows the JIS region.
     Row& jis(FromKeycode code) { return key(code, 1.0, KeyShape::square, KeycodeRegion::JIS); }
     Row& spacer(double width = 1.0) {
-        keys_.push_back(
-            std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), width, KeyShape::square, true, KeycodeRegion::ANSI));
+        keys_.push_back(std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), width, KeyShape::square, true,
+                                                      KeycodeRegion::ANSI));
         return *this;
     }
     // Consecutive letters, e.g. "qwertyuiop".
@@ -55,8 +55,7 @@ enum class MainRow { function, number, tab, caps, shift, fullBottom, builtinBott
 
 Keys ansiOrISORow(MainRow row, bool iso) {
     switch (row) {
-    case MainRow::function:
-        return Row().key(CS::escape, 1.5).functionKeys(1, 12);
+    case MainRow::function: return Row().key(CS::escape, 1.5).functionKeys(1, 12);
     case MainRow::number:
         return Row()
             .key(iso ? CS::section : CS::grave_accent)
@@ -78,10 +77,8 @@ Keys ansiOrISORow(MainRow row, bool iso) {
     }
     case MainRow::shift: {
         Row r;
-        if (iso)
-            r.key(Mod::left_shift, 1.25).key(CS::grave_accent);
-        else
-            r.key(Mod::left_shift, 2.25);
+        if (iso) r.key(Mod::left_shift, 1.25).key(CS::grave_accent);
+        else r.key(Mod::left_shift, 2.25);
         return r.letters("zxcvbnm").key(CS::comma).key(CS::period).key(CS::slash).key(Mod::right_shift, 2.25);
     }
     case MainRow::fullBottom:
@@ -111,15 +108,12 @@ Keys jisRow(MainRow row, bool includeFunction) {
     using Japanese = FromKeycode::Japanese;
     using International = FromKeycode::InternationalKeys;
     switch (row) {
-    case MainRow::function:
-        return ansiOrISORow(MainRow::function, false);
+    case MainRow::function: return ansiOrISORow(MainRow::function, false);
     case MainRow::number: {
         Row r;
         r.key(NumberKeys::one, 1.25).digits(2).jis(CS::hyphen).jis(CS::equal_sign_or_caret);
-        if (includeFunction)
-            r.jis(International::international3);
-        else
-            r.jis(CS::backslash_or_yen);
+        if (includeFunction) r.jis(International::international3);
+        else r.jis(CS::backslash_or_yen);
         return r.key(CS::delete_or_backspace, 1.25);
     }
     case MainRow::tab:
@@ -264,10 +258,8 @@ std::shared_ptr<Rows> makeTenkeyRows(bool includeFunction, bool isJIS) {
                         .key(Pad::keypad_2)
                         .key(Pad::keypad_3)
                         .key(Pad::keypad_enter, 1.0, KeyShape::enter_Tenkey));
-    if (isJIS)
-        lines.push_back(Row().key(Pad::keypad_0).key(Pad::keypad_comma).key(Pad::keypad_period));
-    else
-        lines.push_back(Row().key(Pad::keypad_0, 2.0).key(Pad::keypad_period));
+    if (isJIS) lines.push_back(Row().key(Pad::keypad_0).key(Pad::keypad_comma).key(Pad::keypad_period));
+    else lines.push_back(Row().key(Pad::keypad_0, 2.0).key(Pad::keypad_period));
 
     Rows::RowLists rows;
     for (std::size_t i = 0; i < lines.size(); ++i) rows[i] = std::move(lines[i]);
@@ -298,8 +290,8 @@ std::shared_ptr<Keymap> makeTemplateKeymap(KeycodeRegion region, bool includeFun
     auto main = device(Devices::main, std::move(mainBlock), makeSubRows(includeFunction),
                        makeTenkeyRows(includeFunction, isJIS), size, isBuiltinKeyboard);
 
-    auto mouse = device(Devices::mouse, makeMouseRows(), makeDefaultRows(), makeDefaultRows(),
-                        KeyboardSize::builtinSize, false);
+    auto mouse =
+        device(Devices::mouse, makeMouseRows(), makeDefaultRows(), makeDefaultRows(), KeyboardSize::builtinSize, false);
     // The keymap's region is the one chosen: the export and the palettes follow it.
     return keymapOf(std::move(other), std::move(main), std::move(mouse), region);
 }
@@ -316,8 +308,8 @@ std::shared_ptr<Keymap> scratchKeymap() {
     auto make = [](Devices section) {
         Rows::RowLists rows;
         rows[0] = Row().key(LetterKeys::a);
-        return device(section, Rows::make(std::move(rows), false, RowIndex::row6), makeDefaultRows(),
-                      makeDefaultRows(), KeyboardSize::builtinSize, false);
+        return device(section, Rows::make(std::move(rows), false, RowIndex::row6), makeDefaultRows(), makeDefaultRows(),
+                      KeyboardSize::builtinSize, false);
     };
     auto other = make(Devices::other);
     auto main = make(Devices::main);

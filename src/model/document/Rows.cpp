@@ -18,8 +18,7 @@ constexpr std::array<Field, kRowCount> kIDFields{Field{"idsInOrderRow1"}, Field{
                                                  Field{"idsInOrderRow3"}, Field{"idsInOrderRow4"},
                                                  Field{"idsInOrderRow5"}, Field{"idsInOrderRow6"}};
 // The JSON key of each row's keys.
-constexpr std::array<std::string_view, kRowCount> kRowKeys{"row1", "row2", "row3",
-                                                           "row4", "row5", "row6"};
+constexpr std::array<std::string_view, kRowCount> kRowKeys{"row1", "row2", "row3", "row4", "row5", "row6"};
 
 // The arrow cluster counts as this many key units in the row that holds it.
 constexpr double kArrowClusterUnits = 3.0;

@@ -6,8 +6,8 @@
 namespace kq {
 
 SelectionSnapshot SelectionSnapshot::of(const Selections& selections) {
-    return {selections.tab(),         selections.layer(), selections.condition(),     selections.keyboardKey(),
-            selections.combo(),       selections.macro(), selections.toDetail_macro()};
+    return {selections.tab(),   selections.layer(), selections.condition(),     selections.keyboardKey(),
+            selections.combo(), selections.macro(), selections.toDetail_macro()};
 }
 
 void SelectionSnapshot::restore(Selections& selections) const {

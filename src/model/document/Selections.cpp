@@ -32,8 +32,7 @@ const Json& presentMember(const Json& object, std::string_view key, const Coding
 // configuration reader looks up, an object is read in full.
 template <class T, class Decode>
 std::shared_ptr<T> readSelected(const Json& object, std::string_view key, const CodingPath& path,
-                                const std::shared_ptr<T>& placeholder, std::optional<Uuid>& named,
-                                Decode&& decode) {
+                                const std::shared_ptr<T>& placeholder, std::optional<Uuid>& named, Decode&& decode) {
     const Json& value = presentMember(object, key, path);
     if (value.is_null()) return placeholder;
     if (value.is_string()) {

@@ -6,7 +6,7 @@ namespace kq {
 
 // --- ToDetailForEachLayer ---------------------------------------------------------------------
 
-ToDetailForEachLayer::Pointer ToDetailForEachLayer::* const ToDetailForEachLayer::kLayers[kLayerCount] = {
+ToDetailForEachLayer::Pointer ToDetailForEachLayer::*const ToDetailForEachLayer::kLayers[kLayerCount] = {
     &ToDetailForEachLayer::layer0_, &ToDetailForEachLayer::layer1_, &ToDetailForEachLayer::layer2_,
     &ToDetailForEachLayer::layer3_, &ToDetailForEachLayer::layer4_, &ToDetailForEachLayer::layer5_,
     &ToDetailForEachLayer::layer6_, &ToDetailForEachLayer::layer7_, &ToDetailForEachLayer::layer8_,
@@ -69,8 +69,7 @@ std::uint64_t ToDetailForEachLayer::lastWriteInTree() const {
     return latest;
 }
 
-std::shared_ptr<ToDetailForEachLayer> ToDetailForEachLayer::fromJson(const Json& value,
-                                                                     const CodingPath& path) {
+std::shared_ptr<ToDetailForEachLayer> ToDetailForEachLayer::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "ToDetailForEachLayer");
     Targets targets;
     for (Layer layer : allLayers()) {
@@ -85,7 +84,7 @@ std::shared_ptr<ToDetailForEachLayer> ToDetailForEachLayer::fromJson(const Json&
 
 // --- ToDetailForEachCondition -----------------------------------------------------------------
 
-ToDetailForEachCondition::Pointer ToDetailForEachCondition::* const
+ToDetailForEachCondition::Pointer ToDetailForEachCondition::*const
     ToDetailForEachCondition::kConditions[kConditionCount] = {
         &ToDetailForEachCondition::condition0_, &ToDetailForEachCondition::condition1_,
         &ToDetailForEachCondition::condition2_, &ToDetailForEachCondition::condition3_,

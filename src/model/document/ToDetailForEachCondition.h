@@ -17,14 +17,14 @@ namespace kq {
 
 // One layer's slot: the field constant, the getters (a writable target of the slot's own, or for
 // reading one that may be the shared default) and the setter.
-#define KQ_TARGET_LAYER_PROPERTY(n)                                                                \
-public:                                                                                            \
-    static constexpr ::kq::Field layer##n##Field{"layer" #n};                                      \
-    const Pointer& layer##n() { return layer(Layer::layer##n); }                                   \
-    ConstPointer layer##n() const { return layer(Layer::layer##n); }                               \
-    void setLayer##n(Pointer value) { setLayer(Layer::layer##n, std::move(value)); }               \
-                                                                                                   \
-private:                                                                                           \
+#define KQ_TARGET_LAYER_PROPERTY(n)                                                                                    \
+public:                                                                                                                \
+    static constexpr ::kq::Field layer##n##Field{"layer" #n};                                                          \
+    const Pointer& layer##n() { return layer(Layer::layer##n); }                                                       \
+    ConstPointer layer##n() const { return layer(Layer::layer##n); }                                                   \
+    void setLayer##n(Pointer value) { setLayer(Layer::layer##n, std::move(value)); }                                   \
+                                                                                                                       \
+private:                                                                                                               \
     Pointer layer##n##_
 
 class ToDetailForEachLayer : public ModelObject {
@@ -84,7 +84,7 @@ public:
     static const ConstPointer& sharedDefault();
 
 private:
-    static Pointer ToDetailForEachLayer::* const kLayers[kLayerCount];
+    static Pointer ToDetailForEachLayer::*const kLayers[kLayerCount];
 };
 
 #undef KQ_TARGET_LAYER_PROPERTY
@@ -111,13 +111,12 @@ public:
     std::uint64_t lastWriteInTree() const;
     // "condition0" … "condition9" are optional (absent or null gives a default row); other
     // members are ignored.
-    static std::shared_ptr<ToDetailForEachCondition> fromJson(const Json& value,
-                                                              const CodingPath& path = {});
+    static std::shared_ptr<ToDetailForEachCondition> fromJson(const Json& value, const CodingPath& path = {});
 
     KQ_CONDITION_SLOT_PROPERTIES(Pointer);
 
 private:
-    static Pointer ToDetailForEachCondition::* const kConditions[kConditionCount];
+    static Pointer ToDetailForEachCondition::*const kConditions[kConditionCount];
 };
 
 } // namespace kq

@@ -30,8 +30,8 @@ using L = LetterKeys;
 using K = KeypadKeys;
 
 // The same key on both sides.
-#define KQ_SAME(code, Source, Target, member, display, symbol) \
-    Row{code, FromKeycode(Source::member), ToKeycode(Target::member), display, symbol}
+#define KQ_SAME(code, Source, Target, member, display, symbol)                                                         \
+    Row { code, FromKeycode(Source::member), ToKeycode(Target::member), display, symbol }
 
 // clang-format off
 constexpr Row kRows[] = {
@@ -145,11 +145,13 @@ constexpr std::array<std::int8_t, kTableSize> kRowOfCode = [] {
     return rows;
 }();
 
-static_assert([] {
-    int filled = 0;
-    for (std::int8_t row : kRowOfCode) filled += row >= 0;
-    return filled == int(std::size(kRows));
-}(), "a virtual key code occurs twice");
+static_assert(
+    [] {
+        int filled = 0;
+        for (std::int8_t row : kRowOfCode) filled += row >= 0;
+        return filled == int(std::size(kRows));
+    }(),
+    "a virtual key code occurs twice");
 
 const Row* rowOf(std::uint16_t keyCode) {
     if (keyCode >= kTableSize || kRowOfCode[keyCode] < 0) return nullptr;
@@ -168,8 +170,8 @@ const OutputAndDisplay* outputAndDisplay(std::uint16_t keyCode) {
     static const auto outputs = [] {
         std::array<std::shared_ptr<const OutputAndDisplay>, kTableSize> built;
         for (const Row& row : kRows)
-            built[row.keyCode] = std::make_shared<const OutputAndDisplay>(row.target, row.display, row.isSFSymbol,
-                                                                          Layer::layer0);
+            built[row.keyCode] =
+                std::make_shared<const OutputAndDisplay>(row.target, row.display, row.isSFSymbol, Layer::layer0);
         return built;
     }();
     if (keyCode >= kTableSize) return nullptr;

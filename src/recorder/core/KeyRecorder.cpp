@@ -90,17 +90,13 @@ bool isSelectedUserMacro(const Configuration& configuration, const std::shared_p
 }
 
 void applyHalf(ToDetail& target, TapOrHold half, const OutputAndDisplay& output, const WithModifier& modifiers) {
-    if (half == TapOrHold::tap)
-        target.applyTap(output, modifiers);
-    else
-        target.applyHold(output, modifiers);
+    if (half == TapOrHold::tap) target.applyTap(output, modifiers);
+    else target.applyHold(output, modifiers);
 }
 
 void applyHalf(ToDetail_multi& step, TapOrHold half, const OutputAndDisplay& output, const WithModifier& modifiers) {
-    if (half == TapOrHold::tap)
-        step.applyTap(output, modifiers);
-    else
-        step.applyHold(output, modifiers);
+    if (half == TapOrHold::tap) step.applyTap(output, modifiers);
+    else step.applyHold(output, modifiers);
 }
 
 template <class Target>
@@ -149,12 +145,12 @@ void KeyRecorder::arm(std::shared_ptr<Recording> recording) {
     lastModifierFlags_ = 0;
     activeModifiers_ = 0;
     armed_ = recording;
-    scheduler_.startTimeout(kTimeoutInterval, [alive = std::weak_ptr<char>(lifetime_), this,
-                                               timed = std::weak_ptr<Recording>(recording)] {
-        if (alive.expired() || !armed_ || armed_ != timed.lock()) return;
-        if (armed_->timeoutLine) printDiagnostic(armed_->timeoutLine);
-        end();
-    });
+    scheduler_.startTimeout(
+        kTimeoutInterval, [alive = std::weak_ptr<char>(lifetime_), this, timed = std::weak_ptr<Recording>(recording)] {
+            if (alive.expired() || !armed_ || armed_ != timed.lock()) return;
+            if (armed_->timeoutLine) printDiagnostic(armed_->timeoutLine);
+            end();
+        });
     source_.startListening();
 }
 
@@ -327,10 +323,8 @@ void KeyRecorder::selectNextKeyboardKey(const std::shared_ptr<Configuration>& co
 }
 
 void KeyRecorder::restart(bool walkOn) {
-    if (walkOn)
-        beginFromDetail(true);
-    else
-        beginToDetailOfNextKey();
+    if (walkOn) beginFromDetail(true);
+    else beginToDetailOfNextKey();
 }
 
 // --- Combos -----------------------------------------------------------------------------------
@@ -436,8 +430,9 @@ void KeyRecorder::selectNextCombo(const std::shared_ptr<Configuration>& configur
     end();
     if (!configuration->isComboSelected()) return;
     auto newCombo = [this, configuration, nextIndicator] {
-        scheduleRestart(configuration,
-                        [this, configuration, nextIndicator] { startMonitoring_newCombo(configuration, nextIndicator); });
+        scheduleRestart(configuration, [this, configuration, nextIndicator] {
+            startMonitoring_newCombo(configuration, nextIndicator);
+        });
     };
     if (!continueWithExisting) {
         newCombo();

@@ -129,8 +129,7 @@ private:
 
     void beginFromDetail(bool walkOn);
     void beginToDetailOfNextKey();
-    void selectNextKeyboardKey(const std::shared_ptr<Configuration>& configuration, const Uuid& keyID,
-                               bool walkOn);
+    void selectNextKeyboardKey(const std::shared_ptr<Configuration>& configuration, const Uuid& keyID, bool walkOn);
     void restart(bool walkOn);
 
     void beginCombo(std::shared_ptr<RecordingFlag> nextIndicator);
@@ -144,8 +143,8 @@ private:
                                            const std::shared_ptr<Macro>& macro,
                                            std::shared_ptr<RecordingFlag> nextIndicator);
     void selectNextToDetail_macro(const std::shared_ptr<Configuration>& configuration,
-                                  const std::shared_ptr<Macro>& macro,
-                                  std::shared_ptr<RecordingFlag> nextIndicator, bool continueWithExisting);
+                                  const std::shared_ptr<Macro>& macro, std::shared_ptr<RecordingFlag> nextIndicator,
+                                  bool continueWithExisting);
 
     RecorderEventSource& source_;
     RecorderScheduler& scheduler_;

@@ -52,8 +52,7 @@ std::shared_ptr<WithModifier> withModifier(EventFlags flags) {
 std::shared_ptr<OutputAndDisplay> modifierKeyOutput(EventFlags flags) {
     const LoneModifier* entry = firstLoneModifier(flags);
     if (!entry) return nullptr;
-    return std::make_shared<OutputAndDisplay>(ToKeycode(entry->key), entry->display, entry->isSFSymbol,
-                                              Layer::layer0);
+    return std::make_shared<OutputAndDisplay>(ToKeycode(entry->key), entry->display, entry->isSFSymbol, Layer::layer0);
 }
 
 std::optional<FromKeycode> modifierSourceKey(EventFlags flags) {

@@ -52,8 +52,8 @@ EventFlags flagsOf(Qt::KeyboardModifiers modifiers) {
 std::uint16_t virtualKeyCodeOfQtKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool keypad = modifiers & Qt::KeypadModifier;
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
-        static constexpr std::uint16_t letters[26] = {0,  11, 8,  2,  14, 3,  5,  4,  34, 38, 40, 37, 46,
-                                                      45, 31, 35, 12, 15, 1,  17, 32, 9,  13, 7,  16, 6};
+        static constexpr std::uint16_t letters[26] = {0,  11, 8,  2,  14, 3, 5,  4,  34, 38, 40, 37, 46,
+                                                      45, 31, 35, 12, 15, 1, 17, 32, 9,  13, 7,  16, 6};
         return letters[key - Qt::Key_A];
     }
     if (key >= Qt::Key_0 && key <= Qt::Key_9) {
@@ -231,9 +231,7 @@ protected:
 
 private:
     // In a walk's pause only Escape comes to the recorder, the rest goes to the window.
-    bool takesEscape(const QKeyEvent& event) const {
-        return escapeOnly_ && virtualKeyCode(event) == kEscapeKeyCode;
-    }
+    bool takesEscape(const QKeyEvent& event) const { return escapeOnly_ && virtualKeyCode(event) == kEscapeKeyCode; }
 
     void handleKey(const QKeyEvent& event) {
         if (!recorder_ || event.isAutoRepeat()) return;

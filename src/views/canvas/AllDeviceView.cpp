@@ -41,15 +41,31 @@ CellMove slotMove(QWidget* widget, QRect was, bool wasShown, int enterFrom, QWid
 const std::set<std::string_view>& canvasLayoutFields() {
     // Field names are enough: a layout field of an unrelated object only costs one more layout.
     static const std::set<std::string_view> layoutFields = [] {
-        std::set<std::string_view> fields{
-            Rows::enableArrowKeysField, Rows::rowIndex_arrowField, Rows::arrow_leftField, Rows::arrow_upField,
-            Rows::arrow_downField, Rows::arrow_rightField, DeviceRows::isEnableMainField,
-            DeviceRows::isEnableSubField, DeviceRows::isEnableTenkeyField, DeviceRows::mainRowsField,
-            DeviceRows::subRowsField, DeviceRows::tenkeyRowsField, DeviceRows::sectionDetailField,
-            DeviceSections::sectionsField, Keymap::validSectionsField, Keymap::mainField, Keymap::otherField,
-            Keymap::mouseField, Configuration::keymapField, Configuration::displayKeySizeField,
-            Configuration::selectionsField, Selections::tabField, KeyboardKey::unitSizeField,
-            KeyboardKey::keyShapeField, KeyboardKey::isSpacerField};
+        std::set<std::string_view> fields{Rows::enableArrowKeysField,
+                                          Rows::rowIndex_arrowField,
+                                          Rows::arrow_leftField,
+                                          Rows::arrow_upField,
+                                          Rows::arrow_downField,
+                                          Rows::arrow_rightField,
+                                          DeviceRows::isEnableMainField,
+                                          DeviceRows::isEnableSubField,
+                                          DeviceRows::isEnableTenkeyField,
+                                          DeviceRows::mainRowsField,
+                                          DeviceRows::subRowsField,
+                                          DeviceRows::tenkeyRowsField,
+                                          DeviceRows::sectionDetailField,
+                                          DeviceSections::sectionsField,
+                                          Keymap::validSectionsField,
+                                          Keymap::mainField,
+                                          Keymap::otherField,
+                                          Keymap::mouseField,
+                                          Configuration::keymapField,
+                                          Configuration::displayKeySizeField,
+                                          Configuration::selectionsField,
+                                          Selections::tabField,
+                                          KeyboardKey::unitSizeField,
+                                          KeyboardKey::keyShapeField,
+                                          KeyboardKey::isSpacerField};
         for (RowIndex row : kAllRowIndexes) {
             fields.insert(Rows::rowKeysField(row));
             fields.insert(Rows::idsInOrderField(row));
@@ -130,9 +146,7 @@ HoverSymbolButton* AllDeviceView::plusButton(Devices device) const {
     return button && !button->isHidden() ? button : nullptr;
 }
 
-void AllDeviceView::addDevice(Devices device) {
-    kq::addDevice(*context_.viewModel.configuration()->keymap(), device);
-}
+void AllDeviceView::addDevice(Devices device) { kq::addDevice(*context_.viewModel.configuration()->keymap(), device); }
 
 void AllDeviceView::follow() {
     // Another configuration: its own plates, shown without animation, at their natural place.
@@ -160,8 +174,7 @@ void AllDeviceView::onBatch(const ModelWatcher::Batch& batch) {
         else if (carried_ && horizontalScrollBar()->maximum() == 0) {
             if (verticalScrollBar()->maximum() > 0) carried_->top = verticalScrollBar()->value();
             carried_->topShown = false;
-        }
-        else carried_ = Carried{horizontalScrollBar()->value() - stripWidget_->x(), verticalScrollBar()->value()};
+        } else carried_ = Carried{horizontalScrollBar()->value() - stripWidget_->x(), verticalScrollBar()->value()};
     }
     shownTab_ = selections->tab();
     if (tabChanged) centreRow_ = -1;
@@ -231,7 +244,8 @@ void AllDeviceView::relayout(Keys keys) {
                     [this, device] { addDevice(device); }, stripWidget_);
                 // Each slot's button says which device it adds.
                 plusButtons_[i]->setAccessibleName(
-                    QStringLiteral("Add %1 device").arg(QString::fromUtf8(rawValue(device).data(), qsizetype(rawValue(device).size()))));
+                    QStringLiteral("Add %1 device")
+                        .arg(QString::fromUtf8(rawValue(device).data(), qsizetype(rawValue(device).size()))));
             }
             plusButtons_[i]->show();
             contents[i] = scale.plusButtonSize();
@@ -251,7 +265,8 @@ void AllDeviceView::relayout(Keys keys) {
         enter[i] = static_cast<int>(std::lround(slot.frame.height / 2));
         if (plates_[i] && keymap.validSections()->contains(slot.device)) {
             const QRectF plate = plates_[i]->plateRect();
-            plates_[i]->move(static_cast<int>(std::lround(x - plate.x())), static_cast<int>(std::lround(y - plate.y())));
+            plates_[i]->move(static_cast<int>(std::lround(x - plate.x())),
+                             static_cast<int>(std::lround(y - plate.y())));
         } else if (plusButtons_[i]) {
             plusButtons_[i]->move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
         }
@@ -291,7 +306,8 @@ void AllDeviceView::orderTabStops() {
             stops.push_back(plusButtons_[i]);
         }
     }
-    std::ranges::stable_sort(stops, {}, [this](const QWidget* stop) { return stop->mapTo(stripWidget_, QPoint(0, 0)).x(); });
+    std::ranges::stable_sort(stops, {},
+                             [this](const QWidget* stop) { return stop->mapTo(stripWidget_, QPoint(0, 0)).x(); });
     QWidget* previous = this;
     for (QWidget* stop : stops) {
         QWidget::setTabOrder(previous, stop);
@@ -349,7 +365,8 @@ void AllDeviceView::resizeEvent(QResizeEvent* event) {
 
 double AllDeviceView::shownKeySize() const {
     if (shownKeySize_ > 0) return shownKeySize_;
-    return context_.viewModel.isPlaceholder() ? KeyMetrics::kDefaultKeySize : context_.viewModel.configuration()->displayKeySize();
+    return context_.viewModel.isPlaceholder() ? KeyMetrics::kDefaultKeySize
+                                              : context_.viewModel.configuration()->displayKeySize();
 }
 
 double AllDeviceView::rowKeySize() const {
@@ -364,15 +381,16 @@ double AllDeviceView::fittedKeySize(bool wholeRow) const {
     const int frame = 2 * frameWidth() + 4;
     // Beside the combo list the strip starts clear of the list at its widest.
     const int taken = takenOnLeft();
-    const int across = taken <= 0 ? width() : wholeRow ? width() + taken : std::min(width(), width() + taken - sideRoom_);
+    const int across = taken <= 0 ? width()
+                       : wholeRow ? width() + taken
+                                  : std::min(width(), width() + taken - sideRoom_);
     const Size room{double(across - frame), double((heightRoom_ > 0 ? heightRoom_ : height()) - frame)};
     // Not laid out yet: at the configuration's size.
     if (room.width <= 0 || room.height <= 0 || !testAttribute(Qt::WA_Resized)) return keySize;
     const Keymap& keymap = *configuration.keymap();
     const bool editing = configuration.selections()->tab() == SelectedTab::deviceEdit;
-    return fittingKeySize(keySize, kSmallestLegibleKeySize, room, [&](double size) {
-        return drawnStripSize(keymap, size, kSlotInset, editing);
-    });
+    return fittingKeySize(keySize, kSmallestLegibleKeySize, room,
+                          [&](double size) { return drawnStripSize(keymap, size, kSlotInset, editing); });
 }
 
 QLabel* AllDeviceView::emptyHint() const { return emptyHint_ && !emptyHint_->isHidden() ? emptyHint_ : nullptr; }
@@ -423,11 +441,11 @@ void AllDeviceView::placeStrip() {
         if (centreRow_ < 0 || centreNatural_ || (row != centreRow_ && strip <= row)) {
             centre_ = naturalStripCentre(row, strip, sideRoom_);
             centreNatural_ = true;
-        }
-        else if (row != centreRow_ || strip != centreStrip_)
+        } else if (row != centreRow_ || strip != centreStrip_)
             // A strip wider than the row may be scrolled from its left end at the viewport's left
             // edge (beside a side view) to its right end at the viewport's right edge.
-            centre_ = strip <= row ? keptStripCentre(centre_, row, strip) : keptStripCentre(centre_ - taken, shown, strip) + taken;
+            centre_ = strip <= row ? keptStripCentre(centre_, row, strip)
+                                   : keptStripCentre(centre_ - taken, shown, strip) + taken;
         centreRow_ = row;
         centreStrip_ = strip;
         // Where the view takes its whole row, a strip that fits is shown whole, also after the

@@ -100,7 +100,7 @@ private:
 
     ViewContext context_;
     KeyCellFactory factory_;
-    QWidget* canvas_;      // what scrolls: the strip with room on its sides
+    QWidget* canvas_; // what scrolls: the strip with room on its sides
     KeyboardFocus* focus_ = nullptr;
     SelectedTab shownTab_ = SelectedTab::remap; // the tab the strip was last laid out for
     std::optional<Devices> revealAsked_;        // a plate to bring into sight, waiting for its tab

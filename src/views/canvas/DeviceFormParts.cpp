@@ -41,8 +41,7 @@ IdentifierAccess access(DeviceIdentifier identifier) {
                 [](DeviceDetail& d, bool on) { d.setIs_product_id_Enabled(on); },
                 [](const DeviceDetail& d) { return d.product_id(); },
                 [](DeviceDetail& d, std::string text) { d.setProduct_id(std::move(text)); }};
-    case DeviceIdentifier::location:
-        break;
+    case DeviceIdentifier::location: break;
     }
     return {[](const DeviceDetail& d) { return d.is_location_id_Enabled(); },
             [](DeviceDetail& d, bool on) { d.setIs_location_id_Enabled(on); },
@@ -149,8 +148,7 @@ const char* blockStep(Block block) {
 
 IdentifierGroup::IdentifierGroup(DeviceIdentifier identifier, std::function<std::shared_ptr<DeviceDetail>()> detail,
                                  QWidget* parent)
-    : DisclosureGroup(identifierKeyName(identifier), Header::titledSwitch, parent),
-      identifier_(identifier),
+    : DisclosureGroup(identifierKeyName(identifier), Header::titledSwitch, parent), identifier_(identifier),
       detail_(std::move(detail)) {
     const IdentifierAccess a = access(identifier);
     auto* content = new QWidget();
@@ -214,7 +212,9 @@ bool IdentifierGroup::eventFilter(QObject* watched, QEvent* event) {
 
 bool IdentifierGroup::isMarkedWrong() const { return problem_->isVisibleTo(content()); }
 
-QString IdentifierGroup::problem() const { return isMarkedWrong() ? problem_->text().remove(QChar(0x200B)) : QString(); }
+QString IdentifierGroup::problem() const {
+    return isMarkedWrong() ? problem_->text().remove(QChar(0x200B)) : QString();
+}
 
 void IdentifierGroup::showProblem() {
     QString problem = identifierProblem(field_->text(), identifier_);

@@ -69,9 +69,7 @@ double DeviceView::padding() const {
     return CanvasScale(drawnKeySize(this, *context_.viewModel.configuration())).plateButtonSize().width / 2 + 1;
 }
 
-QRectF DeviceView::plateRect() const {
-    return QRectF(padding(), padding(), plate_.size.width, plate_.size.height);
-}
+QRectF DeviceView::plateRect() const { return QRectF(padding(), padding(), plate_.size.width, plate_.size.height); }
 
 void DeviceView::relayout() {
     const auto device = deviceRows();
@@ -163,10 +161,11 @@ void DeviceView::placeEditingControls(StripChange stripChange) {
         }
         const CanvasScale scale(b);
         const QSizeF size(scale.plateButtonSize().width, scale.plateButtonSize().height);
-        gear_ = new OnHoverButtonView(QStringLiteral("gear"), accentColor(), size, [this] { openDeviceDetail(); }, corners_);
+        gear_ = new OnHoverButtonView(
+            QStringLiteral("gear"), accentColor(), size, [this] { openDeviceDetail(); }, corners_);
         gear_->setAccessibleName(QStringLiteral("Device Settings"));
-        minus_ = new OnHoverButtonView(QStringLiteral("minus"), systemColor(KeycapColor::red), size,
-                                       [this] { removeDevice(); }, corners_);
+        minus_ = new OnHoverButtonView(
+            QStringLiteral("minus"), systemColor(KeycapColor::red), size, [this] { removeDevice(); }, corners_);
         minus_->setAccessibleName(QStringLiteral("Remove Device"));
         buttonKeySize_ = b;
     }

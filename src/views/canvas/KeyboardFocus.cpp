@@ -140,7 +140,8 @@ public:
 QAccessibleInterface* keyCellAccessibleFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (className == QLatin1String("kq::KeyboardKeyView")) return new KeyCellAccessible(static_cast<KeyboardKeyView*>(widget));
+    if (className == QLatin1String("kq::KeyboardKeyView"))
+        return new KeyCellAccessible(static_cast<KeyboardKeyView*>(widget));
     if (className == QLatin1String("kq::HoverSymbolButton") && qobject_cast<RowsAddButtonView*>(widget->parentWidget()))
         return new AddStripAccessible(static_cast<QAbstractButton*>(widget));
     if (className == QLatin1String("kq::AllDeviceView")) return new DrawnKeyboardAccessible(widget);
@@ -346,8 +347,8 @@ void KeyboardFocus::selectionMoved() {
     // pointer happens to rest on.)
     const bool byKey = tappedByKey_ == selected;
     tappedByKey_ = nullptr;
-    const bool clicked = !byKey && (selected->underMouse() ||
-                                    selected->rect().contains(selected->mapFromGlobal(QCursor::pos())));
+    const bool clicked =
+        !byKey && (selected->underMouse() || selected->rect().contains(selected->mapFromGlobal(QCursor::pos())));
     if (clicked) ringWanted_ = false;
     if (focused_ && focused_ != selected) follow(selected);
     if (!clicked) reveal(selected);

@@ -95,10 +95,10 @@ private:
     void ringInPlace();
 
     QScrollArea* area_;
-    QPointer<QWidget> strip_;   // both go before this object when the canvas is destroyed
+    QPointer<QWidget> strip_; // both go before this object when the canvas is destroyed
     QPointer<QWidget> overlay_;
     QPointer<QWidget> focused_;
-    QPointer<HoverSymbolButton> marked_;     // the add strip showing the ring
+    QPointer<HoverSymbolButton> marked_; // the add strip showing the ring
     std::optional<Uuid> addedKey_;
     // Where the ring last was, in the strip, and whether on a key.
     std::optional<QRectF> lastPlace_;

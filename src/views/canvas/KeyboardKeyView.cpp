@@ -49,8 +49,8 @@ QString layerLabel(Layer layer) {
 QRectF toQt(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 } // namespace
 
-KeyboardKeyView::KeyboardKeyView(const ViewContext& context, std::shared_ptr<KeyboardKey> keyboardKey,
-                                 bool isArrowKeys, std::function<void()> deleteAction, QWidget* parent)
+KeyboardKeyView::KeyboardKeyView(const ViewContext& context, std::shared_ptr<KeyboardKey> keyboardKey, bool isArrowKeys,
+                                 std::function<void()> deleteAction, QWidget* parent)
     : QWidget(parent), context_(context), key_(std::move(keyboardKey)), isArrowKeys_(isArrowKeys),
       deleteAction_(std::move(deleteAction)), scale_(new Transition(1.0, this)), pulse_(new RecordingPulse(this)),
       outlineHover_(new OutlineHover(this, [this] {
@@ -125,9 +125,7 @@ KeycapPlan KeyboardKeyView::plan() const {
     return keyCellPlan(*key_, context, keyCellIsSelected(configuration, *key_));
 }
 
-KeyCellLayout KeyboardKeyView::cellLayout() const {
-    return keyCellLayout(key_->keyShape(), keyMetrics().clamped());
-}
+KeyCellLayout KeyboardKeyView::cellLayout() const { return keyCellLayout(key_->keyShape(), keyMetrics().clamped()); }
 
 QRectF KeyboardKeyView::keytopRect() const { return toQt(cellLayout().keytop); }
 
@@ -233,9 +231,11 @@ void KeyboardKeyView::hoverAction(bool hovering) {
     if (tab() != SelectedTab::combo && !quietUntilLeave_) {
         // Only the selected key's keycap opens the popover; the popover closes by itself once the
         // pointer has left both the keycap and the popover.
-        SelectedOnHover{isSelectedKey(), {[this] { return showPopover(); }, [this](bool show) {
-                                              if (show) openPopover();
-                                          }}}
+        SelectedOnHover{isSelectedKey(),
+                        {[this] { return showPopover(); },
+                         [this](bool show) {
+                             if (show) openPopover();
+                         }}}
             .hoverAction(hovering);
     }
     if (!hovering) quietUntilLeave_ = false;
@@ -269,12 +269,11 @@ void KeyboardKeyView::tapAction() {
     }
     Combo& combo = *shown;
     std::vector<CustomUUID> keys = combo.simultaneouses();
-    const auto found = std::find_if(keys.begin(), keys.end(), [this](const CustomUUID& e) { return key_->hasID(e.id); });
+    const auto found =
+        std::find_if(keys.begin(), keys.end(), [this](const CustomUUID& e) { return key_->hasID(e.id); });
     const bool adding = found == keys.end();
-    if (adding)
-        keys.push_back(CustomUUID{key_->id()});
-    else
-        keys.erase(found);
+    if (adding) keys.push_back(CustomUUID{key_->id()});
+    else keys.erase(found);
     ActionScope action(adding ? "Add Key to Combo" : "Remove Key from Combo");
     combo.setSimultaneouses(std::move(keys));
 }
@@ -290,17 +289,14 @@ void KeyboardKeyView::doubleClickAction(RecordingStart start) {
         printDiagnostic("double click in Remap tab");
         context_.keyboardMonitor().startMonitoring_ToDetai_nextKeyboardKey(start);
         break;
-    case SelectedTab::macro:
-        printDiagnostic("doubleClicked in combo, macro tab");
-        break;
-    case SelectedTab::combo:
-        break; // no double-click in this tab
+    case SelectedTab::macro: printDiagnostic("doubleClicked in combo, macro tab"); break;
+    case SelectedTab::combo: break; // no double-click in this tab
     }
 }
 
 QString KeyboardKeyView::recordingHint() const {
     return context_.keyboardMonitor().recorder().escapeEnds() ? tr("recording; Escape ends the walk")
-                                                               : tr("recording; a click ends it");
+                                                              : tr("recording; a click ends it");
 }
 
 void KeyboardKeyView::recordAction() {
@@ -443,7 +439,8 @@ void KeyboardKeyView::mouseMoveEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    if ((event->position().toPoint() - pressPos_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance() &&
+    if ((event->position().toPoint() - pressPos_).manhattanLength() >=
+            QGuiApplication::styleHints()->startDragDistance() &&
         tab() != SelectedTab::combo) {
         pressed_ = false;
         startDrag();
@@ -502,9 +499,8 @@ void KeyboardKeyView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void KeyboardKeyView::dropEvent(QDropEvent* event) {
-    acceptDropIfApplied(event, [this, event](const DragClass& payload) {
-        return hitsKeytop(event->position()) && drop(payload);
-    });
+    acceptDropIfApplied(
+        event, [this, event](const DragClass& payload) { return hitsKeytop(event->position()) && drop(payload); });
 }
 
 } // namespace kq

@@ -63,12 +63,12 @@ public:
     // Derived from the model on every call.
     std::shared_ptr<Configuration> configuration() const;
     SelectedTab tab() const;
-    KeyMetrics keyMetrics() const;                    // the key's width at the configuration's key size
+    KeyMetrics keyMetrics() const;                     // the key's width at the configuration's key size
     std::shared_ptr<ToDetail> currentToDetail() const; // the selected condition and layer
     bool isSelectedKey() const;                        // the key is Selections.keyboardKey
     // What ends the recording that waits for this key: Escape once a walk has moved on, else a click.
     QString recordingHint() const;
-    bool isSelected() const;                           // drawn selected (combo: in the selected combo)
+    bool isSelected() const; // drawn selected (combo: in the selected combo)
     KeycapColor hilightColor() const;
     // A spacer outside the deviceEdit tab: only the gap, no keycap and no gesture.
     bool isGap() const;

@@ -174,9 +174,8 @@ void DetailKeycap::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void DetailKeycap::dropEvent(QDropEvent* event) {
-    acceptDropIfApplied(event, [this, event](const DragClass& payload) {
-        return hitsKeytop(event->position()) && drop(payload);
-    });
+    acceptDropIfApplied(
+        event, [this, event](const DragClass& payload) { return hitsKeytop(event->position()) && drop(payload); });
 }
 
 // --- the source keycap ---------------------------------------------------------------------------
@@ -250,9 +249,8 @@ struct KeyTopView_ToDetail::FlagWatch {
     RecordingFlag::Subscription subscription;
 };
 
-KeyTopView_ToDetail::KeyTopView_ToDetail(const ViewContext& context, std::shared_ptr<ToDetail> toDetail,
-                                         KeyShape shape, const KeyMetrics& metrics, TapOrHold tapOrHold,
-                                         QWidget* parent)
+KeyTopView_ToDetail::KeyTopView_ToDetail(const ViewContext& context, std::shared_ptr<ToDetail> toDetail, KeyShape shape,
+                                         const KeyMetrics& metrics, TapOrHold tapOrHold, QWidget* parent)
     : DetailKeycap(context, shape, metrics, parent), toDetail_(std::move(toDetail)), half_(tapOrHold),
       indicator_(RecordingFlag::make()), flagWatch_(std::make_unique<FlagWatch>()) {
     // Reached by Tab; a click or a drop leaves the focus where it is.

@@ -105,9 +105,8 @@ SelectLayerButtonViews::SelectLayerButtonViews(const ViewContext& context, QWidg
     for (Layer layer : allLayers()) {
         auto* button = new LayerSelectButton(context, layer, this);
         buttons_[static_cast<std::size_t>(layer)] = button;
-        connect(button, &QAbstractButton::clicked, this, [this, layer] {
-            context_.viewModel.configuration()->selections()->setLayer(layer);
-        });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, layer] { context_.viewModel.configuration()->selections()->setLayer(layer); });
     }
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SelectLayerButtonViews::follow);
     follow();

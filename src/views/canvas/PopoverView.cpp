@@ -89,9 +89,8 @@ PopoverFromDetail::PopoverFromDetail(const ViewContext& context, std::shared_ptr
     for (KeyShape shape : kPickableShapes)
         shape_->addItem(QString::fromLatin1(rawValue(shape).data(), int(rawValue(shape).size())),
                         static_cast<int>(shape));
-    connect(shape_, &QComboBox::activated, this, [this](int index) {
-        pickShape(static_cast<KeyShape>(shape_->itemData(index).toInt()));
-    });
+    connect(shape_, &QComboBox::activated, this,
+            [this](int index) { pickShape(static_cast<KeyShape>(shape_->itemData(index).toInt())); });
     rows->addWidget(shape_);
     column->addWidget(list, 0, Qt::AlignHCenter);
 
@@ -126,7 +125,8 @@ void PopoverFromDetail::refresh() {
         // only its picture moves.
         if (auto* frame = qobject_cast<PopoverFrame*>(window())) frame->refit();
         else settleLayouts(this);
-        CellMotion::start(this, {{keycap_, QRect(mapFromGlobal(keycapWas.topLeft()), keycapWas.size()), keycap_->geometry()}});
+        CellMotion::start(
+            this, {{keycap_, QRect(mapFromGlobal(keycapWas.topLeft()), keycapWas.size()), keycap_->geometry()}});
     }
     widthLabel_->setText(QString::fromStdString(unitSizeLabel(key_->unitSize())));
     const bool steppable = canStepWidth(key_->keyShape());
@@ -146,8 +146,7 @@ void PopoverFromDetail::refresh() {
 
 PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToDetail> toDetail, KeyShape keyShape,
                                  const KeyMetrics& keyMetrics, QWidget* parent)
-    : QWidget(parent), context_(context), toDetail_(std::move(toDetail)),
-      lastEnabled_(toDetail_->isTapHoldEnabled()) {
+    : QWidget(parent), context_(context), toDetail_(std::move(toDetail)), lastEnabled_(toDetail_->isTapHoldEnabled()) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -164,7 +163,9 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
         const std::shared_ptr<ToDetail> target = toDetail_;
         modifiers = new ModifierToggleView(
             context_,
-            [target, which] { return which == TapOrHold::tap ? target->withModifier_tap() : target->withModifier_hold(); },
+            [target, which] {
+                return which == TapOrHold::tap ? target->withModifier_tap() : target->withModifier_hold();
+            },
             box);
         stack->addWidget(modifiers, 0, Qt::AlignHCenter);
         halves->addWidget(box, 0, Qt::AlignTop);
@@ -186,8 +187,8 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
     listLayout->addWidget(group_, 0, Qt::AlignHCenter);
     listLayout->addStretch();
     const std::shared_ptr<ToDetail> target = toDetail_;
-    group_->bindSwitch({[target] { return target->isTapHoldEnabled(); },
-                        [target](bool on) { target->setIsTapHoldEnabled(on); }});
+    group_->bindSwitch(
+        {[target] { return target->isTapHoldEnabled(); }, [target](bool on) { target->setIsTapHoldEnabled(on); }});
     auto* content = new QWidget(group_);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -223,10 +224,8 @@ void PopoverToDetail::refresh() {
     if (toggled) {
         lastEnabled_ = enabled;
         // Switching on opens the row, switching off closes it; opening by hand changes nothing.
-        if (enabled && !group_->isExpanded())
-            group_->setExpanded(true);
-        else if (!enabled)
-            group_->setExpanded(false);
+        if (enabled && !group_->isExpanded()) group_->setExpanded(true);
+        else if (!enabled) group_->setExpanded(false);
     }
     if (holdColumn_->isHidden() == enabled) {
         // The whole popover moves on its spring: the hold half comes in from and goes out to the
@@ -247,8 +246,9 @@ void PopoverToDetail::refresh() {
         if (toggled && isVisible()) {
             if (auto* frame = qobject_cast<PopoverFrame*>(window())) frame->refit(spring);
             else settleLayouts(this);
-            CellMotion::start(this, {{tapColumn_, QRect(mapFromGlobal(tapWas.topLeft()), tapWas.size()), tapColumn_->geometry()}},
-                              spring);
+            CellMotion::start(
+                this, {{tapColumn_, QRect(mapFromGlobal(tapWas.topLeft()), tapWas.size()), tapColumn_->geometry()}},
+                spring);
         }
     }
     typePicker_->setVisible(enabled);
@@ -304,11 +304,8 @@ void PopoverView::rebuild() {
         for (KeyTopView_ToDetail* keycap : {toDetailEditor()->tapKeycap(), toDetailEditor()->holdKeycap()})
             keycap->setOwnKey(key_->fromDetail());
         break;
-    case SelectedTab::deviceEdit:
-        editor_ = new PopoverFromDetail(context_, key_, this);
-        break;
-    default:
-        break;
+    case SelectedTab::deviceEdit: editor_ = new PopoverFromDetail(context_, key_, this); break;
+    default: break;
     }
     if (editor_) layout_->addWidget(editor_);
     adjustSize();

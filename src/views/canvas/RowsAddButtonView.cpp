@@ -54,7 +54,9 @@ QString addStripName(const Rows& rows, const AddStrip& strip) {
     const auto& keys = rows.rowKeys(strip.row);
     const auto at = static_cast<std::size_t>(strip.position);
     if (strip.kind == AddStrip::Kind::beforeKey && at < keys.size() && keys[at] && keys[at]->fromDetail())
-        return QStringLiteral("Add Key before %1, row %2").arg(QString::fromStdString(keys[at]->fromDetail()->spokenName())).arg(row);
+        return QStringLiteral("Add Key before %1, row %2")
+            .arg(QString::fromStdString(keys[at]->fromDetail()->spokenName()))
+            .arg(row);
     if (strip.kind == AddStrip::Kind::emptyRow) return QStringLiteral("Add Key to empty row %1").arg(row);
     return QStringLiteral("Add Key at end of row %1").arg(row);
 }

@@ -73,7 +73,8 @@ void RowsView::relayout() {
         if (animate || keySizeChanged)
             if (auto* key = qobject_cast<KeyboardKeyView*>(cell)) key->refresh();
         if (animate) {
-            moves.push_back({cell, made ? QRect() : cell->geometry(), QRect(toPixels(place.cell).topLeft(), cell->size())});
+            moves.push_back(
+                {cell, made ? QRect() : cell->geometry(), QRect(toPixels(place.cell).topLeft(), cell->size())});
         }
         cell->move(toPixels(place.cell).topLeft());
     }

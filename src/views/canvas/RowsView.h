@@ -21,8 +21,8 @@ namespace kq {
 class Rows;
 
 // Makes the cell of one key: (context, key, isArrowKeys, deleteAction, parent).
-using KeyCellFactory = std::function<QWidget*(const ViewContext&, std::shared_ptr<KeyboardKey>, bool,
-                                              std::function<void()>, QWidget*)>;
+using KeyCellFactory =
+    std::function<QWidget*(const ViewContext&, std::shared_ptr<KeyboardKey>, bool, std::function<void()>, QWidget*)>;
 // The cell the canvas uses.
 KeyCellFactory standardKeyCellFactory();
 

@@ -125,9 +125,8 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     setHiddenTitle(slotMenu_, QStringLiteral("Specific Condition"));
     for (int i = 0; i < kSlotCount; ++i) slotMenu_->addItem(QString());
     conditionRow->addWidget(slotMenu_);
-    connect(slotMenu_, &QComboBox::activated, this, [this](int index) {
-        context_.viewModel.configuration()->selections()->setCondition(slotAt(index));
-    });
+    connect(slotMenu_, &QComboBox::activated, this,
+            [this](int index) { context_.viewModel.configuration()->selections()->setCondition(slotAt(index)); });
 
     editor_ = new QWidget(conditionRowHolder);
     editorRow_ = new QHBoxLayout(editor_);
@@ -157,8 +156,8 @@ SelectConditionAndLayerView::SelectConditionAndLayerView(const ViewContext& cont
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueField_ = new QLineEdit(valuePart_);
     limitToShownText(valueField_);
-    valueField_->setValidator(new ConditionValueValidator(
-        valueField_, const_cast<QValidator*>(valueField_->validator()), [this] {
+    valueField_->setValidator(
+        new ConditionValueValidator(valueField_, const_cast<QValidator*>(valueField_->validator()), [this] {
             auto slot = selectedSlot();
             return slot && slot->type() == ConditionType::finger_count;
         }));
@@ -238,7 +237,8 @@ int SelectConditionAndLayerView::lineHeight() const {
     // Every control of a line at its own height, whichever are shown: choosing the default slot,
     // which hides the editor, moves nothing below.
     int height = 0;
-    for (const QWidget* part : std::initializer_list<const QWidget*>{slotMenu_, enabledSwitch_, nameField_, typePicker_, valueField_})
+    for (const QWidget* part :
+         std::initializer_list<const QWidget*>{slotMenu_, enabledSwitch_, nameField_, typePicker_, valueField_})
         height = std::max(height, part->sizeHint().height());
     return height;
 }
@@ -267,9 +267,7 @@ int SelectConditionAndLayerView::heightOfLines(int lines) const {
            layerRow_->sizeHint().height() + margins.bottom();
 }
 
-QSize SelectConditionAndLayerView::sizeHint() const {
-    return {QWidget::sizeHint().width(), heightForWidth(width())};
-}
+QSize SelectConditionAndLayerView::sizeHint() const { return {QWidget::sizeHint().width(), heightForWidth(width())}; }
 
 QSize SelectConditionAndLayerView::minimumSizeHint() const {
     // The window's least height counts one line: a narrow editor column gets the second line from
@@ -327,7 +325,8 @@ void SelectConditionAndLayerView::showSlotName(int index, const QString& name) {
     const QString shown = slotMenu_->fontMetrics().elidedText(name, Qt::ElideRight, kSlotNameWidth);
     if (slotMenu_->itemText(index) != shown) slotMenu_->setItemText(index, shown);
     const QString tip = shown == name ? QString() : name;
-    if (slotMenu_->itemData(index, Qt::ToolTipRole).toString() != tip) slotMenu_->setItemData(index, tip, Qt::ToolTipRole);
+    if (slotMenu_->itemData(index, Qt::ToolTipRole).toString() != tip)
+        slotMenu_->setItemData(index, tip, Qt::ToolTipRole);
 }
 
 void SelectConditionAndLayerView::refresh() {
@@ -377,8 +376,6 @@ void SelectConditionAndLayerView::refresh() {
 
 // The value field's validator asks this view which slot is shown; the field is destroyed after
 // this part of the view, and the window taking its focus away then runs the validator once more.
-SelectConditionAndLayerView::~SelectConditionAndLayerView() {
-    valueField_->setValidator(nullptr);
-}
+SelectConditionAndLayerView::~SelectConditionAndLayerView() { valueField_->setValidator(nullptr); }
 
 } // namespace kq

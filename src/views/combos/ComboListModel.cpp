@@ -12,11 +12,15 @@ namespace kq {
 QString comboAccessibleName(const Combo& combo) {
     const auto& target = combo.toDetail();
     // The face's "drop here" is a hint to the eye; by ear the row says it sends nothing yet.
-    const QString sends = target && target->isCustomized_tap() && target->outputAndDisplay_tap()
-                              ? QStringLiteral("sends ") + QString::fromStdString(target->outputAndDisplay_tap()->spokenName())
-                              : QStringLiteral("sends nothing yet");
+    const QString sends =
+        target && target->isCustomized_tap() && target->outputAndDisplay_tap()
+            ? QStringLiteral("sends ") + QString::fromStdString(target->outputAndDisplay_tap()->spokenName())
+            : QStringLiteral("sends nothing yet");
     const std::size_t keys = combo.simultaneouses().size();
-    return QStringLiteral("Combo %1, %2 %3").arg(sends).arg(keys).arg(keys == 1 ? QStringLiteral("key") : QStringLiteral("keys"));
+    return QStringLiteral("Combo %1, %2 %3")
+        .arg(sends)
+        .arg(keys)
+        .arg(keys == 1 ? QStringLiteral("key") : QStringLiteral("keys"));
 }
 
 ComboListModel::ComboListModel(QObject* parent) : ObjectListModel<Combo>(parent) {}
@@ -38,8 +42,10 @@ void ComboListModel::rowsTouched(const ModelWatcher::Batch& batch) {
         bool touched = ModelWatcher::touches(batch, &combo);
         if (const auto& target = combo.toDetail(); !touched && target) {
             touched = ModelWatcher::touches(batch, target.get()) ||
-                      (target->outputAndDisplay_tap() && ModelWatcher::touches(batch, target->outputAndDisplay_tap().get())) ||
-                      (target->outputAndDisplay_hold() && ModelWatcher::touches(batch, target->outputAndDisplay_hold().get())) ||
+                      (target->outputAndDisplay_tap() &&
+                       ModelWatcher::touches(batch, target->outputAndDisplay_tap().get())) ||
+                      (target->outputAndDisplay_hold() &&
+                       ModelWatcher::touches(batch, target->outputAndDisplay_hold().get())) ||
                       (target->withModifier_tap() && ModelWatcher::touches(batch, target->withModifier_tap().get()));
         }
         if (touched) rowChanged(static_cast<int>(row));

@@ -125,7 +125,8 @@ public:
         const QRectF row(option.rect);
         ComboRowView::paintRow(*painter, row, *combo, configuration.get());
         const QString count = index.data(ComboListModel::KeyCountRole).toString();
-        const QRectF label = countLabelIn(row, count, option.font, configuration ? configuration->displayKeySize() : 65.0);
+        const QRectF label =
+            countLabelIn(row, count, option.font, configuration ? configuration->displayKeySize() : 65.0);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(option.palette.color(QPalette::Mid), 0.8));
@@ -176,7 +177,6 @@ public:
         clear.setColor(QPalette::Highlight, Qt::transparent);
         setPalette(clear);
     }
-
 };
 
 } // namespace
@@ -315,7 +315,8 @@ void ComboListView::follow() {
 
 void ComboListView::onBatch(const ModelWatcher::Batch& batch) {
     const auto& configuration = context_.viewModel.configuration();
-    const std::shared_ptr<Combo> selectedBefore = model_->rowCount() > 0 ? model_->combo(view_->currentIndex()) : nullptr;
+    const std::shared_ptr<Combo> selectedBefore =
+        model_->rowCount() > 0 ? model_->combo(view_->currentIndex()) : nullptr;
     rebuild();
     // Only the rows an edit touched are painted again; the selection repaints its old and new row,
     // a new layer or key size every row.

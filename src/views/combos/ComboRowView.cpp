@@ -72,7 +72,8 @@ QRectF ComboRowView::keytopRectIn(const QRectF& row) {
     const KeyMetrics metrics{1.0, kComboKeySize};
     const QSizeF cell(kComboKeySize, kCellHeight);
     const QPointF origin(row.x() + (row.width() - cell.width()) / 2.0, row.y() + (row.height() - cell.height()) / 2.0);
-    const Rect keytop = keytopFrame(KeyShape::square, metrics, Rect{origin.x(), origin.y(), cell.width(), cell.height()});
+    const Rect keytop =
+        keytopFrame(KeyShape::square, metrics, Rect{origin.x(), origin.y(), cell.width(), cell.height()});
     return {keytop.x, keytop.y, keytop.width, keytop.height};
 }
 
@@ -103,10 +104,12 @@ void ComboRowView::follow() {
     });
 }
 
-void ComboRowView::paintRow(QPainter& painter, const QRectF& row, const Combo& combo, const Configuration* configuration) {
+void ComboRowView::paintRow(QPainter& painter, const QRectF& row, const Combo& combo,
+                            const Configuration* configuration) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool selected = configuration && configuration->selections() && configuration->selections()->combo().get() == &combo;
+    const bool selected =
+        configuration && configuration->selections() && configuration->selections()->combo().get() == &combo;
     const Layer layer = configuration ? configuration->selections()->layer() : Layer::layer0;
     const KeycapPlan plan =
         comboFacePlan(combo, layer, configuration ? configuration->macroCollection().get() : nullptr, selected);

@@ -2,10 +2,10 @@
 
 // One row of the combo list: the combo drawn as one square keycap showing its target, with a fan
 // of blank caps behind it, one per key pressed together. The list's delegate paints it
-// (paintRow); the row widget lies over it in the list view and takes the pointer. A click selects the combo; a double-click
-// selects it and records its target from the keyboard; a target-palette key or a macro dropped on
-// the cap becomes the tap output. Resting 0.5 s on the cap of the selected combo opens a popover
-// that edits the target; it closes 0.1 s after the pointer has left both the cap and the popover.
+// (paintRow); the row widget lies over it in the list view and takes the pointer. A click selects the combo; a
+// double-click selects it and records its target from the keyboard; a target-palette key or a macro dropped on the cap
+// becomes the tap output. Resting 0.5 s on the cap of the selected combo opens a popover that edits the target; it
+// closes 0.1 s after the pointer has left both the cap and the popover.
 
 #include <QPointer>
 #include <QTimer>
@@ -77,7 +77,7 @@ private:
     std::shared_ptr<Combo> combo_;
     std::shared_ptr<RecordingFlag> nextIndicator_;
     bool pointerInside_ = false;
-    bool awaitingMotion_ = false; // entered while selected; the first move over the cap arms the timer
+    bool awaitingMotion_ = false;  // entered while selected; the first move over the cap arms the timer
     bool quietUntilLeave_ = false; // a drag came over the row: no popover until the pointer leaves
     QTimer hoverTimer_;
     QPointer<PopoverFrame> popover_;

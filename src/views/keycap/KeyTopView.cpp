@@ -25,8 +25,7 @@ namespace {
 
 // Three box blurs in a row approximate a Gaussian of deviation sigma (on the alpha channel).
 void boxBlurAlpha(QImage& image, double sigma) {
-    if (sigma <= 0.0)
-        return;
+    if (sigma <= 0.0) return;
     // Three passes of a box of radius r have the variance of a Gaussian with (2r + 1)² = 4σ² + 1.
     const int radius = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
     const int w = image.width();
@@ -36,11 +35,8 @@ void boxBlurAlpha(QImage& image, double sigma) {
         const int outer = horizontal ? h : w;
         const int inner = horizontal ? w : h;
         for (int o = 0; o < outer; ++o) {
-            auto at = [&](int i) -> uchar& {
-                return horizontal ? image.scanLine(o)[i] : image.scanLine(i)[o];
-            };
-            for (int i = 0; i < inner; ++i)
-                line[static_cast<std::size_t>(i)] = at(i);
+            auto at = [&](int i) -> uchar& { return horizontal ? image.scanLine(o)[i] : image.scanLine(i)[o]; };
+            for (int i = 0; i < inner; ++i) line[static_cast<std::size_t>(i)] = at(i);
             int sum = 0;
             const int window = 2 * radius + 1;
             for (int i = -radius; i <= radius; ++i)
@@ -73,19 +69,22 @@ size_t qHash(const GlowKey& k, size_t seed = 0) {
 QImage glowMask(KeyShape shape, const KeyMetrics& metrics, QSizeF size, double radius, qreal dpr, int& spread) {
     const double sigma = radius / 2.0;
     spread = static_cast<int>(std::ceil(3.0 * sigma * dpr)) + 1;
-    const GlowKey key{static_cast<int>(shape), static_cast<int>(std::lround(size.width() * dpr * 4)),
+    const GlowKey key{static_cast<int>(shape),
+                      static_cast<int>(std::lround(size.width() * dpr * 4)),
                       static_cast<int>(std::lround(size.height() * dpr * 4)),
-                      static_cast<int>(std::lround(metrics.baseSizeX * 100)), static_cast<int>(std::lround(radius * 100)),
+                      static_cast<int>(std::lround(metrics.baseSizeX * 100)),
+                      static_cast<int>(std::lround(radius * 100)),
                       static_cast<int>(std::lround(dpr * 100))};
     static QCache<GlowKey, QImage> cache(64);
-    if (const QImage* cached = cache.object(key))
-        return *cached;
+    if (const QImage* cached = cache.object(key)) return *cached;
     const QSize pixels(static_cast<int>(std::ceil(size.width() * dpr)) + 2 * spread,
                        static_cast<int>(std::ceil(size.height() * dpr)) + 2 * spread);
     QImage mask(pixels, QImage::Format_Alpha8);
     mask.fill(0);
-    fillInBands(mask, QTransform::fromTranslate(spread, spread).scale(dpr, dpr)
-                          .map(keytopPath(shape, metrics, QRectF(QPointF(0, 0), size))),
+    fillInBands(mask,
+                QTransform::fromTranslate(spread, spread)
+                    .scale(dpr, dpr)
+                    .map(keytopPath(shape, metrics, QRectF(QPointF(0, 0), size))),
                 QBrush(Qt::black));
     boxBlurAlpha(mask, sigma * dpr);
     cache.insert(key, new QImage(mask));
@@ -104,10 +103,8 @@ QPainterPath painterPath(const KeyOutline& outline, QPointF origin) {
             started = true;
             break;
         case PathElement::Kind::lineTo:
-            if (started)
-                path.lineTo(origin + QPointF(e.point.x, e.point.y));
-            else
-                path.moveTo(origin + QPointF(e.point.x, e.point.y));
+            if (started) path.lineTo(origin + QPointF(e.point.x, e.point.y));
+            else path.moveTo(origin + QPointF(e.point.x, e.point.y));
             started = true;
             break;
         case PathElement::Kind::arc: {
@@ -152,8 +149,8 @@ struct FaceKey {
 };
 
 size_t qHash(const FaceKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.shape, k.unitSize, k.keySize, k.width, k.height, k.scale, k.fractionX, k.fractionY,
-                      k.top, k.bottom, k.glow, k.glowRadius);
+    return qHashMulti(seed, k.shape, k.unitSize, k.keySize, k.width, k.height, k.scale, k.fractionX, k.fractionY, k.top,
+                      k.bottom, k.glow, k.glowRadius);
 }
 
 struct Face {
@@ -169,8 +166,7 @@ Face renderFace(const FaceKey& key, KeyShape shape, const KeyMetrics& metrics, Q
     const QPointF fraction(key.fractionX / 256.0, key.fractionY / 256.0);
     int spread = 0;
     QImage glowMaskImage;
-    if (key.glowRadius > 0)
-        glowMaskImage = glowMask(shape, metrics, size, key.glowRadius, scale, spread);
+    if (key.glowRadius > 0) glowMaskImage = glowMask(shape, metrics, size, key.glowRadius, scale, spread);
     // A glow is placed at the whole pixel nearest to the keytop's corner less its spread.
     const QPoint glowShift(key.fractionX >= 128 ? 1 : 0, key.fractionY >= 128 ? 1 : 0);
     const int extra = key.glowRadius > 0 ? 1 : 0;
@@ -183,8 +179,7 @@ Face renderFace(const FaceKey& key, KeyShape shape, const KeyMetrics& metrics, Q
         for (int y = 0; y < glowMaskImage.height(); ++y) {
             const uchar* alpha = glowMaskImage.constScanLine(y);
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + glowShift.y())) + glowShift.x();
-            for (int x = 0; x < glowMaskImage.width(); ++x)
-                line[x] = byteMul(ink, alpha[x]);
+            for (int x = 0; x < glowMaskImage.width(); ++x) line[x] = byteMul(ink, alpha[x]);
         }
     }
     const QPointF origin(spread + fraction.x(), spread + fraction.y());
@@ -200,8 +195,7 @@ Face renderFace(const FaceKey& key, KeyShape shape, const KeyMetrics& metrics, Q
 const Face& cachedFace(const FaceKey& key, KeyShape shape, const KeyMetrics& metrics, QSizeF size) {
     // Cost in kilobytes: a few thousand faces of a large keyboard at twice the pixels fit.
     static QCache<FaceKey, Face> cache(48 * 1024);
-    if (const Face* face = cache.object(key))
-        return *face;
+    if (const Face* face = cache.object(key)) return *face;
     auto* face = new Face(renderFace(key, shape, metrics, size));
     const qsizetype bytes = qsizetype(face->pixmap.width()) * face->pixmap.height() * 4;
     const Face* stored = face;
@@ -218,13 +212,21 @@ const Face& cachedFace(const FaceKey& key, KeyShape shape, const KeyMetrics& met
 // the same pixels, else painted in place.
 void paintFace(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics, const QColor& top,
                const QColor& bottom, const QColor& glowColor, double glowRadius) {
-    if (keytop.isEmpty())
-        return;
+    if (keytop.isEmpty()) return;
     const bool glows = glowRadius > 0 && glowColor.alpha() > 0;
     if (const auto placed = devicePlacement(painter, keytop.topLeft())) {
-        const FaceKey key{static_cast<int>(shape), metrics.unitSize, metrics.baseSizeX, keytop.width(), keytop.height(),
-                          placed->scale, placed->fractionX, placed->fractionY, top.rgba(), bottom.rgba(),
-                          glows ? glowColor.rgba() : 0, glows ? glowRadius : 0.0};
+        const FaceKey key{static_cast<int>(shape),
+                          metrics.unitSize,
+                          metrics.baseSizeX,
+                          keytop.width(),
+                          keytop.height(),
+                          placed->scale,
+                          placed->fractionX,
+                          placed->fractionY,
+                          top.rgba(),
+                          bottom.rgba(),
+                          glows ? glowColor.rgba() : 0,
+                          glows ? glowRadius : 0.0};
         const Face& face = cachedFace(key, shape, metrics, keytop.size());
         drawAtDevicePixel(painter, placed->pixel + face.offset, face.pixmap);
         return;

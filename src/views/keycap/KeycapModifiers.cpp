@@ -27,14 +27,12 @@ QPainterPath KeyTopShapeFrame::outline(const QRectF& container) const {
 
 bool KeyTopShapeFrame::contains(const QRectF& container, QPointF point) const {
     const QRectF keytop = frame(container);
-    if (!keytop.contains(point))
-        return false;
+    if (!keytop.contains(point)) return false;
     return outline(container).contains(point);
 }
 
 void SelectedOnHover::hoverAction(bool hovering) const {
-    if (isSelected && hovering && showPopover.set)
-        showPopover.set(true);
+    if (isSelected && hovering && showPopover.set) showPopover.set(true);
 }
 
 OutlineHover::OutlineHover(QWidget* widget, std::function<QPainterPath()> region)
@@ -45,32 +43,24 @@ OutlineHover::OutlineHover(QWidget* widget, std::function<QPainterPath()> region
 }
 
 bool OutlineHover::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != widget_)
-        return false;
+    if (watched != widget_) return false;
     switch (event->type()) {
-    case QEvent::Enter:
-        update(region_ && region_().contains(static_cast<QEnterEvent*>(event)->position()));
-        break;
+    case QEvent::Enter: update(region_ && region_().contains(static_cast<QEnterEvent*>(event)->position())); break;
     case QEvent::MouseMove:
     case QEvent::HoverMove:
         if (event->type() == QEvent::MouseMove)
             update(region_ && region_().contains(static_cast<QMouseEvent*>(event)->position()));
-        else
-            update(region_ && region_().contains(static_cast<QHoverEvent*>(event)->position()));
+        else update(region_ && region_().contains(static_cast<QHoverEvent*>(event)->position()));
         break;
     case QEvent::Leave:
-    case QEvent::Hide:
-        update(false);
-        break;
-    default:
-        break;
+    case QEvent::Hide: update(false); break;
+    default: break;
     }
     return false;
 }
 
 void OutlineHover::update(bool hovering) {
-    if (hovering == hovered_)
-        return;
+    if (hovering == hovered_) return;
     hovered_ = hovering;
     emit hoverChanged(hovering);
 }

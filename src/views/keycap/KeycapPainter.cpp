@@ -27,13 +27,13 @@ ModifierContentView modifierView(const LegendPart& part, const QColor& ink) {
 // The frame a legend is laid out in: its place, where it has one; else the keytop inset by its
 // padding, a centred legend also clear of the keytop's rounded edge.
 QRectF legendFrame(const QRectF& keytop, const KeyMetrics& metrics, const LegendItem& item) {
-    if (item.place) return {keytop.x() + item.place->x, keytop.y() + item.place->y, item.place->width, item.place->height};
+    if (item.place)
+        return {keytop.x() + item.place->x, keytop.y() + item.place->y, item.place->width, item.place->height};
     double inset = item.padding;
     if (item.alignment == Alignment::center)
         inset = std::max(inset, KeycapScale(metrics).design(key_design::kLabelMargin));
     QRectF frame = keytop.adjusted(inset, inset, -inset, -inset);
-    if (frame.width() < 0 || frame.height() < 0)
-        frame = QRectF(keytop.center(), QSizeF(0, 0));
+    if (frame.width() < 0 || frame.height() < 0) frame = QRectF(keytop.center(), QSizeF(0, 0));
     return frame;
 }
 
@@ -41,11 +41,9 @@ QRectF legendFrame(const QRectF& keytop, const KeyMetrics& metrics, const Legend
 
 QSizeF KeycapPainter::partSize(const LegendPart& part) {
     switch (part.kind) {
-    case LegendPart::Kind::modifiers:
-        return modifierView(part, Qt::white).naturalSize();
+    case LegendPart::Kind::modifiers: return modifierView(part, Qt::white).naturalSize();
     case LegendPart::Kind::text:
-    case LegendPart::Kind::symbol:
-        return labelView(part, Qt::white).naturalSize();
+    case LegendPart::Kind::symbol: return labelView(part, Qt::white).naturalSize();
     }
     return {};
 }
@@ -64,8 +62,7 @@ std::vector<QRectF> KeycapPainter::partRects(const QRectF& keytop, KeyShape, con
     }
     // Parts without width (an empty modifier block) take no spacing either.
     int shown = 0;
-    for (const QSizeF& size : sizes)
-        shown += size.width() > 0 ? 1 : 0;
+    for (const QSizeF& size : sizes) shown += size.width() > 0 ? 1 : 0;
     double spacing = std::max(0.0, item.spacing);
     fixedWidth += spacing * std::max(0, shown - 1);
     // Texts give way when the row is wider than the frame; symbols and modifiers keep their size,
@@ -80,8 +77,7 @@ std::vector<QRectF> KeycapPainter::partRects(const QRectF& keytop, KeyShape, con
     }
     double width = spacing * std::max(0, shown - 1);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (item.parts[i].kind == LegendPart::Kind::text)
-            sizes[i].setWidth(sizes[i].width() * textScale);
+        if (item.parts[i].kind == LegendPart::Kind::text) sizes[i].setWidth(sizes[i].width() * textScale);
         sizes[i].setHeight(std::min(sizes[i].height(), std::max(frame.height(), 0.0)));
         width += sizes[i].width();
     }
@@ -92,8 +88,7 @@ std::vector<QRectF> KeycapPainter::partRects(const QRectF& keytop, KeyShape, con
     double x = row.x;
     for (const QSizeF& size : sizes) {
         rects.emplace_back(x, row.y + (row.height - size.height()) / 2, size.width(), size.height());
-        if (size.width() > 0)
-            x += size.width() + spacing;
+        if (size.width() > 0) x += size.width() + spacing;
     }
     return rects;
 }
@@ -132,16 +127,13 @@ QColor KeycapPainter::ink(const QColor& color, qreal opacity, const KeycapFace& 
 
 void KeycapPainter::paintLegend(QPainter& painter, const QRectF& keytop, KeyShape shape, const KeyMetrics& metrics,
                                 const LegendItem& item, const QColor& foreground, const KeycapFace& face) {
-    if (item.parts.empty() || item.opacity <= 0.0)
-        return;
+    if (item.parts.empty() || item.opacity <= 0.0) return;
     const std::vector<QRectF> rects = partRects(keytop, shape, metrics, item);
     for (std::size_t i = 0; i < item.parts.size(); ++i) {
         const LegendPart& part = item.parts[i];
         const QColor ink = partInk(part, item, foreground, face);
-        if (part.kind == LegendPart::Kind::modifiers)
-            modifierView(part, ink).paint(painter, rects[i]);
-        else
-            labelView(part, ink).paint(painter, rects[i]);
+        if (part.kind == LegendPart::Kind::modifiers) modifierView(part, ink).paint(painter, rects[i]);
+        else labelView(part, ink).paint(painter, rects[i]);
     }
 }
 
@@ -173,8 +165,8 @@ void KeycapPainter::paint(QPainter& painter, const QRectF& keytop, const KeycapP
         const qreal opacity = options.markerOpacity.value_or(plan.indicator ? 1.0 : 0.0);
         RecordingIndicatorView{plan.metrics, plan.shape}.paint(painter, keytop, opacity);
     }
-    CautionView{plan.caution, plan.metrics, plan.shape, systemColor(plan.cautionColor, options.foreground)}
-        .paint(painter, keytop);
+    CautionView{plan.caution, plan.metrics, plan.shape, systemColor(plan.cautionColor, options.foreground)}.paint(
+        painter, keytop);
 }
 
 QPixmap KeycapPainter::cellPixmap(const KeycapPlan& plan, qreal dpr, const KeycapPaintOptions& options) {

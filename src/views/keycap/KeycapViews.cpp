@@ -18,9 +18,7 @@
 namespace kq {
 namespace {
 
-QRectF toQRect(const Rect& r, const QRectF& keytop) {
-    return {keytop.x() + r.x, keytop.y() + r.y, r.width, r.height};
-}
+QRectF toQRect(const Rect& r, const QRectF& keytop) { return {keytop.x() + r.x, keytop.y() + r.y, r.width, r.height}; }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -34,8 +32,7 @@ QRectF CautionView::rect(const QRectF& keytop) const {
 }
 
 void CautionView::paint(QPainter& painter, const QRectF& keytop) const {
-    if (!caution)
-        return;
+    if (!caution) return;
     SymbolImage::paint(painter, rect(keytop), kSymbolName, color, KeycapScale(keyMetrics).cautionSymbolSize());
 }
 
@@ -48,8 +45,7 @@ QRectF RecordingIndicatorView::rect(const QRectF& keytop) const {
 }
 
 void RecordingIndicatorView::paint(QPainter& painter, const QRectF& keytop, qreal opacity) const {
-    if (opacity <= 0.0)
-        return;
+    if (opacity <= 0.0) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * std::min<qreal>(opacity, 1.0));
@@ -67,13 +63,10 @@ RecordingPulse::RecordingPulse(QObject* parent) : QObject(parent), level_(new Tr
 }
 
 void RecordingPulse::setIndicator(bool on) {
-    if (on == indicator_)
-        return;
+    if (on == indicator_) return;
     indicator_ = on;
-    if (on)
-        level_->setTarget(1.0, kPulseMs, QEasingCurve(QEasingCurve::InOutSine));
-    else
-        level_->setTarget(0.0);
+    if (on) level_->setTarget(1.0, kPulseMs, QEasingCurve(QEasingCurve::InOutSine));
+    else level_->setTarget(0.0);
 }
 
 qreal RecordingPulse::opacity() const { return level_->value(); }
@@ -82,30 +75,24 @@ bool RecordingPulse::isAnimating() const { return level_->isRunning(); }
 
 void RecordingPulse::pulseOnward() {
     // Still pictures while animations are off: no endless turning back and forth.
-    if (!indicator_ || !Animations::enabled())
-        return;
+    if (!indicator_ || !Animations::enabled()) return;
     level_->setTarget(level_->value() >= 0.5 ? 0.0 : 1.0, kPulseMs, QEasingCurve(QEasingCurve::InOutSine));
 }
 
 // --- SFSymbolOrTextView ------------------------------------------------------------------------
 
 QSizeF SFSymbolOrTextView::naturalSize() const {
-    if (size <= 0.0)
-        return {};
-    if (isSFSymbol)
-        return {size, size};
-    if (symbolName.isEmpty())
-        return {0.0, size};
+    if (size <= 0.0) return {};
+    if (isSFSymbol) return {size, size};
+    if (symbolName.isEmpty()) return {0.0, size};
     // Measured once per text and size: keycaps are laid out on every paint.
     static QHash<QPair<QString, double>, QSizeF> measured;
     const QPair<QString, double> key(symbolName, size);
-    if (const auto found = measured.constFind(key); found != measured.constEnd())
-        return *found;
+    if (const auto found = measured.constFind(key); found != measured.constEnd()) return *found;
     const QFontMetricsF metrics(KeytopText::font(symbolName, size));
     // A whole pixel more than the advance, so the fitted size is the full size.
     const QSizeF natural(std::ceil(metrics.horizontalAdvance(symbolName)) + 1.0, std::ceil(metrics.height()));
-    if (measured.size() > 8192)
-        measured.clear();
+    if (measured.size() > 8192) measured.clear();
     measured.insert(key, natural);
     return natural;
 }
@@ -121,24 +108,20 @@ double ModifierContentView::symbolSize() const { return modifierSymbolSize(withM
 QSizeF ModifierContentView::naturalSize() const {
     const auto lines = modifierLines(withModifier);
     std::size_t widest = 0;
-    for (const auto& line : lines)
-        widest = std::max(widest, line.size());
+    for (const auto& line : lines) widest = std::max(widest, line.size());
     const double s = symbolSize();
     return {s * static_cast<double>(widest), s * static_cast<double>(lines.size())};
 }
 
 void ModifierContentView::paint(QPainter& painter, const QRectF& rect, const QColor& inherited) const {
     const auto lines = modifierLines(withModifier);
-    if (lines.empty())
-        return;
+    if (lines.empty()) return;
     // Smaller in a box smaller than the block.
     std::size_t widest = 0;
-    for (const auto& line : lines)
-        widest = std::max(widest, line.size());
-    const double s = std::min({symbolSize(), rect.width() / static_cast<double>(widest),
-                               rect.height() / static_cast<double>(lines.size())});
-    if (s <= 0.0)
-        return;
+    for (const auto& line : lines) widest = std::max(widest, line.size());
+    const double s = std::min(
+        {symbolSize(), rect.width() / static_cast<double>(widest), rect.height() / static_cast<double>(lines.size())});
+    if (s <= 0.0) return;
     const QColor ink = color.value_or(inherited);
     double y = rect.center().y() - s * static_cast<double>(lines.size()) / 2;
     for (const auto& line : lines) {

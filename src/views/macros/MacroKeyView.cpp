@@ -50,7 +50,8 @@ void attach(PaletteSurface& surface, const ViewContext& context) {
 bool performTap(const ViewContext& context, const PaletteCell& cell) {
     const auto macro = macroOf(cell);
     if (!macro || context.viewModel.isPlaceholder()) return false;
-    if (isAssignableMacro(macro.get()) && context.viewModel.fillChosenStep("Assign Macro", [&macro](ToDetail_multi& step, TapOrHold half) {
+    if (isAssignableMacro(macro.get()) &&
+        context.viewModel.fillChosenStep("Assign Macro", [&macro](ToDetail_multi& step, TapOrHold half) {
             half == TapOrHold::tap ? step.applyTap(*macro) : step.applyHold(*macro);
         }))
         return true;

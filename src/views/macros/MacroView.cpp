@@ -108,7 +108,8 @@ bool MacroView::showsGuidance() const { return !guidance_->isHidden(); }
 void MacroView::follow() {
     context_.watcher.unwatch(this);
     if (const auto& configuration = context_.viewModel.configuration())
-        context_.watcher.watch(this, {{configuration->selections().get(), Selections::macroField}}, [this] { refresh(); });
+        context_.watcher.watch(this, {{configuration->selections().get(), Selections::macroField}},
+                               [this] { refresh(); });
     refresh();
 }
 

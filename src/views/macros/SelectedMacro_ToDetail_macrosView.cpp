@@ -57,8 +57,8 @@ QString stepLimitText() { return QString::fromStdString(countLimitText(maxConfig
 // A drop while the configuration has no room for another step is refused, and the slot says why.
 class InsertionSlot : public QWidget {
 public:
-    InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, std::function<bool()> hasRoom,
-                  QWidget* button, QSize size, double gap)
+    InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, std::function<bool()> hasRoom, QWidget* button,
+                  QSize size, double gap)
         : drop_(std::move(drop)), hasRoom_(std::move(hasRoom)), button_(button), gap_(std::max(0.0, gap)) {
         setAcceptDrops(true);
         button->setParent(this);
@@ -159,7 +159,8 @@ public:
     }
     QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
     void doAction(const QString& action) override {
-        if (action == QAccessibleActionInterface::pressAction()) static_cast<ToDetail_macroView*>(widget())->stepClicked();
+        if (action == QAccessibleActionInterface::pressAction())
+            static_cast<ToDetail_macroView*>(widget())->stepClicked();
     }
 };
 
@@ -209,17 +210,18 @@ void ToDetail_macroView::paintEvent(QPaintEvent*) {
     KeyTopView{isSelectedStep(), QColor(Qt::white), KeyShape::square, 1.0}.paint(painter, keytop, b);
     const auto& shown = *step_->outputAndDisplay();
     // The modifier symbols stand left of the label, the pair centred on the keytop.
-    const ModifierContentView modifiers{ModifierFlags::of(*step_->withModifier()), KeyMetrics{1.0, b}, QColor(Qt::white)};
+    const ModifierContentView modifiers{ModifierFlags::of(*step_->withModifier()), KeyMetrics{1.0, b},
+                                        QColor(Qt::white)};
     const SFSymbolOrTextView label{QString::fromStdString(shown.display()), shown.isSFSymbol(), 50.0 * b / 190.0,
                                    QColor(Qt::white)};
     const bool withModifiers = ModifierFlags::of(*step_->withModifier()).isWithModifier;
     const double modifierWidth = withModifiers ? modifiers.naturalSize().width() : 0.0;
     const double labelWidth = std::min(label.naturalSize().width(), keytop.width() - modifierWidth);
     const double left = keytop.center().x() - (modifierWidth + labelWidth) / 2;
-    if (withModifiers) modifiers.paint(painter, QRectF(left, keytop.top(), modifierWidth, keytop.height()), QColor(Qt::white));
+    if (withModifiers)
+        modifiers.paint(painter, QRectF(left, keytop.top(), modifierWidth, keytop.height()), QColor(Qt::white));
     label.paint(painter, QRectF(left + modifierWidth, keytop.top(), labelWidth, keytop.height()), QColor(Qt::white));
-    if (step_->indicator())
-        RecordingIndicatorView{KeyMetrics{1.0, b}, KeyShape::square}.paint(painter, keytop, 1.0);
+    if (step_->indicator()) RecordingIndicatorView{KeyMetrics{1.0, b}, KeyShape::square}.paint(painter, keytop, 1.0);
     if (focusMarked_) {
         // The same ring the drawn keyboard puts on the key the keyboard is at.
         paintKeyRing(painter, keytop.adjusted(-1.5, -1.5, 1.5, 1.5));
@@ -355,7 +357,8 @@ QList<ToDetail_macroView*> SelectedMacro_ToDetail_macrosView::cells() const {
 void SelectedMacro_ToDetail_macrosView::follow() {
     context_.watcher.unwatch(this);
     if (const auto& configuration = context_.viewModel.configuration())
-        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) { refresh(); });
+        context_.watcher.watchConfiguration(this, configuration.get(),
+                                            [this](const ModelWatcher::Batch&) { refresh(); });
     rebuild();
 }
 
@@ -609,11 +612,13 @@ SelectedMacro_ToDetail_macrosView::makeStepColumn(const std::shared_ptr<ToDetail
     columnLayout->setContentsMargins(0, 0, 0, 0);
     auto* cell = new ToDetail_macroView(context_, step, nextIndicator_);
     columnLayout->addWidget(cell, 0, Qt::AlignCenter);
-    auto* trash = new OnHoverButtonView(QStringLiteral("trash"), systemColor(KeycapColor::red),
-                                        QSizeF(stepColumnWidth(m.k) * kTrashPerCell, m.capHeight * kTrashPerCell),
-                                        [config, id] {
-                                            if (auto* c = config()) deleteStep(*c, id);
-                                        }, cell);
+    auto* trash = new OnHoverButtonView(
+        QStringLiteral("trash"), systemColor(KeycapColor::red),
+        QSizeF(stepColumnWidth(m.k) * kTrashPerCell, m.capHeight * kTrashPerCell),
+        [config, id] {
+            if (auto* c = config()) deleteStep(*c, id);
+        },
+        cell);
     trash->setObjectName(QStringLiteral("trashButton"));
     // It rests on the cap's corner: its symbol is made legible on the cap's face.
     QPalette onCap = trash->palette();
@@ -626,15 +631,16 @@ SelectedMacro_ToDetail_macrosView::makeStepColumn(const std::shared_ptr<ToDetail
     return {column, cell};
 }
 
-void SelectedMacro_ToDetail_macrosView::placeInRow(QWidget* row, QWidget* control, int boundary,
-                                                   const RowMeasures& m) {
+void SelectedMacro_ToDetail_macrosView::placeInRow(QWidget* row, QWidget* control, int boundary, const RowMeasures& m) {
     control->setParent(row);
     control->move(boundary * m.columnWidth, (m.rowHeight - m.controlHeight) / 2);
     control->show();
 }
 
-std::pair<QWidget*, HoverSymbolButton*> SelectedMacro_ToDetail_macrosView::placeStepControl(
-    QWidget* row, int boundary, const Uuid& id, StepDropPlace place, const RowMeasures& m) {
+std::pair<QWidget*, HoverSymbolButton*> SelectedMacro_ToDetail_macrosView::placeStepControl(QWidget* row, int boundary,
+                                                                                            const Uuid& id,
+                                                                                            StepDropPlace place,
+                                                                                            const RowMeasures& m) {
     auto config = editedConfiguration(context_);
     const QColor accent = accentColor();
     HoverSymbolButton* button = nullptr;

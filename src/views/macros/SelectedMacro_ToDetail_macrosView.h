@@ -152,8 +152,8 @@ private:
     struct Column {
         QPointer<QWidget> column;
         QPointer<ToDetail_macroView> cell;
-        QPointer<QWidget> slot;                // none for the last step
-        QPointer<HoverSymbolButton> button;    // the slot's arrow
+        QPointer<QWidget> slot;             // none for the last step
+        QPointer<HoverSymbolButton> button; // the slot's arrow
     };
     std::map<const ToDetail_macro*, Column> columns_;
     double builtKeySize_ = 0.0;

@@ -3,7 +3,8 @@
 // The built-in macro page of the palette panel: the seion, dakuon and youon kana charts under
 // "Japanese" (reading right to left), and the bracket row centred over the operator row under
 // "Symbols". Every cell is a macro cell at key size 45; blanks are empty places that take no
-// pointer events. Narrower than a chart, the page goes on below instead of scrolling sideways. The page keeps no state: its cells come from the built-in tables.
+// pointer events. Narrower than a chart, the page goes on below instead of scrolling sideways. The page keeps no state:
+// its cells come from the built-in tables.
 
 #include "views/palettes/PaletteSurface.h"
 #include "views/macros/core/StoredMacroPage.h"

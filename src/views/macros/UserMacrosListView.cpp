@@ -140,7 +140,8 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
     });
     connect(clear_, &QToolButton::clicked, this, [this] { search_->clear(); });
     connect(add_, &QPushButton::clicked, this, &UserMacrosListView::addMacro);
-    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &UserMacrosListView::selectionPicked);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &UserMacrosListView::selectionPicked);
     auto* rows = static_cast<MacroRowsView*>(list_);
     rows->deleteRequested = [this](const QModelIndex& index) {
         if (auto macro = model_->macro(index)) deleteMacro(macro);
@@ -158,7 +159,8 @@ UserMacrosListView::UserMacrosListView(const ViewContext& context, QWidget* pare
 
     // A macro renamed to a name the search text no longer finds leaves the rows once its rename
     // has ended (not inside the handler that ends it).
-    connect(rename_, &InlineRename::finished, this, [this] { rebuildRows(); }, Qt::QueuedConnection);
+    connect(
+        rename_, &InlineRename::finished, this, [this] { rebuildRows(); }, Qt::QueuedConnection);
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, [this] { follow(); });
     follow();
 }
@@ -220,7 +222,8 @@ QMenu* UserMacrosListView::buildRowMenu(const std::shared_ptr<Macro>& macro, QWi
 void UserMacrosListView::follow() {
     context_.watcher.unwatch(this);
     if (const auto& configuration = context_.viewModel.configuration())
-        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch& batch) { refresh(batch); });
+        context_.watcher.watchConfiguration(this, configuration.get(),
+                                            [this](const ModelWatcher::Batch& batch) { refresh(batch); });
     rebuildRows();
 }
 

@@ -61,10 +61,8 @@ public:
         const int width = rect.width();
         const auto [first, second] = *need;
         int split = width / 2;
-        if (first + second <= width)
-            split = std::clamp(split, first, width - second);
-        else if (first + second > 0)
-            split = int(std::lround(double(width) * first / (first + second)));
+        if (first + second <= width) split = std::clamp(split, first, width - second);
+        else if (first + second > 0) split = int(std::lround(double(width) * first / (first + second)));
         itemAt(0)->setGeometry(QRect(rect.left(), rect.top(), split, rect.height()));
         itemAt(1)->setGeometry(QRect(rect.left() + split, rect.top(), width - split, rect.height()));
     }
@@ -311,7 +309,8 @@ void CustomizeKeyAndMacroKeyView::paintEvent(QPaintEvent*) {
     if (!configuration_ || aheadFor_.lock() == configuration_) return;
     aheadFor_ = configuration_;
     for (Place place : {Place::deviceEdit, Place::macro})
-        workAhead(this, [this, place, configuration = configuration_.get()] { makePaletteAhead(place, configuration); });
+        workAhead(this,
+                  [this, place, configuration = configuration_.get()] { makePaletteAhead(place, configuration); });
 }
 
 void CustomizeKeyAndMacroKeyView::makePaletteAhead(Place place, const Configuration* configuration) {

@@ -114,7 +114,7 @@ private:
         Choice choice{};
         QWidget* palette = nullptr;
     };
-    std::array<KeptPalette, 3> kept_{}; // by place
+    std::array<KeptPalette, 3> kept_{};           // by place
     std::weak_ptr<const Configuration> aheadFor_; // the configuration whose palettes were made ahead
 };
 

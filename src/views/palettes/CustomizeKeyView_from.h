@@ -2,8 +2,8 @@
 
 // The source-key cell: how the cells of every source palette behave on their surface. A tap
 // labels the selected keyboard key with the cell's item and selects the next key (nothing while
-// no key the keyboard draws is selected, and a tooltip beside the cell says why); a drag carries the cell's payload, drawn at the configuration's key size
-// (30…65). Drawing, hover and tooltip are the surface's (PaletteSurface).
+// no key the keyboard draws is selected, and a tooltip beside the cell says why); a drag carries the cell's payload,
+// drawn at the configuration's key size (30…65). Drawing, hover and tooltip are the surface's (PaletteSurface).
 
 class QWidget;
 

@@ -47,8 +47,7 @@ DrawnKeyboardPane::DrawnKeyboardPane(const ViewContext& context, QWidget* parent
 }
 
 bool DrawnKeyboardPane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_ && event->type() == QEvent::Resize)
-        fitKeyboard();
+    if (watched == scroll_ && event->type() == QEvent::Resize) fitKeyboard();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -17,8 +17,7 @@ void DrawnKeyboardSurface::setBuilder(Builder builder) {
 }
 
 void DrawnKeyboardSurface::setFitWidth(double width) {
-    if (width == fitWidth_)
-        return;
+    if (width == fitWidth_) return;
     fitWidth_ = width;
     layOutKeys();
 }
@@ -36,17 +35,14 @@ void DrawnKeyboardSurface::layOutKeys() {
     placedIndex_.assign(cells_.size(), layout_.keys.size());
     for (std::size_t i = 0; i < layout_.keys.size(); ++i) {
         const std::size_t key = layout_.keys[i].key;
-        if (key < placedIndex_.size() && placedIndex_[key] == layout_.keys.size())
-            placedIndex_[key] = i;
+        if (key < placedIndex_.size() && placedIndex_[key] == layout_.keys.size()) placedIndex_[key] = i;
     }
-    if (sizeHint() != before)
-        updateGeometry();
+    if (sizeHint() != before) updateGeometry();
     update();
 }
 
 PaletteCellGeometry DrawnKeyboardSurface::cellGeometry(std::size_t index) const {
-    if (index >= placedIndex_.size() || placedIndex_[index] >= layout_.keys.size())
-        return {};
+    if (index >= placedIndex_.size() || placedIndex_[index] >= layout_.keys.size()) return {};
     const PlacedKey& placed = layout_.keys[placedIndex_[index]];
     const PaletteCell& c = cells_[index];
     return paletteCellGeometry(c.keyShape, c.unitSize, layout_.keySize, placed.cell.origin());
@@ -54,8 +50,7 @@ PaletteCellGeometry DrawnKeyboardSurface::cellGeometry(std::size_t index) const 
 
 std::optional<std::size_t> DrawnKeyboardSurface::cellAt(const QPointF& point) const {
     const auto key = layout_.hit({point.x(), point.y()});
-    if (key && *key < cells_.size())
-        return key;
+    if (key && *key < cells_.size()) return key;
     return std::nullopt;
 }
 

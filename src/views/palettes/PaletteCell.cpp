@@ -28,7 +28,8 @@ QString spokenName(const QString& display, bool isSymbol, std::string_view membe
 // tells apart two keys of one legend; never the key code's stored form.
 QString spokenDescription(const std::optional<std::string>& helpText, std::string_view category) {
     if (helpText) return QString::fromStdString(*helpText);
-    QString words = QString::fromUtf8(category.data(), qsizetype(category.size())).replace(QLatin1Char('_'), QLatin1Char(' '));
+    QString words =
+        QString::fromUtf8(category.data(), qsizetype(category.size())).replace(QLatin1Char('_'), QLatin1Char(' '));
     if (!words.isEmpty()) words[0] = words[0].toUpper();
     return words;
 }

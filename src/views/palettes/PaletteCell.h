@@ -1,8 +1,8 @@
 #pragma once
 
 // One cell of a palette: a grey keycap with a white or coloured glyph (a symbol image or a text),
-// legible on it, and what the cell hands over. Every palette (source, target, drawn keyboard) describes its keys as cells and
-// gives them to a PaletteSurface, which draws, hovers, taps and drags them.
+// legible on it, and what the cell hands over. Every palette (source, target, drawn keyboard) describes its keys as
+// cells and gives them to a PaletteSurface, which draws, hovers, taps and drags them.
 //
 //   PaletteCell::source(key)         a source key: two items equal in all but id, the first shown
 //                                    and tapped, the second inside the drag payload
@@ -45,14 +45,14 @@ PaletteKeytopFill targetKeytopFill();
 
 struct PaletteCell {
     // What is drawn.
-    QString display;          // a text, or a symbol image's name
+    QString display; // a text, or a symbol image's name
     bool isSFSymbol = false;
     double unitSize = 1.0;
     KeyShape keyShape = KeyShape::square;
     QColor glyphColor = QColor(Qt::white);
     PaletteKeytopFill fill = sourceKeytopFill();
-    QString toolTip;          // the item's help text, else "keycode: " and the key code
-    QString accessibleName;   // the label as a person says it, with the side where keys are twins
+    QString toolTip;               // the item's help text, else "keycode: " and the key code
+    QString accessibleName;        // the label as a person says it, with the side where keys are twins
     QString accessibleDescription; // the help text, or none
 
     // What is handed over. Exactly one of the two items is set.

@@ -118,8 +118,7 @@ QAccessibleInterface* paletteAccessibleFactory(const QString&, QObject* object) 
 // --- PaletteSurface ---------------------------------------------------------------------------
 
 PaletteSurface::PaletteSurface(QWidget* parent)
-    : QWidget(parent),
-      accessibleCells_([this](std::size_t index) { return new PaletteCellAccessible(this, index); }),
+    : QWidget(parent), accessibleCells_([this](std::size_t index) { return new PaletteCellAccessible(this, index); }),
       announcer_(this, [this] { return focused_ ? accessibleCell(*focused_) : nullptr; }) {
     static const bool installed = [] {
         QAccessible::installFactory(paletteAccessibleFactory);
@@ -181,7 +180,8 @@ void PaletteSurface::buildNow() {
     // A press or hover outlives a build of the same layout; not one past the new cells.
     if (pressed_ && *pressed_ >= cellCount()) pressed_.reset();
     if (hovered_ && *hovered_ >= cellCount()) setHovered(std::nullopt);
-    if (focused_ && *focused_ >= cellCount()) focused_ = cellCount() > 0 ? std::optional<std::size_t>(cellCount() - 1) : std::nullopt;
+    if (focused_ && *focused_ >= cellCount())
+        focused_ = cellCount() > 0 ? std::optional<std::size_t>(cellCount() - 1) : std::nullopt;
     if (keyPressed_ && *keyPressed_ >= cellCount()) dropHeldKey();
     accessibleCells_.keepFirst(cellCount());
     ++buildCount_;
@@ -204,7 +204,7 @@ void PaletteSurface::paintCells(QPainter& painter, const QRectF& exposed) {
         const PaletteCellGeometry g = cellGeometry(i);
         const QRectF frame = toQtRect(g.cell);
         const QRectF reach = scale > 1.0 ? frame.adjusted(-frame.width() * 0.05, -frame.height() * 0.05,
-                                                           frame.width() * 0.05, frame.height() * 0.05)
+                                                          frame.width() * 0.05, frame.height() * 0.05)
                                          : frame;
         if (!reach.intersects(exposed)) continue;
         if (scale != 1.0) {
@@ -214,9 +214,8 @@ void PaletteSurface::paintCells(QPainter& painter, const QRectF& exposed) {
         paintPaletteCell(painter, g, cell(i));
     }
     // Grown cells go over their neighbours; the hovered one last of all.
-    std::stable_sort(grown.begin(), grown.end(), [this](std::size_t a, std::size_t b) {
-        return (hovered_ != a) && (hovered_ == b);
-    });
+    std::stable_sort(grown.begin(), grown.end(),
+                     [this](std::size_t a, std::size_t b) { return (hovered_ != a) && (hovered_ == b); });
     for (std::size_t i : grown) paintPaletteCell(painter, cellGeometry(i), cell(i), cellScale(i));
     if (showsRing()) {
         const QRectF ring = toQtRect(cellGeometry(*focused_).cell).adjusted(1, 1, -1, -1);
@@ -410,8 +409,9 @@ void PaletteSurface::updateCell(std::size_t index) {
     if (index >= cellCount()) return;
     const QRectF frame = cellFrame(index);
     const qreal grow = (kPaletteHoverScale - 1.0) / 2.0;
-    update(frame.adjusted(-frame.width() * grow - 2, -frame.height() * grow - 2, frame.width() * grow + 2,
-                          frame.height() * grow + 2)
+    update(frame
+               .adjusted(-frame.width() * grow - 2, -frame.height() * grow - 2, frame.width() * grow + 2,
+                         frame.height() * grow + 2)
                .toAlignedRect());
 }
 
@@ -558,9 +558,9 @@ void PaletteSurface::paintSectionTitles(QPainter& painter, const QRectF& exposed
     for (std::size_t s = 0; s < count; ++s) {
         const QRectF header = headers[s];
         if (!header.adjusted(0, 0, width(), 0).intersects(exposed)) continue;
-        painter.drawText(QRectF(header.x(), header.y(), std::max<qreal>(header.width(), width() - header.x()),
-                                header.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, title(s));
+        painter.drawText(
+            QRectF(header.x(), header.y(), std::max<qreal>(header.width(), width() - header.x()), header.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, title(s));
     }
 }
 
@@ -602,7 +602,8 @@ SectionListLayout SectionedPaletteSurface::layoutFor(double width, double* keySi
             auto& rows = sizes.emplace_back();
             for (const auto& row : section.rows) {
                 auto& sized = rows.emplace_back();
-                for (const PaletteCell& cell : row) sized.push_back(paletteCellGeometry(cell.keyShape, cell.unitSize, b).cell.size());
+                for (const PaletteCell& cell : row)
+                    sized.push_back(paletteCellGeometry(cell.keyShape, cell.unitSize, b).cell.size());
             }
         }
         return sizes;
@@ -648,9 +649,7 @@ void SectionedPaletteSurface::layOutCells() {
 }
 
 
-int SectionedPaletteSurface::heightForWidth(int width) const {
-    return int(std::ceil(layoutFor(width).content.height));
-}
+int SectionedPaletteSurface::heightForWidth(int width) const { return int(std::ceil(layoutFor(width).content.height)); }
 
 QRectF SectionedPaletteSurface::headerRect(std::size_t section) const {
     return section < headers_.size() ? headers_[section] : QRectF();
@@ -713,9 +712,7 @@ std::size_t PaletteGridSurface::madeCount() const {
     return std::size_t(std::count_if(made_.begin(), made_.end(), [](const auto& c) { return c.has_value(); }));
 }
 
-void PaletteGridSurface::buildCells() {
-    made_.assign(count_, std::nullopt);
-}
+void PaletteGridSurface::buildCells() { made_.assign(count_, std::nullopt); }
 
 const PaletteCell& PaletteGridSurface::cell(std::size_t index) {
     if (made_.size() != count_) made_.assign(count_, std::nullopt);

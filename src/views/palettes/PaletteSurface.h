@@ -177,7 +177,7 @@ private:
     std::map<std::size_t, Transition*> scales_;
     std::optional<std::size_t> pressed_;
     QPointF pressPos_;
-    quint64 pressedAt_ = 0; // the button press's time stamp
+    quint64 pressedAt_ = 0;      // the button press's time stamp
     bool pressConsumed_ = false; // the press became a long press or a drag
     // Space or Return held on a cell: the key, the cell, and whether the hold became a long press.
     int heldKey_ = 0;

@@ -26,8 +26,7 @@ SourceKeyboardView::SourceKeyboardView(const ViewContext& context, QWidget* pare
     bar->addStretch();
     type_->setObjectName(QStringLiteral("keyboardType"));
     type_->setAccessibleName(tr("Keyboard Type"));
-    for (KeycodeRegion region : kAllKeycodeRegions)
-        type_->addSegment(qs(rawValue(region)), static_cast<int>(region));
+    for (KeycodeRegion region : kAllKeycodeRegions) type_->addSegment(qs(rawValue(region)), static_cast<int>(region));
     type_->setFixedWidth(300);
     bar->addWidget(type_);
     sizePicker_->setObjectName(QStringLiteral("keyboardSize"));
@@ -52,7 +51,8 @@ SourceKeyboardView::SourceKeyboardView(const ViewContext& context, QWidget* pare
         std::vector<PaletteCell> cells;
         cells.reserve(keyboard_.keys.size());
         for (const auto& key : keyboard_.keys)
-            cells.push_back(PaletteCell::source({key.output, key.display, key.isUsingSFSymbol, key.unitSize, key.keyShape}));
+            cells.push_back(
+                PaletteCell::source({key.output, key.display, key.isUsingSFSymbol, key.unitSize, key.keyShape}));
         return DrawnKeyboardSurface::Built{keyboard_.root, keyboard_.geometry(), keyboard_.keySize, std::move(cells)};
     });
     CustomizeKeyView_from::attach(*surface(), context_);
@@ -66,11 +66,9 @@ void SourceKeyboardView::regionFollowed() {
 
 void SourceKeyboardView::chooseRegion(int index) {
     Configuration* configuration = current();
-    if (!configuration)
-        return;
+    if (!configuration) return;
     const auto region = static_cast<KeycodeRegion>(type_->tag(index));
-    if (configuration->keymap()->keycodeRegion() == region)
-        return;
+    if (configuration->keymap()->keycodeRegion() == region) return;
     ActionScope scope("Keyboard Type");
     configuration->keymap()->setKeycodeRegion(region);
     // The watcher lays the keyboard out on the next turn, as for any other change of the region.
@@ -83,8 +81,7 @@ void SourceKeyboardView::startAfresh() {
 
 void SourceKeyboardView::chooseSize(int index) {
     const auto size = static_cast<BuiltInOrFullSize>(sizePicker_->tag(index));
-    if (size == size_)
-        return;
+    if (size == size_) return;
     size_ = size;
     surface()->rebuild();
 }

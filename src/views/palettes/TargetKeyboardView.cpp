@@ -14,8 +14,7 @@ TargetKeyboardView::TargetKeyboardView(const ViewContext& context, QWidget* pare
         keyboard_ = targetKeyboard(region());
         std::vector<PaletteCell> cells;
         cells.reserve(keyboard_.keys.size());
-        for (const auto& key : keyboard_.keys)
-            cells.push_back(PaletteCell::target(targetPaletteItem(key)));
+        for (const auto& key : keyboard_.keys) cells.push_back(PaletteCell::target(targetPaletteItem(key)));
         return DrawnKeyboardSurface::Built{keyboard_.root, keyboard_.geometry(), keyboard_.keySize, std::move(cells)};
     });
     CustomizeKeyView_to::attach(*surface(), context_);

@@ -45,7 +45,6 @@ protected:
     void layOutCells() override;
 
 private:
-
     const TargetPalette& palette_;
     std::vector<PaletteCell> cells_;
     std::vector<PaletteCellGeometry> geometries_;

@@ -266,14 +266,11 @@ bool MultiActionsView::eventFilter(QObject* watched, QEvent* event) {
                 drop->acceptProposedAction(); // onto itself: nothing moves
                 return true;
             }
-            if (moveStep(*steps, *id, before ? &before->id() : nullptr))
-                drop->acceptProposedAction();
-            else
-                drop->ignore();
+            if (moveStep(*steps, *id, before ? &before->id() : nullptr)) drop->acceptProposedAction();
+            else drop->ignore();
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
     auto* row = qobject_cast<ToDetail_multiView*>(watched);
@@ -297,8 +294,7 @@ bool MultiActionsView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
         auto* move = static_cast<QMouseEvent*>(event);
         if (pressedRow_ != row || !(move->buttons() & Qt::LeftButton)) return false;
-        if ((move->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance())
-            return false;
+        if ((move->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return false;
         pressedRow_ = nullptr;
         auto* drag = new QDrag(row);
         drag->setMimeData(makeMimeData(row->step()->id()));
@@ -306,8 +302,7 @@ bool MultiActionsView::eventFilter(QObject* watched, QEvent* event) {
         drag->exec(Qt::MoveAction);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

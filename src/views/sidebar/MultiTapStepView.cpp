@@ -58,10 +58,11 @@ public:
         if (t != QAccessible::Name) return own;
         const auto* keycap = static_cast<const KeytopView_ToDetail_multi*>(widget());
         const auto& output = keycap->half() == TapOrHold::tap ? keycap->step()->outputAndDisplay_tap()
-                                                               : keycap->step()->outputAndDisplay_hold();
-        const bool set = keycap->half() == TapOrHold::tap ? keycap->step()->isCustomized_tap()
-                                                          : keycap->step()->isCustomized_hold();
-        const bool macro = keycap->half() == TapOrHold::tap ? keycap->step()->isMacro_tap() : keycap->step()->isMacro_hold();
+                                                              : keycap->step()->outputAndDisplay_hold();
+        const bool set =
+            keycap->half() == TapOrHold::tap ? keycap->step()->isCustomized_tap() : keycap->step()->isCustomized_hold();
+        const bool macro =
+            keycap->half() == TapOrHold::tap ? keycap->step()->isMacro_tap() : keycap->step()->isMacro_hold();
         if (set && macro) return own + QStringLiteral(", sends a macro");
         if (!set || !output) return own + QStringLiteral(", not set");
         return own + QStringLiteral(", sends ") + QString::fromStdString(output->spokenName());
@@ -135,9 +136,9 @@ void KeytopView_ToDetail_multi::follow() {
 
 KeycapPlan KeytopView_ToDetail_multi::plan() const {
     const auto& configuration = context_.viewModel.configuration();
-    KeycapPlan plan = stepKeycapPlan(*step_, half_, context_.viewModel.keyMetrics(),
-                                     configuration->selections()->layer(), *configuration->macroCollection(),
-                                     indicator_->value());
+    KeycapPlan plan =
+        stepKeycapPlan(*step_, half_, context_.viewModel.keyMetrics(), configuration->selections()->layer(),
+                       *configuration->macroCollection(), indicator_->value());
     return plan;
 }
 
@@ -203,7 +204,8 @@ void KeytopView_ToDetail_multi::keyPressEvent(QKeyEvent* event) {
     }
     // Space and Return choose the half for the palette's clicks (and give it back), as a click
     // on a key of the drawn keyboard selects it; Escape gives it back.
-    const bool choose = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool choose =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (plain && (choose || (event->key() == Qt::Key_Escape && isChosen()))) {
         event->accept();
         if (event->isAutoRepeat()) return;
@@ -247,14 +249,17 @@ QMenu* KeytopView_ToDetail_multi::buildMenu(std::shared_ptr<ToDetail_multi> step
     auto* menu = new QMenu(parent);
     auto* keycap = qobject_cast<KeytopView_ToDetail_multi*>(parent);
     if (keycap) {
-        QAction* choose = menu->addAction(QStringLiteral("Fill from Palette"), keycap, [keycap] { keycap->toggleChosen(); });
+        QAction* choose =
+            menu->addAction(QStringLiteral("Fill from Palette"), keycap, [keycap] { keycap->toggleChosen(); });
         choose->setCheckable(true);
         choose->setChecked(keycap->isChosen());
     }
-    QAction* reset = menu->addAction(QStringLiteral("Reset Custom"), menu, [step, half] { resetStepHalf(*step, half); });
+    QAction* reset =
+        menu->addAction(QStringLiteral("Reset Custom"), menu, [step, half] { resetStepHalf(*step, half); });
     // A half with nothing of its own has nothing to reset.
     reset->setEnabled(step && !step->isHalfAtDefaults(half));
-    if (keycap) menu->addAction(QStringLiteral("Record Key"), keycap, [keycap] { keycap->record(RecordingStart::command); });
+    if (keycap)
+        menu->addAction(QStringLiteral("Record Key"), keycap, [keycap] { keycap->record(RecordingStart::command); });
     return menu;
 }
 

@@ -3,12 +3,11 @@
 // One step of a multi-tap action in the editor: ToDetail_multiView shows its number ("Step 1"), its
 // tap keycap and, while the owning target's tap/hold is on, its hold keycap, each with the modifier
 // toggles of its half below; where the row is too narrow and the hold half stands under the tap
-// half, each half says which it is ("Tap", "Hold"). A keycap (KeytopView_ToDetail_multi) shows what its half sends, takes target keys and
-// macros dropped from the palettes, records a physical key on double-click and offers
-// "Reset Custom" in its menu; it is a Tab stop, where Delete resets its half, the menu key opens
-// its menu, and Space or Return choose the half for the palette's clicks (drawn as selected) so
-// that the palette fills it by keyboard too; a click chooses it as well. Both address the step object itself, never a
-// position in the list.
+// half, each half says which it is ("Tap", "Hold"). A keycap (KeytopView_ToDetail_multi) shows what its half sends,
+// takes target keys and macros dropped from the palettes, records a physical key on double-click and offers "Reset
+// Custom" in its menu; it is a Tab stop, where Delete resets its half, the menu key opens its menu, and Space or Return
+// choose the half for the palette's clicks (drawn as selected) so that the palette fills it by keyboard too; a click
+// chooses it as well. Both address the step object itself, never a position in the list.
 
 #include <QMenu>
 #include <QWidget>

@@ -130,22 +130,22 @@ QWidget* SidebarView_Build::buildEditor() {
             [this](int index) { shapeChanged(kPickableShapes[static_cast<std::size_t>(index)]); });
 
     labelGroup_ = new DisclosureGroup(QStringLiteral("Label"), DisclosureGroup::Header::title, editor);
-    labelField_ = new DisplayTextFieldView(
-        {[this] {
-             auto key = currentKey();
-             return key ? key->fromDetail()->display() : std::string();
-         },
-         [this](std::string text) {
-             if (auto key = currentKey()) key->fromDetail()->setDisplay(std::move(text));
-         }},
-        {[this] {
-             auto key = currentKey();
-             return key ? key->fromDetail()->isSFSymbol() : false;
-         },
-         [this](bool on) {
-             if (auto key = currentKey()) key->fromDetail()->setIsSFSymbol(on);
-         }},
-        "Label");
+    labelField_ = new DisplayTextFieldView({[this] {
+                                                auto key = currentKey();
+                                                return key ? key->fromDetail()->display() : std::string();
+                                            },
+                                            [this](std::string text) {
+                                                if (auto key = currentKey())
+                                                    key->fromDetail()->setDisplay(std::move(text));
+                                            }},
+                                           {[this] {
+                                                auto key = currentKey();
+                                                return key ? key->fromDetail()->isSFSymbol() : false;
+                                            },
+                                            [this](bool on) {
+                                                if (auto key = currentKey()) key->fromDetail()->setIsSFSymbol(on);
+                                            }},
+                                           "Label");
     labelGroup_->setContent(labelField_);
     column->addWidget(labelGroup_);
     outer->addStretch(1);
@@ -193,7 +193,8 @@ QWidget* SidebarView_Build::buildEditor() {
     });
     const std::array identifiers{DeviceIdentifier::vendor, DeviceIdentifier::product, DeviceIdentifier::location};
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
-        groups_[i] = new IdentifierGroup(identifiers[i], [this] { return currentDetail(); }, condition);
+        groups_[i] = new IdentifierGroup(
+            identifiers[i], [this] { return currentDetail(); }, condition);
         conditionColumn->addWidget(groups_[i]);
     }
     // Nested two groups deep in the inspector's column: a smaller indent leaves the identifiers'

@@ -126,8 +126,8 @@ SidebarView_Combo::SidebarView_Combo(const ViewContext& context, QWidget* parent
     optionsLayout->addWidget(thresholdText_);
     slider_ = new StepSlider(10, 500, 10, options);
     slider_->setAccessibleLabel(QStringLiteral("Simultaneous Threshold"));
-    slider_->setBinding({[this] { return combo_->comboThreshold(); }, [this](double v) { combo_->setComboThreshold(v); }},
-                        "Threshold");
+    slider_->setBinding(
+        {[this] { return combo_->comboThreshold(); }, [this](double v) { combo_->setComboThreshold(v); }}, "Threshold");
     optionsLayout->addWidget(slider_);
     uninterrupt_ = optionSwitch(QStringLiteral("uninterrupt"), options, optionsLayout);
     connect(uninterrupt_, &QAbstractButton::clicked, this, [this](bool on) {
@@ -180,12 +180,10 @@ void SidebarView_Combo::follow() {
 
     context_.watcher.unwatch(this);
     const auto& list = configuration->comboCollection()->comboArray(selections->condition(), selections->layer());
-    std::vector<ModelWatcher::Target> targets{{selections.get(), Selections::comboField},
-                                              {selections.get(), Selections::layerField},
-                                              {selections.get(), Selections::conditionField},
-                                              {configuration.get(), Configuration::displayKeySizeField},
-                                              {list.get(), ComboArray::_arrayField},
-                                              {combo_.get()}};
+    std::vector<ModelWatcher::Target> targets{
+        {selections.get(), Selections::comboField},     {selections.get(), Selections::layerField},
+        {selections.get(), Selections::conditionField}, {configuration.get(), Configuration::displayKeySizeField},
+        {list.get(), ComboArray::_arrayField},          {combo_.get()}};
     if (combo_ != Combo::placeholder()) {
         targets.push_back({target_.get()});
         if (target_->outputAndDisplay_tap()) targets.push_back({target_->outputAndDisplay_tap().get()});
@@ -213,7 +211,8 @@ void SidebarView_Combo::rebuildKeys() {
     std::vector<bool> symbols;
     std::vector<QString> spoken;
     for (const auto& id : ids) {
-        const auto found = std::ranges::find_if(keys, [&](const auto& key) { return key && CustomUUID{key->id()} == id; });
+        const auto found =
+            std::ranges::find_if(keys, [&](const auto& key) { return key && CustomUUID{key->id()} == id; });
         const bool missing = found == keys.end() || !(*found)->fromDetail();
         texts.push_back(missing ? kNotFound : QString::fromStdString((*found)->fromDetail()->display()));
         symbols.push_back(!missing && (*found)->fromDetail()->isSFSymbol());
@@ -321,7 +320,8 @@ void SidebarView_Combo::refresh() {
     threshold_->setChecked(combo_->isThresholdEnabled());
     thresholdText_->setVisible(combo_->isThresholdEnabled());
     slider_->setVisible(combo_->isThresholdEnabled());
-    thresholdText_->setText(QString::fromStdString(kq::thresholdText(combo_->comboThreshold(), ThresholdUnit::unspaced)));
+    thresholdText_->setText(
+        QString::fromStdString(kq::thresholdText(combo_->comboThreshold(), ThresholdUnit::unspaced)));
     slider_->refresh();
     uninterrupt_->setChecked(combo_->detect_key_down_uninterruptedly());
     downOrder_->setCurrentIndex(int(combo_->key_down_order()));

@@ -66,7 +66,8 @@ SidebarView_Macro::SidebarView_Macro(const ViewContext& context, QWidget* parent
         const int row = steps_->row(items.front());
         if (row < 0 || row >= int(shown_.size())) return;
         auto& selections = *context_.viewModel.configuration()->selections();
-        if (selections.toDetail_macro() != shown_[std::size_t(row)]) selections.setToDetail_macro(shown_[std::size_t(row)]);
+        if (selections.toDetail_macro() != shown_[std::size_t(row)])
+            selections.setToDetail_macro(shown_[std::size_t(row)]);
     });
     // Delete removes the current step, as its trash in the step editor does.
     static_cast<FocusMarkedListWidget*>(steps_)->deleteRequested = [this](const QModelIndex& index) {
@@ -95,7 +96,8 @@ void SidebarView_Macro::moveSteps(const std::set<std::size_t>& offsets, std::siz
 void SidebarView_Macro::follow() {
     context_.watcher.unwatch(this);
     if (const auto& configuration = context_.viewModel.configuration())
-        context_.watcher.watchConfiguration(this, configuration.get(), [this](const ModelWatcher::Batch&) { refresh(); });
+        context_.watcher.watchConfiguration(this, configuration.get(),
+                                            [this](const ModelWatcher::Batch&) { refresh(); });
     refresh();
 }
 
@@ -116,10 +118,12 @@ void SidebarView_Macro::refresh() {
 void SidebarView_Macro::rebuildRows() {
     const auto& configuration = context_.viewModel.configuration();
     const auto& macro = configuration->selections()->macro();
-    auto steps = macro->toDetailCollection() ? macro->toDetailCollection()->collection() : std::vector<std::shared_ptr<ToDetail_macro>>{};
+    auto steps = macro->toDetailCollection() ? macro->toDetailCollection()->collection()
+                                             : std::vector<std::shared_ptr<ToDetail_macro>>{};
     const Uuid selectedStep = configuration->selections()->toDetail_macro()->id();
     std::vector<std::pair<std::string, bool>> faces;
-    for (const auto& step : steps) faces.emplace_back(step->outputAndDisplay()->display(), step->outputAndDisplay()->isSFSymbol());
+    for (const auto& step : steps)
+        faces.emplace_back(step->outputAndDisplay()->display(), step->outputAndDisplay()->isSFSymbol());
     rebuilding_ = true;
     if (steps == shown_ && faces == shownFaces_ && steps_->count() == int(steps.size())) {
         // Only the selection moved: the rows stay, so a press that selected a row can go on to

@@ -25,10 +25,7 @@
 
 namespace kq {
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 SidebarView_Remap::SidebarView_Remap(const ViewContext& context, QWidget* parent) : TargetSidebar(context, parent) {
     // Screen readers hear the inspector by the key it shows.
@@ -110,8 +107,8 @@ void SidebarView_Remap::follow() {
 
 void SidebarView_Remap::refresh() {
     const bool isKey = key_ && key_ != KeyboardKey::placeholder();
-    const QString name = isKey ? tr("%1 key").arg(QString::fromStdString(key_->fromDetail()->spokenName()))
-                               : tr("Remap Inspector");
+    const QString name =
+        isKey ? tr("%1 key").arg(QString::fromStdString(key_->fromDetail()->spokenName())) : tr("Remap Inspector");
     if (accessibleName() != name) setAccessibleName(name);
     if (!isKey) {
         pages_->setCurrentWidget(hint_);
@@ -132,7 +129,8 @@ void SidebarView_Remap::refresh() {
     // A switch that differs from the one shown before (flipped, or another target on show): its
     // group follows it. The JSON group only opens or closes here; its text stays.
     if (tapHold != shownTapHold_) tapHoldGroup_->setExpanded(tapHold);
-    if (target_->isMultiTapHoldEnabled() != shownMultiTap_) multiActionGroup_->setExpanded(target_->isMultiTapHoldEnabled());
+    if (target_->isMultiTapHoldEnabled() != shownMultiTap_)
+        multiActionGroup_->setExpanded(target_->isMultiTapHoldEnabled());
     if (userJSON != shownUserJSON_) customJSONGroup_->setExpanded(userJSON);
     shownTapHold_ = tapHold;
     shownMultiTap_ = target_->isMultiTapHoldEnabled();

@@ -47,10 +47,8 @@ TapHoldOptionsView::TapHoldOptionsView(const ViewContext& context, std::shared_p
     connect(threshold_, &SwitchButton::toggled, this, [this](bool on) {
         if (!target_) return;
         ActionScope step("Threshold");
-        if (target_->tapHoldType() == TapHoldType::chord)
-            target_->setIs_alone_timeout_enabled(on);
-        else
-            target_->setIs_held_down_threshold_enabled(on);
+        if (target_->tapHoldType() == TapHoldType::chord) target_->setIs_alone_timeout_enabled(on);
+        else target_->setIs_held_down_threshold_enabled(on);
     });
     layout->addWidget(threshold_);
 
@@ -69,8 +67,7 @@ TapHoldOptionsView::TapHoldOptionsView(const ViewContext& context, std::shared_p
                              if (!target_) return;
                              if (target_->tapHoldType() == TapHoldType::chord)
                                  target_->setTo_if_alone_timeout_milliseconds(value);
-                             else
-                                 target_->setTo_if_held_down_threshold_milliseconds(value);
+                             else target_->setTo_if_held_down_threshold_milliseconds(value);
                          }},
                         "Threshold");
     layout->addWidget(slider_);

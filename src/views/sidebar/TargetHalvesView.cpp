@@ -67,7 +67,8 @@ auto outputRecord(const std::shared_ptr<ToDetail>* target, TapOrHold half) {
 
 Binding<std::string> displayOf(const std::shared_ptr<ToDetail>* target, TapOrHold half) {
     const auto record = outputRecord(target, half);
-    return {[record] { return record()->display(); }, [record](std::string text) { record()->setDisplay(std::move(text)); }};
+    return {[record] { return record()->display(); },
+            [record](std::string text) { record()->setDisplay(std::move(text)); }};
 }
 
 Binding<bool> symbolFlagOf(const std::shared_ptr<ToDetail>* target, TapOrHold half) {

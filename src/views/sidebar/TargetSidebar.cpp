@@ -39,13 +39,14 @@ void TargetSidebar::makeLabelFields() {
 
 void TargetSidebar::addTapHoldGroups(QWidget* list) {
     tapHoldGroup_ = new DisclosureGroup(QStringLiteral("Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
-    tapHoldGroup_->bindSwitch({[this] { return target_->isTapHoldEnabled(); },
-                               [this](bool on) { target_->setIsTapHoldEnabled(on); }});
+    tapHoldGroup_->bindSwitch(
+        {[this] { return target_->isTapHoldEnabled(); }, [this](bool on) { target_->setIsTapHoldEnabled(on); }});
     tapHoldOptions_ = new TapHoldOptionsView(context_, target_);
     tapHoldGroup_->setContent(tapHoldOptions_);
     listLayout_->addWidget(tapHoldGroup_);
 
-    multiActionGroup_ = new DisclosureGroup(QStringLiteral("Multi Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
+    multiActionGroup_ =
+        new DisclosureGroup(QStringLiteral("Multi Tap Hold"), DisclosureGroup::Header::titledSwitch, list);
     multiActionGroup_->bindSwitch({[this] { return target_->isMultiTapHoldEnabled(); },
                                    [this](bool on) { target_->setIsMultiTapHoldEnabled(on); }});
     multiActions_ = new MultiActionsView(context_, target_, KeyShape::square);
@@ -54,8 +55,8 @@ void TargetSidebar::addTapHoldGroups(QWidget* list) {
 }
 
 void TargetSidebar::finishContent(const QString& jsonTitle, QWidget* list) {
-    const CustomJSONGroup customJSON = addCustomJSONGroup(jsonTitle, &target_,
-                                                          [this](bool on) { setCustomJSONEnabled(on); }, list, listLayout_);
+    const CustomJSONGroup customJSON = addCustomJSONGroup(
+        jsonTitle, &target_, [this](bool on) { setCustomJSONEnabled(on); }, list, listLayout_);
     customJSONGroup_ = customJSON.group;
     jsonEditor_ = customJSON.editor;
     contentLayout_->addWidget(scroll_, 1);

@@ -41,10 +41,8 @@ protected:
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
         }
         QColor ink = palette().color(QPalette::WindowText);
-        if (!isEnabled())
-            ink.setAlphaF(0.4F);
-        else if (!underMouse())
-            ink.setAlphaF(0.7F);
+        if (!isEnabled()) ink.setAlphaF(0.4F);
+        else if (!underMouse()) ink.setAlphaF(0.7F);
         painter.translate(QRectF(rect()).center());
         painter.rotate(90.0 * turn);
         QPainterPath path;
@@ -65,16 +63,12 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && clicked_)
-            event->accept();
-        else
-            QWidget::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton && clicked_) event->accept();
+        else QWidget::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && clicked_ && rect().contains(event->position().toPoint()))
-            clicked_();
-        else
-            QWidget::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && clicked_ && rect().contains(event->position().toPoint())) clicked_();
+        else QWidget::mouseReleaseEvent(event);
     }
 
 private:
@@ -84,8 +78,8 @@ private:
 } // namespace
 
 DisclosureGroup::DisclosureGroup(const QString& title, Header header, QWidget* parent)
-    : QWidget(parent), chevron_(new Chevron(this)), holder_(new QWidget(this)),
-      holderLayout_(new QVBoxLayout(holder_)), openness_(new Transition(0.0, this)) {
+    : QWidget(parent), chevron_(new Chevron(this)), holder_(new QWidget(this)), holderLayout_(new QVBoxLayout(holder_)),
+      openness_(new Transition(0.0, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -135,20 +129,17 @@ DisclosureGroup::DisclosureGroup(const QString& title, Header header, QWidget* p
 QString DisclosureGroup::title() const { return switch_ != nullptr ? switch_->text() : titleLabel_->text(); }
 
 void DisclosureGroup::setContent(QWidget* content) {
-    if (content_ == content)
-        return;
+    if (content_ == content) return;
     delete content_;
     content_ = content;
-    if (content_ != nullptr)
-        holderLayout_->addWidget(content_);
+    if (content_ != nullptr) holderLayout_->addWidget(content_);
     updateContentHeight();
 }
 
 void DisclosureGroup::setContentIndent(int indent) { holderLayout_->setContentsMargins(indent, 0, 0, 0); }
 
 void DisclosureGroup::setExpanded(bool expanded) {
-    if (expanded == expanded_)
-        return;
+    if (expanded == expanded_) return;
     expanded_ = expanded;
     openness_->setTarget(expanded ? 1.0 : 0.0);
     updateContentHeight();
@@ -162,8 +153,7 @@ void DisclosureGroup::bindSwitch(Binding<bool> binding, std::string step) {
 }
 
 void DisclosureGroup::refresh() {
-    if (switch_ == nullptr || !switchBinding_.get)
-        return;
+    if (switch_ == nullptr || !switchBinding_.get) return;
     const bool on = switchBinding_.get();
     if (switch_->isChecked() != on) {
         const QSignalBlocker blocker(switch_);
@@ -189,8 +179,7 @@ void DisclosureGroup::updateContentHeight() {
     // The holder around the group takes the new height now, not at the next pass of the event
     // loop: until then the group would squeeze its header row into the height it had.
     updateGeometry();
-    if (QWidget* outer = parentWidget(); outer != nullptr && outer->layout() != nullptr)
-        outer->layout()->activate();
+    if (QWidget* outer = parentWidget(); outer != nullptr && outer->layout() != nullptr) outer->layout()->activate();
 }
 
 } // namespace kq

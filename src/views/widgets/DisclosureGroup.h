@@ -3,8 +3,8 @@
 // A disclosure group: a header row with a chevron and either a title or a switch, and a content
 // widget shown below it while the group is open. The open state belongs to the group (it is view
 // state, never stored): the chevron opens and closes it (and, with a title, a click anywhere on the
-// header row), and the owner may open or close it when a model value changes. The header switch is the owner's to bind; toggling it never opens or closes
-// the group by itself.
+// header row), and the owner may open or close it when a model value changes. The header switch is the owner's to bind;
+// toggling it never opens or closes the group by itself.
 
 #include <QWidget>
 

@@ -15,12 +15,8 @@ namespace kq {
 
 DisplayTextFieldView::DisplayTextFieldView(Binding<std::string> string, Binding<bool> isSFSymbol, std::string step,
                                            QWidget* parent)
-    : QWidget(parent),
-      string_(std::move(string)),
-      isSFSymbol_(std::move(isSFSymbol)),
-      checkBox_(new QCheckBox(this)),
-      lineEdit_(new QLineEdit(this)),
-      layout_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+    : QWidget(parent), string_(std::move(string)), isSFSymbol_(std::move(isSFSymbol)), checkBox_(new QCheckBox(this)),
+      lineEdit_(new QLineEdit(this)), layout_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->addWidget(checkBox_);
     layout_->addWidget(lineEdit_, 1);
@@ -35,8 +31,7 @@ DisplayTextFieldView::DisplayTextFieldView(Binding<std::string> string, Binding<
 
     // Only the user's edits are written: textEdited and clicked are not sent by refresh().
     bindTextField(lineEdit_, std::move(step), [this](const QString& text) {
-        if (string_.set)
-            string_.set(text.toStdString());
+        if (string_.set) string_.set(text.toStdString());
     });
     connect(checkBox_, &QCheckBox::clicked, this, [this](bool checked) {
         if (isSFSymbol_.set) {
@@ -60,8 +55,7 @@ void DisplayTextFieldView::refresh() {
         const QSignalBlocker blocker(lineEdit_);
         const int cursor = lineEdit_->cursorPosition();
         lineEdit_->setText(text);
-        if (lineEdit_->hasFocus())
-            lineEdit_->setCursorPosition(std::min(cursor, int(text.size())));
+        if (lineEdit_->hasFocus()) lineEdit_->setCursorPosition(std::min(cursor, int(text.size())));
     }
 }
 

@@ -32,8 +32,7 @@ bool ElidingComboBox::event(QEvent* event) {
         const QString shown = shownText();
         if (shown != currentText())
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), currentText(), this);
-        else
-            QToolTip::hideText();
+        else QToolTip::hideText();
         return true;
     }
     return QComboBox::event(event);

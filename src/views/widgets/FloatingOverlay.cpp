@@ -20,8 +20,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!overlay_->paint_)
-            return;
+        if (!overlay_->paint_) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(ownerOrigin);
@@ -38,8 +37,7 @@ FloatingOverlay::FloatingOverlay(QWidget* owner, PaintFunction paint)
 FloatingOverlay::~FloatingOverlay() { delete layer_; }
 
 void FloatingOverlay::showOver(const QRectF& area) {
-    if (owner_ == nullptr)
-        return;
+    if (owner_ == nullptr) return;
     QWidget* window = owner_->window();
     if (window == owner_) {
         // A top-level owner has no window above it to paint on; it paints itself.
@@ -63,8 +61,7 @@ void FloatingOverlay::showOver(const QRectF& area) {
 }
 
 void FloatingOverlay::hideOverlay() {
-    if (layer_ != nullptr)
-        layer_->hide();
+    if (layer_ != nullptr) layer_->hide();
 }
 
 bool FloatingOverlay::isShown() const { return layer_ != nullptr && layer_->isVisible(); }

@@ -32,13 +32,8 @@ QString spoken(const QString& symbol) { return QString::fromStdString(spokenSymb
 
 HoverSymbolButton::HoverSymbolButton(const QString& restSymbol, const QString& hoverSymbol, const QColor& hoverColor,
                                      QSizeF size, Action action, Style style, QWidget* parent)
-    : QAbstractButton(parent),
-      restSymbol_(restSymbol),
-      hoverSymbol_(hoverSymbol),
-      hoverColor_(hoverColor),
-      size_(size.expandedTo(QSizeF(1, 1))),
-      action_(std::move(action)),
-      style_(style),
+    : QAbstractButton(parent), restSymbol_(restSymbol), hoverSymbol_(hoverSymbol), hoverColor_(hoverColor),
+      size_(size.expandedTo(QSizeF(1, 1))), action_(std::move(action)), style_(style),
       hover_(new Transition(0.0, this)),
       overlay_(new FloatingOverlay(this, [this](QPainter& painter) { paintButton(painter, hoverProgress()); })) {
     setFixedSize(sizeHint());
@@ -47,8 +42,7 @@ HoverSymbolButton::HoverSymbolButton(const QString& restSymbol, const QString& h
     setAccessibleName(spoken(restSymbol));
     connect(hover_, &Transition::valueChanged, this, &HoverSymbolButton::progressChanged);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (action_)
-            action_();
+        if (action_) action_();
     });
 }
 
@@ -114,8 +108,7 @@ void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
     if (ringed) progress = 1.0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.35);
+    if (!isEnabled()) painter.setOpacity(0.35);
     const QPointF center = QRectF(rect()).center();
     const qreal scale = 1.0 + (style_.hoverScale - 1.0) * progress;
     painter.translate(center);
@@ -140,8 +133,7 @@ void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
     const qreal opacity = opacityAt(progress);
     const QRectF image = imageRect();
     auto drawSymbol = [&](const QString& name, qreal share, qreal size) {
-        if (share <= 0.0 || opacity <= 0.0)
-            return;
+        if (share <= 0.0 || opacity <= 0.0) return;
         painter.save();
         painter.setOpacity(painter.opacity() * opacity * share);
         QRectF at(QPointF(), image.size() * size);
@@ -162,12 +154,10 @@ void HoverSymbolButton::paintButton(QPainter& painter, qreal progress) const {
 }
 
 void HoverSymbolButton::paintEvent(QPaintEvent*) {
-    if (overlay_->isShown())
-        return;
+    if (overlay_->isShown()) return;
     const qreal progress = hoverProgress();
     // An appearing button at rest draws nothing (a deviceEdit keyboard has hundreds of them).
-    if (!showsRing() && discAt(progress).alpha() == 0 && opacityAt(progress) <= 0.0)
-        return;
+    if (!showsRing() && discAt(progress).alpha() == 0 && opacityAt(progress) <= 0.0) return;
     QPainter painter(this);
     paintButton(painter, progress);
 }
@@ -189,8 +179,7 @@ void HoverSymbolButton::progressChanged() {
 
 void HoverSymbolButton::setHovered(bool hovered) {
     hovered = hovered && isEnabled();
-    if (hovered == hovered_)
-        return;
+    if (hovered == hovered_) return;
     // The name follows the symbol shown, unless the button was given a name of its own ("Add
     // Device"), which a hover must not take away.
     if (accessibleName() == spoken(hovered ? restSymbol_ : hoverSymbol_))
@@ -201,8 +190,7 @@ void HoverSymbolButton::setHovered(bool hovered) {
 }
 
 void HoverSymbolButton::setKeyboardMark(bool marked) {
-    if (marked == marked_)
-        return;
+    if (marked == marked_) return;
     marked_ = marked;
     // Grown as when hovered, over the neighbours.
     hover_->setTarget(hovered_ || marked_ ? 1.0 : 0.0);
@@ -227,8 +215,7 @@ void HoverSymbolButton::hideEvent(QHideEvent* event) {
 }
 
 void HoverSymbolButton::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        setHovered(false);
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) setHovered(false);
     QAbstractButton::changeEvent(event);
 }
 

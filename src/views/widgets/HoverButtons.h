@@ -65,10 +65,10 @@ public:
 
 protected:
     struct Style {
-        qreal imageFraction = 0.6;      // the symbol's frame, of each side
+        qreal imageFraction = 0.6; // the symbol's frame, of each side
         qreal restingOpacity = 0.5;
-        bool restingSecondary = true;   // resting symbol in the secondary colour (else white)
-        QColor restingDisc;             // invalid: no disc at rest
+        bool restingSecondary = true; // resting symbol in the secondary colour (else white)
+        QColor restingDisc;           // invalid: no disc at rest
         qreal hoverScale = 1.1;
     };
 
@@ -100,9 +100,9 @@ private:
     Action action_;
     Style style_;
     bool hovered_ = false;
-    bool focusRing_ = false; // focus that came from the keyboard
+    bool focusRing_ = false;     // focus that came from the keyboard
     bool ringWhileAway_ = false; // the focus went to a popover or another window with the ring on
-    bool marked_ = false;    // see setKeyboardMark
+    bool marked_ = false;        // see setKeyboardMark
     Transition* hover_;
     FloatingOverlay* overlay_;
 };

@@ -117,8 +117,7 @@ bool InlineRename::eventFilter(QObject* watched, QEvent* event) {
         // A menu of the field's own, or another window taking over for a moment, leaves it open.
         // So does the menu bar, which gives the focus back to the field when it is left.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
-            reason == Qt::MenuBarFocusReason)
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason)
             break;
         finish();
         break;

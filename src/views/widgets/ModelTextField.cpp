@@ -24,18 +24,20 @@ bool editsModel(const QWidget* field) { return field && field->property(kEditsMo
 
 void bindTextField(QLineEdit* field, std::string step, std::function<void(const QString&)> write) {
     markEditsModel(field);
-    QObject::connect(field, &QLineEdit::textEdited, field, [step = std::move(step), write = std::move(write)](const QString& text) {
-        ActionScope action(step, ActionScope::Merge::inSession);
-        write(text);
-    });
+    QObject::connect(field, &QLineEdit::textEdited, field,
+                     [step = std::move(step), write = std::move(write)](const QString& text) {
+                         ActionScope action(step, ActionScope::Merge::inSession);
+                         write(text);
+                     });
 }
 
 void bindTextField(QPlainTextEdit* field, std::string step, std::function<void(const QString&)> write) {
     markEditsModel(field);
-    QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, step = std::move(step), write = std::move(write)] {
-        ActionScope action(step, ActionScope::Merge::inSession);
-        write(field->toPlainText());
-    });
+    QObject::connect(field, &QPlainTextEdit::textChanged, field,
+                     [field, step = std::move(step), write = std::move(write)] {
+                         ActionScope action(step, ActionScope::Merge::inSession);
+                         write(field->toPlainText());
+                     });
 }
 
 bool isBlankName(const QString& name) { return !name.isEmpty() && name.trimmed().isEmpty(); }

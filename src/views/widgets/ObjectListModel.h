@@ -29,7 +29,8 @@ public:
 
     const Objects& objects() const { return objects_; }
     std::shared_ptr<T> object(const QModelIndex& index) const {
-        if (!index.isValid() || index.model() != this || index.row() >= rowCount() || index.column() != 0) return nullptr;
+        if (!index.isValid() || index.model() != this || index.row() >= rowCount() || index.column() != 0)
+            return nullptr;
         return objects_[static_cast<std::size_t>(index.row())];
     }
     // The row of an object; -1 when it is not shown.

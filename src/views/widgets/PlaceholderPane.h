@@ -11,8 +11,7 @@ namespace kq {
 class PlaceholderPane : public QWidget {
     Q_OBJECT
 public:
-    explicit PlaceholderPane(const QString& title, QWidget* parent = nullptr,
-                             QSize preferred = QSize(320, 160));
+    explicit PlaceholderPane(const QString& title, QWidget* parent = nullptr, QSize preferred = QSize(320, 160));
 
     QString title() const { return title_; }
 

@@ -114,9 +114,7 @@ protected:
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) closeAllBut(nullptr);
             break;
-        case QEvent::ApplicationDeactivate:
-            closeAllBut(nullptr);
-            break;
+        case QEvent::ApplicationDeactivate: closeAllBut(nullptr); break;
         case QEvent::Hide:
         case QEvent::Move:
         case QEvent::Resize:
@@ -164,7 +162,8 @@ private:
         for (const QPointer<PopoverFrame>& popover : open) {
             if (!popover || !popover->isVisible() || !popover->anchorWidget()) continue;
             const QWidget* anchor = popover->anchorWidget();
-            const bool anchorHidden = type == QEvent::Hide && inside(anchor, widget) && anchor->window() == widget->window();
+            const bool anchorHidden =
+                type == QEvent::Hide && inside(anchor, widget) && anchor->window() == widget->window();
             const bool windowChanged = type != QEvent::Hide && widget == anchor->window();
             if (anchorHidden || windowChanged) popover->close();
         }
@@ -235,12 +234,10 @@ PopoverFrame::PopoverFrame(QWidget* parent, Opening opening)
 }
 
 void PopoverFrame::setContent(QWidget* content) {
-    if (content_ == content)
-        return;
+    if (content_ == content) return;
     delete content_;
     content_ = content;
-    if (content != nullptr)
-        layout_->addWidget(content);
+    if (content != nullptr) layout_->addWidget(content);
 }
 
 void PopoverFrame::applyMargins() {
@@ -269,45 +266,38 @@ QRect PopoverFrame::panelOf(const QRect& window) const {
 }
 
 void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
-    if (anchorWidget == nullptr)
-        return;
+    if (anchorWidget == nullptr) return;
     endRefit();
     anchor_ = anchorWidget;
     anchorRect_ = anchor.isEmpty() ? anchorWidget->rect() : anchor;
     preferred_ = edge;
     followPending_ = false;
     pointerHeld_ = true; // opened where the pointer rests
-    if (leaveTimer_ != nullptr)
-        leaveTimer_->stop();
+    if (leaveTimer_ != nullptr) leaveTimer_->stop();
     place(anchorOnScreen(), edge);
     show();
     raise();
     if (opening_ == Opening::click) {
         activateWindow();
-        if (content_ != nullptr)
-            content_->setFocus(Qt::PopupFocusReason);
+        if (content_ != nullptr) content_->setFocus(Qt::PopupFocusReason);
     }
     update();
 }
 
 void PopoverFrame::reanchor(QWidget* anchorWidget, QRect anchor) {
-    if (anchorWidget == nullptr)
-        return;
+    if (anchorWidget == nullptr) return;
     anchor_ = anchorWidget;
     anchorRect_ = anchor.isEmpty() ? anchorWidget->rect() : anchor;
-    if (isVisible())
-        follow();
+    if (isVisible()) follow();
 }
 
 QRect PopoverFrame::anchorOnScreen() const {
-    if (!anchor_)
-        return {};
+    if (!anchor_) return {};
     return {anchor_->mapToGlobal(anchorRect_.topLeft()), anchorRect_.size()};
 }
 
 void PopoverFrame::follow() {
-    if (!anchor_ || following_)
-        return;
+    if (!anchor_ || following_) return;
     if (PopoverDismisser::instance().buttonsHeld()) {
         followPending_ = true;
         return;
@@ -332,7 +322,8 @@ void PopoverFrame::place(QRect global, Qt::Edge edge) {
     // The widgets to keep clear of, on the screen, in the anchor's window.
     std::vector<QRect> clearOf;
     for (const QPointer<QWidget>& kept : keptClear()) {
-        if (!kept || !kept->isVisible() || !anchor_ || kept->window() != anchor_->window() || kept->isAncestorOf(anchor_))
+        if (!kept || !kept->isVisible() || !anchor_ || kept->window() != anchor_->window() ||
+            kept->isAncestorOf(anchor_))
             continue;
         clearOf.emplace_back(kept->mapToGlobal(QPoint(0, 0)), kept->size());
     }
@@ -369,8 +360,7 @@ void PopoverFrame::place(QRect global, Qt::Edge edge) {
     // Slides the window along the anchor's edge, as far as the arrow stays on the panel's straight
     // part and the window on the screen, to clear the kept widgets; the nearest clear place wins.
     auto slidClear = [&](QPoint tip, QSize size, QPoint topLeft) {
-        if (isClear(QRect(topLeft, size)))
-            return topLeft;
+        if (isClear(QRect(topLeft, size))) return topLeft;
         const bool across = vertical(edge_); // slides left and right
         const int reach = kShadow + kCornerRadius + kArrowHalfWidth;
         const int at = across ? tip.x() : tip.y();
@@ -382,13 +372,10 @@ void PopoverFrame::place(QRect global, Qt::Edge edge) {
             const int before = (across ? r.left() : r.top()) - length + kShadow;
             const int after = (across ? r.right() : r.bottom()) + 1 - kShadow;
             for (const int start : {before, after}) {
-                if (start < low || start > high)
-                    continue;
+                if (start < low || start > high) continue;
                 const QPoint moved = across ? QPoint(start, topLeft.y()) : QPoint(topLeft.x(), start);
-                if (!isClear(QRect(moved, size)))
-                    continue;
-                if (!best || (moved - topLeft).manhattanLength() < (*best - topLeft).manhattanLength())
-                    best = moved;
+                if (!isClear(QRect(moved, size))) continue;
+                if (!best || (moved - topLeft).manhattanLength() < (*best - topLeft).manhattanLength()) best = moved;
             }
         }
         return best.value_or(topLeft);
@@ -401,10 +388,8 @@ void PopoverFrame::place(QRect global, Qt::Edge edge) {
     std::optional<std::pair<Qt::Edge, QPoint>> clear;
     for (Qt::Edge candidate : {edge, opposite(edge), turned, opposite(turned)}) {
         const QSize size = sizeFor(candidate);
-        if (!fits(candidate, size))
-            continue;
-        if (!fitting)
-            fitting = candidate;
+        if (!fits(candidate, size)) continue;
+        if (!fitting) fitting = candidate;
         const QPoint tip = tipFor(candidate);
         const QPoint topLeft = slidClear(tip, size, placeFor(tip, size));
         if (isClear(QRect(topLeft, size))) {
@@ -423,19 +408,15 @@ void PopoverFrame::place(QRect global, Qt::Edge edge) {
 }
 
 void PopoverFrame::pointerAt(std::optional<QPoint> global) {
-    if (opening_ != Opening::hover || leaveTimer_ == nullptr)
-        return;
+    if (opening_ != Opening::hover || leaveTimer_ == nullptr) return;
     const bool held = global && (geometry().contains(*global) || anchorOnScreen().contains(*global));
     pointerHeld_ = held;
-    if (held)
-        leaveTimer_->stop();
-    else if (!leaveTimer_->isActive())
-        leaveTimer_->start();
+    if (held) leaveTimer_->stop();
+    else if (!leaveTimer_->isActive()) leaveTimer_->start();
 }
 
 void PopoverFrame::pointerLeftLongEnough() {
-    if (pointerHeld_ || !isVisible())
-        return;
+    if (pointerHeld_ || !isVisible()) return;
     // A drop-down list of the popover's own, or a button held down (a drag that began inside):
     // the person is still at work here. Asked again a moment later.
     const QWidget* popup = QApplication::activePopupWidget();
@@ -455,14 +436,20 @@ QPoint PopoverFrame::placeFor(QPoint tipGlobal, QSize size) const {
     QPoint topLeft;
     switch (edge_) {
     case Qt::BottomEdge: topLeft = QPoint(tipGlobal.x() - size.width() / 2, tipGlobal.y() - kShadow); break;
-    case Qt::TopEdge: topLeft = QPoint(tipGlobal.x() - size.width() / 2, tipGlobal.y() - size.height() + kShadow); break;
+    case Qt::TopEdge:
+        topLeft = QPoint(tipGlobal.x() - size.width() / 2, tipGlobal.y() - size.height() + kShadow);
+        break;
     case Qt::RightEdge: topLeft = QPoint(tipGlobal.x() - kShadow, tipGlobal.y() - size.height() / 2); break;
-    case Qt::LeftEdge: topLeft = QPoint(tipGlobal.x() - size.width() + kShadow, tipGlobal.y() - size.height() / 2); break;
+    case Qt::LeftEdge:
+        topLeft = QPoint(tipGlobal.x() - size.width() + kShadow, tipGlobal.y() - size.height() / 2);
+        break;
     }
     if (vertical(edge_))
-        topLeft.setX(std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() - size.width() + 1)));
+        topLeft.setX(std::clamp(topLeft.x(), available.left(),
+                                std::max(available.left(), available.right() - size.width() + 1)));
     else
-        topLeft.setY(std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() - size.height() + 1)));
+        topLeft.setY(std::clamp(topLeft.y(), available.top(),
+                                std::max(available.top(), available.bottom() - size.height() + 1)));
     return topLeft;
 }
 
@@ -561,7 +548,8 @@ QPainterPath PopoverFrame::outlineOf(const QRect& panelRectangle) const {
     const QPointF tip(tip_);
     const qreal half = kArrowHalfWidth;
     auto along = [&](qreal value, qreal low, qreal high) {
-        return std::clamp(value, low + kCornerRadius + half, std::max(low + kCornerRadius + half, high - kCornerRadius - half));
+        return std::clamp(value, low + kCornerRadius + half,
+                          std::max(low + kCornerRadius + half, high - kCornerRadius - half));
     };
     switch (edge_) {
     case Qt::BottomEdge: {
@@ -602,8 +590,7 @@ void PopoverFrame::updateMask() {
         // Only while a refit moves the panel: the panel with its shadow.
         if (refitting_)
             setMask(QRegion(outline().boundingRect().toAlignedRect().adjusted(-kShadow, -kShadow, kShadow, kShadow)));
-        else if (!mask().isEmpty())
-            clearMask();
+        else if (!mask().isEmpty()) clearMask();
         return;
     }
     if (refitting_) {
@@ -678,8 +665,7 @@ void PopoverFrame::keyPressEvent(QKeyEvent* event) {
 void PopoverFrame::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     endRefit();
-    if (leaveTimer_ != nullptr)
-        leaveTimer_->stop();
+    if (leaveTimer_ != nullptr) leaveTimer_->stop();
     PopoverDismisser::instance().remove(this);
     emit closed();
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr int kHeight = 26;
 constexpr int kPadding = 14;   // beside each label
 constexpr int kMinPadding = 5; // beside each label, at the smallest
-constexpr int kInset = 2;    // between the frame and the raised segment
+constexpr int kInset = 2;      // between the frame and the raised segment
 constexpr qreal kRadius = 7.0;
 constexpr int kTextMargin = 3; // between a label and its segment's edge, at the least
 
@@ -36,7 +36,8 @@ QFont boldFont(QFont font) {
 // One segment as screen readers see it: a page tab named by its whole label.
 class SegmentAccessible : public DrawnItemAccessible {
 public:
-    SegmentAccessible(SegmentedControl* control, int index) : DrawnItemAccessible(control), control_(control), index_(index) {}
+    SegmentAccessible(SegmentedControl* control, int index)
+        : DrawnItemAccessible(control), control_(control), index_(index) {}
 
     bool isValid() const override { return control_ && index_ < control_->count(); }
     QString text(QAccessible::Text t) const override {
@@ -115,8 +116,7 @@ SegmentColors segmentColors(const QPalette& palette) {
         const Rgb deeper = legibleOn(chosen, chosenText, kTextContrast);
         if (contrastRatio(deeper, ground) >= kControlContrast && contrastRatio(deeper, chosenText) >= kTextContrast)
             chosen = deeper;
-        else
-            chosenText = legibleOn(chosenText, chosen, kTextContrast);
+        else chosenText = legibleOn(chosenText, chosen, kTextContrast);
     }
     // The unchosen labels: the text colour a little faded, no fainter than legible on the groove,
     // hovered or pressed.
@@ -124,7 +124,8 @@ SegmentColors segmentColors(const QPalette& palette) {
     const Rgb hovered = blend(toRgb(shade), ground, 12 / 255.0);
     const Rgb pressed = blend(toRgb(shade), ground, 26 / 255.0);
     const Rgb grounds[] = {ground, hovered, pressed};
-    const Rgb text = legibleOn(blend(toRgb(palette.color(QPalette::Active, QPalette::WindowText)), ground, 0.78), grounds, 3);
+    const Rgb text =
+        legibleOn(blend(toRgb(palette.color(QPalette::Active, QPalette::WindowText)), ground, 0.78), grounds, 3);
     return {groove, toQColor(chosen), toQColor(chosenText), toQColor(text), toQColor(hovered), toQColor(pressed)};
 }
 
@@ -162,9 +163,7 @@ QString SegmentedControl::label(int index) const {
     return index >= 0 && index < count() ? segments_[index].label : QString();
 }
 
-int SegmentedControl::tag(int index) const {
-    return index >= 0 && index < count() ? segments_[index].tag : -1;
-}
+int SegmentedControl::tag(int index) const { return index >= 0 && index < count() ? segments_[index].tag : -1; }
 
 void SegmentedControl::setCurrentIndex(int index) {
     if (index < -1 || index >= count()) index = -1;
@@ -274,7 +273,8 @@ QFont SegmentedControl::segmentFont(int index) const { return index == current_ 
 
 QString SegmentedControl::shownLabel(int index) const {
     const QRect r = segmentRect(index);
-    return QFontMetrics(segmentFont(index)).elidedText(segments_[index].label, Qt::ElideRight, r.width() - 2 * kTextMargin);
+    return QFontMetrics(segmentFont(index))
+        .elidedText(segments_[index].label, Qt::ElideRight, r.width() - 2 * kTextMargin);
 }
 
 bool SegmentedControl::isElided(int index) const {
@@ -287,10 +287,8 @@ bool SegmentedControl::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int at = segmentAt(help->pos());
-        if (at >= 0 && isElided(at))
-            QToolTip::showText(help->globalPos(), segments_[at].label, this, segmentRect(at));
-        else
-            QToolTip::hideText();
+        if (at >= 0 && isElided(at)) QToolTip::showText(help->globalPos(), segments_[at].label, this, segmentRect(at));
+        else QToolTip::hideText();
         return true;
     }
     return QWidget::event(event);
@@ -423,20 +421,11 @@ void SegmentedControl::leaveEvent(QEvent*) {
 
 void SegmentedControl::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Left:
-        choose(std::max(0, current_ - 1));
-        break;
-    case Qt::Key_Right:
-        choose(std::min(count() - 1, current_ + 1));
-        break;
-    case Qt::Key_Home:
-        choose(0);
-        break;
-    case Qt::Key_End:
-        choose(count() - 1);
-        break;
-    default:
-        QWidget::keyPressEvent(event);
+    case Qt::Key_Left: choose(std::max(0, current_ - 1)); break;
+    case Qt::Key_Right: choose(std::min(count() - 1, current_ + 1)); break;
+    case Qt::Key_Home: choose(0); break;
+    case Qt::Key_End: choose(count() - 1); break;
+    default: QWidget::keyPressEvent(event);
     }
 }
 

@@ -12,12 +12,8 @@
 namespace kq {
 
 StepSlider::StepSlider(double minimum, double maximum, double step, QWidget* parent)
-    : QWidget(parent),
-      minimum_(minimum),
-      maximum_(std::max(minimum, maximum)),
-      step_(step > 0 ? step : 1.0),
-      value_(minimum),
-      slider_(new QSlider(Qt::Horizontal, this)) {
+    : QWidget(parent), minimum_(minimum), maximum_(std::max(minimum, maximum)), step_(step > 0 ? step : 1.0),
+      value_(minimum), slider_(new QSlider(Qt::Horizontal, this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(slider_);
@@ -31,12 +27,12 @@ StepSlider::StepSlider(double minimum, double maximum, double step, QWidget* par
     // The slider's own signals fire only for the user's moves: every programmatic move is blocked.
     connect(slider_, &QSlider::valueChanged, this, [this](int stop) {
         const double chosen = stopValue(stop);
-        if (chosen == value_)
-            return;
+        if (chosen == value_) return;
         value_ = chosen;
         if (binding_.set) {
             // The moves of one drag merge into one step.
-            ActionScope step(undoStep_, slider_->isSliderDown() ? ActionScope::Merge::inSession : ActionScope::Merge::never);
+            ActionScope step(undoStep_,
+                             slider_->isSliderDown() ? ActionScope::Merge::inSession : ActionScope::Merge::never);
             binding_.set(chosen);
         }
         emit valueEdited(chosen);
@@ -46,17 +42,12 @@ StepSlider::StepSlider(double minimum, double maximum, double step, QWidget* par
     connect(slider_, &QSlider::sliderReleased, this, [] { ChangeHub::instance().endEditSession(); });
 }
 
-int StepSlider::stopCount() const {
-    return static_cast<int>(std::floor((maximum_ - minimum_) / step_ + 1e-9)) + 1;
-}
+int StepSlider::stopCount() const { return static_cast<int>(std::floor((maximum_ - minimum_) / step_ + 1e-9)) + 1; }
 
-double StepSlider::stopValue(int stop) const {
-    return minimum_ + step_ * std::clamp(stop, 0, stopCount() - 1);
-}
+double StepSlider::stopValue(int stop) const { return minimum_ + step_ * std::clamp(stop, 0, stopCount() - 1); }
 
 int StepSlider::nearestStop(double value) const {
-    if (std::isnan(value))
-        return 0;
+    if (std::isnan(value)) return 0;
     const double clamped = std::clamp(value, minimum_, maximum_);
     return std::clamp(static_cast<int>(std::lround((clamped - minimum_) / step_)), 0, stopCount() - 1);
 }
@@ -76,8 +67,7 @@ void StepSlider::setBinding(Binding<double> binding, std::string step) {
 }
 
 void StepSlider::refresh() {
-    if (binding_.get)
-        setValue(binding_.get());
+    if (binding_.get) setValue(binding_.get());
 }
 
 } // namespace kq

@@ -62,8 +62,8 @@ QSize SwitchButton::minimumSizeHint() const {
 int SwitchButton::textWidthFor(int width) const { return std::max(0, width - kTrackWidth - 2 - kSpacing + 2); }
 
 QRect SwitchButton::wrappedText(int width) const {
-    return QFontMetrics(font()).boundingRect(QRect(0, 0, textWidthFor(width), 100000),
-                                             Qt::AlignLeft | Qt::TextWordWrap, text());
+    return QFontMetrics(font()).boundingRect(QRect(0, 0, textWidthFor(width), 100000), Qt::AlignLeft | Qt::TextWordWrap,
+                                             text());
 }
 
 bool SwitchButton::hasHeightForWidth() const { return !text().isEmpty(); }
@@ -83,10 +83,8 @@ bool SwitchButton::isElided() const {
 bool SwitchButton::event(QEvent* event) {
     // A text cut short shows whole when the pointer rests on it.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        if (isElided())
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
-        else
-            QToolTip::hideText();
+        if (isElided()) QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        else QToolTip::hideText();
         return true;
     }
     return QAbstractButton::event(event);
@@ -98,8 +96,7 @@ QRectF SwitchButton::trackRect() const {
 
 void SwitchButton::checkStateSet() {
     // Set from outside (the model): no slide, just the new state.
-    if (!toggling_)
-        knob_->jumpTo(isChecked() ? 1.0 : 0.0);
+    if (!toggling_) knob_->jumpTo(isChecked() ? 1.0 : 0.0);
 }
 
 void SwitchButton::nextCheckState() {
@@ -115,16 +112,14 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
-    if (!isEnabled())
-        painter.setOpacity(0.45);
+    if (!isEnabled()) painter.setOpacity(0.45);
     if (!text().isEmpty()) {
         painter.setPen(pal.color(QPalette::WindowText));
         const QRectF textRect(0, 0, trackRect().left() - kSpacing + 2, height());
         if (width() >= oneLineWidth() || isElided())
             painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                              fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
-        else
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+        else painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
     }
     const QRectF track = trackRect();
     const qreal on = knob_->value();
@@ -147,7 +142,8 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(accent, 2.0));
-        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), track.height() / 2 + 1.5, track.height() / 2 + 1.5);
+        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), track.height() / 2 + 1.5,
+                                track.height() / 2 + 1.5);
     }
 }
 

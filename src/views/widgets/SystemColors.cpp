@@ -12,7 +12,6 @@ QColor systemColor(KeycapColor color, const QColor& primary) {
 }
 
 
-
 QColor accentColor() { return QApplication::palette().color(QPalette::Active, QPalette::Highlight); }
 
 void paintKeyRing(QPainter& painter, const QRectF& rect) {

@@ -63,7 +63,8 @@ TEST(ExportCli, RefusesHostileFilesAndExportsARealOne) {
     EXPECT_EQ(broken.status, 2);
     EXPECT_NE(broken.err.find("at byte offset 12"), std::string::npos) << broken.err;
 
-    writeBytes(dir / "real.json", readBytes(std::string(KEYQUILT_TEST_DATA) + "/configuration/golden_configuration.json"));
+    writeBytes(dir / "real.json",
+               readBytes(std::string(KEYQUILT_TEST_DATA) + "/configuration/golden_configuration.json"));
     const CliRun real = runCli(dir, "real.json");
     EXPECT_EQ(real.status, 0) << real.err;
     EXPECT_TRUE(real.out.starts_with("{")) << real.out.substr(0, 80);

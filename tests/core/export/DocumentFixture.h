@@ -28,10 +28,8 @@ public:
         ::tzset();
     }
     ~ScopedTimeZone() {
-        if (previous_)
-            ::setenv("TZ", previous_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
+        if (previous_) ::setenv("TZ", previous_->c_str(), 1);
+        else ::unsetenv("TZ");
         ::tzset();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
@@ -50,9 +48,9 @@ inline std::shared_ptr<Configuration> threeDevices(std::string name, Keys mainBl
                                                    Keys otherBlock, Keys mouseBlock) {
     auto main = std::make_shared<DeviceRows>(Devices::main, rowOf(std::move(mainBlock)), rowOf(std::move(subBlock)),
                                              rowOf(std::move(tenkeyBlock)), KeyboardSize::tenkeyLessSize, true);
-    auto other = std::make_shared<DeviceRows>(Devices::other, rowOf(std::move(otherBlock)), makeDefaultRows(),
-                                              makeDefaultRows(), KeyboardSize::builtinSize, false, std::string("834"),
-                                              std::string("1452"));
+    auto other =
+        std::make_shared<DeviceRows>(Devices::other, rowOf(std::move(otherBlock)), makeDefaultRows(), makeDefaultRows(),
+                                     KeyboardSize::builtinSize, false, std::string("834"), std::string("1452"));
     auto mouse = std::make_shared<DeviceRows>(Devices::mouse, rowOf(std::move(mouseBlock)), makeDefaultRows(),
                                               makeDefaultRows(), KeyboardSize::builtinSize, false);
     auto keymap = std::make_shared<Keymap>(other, main, mouse, KeycodeRegion::ANSI,
@@ -135,8 +133,7 @@ struct Desk {
 
     std::optional<std::string> comboRuleText(SpecificCondition condition = SpecificCondition::condition0) {
         return comboRule(*config->comboCollection(), slotDetail(condition), condition, keymap(),
-                         *config->macroCollection(), keymap().keycodeRegion(), *keymap().validSections(),
-                         selections());
+                         *config->macroCollection(), keymap().keycodeRegion(), *keymap().validSections(), selections());
     }
 };
 

@@ -12,8 +12,9 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* kEventTypes[] = {"key_code",        "consumer_key_code",       "apple_vendor_keyboard_key_code",
-                                       "apple_vendor_top_case_key_code", "pointing_button", "generic_desktop"};
+constexpr const char* kEventTypes[] = {
+    "key_code",        "consumer_key_code", "apple_vendor_keyboard_key_code", "apple_vendor_top_case_key_code",
+    "pointing_button", "generic_desktop"};
 
 // The key an event object names, as the engine's inputs name keys; none for other events.
 std::optional<std::string> engineKeyOf(const json& event) {
@@ -26,9 +27,9 @@ std::optional<std::string> engineKeyOf(const json& event) {
 }
 
 bool engineIsModifier(const std::string& key) {
-    static const std::set<std::string> modifiers{"left_shift",   "right_shift",   "left_control", "right_control",
-                                                 "left_option",  "right_option",  "left_command", "right_command",
-                                                 "fn"};
+    static const std::set<std::string> modifiers{"left_shift",    "right_shift",   "left_control",
+                                                 "right_control", "left_option",   "right_option",
+                                                 "left_command",  "right_command", "fn"};
     return modifiers.contains(key);
 }
 
@@ -54,11 +55,9 @@ std::vector<std::string> engineModifiersOf(const json& event) {
     auto add = [&](const std::string& name) {
         if (name == "shift" || name == "control" || name == "option" || name == "command")
             out.push_back("left_" + name);
-        else
-            out.push_back(name);
+        else out.push_back(name);
     };
-    if (list.is_string())
-        add(list.get<std::string>());
+    if (list.is_string()) add(list.get<std::string>());
     else
         for (const auto& name : list) add(name.get<std::string>());
     return out;
@@ -352,14 +351,10 @@ bool KarabinerEngine::postEvents(const json& events, std::int64_t time, bool hol
             continue;
         }
         std::string key;
-        if (auto named = engineKeyOf(event))
-            key = *named;
-        else if (event.contains("software_function"))
-            key = "software_function";
-        else if (event.contains("mouse_key"))
-            key = "mouse_key";
-        else
-            throw std::runtime_error("a to event the model does not know: " + event.dump());
+        if (auto named = engineKeyOf(event)) key = *named;
+        else if (event.contains("software_function")) key = "software_function";
+        else if (event.contains("mouse_key")) key = "mouse_key";
+        else throw std::runtime_error("a to event the model does not know: " + event.dump());
         const std::vector<std::string> modifiers = engineModifiersOf(event);
         const bool keep = holdLast && held && (k + 1 == events.size() || engineIsModifier(key));
         for (const auto& modifier : modifiers) post(time, true, modifier);
@@ -402,7 +397,8 @@ bool KarabinerEngine::conditionHolds(const json& c) const {
         for (const auto& identifiers : c.at("identifiers")) {
             bool all = true;
             auto check = [&](const char* field, const std::optional<std::int64_t>& own) {
-                if (identifiers.contains(field) && (!own || identifiers[field].get<std::int64_t>() != *own)) all = false;
+                if (identifiers.contains(field) && (!own || identifiers[field].get<std::int64_t>() != *own))
+                    all = false;
             };
             check("vendor_id", device_.vendorID);
             check("product_id", device_.productID);
@@ -423,7 +419,8 @@ bool KarabinerEngine::conditionHolds(const json& c) const {
     if (type == "input_source_if" || type == "input_source_unless") {
         bool any = false;
         for (const auto& source : c.at("input_sources"))
-            any = any || (source.contains("language") && engineSearches(source["language"].get<std::string>(), language_));
+            any = any ||
+                  (source.contains("language") && engineSearches(source["language"].get<std::string>(), language_));
         return any == (type == "input_source_if");
     }
     throw std::runtime_error("a condition the model does not know: " + type);

@@ -54,7 +54,7 @@ public:
         enum class Kind { keyDown, keyUp, variable, application, language, idle };
         Kind kind;
         std::int64_t time;
-        std::string name;   // the key, the variable, the bundle identifier or the language
+        std::string name;     // the key, the variable, the bundle identifier or the language
         json value = nullptr; // the variable's value
     };
 

@@ -11,9 +11,16 @@ namespace kq::test {
 std::vector<std::string> KarabinerLint::manipulator(const json& m) {
     problems_.clear();
     if (!m.is_object()) return fail("manipulator is not an object");
-    static const std::set<std::string> keys{"type", "description", "from", "to", "to_if_alone",
-                                            "to_if_held_down", "to_after_key_up", "to_delayed_action",
-                                            "parameters", "conditions"};
+    static const std::set<std::string> keys{"type",
+                                            "description",
+                                            "from",
+                                            "to",
+                                            "to_if_alone",
+                                            "to_if_held_down",
+                                            "to_after_key_up",
+                                            "to_delayed_action",
+                                            "parameters",
+                                            "conditions"};
     for (const auto& [key, value] : m.items()) {
         if (!keys.contains(key)) {
             problem("unknown manipulator key " + key);

@@ -148,14 +148,14 @@ const std::vector<Golden>& goldens() {
          }},
         {"macro_tap_plain", 1,
          [](ComboInputs& in) {
-             in.desk.config->setMacroCollection(
-                 macros({macro("user", {{TK(TK::LetterKeys::h), {true, true}}, {TK(TK::LetterKeys::i), {false}}}, 90)}));
+             in.desk.config->setMacroCollection(macros(
+                 {macro("user", {{TK(TK::LetterKeys::h), {true, true}}, {TK(TK::LetterKeys::i), {false}}}, 90)}));
              setTapMacro(in.to(), fixedId(90).text());
          }},
         {"macro_multitap_first_press", 2,
          [](ComboInputs& in) {
-             in.desk.config->setMacroCollection(
-                 macros({macro("user", {{TK(TK::LetterKeys::h), {true, true}}, {TK(TK::LetterKeys::i), {false}}}, 90)}));
+             in.desk.config->setMacroCollection(macros(
+                 {macro("user", {{TK(TK::LetterKeys::h), {true, true}}, {TK(TK::LetterKeys::i), {false}}}, 90)}));
              setTapMacro(in.to(), fixedId(90).text());
              addSteps(in.to(), {step(TK(TK::LetterKeys::w))});
          }},
@@ -200,10 +200,8 @@ TEST(ComboManipulatorGolden, EveryForm) {
         }
         // With the threshold on, it opens every "parameters" object; without it, none holds it.
         for (const std::string& first : firstParameters(*text)) {
-            if (threshold)
-                EXPECT_EQ(first, "\"basic.simultaneous_threshold_milliseconds\"");
-            else
-                EXPECT_NE(first, "\"basic.simultaneous_threshold_milliseconds\"");
+            if (threshold) EXPECT_EQ(first, "\"basic.simultaneous_threshold_milliseconds\"");
+            else EXPECT_NE(first, "\"basic.simultaneous_threshold_milliseconds\"");
         }
     }
 }
@@ -219,14 +217,15 @@ TEST(ComboManipulator, SimultaneousOptions) {
     const auto I = OrderType::insensitive;
     const auto S = OrderType::strict;
     const auto R = OrderType::strict_inverse;
-    for (const auto& row : std::vector<Row>{
-             {false, I, I, false, std::nullopt},
-             {true, I, I, false, R"("detect_key_down_uninterruptedly": true)"},
-             {false, S, R, false, R"("key_down_order": "strict", "key_up_order": "strict_inverse")"},
-             {false, R, I, true, R"("key_down_order": "strict_inverse", "key_up_when": "all")"},
-             {true, S, S, true,
-              R"("detect_key_down_uninterruptedly": true, "key_down_order": "strict", "key_up_order": "strict", "key_up_when": "all")"},
-         }) {
+    for (
+        const auto& row : std::vector<Row>{
+            {false, I, I, false, std::nullopt},
+            {true, I, I, false, R"("detect_key_down_uninterruptedly": true)"},
+            {false, S, R, false, R"("key_down_order": "strict", "key_up_order": "strict_inverse")"},
+            {false, R, I, true, R"("key_down_order": "strict_inverse", "key_up_when": "all")"},
+            {true, S, S, true,
+             R"("detect_key_down_uninterruptedly": true, "key_down_order": "strict", "key_up_order": "strict", "key_up_when": "all")"},
+        }) {
         Combo combo(target());
         combo.setDetect_key_down_uninterruptedly(row.uninterrupted);
         combo.setKey_down_order(row.down);
@@ -361,7 +360,8 @@ TEST(ComboManipulator, MultiTapWithoutUsableStepFallsBack) {
 TEST(ComboManipulator, MultiTapNumbersOnlyUsableSteps) {
     ComboInputs in;
     setTap(in.to(), TK(TK::LetterKeys::q));
-    addSteps(in.to(), {step(TK(TK::LetterKeys::w)), step(std::nullopt, TK(TK::LetterKeys::x)), step(TK(TK::LetterKeys::e))});
+    addSteps(in.to(),
+             {step(TK(TK::LetterKeys::w)), step(std::nullopt, TK(TK::LetterKeys::x)), step(TK(TK::LetterKeys::e))});
     const auto parsed = asArray(*in.render());
     ASSERT_EQ(parsed.size(), 3u);
     const std::string id = fixedId(1).text();
@@ -409,7 +409,8 @@ TEST(ComboManipulator, InspectorPreview) {
     in.to().setIsUserCustomJSONEnabled(true);
     in.to().setUserJSONEContent("none");
     EXPECT_EQ(comboUserJSONPreview(*in.desk.config, *in.combo, Layer::layer0, SpecificCondition::condition0),
-              *in.render(true)) << "the stored JSON is ignored";
+              *in.render(true))
+        << "the stored JSON is ignored";
     in.combo->setSimultaneouses({{in.desk.j->id()}});
     EXPECT_EQ(comboUserJSONPreview(*in.desk.config, *in.combo, Layer::layer0, SpecificCondition::condition0),
               std::string(kPreviewErrorPrefix) + "shortageOfSimultaneous");
@@ -442,10 +443,8 @@ TEST(ComboManipulator, ChordWithOneHalfIsThatHalfsPlainForm) {
             EXPECT_FALSE(asArray(*text)[0].contains("to_if_alone"));
             EXPECT_EQ(comboUserJSONPreview(*in.desk.config, *in.combo, in.layer, in.condition), *plain);
 
-            if (holdOnly)
-                setTap(in.to(), TK(TK::LetterKeys::a));
-            else
-                setHold(in.to(), TK(TK::ModifierKeys::left_shift));
+            if (holdOnly) setTap(in.to(), TK(TK::LetterKeys::a));
+            else setHold(in.to(), TK(TK::ModifierKeys::left_shift));
             EXPECT_TRUE(asArray(*in.render()).back().contains("to_if_alone")) << "with both halves it stays a chord";
         }
 }
@@ -495,7 +494,8 @@ TEST(ComboRule, LayersThenKeyCountThenStoredOrder) {
     auto e = desk.combo({desk.s, desk.k}, Layer::layer5, 5);
     auto uncustomized = desk.combo({desk.a, desk.s, desk.d, desk.f}, Layer::layer5, 6);
     for (const auto& combo : {a, b, c, d, e}) setTap(*combo->toDetail(), TK(TK::ControlsAndSymbols::escape));
-    const auto storedOrder = desk.config->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0)->array();
+    const auto storedOrder =
+        desk.config->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0)->array();
 
     const auto text = desk.comboRuleText();
     ASSERT_TRUE(text);
@@ -523,8 +523,8 @@ TEST(ComboRule, SortIsStableAndDescending) {
     }
     auto sorted = combos;
     sortCombos(sorted);
-    EXPECT_EQ(sorted, (std::vector<std::shared_ptr<Combo>>{combos[3], combos[1], combos[4], combos[0], combos[2],
-                                                           combos[5]}));
+    EXPECT_EQ(sorted,
+              (std::vector<std::shared_ptr<Combo>>{combos[3], combos[1], combos[4], combos[0], combos[2], combos[5]}));
 }
 
 TEST(ComboRule, DescriptionOneManipulatorAndNothing) {

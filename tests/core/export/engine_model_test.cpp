@@ -31,15 +31,16 @@ std::vector<KarabinerEngine::Input> simInputs(const json& queue) {
         const bool down = entry["event_type"] == "key_down";
         if (type == "momentary_switch_event") {
             const auto& key = event["momentary_switch_event"].items().begin();
-            const std::string name =
-                key.key() == "key_code" ? key.value().get<std::string>() : key.key() + ":" + key.value().get<std::string>();
+            const std::string name = key.key() == "key_code" ? key.value().get<std::string>()
+                                                             : key.key() + ":" + key.value().get<std::string>();
             inputs.push_back({down ? Kind::keyDown : Kind::keyUp, time, name});
         } else if (type == "set_variable") {
             if (down)
                 inputs.push_back({Kind::variable, time, event["set_variable"]["name"].get<std::string>(),
                                   event["set_variable"]["value"]});
         } else if (type == "frontmost_application_changed") {
-            inputs.push_back({Kind::application, time, event["frontmost_application"]["bundle_identifier"].get<std::string>()});
+            inputs.push_back(
+                {Kind::application, time, event["frontmost_application"]["bundle_identifier"].get<std::string>()});
         } else {
             ADD_FAILURE() << "an input the test does not read: " << type;
         }
@@ -57,7 +58,8 @@ std::vector<KarabinerEngine::Posted> simPosted(const json& states) {
         std::set<std::string> nextKeys;
         for (const auto& key : state["keyboard_input"]["keys"]) nextKeys.insert(key.begin().value().get<std::string>());
         std::set<std::string> nextModifiers;
-        for (const auto& modifier : state["keyboard_input"]["modifiers"]) nextModifiers.insert(modifier.get<std::string>());
+        for (const auto& modifier : state["keyboard_input"]["modifiers"])
+            nextModifiers.insert(modifier.get<std::string>());
         for (const auto& key : keys)
             if (!nextKeys.contains(key)) posted.push_back({time, false, key});
         for (const auto& modifier : modifiers)
@@ -87,7 +89,8 @@ TEST(EngineModel, TypesWhatKarabinerElementsPostedForEachRecordedScenario) {
             }
             KarabinerEngine engine(document);
             engine.run(simInputs(simFile(scenario["input_event_queue"].get<std::string>())));
-            const auto expected = simPosted(simFile(scenario["expected_post_event_to_virtual_devices_queue"].get<std::string>()));
+            const auto expected =
+                simPosted(simFile(scenario["expected_post_event_to_virtual_devices_queue"].get<std::string>()));
             EXPECT_EQ(engine.typed(), typedOf(expected));
             EXPECT_TRUE(engine.allReleased());
             ++count;
@@ -99,8 +102,8 @@ TEST(EngineModel, TypesWhatKarabinerElementsPostedForEachRecordedScenario) {
 // Karabiner-Elements' own rules for "halt", run as its documentation describes them: a halt in
 // to_if_held_down or to_if_alone stops to_after_key_up.
 TEST(EngineModel, HaltStopsWhatTheReleaseWouldPost) {
-    const json rules = json::parse(readFile(KEYQUILT_TEST_DATA "/karabiner/ke-tests/rules/halt.jsonc"), nullptr, true,
-                                   true);
+    const json rules =
+        json::parse(readFile(KEYQUILT_TEST_DATA "/karabiner/ke-tests/rules/halt.jsonc"), nullptr, true, true);
     json manipulators = json::array();
     for (const auto& m : rules)
         if (m["from"].contains("key_code") && !m["from"].contains("modifiers")) manipulators.push_back(m);

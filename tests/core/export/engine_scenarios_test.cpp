@@ -55,7 +55,7 @@ struct MacroHold {
     const char* name;
     TapHoldType style;
     bool repeat = false;
-    bool tapHalf = false; // the tap half types y; without it a tap types the key itself
+    bool tapHalf = false;                 // the tap half types y; without it a tap types the key itself
     std::optional<double> threshold = {}; // the style's own threshold, switched on
 };
 
@@ -95,11 +95,13 @@ TEST(EngineScenarios, AMacroOnTheHoldHalfTypesOnlyWhenHeld) {
         EXPECT_EQ(scenarioTyped(*desk, E::press("h", 100, 150)), tap) << "tap";
         EXPECT_EQ(scenarioTyped(*desk, E::press("h", 100, heldUntil)), kGreeting) << "hold";
         EXPECT_EQ(scenarioTyped(*desk, E::press("h", 100, 1500)), kGreeting) << "long hold";
-        EXPECT_EQ(scenarioTyped(*desk, together({E::press("h", 100, 180), E::press("j", 150, 220)})), tap + " j") << "roll";
+        EXPECT_EQ(scenarioTyped(*desk, together({E::press("h", 100, 180), E::press("j", 150, 220)})), tap + " j")
+            << "roll";
         EXPECT_EQ(scenarioTyped(*desk, together({E::press("h", 100, 150), E::press("j", 200, 250)})), tap + " j")
             << "tap, then the next key";
-        EXPECT_EQ(scenarioTyped(*desk, together({E::press("h", 100, 150), E::press("h", 200, 250), E::press("h", 300, 350)})),
-                  tap + " " + tap + " " + tap)
+        EXPECT_EQ(
+            scenarioTyped(*desk, together({E::press("h", 100, 150), E::press("h", 200, 250), E::press("h", 300, 350)})),
+            tap + " " + tap + " " + tap)
             << "three taps";
     }
 }
@@ -114,7 +116,8 @@ TEST(EngineScenarios, AMacroOnTheTapHalfTypesOnceBeforeTheNextKey) {
     setTapMacro(t, fixedId(90).text());
     setHold(t, TK(TK::ModifierKeys::left_shift));
     EXPECT_EQ(scenarioTyped(*desk, E::press("h", 100, 150)), kGreeting);
-    EXPECT_EQ(scenarioTyped(*desk, together({E::press("h", 100, 150), E::press("j", 200, 250)})), std::string(kGreeting) + " j");
+    EXPECT_EQ(scenarioTyped(*desk, together({E::press("h", 100, 150), E::press("j", 200, 250)})),
+              std::string(kGreeting) + " j");
     EXPECT_EQ(scenarioTyped(*desk, together({E::press("h", 100, 800), E::press("j", 700, 750)})), "shift+j");
 }
 

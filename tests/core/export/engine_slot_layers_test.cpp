@@ -140,7 +140,8 @@ TEST(EngineSlotLayers, KeysTheSlotLeavesAloneTypeDefaultsLayer) {
         for (const bool app : {true, false})
             for (const bool layer : {true, false}) {
                 SCOPED_TRACE(std::string(app ? "Safari frontmost" : "another app") + (layer ? ", layer on" : ""));
-                const Typed& want = app ? (layer ? row.appAndLayer : row.appAlone) : (layer ? row.layerAlone : row.neither);
+                const Typed& want =
+                    app ? (layer ? row.appAndLayer : row.appAlone) : (layer ? row.layerAlone : row.neither);
                 Presses before{{E::Input::Kind::application, 0, app ? "com.apple.Safari" : "com.apple.Finder"}};
                 std::string prefix;
                 if (layer && row.toggled) {
@@ -149,7 +150,8 @@ TEST(EngineSlotLayers, KeysTheSlotLeavesAloneTypeDefaultsLayer) {
                 }
                 auto run = [&](Presses keys) {
                     Presses inputs = before;
-                    if (layer && !row.toggled) keys.push_back(E::down("caps_lock", 50)), keys.push_back(E::up("caps_lock", 400));
+                    if (layer && !row.toggled)
+                        keys.push_back(E::down("caps_lock", 50)), keys.push_back(E::up("caps_lock", 400));
                     inputs.insert(inputs.end(), keys.begin(), keys.end());
                     std::stable_sort(inputs.begin(), inputs.end(),
                                      [](const E::Input& a, const E::Input& b) { return a.time < b.time; });
@@ -180,7 +182,8 @@ TEST(EngineSlotLayers, TheLegendFunctionSaysWhatTheEngineTypes) {
         SCOPED_TRACE("configuration " + std::to_string(round));
         Desk desk;
         enableTerminal(desk);
-        const std::vector<std::pair<Desk::Key, std::string>> keys{{desk.j, "j"}, {desk.k, "k"}, {desk.h, "h"}, {desk.f, "f"}};
+        const std::vector<std::pair<Desk::Key, std::string>> keys{
+            {desk.j, "j"}, {desk.k, "k"}, {desk.h, "h"}, {desk.f, "f"}};
         std::map<std::tuple<C, L, std::string>, std::string> sent;
         int id = 1;
         for (C slot : slots)
@@ -205,7 +208,8 @@ TEST(EngineSlotLayers, TheLegendFunctionSaysWhatTheEngineTypes) {
                 SCOPED_TRACE(std::string(rawValue(slot)) + " " + std::string(rawValue(layer)));
                 auto run = [&](const Presses& keyPresses) {
                     Presses inputs{{E::Input::Kind::application, 0, apps.at(slot)}};
-                    if (layer != L::layer0) inputs.push_back({E::Input::Kind::variable, 1, std::string(rawValue(layer)), true});
+                    if (layer != L::layer0)
+                        inputs.push_back({E::Input::Kind::variable, 1, std::string(rawValue(layer)), true});
                     inputs.insert(inputs.end(), keyPresses.begin(), keyPresses.end());
                     return typedBy(document, inputs);
                 };

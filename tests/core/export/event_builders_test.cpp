@@ -17,8 +17,10 @@ using TK = ToKeycode;
 using Case = ExportError::Case;
 constexpr auto ANSI = KeycodeRegion::ANSI;
 
-const std::string kCond1 = R"("conditions": [{ "type": "variable_if", "name": "0A1B2C3D-0000-4000-8000-000000000001_1", "value": true }])";
-const std::string kCond2 = R"("conditions": [{ "type": "variable_if", "name": "0A1B2C3D-0000-4000-8000-000000000001_2", "value": true }])";
+const std::string kCond1 =
+    R"("conditions": [{ "type": "variable_if", "name": "0A1B2C3D-0000-4000-8000-000000000001_1", "value": true }])";
+const std::string kCond2 =
+    R"("conditions": [{ "type": "variable_if", "name": "0A1B2C3D-0000-4000-8000-000000000001_2", "value": true }])";
 
 Case caseOf(const std::function<void()>& run) {
     try {
@@ -38,7 +40,8 @@ TEST(TapHoldEvents, TapHoldOff) {
     setTap(*t, TK(TK::LetterKeys::a), {true, true});
     auto texts = toString_TapHoldParameters(*t, *none, ANSI, std::nullopt);
     EXPECT_EQ(texts.tapEvents, R"({"key_code": "a", "modifiers": ["left_shift"]})");
-    EXPECT_EQ(texts.holdEvents, "this message should not exist in json: Error in toString_TapHoldParameters Tap Section");
+    EXPECT_EQ(texts.holdEvents,
+              "this message should not exist in json: Error in toString_TapHoldParameters Tap Section");
     EXPECT_EQ(texts.holdEvents.size(), 86u);
     EXPECT_EQ(texts.parameters, std::nullopt);
 
@@ -67,7 +70,8 @@ TEST(TapHoldEvents, SlotsFollowTheStyle) {
     t->setIs_lazy(true);
     setHold(*t, TK(TK::ModifierKeys::left_shift));
     auto texts = toString_TapHoldParameters(*t, *none, ANSI, std::nullopt);
-    EXPECT_EQ(texts.tapEvents, R"({"halt": true, "key_code": "left_shift"})") << "only the hold half: both slots from it";
+    EXPECT_EQ(texts.tapEvents, R"({"halt": true, "key_code": "left_shift"})")
+        << "only the hold half: both slots from it";
     EXPECT_EQ(texts.holdEvents, R"({"lazy": true, "halt": true, "key_code": "left_shift"})");
     EXPECT_EQ(texts.parameters, std::nullopt);
 
@@ -94,8 +98,8 @@ TEST(TapHoldEvents, Macros) {
     // lone release or on a roll, and the one sent stops the other.
     EXPECT_EQ(texts.tapEvents, "{\"halt\": true, \"key_code\": \"a\"},\n" + std::string(24, ' ') +
                                    R"({"halt": true, "key_code": "b", "modifiers": ["left_shift"]})");
-    EXPECT_EQ(texts.holdEvents, "{\"halt\": true, \"key_code\": \"k\"},\n" + std::string(24, ' ') +
-                                    R"({"halt": true, "key_code": "a"})")
+    EXPECT_EQ(texts.holdEvents,
+              "{\"halt\": true, \"key_code\": \"k\"},\n" + std::string(24, ' ') + R"({"halt": true, "key_code": "a"})")
         << "the halt flag follows the hold slot, whatever the style";
 
     // An empty macro without step number is an empty text, with one an error that marks the target.
@@ -119,10 +123,11 @@ TEST(TapHoldEvents, Macros) {
 TEST(MacroEvents, BothForms) {
     auto m = macro("two", {{TK(TK::ShiftSymbols::exclamation), {false}}, {TK(TK::LetterKeys::b), {false}}});
     EXPECT_EQ(macroEvents(*m, ANSI, fixedId(1).text(), 2, true),
-              R"({"key_code": "1", "modifiers": ["left_shift"], "halt": true, )" + kCond2 + R"(}, {"key_code": "b", "halt": true, )" +
-                  kCond2 + "}");
-    EXPECT_EQ(macroStepEvents(*m, ANSI, true), "{\"halt\": true, \"key_code\": \"1\", \"modifiers\": [\"left_shift\"]},\n" +
-                                                   std::string(24, ' ') + R"({"halt": true, "key_code": "b"})");
+              R"({"key_code": "1", "modifiers": ["left_shift"], "halt": true, )" + kCond2 +
+                  R"(}, {"key_code": "b", "halt": true, )" + kCond2 + "}");
+    EXPECT_EQ(macroStepEvents(*m, ANSI, true),
+              "{\"halt\": true, \"key_code\": \"1\", \"modifiers\": [\"left_shift\"]},\n" + std::string(24, ' ') +
+                  R"({"halt": true, "key_code": "b"})");
     EXPECT_EQ(macroStepEvents(*m, ANSI, false), "{\"key_code\": \"1\", \"modifiers\": [\"left_shift\"]},\n" +
                                                     std::string(24, ' ') + R"({"key_code": "b"})");
 
@@ -132,8 +137,8 @@ TEST(MacroEvents, BothForms) {
 }
 
 TEST(MacroEvents, AStepWithoutEventIsMarked) {
-    auto m = macro("bad", {{TK(TK::LetterKeys::a), {false}}, {TK::notCustomized(), {false}},
-                           {TK(TK::LetterKeys::c), {false}}});
+    auto m = macro(
+        "bad", {{TK(TK::LetterKeys::a), {false}}, {TK::notCustomized(), {false}}, {TK(TK::LetterKeys::c), {false}}});
     const auto steps = m->toDetailCollection()->collection();
     try {
         macroStepEvents(*m, ANSI, false);

@@ -50,7 +50,8 @@ TEST(ExportErrorMessages, EveryCase) {
         {ExportError::invalidMicroAction(macroStep),
          "A step of its macro (\u201C1\u201D) sends a key that cannot be written into a rule file. Set that step "
          "again in the Macro tab, or delete it."},
-        {ExportError::invalidMacroInMacroCollection(), "The assigned macro could not be found. It may have been deleted."},
+        {ExportError::invalidMacroInMacroCollection(),
+         "The assigned macro could not be found. It may have been deleted."},
         {ExportError::emptyMacroAction(), "The assigned macro is empty and contains no actions."},
         {ExportError::invalidIDinKeymap(), "A key assigned to the combo could not be found on the keyboard."},
         {ExportError::shortageOfSimultaneous(), "A combo must include at least two simultaneous key presses."},
@@ -107,10 +108,11 @@ TEST(ExportErrorMessages, AFirstPressNamesAKeyAsAKeyAndAComboAsACombo) {
     t->setIsMultiTapHoldEnabled(true);
     ExportError key = ExportError::invalidKeycodeList_tap(t);
     key.setPlace({ExportPlace::Kind::key, "W", "mainKeyboard", "Default", "Base"});
-    EXPECT_EQ(key.message(),
-              "Key \u201CW\u201D on mainKeyboard (condition \u201CDefault\u201D, Base): Its first press types the key "
-              "itself, which cannot be written into a rule file. Set its tap half, or switch \u201CMulti Tap Hold\u201D "
-              "off.");
+    EXPECT_EQ(
+        key.message(),
+        "Key \u201CW\u201D on mainKeyboard (condition \u201CDefault\u201D, Base): Its first press types the key "
+        "itself, which cannot be written into a rule file. Set its tap half, or switch \u201CMulti Tap Hold\u201D "
+        "off.");
     ExportError combo = ExportError::invalidKeycodeList_tap(t);
     combo.setPlace({ExportPlace::Kind::combo, "\u201CJ\u201D + \u201CK\u201D", {}, "Default", "Base"});
     EXPECT_NE(combo.message().find("a combo has no key of its own"), std::string::npos) << combo.message();
@@ -138,8 +140,8 @@ TEST(ExportErrorMessages, PlacesAndLists) {
     first.addOther(json);
     EXPECT_EQ(first.errorCase(), Case::invalidMacroInMacroCollection);
     EXPECT_EQ(first.failureLines().size(), 2u);
-    EXPECT_EQ(first.message(), "2 problems stop the export:\n\u2022 " + first.failureLines()[0] + "\n\u2022 " +
-                                   first.failureLines()[1]);
+    EXPECT_EQ(first.message(),
+              "2 problems stop the export:\n\u2022 " + first.failureLines()[0] + "\n\u2022 " + first.failureLines()[1]);
 }
 
 // Names of a thousand characters (legends, devices, slots) are shortened in the middle to
@@ -172,9 +174,10 @@ TEST(ExportErrorMessages, LongNamesAreShortenedInTheMiddle) {
                                                 "reset it."}));
         EXPECT_EQ(e.message().find(longName), std::string::npos);
         const std::vector<std::string> whole = e.failureLines(NameLength::whole);
-        EXPECT_EQ(whole[0], "Device \u201C" + longName +
-                                "\u201D: Its vendor_id \u201Cx\u201D is not a whole number from 0 to 18446744073709551615, "
-                                "written in decimal or in hexadecimal after 0x.");
+        EXPECT_EQ(whole[0],
+                  "Device \u201C" + longName +
+                      "\u201D: Its vendor_id \u201Cx\u201D is not a whole number from 0 to 18446744073709551615, "
+                      "written in decimal or in hexadecimal after 0x.");
         EXPECT_NE(whole[1].find("(\u201C" + longName + "\u201D)"), std::string::npos);
     }
     // A short name, and one of many-byte characters at the length, are kept whole.
@@ -194,8 +197,10 @@ TEST(ExportErrorMessages, SharedFailuresOnce) {
     ExportFailures failures;
     EXPECT_TRUE(failures.add(ExportError::invalidDeviceIdentifier(device, "vendor_id"), r));
     EXPECT_FALSE(failures.add(ExportError::invalidDeviceIdentifier(device, "vendor_id"), t));
-    EXPECT_FALSE(failures.add(ExportError::invalidConditionPattern(SpecificCondition::condition2, "bundle_identifiers"), r));
-    EXPECT_FALSE(failures.add(ExportError::invalidConditionPattern(SpecificCondition::condition2, "bundle_identifiers"), t));
+    EXPECT_FALSE(
+        failures.add(ExportError::invalidConditionPattern(SpecificCondition::condition2, "bundle_identifiers"), r));
+    EXPECT_FALSE(
+        failures.add(ExportError::invalidConditionPattern(SpecificCondition::condition2, "bundle_identifiers"), t));
     EXPECT_FALSE(failures.add(ExportError::emptyMacroAction(), r));
     EXPECT_FALSE(failures.add(ExportError::emptyMacroAction(), t));
     try {
@@ -260,24 +265,42 @@ TEST(ParametersJSON, EntriesFollowTheStyle) {
     };
     const std::vector<Row> rows{
         {"defaults", {}, std::nullopt, std::nullopt},
-        {"duration, held down and delay", {true, D, true, 200.0, true, 999.0, false, true, 500.0}, std::nullopt,
+        {"duration, held down and delay",
+         {true, D, true, 200.0, true, 999.0, false, true, 500.0},
+         std::nullopt,
          R"("basic.to_if_alone_timeout_milliseconds": 200, "basic.to_if_held_down_threshold_milliseconds": 200, "basic.to_delayed_action_delay_milliseconds": 500)"},
-        {"duration, delay only", {true, D, false, 200.0, false, 1000.0, false, true, 250.0}, std::nullopt,
+        {"duration, delay only",
+         {true, D, false, 200.0, false, 1000.0, false, true, 250.0},
+         std::nullopt,
          R"("basic.to_delayed_action_delay_milliseconds": 250)"},
-        {"chord, alone timeout, delay without repeat", {true, C, true, 200.0, true, 300.0, false, true, 500.0},
-         std::nullopt, R"("basic.to_if_alone_timeout_milliseconds": 300)"},
-        {"chord, repeat and delay", {true, C, false, 200.0, false, 300.0, true, true, 400.0}, std::nullopt,
+        {"chord, alone timeout, delay without repeat",
+         {true, C, true, 200.0, true, 300.0, false, true, 500.0},
+         std::nullopt,
+         R"("basic.to_if_alone_timeout_milliseconds": 300)"},
+        {"chord, repeat and delay",
+         {true, C, false, 200.0, false, 300.0, true, true, 400.0},
+         std::nullopt,
          R"("basic.to_delayed_action_delay_milliseconds": 400)"},
-        {"tap/hold off ignores held down and alone", {false, D, true, 200.0, true, 300.0, true, false, 500.0},
-         std::nullopt, std::nullopt},
-        {"tap/hold off, delay", {false, C, false, 200.0, false, 300.0, false, true, 350.0}, std::nullopt,
+        {"tap/hold off ignores held down and alone",
+         {false, D, true, 200.0, true, 300.0, true, false, 500.0},
+         std::nullopt,
+         std::nullopt},
+        {"tap/hold off, delay",
+         {false, C, false, 200.0, false, 300.0, false, true, 350.0},
+         std::nullopt,
          R"("basic.to_delayed_action_delay_milliseconds": 350)"},
         {"combo threshold alone", {}, 50.0, R"("basic.simultaneous_threshold_milliseconds": 50)"},
-        {"combo threshold first", {false, C, false, 200.0, false, 300.0, false, true, 350.0}, 80.0,
+        {"combo threshold first",
+         {false, C, false, 200.0, false, 300.0, false, true, 350.0},
+         80.0,
          R"("basic.simultaneous_threshold_milliseconds": 80, "basic.to_delayed_action_delay_milliseconds": 350)"},
-        {"truncated toward zero", {true, D, true, 150.9, false, 1000.0, false, false, 500.0}, std::nullopt,
+        {"truncated toward zero",
+         {true, D, true, 150.9, false, 1000.0, false, false, 500.0},
+         std::nullopt,
          R"("basic.to_if_alone_timeout_milliseconds": 150, "basic.to_if_held_down_threshold_milliseconds": 150)"},
-        {"bounds", {true, C, false, 200.0, true, 0.0, true, true, 2147483647.0}, std::nullopt,
+        {"bounds",
+         {true, C, false, 200.0, true, 0.0, true, true, 2147483647.0},
+         std::nullopt,
          R"("basic.to_if_alone_timeout_milliseconds": 0, "basic.to_delayed_action_delay_milliseconds": 2147483647)"},
     };
     for (const auto& row : rows) EXPECT_EQ(parametersJSON(*timed(row.timing), row.combo), row.expected) << row.what;

@@ -55,9 +55,9 @@ TEST(JsonText, PatternsTheCompilerCannotTakeAreRefused) {
                                     std::string("^com\\.apple\\.(Safari|Mail)$")})
         EXPECT_TRUE(isValidPattern(good)) << good.substr(0, 40);
 
-    for (const std::string& bad : {std::string(100000, 'a'), std::string(10000, '(') + std::string(10000, ')'),
-                                   std::string(257, '(') + std::string(257, ')'), std::string(4097, 'a'),
-                                   std::string("com.apple.(Safari")})
+    for (const std::string& bad :
+         {std::string(100000, 'a'), std::string(10000, '(') + std::string(10000, ')'),
+          std::string(257, '(') + std::string(257, ')'), std::string(4097, 'a'), std::string("com.apple.(Safari")})
         EXPECT_FALSE(isValidPattern(bad)) << bad.substr(0, 40);
 }
 
@@ -65,8 +65,7 @@ TEST(JsonText, PatternsTheCompilerCannotTakeAreRefused) {
 TEST(JsonText, MemberOfAListedObject) {
     EXPECT_TRUE(anyListedObjectHas(R"({"from": {}}, {"to_delayed_action": {}})", "to_delayed_action"));
     for (const char* text : {R"({"from": {}})", R"({"to": [{"to_delayed_action": 1}]})",
-                             R"({"to": [{"shell_command": "to_delayed_action"}]})", R"("to_delayed_action")",
-                             "{", ""})
+                             R"({"to": [{"shell_command": "to_delayed_action"}]})", R"("to_delayed_action")", "{", ""})
         EXPECT_FALSE(anyListedObjectHas(text, "to_delayed_action")) << text;
 }
 

@@ -43,10 +43,11 @@ TEST(KarabinerLint, AgreesWithTheOracle) {
 TEST(KarabinerLint, AcceptsKarabinerElementsOwnRuleTests) {
     for (const char* name : {"to_if_alone.json", "to_if_held_down.json", "to_conditions.json", "lazy.json",
                              "simultaneous.json", "repeat.json"}) {
-        const auto manipulators = nlohmann::json::parse(readFile(KEYQUILT_TEST_DATA "/karabiner/ke-tests/rules/" +
-                                                                 std::string(name)));
+        const auto manipulators =
+            nlohmann::json::parse(readFile(KEYQUILT_TEST_DATA "/karabiner/ke-tests/rules/" + std::string(name)));
         KarabinerLint lint;
-        for (const auto& m : manipulators) EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{}) << name << m.dump();
+        for (const auto& m : manipulators)
+            EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{}) << name << m.dump();
     }
 }
 

@@ -66,22 +66,26 @@ std::shared_ptr<Macro> userMacro() {
 const std::vector<KeyGolden>& keyGoldens() {
     static const std::vector<KeyGolden> cases{
         {"plain", {Kind::plain}, [](Inputs& in) { setTap(*in.to, TK(TK::LetterKeys::a)); }},
-        {"plain_conditions_modifiers", {Kind::plain},
+        {"plain_conditions_modifiers",
+         {Kind::plain},
          [](Inputs& in) {
              withConditions(in);
              setTap(*in.to, TK(TK::ShiftSymbols::exclamation), {true, false, false, true});
          }},
-        {"plain_layer_key", {Kind::plain},
+        {"plain_layer_key",
+         {Kind::plain},
          [](Inputs& in) {
              in.from = fromKey(FK(FK::ModifierKeys::caps_lock));
              setTap(*in.to, TK(TK::LayerKeys::layer1), {true, true, true});
          }},
-        {"plain_consumer_source", {Kind::plain},
+        {"plain_consumer_source",
+         {Kind::plain},
          [](Inputs& in) {
              in.from = fromKey(FK(FK::MediaControls::play_or_pause));
              setTap(*in.to, TK(TK::SoftwareFunction::CGEvent_double_click_left));
          }},
-        {"duration", {Kind::duration},
+        {"duration",
+         {Kind::duration},
          [](Inputs& in) {
              in.from = fromKey(FK(FK::ControlsAndSymbols::spacebar));
              in.to->setIsTapHoldEnabled(true);
@@ -89,7 +93,8 @@ const std::vector<KeyGolden>& keyGoldens() {
              setTap(*in.to, TK(TK::ControlsAndSymbols::spacebar));
              setHold(*in.to, TK(TK::ModifierKeys::left_shift));
          }},
-        {"duration_conditions_parameters", {Kind::duration},
+        {"duration_conditions_parameters",
+         {Kind::duration},
          [](Inputs& in) {
              withConditions(in);
              in.slot = slot(ConditionType::input_source, "Japanese", "ja");
@@ -101,14 +106,16 @@ const std::vector<KeyGolden>& keyGoldens() {
              setTap(*in.to, TK(TK::LetterKeys::f));
              setHold(*in.to, TK(TK::ModifierKeys::left_command), {true, true});
          }},
-        {"chord", {Kind::chord},
+        {"chord",
+         {Kind::chord},
          [](Inputs& in) {
              in.from = fromKey(FK(FK::ControlsAndSymbols::tab));
              in.to->setIsTapHoldEnabled(true);
              setTap(*in.to, TK(TK::ControlsAndSymbols::tab));
              setHold(*in.to, TK(TK::LayerKeys::layer1));
          }},
-        {"chord_conditions_parameters", {Kind::chord},
+        {"chord_conditions_parameters",
+         {Kind::chord},
          [](Inputs& in) {
              in.layer = Layer::layer1;
              in.condition = SpecificCondition::condition7;
@@ -121,14 +128,16 @@ const std::vector<KeyGolden>& keyGoldens() {
              setHold(*in.to, TK(TK::ModifierKeys::left_control));
          }},
         // Without its tap half a key taps as itself: j holding b types "j" on a tap.
-        {"chord_without_tap", {Kind::chord},
+        {"chord_without_tap",
+         {Kind::chord},
          [](Inputs& in) {
              in.from = fromKey(FK(FK::LetterKeys::j));
              in.to->setIsTapHoldEnabled(true);
              setHold(*in.to, TK(TK::LetterKeys::b));
          }},
         // The same with a modifier held, with lazy and the timeout of the chord form.
-        {"chord_without_tap_modifier", {Kind::chord},
+        {"chord_without_tap_modifier",
+         {Kind::chord},
          [](Inputs& in) {
              in.layer = Layer::layer1;
              in.condition = SpecificCondition::condition7;
@@ -141,7 +150,8 @@ const std::vector<KeyGolden>& keyGoldens() {
          }},
         // Without its hold half a chord would send the tap twice: the plain manipulator instead,
         // whatever its lazy flag, timeout and steps.
-        {"chord_without_hold", {Kind::plain},
+        {"chord_without_hold",
+         {Kind::plain},
          [](Inputs& in) {
              in.layer = Layer::layer1;
              in.to->setIsTapHoldEnabled(true);
@@ -152,7 +162,8 @@ const std::vector<KeyGolden>& keyGoldens() {
          }},
         // The duration style alike: a tap sends the key itself (with the halt flag), a hold the
         // hold half.
-        {"duration_without_tap", {Kind::duration},
+        {"duration_without_tap",
+         {Kind::duration},
          [](Inputs& in) {
              in.from = fromKey(FK(FK::ControlsAndSymbols::spacebar));
              in.to->setIsTapHoldEnabled(true);
@@ -161,21 +172,24 @@ const std::vector<KeyGolden>& keyGoldens() {
              setHold(*in.to, TK(TK::ModifierKeys::left_shift));
          }},
         // Without its hold half a duration target is the plain manipulator of its tap.
-        {"duration_without_hold", {Kind::plain},
+        {"duration_without_hold",
+         {Kind::plain},
          [](Inputs& in) {
              in.to->setIsTapHoldEnabled(true);
              in.to->setTapHoldType(TapHoldType::duration);
              in.to->setIs_held_down_threshold_enabled(true);
              setTap(*in.to, TK(TK::LetterKeys::b), {true, true});
          }},
-        {"repeat", {Kind::other, Kind::other, Kind::other},
+        {"repeat",
+         {Kind::other, Kind::other, Kind::other},
          [](Inputs& in) {
              in.to->setIsTapHoldEnabled(true);
              in.to->setIs_repeat(true);
              setTap(*in.to, TK(TK::ArrowKeys::down_arrow));
              setHold(*in.to, TK(TK::ModifierKeys::left_option));
          }},
-        {"repeat_conditions_parameters", {Kind::other, Kind::other, Kind::other},
+        {"repeat_conditions_parameters",
+         {Kind::other, Kind::other, Kind::other},
          [](Inputs& in) {
              withConditions(in);
              in.to->setIsTapHoldEnabled(true);
@@ -205,7 +219,8 @@ const std::vector<KeyGolden>& keyGoldens() {
              addSteps(*in.to, {step(TK(TK::LetterKeys::w)), step(std::nullopt, TK(TK::LetterKeys::x)),
                                step(TK(TK::LetterKeys::e)), step(TK(TK::LetterKeys::r))});
          }},
-        {"multitap_hold_1", {Kind::other, Kind::other},
+        {"multitap_hold_1",
+         {Kind::other, Kind::other},
          [](Inputs& in) {
              in.to->setIsTapHoldEnabled(true);
              in.to->setTapHoldType(TapHoldType::duration);
@@ -213,7 +228,8 @@ const std::vector<KeyGolden>& keyGoldens() {
              setHold(*in.to, TK(TK::ModifierKeys::left_control));
              addSteps(*in.to, {step(TK(TK::LetterKeys::w), TK(TK::ModifierKeys::left_command))});
          }},
-        {"multitap_hold_2_conditions_parameters", {Kind::other, Kind::other, Kind::other},
+        {"multitap_hold_2_conditions_parameters",
+         {Kind::other, Kind::other, Kind::other},
          [](Inputs& in) {
              withConditions(in);
              in.to->setIsTapHoldEnabled(true);
@@ -226,7 +242,8 @@ const std::vector<KeyGolden>& keyGoldens() {
              setHold(*in.to, TK(TK::ModifierKeys::left_control));
              addSteps(*in.to, {step(TK(TK::LetterKeys::w)), step(std::nullopt, TK(TK::ModifierKeys::left_shift))});
          }},
-        {"multitap_hold_3_macro_step", {Kind::other, Kind::other, Kind::other, Kind::other},
+        {"multitap_hold_3_macro_step",
+         {Kind::other, Kind::other, Kind::other, Kind::other},
          [](Inputs& in) {
              in.macros = macros({userMacro()});
              in.to->setIsTapHoldEnabled(true);
@@ -242,19 +259,22 @@ const std::vector<KeyGolden>& keyGoldens() {
              setTapMacro(*in.to, fixedId(90).text());
              addSteps(*in.to, {step(TK(TK::LetterKeys::w))});
          }},
-        {"macro_tap_plain", {Kind::plain},
+        {"macro_tap_plain",
+         {Kind::plain},
          [](Inputs& in) {
              in.macros = macros({userMacro()});
              setTapMacro(*in.to, fixedId(90).text());
          }},
-        {"macro_hold_duration", {Kind::duration},
+        {"macro_hold_duration",
+         {Kind::duration},
          [](Inputs& in) {
              in.to->setIsTapHoldEnabled(true);
              in.to->setTapHoldType(TapHoldType::duration);
              setTap(*in.to, TK(TK::LetterKeys::q));
              setHoldMacro(*in.to, "か");
          }},
-        {"macro_tap_chord", {Kind::chord},
+        {"macro_tap_chord",
+         {Kind::chord},
          [](Inputs& in) {
              in.macros = macros({userMacro()});
              in.to->setIsTapHoldEnabled(true);
@@ -266,8 +286,8 @@ const std::vector<KeyGolden>& keyGoldens() {
 }
 
 const nlohmann::json& referenceShapes() {
-    static const nlohmann::json doc = nlohmann::json::parse(
-        readFile(KEYQUILT_TEST_DATA "/karabiner/keyquilt-shapes/shapes-all-kinds.json"));
+    static const nlohmann::json doc =
+        nlohmann::json::parse(readFile(KEYQUILT_TEST_DATA "/karabiner/keyquilt-shapes/shapes-all-kinds.json"));
     return doc;
 }
 
@@ -446,7 +466,8 @@ TEST(KeyManipulator, OnlyTheTapHalfIsThatHalfsPlainManipulator) {
              t.setIs_lazy(true);
          }},
         {"layer key", [&](ToDetail& t) { setTap(t, TK(TK::LayerKeys::layer1)); }},
-        {"repeat", [&](ToDetail& t) {
+        {"repeat",
+         [&](ToDetail& t) {
              setTap(t, TK(TK::ArrowKeys::down_arrow));
              t.setIs_repeat(true);
              t.setIsMultiTapThresholdEnabled(true);
@@ -492,8 +513,9 @@ TEST(KeyManipulator, OnlyTheTapHalfIsThatHalfsPlainManipulator) {
 
             // The same target with both halves keeps its form.
             setHold(*tapOnly.to, TK(TK::ModifierKeys::left_shift));
-            EXPECT_TRUE(asArray(*tapOnly.render()).back().contains(style == TapHoldType::chord ? "to_if_alone"
-                                                                                                : "to_if_held_down"));
+            EXPECT_TRUE(asArray(*tapOnly.render())
+                            .back()
+                            .contains(style == TapHoldType::chord ? "to_if_alone" : "to_if_held_down"));
         }
 }
 
@@ -509,7 +531,10 @@ TEST(KeyManipulator, OnlyTheHoldHalfTapsAsTheKeyItself) {
     };
     const auto userMacroID = fixedId(90).text();
     const std::vector<Hold> holds{
-        {"key", [](ToDetail& t) { setHold(t, TK(TK::LetterKeys::b), {true, false, true}); },
+        {"key",
+         [](ToDetail& t) {
+             setHold(t, TK(TK::LetterKeys::b), {true, false, true});
+         },
          nlohmann::json::array({{{"key_code", "b"}, {"modifiers", {"left_control"}}}})},
         {"modifier", [](ToDetail& t) { setHold(t, TK(TK::ModifierKeys::left_shift)); },
          nlohmann::json::array({{{"key_code", "left_shift"}}})},
@@ -707,7 +732,8 @@ TEST(KeyManipulator, Failures) {
 
     // A timing error names the setting in the inspector's words.
     Inputs timing;
-    timing.from = std::make_shared<FromDetail>(FK(FK::ControlsAndSymbols::spacebar), "space", false, KeycodeRegion::ANSI);
+    timing.from =
+        std::make_shared<FromDetail>(FK(FK::ControlsAndSymbols::spacebar), "space", false, KeycodeRegion::ANSI);
     timing.to->setIsTapHoldEnabled(true);
     timing.to->setIs_alone_timeout_enabled(true);
     timing.to->setTo_if_alone_timeout_milliseconds(-10.0);

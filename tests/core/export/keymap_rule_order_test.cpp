@@ -46,9 +46,10 @@ nlohmann::json walkingOrder(Configuration& config, C condition) {
                 ExportContext context;
                 const NamedTarget named(context, *key->toDetail(condition, layer),
                                         targetName(key->id(), condition, layer));
-                const auto text = keyManipulators(*key->fromDetail(), *key->toDetail(condition, layer), layer, condition,
-                                                  slot, *rows->sectionDetail()->deviceDetail(), keymap.keycodeRegion(),
-                                                  *config.macroCollection(), false, context, key.get());
+                const auto text =
+                    keyManipulators(*key->fromDetail(), *key->toDetail(condition, layer), layer, condition, slot,
+                                    *rows->sectionDetail()->deviceDetail(), keymap.keycodeRegion(),
+                                    *config.macroCollection(), false, context, key.get());
                 if (text)
                     for (auto& m : asArray(*text)) out.push_back(std::move(m));
             }
@@ -110,7 +111,8 @@ struct RandomDesk {
         row.insert(row.end(), {otherA, otherS, otherJ});
         rows->setOrderedKeys(RowIndex::row1, row);
         keys = {d.a, d.s, d.d, d.f, d.g, d.h, d.j, d.k, d.caps, d.space, d.tab, d.o, d.p, otherA, otherS, otherJ};
-        d.config->setMacroCollection(macros({macro("hi", {{TK(TK::LetterKeys::h), {true}}, {TK(TK::LetterKeys::i), {false}}}, 90)}));
+        d.config->setMacroCollection(
+            macros({macro("hi", {{TK(TK::LetterKeys::h), {true}}, {TK(TK::LetterKeys::i), {false}}}, 90)}));
         for (C condition : {C::condition2, C::condition0})
             for (L layer : {L::layer1, L::layer3, L::layer0})
                 for (const auto& key : keys) customise(*key, *key->toDetail(condition, layer));
@@ -122,9 +124,7 @@ struct RandomDesk {
                                              TK(TK::ControlsAndSymbols::escape), TK(TK::LayerKeys::layer1)};
         return outputs[static_cast<std::size_t>(below(static_cast<int>(outputs.size())))];
     }
-    TK anyModifier() {
-        return below(2) ? TK(TK::ModifierKeys::left_shift) : TK(TK::ModifierKeys::left_control);
-    }
+    TK anyModifier() { return below(2) ? TK(TK::ModifierKeys::left_shift) : TK(TK::ModifierKeys::left_control); }
 
     void customise(const KeyboardKey& key, ToDetail& t) {
         const std::string name(key.fromDetail()->output().karabinerKey(KeycodeRegion::ANSI).value);

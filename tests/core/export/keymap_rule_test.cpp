@@ -100,9 +100,10 @@ TEST(KeymapRule, DescriptionNamesTheSlot) {
         const char* name;
         const char* description;
     };
-    for (const auto& row : std::vector<Row>{{"Safari", "Keymap Layer1...8 and Default in Safari"},
-                                            {"", "Keymap Layer1...8 and Default in "},
-                                            {"My \"work\" \\ apps", "Keymap Layer1...8 and Default in My \"work\" \\ apps"}}) {
+    for (const auto& row :
+         std::vector<Row>{{"Safari", "Keymap Layer1...8 and Default in Safari"},
+                          {"", "Keymap Layer1...8 and Default in "},
+                          {"My \"work\" \\ apps", "Keymap Layer1...8 and Default in My \"work\" \\ apps"}}) {
         Board board;
         auto& detail = *board.config->conditionDetailCollection()->conditionDetail(SpecificCondition::condition2);
         detail.setIsEnabled(true);
@@ -173,8 +174,9 @@ TEST(KeymapRule, AFailureSelectsTheKey) {
         device.rule();
         FAIL();
     } catch (const ExportError& e) {
-        EXPECT_EQ(e.message(), "Device \u201CotherDevice\u201D: Its vendor_id \u201CApple\u201D is not a whole number from 0 to "
-              "18446744073709551615, written in decimal or in hexadecimal after 0x.");
+        EXPECT_EQ(e.message(),
+                  "Device \u201CotherDevice\u201D: Its vendor_id \u201CApple\u201D is not a whole number from 0 to "
+                  "18446744073709551615, written in decimal or in hexadecimal after 0x.");
         ASSERT_TRUE(e.place());
         EXPECT_EQ(e.place()->kind, ExportPlace::Kind::device);
     }
@@ -190,7 +192,8 @@ TEST(UserJSONPreview, WhatTheRemapInspectorStores) {
 
     setTap(*target, TK(TK::LetterKeys::x));
     target->setIsUserCustomJSONEnabled(true); // switched on just now: the stored text is ignored
-    const auto preview = userJSONPreview(*board.config, *board.a, *target, Layer::layer1, SpecificCondition::condition0);
+    const auto preview =
+        userJSONPreview(*board.config, *board.a, *target, Layer::layer1, SpecificCondition::condition0);
     ASSERT_TRUE(preview);
     EXPECT_EQ(nlohmann::json::parse(*preview)["to"][0]["key_code"], "x");
     EXPECT_EQ(nlohmann::json::parse(*preview)["conditions"][0]["name"], "layer1");

@@ -28,7 +28,9 @@ public:
     bool chance(double p) { return std::uniform_real_distribution<>(0, 1)(rng_) < p; }
     int below(int n) { return std::uniform_int_distribution<>(0, n - 1)(rng_); }
     template <class T>
-    const T& pick(const std::vector<T>& list) { return list[below(static_cast<int>(list.size()))]; }
+    const T& pick(const std::vector<T>& list) {
+        return list[below(static_cast<int>(list.size()))];
+    }
 
     Flags flagsAtRandom() { return {chance(0.5), chance(0.3), chance(0.3), chance(0.3), chance(0.3), chance(0.2)}; }
     double milliseconds() { return std::uniform_real_distribution<>(0, 3000)(rng_); }
@@ -36,20 +38,17 @@ public:
     // A half: a key, or (when allowed) a macro; returns the macro identifier or none.
     template <class Half>
     void fill(Half& half, bool tap, bool allowMacro) {
-        const std::string macroID = pick(std::vector<std::string>{user_->id().text(), single_->id().text(), "か", "{}"});
+        const std::string macroID =
+            pick(std::vector<std::string>{user_->id().text(), single_->id().text(), "か", "{}"});
         if (allowMacro && chance(0.2)) {
-            if (tap)
-                setTapMacro(half, macroID);
-            else
-                setHoldMacro(half, macroID);
+            if (tap) setTapMacro(half, macroID);
+            else setHoldMacro(half, macroID);
             return;
         }
         auto record = output(pick(keys_));
         auto with = flags(flagsAtRandom());
-        if (tap)
-            half.applyTap(*record, *with);
-        else
-            half.applyHold(*record, *with);
+        if (tap) half.applyTap(*record, *with);
+        else half.applyHold(*record, *with);
     }
 
     std::shared_ptr<ToDetail> target() {
@@ -85,9 +84,12 @@ public:
     std::shared_ptr<ConditionDetail> slot() {
         static const std::vector<std::string> names{"Safari", "", "quote \" and \\ slash", "日本語", "tab\there"};
         switch (below(3)) {
-        case 0: return kq::test::slot(ConditionType::appllication, pick(names), pick(std::vector<std::string>{
-                                                                              "com.apple.Safari", "^com\\.apple\\..*$", ""}));
-        case 1: return kq::test::slot(ConditionType::input_source, pick(names), pick(std::vector<std::string>{"ja", "^en$"}));
+        case 0:
+            return kq::test::slot(ConditionType::appllication, pick(names),
+                                  pick(std::vector<std::string>{"com.apple.Safari", "^com\\.apple\\..*$", ""}));
+        case 1:
+            return kq::test::slot(ConditionType::input_source, pick(names),
+                                  pick(std::vector<std::string>{"ja", "^en$"}));
         default: return kq::test::slot(ConditionType::finger_count, pick(names), std::to_string(below(6)));
         }
     }

@@ -74,27 +74,29 @@ TEST(RuleConditions, DeviceIdentifiersMustBeWholeNumbers) {
     const std::string range = " is not a whole number from 0 to 18446744073709551615, written in decimal or in "
                               "hexadecimal after 0x.";
     const std::string notSet = " is switched on but not set. Enter it, or switch it off.";
-    for (const auto& row : std::vector<Row>{
-             {"1452", "vendor_id", "1452"},
-             {" 0042\t", "vendor_id", "42"},
-             {"0x5ac", "location_id", "1452"},
-             {"0X05AC", "product_id", "1452"},
-             {"18446744073709551615", "vendor_id", "18446744073709551615"},
-             {"0xffffffffffffffff", "vendor_id", "18446744073709551615"},
-             {"vendor_id", "vendor_id", notSet},
-             {"", "vendor_id", notSet},
-             {" \t", "vendor_id", notSet},
-             {"-5", "vendor_id", " \u201C-5\u201D" + range},
-             {"12a", "product_id", " \u201C12a\u201D is hexadecimal without 0x in front. Write it as \u201C0x12a\u201D, "
-                                   "or in decimal."},
-             {" 05ac ", "product_id", " \u201C05ac\u201D is hexadecimal without 0x in front. Write it as "
-                                      "\u201C0x05ac\u201D, or in decimal."},
-             {"1.5", "product_id", " \u201C1.5\u201D" + range},
-             {"0x", "location_id", " \u201C0x\u201D" + range},
-             {"1 2", "location_id", " \u201C1 2\u201D" + range},
-             {"18446744073709551616", "vendor_id", " \u201C18446744073709551616\u201D" + range},
-             {"0x10000000000000000", "vendor_id", " \u201C0x10000000000000000\u201D" + range},
-             {"\xEF\xBC\x91\xEF\xBC\x92", "vendor_id", " \u201C\uFF11\uFF12\u201D" + range}}) {
+    for (const auto& row :
+         std::vector<Row>{{"1452", "vendor_id", "1452"},
+                          {" 0042\t", "vendor_id", "42"},
+                          {"0x5ac", "location_id", "1452"},
+                          {"0X05AC", "product_id", "1452"},
+                          {"18446744073709551615", "vendor_id", "18446744073709551615"},
+                          {"0xffffffffffffffff", "vendor_id", "18446744073709551615"},
+                          {"vendor_id", "vendor_id", notSet},
+                          {"", "vendor_id", notSet},
+                          {" \t", "vendor_id", notSet},
+                          {"-5", "vendor_id", " \u201C-5\u201D" + range},
+                          {"12a", "product_id",
+                           " \u201C12a\u201D is hexadecimal without 0x in front. Write it as \u201C0x12a\u201D, "
+                           "or in decimal."},
+                          {" 05ac ", "product_id",
+                           " \u201C05ac\u201D is hexadecimal without 0x in front. Write it as "
+                           "\u201C0x05ac\u201D, or in decimal."},
+                          {"1.5", "product_id", " \u201C1.5\u201D" + range},
+                          {"0x", "location_id", " \u201C0x\u201D" + range},
+                          {"1 2", "location_id", " \u201C1 2\u201D" + range},
+                          {"18446744073709551616", "vendor_id", " \u201C18446744073709551616\u201D" + range},
+                          {"0x10000000000000000", "vendor_id", " \u201C0x10000000000000000\u201D" + range},
+                          {"\xEF\xBC\x91\xEF\xBC\x92", "vendor_id", " \u201C\uFF11\uFF12\u201D" + range}}) {
         SCOPED_TRACE(row.value);
         auto d = bareDevice(Devices::main);
         if (std::string_view(row.field) == "vendor_id") {
@@ -163,12 +165,15 @@ TEST(RuleConditions, SlotConditions) {
              in28 + "\"bundle_identifiers\": [\n" + std::string(32, ' ') + "\"^com\\\\.apple\\\\.Safari$\"\n" + in28 +
              "]\n" + std::string(24, ' ') + "}"},
         {"input source", slot(ConditionType::input_source, "Japanese", "ja"), SpecificCondition::condition2,
-         "{\n" + in28 + "\"type\": \"input_source_if\",\n" + in28 + "\"description\": \"in Japanese (input source)\",\n" +
-             in28 + "\"input_sources\": [{ \"language\": \"ja\" }]\n" + std::string(24, ' ') + "}"},
+         "{\n" + in28 + "\"type\": \"input_source_if\",\n" + in28 +
+             "\"description\": \"in Japanese (input source)\",\n" + in28 +
+             "\"input_sources\": [{ \"language\": \"ja\" }]\n" + std::string(24, ' ') + "}"},
         {"finger count", slot(ConditionType::finger_count, "Trackpad", " 03 "), SpecificCondition::condition3,
-         "{\n" + in28 + "\"type\": \"variable_if\",\n" + in28 + "\"name\": \"multitouch_extension_finger_count_total\",\n" +
-             in28 + "\"value\": 3\n" + in28 + "\n" + std::string(24, ' ') + "}"},
-        {"name with a quote", slot(ConditionType::input_source, "My \"JP\" \\ input", "ja"), SpecificCondition::condition4,
+         "{\n" + in28 + "\"type\": \"variable_if\",\n" + in28 +
+             "\"name\": \"multitouch_extension_finger_count_total\",\n" + in28 + "\"value\": 3\n" + in28 + "\n" +
+             std::string(24, ' ') + "}"},
+        {"name with a quote", slot(ConditionType::input_source, "My \"JP\" \\ input", "ja"),
+         SpecificCondition::condition4,
          "{\n" + in28 + "\"type\": \"input_source_if\",\n" + in28 +
              "\"description\": \"in My \\\"JP\\\" \\\\ input (input source)\",\n" + in28 +
              "\"input_sources\": [{ \"language\": \"ja\" }]\n" + std::string(24, ' ') + "}"},
@@ -191,17 +196,18 @@ TEST(RuleConditions, SlotValuesKarabinerWouldRefuse) {
         std::string value;
         Case expected;
     };
-    for (const auto& row : std::vector<Row>{{ConditionType::appllication, "com.apple.(Safari", Case::invalidConditionPattern},
-                                            // Would have overflowed the stack while being checked.
-                                            {ConditionType::appllication, std::string(100000, 'a'), Case::invalidConditionPattern},
-                                            {ConditionType::input_source, std::string(10000, '(') + std::string(10000, ')'),
-                                             Case::invalidConditionPattern},
-                                            {ConditionType::appllication, "[a-", Case::invalidConditionPattern},
-                                            {ConditionType::input_source, "*ja", Case::invalidConditionPattern},
-                                            {ConditionType::finger_count, "", Case::invalidFingerCount},
-                                            {ConditionType::finger_count, "two", Case::invalidFingerCount},
-                                            {ConditionType::finger_count, "-1", Case::invalidFingerCount},
-                                            {ConditionType::finger_count, "2.0", Case::invalidFingerCount}}) {
+    for (const auto& row :
+         std::vector<Row>{{ConditionType::appllication, "com.apple.(Safari", Case::invalidConditionPattern},
+                          // Would have overflowed the stack while being checked.
+                          {ConditionType::appllication, std::string(100000, 'a'), Case::invalidConditionPattern},
+                          {ConditionType::input_source, std::string(10000, '(') + std::string(10000, ')'),
+                           Case::invalidConditionPattern},
+                          {ConditionType::appllication, "[a-", Case::invalidConditionPattern},
+                          {ConditionType::input_source, "*ja", Case::invalidConditionPattern},
+                          {ConditionType::finger_count, "", Case::invalidFingerCount},
+                          {ConditionType::finger_count, "two", Case::invalidFingerCount},
+                          {ConditionType::finger_count, "-1", Case::invalidFingerCount},
+                          {ConditionType::finger_count, "2.0", Case::invalidFingerCount}}) {
         auto detail = slot(row.type, "Name", row.value);
         try {
             appCondition(*detail, SpecificCondition::condition5);
@@ -235,8 +241,9 @@ TEST(RuleConditions, KeyConditionsJoin) {
 TEST(RuleConditions, ComboConditionsFindTheDevicesOfTheKeys) {
     const FromKeycode letter(FromKeycode::LetterKeys::a);
     auto j = makeKey(letter), k = makeKey(letter), x = makeKey(letter);
-    auto other = std::make_shared<DeviceRows>(Devices::other, rowOf({x}), makeDefaultRows(), makeDefaultRows(),
-                                              KeyboardSize::builtinSize, false, std::string("834"), std::string("1452"));
+    auto other =
+        std::make_shared<DeviceRows>(Devices::other, rowOf({x}), makeDefaultRows(), makeDefaultRows(),
+                                     KeyboardSize::builtinSize, false, std::string("834"), std::string("1452"));
     auto main = std::make_shared<DeviceRows>(Devices::main, rowOf({j, k}), makeDefaultRows(), makeDefaultRows(),
                                              KeyboardSize::builtinSize, true);
     auto mouse = std::make_shared<DeviceRows>(Devices::mouse, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
@@ -248,11 +255,12 @@ TEST(RuleConditions, ComboConditionsFindTheDevicesOfTheKeys) {
     EXPECT_EQ(comboConditions({}, keymap, Layer::layer0, SpecificCondition::condition0, *detail), "");
     EXPECT_EQ(comboConditions({{j->id()}, {k->id()}}, keymap, Layer::layer0, SpecificCondition::condition0, *detail),
               R"({ "type": "device_if","identifiers": [{"is_built_in_keyboard": true}] })");
-    const std::string two =
-        comboConditions({{j->id()}, {x->id()}, {k->id()}}, keymap, Layer::layer3, SpecificCondition::condition0, *detail);
-    EXPECT_EQ(two, "{ \"type\": \"variable_if\",\"name\": \"layer3\", \"value\": true },\n" + std::string(24, ' ') +
-                       "{\n    \"type\": \"device_if\",\n    \"identifiers\": [\n        { \"is_built_in_keyboard\": true }, "
-                       "{ \"vendor_id\": 1452, \"product_id\": 834 }\n    ]\n}");
+    const std::string two = comboConditions({{j->id()}, {x->id()}, {k->id()}}, keymap, Layer::layer3,
+                                            SpecificCondition::condition0, *detail);
+    EXPECT_EQ(
+        two, "{ \"type\": \"variable_if\",\"name\": \"layer3\", \"value\": true },\n" + std::string(24, ' ') +
+                 "{\n    \"type\": \"device_if\",\n    \"identifiers\": [\n        { \"is_built_in_keyboard\": true }, "
+                 "{ \"vendor_id\": 1452, \"product_id\": 834 }\n    ]\n}");
     expectValidConditions(two);
 }
 

@@ -66,12 +66,14 @@ struct FixtureDesk : Desk {
             auto& t = map(h, L::layer0, TK(TK::LetterKeys::h), ++id);
             addSteps(t, {step(TK(TK::NumberKeys::one)), step(TK(TK::NumberKeys::two))});
         }
-        config->setMacroCollection(macros({macro("hi", {{TK(TK::LetterKeys::h), {true, true}}, {TK(TK::LetterKeys::i), {false}}}, 90)}));
+        config->setMacroCollection(
+            macros({macro("hi", {{TK(TK::LetterKeys::h), {true, true}}, {TK(TK::LetterKeys::i), {false}}}, 90)}));
         setTapMacro(target(j, L::layer0, ++id), fixedId(90).text());
         {
             auto& t = target(caps, L::layer0, ++id);
             t.setIsUserCustomJSONEnabled(true);
-            t.setUserJSONEContent(R"({"type": "basic", "from": {"key_code": "caps_lock"}, "to": [{"key_code": "escape"}]})");
+            t.setUserJSONEContent(
+                R"({"type": "basic", "from": {"key_code": "caps_lock"}, "to": [{"key_code": "escape"}]})");
         }
         {
             auto& t = target(space, L::layer0, ++id);
@@ -124,11 +126,11 @@ std::vector<std::string> walk(const nlohmann::json& doc) {
         for (const auto& m : doc["rules"][r]["manipulators"]) {
             std::string layer = "layer0";
             for (const auto& c : m.value("conditions", nlohmann::json::array()))
-                if (c.value("type", "") == "variable_if" && c.value("name", "").rfind("layer", 0) == 0) layer = c["name"];
+                if (c.value("type", "") == "variable_if" && c.value("name", "").rfind("layer", 0) == 0)
+                    layer = c["name"];
             const auto& from = m["from"];
-            std::string key = from.contains("simultaneous")
-                                  ? "combo" + std::to_string(from["simultaneous"].size())
-                                  : from.begin().value().get<std::string>();
+            std::string key = from.contains("simultaneous") ? "combo" + std::to_string(from["simultaneous"].size())
+                                                            : from.begin().value().get<std::string>();
             out.push_back(std::to_string(r) + " " + layer + " " + key);
         }
     return out;
@@ -148,21 +150,22 @@ TEST(RuleDocument, GoldenDocumentInTheWalkingOrder) {
     EXPECT_EQ(doc["title"], "2024-05-01 13:05:09_Work");
     std::vector<std::string> descriptions;
     for (const auto& rule : doc["rules"]) descriptions.push_back(rule["description"]);
-    EXPECT_EQ(descriptions, (std::vector<std::string>{"Keymap Layer1...8 and Default in Safari",
-                                                      "Combo Layer1...8 and Default", "Keymap Layer1...8 and Default"}));
+    EXPECT_EQ(descriptions,
+              (std::vector<std::string>{"Keymap Layer1...8 and Default in Safari", "Combo Layer1...8 and Default",
+                                        "Keymap Layer1...8 and Default"}));
     // Slots 2 then 0; combos before keys; layers 1 then 0; devices other then main; combos by
     // descending key count. Repeat and multi-tap targets give several manipulators. In a keymap
     // rule the keys with a delayed action (duration, repeat, multi-tap) come first.
-    EXPECT_EQ(walk(doc), (std::vector<std::string>{
-                             "0 layer1 k", "0 layer0 a",                                  //
-                             "1 layer1 combo4", "1 layer1 combo4", "1 layer1 combo4",     //
-                             "1 layer0 combo3", "1 layer0 combo2",                        //
-                             "2 layer0 f", "2 layer0 g", "2 layer0 g", "2 layer0 g",      //
-                             "2 layer0 h", "2 layer0 h", "2 layer0 h",                    //
-                             "2 layer0 spacebar", "2 layer0 spacebar",                    //
-                             "2 layer1 p", "2 layer1 a",                                  //
-                             "2 layer0 o", "2 layer0 a", "2 layer0 s", "2 layer0 d", "2 layer0 j",
-                             "2 layer0 caps_lock", "2 layer0 tab"}));
+    EXPECT_EQ(walk(doc),
+              (std::vector<std::string>{"0 layer1 k",        "0 layer0 a",                                          //
+                                        "1 layer1 combo4",   "1 layer1 combo4",    "1 layer1 combo4",               //
+                                        "1 layer0 combo3",   "1 layer0 combo2",                                     //
+                                        "2 layer0 f",        "2 layer0 g",         "2 layer0 g",      "2 layer0 g", //
+                                        "2 layer0 h",        "2 layer0 h",         "2 layer0 h",                    //
+                                        "2 layer0 spacebar", "2 layer0 spacebar",                                   //
+                                        "2 layer1 p",        "2 layer1 a",                                          //
+                                        "2 layer0 o",        "2 layer0 a",         "2 layer0 s",      "2 layer0 d",
+                                        "2 layer0 j",        "2 layer0 caps_lock", "2 layer0 tab"}));
     KarabinerLint lint;
     EXPECT_EQ(lint.document(doc), std::vector<std::string>{});
     EXPECT_EQ(text.find("this message"), std::string::npos);
@@ -314,9 +317,9 @@ TEST(RuleDocument, DiagnosticLinesInOnePiece) {
         EXPECT_EQ(count(printed, "appMod_combo is Appended"), 1);
         // One for each target that is not customised: 13 keys in use, 9 layers, 2 slots, less the
         // 15 targets the fixture sets; said once.
-        EXPECT_EQ(count(printed, "Neither half of the target is customized (" + std::to_string(13 * 9 * 2 - 15) +
-                                     " times)"),
-                  1);
+        EXPECT_EQ(
+            count(printed, "Neither half of the target is customized (" + std::to_string(13 * 9 * 2 - 15) + " times)"),
+            1);
         EXPECT_EQ(count(printed, "Neither half of the target is customized"), 0) << "not once a key";
     }
 
@@ -385,7 +388,9 @@ TEST(RuleDocument, AFailureStopsTheExportAndSelectsTheCulprit) {
              EXPECT_EQ(desk.selections().condition(), C::condition2);
          }},
         {"a combo key in a switched-off block",
-         [](FixtureDesk& desk) { desk.pair->setSimultaneouses({{desk.j->id()}, {desk.keypad->id()}}); },
+         [](FixtureDesk& desk) {
+             desk.pair->setSimultaneouses({{desk.j->id()}, {desk.keypad->id()}});
+         },
          Case::invalidIDinKeymap,
          "Combo \u201CJ\u201D + \u201C1\u201D (condition \u201CDefault\u201D, Base): A key assigned to the combo "
          "could not be found on the keyboard.",

@@ -72,7 +72,8 @@ TEST(RuleFileStability, EveryConfigurationFileReadTwiceExportsTheSameBytes) {
         ASSERT_TRUE(first && second) << first.error;
         EXPECT_EQ(ruleFileOrFailure(*first.configuration), ruleFileOrFailure(*second.configuration));
         // And the same configuration: a combo the file gives no id gets the same one each time.
-        EXPECT_EQ(ConfigurationLibrary::encode(*first.configuration), ConfigurationLibrary::encode(*second.configuration));
+        EXPECT_EQ(ConfigurationLibrary::encode(*first.configuration),
+                  ConfigurationLibrary::encode(*second.configuration));
     }
 }
 

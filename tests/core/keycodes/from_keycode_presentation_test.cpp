@@ -23,8 +23,7 @@ constexpr auto ISO = KeycodeRegion::ISO;
 
 // One line per source key and region, keys in catalogue order, regions in declaration order.
 std::vector<std::string> goldenLines() {
-    std::vector<std::string> lines{
-        "# category\tmember\tregion\tkeytop\tkind\tevent type\tname\timplied modifiers"};
+    std::vector<std::string> lines{"# category\tmember\tregion\tkeytop\tkind\tevent type\tname\timplied modifiers"};
     for (const FromKeycode& key : FromKeycode::allKeys()) {
         for (KeycodeRegion region : kAllKeycodeRegions) {
             const DisplayInfo info = key.displayInfo(region);
@@ -48,7 +47,8 @@ std::vector<std::string> goldenLines() {
 TEST(FromKeycodePresentation, MatchesGoldenTable) {
     const std::vector<std::string> actual = goldenLines();
     ASSERT_EQ(actual.size(), 1u + 333u * 3u);
-    EXPECT_TRUE(test::matchesGoldenFile(test::joinedLines(actual), KEYQUILT_TEST_DATA "/keycodes/from_keycodes_golden.tsv"));
+    EXPECT_TRUE(
+        test::matchesGoldenFile(test::joinedLines(actual), KEYQUILT_TEST_DATA "/keycodes/from_keycodes_golden.tsv"));
 }
 
 struct EdgeCase {
@@ -106,10 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"digital_wallet", AL::al_digital_wallet, ANSI, "digital wallet", false, kConsumer,
                  "al_digital_wallet"},
         EdgeCase{"dictionary", AL::al_dictionary, ANSI, "Dictio", false, kConsumer, "al_dictionary"},
-        EdgeCase{"ac_back", FromKeycode::GenericGUIApplicationControlKeys::ac_back, ANSI, "ac back", false,
-                 kConsumer, "ac_back"},
-        EdgeCase{"rarely_used_return", OT::rarely_used_return, ANSI, "rarely used return", false, kKeyCode,
-                 "return"},
+        EdgeCase{"ac_back", FromKeycode::GenericGUIApplicationControlKeys::ac_back, ANSI, "ac back", false, kConsumer,
+                 "ac_back"},
+        EdgeCase{"rarely_used_return", OT::rarely_used_return, ANSI, "rarely used return", false, kKeyCode, "return"},
         EdgeCase{"system_sleep", FromKeycode::GenericDesktopKeys::system_sleep, ANSI, "system sleep", false,
                  KarabinerEventType::generic_desktop, "system_sleep"},
         // Karabiner-Elements knows the scan keys only as consumer keys.
@@ -123,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "al_online_shopping_browswer"},
         EdgeCase{"activity", AL::al_online_activity_browser, ANSI, "online activity browser", false, kConsumer,
                  "al_online_activity_browswer"},
-        EdgeCase{"research", AL::al_research_or_search_browser, ANSI, "research or search browser", false,
-                 kConsumer, "al_research_or_search_browswer"},
+        EdgeCase{"research", AL::al_research_or_search_browser, ANSI, "research or search browser", false, kConsumer,
+                 "al_research_or_search_browswer"},
         EdgeCase{"as400", OT::keypad_qual_sign_as400, ISO, "keypad qual sign as400", false, kKeyCode,
                  "keypad_equal_sign_as400"},
         // Karabiner-Elements spells these two like the raw value.

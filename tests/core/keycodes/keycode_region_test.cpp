@@ -36,10 +36,14 @@ TEST(KeycodeRegion, RoundTripsAsAPlainString) {
 }
 
 TEST(KarabinerEventType, TextsInDeclarationOrder) {
-    const char* expected[] = {"apple_vendor_keyboard_key_code", "apple_vendor_top_case_key_code",
-                              "consumer_key_code",              "key_code",
-                              "set_variable",                   "mouse_key",
-                              "pointing_button",                "software_function",
+    const char* expected[] = {"apple_vendor_keyboard_key_code",
+                              "apple_vendor_top_case_key_code",
+                              "consumer_key_code",
+                              "key_code",
+                              "set_variable",
+                              "mouse_key",
+                              "pointing_button",
+                              "software_function",
                               "generic_desktop"};
     for (std::size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(text(static_cast<KarabinerEventType>(i)), expected[i]) << i;

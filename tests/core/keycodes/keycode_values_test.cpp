@@ -56,8 +56,8 @@ TEST(KeyGroups, ConstructionFromTextIsExact) {
 TEST(FromKeycodeValues, AllKeysOrderAndCounts) {
     const auto keys = FromKeycode::allKeys();
     ASSERT_EQ(keys.size(), 333u);
-    EXPECT_EQ(blockSizes(keys), (std::vector<std::size_t>{10, 21, 8, 26, 10, 24, 17, 19, 17, 18, 5,
-                                                          32, 4, 70, 8, 22, 1, 21}));
+    EXPECT_EQ(blockSizes(keys),
+              (std::vector<std::size_t>{10, 21, 8, 26, 10, 24, 17, 19, 17, 18, 5, 32, 4, 70, 8, 22, 1, 21}));
     EXPECT_EQ(keys.front(), FromKeycode(ModifierKeys::caps_lock));
     EXPECT_EQ(keys.back(), FromKeycode(FromKeycode::Others::fn));
     EXPECT_EQ(keys[311], FromKeycode(FromKeycode::GenericDesktopKeys::system_sleep));
@@ -75,8 +75,8 @@ TEST(FromKeycodeValues, AllKeysOrderAndCounts) {
 TEST(ToKeycodeValues, AllKeysOrderAndCounts) {
     const auto keys = ToKeycode::allKeys();
     ASSERT_EQ(keys.size(), 363u);
-    EXPECT_EQ(blockSizes(keys), (std::vector<std::size_t>{1, 24, 10, 18, 21, 46, 40, 8, 26, 10, 20,
-                                                          21, 19, 7, 4, 2, 32, 28, 8, 10, 8}));
+    EXPECT_EQ(blockSizes(keys),
+              (std::vector<std::size_t>{1, 24, 10, 18, 21, 46, 40, 8, 26, 10, 20, 21, 19, 7, 4, 2, 32, 28, 8, 10, 8}));
     EXPECT_EQ(keys[0], ToKeycode(ToKeycode::DisableThisKey::vk_none));
     EXPECT_EQ(keys[1], ToKeycode(ToKeycode::LayerKeys::layer1));
     EXPECT_EQ(keys.back(), ToKeycode(ToKeycode::Others::illumination_increment));

@@ -15,8 +15,8 @@ namespace kq::test {
 class NoticeRecorder {
 public:
     NoticeRecorder()
-        : subscription_(ChangeHub::instance().addListener(
-              [this](const Notice& notice) { notices_.push_back(notice); })) {}
+        : subscription_(
+              ChangeHub::instance().addListener([this](const Notice& notice) { notices_.push_back(notice); })) {}
 
     const std::vector<Notice>& notices() const { return notices_; }
     std::size_t count() const { return notices_.size(); }
@@ -45,8 +45,8 @@ private:
 class StepRecorder {
 public:
     StepRecorder()
-        : previous_(ChangeHub::instance().setStepSink(
-              [this](UndoStep&& step) { steps_.push_back(std::move(step)); })) {}
+        : previous_(ChangeHub::instance().setStepSink([this](UndoStep&& step) { steps_.push_back(std::move(step)); })) {
+    }
     ~StepRecorder() { ChangeHub::instance().setStepSink(std::move(previous_)); }
     StepRecorder(const StepRecorder&) = delete;
     StepRecorder& operator=(const StepRecorder&) = delete;

@@ -192,7 +192,7 @@ TEST(ChangeHub, StepsOfOneEditSessionMerge) {
     };
     typed("Name", [&] { sample->setName("a"); });
     typed("Name", [&] { sample->setName("ab"); });
-    typed("Name", [&] { sample->setCount(1); });   // another field
+    typed("Name", [&] { sample->setCount(1); });     // another field
     typed("Title", [&] { sample->setName("abc"); }); // another name
     {
         ActionScope scope("Name");
@@ -336,7 +336,8 @@ public:
     static constexpr Field arrayField{"_array"};
     static constexpr Field idsField{"idsInOrderCollection"};
     OrderedList<Holder, Item> list{*this, {collectionField, idsField}};
-    OrderedList<Holder, Item> reversed{*this, {arrayField, idsField, OrderedList<Holder, Item>::WriteOrder::elementsFirst}};
+    OrderedList<Holder, Item> reversed{*this,
+                                       {arrayField, idsField, OrderedList<Holder, Item>::WriteOrder::elementsFirst}};
 };
 
 using Items = std::vector<std::shared_ptr<Item>>;
@@ -465,9 +466,9 @@ TEST(OrderedList, CodingKeepsBothArraysAsWritten) {
     EXPECT_EQ(view[1]->id(), b->id());
 
     auto empty = std::make_shared<Holder>();
-    EXPECT_THROW(empty->list.readJson(Json::object(), {}, true, [](const Json&, const CodingPath&) {
-        return std::make_shared<Item>();
-    }), DecodingError);
+    EXPECT_THROW(empty->list.readJson(Json::object(), {}, true,
+                                      [](const Json&, const CodingPath&) { return std::make_shared<Item>(); }),
+                 DecodingError);
     empty->list.readJson(Json::object(), {}, false,
                          [](const Json&, const CodingPath&) { return std::make_shared<Item>(); });
     EXPECT_TRUE(empty->list.elements().empty());

@@ -150,7 +150,8 @@ TEST(ComboArray, OrderedSetterAndReading) {
     EXPECT_TRUE(list->array().empty());
     EXPECT_EQ(list->toJson(), Json::parse(R"({"_collection":[],"idsInOrderCollection":[]})"));
     EXPECT_TRUE(ComboArray::fromJson(Json::object())->array().empty());
-    EXPECT_TRUE(ComboArray::fromJson(Json::parse(R"({"_collection":null,"idsInOrderCollection":null})"))->array().empty());
+    EXPECT_TRUE(
+        ComboArray::fromJson(Json::parse(R"({"_collection":null,"idsInOrderCollection":null})"))->array().empty());
 
     auto a = newCombo(), b = newCombo(), c = newCombo();
     test::NoticeRecorder notices;
@@ -173,7 +174,7 @@ TEST(ComboArray, OrderListDecidesWhatShows) {
     auto a = newCombo(), b = newCombo();
     auto list = ComboArray::make({a, b});
     list->setIdsInOrderCollection({CustomUUID{b->id()}, CustomUUID{Uuid::random()}, CustomUUID{b->id()}});
-    EXPECT_EQ(list->array(), Combos{b});  // a unlisted, stale entry skipped, b once
+    EXPECT_EQ(list->array(), Combos{b}); // a unlisted, stale entry skipped, b once
     auto read = ComboArray::fromJson(list->toJson());
     ASSERT_EQ(read->array().size(), 1u);
     EXPECT_EQ(read->_array().size(), 2u);

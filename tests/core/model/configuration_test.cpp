@@ -127,8 +127,8 @@ TEST(Configuration, CurrentComboListFollowsTheSelection) {
     configuration->selections()->setLayer(Layer::layer3);
     EXPECT_TRUE(configuration->currentComboArrayBinding().get().empty());
     configuration->currentComboArrayBinding().set({newBareCombo(), newBareCombo()});
-    EXPECT_EQ(configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer3)->array().size(),
-              2u);
+    EXPECT_EQ(
+        configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer3)->array().size(), 2u);
 }
 
 TEST(Configuration, Placeholder) {
@@ -189,9 +189,9 @@ TEST(Configuration, IsPlaceholderNeverBuildsIt) {
 TEST(Selections, CodingWritesElevenMembers) {
     auto selections = std::make_shared<Selections>();
     const Json json = selections->toJson();
-    EXPECT_EQ(keysOf(json), (std::vector<std::string>{"layer", "condition", "tab", "keyboardKey", "combo", "macro",
-                                                      "toDetail_macro", "customOrMacroTab", "fromTab", "toTab",
-                                                      "macroTab"}));
+    EXPECT_EQ(keysOf(json),
+              (std::vector<std::string>{"layer", "condition", "tab", "keyboardKey", "combo", "macro", "toDetail_macro",
+                                        "customOrMacroTab", "fromTab", "toTab", "macroTab"}));
     EXPECT_EQ(json.at("tab"), Json::parse(R"({"remap":{}})"));
     EXPECT_EQ(json.at("toTab"), "symbols");
     EXPECT_EQ(json.at("customOrMacroTab"), Json::parse(R"({"customizeKey":{}})"));
@@ -226,7 +226,7 @@ TEST(Configuration, WritesSevenMembersInOrderAndNeverTheId) {
 TEST(Configuration, EveryRequiredMemberIsRequired) {
     const Json json = newConfiguration()->toJson();
     struct Case {
-        std::vector<std::string> path;  // the member taken out
+        std::vector<std::string> path; // the member taken out
     };
     std::vector<Case> cases;
     for (const auto& [name, value] : json.items()) cases.push_back({{name}});
@@ -271,7 +271,7 @@ TEST(Configuration, GoldenFileReads) {
     EXPECT_EQ(keymap.validSections()->sections(), (DeviceSet{Devices::main, Devices::mouse}));
     const auto row2 = keymap.main()->mainRows()->orderedKeys(RowIndex::row2);
     ASSERT_EQ(row2.size(), 3u);
-    EXPECT_EQ(row2[0]->fromDetail()->output(), FromKeycode(LetterKeys::s));  // the order list wins
+    EXPECT_EQ(row2[0]->fromDetail()->output(), FromKeycode(LetterKeys::s)); // the order list wins
     const auto& a = row2[1];
     EXPECT_EQ(a->id(), uuid("A0000000-0000-4000-8000-000000000004"));
     const auto& target = a->toDetail(SpecificCondition::condition0, Layer::layer1);
@@ -286,8 +286,9 @@ TEST(Configuration, GoldenFileReads) {
     EXPECT_EQ(combos[0]->id(), uuid("C0000000-0000-4000-8000-000000000002"));
     EXPECT_EQ(combos[1]->comboThreshold(), 120.0);
     EXPECT_EQ(combos[1]->key_down_order(), OrderType::strict);
-    EXPECT_FALSE(combos[1]->indicator());  // written as recording, read as not
-    const auto last = configuration->comboCollection()->comboArray(SpecificCondition::condition9, Layer::layer8)->array();
+    EXPECT_FALSE(combos[1]->indicator()); // written as recording, read as not
+    const auto last =
+        configuration->comboCollection()->comboArray(SpecificCondition::condition9, Layer::layer8)->array();
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0]->comboThreshold(), 50.5);
 
@@ -327,7 +328,7 @@ TEST(Configuration, ReadSelectionIsTheDocumentsOwnObjects) {
     const Selections& selections = *configuration->selections();
     const auto row2 = configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row2);
     EXPECT_EQ(selections.keyboardKey(), row2[1]);
-    EXPECT_EQ(selections.keyboardKey()->fromDetail()->display(), "A");  // not the stale written copy
+    EXPECT_EQ(selections.keyboardKey()->fromDetail()->display(), "A"); // not the stale written copy
     const auto combos =
         configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0)->array();
     EXPECT_EQ(selections.combo(), combos[1]);
@@ -350,8 +351,8 @@ TEST(Configuration, ReadSelectionIsTheDocumentsOwnObjects) {
 TEST(Configuration, UnmatchedSelectionsBecomePlaceholders) {
     auto configuration = newConfiguration();
     auto& selections = *configuration->selections();
-    selections.setKeyboardKey(std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::z), 1.0, KeyShape::square, false,
-                                                            KeycodeRegion::ANSI));
+    selections.setKeyboardKey(
+        std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::z), 1.0, KeyShape::square, false, KeycodeRegion::ANSI));
     selections.setCombo(newBareCombo());
     selections.setMacro(newMacro("detached"));
     selections.setToDetail_macro(std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::b));

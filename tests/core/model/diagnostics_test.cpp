@@ -32,9 +32,7 @@ TEST(Diagnostics, ABatchWritesItsLinesInOnePieceWhenTheOutermostEnds) {
     EXPECT_EQ(out.text(), "before\none\ntwo\nthree\n");
     EXPECT_EQ(out.flushes(), 1);
 
-    {
-        const DiagnosticBatch empty;
-    }
+    { const DiagnosticBatch empty; }
     EXPECT_EQ(out.flushes(), 1) << "nothing held, nothing flushed";
     printDiagnostic("after");
     EXPECT_EQ(out.text(), "before\none\ntwo\nthree\nafter\n");
@@ -63,7 +61,8 @@ TEST(Diagnostics, ABatchWritesARepeatedLineOnceWithItsCount) {
         }
         printDiagnostic("last");
     }
-    EXPECT_EQ(out.text(), "タップホールド両方カスタマイズされていない (2100 times)\nnow layer1\nreturn nil (3 times)\nlast\n");
+    EXPECT_EQ(out.text(),
+              "タップホールド両方カスタマイズされていない (2100 times)\nnow layer1\nreturn nil (3 times)\nlast\n");
     EXPECT_EQ(out.flushes(), 1);
 
     // What a worker hands over is counted the same way, and nothing is left held after it.
@@ -74,6 +73,7 @@ TEST(Diagnostics, ABatchWritesARepeatedLineOnceWithItsCount) {
         EXPECT_EQ(DiagnosticBatch::takeHeld(), "elementIndex: 5 (2 times)\n");
         printDiagnostic("elementIndex: 5");
     }
-    EXPECT_EQ(out.text(), "タップホールド両方カスタマイズされていない (2100 times)\nnow layer1\nreturn nil (3 times)\nlast\n"
-                          "elementIndex: 5\n");
+    EXPECT_EQ(out.text(),
+              "タップホールド両方カスタマイズされていない (2100 times)\nnow layer1\nreturn nil (3 times)\nlast\n"
+              "elementIndex: 5\n");
 }

@@ -27,8 +27,8 @@ DragClass drawnKey() {
     auto target = std::make_shared<ToDetail>();
     target->applyTap(*paletteKeyQ());
     target->withModifier_tap()->setIsWithShift(true);
-    auto source = std::make_shared<FromDetail>(FromKeycode::ModifierKeys::left_command, "command", true,
-                                               KeycodeRegion::ANSI);
+    auto source =
+        std::make_shared<FromDetail>(FromKeycode::ModifierKeys::left_command, "command", true, KeycodeRegion::ANSI);
     return DragClass{.toDetail = target, .fromDetail = source};
 }
 
@@ -51,8 +51,8 @@ const std::string kItem =
 TEST(DragPayload, ShapesOfTheDragSources) {
     auto layerKey = std::make_shared<CustomizeKey_to>(ToKeycode::LayerKeys::layer3, "L3", false, Layer::layer3);
     layerKey->helpText = "Momentary layer 3";
-    auto sourceKey = std::make_shared<CustomizeKey_from>(FromKeycode::LetterKeys::a, "A", false, 2.25,
-                                                        KeyShape::enter_JIS);
+    auto sourceKey =
+        std::make_shared<CustomizeKey_from>(FromKeycode::LetterKeys::a, "A", false, 2.25, KeyShape::enter_JIS);
     auto macro = storedMacros().find("か");
 
     struct Case {
@@ -157,11 +157,11 @@ TEST(DragPayload, ReadingOutsideText) {
         {"[]", Kind::typeMismatch},
         {"\"customizeKey\"", Kind::typeMismatch},
         {"", Kind::dataCorrupted},
-        {"{\"customizeKey\":", Kind::dataCorrupted},                     // cut off
-        {std::string("\xff\xfe\x00{}", 5), Kind::dataCorrupted},         // garbage bytes
+        {"{\"customizeKey\":", Kind::dataCorrupted},             // cut off
+        {std::string("\xff\xfe\x00{}", 5), Kind::dataCorrupted}, // garbage bytes
         {"{\"customizeKey\":{" + kItem + "}} trailing", Kind::dataCorrupted},
         {"{\"fromDetail\":{\"output\":{\"letter_keys\":{\"_0\":\"a\"}},\"display\":\"\xc3\x28\"}}",
-         Kind::dataCorrupted},                                            // invalid UTF-8 in a string
+         Kind::dataCorrupted}, // invalid UTF-8 in a string
         {R"({"customizeKey":5})", Kind::typeMismatch},
         {R"({"toDetail":{"isTapHoldEnabled":"yes"}})", Kind::typeMismatch},
         {R"({"macro":{"id":"not an id","name":"m","toDetailCollection":{"_collection":[],"idsInOrderCollection":[]}}})",
@@ -189,7 +189,8 @@ TEST(DragPayload, ShownTextsAreShortenedToWhatAConfigurationHolds) {
     Json payload = DragClass{.customizeKey = paletteKeyQ(), .toDetail = std::make_shared<ToDetail>()}.toJson();
     payload["customizeKey"]["display"] = std::string(5000, 'x');
     payload["toDetail"]["outputAndDisplay_tap"] = {{"display", std::string(1001, 't')}};
-    payload["macro"] = std::make_shared<Macro>(std::string(1500, 'm'), std::nullopt, ToDetail_macroCollection::make())->toJson();
+    payload["macro"] =
+        std::make_shared<Macro>(std::string(1500, 'm'), std::nullopt, ToDetail_macroCollection::make())->toJson();
     const DragClass read = DragClass::fromText(payload.dump());
     EXPECT_EQ(read.customizeKey->display, std::string(maxShownTextLength, 'x'));
     EXPECT_EQ(read.toDetail->outputAndDisplay_tap()->display(), std::string(maxShownTextLength, 't'));

@@ -54,7 +54,10 @@ TEST(DropOnTarget, PaletteKeyOnAHalf) {
     } cases[] = {
         {"tap, tap/hold off", TapOrHold::tap, false, false, {"error", "isCustomized_tap", "isMacro_tap"}},
         {"tap, tap/hold on", TapOrHold::tap, true, true, {"error", "isCustomized_tap", "isMacro_tap"}},
-        {"hold switches tap/hold on", TapOrHold::hold, false, true,
+        {"hold switches tap/hold on",
+         TapOrHold::hold,
+         false,
+         true,
          {"error", "isTapHoldEnabled", "isCustomized_hold", "isMacro_hold"}},
     };
     for (const auto& c : cases) {
@@ -78,10 +81,8 @@ TEST(DropOnTarget, PaletteKeyOnAHalf) {
         const Json otherHalfBefore = (tap ? target->outputAndDisplay_hold() : target->outputAndDisplay_tap())->toJson();
 
         NoticeRecorder notices;
-        if (tap)
-            target->applyTap(*momentaryLayer2());
-        else
-            target->applyHold(*momentaryLayer2());
+        if (tap) target->applyTap(*momentaryLayer2());
+        else target->applyHold(*momentaryLayer2());
         EXPECT_EQ(notices.fields(), concat(c.targetFields, kOutputFields));
 
         EXPECT_FALSE(target->error());
@@ -99,10 +100,8 @@ TEST(DropOnTarget, PaletteKeyOnAHalf) {
         EXPECT_FALSE(tap ? target->isCustomized_hold() : target->isCustomized_tap());
 
         // An ordinary key afterwards puts the layer back.
-        if (tap)
-            target->applyTap(*keyQ());
-        else
-            target->applyHold(*keyQ());
+        if (tap) target->applyTap(*keyQ());
+        else target->applyHold(*keyQ());
         EXPECT_EQ(half->layerKey(), Layer::layer0);
         EXPECT_EQ(half->display(), "Q");
     }
@@ -129,20 +128,16 @@ TEST(DropOnTarget, MacroOnAHalf) {
             const bool tap = half == TapOrHold::tap;
             auto target = std::make_shared<ToDetail>();
             target->setError(true);
-            if (tap)
-                target->applyTap(*keyQ());
-            else
-                target->applyHold(*keyQ());
+            if (tap) target->applyTap(*keyQ());
+            else target->applyHold(*keyQ());
             target->setIsTapHoldEnabled(false);
             const auto record = tap ? target->outputAndDisplay_tap() : target->outputAndDisplay_hold();
             const Json recordBefore = record->toJson();
             target->setError(true);
 
             NoticeRecorder notices;
-            if (tap)
-                target->applyTap(*c.macro);
-            else
-                target->applyHold(*c.macro);
+            if (tap) target->applyTap(*c.macro);
+            else target->applyHold(*c.macro);
             EXPECT_EQ(notices.fields(), tap ? Fields({"error", "isCustomized_tap", "isMacro_tap", "macro_id_tap"})
                                             : Fields({"error", "isCustomized_hold", "isMacro_hold", "macro_id_hold"}));
             EXPECT_FALSE(target->error());
@@ -201,8 +196,8 @@ TEST(DropOnTarget, CopyOfADroppedKeyKeepsItsOwnMultiTap) {
     EXPECT_TRUE(y->isMultiTapThresholdEnabled());
     EXPECT_EQ(y->multiTapThreshold(), 320);
     Json taken = y->toJson(JsonForm::lossless), given = x->toJson(JsonForm::lossless);
-    for (const char* key :
-         {"isMultiTapHoldEnabled", "multiTapHoldCollection", "isMultiTapThresholdEnabled", "multiTapThreshold", "error"}) {
+    for (const char* key : {"isMultiTapHoldEnabled", "multiTapHoldCollection", "isMultiTapThresholdEnabled",
+                            "multiTapThreshold", "error"}) {
         taken.erase(key);
         given.erase(key);
     }
@@ -271,8 +266,7 @@ TEST(DropOnStep, MacroStepTakesNoLayer) {
 TEST(DropOnSource, PaletteKeyAndAnotherKey) {
     auto source = std::make_shared<FromDetail>(FromKeycode::LetterKeys::a, KeycodeRegion::ANSI);
     const Uuid id = source->id();
-    auto command =
-        std::make_shared<CustomizeKey_from>(FromKeycode::ModifierKeys::left_command, "command", true, 1.25);
+    auto command = std::make_shared<CustomizeKey_from>(FromKeycode::ModifierKeys::left_command, "command", true, 1.25);
     auto letterB = std::make_shared<CustomizeKey_from>(FromKeycode::LetterKeys::b, "B", false);
 
     NoticeRecorder notices;
@@ -309,14 +303,15 @@ TEST(DropPlaces, TakeTheirMembersInOrderOrRefuse) {
     struct Case {
         const char* name;
         DragClass drag;
-        Took remapKey;   // dropOnRemapKey
-        Took tapKeycap;  // dropOnTargetHalf, tap
-        Took multiTap;   // dropOnMultiTapStep, tap
-        Took macroStep;  // dropOnMacroStep
+        Took remapKey;  // dropOnRemapKey
+        Took tapKeycap; // dropOnTargetHalf, tap
+        Took multiTap;  // dropOnMultiTapStep, tap
+        Took macroStep; // dropOnMacroStep
     } cases[] = {
         {"empty payload", DragClass{}, Took::nothing, Took::nothing, Took::nothing, Took::nothing},
-        {"palette key before macro and target", DragClass{.customizeKey = item, .macro = library, .toDetail = otherTarget},
-         Took::paletteKey, Took::paletteKey, Took::paletteKey, Took::paletteKey},
+        {"palette key before macro and target",
+         DragClass{.customizeKey = item, .macro = library, .toDetail = otherTarget}, Took::paletteKey, Took::paletteKey,
+         Took::paletteKey, Took::paletteKey},
         {"macro before target", DragClass{.macro = library, .toDetail = otherTarget}, Took::macro, Took::macro,
          Took::macro, Took::nothing},
         {"drawn key", DragClass{.toDetail = otherTarget}, Took::copy, Took::nothing, Took::nothing, Took::nothing},

@@ -83,18 +83,30 @@ TEST(EditLimits, ShownTextSettersKeepToTheLimit) {
     };
     const std::vector<Field> fields{
         {"configuration name", [&](std::string t) { c.setName(std::move(t)); }, [&] { return c.name(); }},
-        {"condition name", [&](std::string t) { c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition3)->setName(std::move(t)); },
+        {"condition name",
+         [&](std::string t) {
+             c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition3)->setName(std::move(t));
+         },
          [&] { return c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition3)->name(); }},
-        {"device name", [&](std::string t) { c.keymap()->main()->sectionDetail()->deviceDetail()->setDevice_name(std::move(t)); },
+        {"device name",
+         [&](std::string t) { c.keymap()->main()->sectionDetail()->deviceDetail()->setDevice_name(std::move(t)); },
          [&] { return c.keymap()->main()->sectionDetail()->deviceDetail()->device_name(); }},
         {"key legend", [&](std::string t) { key->fromDetail()->setDisplay(std::move(t)); },
          [&] { return key->fromDetail()->display(); }},
         {"target legend",
-         [&](std::string t) { key->toDetail(SpecificCondition::condition0, Layer::layer2)->outputAndDisplay_hold()->setDisplay(std::move(t)); },
-         [&] { return key->toDetail(SpecificCondition::condition0, Layer::layer2)->outputAndDisplay_hold()->display(); }},
+         [&](std::string t) {
+             key->toDetail(SpecificCondition::condition0, Layer::layer2)
+                 ->outputAndDisplay_hold()
+                 ->setDisplay(std::move(t));
+         },
+         [&] {
+             return key->toDetail(SpecificCondition::condition0, Layer::layer2)->outputAndDisplay_hold()->display();
+         }},
         {"macro name", [&](std::string t) { macro->setName(std::move(t)); }, [&] { return macro->name(); }},
         {"macro step legend",
-         [&](std::string t) { macro->toDetailCollection()->_collection()[0]->outputAndDisplay()->setDisplay(std::move(t)); },
+         [&](std::string t) {
+             macro->toDetailCollection()->_collection()[0]->outputAndDisplay()->setDisplay(std::move(t));
+         },
          [&] { return macro->toDetailCollection()->_collection()[0]->outputAndDisplay()->display(); }},
     };
     for (const std::string& piece : {std::string("x"), std::string("名")}) {

@@ -13,7 +13,7 @@ TEST(JsonObjectMap, BehavesAsAnOrderedObject) {
     Json object = Json::parse(R"({"zeta":1,"alpha":{"inner":[1,2]},"mid":"x","alpha":{"inner":[3]}})");
     std::vector<std::string> keys;
     for (const auto& [key, value] : object.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "alpha", "mid"}));  // insertion order, one entry per key
+    EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "alpha", "mid"})); // insertion order, one entry per key
     EXPECT_EQ(object.at("alpha").at("inner"), Json::parse("[3]"));       // the last duplicate wins
     EXPECT_EQ(object.dump(), R"({"zeta":1,"alpha":{"inner":[3]},"mid":"x"})");
 

@@ -137,20 +137,12 @@ TEST(StoredMacros, ComposesKanaSoundMarks) {
         const char* text;
         const char* composed;
     } cases[] = {
-        {"か\u3099", "が"},
-        {"は\u309A", "ぱ"},
-        {"は\u3099", "ば"},
-        {"ほ\u309A", "ぽ"},
-        {"つ\u3099", "づ"},
-        {"う\u3099", "ゔ"},
-        {"う\u3099ぁ", "ゔぁ"},
-        {"ひ\u309Aゃ", "ぴゃ"},
-        {"っ\u3099", "っ\u3099"},  // small tsu has no voiced form
-        {"か\u309A", "か\u309A"},  // no semi-voiced ka
-        {"\u3099", "\u3099"},
-        {"ab", "ab"},
-        {"", ""},
-        {"\xFF\u3099", "\xFF\u3099"},  // not UTF-8: left alone
+        {"か\u3099", "が"},           {"は\u309A", "ぱ"},     {"は\u3099", "ば"},
+        {"ほ\u309A", "ぽ"},           {"つ\u3099", "づ"},     {"う\u3099", "ゔ"},
+        {"う\u3099ぁ", "ゔぁ"},       {"ひ\u309Aゃ", "ぴゃ"}, {"っ\u3099", "っ\u3099"}, // small tsu has no voiced form
+        {"か\u309A", "か\u309A"},                                                       // no semi-voiced ka
+        {"\u3099", "\u3099"},         {"ab", "ab"},           {"", ""},
+        {"\xFF\u3099", "\xFF\u3099"}, // not UTF-8: left alone
     };
     for (const auto& c : cases) EXPECT_EQ(composeKanaMarks(c.text), c.composed) << c.text;
 }
@@ -168,14 +160,14 @@ TEST(MacroLookup, ResolvesBuiltInKeysAndUserIds) {
         std::shared_ptr<Macro> expected;
     } cases[] = {
         {"か", storedKanaMacros().find("か")},
-        {"か\u3099", storedKanaMacros().find("が")},          // decomposed form finds the composed key
-        {"は\u309Aゃ", nullptr},                               // not a key of the table
+        {"か\u3099", storedKanaMacros().find("が")}, // decomposed form finds the composed key
+        {"は\u309Aゃ", nullptr},                     // not a key of the table
         {"ひ\u309Aゃ", storedKanaMacros().find("ぴゃ")},
         {"+=", storedOperatorMacros().find("+=")},
-        {second->id().text(), second},                         // as the program writes it
-        {lowerCase(first->id().text()), first},                // either letter case parses
-        {Uuid::random().text(), nullptr},                      // no such macro
-        {defaultMacroIdentifier(), nullptr},                   // the default macro is in no collection
+        {second->id().text(), second},          // as the program writes it
+        {lowerCase(first->id().text()), first}, // either letter case parses
+        {Uuid::random().text(), nullptr},       // no such macro
+        {defaultMacroIdentifier(), nullptr},    // the default macro is in no collection
         {"", nullptr},
         {"abc", nullptr},
         {"でょ", nullptr},
@@ -253,8 +245,8 @@ TEST(Macro, RoundTripKeepsIdentityAndOrder) {
 TEST(Macro, ReadingRules) {
     const std::string id = Uuid::random().text();
     const std::string steps = R"({"_collection":[],"idsInOrderCollection":[]})";
-    auto noKey = Macro::fromJson(Json::parse(R"({"id":")" + id + R"(","name":"n","toDetailCollection":)" + steps +
-                                             R"(,"extra":1})"));
+    auto noKey = Macro::fromJson(
+        Json::parse(R"({"id":")" + id + R"(","name":"n","toDetailCollection":)" + steps + R"(,"extra":1})"));
     EXPECT_FALSE(noKey->dictionary_key());
     EXPECT_EQ(noKey->id().text(), id);
 
@@ -327,13 +319,13 @@ TEST(ToDetail_macro, ReadingRulesAndRecordingMarker) {
     step->setIndicator(true);
     step->setError(true);
     Json json = step->toJson();
-    EXPECT_FALSE(json.at("indicator").get<bool>());  // a stored step is never marked
+    EXPECT_FALSE(json.at("indicator").get<bool>()); // a stored step is never marked
     EXPECT_FALSE(json.at("error").get<bool>());
     json["indicator"] = true;
     json["error"] = true; // as an earlier version wrote a mark
     auto read = ToDetail_macro::fromJson(json);
-    EXPECT_FALSE(read->indicator());  // never recording after a load
-    EXPECT_FALSE(read->error());      // nor marked by an export of another session
+    EXPECT_FALSE(read->indicator()); // never recording after a load
+    EXPECT_FALSE(read->error());     // nor marked by an export of another session
 
     for (const char* member : {"id", "outputAndDisplay", "withModifier", "error", "indicator"}) {
         Json missing = json;

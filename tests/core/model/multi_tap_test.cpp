@@ -14,9 +14,7 @@ using TapSteps = MultiTapHoldCollection::Steps;
 
 namespace {
 
-std::shared_ptr<ToDetail_multi> stepWithId(const Uuid& id) {
-    return ToDetail_multi::fromJson(Json{{"id", id.text()}});
-}
+std::shared_ptr<ToDetail_multi> stepWithId(const Uuid& id) { return ToDetail_multi::fromJson(Json{{"id", id.text()}}); }
 
 std::vector<CustomUUID> idsOf(std::initializer_list<std::shared_ptr<ToDetail_multi>> steps) {
     std::vector<CustomUUID> out;
@@ -54,7 +52,7 @@ TEST(MultiTapStep, SparseForm) {
     step->setIsCustomized_tap(true);
     step->outputAndDisplay_tap()->setOutput(ToKeycode::LetterKeys::b);
     step->setMacro_id_tap("か"); // not written: the half plays no macro
-    step->setIsMacro_hold(true);  // not written: the hold half is not customized
+    step->setIsMacro_hold(true); // not written: the hold half is not customized
     step->outputAndDisplay_hold()->setDisplay("kept only in memory");
 
     Json written = step->toJson();
@@ -73,20 +71,20 @@ TEST(MultiTapStep, SparseForm) {
     written = hold->toJson();
     keys.clear();
     for (auto it = written.begin(); it != written.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (Fields{"id", "isCustomized_hold", "outputAndDisplay_hold", "withModifier_hold",
-                            "isMacro_hold", "macro_id_hold"}));
+    EXPECT_EQ(keys, (Fields{"id", "isCustomized_hold", "outputAndDisplay_hold", "withModifier_hold", "isMacro_hold",
+                            "macro_id_hold"}));
     EXPECT_EQ(ToDetail_multi::fromJson(written)->macro_id_hold(), "+=");
 }
 
 TEST(MultiTapStep, DecodingReadsMembersIndependently) {
     const std::string id = Uuid::random().text();
-    auto loose = ToDetail_multi::fromJson(Json::parse(
-        R"({"id":")" + id + R"(","outputAndDisplay_tap":{"display":"x"},"isCustomized_tap":null})"));
+    auto loose = ToDetail_multi::fromJson(
+        Json::parse(R"({"id":")" + id + R"(","outputAndDisplay_tap":{"display":"x"},"isCustomized_tap":null})"));
     EXPECT_FALSE(loose->isCustomized_tap());
     EXPECT_EQ(loose->outputAndDisplay_tap()->display(), "x");
 
-    auto macro = ToDetail_multi::fromJson(
-        Json::parse(R"({"id":")" + id + R"(","isCustomized_tap":true,"isMacro_tap":true})"));
+    auto macro =
+        ToDetail_multi::fromJson(Json::parse(R"({"id":")" + id + R"(","isCustomized_tap":true,"isMacro_tap":true})"));
     EXPECT_TRUE(macro->isMacro_tap());
     EXPECT_EQ(macro->macro_id_tap(), defaultMacroIdentifier());
 
@@ -155,10 +153,10 @@ TEST(MultiTapStep, ResetGivesNewSubObjectsAndKeepsTheList) {
 
     NoticeRecorder notices;
     step->reset();
-    EXPECT_EQ(notices.fieldsOf(step.get()),
-              (Fields{"isCustomized_tap", "outputAndDisplay_tap", "withModifier_tap", "isMacro_tap",
-                      "macro_id_tap", "isCustomized_hold", "outputAndDisplay_hold", "withModifier_hold",
-                      "isMacro_hold", "macro_id_hold"}));
+    EXPECT_EQ(
+        notices.fieldsOf(step.get()),
+        (Fields{"isCustomized_tap", "outputAndDisplay_tap", "withModifier_tap", "isMacro_tap", "macro_id_tap",
+                "isCustomized_hold", "outputAndDisplay_hold", "withModifier_hold", "isMacro_hold", "macro_id_hold"}));
     auto fresh = stepWithId(id);
     EXPECT_EQ(step->toJson(JsonForm::lossless), fresh->toJson(JsonForm::lossless));
     EXPECT_NE(step->withModifier_tap(), old);

@@ -47,8 +47,8 @@ TEST(OutputAndDisplay, FileFormLeavesOutDefaults) {
         EXPECT_EQ(read->layerKey(), c.layer);
         EXPECT_EQ(OutputAndDisplay::fromJson(record->toJson(JsonForm::lossless))->toJson(), record->toJson());
     }
-    auto defaults = OutputAndDisplay::fromJson(Json::parse(
-        R"({"display":"x","isSFSymbol":false,"output":null,"layerKey":null,"other":1})"));
+    auto defaults = OutputAndDisplay::fromJson(
+        Json::parse(R"({"display":"x","isSFSymbol":false,"output":null,"layerKey":null,"other":1})"));
     EXPECT_TRUE(defaults->output().isNotCustomized());
     EXPECT_FALSE(defaults->isSFSymbol());
     EXPECT_EQ(defaults->layerKey(), Layer::layer0);
@@ -66,8 +66,8 @@ TEST(OutputAndDisplay, Rejections) {
 }
 
 TEST(OutputAndDisplay, CopyTakesValuesNotTheObject) {
-    auto source = std::make_shared<OutputAndDisplay>(ToKeycode(ToKeycode::LayerKeys::layer2), "L2", true,
-                                                     Layer::layer2);
+    auto source =
+        std::make_shared<OutputAndDisplay>(ToKeycode(ToKeycode::LayerKeys::layer2), "L2", true, Layer::layer2);
     auto target = std::make_shared<OutputAndDisplay>();
     NoticeRecorder notices;
     target->copy(*source);
@@ -87,8 +87,8 @@ TEST(WithModifier, Coding) {
         {R"({})", R"({})", false, false, false, false},
         {R"({"isWithShift":true})", R"({"isWithShift":true})", false, true, false, false},
         {R"({"isWithShift":false})", R"({})", false, false, false, false},
-        {R"({"isWithCommand":true,"isWithModifier":true})", R"({"isWithModifier":true,"isWithCommand":true})",
-         true, false, true, false},
+        {R"({"isWithCommand":true,"isWithModifier":true})", R"({"isWithModifier":true,"isWithCommand":true})", true,
+         false, true, false},
         {R"({"isWithOption":null,"unknown":3})", R"({})", false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -110,9 +110,8 @@ TEST(WithModifier, DecoderSetsThroughSettersWithoutRecording) {
     StepRecorder steps;
     NoticeRecorder notices;
     auto flags = WithModifier::fromJson(Json::parse(R"({"isWithControl":true})"));
-    EXPECT_EQ(notices.fieldsOf(flags.get()),
-              (Fields{"isWithModifier", "isWithShift", "isWithControl", "isWithCommand", "isWithOption",
-                      "isWithFunction"}));
+    EXPECT_EQ(notices.fieldsOf(flags.get()), (Fields{"isWithModifier", "isWithShift", "isWithControl", "isWithCommand",
+                                                     "isWithOption", "isWithFunction"}));
     EXPECT_EQ(steps.count(), 0u);
 }
 

@@ -57,13 +57,31 @@ std::shared_ptr<ToDetail> everythingSet() {
     return t;
 }
 
-const Fields kResetOrder = {
-    "isTapHoldEnabled", "tapHoldType", "is_held_down_threshold_enabled",
-    "to_if_held_down_threshold_milliseconds", "is_alone_timeout_enabled", "to_if_alone_timeout_milliseconds",
-    "is_lazy", "is_repeat", "isCustomized_tap", "outputAndDisplay_tap", "withModifier_tap", "isMacro_tap",
-    "macro_id_tap", "isCustomized_hold", "outputAndDisplay_hold", "withModifier_hold", "isMacro_hold",
-    "macro_id_hold", "isMultiTapHoldEnabled", "multiTapHoldCollection", "isMultiTapThresholdEnabled",
-    "multiTapThreshold", "isUserCustomJSONEnabled", "userJSONEContent", "error"};
+const Fields kResetOrder = {"isTapHoldEnabled",
+                            "tapHoldType",
+                            "is_held_down_threshold_enabled",
+                            "to_if_held_down_threshold_milliseconds",
+                            "is_alone_timeout_enabled",
+                            "to_if_alone_timeout_milliseconds",
+                            "is_lazy",
+                            "is_repeat",
+                            "isCustomized_tap",
+                            "outputAndDisplay_tap",
+                            "withModifier_tap",
+                            "isMacro_tap",
+                            "macro_id_tap",
+                            "isCustomized_hold",
+                            "outputAndDisplay_hold",
+                            "withModifier_hold",
+                            "isMacro_hold",
+                            "macro_id_hold",
+                            "isMultiTapHoldEnabled",
+                            "multiTapHoldCollection",
+                            "isMultiTapThresholdEnabled",
+                            "multiTapThreshold",
+                            "isUserCustomJSONEnabled",
+                            "userJSONEContent",
+                            "error"};
 
 } // namespace
 
@@ -83,11 +101,11 @@ TEST(ToDetail, NewTargetDefaults) {
     EXPECT_TRUE(t->multiTapHoldCollection()->collection().empty());
 
     EXPECT_NE(t->id(), u->id());
-    const std::vector<const void*> parts = {
-        t->outputAndDisplay_tap().get(), t->outputAndDisplay_hold().get(), t->withModifier_tap().get(),
-        t->withModifier_hold().get(), t->multiTapHoldCollection().get(), u->outputAndDisplay_tap().get(),
-        u->outputAndDisplay_hold().get(), u->withModifier_tap().get(), u->withModifier_hold().get(),
-        u->multiTapHoldCollection().get()};
+    const std::vector<const void*> parts = {t->outputAndDisplay_tap().get(),   t->outputAndDisplay_hold().get(),
+                                            t->withModifier_tap().get(),       t->withModifier_hold().get(),
+                                            t->multiTapHoldCollection().get(), u->outputAndDisplay_tap().get(),
+                                            u->outputAndDisplay_hold().get(),  u->withModifier_tap().get(),
+                                            u->withModifier_hold().get(),      u->multiTapHoldCollection().get()};
     for (std::size_t i = 0; i < parts.size(); ++i)
         for (std::size_t j = i + 1; j < parts.size(); ++j) EXPECT_NE(parts[i], parts[j]) << i << "," << j;
 }
@@ -116,9 +134,8 @@ TEST(ToDetail, ResetOfOneHalf) {
     const Json tapBefore = allFields(*t)["outputAndDisplay_tap"];
     NoticeRecorder notices;
     t->resetTapAndHold(TapOrHold::hold);
-    EXPECT_EQ(notices.fieldsOf(t.get()),
-              (Fields{"isCustomized_hold", "outputAndDisplay_hold", "withModifier_hold", "isMacro_hold",
-                      "macro_id_hold"}));
+    EXPECT_EQ(notices.fieldsOf(t.get()), (Fields{"isCustomized_hold", "outputAndDisplay_hold", "withModifier_hold",
+                                                 "isMacro_hold", "macro_id_hold"}));
     EXPECT_TRUE(t->isCustomized());
     EXPECT_TRUE(t->isTapHoldEnabled());
     EXPECT_FALSE(t->isMacro_hold());
@@ -280,8 +297,7 @@ TEST(ToDetailCoding, SparseFileForm) {
              t.setMultiTapThreshold(99);
          },
          R"({"isMultiTapHoldEnabled":true,"multiTapHoldCollection":{"_collection":[],"idsInOrderCollection":[]}})"},
-        {"multi-tap threshold without multi-tap",
-         [](ToDetail& t) { t.setIsMultiTapThresholdEnabled(true); }, R"({})"},
+        {"multi-tap threshold without multi-tap", [](ToDetail& t) { t.setIsMultiTapThresholdEnabled(true); }, R"({})"},
         {"user JSON",
          [](ToDetail& t) {
              t.setIsUserCustomJSONEnabled(true);
@@ -298,14 +314,27 @@ TEST(ToDetailCoding, SparseFileForm) {
         EXPECT_EQ(keysOf(t->toJson()), keysOf(Json::parse(c.json))) << c.name;
         EXPECT_EQ(ToDetail::fromJson(t->toJson())->toJson(), t->toJson()) << c.name;
     }
-    EXPECT_EQ(keysOf(everythingSet()->toJson()),
-              (Fields{"isTapHoldEnabled", "tapHoldType", "is_lazy", "is_held_down_threshold_enabled",
-                      "to_if_held_down_threshold_milliseconds", "is_alone_timeout_enabled",
-                      "to_if_alone_timeout_milliseconds", "isCustomized_tap", "outputAndDisplay_tap",
-                      "withModifier_tap", "isCustomized_hold", "outputAndDisplay_hold", "withModifier_hold",
-                      "isMacro_hold", "macro_id_hold", "isMultiTapHoldEnabled", "multiTapHoldCollection",
-                      "isMultiTapThresholdEnabled", "multiTapThreshold", "isUserCustomJSONEnabled",
-                      "userJSONContent"}));
+    EXPECT_EQ(keysOf(everythingSet()->toJson()), (Fields{"isTapHoldEnabled",
+                                                         "tapHoldType",
+                                                         "is_lazy",
+                                                         "is_held_down_threshold_enabled",
+                                                         "to_if_held_down_threshold_milliseconds",
+                                                         "is_alone_timeout_enabled",
+                                                         "to_if_alone_timeout_milliseconds",
+                                                         "isCustomized_tap",
+                                                         "outputAndDisplay_tap",
+                                                         "withModifier_tap",
+                                                         "isCustomized_hold",
+                                                         "outputAndDisplay_hold",
+                                                         "withModifier_hold",
+                                                         "isMacro_hold",
+                                                         "macro_id_hold",
+                                                         "isMultiTapHoldEnabled",
+                                                         "multiTapHoldCollection",
+                                                         "isMultiTapThresholdEnabled",
+                                                         "multiTapThreshold",
+                                                         "isUserCustomJSONEnabled",
+                                                         "userJSONContent"}));
 }
 
 TEST(ToDetailCoding, DecodingFillsAbsentMembersWithDefaults) {
@@ -451,8 +480,7 @@ std::shared_ptr<ToDetail> randomTarget(std::mt19937& rng) {
         auto flags = std::make_shared<WithModifier>();
         randomFlags(*flags, rng);
         if (coin()) {
-            half == TapOrHold::tap ? t->applyTap(*randomOutput(rng), *flags)
-                                   : t->applyHold(*randomOutput(rng), *flags);
+            half == TapOrHold::tap ? t->applyTap(*randomOutput(rng), *flags) : t->applyHold(*randomOutput(rng), *flags);
         }
         if (coin()) {
             const std::string id = coin() ? "か" : Uuid::random().text();

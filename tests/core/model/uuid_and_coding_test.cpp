@@ -32,15 +32,15 @@ TEST(Uuid, ParsingIsStrict) {
 
     const char* rejected[] = {
         "",
-        "E621E1F8-C36C-495A-93FC-0C247A3E6E5",     // short
-        "E621E1F8-C36C-495A-93FC-0C247A3E6E5F0",   // long
-        "E621E1F8C36C495A93FC0C247A3E6E5F",        // no hyphens
-        "E621E1F-8C36C-495A-93FC-0C247A3E6E5F",    // hyphen moved
-        "E621E1F8-C36C-495A-93FC-0C247A3E6E5G",    // not hex
-        "{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}",  // braces
-        " E621E1F8-C36C-495A-93FC-0C247A3E6E5F",   // blank
-        "E621E1F8-C36C-495A-93FC+0C247A3E6E5F",    // wrong separator
-        "E621E1F8-C36C-495A-93F--0C247A3E6E5F",    // hyphen in a digit place
+        "E621E1F8-C36C-495A-93FC-0C247A3E6E5",    // short
+        "E621E1F8-C36C-495A-93FC-0C247A3E6E5F0",  // long
+        "E621E1F8C36C495A93FC0C247A3E6E5F",       // no hyphens
+        "E621E1F-8C36C-495A-93FC-0C247A3E6E5F",   // hyphen moved
+        "E621E1F8-C36C-495A-93FC-0C247A3E6E5G",   // not hex
+        "{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}", // braces
+        " E621E1F8-C36C-495A-93FC-0C247A3E6E5F",  // blank
+        "E621E1F8-C36C-495A-93FC+0C247A3E6E5F",   // wrong separator
+        "E621E1F8-C36C-495A-93F--0C247A3E6E5F",   // hyphen in a digit place
     };
     for (const char* text : rejected) EXPECT_FALSE(Uuid::parse(text)) << text;
 }

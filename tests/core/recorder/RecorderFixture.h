@@ -60,9 +60,8 @@ public:
     void advance(double seconds) {
         const double until = now + seconds + 1e-9;
         for (;;) {
-            const double workAt = pending_.empty()
-                                      ? std::numeric_limits<double>::infinity()
-                                      : std::ranges::min_element(pending_, {}, &Pending::order)->at;
+            const double workAt = pending_.empty() ? std::numeric_limits<double>::infinity()
+                                                   : std::ranges::min_element(pending_, {}, &Pending::order)->at;
             const double fireAt = timeoutAt_.value_or(std::numeric_limits<double>::infinity());
             const double at = std::min(workAt, fireAt);
             if (at > until) break;
@@ -104,9 +103,7 @@ namespace flag = modifier_flag;
 
 class RecorderTest : public ::testing::Test {
 protected:
-    RecorderTest() {
-        shown = configuration;
-    }
+    RecorderTest() { shown = configuration; }
 
     // A configuration with one key in its main block: `key`, selected.
     std::shared_ptr<KeyboardKey> key = test::key(letter('k'));
@@ -119,8 +116,7 @@ protected:
     FakeEventSource source;
     FakeScheduler scheduler;
     CapturedDiagnostics diagnostics;
-    std::unique_ptr<KeyRecorder> recorder =
-        std::make_unique<KeyRecorder>(source, scheduler, [this] { return shown; });
+    std::unique_ptr<KeyRecorder> recorder = std::make_unique<KeyRecorder>(source, scheduler, [this] { return shown; });
 
     Selections& selections() { return *configuration->selections(); }
 

@@ -191,7 +191,7 @@ TEST_F(ComboWalk, LoneModifierIntoAComboPlayingAMacroIsWrittenLikeAKey) {
     tap(flag::shift);
     EXPECT_FALSE(target.isMacro_tap());
     EXPECT_EQ(target.macro_id_tap(), "kana_a");
-    EXPECT_EQ(target.outputAndDisplay_tap(), record);  // copied into the combo's own record
+    EXPECT_EQ(target.outputAndDisplay_tap(), record); // copied into the combo's own record
     EXPECT_EQ(tapOf(*B), "left_shift");
     EXPECT_EQ(record->display(), "shift");
     EXPECT_EQ(flagsOf(*target.withModifier_tap()), "------");
@@ -282,9 +282,9 @@ TEST_F(ComboWalk, NewCombosGoToTheSlotSelectedWhenArmed) {
     selections().setCombo(D);
     recorder->startMonitoring_Combo(next);
     press(vk::q);
-    selections().setLayer(Layer::layer2);  // during the pause: the new combo goes there
+    selections().setLayer(Layer::layer2); // during the pause: the new combo goes there
     pause();
-    selections().setLayer(Layer::layer5);  // while armed: it does not move the recording
+    selections().setLayer(Layer::layer5); // while armed: it does not move the recording
     press(vk::w);
     ASSERT_EQ(list(Layer::layer2)->array().size(), 1u);
     EXPECT_EQ(tapOf(*list(Layer::layer2)->array().front()), "w");

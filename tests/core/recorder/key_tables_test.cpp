@@ -119,29 +119,29 @@ TEST(EvdevKeyCodes, PhysicalPositionsMapToTheTables) {
         std::uint16_t keyCode;
     };
     const Case cases[] = {
-        {30, 0},     // A, the one code 0
-        {1, 53},     // Esc
-        {2, 18},     // 1
-        {16, 12},    // Q
-        {41, 50},    // the key left of 1
-        {86, 10},    // the ISO key beside left shift
-        {43, 42},    // backslash
-        {57, 49},    // space
-        {96, 76},    // keypad enter
-        {99, 105},   // print screen
-        {110, 114},  // insert
-        {127, 110},  // menu
-        {89, 94},    // JIS ro
-        {124, 93},   // JIS yen
-        {122, 104},  // kana
-        {123, 102},  // eisu
-        {103, 126},  // up
+        {30, 0},    // A, the one code 0
+        {1, 53},    // Esc
+        {2, 18},    // 1
+        {16, 12},   // Q
+        {41, 50},   // the key left of 1
+        {86, 10},   // the ISO key beside left shift
+        {43, 42},   // backslash
+        {57, 49},   // space
+        {96, 76},   // keypad enter
+        {99, 105},  // print screen
+        {110, 114}, // insert
+        {127, 110}, // menu
+        {89, 94},   // JIS ro
+        {124, 93},  // JIS yen
+        {122, 104}, // kana
+        {123, 102}, // eisu
+        {103, 126}, // up
         {42, virtual_key::leftShift},
         {54, virtual_key::rightShift},
         {125, virtual_key::leftCommand},
         {100, virtual_key::rightOption},
-        {59, 122},   // F1: known, but in no table
-        {183, kUnknownKeyCode},  // F13
+        {59, 122},              // F1: known, but in no table
+        {183, kUnknownKeyCode}, // F13
         {0, kUnknownKeyCode},
         {5000, kUnknownKeyCode},
     };
@@ -160,7 +160,7 @@ TEST(HeldModifiers, LeftAndRightKeysCountOnTheirOwn) {
     EXPECT_TRUE(held.press(virtual_key::rightCommand));
     EXPECT_EQ(held.flags(), flag::shift | flag::command);
     held.release(virtual_key::leftShift);
-    EXPECT_EQ(held.flags(), flag::shift | flag::command);  // the right shift is still down
+    EXPECT_EQ(held.flags(), flag::shift | flag::command); // the right shift is still down
     held.release(virtual_key::rightShift);
     EXPECT_EQ(held.flags(), flag::command);
 

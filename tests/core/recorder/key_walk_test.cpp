@@ -208,7 +208,7 @@ TEST_F(KeyWalk, TargetWalkWritesTheTapHalfAndItsModifiers) {
     EXPECT_FALSE(first.outputAndDisplay_tap()->isSFSymbol());
     EXPECT_TRUE(first.isCustomized_tap());
     EXPECT_FALSE(first.isMacro_tap());
-    EXPECT_TRUE(first.isCustomized_hold());  // the rest of the target stays
+    EXPECT_TRUE(first.isCustomized_hold()); // the rest of the target stays
     EXPECT_EQ(flagsOf(*first.withModifier_tap()), "MS----");
     EXPECT_EQ(recorder->lastModifierFlags(), flag::shift);
     EXPECT_EQ(selected(), w);
@@ -288,7 +288,7 @@ TEST_F(KeyWalk, ClickOrTimeoutEndsTheWalk) {
     wait(15);
     EXPECT_TRUE(idle());
     EXPECT_FALSE(q->indicator());
-    EXPECT_EQ(diagnostics.text(), "Mouse clicked, stopping monitoring...\n");  // the source timeout is silent
+    EXPECT_EQ(diagnostics.text(), "Mouse clicked, stopping monitoring...\n"); // the source timeout is silent
 
     recorder->startMonitoring_ToDetai_nextKeyboardKey();
     wait(15);
@@ -438,7 +438,7 @@ TEST_F(KeyWalk, ViewStartDuringThePauseCancelsTheRestart) {
     select(r);
     recorder->startMonitoring_ToDetai_nextKeyboardKey();
     EXPECT_TRUE(r->indicator());
-    wait(0.5);  // past the pending restart
+    wait(0.5); // past the pending restart
     EXPECT_TRUE(r->indicator());
     EXPECT_FALSE(w->indicator());
     press(vk::d);

@@ -51,7 +51,7 @@ TEST_F(MacroWalk, FillsTheStepsThenAppends) {
     EXPECT_EQ(selected(), C);
     pause();
     press(vk::e);
-    EXPECT_EQ(selected(), C);  // the last step: appending comes next
+    EXPECT_EQ(selected(), C); // the last step: appending comes next
     pause();
     EXPECT_FALSE(C->indicator());
     EXPECT_TRUE(next->value());

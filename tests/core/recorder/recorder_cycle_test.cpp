@@ -59,7 +59,7 @@ TEST_F(RecorderCycle, ClickEndsTheRecordingOnce) {
     EXPECT_FALSE(marker->value());
     EXPECT_EQ(diagnostics.text(), "Mouse clicked, stopping monitoring...\n");
     wait(20);
-    EXPECT_EQ(diagnostics.text(), "Mouse clicked, stopping monitoring...\n");  // no timeout after the click
+    EXPECT_EQ(diagnostics.text(), "Mouse clicked, stopping monitoring...\n"); // no timeout after the click
 }
 
 TEST_F(RecorderCycle, SecondStartReplacesTheFirstAndLowersItsMarker) {
@@ -91,7 +91,7 @@ TEST_F(RecorderCycle, ModifierPressedAndLetGoIsRecordedWhenLetGo) {
     EXPECT_EQ(target->outputAndDisplay_tap()->display(), "shift");
     EXPECT_TRUE(target->outputAndDisplay_tap()->isSFSymbol());
     EXPECT_EQ(flagsOf(*target->withModifier_tap()), "------");
-    EXPECT_EQ(recorder->lastModifierFlags(), 0u);  // only key presses set it
+    EXPECT_EQ(recorder->lastModifierFlags(), 0u); // only key presses set it
 }
 
 TEST_F(RecorderCycle, ModifierHeldBeforeArmingIsNotSeen) {
@@ -141,7 +141,7 @@ TEST_F(RecorderCycle, KeyWithHeldModifiersAndTheHoldHalf) {
     EXPECT_EQ(flagsOf(*target->withModifier_hold()), "M--K--");
     EXPECT_TRUE(target->isCustomized_hold());
     EXPECT_FALSE(target->isMacro_hold());
-    EXPECT_FALSE(target->isTapHoldEnabled());  // recording the hold half leaves tap/hold alone
+    EXPECT_FALSE(target->isTapHoldEnabled()); // recording the hold half leaves tap/hold alone
     EXPECT_FALSE(target->isCustomized_tap());
 }
 
@@ -160,7 +160,7 @@ TEST_F(RecorderCycle, UnknownKeyWaitsUnlessModifiersAreHeld) {
 TEST_F(RecorderCycle, OneRecordedKeyIsOneUndoStepWithoutTheMarker) {
     StepRecorder steps;
     start();
-    EXPECT_EQ(steps.count(), 0u);  // raising the marker is not an edit
+    EXPECT_EQ(steps.count(), 0u); // raising the marker is not an edit
     press(vk::one);
     ASSERT_EQ(steps.count(), 1u);
     EXPECT_EQ(steps.last().name, "Record Key");
@@ -170,8 +170,8 @@ TEST_F(RecorderCycle, OneRecordedKeyIsOneUndoStepWithoutTheMarker) {
 }
 
 TEST_F(RecorderCycle, NothingIsRecordedIntoPlaceholders) {
-    recorder->startMonitoring_ToDetail(KeyboardKey::placeholder()->toDetail(SpecificCondition::condition3, Layer::layer2),
-                                       TapOrHold::tap, marker);
+    recorder->startMonitoring_ToDetail(
+        KeyboardKey::placeholder()->toDetail(SpecificCondition::condition3, Layer::layer2), TapOrHold::tap, marker);
     recorder->startMonitoring_ToDetail(Combo::placeholder()->toDetail(), TapOrHold::tap, marker);
     EXPECT_TRUE(idle());
     EXPECT_FALSE(marker->value());
@@ -197,7 +197,7 @@ TEST_F(RecorderCycle, DestroyingTheRecorderStopsListening) {
     EXPECT_FALSE(source.listening);
     EXPECT_FALSE(scheduler.timeoutRunning());
     EXPECT_FALSE(marker->value());
-    wait(20);  // the timeout left behind does nothing
+    wait(20); // the timeout left behind does nothing
     EXPECT_EQ(diagnostics.text(), "");
 }
 
@@ -253,7 +253,8 @@ TEST_F(RecorderCycle, EscapeEndsARecordingStartedInWordsAndIsRecordedAfterADoubl
         std::function<std::string()> written;
     };
     const Start starts[] = {
-        {"target half", [&](RecordingStart how) { recorder->startMonitoring_ToDetail(target, TapOrHold::hold, marker, how); },
+        {"target half",
+         [&](RecordingStart how) { recorder->startMonitoring_ToDetail(target, TapOrHold::hold, marker, how); },
          [&] { return target->isCustomized_hold() ? rawOf(target->outputAndDisplay_hold()->output()) : "-"; }},
         {"multi-tap step half",
          [&](RecordingStart how) { recorder->startMonitoring_ToDetail_multi(step, TapOrHold::tap, marker, how); },

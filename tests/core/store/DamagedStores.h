@@ -74,7 +74,8 @@ inline void zeroCharliesOverflowPage(const std::filesystem::path& path) {
     std::string bytes = readBytes(path);
     const std::size_t page = pageFilledWith(bytes, kCharliePad);
     if (page == 0) throw std::runtime_error("no page of Charlie's coding");
-    std::fill(bytes.begin() + std::ptrdiff_t(page * kStorePage), bytes.begin() + std::ptrdiff_t((page + 1) * kStorePage), '\0');
+    std::fill(bytes.begin() + std::ptrdiff_t(page * kStorePage),
+              bytes.begin() + std::ptrdiff_t((page + 1) * kStorePage), '\0');
     writeBytes(path, bytes);
 }
 
@@ -84,7 +85,8 @@ inline void damageIndexEntry(const std::filesystem::path& path, const Uuid& id) 
     std::size_t root = 0;
     {
         RawDb raw(path);
-        root = std::size_t(raw.integer("SELECT rootpage FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'configurations'"));
+        root = std::size_t(
+            raw.integer("SELECT rootpage FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'configurations'"));
     }
     std::string bytes = readBytes(path);
     const std::string key = id.text();
@@ -192,7 +194,8 @@ inline void leaveNewerSaveInAnUnreadableLog(const std::filesystem::path& path, c
     const pid_t child = fork();
     if (child == 0) {
         auto* raw = new RawDb(path); // never closed: the process ends as a kill ends it
-        raw->exec("UPDATE configurations SET name = upper(name), saved_at = saved_at + 1000 WHERE id = '" + id.text() + "'");
+        raw->exec("UPDATE configurations SET name = upper(name), saved_at = saved_at + 1000 WHERE id = '" + id.text() +
+                  "'");
         raw->exec("PRAGMA writable_schema = ON");
         raw->exec("UPDATE sqlite_schema SET sql = 'CREATE TABLE view_states (' WHERE name = 'view_states'");
         _exit(0);

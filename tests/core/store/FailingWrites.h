@@ -97,13 +97,17 @@ private:
         [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
             return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
         },
-        [](sqlite3_file* f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); },
+        [](sqlite3_file* f, int offset, int n, int flags) {
+            return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+        },
         [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
         [](sqlite3_file* f, int deleteFlag) { return real(f)->pMethods->xShmUnmap(real(f), deleteFlag); },
         [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
             return real(f)->pMethods->xFetch(real(f), offset, amount, out);
         },
-        [](sqlite3_file* f, sqlite3_int64 offset, void* page) { return real(f)->pMethods->xUnfetch(real(f), offset, page); },
+        [](sqlite3_file* f, sqlite3_int64 offset, void* page) {
+            return real(f)->pMethods->xUnfetch(real(f), offset, page);
+        },
     };
 
     FullDisk disk_;

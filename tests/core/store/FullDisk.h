@@ -50,7 +50,8 @@ public:
         real().open = reinterpret_cast<OpenCall>(vfs_->xGetSystemCall(vfs_, "open"));
         active() = this;
         if (real().write) vfs_->xSetSystemCall(vfs_, "write", reinterpret_cast<sqlite3_syscall_ptr>(&FullDisk::write));
-        if (real().pwrite) vfs_->xSetSystemCall(vfs_, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&FullDisk::pwrite));
+        if (real().pwrite)
+            vfs_->xSetSystemCall(vfs_, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&FullDisk::pwrite));
         if (real().pwrite64)
             vfs_->xSetSystemCall(vfs_, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&FullDisk::pwrite64));
         if (real().fallocate)
@@ -59,7 +60,8 @@ public:
     }
     ~FullDisk() {
         std::lock_guard lock(globalMutex());
-        for (const char* call : {"write", "pwrite", "pwrite64", "fallocate", "open"}) vfs_->xSetSystemCall(vfs_, call, nullptr);
+        for (const char* call : {"write", "pwrite", "pwrite64", "fallocate", "open"})
+            vfs_->xSetSystemCall(vfs_, call, nullptr);
         active() = nullptr;
     }
     FullDisk(const FullDisk&) = delete;
@@ -256,7 +258,8 @@ private:
         const std::string made = std::filesystem::absolute(path, missing).string();
         if (!folder_.empty() && made.compare(0, folder_.string().size() + 1, folder_.string() + "/") != 0) return false;
         std::lock_guard lock(mutex_);
-        if (!newFilesRefused_ || (*newFilesRefused_ != StoreFile::any && *newFilesRefused_ != kindOf(made))) return false;
+        if (!newFilesRefused_ || (*newFilesRefused_ != StoreFile::any && *newFilesRefused_ != kindOf(made)))
+            return false;
         ++refusals_;
         ++refusalsOf_[int(kindOf(made))];
         errno = error_;

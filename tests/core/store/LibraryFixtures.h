@@ -15,8 +15,7 @@ inline std::shared_ptr<Keymap> smallKeymap() {
                                             KeyboardSize::builtinSize, false);
     };
     return std::make_shared<Keymap>(device(Devices::other), device(Devices::main), device(Devices::mouse),
-                                    KeycodeRegion::ANSI,
-                                    std::make_shared<DeviceSections>(DeviceSet{Devices::main}));
+                                    KeycodeRegion::ANSI, std::make_shared<DeviceSections>(DeviceSet{Devices::main}));
 }
 
 inline std::shared_ptr<Configuration> smallConfiguration(const std::string& name) {
@@ -35,9 +34,9 @@ inline std::shared_ptr<Configuration> richConfiguration(const std::string& name)
     const auto& block = configuration->keymap()->main()->mainRows();
     block->setEnableArrowKeys(true);
     block->setRowIndex_arrow(RowIndex::row4);
-    block->append(std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::q), 1.5, KeyShape::square, false,
-                                                KeycodeRegion::ANSI),
-                  RowIndex::row2);
+    block->append(
+        std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::q), 1.5, KeyShape::square, false, KeycodeRegion::ANSI),
+        RowIndex::row2);
     const auto key = block->orderedKeys(RowIndex::row2).back();
     key->setUnitSize(1.25);
 
@@ -83,8 +82,9 @@ inline std::shared_ptr<Configuration> richConfiguration(const std::string& name)
     combo->setComboThreshold(70);
     configuration->comboCollection()->comboArray(SpecificCondition::condition2, Layer::layer3)->setArray({combo});
 
-    auto steps = std::vector<std::shared_ptr<ToDetail_macro>>{std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::h),
-                                                              std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::i)};
+    auto steps =
+        std::vector<std::shared_ptr<ToDetail_macro>>{std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::h),
+                                                     std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::i)};
     auto macro = macroNamed("greeting", steps);
     configuration->macroCollection()->setCollection({macroNamed("empty"), macro});
 

@@ -56,10 +56,8 @@ public:
         setenv("TMPDIR", folder.c_str(), 1);
     }
     ~TemporaryFolder() {
-        if (old_)
-            setenv("TMPDIR", old_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        if (old_) setenv("TMPDIR", old_->c_str(), 1);
+        else unsetenv("TMPDIR");
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -82,8 +80,7 @@ inline void writeBytes(const std::filesystem::path& path, const std::string& byt
 class RawDb {
 public:
     explicit RawDb(const std::filesystem::path& path) {
-        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + path.string());
+        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + path.string());
     }
     ~RawDb() { sqlite3_close(db_); }
     RawDb(const RawDb&) = delete;

@@ -13,9 +13,7 @@ namespace {
 const Uuid a = *Uuid::parse("00000000-0000-4000-8000-00000000000A");
 const Uuid b = *Uuid::parse("00000000-0000-4000-8000-00000000000B");
 
-AutosaveScheduler::TimePoint t(std::chrono::milliseconds offset) {
-    return AutosaveScheduler::TimePoint(1h) + offset;
-}
+AutosaveScheduler::TimePoint t(std::chrono::milliseconds offset) { return AutosaveScheduler::TimePoint(1h) + offset; }
 
 } // namespace
 

@@ -106,7 +106,8 @@ TEST(BackgroundSave, QueuedSavesAreWrittenAndToldInTheirOrder) {
     ConfigurationLibrary library(store);
     library.reload();
     std::vector<Uuid> ids;
-    for (const char* name : {"Held", "A", "B"}) ids.push_back(library.entries()[library.insert(richConfiguration(name))].id);
+    for (const char* name : {"Held", "A", "B"})
+        ids.push_back(library.entries()[library.insert(richConfiguration(name))].id);
     library.reload();
     std::vector<std::shared_ptr<Configuration>> opened;
     for (const Uuid& id : ids) opened.push_back(library.load(id).configuration);
@@ -269,7 +270,9 @@ TEST(ViewState, ARowOpensWithTheSelectionItHoldsUnlessALaterLookWasKept) {
         case Record::none: break;
         case Record::later: opened.store.saveViewState(opened.id, state, savedAt + std::chrono::seconds(1)); break;
         case Record::earlier: opened.store.saveViewState(opened.id, state, savedAt - std::chrono::seconds(1)); break;
-        case Record::unreadable: opened.store.saveViewState(opened.id, "{\"tab\":", savedAt + std::chrono::seconds(1)); break;
+        case Record::unreadable:
+            opened.store.saveViewState(opened.id, "{\"tab\":", savedAt + std::chrono::seconds(1));
+            break;
         }
         const auto reopened = opened.reopened();
         ASSERT_TRUE(reopened);
@@ -376,7 +379,8 @@ TEST(BackgroundSave, AWriteStepsAsideWhileTheWindowAnswersInputAndNeverHoldsTheW
         {"the window answered", [](SteppingAside& s) { s.library->setAnsweringInput(false); }},
         {"the window waits for the writes", [](SteppingAside& s) { s.library->finishSaves(); }},
         {"it saves on its own thread", [](SteppingAside& s) { s.library->save(s.id); }},
-        {"it opens another configuration", [](SteppingAside& s) { EXPECT_TRUE(s.library->load(s.other).configuration); }},
+        {"it opens another configuration",
+         [](SteppingAside& s) { EXPECT_TRUE(s.library->load(s.other).configuration); }},
         {"it adds one", [](SteppingAside& s) { static_cast<void>(s.library->insert(richConfiguration("Added"))); }},
         {"it deletes one", [](SteppingAside& s) { EXPECT_TRUE(s.library->remove(s.other)); }},
         {"it lists the store again", [](SteppingAside& s) { s.library->reload(); }},
@@ -404,7 +408,8 @@ TEST(BackgroundSave, AWriteStepsAsideWhileTheWindowAnswersInputAndNeverHoldsTheW
             watchdog.join();
             EXPECT_FALSE(rescued) << "the window's thread waited for a write that waited for the window";
 
-            ASSERT_EQ(s.outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the write did not go on";
+            ASSERT_EQ(s.outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+                << "the write did not go on";
             const auto outcome = s.outcome.get();
             EXPECT_FALSE(outcome.error) << *outcome.error;
             EXPECT_TRUE(outcome.written);

@@ -70,7 +70,8 @@ TEST(CodingCache, EveryWriteReachesTheText) {
         {"replaced record",
          [&] {
              target(c, SpecificCondition::condition0, Layer::layer1)
-                 .setOutputAndDisplay_hold(std::make_shared<OutputAndDisplay>(ToKeycode::LetterKeys::r, "R", true, Layer::layer2));
+                 .setOutputAndDisplay_hold(
+                     std::make_shared<OutputAndDisplay>(ToKeycode::LetterKeys::r, "R", true, Layer::layer2));
          },
          1},
         {"multi-tap step",
@@ -90,8 +91,10 @@ TEST(CodingCache, EveryWriteReachesTheText) {
          },
          1},
         {"target row replaced",
-         [&] { richKey(c)->toDetailCollection()->setCondition(SpecificCondition::condition7,
-                                                              ToDetailForEachLayer::makeDefault()); },
+         [&] {
+             richKey(c)->toDetailCollection()->setCondition(SpecificCondition::condition7,
+                                                            ToDetailForEachLayer::makeDefault());
+         },
          1},
         {"target reset", [&] { target(c, SpecificCondition::condition2, Layer::layer3).reset(); }, 1},
         {"two keys",
@@ -101,9 +104,12 @@ TEST(CodingCache, EveryWriteReachesTheText) {
              c.keymap()->mouse()->tenkeyRows()->arrow_up()->setIsSpacer(true);
          },
          2},
-        {"key added", [&] { richKey(c)->row2()->append(std::make_shared<KeyboardKey>(
-                                 FromKeycode(LetterKeys::z), 1.0, KeyShape::square, false, KeycodeRegion::JIS),
-                             RowIndex::row2); },
+        {"key added",
+         [&] {
+             richKey(c)->row2()->append(std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::z), 1.0, KeyShape::square,
+                                                                      false, KeycodeRegion::JIS),
+                                        RowIndex::row2);
+         },
          1},
         {"key deleted", [&] { configuration->deleteKey(richKey(c)); }, 0},
         {"keys reordered",
@@ -118,12 +124,18 @@ TEST(CodingCache, EveryWriteReachesTheText) {
         {"region", [&] { c.keymap()->setKeycodeRegion(KeycodeRegion::JIS); }, 0},
         {"name", [&] { configuration->setName("Renamed \"x\""); }, 0},
         {"selection", [&] { c.selections()->setKeyboardKey(KeyboardKey::placeholder()); }, 0},
-        {"combo", [&] { c.comboCollection()->comboArray(SpecificCondition::condition2, Layer::layer3)->array()
-                            .front()->toDetail()->setError(true); },
+        {"combo",
+         [&] {
+             c.comboCollection()
+                 ->comboArray(SpecificCondition::condition2, Layer::layer3)
+                 ->array()
+                 .front()
+                 ->toDetail()
+                 ->setError(true);
+         },
          0},
         {"macro", [&] { c.macroCollection()->collection().front()->setName("renamed"); }, 0},
-        {"block replaced",
-         [&] { c.keymap()->other()->setSubRows(Rows::make({}, false, RowIndex::row6)); }, 4},
+        {"block replaced", [&] { c.keymap()->other()->setSubRows(Rows::make({}, false, RowIndex::row6)); }, 4},
     };
     for (const auto& each : cases) {
         each.write();
@@ -178,8 +190,8 @@ TEST(CodingCache, SeededFromWhatWasReadGivesTheFullCodingsText) {
     // Legends with everything a scanner of the text could trip on.
     richKey(*rich)->fromDetail()->setDisplay("\"]}\\\",{[");
     target(*rich, SpecificCondition::condition0, Layer::layer1).outputAndDisplay_tap()->setDisplay("\\\\\"");
-    auto jis = makeTemplateConfiguration(KeyboardProduct::builtin_keyboard, KeycodeRegion::JIS, KeyboardSize::fullSize,
-                                         true);
+    auto jis =
+        makeTemplateConfiguration(KeyboardProduct::builtin_keyboard, KeycodeRegion::JIS, KeyboardSize::fullSize, true);
     for (const auto& original : {rich, jis}) {
         const std::string stored = fresh(*original);
         const auto read = ConfigurationLibrary::decode(stored, original->id());

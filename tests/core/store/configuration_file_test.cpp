@@ -52,8 +52,8 @@ TEST(ConfigurationFile, SaveThenLoadKeepsTheCoding) {
     TempDir dir;
     const auto golden = decodeConfigurationFile(goldenBytes());
     ASSERT_TRUE(golden) << golden.error;
-    auto made = makeTemplateConfiguration(KeyboardProduct::builtin_keyboard, KeycodeRegion::JIS,
-                                          KeyboardSize::fullSize, true);
+    auto made =
+        makeTemplateConfiguration(KeyboardProduct::builtin_keyboard, KeycodeRegion::JIS, KeyboardSize::fullSize, true);
     made->setName("日本語 \"quoted\" / name");
     made->keymap()->main()->mainRows()->orderedKeys(RowIndex::row1).front()->setUnitSize(1.125);
 
@@ -79,8 +79,12 @@ TEST(ConfigurationFile, SavingRefusesWhatAFileCannotHold) {
     EXPECT_NE(refused.error.find("(at displayKeySize)"), std::string::npos) << refused.error;
 
     configuration->setDisplayKeySize(65);
-    configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row3).front()->setUnitSize(
-        std::numeric_limits<double>::infinity());
+    configuration->keymap()
+        ->main()
+        ->mainRows()
+        ->orderedKeys(RowIndex::row3)
+        .front()
+        ->setUnitSize(std::numeric_limits<double>::infinity());
     refused = encodeConfigurationFile(*configuration);
     EXPECT_NE(refused.error.find("keymap.main.mainRows.row3[0].unitSize"), std::string::npos) << refused.error;
 
@@ -96,7 +100,8 @@ TEST(ConfigurationFile, SavingRefusesWhatAFileCannotHold) {
     // their caps opens with them): refused, saying how many and what to do.
     auto list = configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0);
     ComboArray::Combos combos;
-    for (std::size_t i = 0; i <= maxConfigurationCombos; ++i) combos.push_back(std::make_shared<Combo>(std::make_shared<ToDetail>()));
+    for (std::size_t i = 0; i <= maxConfigurationCombos; ++i)
+        combos.push_back(std::make_shared<Combo>(std::make_shared<ToDetail>()));
     list->setArray(combos);
     EXPECT_EQ(encodeConfigurationFile(*configuration).error,
               "The configuration holds 10001 combos, more than a file may hold (at most 10000): delete some first.");
@@ -105,8 +110,9 @@ TEST(ConfigurationFile, SavingRefusesWhatAFileCannotHold) {
     ToDetail_macroCollection::Steps steps(maxConfigurationMacroSteps + 1, nullptr);
     for (auto& step : steps) step = std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::a);
     configuration->macroCollection()->setCollection({kq::test::macroNamed("Long", steps)});
-    EXPECT_EQ(encodeConfigurationFile(*configuration).error,
-              "The configuration holds 10001 macro steps, more than a file may hold (at most 10000): delete some first.");
+    EXPECT_EQ(
+        encodeConfigurationFile(*configuration).error,
+        "The configuration holds 10001 macro steps, more than a file may hold (at most 10000): delete some first.");
     steps.pop_back();
     configuration->macroCollection()->setCollection({kq::test::macroNamed("Long", steps)});
     const EncodedConfigurationFile atTheCaps = encodeConfigurationFile(*configuration);
@@ -142,8 +148,8 @@ TEST(ConfigurationFile, RefusesWhatIsNoConfigurationWithAReason) {
     writeBytes(dir / "archive.zip", "PK\x03\x04");
     std::filesystem::create_directory(dir / "folder.json");
 
-    for (const char* name : {"text.json", "empty.json", "array.json", "partial.json", "archive.zip",
-                             "folder.json", "missing.json"}) {
+    for (const char* name :
+         {"text.json", "empty.json", "array.json", "partial.json", "archive.zip", "folder.json", "missing.json"}) {
         const auto result = loadConfigurationFile(dir / name);
         EXPECT_FALSE(result) << name;
         EXPECT_FALSE(result.error.empty()) << name;
@@ -197,16 +203,19 @@ TEST(ConfigurationFile, ZipArchives) {
         {"recognised by content, JSON name", "shared.json", valid, "Zipped", true},
         {"JSON only inside a folder", "folder.zip",
          makeZip({{"configs/", "", true}, {"configs/shared.json", fileText("Inside")}}),
-         "No JSON file found in ZIP: only the archive's top level is read, and \"configs/shared.json\" lies in a folder",
+         "No JSON file found in ZIP: only the archive's top level is read, and \"configs/shared.json\" lies in a "
+         "folder",
          false},
         // JSON entries whose paths would lead elsewhere are skipped, and the message says so.
         {"JSON entry leading out", "out.zip", makeZip({{"../escape.json", fileText("Out")}}),
-         "No JSON file found in ZIP: \"../escape.json\" was skipped as unsafe (its path leads out of the archive)", false},
+         "No JSON file found in ZIP: \"../escape.json\" was skipped as unsafe (its path leads out of the archive)",
+         false},
         {"JSON entries deeper out, absolute, with backslashes", "unsafe.zip",
          makeZip({{"a/../../escape.json", fileText("Out")},
                   {"/etc/shared.json", fileText("Absolute")},
                   {"..\\escape.json", fileText("Backslash")}}),
-         "\"a/../../escape.json\" was skipped as unsafe (its path leads out of the archive), and 2 more JSON files like it",
+         "\"a/../../escape.json\" was skipped as unsafe (its path leads out of the archive), and 2 more JSON files "
+         "like it",
          false},
         {"absolute JSON entry", "absolute.zip", makeZip({{"/shared.json", fileText("Absolute")}}),
          "\"/shared.json\" was skipped as unsafe (its path is absolute)", false},

@@ -109,7 +109,8 @@ TEST_F(LibraryTest, RenamedRowMovesToItsPlaceAndTheNameIsStored) {
 TEST_F(LibraryTest, UnusedNamesNumberTheNextOne) {
     ConfigurationLibrary library(store);
     EXPECT_EQ(library.unusedName("Basic Config"), "Basic Config");
-    for (const char* name : {"Basic Config", "Basic Config 3", "basic config 2"}) library.insert(smallConfiguration(name));
+    for (const char* name : {"Basic Config", "Basic Config 3", "basic config 2"})
+        library.insert(smallConfiguration(name));
     EXPECT_EQ(library.unusedName("Basic Config"), "Basic Config 2");
     library.insert(smallConfiguration("Basic Config 2"));
     EXPECT_EQ(library.unusedName("Basic Config"), "Basic Config 4");
@@ -176,15 +177,15 @@ TEST_F(LibraryTest, RowsWithABadIdAreListedAsDamaged) {
     library.insert(smallConfiguration("Good"));
     {
         kq::test::RawDb raw(dir / "configurations.sqlite");
-        for (const auto& [id, name] : {std::pair<std::string, std::string>{"not-a-uuid", "Stray"}, {"", "Stray 2"}})
-        {
+        for (const auto& [id, name] : {std::pair<std::string, std::string>{"not-a-uuid", "Stray"}, {"", "Stray 2"}}) {
             std::string hex;
             for (unsigned char c : ConfigurationLibrary::encode(*smallConfiguration(name))) {
                 constexpr char digits[] = "0123456789ABCDEF";
                 hex += digits[c >> 4];
                 hex += digits[c & 15];
             }
-            raw.exec("INSERT INTO configurations VALUES ('" + id + "', '" + name + "', 0, CAST(X'" + hex + "' AS TEXT))");
+            raw.exec("INSERT INTO configurations VALUES ('" + id + "', '" + name + "', 0, CAST(X'" + hex +
+                     "' AS TEXT))");
         }
     }
     EXPECT_EQ(library.reload().size(), 2u);

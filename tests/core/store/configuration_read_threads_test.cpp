@@ -55,10 +55,8 @@ TEST(ConfigurationReadThreads, TwoThreadsBuildAtOnceBesideEditsOnTheWindowsThrea
     auto read = [&](int worker) {
         for (int i = 0; i < kReads; ++i) {
             ConfigurationFileResult result = readConfigurationFileBytes(bytes);
-            if (result)
-                built[worker].push_back(std::move(result.configuration));
-            else
-                errors[worker].push_back(result.error);
+            if (result) built[worker].push_back(std::move(result.configuration));
+            else errors[worker].push_back(result.error);
         }
         --running;
     };

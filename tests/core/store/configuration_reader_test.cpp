@@ -54,12 +54,17 @@ TEST(ConfigurationReader, RefusesWithTheTreeDecodersMessages) {
         {"an arrow key is null", [](Json& j) { j["keymap"]["other"]["subRows"]["arrow_up"] = nullptr; }},
         {"a row is an object", [](Json& j) { j["keymap"]["mouse"]["tenkeyRows"]["row3"] = Json::object(); }},
         {"a target flag is text",
-         [](Json& j) { firstKey(j)["toDetailCollection"]["condition2"]["layer3"] = {{"isTapHoldEnabled", "yes"}}; }},
-        {"a condition slot is an array", [](Json& j) { firstKey(j)["toDetailCollection"]["condition0"] = Json::array(); }},
+         [](Json& j) {
+             firstKey(j)["toDetailCollection"]["condition2"]["layer3"] = {{"isTapHoldEnabled", "yes"}};
+         }},
+        {"a condition slot is an array",
+         [](Json& j) { firstKey(j)["toDetailCollection"]["condition0"] = Json::array(); }},
         {"no keymap", [](Json& j) { j.erase("keymap"); }},
         {"a combo list is a string", [](Json& j) { j["comboCollection"]["condition1"]["layer4"] = "none"; }},
         {"a macro step is damaged",
-         [](Json& j) { j["macroCollection"]["_collection"][0]["toDetailCollection"]["_collection"][0] = Json::array(); }},
+         [](Json& j) {
+             j["macroCollection"]["_collection"][0]["toDetailCollection"]["_collection"][0] = Json::array();
+         }},
         {"the document is an array", [](Json& j) { j = Json::array({j}); }},
     };
     for (const Case& c : cases) {
@@ -185,16 +190,14 @@ TEST(ConfigurationReader, ReadsOnlyTheKeptOccurrenceOfAMemberWrittenTwice) {
         {"a name past the length limit", writtenTwice(file, {}, "name", '"' + std::string(5000, 'n') + '"')},
         {"a damaged device", writtenTwice(file, {"keymap"}, "other", "[]")},
         {"a row of 2,950 keys", writtenTwice(file, {"keymap", "main", "mainRows"}, "row1", repeatedArray(key, 2950))},
-        {"a key without id",
-         writtenTwice(file, {"keymap", "main", "mainRows"}, "arrow_left", R"({"fromDetail":{},"toDetailCollection":{}})")},
-        {"a legend past the length limit",
-         writtenTwice(file, {"keymap", "main", "mainRows", "row1", "0", "fromDetail"}, "display",
-                      '"' + std::string(1001, 'x') + '"')},
-        {"more combos than the cap",
-         writtenTwice(file, {"comboCollection", "condition0", "layer0"}, "_collection",
-                      repeatedArray(combo, maxConfigurationCombos + 1))},
-        {"a damaged combo target", writtenTwice(file, {"comboCollection", "condition2", "layer3", "_collection", "0"},
-                                                "toDetail", "[]")},
+        {"a key without id", writtenTwice(file, {"keymap", "main", "mainRows"}, "arrow_left",
+                                          R"({"fromDetail":{},"toDetailCollection":{}})")},
+        {"a legend past the length limit", writtenTwice(file, {"keymap", "main", "mainRows", "row1", "0", "fromDetail"},
+                                                        "display", '"' + std::string(1001, 'x') + '"')},
+        {"more combos than the cap", writtenTwice(file, {"comboCollection", "condition0", "layer0"}, "_collection",
+                                                  repeatedArray(combo, maxConfigurationCombos + 1))},
+        {"a damaged combo target",
+         writtenTwice(file, {"comboCollection", "condition2", "layer3", "_collection", "0"}, "toDetail", "[]")},
         {"a damaged selection", writtenTwice(file, {"selections"}, "tab", "7")},
         {"a damaged macro step",
          writtenTwice(file, {"macroCollection", "_collection", "1", "toDetailCollection", "_collection", "0"},
@@ -275,7 +278,8 @@ TEST(ConfigurationReader, RefusalsSayWhereTheyAre) {
         const std::string over = row[maxConfigurationKeys - before].dump();
         cases.push_back({"the first key past the cap", text, text.find(over)});
     }
-    cases.push_back({"nested too deep", std::string(maxConfigurationDepth + 5, '[') + std::string(maxConfigurationDepth + 5, ']'),
+    cases.push_back({"nested too deep",
+                     std::string(maxConfigurationDepth + 5, '[') + std::string(maxConfigurationDepth + 5, ']'),
                      maxConfigurationDepth});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,17 +363,53 @@ TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
         },
     };
     const std::vector<std::string> refused{
-        "\"open", "\"a\\x\"", "\"\\ud800\"", "\"\\ud800\\u0041\"", "\"\\udc00\"", "\"\\u12G4\"",
-        "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE2\x82\"", "\"a\tb\"",
-        "[1,]", "{\"a\" 1}", "{\"a\":1,}", "{1:2}", "01", "1.", "-", "1e999", "-1E+400", "tru", "nul",
-        "[1 2]", "{\"a\":[}]", "]", std::string(400, '9'),
+        "\"open",
+        "\"a\\x\"",
+        "\"\\ud800\"",
+        "\"\\ud800\\u0041\"",
+        "\"\\udc00\"",
+        "\"\\u12G4\"",
+        "\"\xC0\x80\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xF4\x90\x80\x80\"",
+        "\"\xE2\x82\"",
+        "\"a\tb\"",
+        "[1,]",
+        "{\"a\" 1}",
+        "{\"a\":1,}",
+        "{1:2}",
+        "01",
+        "1.",
+        "-",
+        "1e999",
+        "-1E+400",
+        "tru",
+        "nul",
+        "[1 2]",
+        "{\"a\":[}]",
+        "]",
+        std::string(400, '9'),
         // JSON's white space is space, tab, line feed and carriage return alone.
-        "[1,\f2]", "{\"a\"\f:1}", "[\v]", "[1,\xC2\xA0" "2]",
+        "[1,\f2]",
+        "{\"a\"\f:1}",
+        "[\v]",
+        "[1,\xC2\xA0"
+        "2]",
     };
     const std::vector<std::string> taken{
         "\"\\ud83d\\ude00 \xF0\x9F\x98\x80 \xE2\x82\xAC \xF4\x8F\xBF\xBF \xED\x9F\xBF \\\" \\\\ \\/ \\b\\f\\n\\r\\t\"",
-        "-0.5", "1E5", "-12.5e-3", std::string(300, '9'), "123456789012345678901234567890", "true",
-        "false", "null", "[]", "{}", "[{\"a\":[1,{\"b\":null}]},\"\",0]", "{\"\":{\"\":\"\"}}",
+        "-0.5",
+        "1E5",
+        "-12.5e-3",
+        std::string(300, '9'),
+        "123456789012345678901234567890",
+        "true",
+        "false",
+        "null",
+        "[]",
+        "{}",
+        "[{\"a\":[1,{\"b\":null}]},\"\",0]",
+        "{\"\":{\"\":\"\"}}",
     };
     for (std::size_t place = 0; place < places.size(); ++place) {
         SCOPED_TRACE("place " + std::to_string(place));
@@ -411,7 +451,8 @@ TEST(ConfigurationReader, SkippedTextIsReadAsNlohmannReadsIt) {
             }
         }
         // The nesting limit holds inside skipped text, with the place of the first container past it.
-        const std::string deep = std::string(maxConfigurationDepth + 5, '[') + std::string(maxConfigurationDepth + 5, ']');
+        const std::string deep =
+            std::string(maxConfigurationDepth + 5, '[') + std::string(maxConfigurationDepth + 5, ']');
         const std::string bytes = places[place](deep);
         const ConfigurationRead read = readConfiguration(bytes);
         ASSERT_FALSE(read);
@@ -434,12 +475,51 @@ TEST(ConfigurationReader, ReadTextIsWhatNlohmannParses) {
         "{\"k\":1,\"k\":2,\"k\":{\"x\":3}}",
         "\xEF\xBB\xBF{\"bom\":1}",
         // Refused.
-        "", "   ", "{", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "{1:2}", "01", "-01", "1.", ".5", "1e", "1e+", "-", "+1",
-        "1e999", "-1E+400", "tru", "nul", "falsy", "[1 2]", "{\"a\":[}]", "]", "[1]]", "[1] x", "\"open",
-        "\"a\\x\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\u12G4\"", "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "\"\xE2\x82\"",
-        "\"a\tb\"", "\xEF\xBB[]", "[\"\xFF\"]", std::string(400, '9'),
+        "",
+        "   ",
+        "{",
+        "[1,]",
+        "{\"a\":1,}",
+        "{\"a\" 1}",
+        "{1:2}",
+        "01",
+        "-01",
+        "1.",
+        ".5",
+        "1e",
+        "1e+",
+        "-",
+        "+1",
+        "1e999",
+        "-1E+400",
+        "tru",
+        "nul",
+        "falsy",
+        "[1 2]",
+        "{\"a\":[}]",
+        "]",
+        "[1]]",
+        "[1] x",
+        "\"open",
+        "\"a\\x\"",
+        "\"\\ud800\"",
+        "\"\\udc00\"",
+        "\"\\u12G4\"",
+        "\"\xC0\x80\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xE2\x82\"",
+        "\"a\tb\"",
+        "\xEF\xBB[]",
+        "[\"\xFF\"]",
+        std::string(400, '9'),
         // JSON's white space is space, tab, line feed and carriage return alone.
-        "\f[]", "[]\f", "[1,\f2]", "{\"a\"\f:1}", "{\"a\":\f1}", "[\v]", "\xC2\xA0[]",
+        "\f[]",
+        "[]\f",
+        "[1,\f2]",
+        "{\"a\"\f:1}",
+        "{\"a\":\f1}",
+        "[\v]",
+        "\xC2\xA0[]",
         // Refused where nlohmann stops, before the nesting limit.
         "[[\f" + std::string(maxConfigurationDepth + 5, '[') + std::string(maxConfigurationDepth + 7, ']'),
     };
@@ -520,7 +600,8 @@ TEST(ConfigurationReader, KeysReadFromEventsAsTheTreeReadsThem) {
              reordered["id"] = key["id"];
              key = reordered;
          }},
-        {"a target at its defaults", [](Json& key) { key["toDetailCollection"]["condition0"]["layer0"] = Json::object(); }},
+        {"a target at its defaults",
+         [](Json& key) { key["toDetailCollection"]["condition0"]["layer0"] = Json::object(); }},
         {"a multi-tap list",
          [](Json& key) {
              Json& layer = key["toDetailCollection"]["condition2"]["layer7"];
@@ -542,8 +623,7 @@ TEST(ConfigurationReader, KeysReadFromEventsAsTheTreeReadsThem) {
         // A member of the key given twice counts the last time.
         std::string twice = changed.dump();
         const std::string key = firstKey(changed).dump();
-        twice.replace(twice.find(key), key.size(),
-                      "{\"id\":\"first\",\"toDetailCollection\":[]," + key.substr(1));
+        twice.replace(twice.find(key), key.size(), "{\"id\":\"first\",\"toDetailCollection\":[]," + key.substr(1));
         EXPECT_EQ(readerVerdict(twice), expected);
     }
 }

@@ -158,8 +158,7 @@ TEST_F(StoreTest, DeletingLeavesNoRowBehind) {
     }
     RawDb raw(file);
     EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations"), 1);
-    EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE id = '" + second.text() + "'"),
-              0);
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE id = '" + second.text() + "'"), 0);
     EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE name = 'Gone'"), 0);
     EXPECT_EQ(raw.integer("SELECT count(*) FROM view_states"), 0);
     EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
@@ -169,7 +168,7 @@ TEST_F(StoreTest, DeletingLeavesNoRowBehind) {
 
 TEST_F(StoreTest, ListIsSortedByNameIgnoringAsciiCase) {
     ConfigurationStore store(file);
-    const std::vector<std::string> inserted = {"beta", "Zulu", "alpha", "Äpfel", "Alpha",
+    const std::vector<std::string> inserted = {"beta", "Zulu",    "alpha",  "Äpfel", "Alpha",
                                                "zeta", "10 keys", "2 keys", "_under"};
     for (const auto& name : inserted) store.insert(Uuid::random(), name, "{}");
     // ASCII capitals compare as small letters; everything else, digits included, by code point.
@@ -203,8 +202,7 @@ TEST_F(StoreTest, BadRowsAreSkippedOneByOne) {
     }
     ConfigurationStore store(file);
     std::vector<StoredRowProblem> listProblems;
-    EXPECT_EQ(names(store.list(&listProblems)),
-              (std::vector<std::string>{"Blob", "Broken JSON", "Good"}));
+    EXPECT_EQ(names(store.list(&listProblems)), (std::vector<std::string>{"Blob", "Broken JSON", "Good"}));
     ASSERT_EQ(listProblems.size(), 1u);
     EXPECT_EQ(listProblems[0].id, "not-a-uuid");
     EXPECT_EQ(listProblems[0].name, "Stray");
@@ -316,7 +314,8 @@ void makeDamagedStore(const std::filesystem::path& path) {
 }
 
 // A real store one of whose other tables lacks a column this version uses.
-void makeStoreWithDamagedTable(const std::filesystem::path& path, const std::string& table, const std::string& columns) {
+void makeStoreWithDamagedTable(const std::filesystem::path& path, const std::string& table,
+                               const std::string& columns) {
     { ConfigurationStore store(path); }
     RawDb raw(path);
     raw.exec("DROP TABLE " + table);
@@ -344,7 +343,9 @@ TEST_F(StoreTest, RefusedFilesAreLeftAlone) {
         {"damaged page", Kind::corrupt, makeDamagedStore},
         // The open for writing would change the file before it found them wrong.
         {"a damaged view-state table", Kind::corrupt,
-         [](const std::filesystem::path& path) { makeStoreWithDamagedTable(path, "view_states", "id TEXT, state TEXT"); }},
+         [](const std::filesystem::path& path) {
+             makeStoreWithDamagedTable(path, "view_states", "id TEXT, state TEXT");
+         }},
         {"a damaged session table", Kind::corrupt,
          [](const std::filesystem::path& path) { makeStoreWithDamagedTable(path, "store_session", "open INTEGER"); }},
         {"truncated file", Kind::corrupt, makeTruncatedStore},
@@ -364,8 +365,7 @@ TEST_F(StoreTest, RefusedFilesAreLeftAlone) {
                 ADD_FAILURE() << "opened";
             } catch (const StoreError& error) {
                 EXPECT_EQ(error.kind(), refused.kind) << error.what();
-                EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos)
-                    << error.what();
+                EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
                 // One line for a dialog; what SQLite's check lists goes into the details.
                 EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos) << error.what();
             }
@@ -399,4 +399,3 @@ TEST_F(StoreTest, PlacesThatAreNoFileAreRefused) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
 }
-

@@ -96,16 +96,16 @@ TEST(HostileFile, SyntaxErrorsNameTheirReasonAndByteOffset) {
 // Nesting deeper than any configuration is refused while parsing, however deep it goes.
 TEST(HostileFile, DeepNestingIsRefused) {
     constexpr std::size_t kDepth = 1'000'000;
-    for (const std::string& bytes : {std::string(kDepth, '[') + std::string(kDepth, ']'),
-                                     repeated("{\"a\":", kDepth) + "1" + std::string(kDepth, '}'),
-                                     std::string(maxConfigurationDepth + 1, '[')}) {
+    for (const std::string& bytes :
+         {std::string(kDepth, '[') + std::string(kDepth, ']'),
+          repeated("{\"a\":", kDepth) + "1" + std::string(kDepth, '}'), std::string(maxConfigurationDepth + 1, '[')}) {
         const auto result = decodeConfigurationFile(bytes);
         EXPECT_FALSE(result);
         EXPECT_TRUE(contains(result.error, "nested more than 100 levels deep")) << result.error;
     }
     // At the limit the parse goes through (and the decoder refuses what is no configuration).
-    const auto atLimit = decodeConfigurationFile(std::string(maxConfigurationDepth, '[') +
-                                                 std::string(maxConfigurationDepth, ']'));
+    const auto atLimit =
+        decodeConfigurationFile(std::string(maxConfigurationDepth, '[') + std::string(maxConfigurationDepth, ']'));
     EXPECT_FALSE(atLimit);
     EXPECT_FALSE(contains(atLimit.error, "nested")) << atLimit.error;
 }
@@ -167,13 +167,12 @@ TEST(HostileFile, ShownTextsAreCappedInCharacters) {
     const std::string at = std::to_string(legendText.find('"' + std::string(5000, 'x')));
     const auto longLegend = decodeConfigurationFile(legendText);
     EXPECT_EQ(longLegend.error, "The text at keymap.main.mainRows.row1[0].fromDetail.display is too long: 5000 "
-                                "characters, at most 1000 (at byte offset " + at + ", line 1, column " +
-                                    std::to_string(std::stoul(at) + 1) + ").");
+                                "characters, at most 1000 (at byte offset " +
+                                    at + ", line 1, column " + std::to_string(std::stoul(at) + 1) + ").");
 
     EXPECT_EQ(nameProblem(std::string(1000, 'n')), std::nullopt);
     EXPECT_EQ(nameProblem(repeated("名", 1000)), std::nullopt);
-    EXPECT_EQ(nameProblem(std::string(1'000'001, 'n')),
-              "The name is too long: 1000001 characters, at most 1000.");
+    EXPECT_EQ(nameProblem(std::string(1'000'001, 'n')), "The name is too long: 1000001 characters, at most 1000.");
 }
 
 // Every text of a file that the window shows is held to the same length, whichever object holds it:
@@ -207,8 +206,9 @@ TEST(HostileFile, EveryShownTextOfAFileIsCapped) {
         const auto refused = decodeConfigurationFile(over);
         ASSERT_FALSE(refused);
         const std::string at = std::to_string(over.find('"' + repeated("あ", maxShownTextLength)));
-        EXPECT_EQ(refused.error, "The text at " + dotted + " is too long: 1001 characters, at most 1000 (at byte offset " +
-                                     at + ", line 1, column " + std::to_string(std::stoul(at) + 1) + ").");
+        EXPECT_EQ(refused.error, "The text at " + dotted +
+                                     " is too long: 1001 characters, at most 1000 (at byte offset " + at +
+                                     ", line 1, column " + std::to_string(std::stoul(at) + 1) + ").");
     }
 }
 
@@ -263,13 +263,14 @@ std::string arrayOf(const std::string& element, std::size_t count) {
 TEST(HostileFile, HostileTableIsRefusedOrReadWithinTheLimitsFromFilesAndRows) {
     const Json small = kq::test::smallConfiguration("Hostile")->toJson(JsonForm::lossless);
     const std::string combo = std::make_shared<Combo>(std::make_shared<ToDetail>())->toJson(JsonForm::lossless).dump();
-    const std::string step = std::make_shared<ToDetail_macro>(ToKeycode(LetterKeys::a))->toJson(JsonForm::lossless).dump();
+    const std::string step =
+        std::make_shared<ToDetail_macro>(ToKeycode(LetterKeys::a))->toJson(JsonForm::lossless).dump();
 
     struct Case {
         std::string what;
         std::string bytes;
-        std::string fileRefusal; // a piece of the message; empty when the file reads
-        std::string rowRefusal;  // the same for the stored row
+        std::string fileRefusal;                               // a piece of the message; empty when the file reads
+        std::string rowRefusal;                                // the same for the stored row
         std::function<void(const Configuration&)> opened = {}; // what the row opens as
     };
     std::vector<Case> cases;
@@ -304,8 +305,8 @@ TEST(HostileFile, HostileTableIsRefusedOrReadWithinTheLimitsFromFilesAndRows) {
     // Empty objects, three bytes each, under a member no decoder reads.
     Json unused = small;
     unused["unused"] = "@";
-    cases.push_back({"60 MiB of {} in an unused member", spliced(unused, arrayOf("{}", 60u * 1024u * 1024u / 3u)), "",
-                     ""});
+    cases.push_back(
+        {"60 MiB of {} in an unused member", spliced(unused, arrayOf("{}", 60u * 1024u * 1024u / 3u)), "", ""});
     cases.push_back({"64 MiB of {} in an unused member", spliced(unused, arrayOf("{}", 64u * 1024u * 1024u / 3u)),
                      "The file is too large to be a configuration (more than 64 MiB).", ""});
 

@@ -14,7 +14,7 @@ TEST(NameOrder, OrdersLikeAFileBrowser) {
         "",
         "1 first",
         "2",
-        "007",   // equal to 7 by value; the exact bytes put it before "7"
+        "007", // equal to 7 by value; the exact bytes put it before "7"
         "7",
         "10",
         "Alpha",

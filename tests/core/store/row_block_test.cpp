@@ -74,12 +74,9 @@ TEST(RowBlock, SqlitesCopyOfALargeRowLandsInTheOfferedBlockAndStoresThatSaveAlon
         bool storesThread;
         bool blockTaken;
     } saves[] = {
-        {"longer", 4'000'000, '1', true, true},
-        {"as long, other text", 4'000'000, '2', true, true},
-        {"shorter", 3'500'000, '3', true, true},
-        {"within a chunk", 200'000, '4', true, false},
-        {"large again", 5'000'000, '5', true, true},
-        {"on the calling thread", 5'000'000, '6', false, false},
+        {"longer", 4'000'000, '1', true, true},      {"as long, other text", 4'000'000, '2', true, true},
+        {"shorter", 3'500'000, '3', true, true},     {"within a chunk", 200'000, '4', true, false},
+        {"large again", 5'000'000, '5', true, true}, {"on the calling thread", 5'000'000, '6', false, false},
     };
     for (const auto& save : saves) {
         SCOPED_TRACE(save.what);

@@ -49,10 +49,17 @@ json exportRules(Configuration& configuration) {
 
 // Key name of the key that types `c` unshifted on a US keyboard, as Karabiner-Elements names it.
 std::string usKeyName(char c) {
-    static const std::map<char, std::string> punctuation{
-        {'`', "grave_accent_and_tilde"}, {'-', "hyphen"}, {'=', "equal_sign"}, {'[', "open_bracket"},
-        {']', "close_bracket"}, {'\\', "backslash"}, {';', "semicolon"}, {'\'', "quote"},
-        {',', "comma"}, {'.', "period"}, {'/', "slash"}};
+    static const std::map<char, std::string> punctuation{{'`', "grave_accent_and_tilde"},
+                                                         {'-', "hyphen"},
+                                                         {'=', "equal_sign"},
+                                                         {'[', "open_bracket"},
+                                                         {']', "close_bracket"},
+                                                         {'\\', "backslash"},
+                                                         {';', "semicolon"},
+                                                         {'\'', "quote"},
+                                                         {',', "comma"},
+                                                         {'.', "period"},
+                                                         {'/', "slash"}};
     if (auto found = punctuation.find(c); found != punctuation.end()) return found->second;
     return std::string(1, c);
 }
@@ -77,12 +84,18 @@ std::multimap<std::string, Manipulator> manipulatorsByKey(const json& document) 
 
 const std::map<std::string, StoredConfiguration>& samplesByReferenceName() {
     static const std::map<std::string, StoredConfiguration> names{
-        {"Onishi", StoredConfiguration::onishi},     {"onik", StoredConfiguration::onik},
-        {"Wakasagi", StoredConfiguration::wakasagi}, {"Astarte", StoredConfiguration::astarte},
-        {"Eucalyn", StoredConfiguration::eucalyn},   {"M-shiki", StoredConfiguration::m_shiki},
-        {"DvorakJP", StoredConfiguration::dvorakJP}, {"MTGAP", StoredConfiguration::mtgap},
-        {"Colemak", StoredConfiguration::colemak},   {"Workman", StoredConfiguration::workman},
-        {"Dvorak", StoredConfiguration::dvorak},     {"poqtea qp", StoredConfiguration::poqtea},
+        {"Onishi", StoredConfiguration::onishi},
+        {"onik", StoredConfiguration::onik},
+        {"Wakasagi", StoredConfiguration::wakasagi},
+        {"Astarte", StoredConfiguration::astarte},
+        {"Eucalyn", StoredConfiguration::eucalyn},
+        {"M-shiki", StoredConfiguration::m_shiki},
+        {"DvorakJP", StoredConfiguration::dvorakJP},
+        {"MTGAP", StoredConfiguration::mtgap},
+        {"Colemak", StoredConfiguration::colemak},
+        {"Workman", StoredConfiguration::workman},
+        {"Dvorak", StoredConfiguration::dvorak},
+        {"poqtea qp", StoredConfiguration::poqtea},
         {"Uciea vanilla", StoredConfiguration::uciea_vanilla}};
     return names;
 }
@@ -139,8 +152,7 @@ TEST(SampleLayouts, ChangedKeysTypeTheLayoutsCharactersOnUS) {
             ASSERT_EQ(manipulators.count(from), 1u) << "key " << key;
             const Manipulator& m = manipulators.find(from)->second;
             EXPECT_TRUE(m.variables.empty()) << "key " << key << " is not on the base layer";
-            EXPECT_EQ(m.to, json::array({{{"key_code", usKeyName(output.get<std::string>().at(0))}}}))
-                << "key " << key;
+            EXPECT_EQ(m.to, json::array({{{"key_code", usKeyName(output.get<std::string>().at(0))}}})) << "key " << key;
         }
         std::set<std::string> remapped;
         for (const auto& [from, m] : manipulators) remapped.insert(from);
@@ -244,8 +256,8 @@ TEST(SampleLayouts, LayerSampleHoldsNavigationAndAToggledNumberLayer) {
         const auto manipulators = manipulatorsByKey(exportRules(*configuration));
         auto find = [&](const std::string& key, const std::string& layer) -> json {
             for (auto [it, end] = manipulators.equal_range(key); it != end; ++it)
-                if (it->second.variables == (layer.empty() ? std::vector<std::string>{}
-                                                           : std::vector<std::string>{layer}))
+                if (it->second.variables ==
+                    (layer.empty() ? std::vector<std::string>{} : std::vector<std::string>{layer}))
                     return it->second.to;
             return nullptr;
         };
@@ -260,8 +272,8 @@ TEST(SampleLayouts, LayerSampleHoldsNavigationAndAToggledNumberLayer) {
         EXPECT_EQ(find("g", "layer2"), json::parse(R"([{"set_variable": {"name": "layer1", "value": true}}])"));
         EXPECT_EQ(find("g", "layer1"), json::parse(R"([{"set_variable": {"name": "layer1", "value": false}}])"));
         const std::pair<std::string, std::string> numbers[] = {
-            {"m", "1"}, {"comma", "2"}, {"period", "3"}, {"j", "4"}, {"k", "5"}, {"l", "6"},
-            {"u", "7"}, {"i", "8"},     {"o", "9"},      {"spacebar", "0"}};
+            {"m", "1"}, {"comma", "2"}, {"period", "3"}, {"j", "4"}, {"k", "5"},
+            {"l", "6"}, {"u", "7"},     {"i", "8"},      {"o", "9"}, {"spacebar", "0"}};
         for (const auto& [key, digit] : numbers)
             EXPECT_EQ(find(key, "layer1"), json::array({{{"key_code", digit}}})) << key;
         // Nothing else on the base layer: the letters still type themselves.
@@ -307,10 +319,10 @@ TEST(SampleLayouts, LayerSampleGSwitchesTheNumberLayerOnAndOff) {
         json to;
     };
     const Case cases[] = {
-        {{"layer2"}, "g", on},             // Caps Lock held
-        {{"layer1", "layer2"}, "g", off},  // G again, Caps Lock still held
-        {{"layer1"}, "g", off},            // G again after letting Caps Lock go
-        {{}, "g", nullptr},                // neither: g types g
+        {{"layer2"}, "g", on},            // Caps Lock held
+        {{"layer1", "layer2"}, "g", off}, // G again, Caps Lock still held
+        {{"layer1"}, "g", off},           // G again after letting Caps Lock go
+        {{}, "g", nullptr},               // neither: g types g
         {{"layer2"}, "j", json::array({{{"key_code", "down_arrow"}}})},
         {{"layer1"}, "j", json::array({{{"key_code", "4"}}})},
     };

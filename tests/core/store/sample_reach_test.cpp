@@ -113,9 +113,8 @@ Reach reachOf(const Configuration& configuration, KeycodeRegion region, const st
         const auto target = key->toDetail(SpecificCondition::condition0, Layer::layer0);
         if (target && (target->isCustomized_tap() || target->isCustomized_hold())) {
             // Samples remap with plain one-key targets; anything else would need its own reckoning.
-            EXPECT_TRUE(target->isCustomized_tap() && !target->isTapHoldEnabled() &&
-                        !target->isMultiTapHoldEnabled() && !target->isUserCustomJSONEnabled() &&
-                        !target->isMacro_tap())
+            EXPECT_TRUE(target->isCustomized_tap() && !target->isTapHoldEnabled() && !target->isMultiTapHoldEnabled() &&
+                        !target->isUserCustomJSONEnabled() && !target->isMacro_tap())
                 << "key " << own.value << " is not a plain remap";
             typed = typedBy(keyboard, getKeycodeInfo_TapHold(*target, region).tap, *target->withModifier_tap());
         }

@@ -53,8 +53,12 @@ std::string userJSONOf(std::size_t bytes) {
 
 // The target of the first key of the main block's first row, in the default slot and layer.
 ToDetail& firstTarget(const Configuration& configuration) {
-    return *configuration.keymap()->main()->mainRows()->rowKeys(RowIndex::row1).front()->toDetail(
-        SpecificCondition::condition0, Layer::layer0);
+    return *configuration.keymap()
+                ->main()
+                ->mainRows()
+                ->rowKeys(RowIndex::row1)
+                .front()
+                ->toDetail(SpecificCondition::condition0, Layer::layer0);
 }
 
 // A store with one configuration in it, and a library over it.
@@ -151,11 +155,22 @@ TEST(SizeBudget, EveryCountAndTextAtItsLimitOpensAgainOrIsNotWritten) {
     EXPECT_EQ(reopened.name(), legend);
     EXPECT_EQ(reopened.comboCount(), maxConfigurationCombos / 5);
     EXPECT_EQ(reopened.macroStepCount(), maxConfigurationMacroSteps);
-    EXPECT_EQ(reopened.comboCollection()->comboArray(SpecificCondition::condition1, Layer::layer2)->_array().back()
-                  ->toDetail()->outputAndDisplay_hold()->display(),
+    EXPECT_EQ(reopened.comboCollection()
+                  ->comboArray(SpecificCondition::condition1, Layer::layer2)
+                  ->_array()
+                  .back()
+                  ->toDetail()
+                  ->outputAndDisplay_hold()
+                  ->display(),
               legend);
-    EXPECT_EQ(reopened.macroCollection()->_collection().front()->toDetailCollection()->_collection().back()
-                  ->outputAndDisplay()->display(),
+    EXPECT_EQ(reopened.macroCollection()
+                  ->_collection()
+                  .front()
+                  ->toDetailCollection()
+                  ->_collection()
+                  .back()
+                  ->outputAndDisplay()
+                  ->display(),
               legend);
 }
 

@@ -64,8 +64,8 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         const int target = lines_ + count;
         while (lines_ < target) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left <= 0ms) return false;
             pollfd fd{readEnd_, POLLIN, 0};
             if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -130,8 +130,7 @@ TEST_P(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
                 // Kill it early: while it opens, creates or checks the store.
                 std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
             } else {
-                ASSERT_TRUE(child.awaitLines(1 + static_cast<int>(random() % 4), 20s))
-                    << "the child stopped saving";
+                ASSERT_TRUE(child.awaitLines(1 + static_cast<int>(random() % 4), 20s)) << "the child stopped saving";
                 std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
             }
             const int status = child.killAndWait();
@@ -142,7 +141,9 @@ TEST_P(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
 
         ConfigurationStore store(path); // throws if the file is refused or damaged
         // A session that was killed after it opened the store left it marked open.
-        if (round % 4 != 1) { EXPECT_EQ(store.openCheck(), ConfigurationStore::OpenCheck::full); }
+        if (round % 4 != 1) {
+            EXPECT_EQ(store.openCheck(), ConfigurationStore::OpenCheck::full);
+        }
         const auto coding = store.loadCoding(crash_test::rowId());
         if (floor == 0 && !coding) continue;
         ASSERT_TRUE(coding) << "the row vanished after counter " << floor;
@@ -209,7 +210,6 @@ TEST(StoreCrash, AFirstStartKilledAtAnyStepLeavesAStoreThatOpens) {
     EXPECT_GT(step, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, StoreCrash, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "onTheStoresThread" : "onTheCallingThread";
-                         });
+INSTANTIATE_TEST_SUITE_P(Saves, StoreCrash, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "onTheStoresThread" : "onTheCallingThread";
+});

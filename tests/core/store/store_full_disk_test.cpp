@@ -75,49 +75,49 @@ TEST(StoreFullDisk, AStartOnAFullDiskIsNoDamage) {
     using namespace full_disk_test;
     const struct {
         const char* label;
-        bool crashed;          // the last session did not close the store: its -shm is left
+        bool crashed;           // the last session did not close the store: its -shm is left
         StoreFile firstRefused; // where the system first says no
     } cases[] = {
         {"after a clean quit, no -shm", false, StoreFile::shm},
         {"after a crash, with a -shm", true, StoreFile::wal},
     };
     for (const auto& start : cases)
-    for (const int answer : {ENOSPC, EDQUOT}) {
-        SCOPED_TRACE(start.label + std::string(answer == EDQUOT ? ", the quota used up" : ", the disk full"));
-        TempDir dir;
-        const fs::path path = dir / "configurations.sqlite";
-        kq::test::writeFiveConfigurations(path);
-        if (start.crashed) kq::test::leaveStoreOpen(path);
-        ASSERT_EQ(fs::exists(path.string() + "-shm"), start.crashed);
-        const std::string before = kq::test::readBytes(path);
-        const auto entries = dir.entries();
-        {
-            FullDisk disk(dir.path());
-            disk.answerWith(answer);
-            disk.fill();
-            try {
-                ConfigurationStore store(path);
-                ADD_FAILURE() << "opened on a full disk";
-            } catch (const StoreError& error) {
-                EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
-                EXPECT_NE(std::string(error.what()).find("the disk is full"), std::string::npos) << error.what();
+        for (const int answer : {ENOSPC, EDQUOT}) {
+            SCOPED_TRACE(start.label + std::string(answer == EDQUOT ? ", the quota used up" : ", the disk full"));
+            TempDir dir;
+            const fs::path path = dir / "configurations.sqlite";
+            kq::test::writeFiveConfigurations(path);
+            if (start.crashed) kq::test::leaveStoreOpen(path);
+            ASSERT_EQ(fs::exists(path.string() + "-shm"), start.crashed);
+            const std::string before = kq::test::readBytes(path);
+            const auto entries = dir.entries();
+            {
+                FullDisk disk(dir.path());
+                disk.answerWith(answer);
+                disk.fill();
+                try {
+                    ConfigurationStore store(path);
+                    ADD_FAILURE() << "opened on a full disk";
+                } catch (const StoreError& error) {
+                    EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
+                    EXPECT_NE(std::string(error.what()).find("the disk is full"), std::string::npos) << error.what();
+                }
+                EXPECT_GT(disk.refusalsOf(start.firstRefused), 0) << "the full disk was met elsewhere";
+                // Nothing left behind: no index of a few bytes, no empty log. (After a crash SQLite may
+                // fold the log it found into the file and remove it with its index.)
+                if (!start.crashed) {
+                    EXPECT_EQ(dir.entries(), entries);
+                }
+                for (const std::string& name : dir.entries()) EXPECT_TRUE(entries.count(name)) << name;
+                // (After a crash SQLite folds the log it finds into the file, into room it has.)
+                if (!start.crashed) {
+                    EXPECT_TRUE(kq::test::readBytes(path) == before);
+                }
+                EXPECT_FALSE(setAsideOrLeftBehind(dir.path()));
+                disk.makeRoom();
+                EXPECT_EQ(namesIn(path), kAllFive);
             }
-            EXPECT_GT(disk.refusalsOf(start.firstRefused), 0) << "the full disk was met elsewhere";
-            // Nothing left behind: no index of a few bytes, no empty log. (After a crash SQLite may
-            // fold the log it found into the file and remove it with its index.)
-            if (!start.crashed) {
-                EXPECT_EQ(dir.entries(), entries);
-            }
-            for (const std::string& name : dir.entries()) EXPECT_TRUE(entries.count(name)) << name;
-            // (After a crash SQLite folds the log it finds into the file, into room it has.)
-            if (!start.crashed) {
-                EXPECT_TRUE(kq::test::readBytes(path) == before);
-            }
-            EXPECT_FALSE(setAsideOrLeftBehind(dir.path()));
-            disk.makeRoom();
-            EXPECT_EQ(namesIn(path), kAllFive);
         }
-    }
 }
 
 // A first start that meets a full disk at any of its writes says so and leaves no file behind (an
@@ -323,7 +323,8 @@ TEST(StoreFullDisk, ASnapshotThatDoesNotFitIsAFullDisk) {
             EXPECT_EQ(refused.outOfRoomIn()[1].folder, logged.parent_path());
             for (const auto& room : refused.outOfRoomIn()) {
                 EXPECT_GE(room.needed, fs::file_size(logged));
-                EXPECT_NE(refused.problem().find("\"" + room.folder.string() + "\""), std::string::npos) << refused.problem();
+                EXPECT_NE(refused.problem().find("\"" + room.folder.string() + "\""), std::string::npos)
+                    << refused.problem();
             }
             EXPECT_GT(disk.refusalsOf(StoreFile::shm), 0);
         }
@@ -457,7 +458,8 @@ TEST(StoreFullDisk, TheCopyCarriesTheNewestSaveFromTheLog) {
         Roots roots;
         {
             kq::test::RawDb raw(path);
-            roots.table = std::uint32_t(raw.integer("SELECT rootpage FROM sqlite_schema WHERE name = 'configurations'"));
+            roots.table =
+                std::uint32_t(raw.integer("SELECT rootpage FROM sqlite_schema WHERE name = 'configurations'"));
             roots.index = std::uint32_t(
                 raw.integer("SELECT rootpage FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'configurations'"));
         }
@@ -536,29 +538,29 @@ TEST(StoreFullDisk, AFileThatCannotBeMadeForWantOfRoomIsAFullDisk) {
         {"after a clean quit: the log and its index", StoreFile::wal, true},
     };
     for (const auto& start : cases)
-    for (const int answer : {ENOSPC, EDQUOT}) {
-        SCOPED_TRACE(start.label + std::string(answer == EDQUOT ? ", the quota used up" : ", the disk full"));
-        TempDir dir;
-        const fs::path path = dir / "configurations.sqlite";
-        if (start.stored) kq::test::writeFiveConfigurations(path);
-        const auto entries = dir.entries();
-        {
-            FullDisk disk(dir.path());
-            disk.answerWith(answer);
-            disk.refuseNewFiles(StoreFile::any); // no inode left
-            try {
-                ConfigurationStore store(path);
-                ADD_FAILURE() << "opened";
-            } catch (const StoreError& error) {
-                EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
+        for (const int answer : {ENOSPC, EDQUOT}) {
+            SCOPED_TRACE(start.label + std::string(answer == EDQUOT ? ", the quota used up" : ", the disk full"));
+            TempDir dir;
+            const fs::path path = dir / "configurations.sqlite";
+            if (start.stored) kq::test::writeFiveConfigurations(path);
+            const auto entries = dir.entries();
+            {
+                FullDisk disk(dir.path());
+                disk.answerWith(answer);
+                disk.refuseNewFiles(StoreFile::any); // no inode left
+                try {
+                    ConfigurationStore store(path);
+                    ADD_FAILURE() << "opened";
+                } catch (const StoreError& error) {
+                    EXPECT_EQ(error.kind(), StoreError::Kind::diskFull) << error.what();
+                }
+                EXPECT_GT(disk.refusalsOf(start.refused), 0) << "the file was made";
             }
-            EXPECT_GT(disk.refusalsOf(start.refused), 0) << "the file was made";
+            EXPECT_EQ(dir.entries(), entries);
+            if (start.stored) {
+                EXPECT_EQ(namesIn(path), kAllFive);
+            }
         }
-        EXPECT_EQ(dir.entries(), entries);
-        if (start.stored) {
-            EXPECT_EQ(namesIn(path), kAllFive);
-        }
-    }
 }
 
 namespace full_disk_test {

@@ -52,7 +52,8 @@ std::string refusal(const std::filesystem::path& path) {
 }
 
 StoreClock::time_point day(int year, unsigned month, unsigned dayOfMonth, int hour) {
-    const auto date = std::chrono::sys_days(std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(dayOfMonth));
+    const auto date =
+        std::chrono::sys_days(std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(dayOfMonth));
     // Noon-ish local time stays on its day wherever the tests run.
     return StoreClock::time_point(date) + std::chrono::hours(hour);
 }
@@ -66,17 +67,34 @@ TEST(StoreRecovery, EveryConfigurationThatReadsIsCopied) {
     const struct {
         const char* label;
         void (*damage)(const std::filesystem::path&, const std::vector<Uuid>&);
-        const char* reason;              // in the refusal's message
-        std::set<std::string> lost;      // the configurations that cannot be copied
+        const char* reason;         // in the refusal's message
+        std::set<std::string> lost; // the configurations that cannot be copied
     } cases[] = {
-        {"an overflow page zeroed", [](const auto& path, const auto&) { foldIntoFile(path); zeroCharliesOverflowPage(path); },
-         "is damaged", {"Charlie"}},
-        {"an index entry damaged", [](const auto& path, const auto& ids) { foldIntoFile(path); damageIndexEntry(path, ids[3]); },
-         "is damaged", {}},
-        {"the header damaged", [](const auto& path, const auto&) { foldIntoFile(path); damageHeader(path); },
-         "is not a database file", {}},
-        {"another database's log beside it", [](const auto& path, const auto&) { putForeignLog(path); },
-         "-wal\" beside it that does not belong to it", {}},
+        {"an overflow page zeroed",
+         [](const auto& path, const auto&) {
+             foldIntoFile(path);
+             zeroCharliesOverflowPage(path);
+         },
+         "is damaged",
+         {"Charlie"}},
+        {"an index entry damaged",
+         [](const auto& path, const auto& ids) {
+             foldIntoFile(path);
+             damageIndexEntry(path, ids[3]);
+         },
+         "is damaged",
+         {}},
+        {"the header damaged",
+         [](const auto& path, const auto&) {
+             foldIntoFile(path);
+             damageHeader(path);
+         },
+         "is not a database file",
+         {}},
+        {"another database's log beside it",
+         [](const auto& path, const auto&) { putForeignLog(path); },
+         "-wal\" beside it that does not belong to it",
+         {}},
         {"written by a newer version", [](const auto& path, const auto&) { makeNewer(path); }, "newer version", {}},
     };
     for (const auto& damaged : cases) {
@@ -168,7 +186,8 @@ TEST(StoreRecovery, TheWalkFromTheEndPassesADamagedPage) {
     };
     // The table's page that holds Alpha's row: the one other than the index's that names its id.
     std::size_t alphaPage = 0;
-    for (std::size_t at = bytes.find(ids[0].text()); at != std::string::npos && !alphaPage; at = bytes.find(ids[0].text(), at + 1))
+    for (std::size_t at = bytes.find(ids[0].text()); at != std::string::npos && !alphaPage;
+         at = bytes.find(ids[0].text(), at + 1))
         if (at / kq::test::kStorePage + 1 != indexRoot) alphaPage = at / kq::test::kStorePage + 1;
     ASSERT_GT(alphaPage, 1u);
     zeroPage(indexRoot);
@@ -236,7 +255,8 @@ TEST(StoreRecovery, TheCopyTakesWhatTheStoreWouldOpen) {
 // A file that cannot be read at all lists nothing, and says why.
 TEST(StoreRecovery, AFileThatCannotBeReadListsNothing) {
     TempDir dir;
-    for (const std::string& bytes : {std::string(), std::string(10'000, '\x5a'), std::string("{\"a json\": \"file\"}")}) {
+    for (const std::string& bytes :
+         {std::string(), std::string(10'000, '\x5a'), std::string("{\"a json\": \"file\"}")}) {
         const auto path = dir / "configurations.sqlite";
         writeBytes(path, bytes);
         DamagedStoreReader reader(path);
@@ -255,7 +275,8 @@ TEST(StoreRecovery, SetAsideMovesTheStoreWithItsCompanions) {
     const auto path = dir / "configurations.sqlite";
     const auto when = recovery_test::day(2025, 1, 31, 12);
     kq::test::writeFiveConfigurations(path);
-    for (const char* suffix : storeCompanionSuffixes) writeBytes(path.string() + suffix, std::string("bytes of ") + suffix);
+    for (const char* suffix : storeCompanionSuffixes)
+        writeBytes(path.string() + suffix, std::string("bytes of ") + suffix);
     const std::string store = readBytes(path);
 
     const auto aside = setAsideStore(path, when);
@@ -469,7 +490,8 @@ TEST(StoreRecovery, SetAsideTakesNoNameAFileBesideAStoreHolds) {
         writeBytes(path, "store");
         writeBytes(dir / (std::string("configurations-set-aside-2025-01-31.sqlite") + suffix), "someone else's");
         EXPECT_EQ(setAsideStore(path, when), dir / "configurations-set-aside-2025-01-31-2.sqlite");
-        EXPECT_EQ(readBytes(dir / (std::string("configurations-set-aside-2025-01-31.sqlite") + suffix)), "someone else's");
+        EXPECT_EQ(readBytes(dir / (std::string("configurations-set-aside-2025-01-31.sqlite") + suffix)),
+                  "someone else's");
     }
 }
 
@@ -603,8 +625,8 @@ TEST(StoreRecovery, ThePageWalkTakesOnlyTheLogsCommittedSaves) {
         raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         file = readBytes(path);
         for (const char* name : {"Alph1", "Alph2"})
-            raw.exec(std::string("UPDATE configurations SET name = '") + name + "', saved_at = saved_at + 1 WHERE id = '" +
-                     ids[0].text() + "'");
+            raw.exec(std::string("UPDATE configurations SET name = '") + name +
+                     "', saved_at = saved_at + 1 WHERE id = '" + ids[0].text() + "'");
         log = readBytes(path.string() + "-wal");
     }
     const std::size_t root = [&] {

@@ -88,7 +88,7 @@ std::string refusal(const fs::path& path) {
 struct KillAt {
     const char* label;
     ReplacementStep step;
-    int row; // for rowCopied: after this many rows; -1 for the last
+    int row;       // for rowCopied: after this many rows; -1 for the last
     bool replaced; // whether the next start finds the new store in place
 };
 
@@ -157,8 +157,9 @@ TEST(StoreReplacement, AKillAtAnyStepLeavesTheRefusedStoreOrTheWholeCopy) {
             }
             ASSERT_TRUE(outcome);
             EXPECT_TRUE(outcome->copied);
-            EXPECT_EQ(std::set<std::string>(outcome->configurations.copied.begin(), outcome->configurations.copied.end()),
-                      copyable);
+            EXPECT_EQ(
+                std::set<std::string>(outcome->configurations.copied.begin(), outcome->configurations.copied.end()),
+                copyable);
             ASSERT_EQ(outcome->configurations.lost.size(), 1u);
             EXPECT_EQ(outcome->configurations.lost.front().name, "Charlie");
             EXPECT_EQ(kq::test::storeBytes(outcome->setAside), before) << outcome->setAside;
@@ -242,10 +243,8 @@ TEST(StoreReplacement, AFullDiskAtAnyStepSetsNothingAside) {
         std::optional<ReplacementStep> step; // when the disk fills; nothing: before the copy starts
         int row;
     } steps[] = {
-        {"before the new store is made", std::nullopt, 0},
-        {"once it is made", ReplacementStep::building, 0},
-        {"after the first row", ReplacementStep::rowCopied, 1},
-        {"after the third row", ReplacementStep::rowCopied, 3},
+        {"before the new store is made", std::nullopt, 0},      {"once it is made", ReplacementStep::building, 0},
+        {"after the first row", ReplacementStep::rowCopied, 1}, {"after the third row", ReplacementStep::rowCopied, 3},
         {"after the last row", ReplacementStep::rowCopied, 4},
     };
     for (const auto& full : steps) {

@@ -79,8 +79,7 @@ TEST_F(StoredConfigurationTest, ComesBackIdenticalWithWhatTheFileLeavesOut) {
     EXPECT_FALSE(multi.isMultiTapHoldEnabled());
     ASSERT_EQ(multi.multiTapHoldCollection()->collection().size(), 2u);
     EXPECT_EQ(multi.multiTapHoldCollection()->collection()[0]->outputAndDisplay_tap()->display(), "Q");
-    EXPECT_EQ(multi.multiTapHoldCollection()->collection()[0]->macro_id_hold(),
-              "AE000000-0000-4000-8000-000000000001");
+    EXPECT_EQ(multi.multiTapHoldCollection()->collection()[0]->macro_id_hold(), "AE000000-0000-4000-8000-000000000001");
     EXPECT_TRUE(multi.isMultiTapThresholdEnabled());
     EXPECT_EQ(multi.multiTapThreshold(), 420);
 
@@ -161,11 +160,11 @@ TEST_F(StoredConfigurationTest, StoredFormStaysAboutAsSmallAsTheFile) {
     const auto stored = key->toJson(JsonForm::lossless).dump();
     const auto file = key->toJson(JsonForm::file).dump();
     EXPECT_LE(stored.size(), file.size());
-    EXPECT_EQ(std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false,
-                                            KeycodeRegion::ANSI)
-                  ->toJson(JsonForm::lossless)
-                  .at("toDetailCollection"),
-              Json::object());
+    EXPECT_EQ(
+        std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false, KeycodeRegion::ANSI)
+            ->toJson(JsonForm::lossless)
+            .at("toDetailCollection"),
+        Json::object());
 }
 
 // One user action is one step, and undoing it gives back the document's coding exactly.
@@ -181,7 +180,9 @@ TEST_F(StoredConfigurationTest, RenameAndTargetResetAreOneStepEachAndUndoExactly
     } cases[] = {
         {"rename", [&] { configuration->setName(R"(After "quoted"; name)"); }},
         {"reset target",
-         [&] { const_cast<ToDetail&>(targetOf(*configuration, SpecificCondition::condition2, Layer::layer3)).reset(); }},
+         [&] {
+             const_cast<ToDetail&>(targetOf(*configuration, SpecificCondition::condition2, Layer::layer3)).reset();
+         }},
         {"reset key",
          [&] { configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).back()->resetAllToDetails(); }},
     };

@@ -294,8 +294,8 @@ void checkMember(const Member& member) {
     const auto decoded = Owner::fromJson(file);
     EXPECT_EQ(member.toJson(*decoded, JsonForm::lossless), member.toJson(owner, JsonForm::lossless));
     EXPECT_EQ(coded(*decoded, JsonForm::file), file);
-    expectBothReadersAgree<Home>(configuration->toJson(JsonForm::file).dump(), ConfigurationSource::file, member,
-                                 owner, JsonForm::file);
+    expectBothReadersAgree<Home>(configuration->toJson(JsonForm::file).dump(), ConfigurationSource::file, member, owner,
+                                 JsonForm::file);
 
     // A write inside a sub-object reaches the cache too.
     if constexpr ((Described::kind == StoredKind::object || Described::kind == StoredKind::list) &&

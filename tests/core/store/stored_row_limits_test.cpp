@@ -80,7 +80,10 @@ TEST(StoredRowLimits, RowsFromBeforeTheLimitsOpenShortenedAndAreSavedSo) {
         EXPECT_EQ(macro->toDetailCollection()->_collection()[0]->outputAndDisplay()->display(), longest);
         EXPECT_EQ(c.conditionDetailCollection()->conditionDetail(SpecificCondition::condition6)->value(), longest);
         EXPECT_EQ(c.keymap()->main()->sectionDetail()->deviceDetail()->vendor_id(), longest);
-        EXPECT_EQ(c.keymap()->main()->mainRows()->rowKeys(RowIndex::row1)[0]
+        EXPECT_EQ(c.keymap()
+                      ->main()
+                      ->mainRows()
+                      ->rowKeys(RowIndex::row1)[0]
                       ->toDetail(SpecificCondition::condition0, Layer::layer0)
                       ->userJSONEContent(),
                   longJSON);

@@ -69,9 +69,9 @@ private:
 
 // How a key is held in a row.
 enum class Held {
-    xPairs,     // X11's repeats: releases and presses of one time stamp, unflagged, together
+    xPairs,      // X11's repeats: releases and presses of one time stamp, unflagged, together
     xPairsApart, // the same, the halves of each 200 ms apart in a busy event loop
-    flagged,    // repeats Qt flags itself, in release-press pairs
+    flagged,     // repeats Qt flags itself, in release-press pairs
 };
 
 // `key` held on the window that has the keyboard, `repeats` times, as `how` says.
@@ -146,8 +146,8 @@ private slots:
             {"X11", Held::xPairs}, {"X11, apart", Held::xPairsApart}, {"flagged", Held::flagged}};
         for (const auto& [way, how] : ways) {
             const QByteArray by = QByteArray(" (") + way + ")";
-            QTest::newRow("configurations, Delete" + by) << "configurations" << int(Qt::Key_Delete) << int(how)
-                                                         << "Three, Two";
+            QTest::newRow("configurations, Delete" + by)
+                << "configurations" << int(Qt::Key_Delete) << int(how) << "Three, Two";
             QTest::newRow("combos, Backspace" + by) << "combos" << int(Qt::Key_Backspace) << int(how) << "2 combos";
             QTest::newRow("macros, Delete" + by) << "macros" << int(Qt::Key_Delete) << int(how) << "2 macros";
             QTest::newRow("rename field, Backspace" + by)
@@ -194,15 +194,16 @@ private slots:
                 result = [&f] { return f.rowNames().join(QStringLiteral(", ")); };
             }
         } else {
-            open(where == QLatin1String("combos") ? SelectedTab::combo
+            open(where == QLatin1String("combos")   ? SelectedTab::combo
                  : where == QLatin1String("macros") ? SelectedTab::macro
-                                                   : SelectedTab::remap);
+                                                    : SelectedTab::remap);
             if (where == QLatin1String("combos")) {
                 QListView* rows = e->shown<ComboListView>()->listView();
                 rows->setFocus(Qt::TabFocusReason);
                 rows->setCurrentIndex(rows->model()->index(0, 0));
                 result = [this] {
-                    const auto list = e->config().comboCollection()->comboArray(e->view().condition(), e->view().layer());
+                    const auto list =
+                        e->config().comboCollection()->comboArray(e->view().condition(), e->view().layer());
                     return QStringLiteral("%1 combos").arg(list->array().size());
                 };
             } else if (where == QLatin1String("macros")) {
@@ -219,7 +220,8 @@ private slots:
                 e->settle();
                 QCOMPARE(surface->focusedCell(), std::optional<std::size_t>(0));
                 result = [surface] {
-                    return QStringLiteral("ring on cell %1").arg(surface->focusedCell() ? int(*surface->focusedCell()) : -1);
+                    return QStringLiteral("ring on cell %1")
+                        .arg(surface->focusedCell() ? int(*surface->focusedCell()) : -1);
                 };
             }
             e->settle();
@@ -395,8 +397,8 @@ private slots:
             const QPointF cell = surface->mapTo(&e->window(), surface->cellFrame(0).center());
             windowSystemMouse(window, QEvent::MouseButtonPress, cell, Qt::LeftButton, Qt::LeftButton, at,
                               Delivery::queued);
-            windowSystemMouse(window, QEvent::MouseButtonRelease, cell, Qt::NoButton, Qt::LeftButton, at + quint64(heldMs),
-                              Delivery::queued);
+            windowSystemMouse(window, QEvent::MouseButtonRelease, cell, Qt::NoButton, Qt::LeftButton,
+                              at + quint64(heldMs), Delivery::queued);
         } else {
             keyboard.press(Qt::Key_Space, at, Delivery::queued);
             keyboard.release(Qt::Key_Space, at + quint64(heldMs), Delivery::queued);

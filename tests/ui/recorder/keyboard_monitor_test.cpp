@@ -43,9 +43,9 @@ std::shared_ptr<Configuration> smallConfiguration() {
                                             KeyboardSize::builtinSize, false);
     };
     return std::make_shared<Configuration>(
-        "Recorder", std::make_shared<Keymap>(device(Devices::other), device(Devices::main), device(Devices::mouse),
-                                             KeycodeRegion::ANSI,
-                                             std::make_shared<DeviceSections>(DeviceSet{Devices::main})));
+        "Recorder",
+        std::make_shared<Keymap>(device(Devices::other), device(Devices::main), device(Devices::mouse),
+                                 KeycodeRegion::ANSI, std::make_shared<DeviceSections>(DeviceSet{Devices::main})));
 }
 
 // A key event as X11 and Wayland deliver it: the native scan code is the evdev code plus 8.
@@ -75,8 +75,8 @@ private slots:
         viewModel = std::make_unique<ViewModel>();
         configuration = smallConfiguration();
         viewModel->setConfiguration(configuration);
-        target = configuration->keymap()->enabledKeysWithoutSpacers().front()->toDetail(
-            SpecificCondition::condition0, Layer::layer0);
+        target = configuration->keymap()->enabledKeysWithoutSpacers().front()->toDetail(SpecificCondition::condition0,
+                                                                                        Layer::layer0);
         marker = RecordingFlag::make();
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());

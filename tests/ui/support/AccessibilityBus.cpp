@@ -73,9 +73,9 @@ bool startAccessibilityBridge() {
         QInternal::registerCallback(QInternal::EventNotifyCallback, countCopy);
         bridge = new QSpiAccessibleBridge;
         bridgeMade() = true;
-        const QDBusReply<QString> address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-            QStringLiteral("GetAddress")));
+        const QDBusReply<QString> address = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
         if (!address.isValid()) {
             qWarning("no accessibility bus: %s", qPrintable(address.error().message()));
             return false;

@@ -15,13 +15,13 @@ namespace kq::test {
 
 struct Heard {
     QAccessible::Event type = QAccessible::InvalidEvent;
-    QAccessible::Id id = 0;           // the interface told about
-    QPointer<QObject> object;         // its object, or its parent's for an item without one
+    QAccessible::Id id = 0;   // the interface told about
+    QPointer<QObject> object; // its object, or its parent's for an item without one
     QString name;
     QString description;
     QAccessible::Role role = QAccessible::NoRole;
-    bool focused = false;             // its state said so when it was told
-    bool hadKeyboard = false;         // it (or the widget it is an item of) had the keyboard then
+    bool focused = false;     // its state said so when it was told
+    bool hadKeyboard = false; // it (or the widget it is an item of) had the keyboard then
 };
 
 class ScreenReader {

@@ -46,7 +46,8 @@ QString areaOf(EditorWindow& w, QWidget* focus) {
     const auto within = [focus](const QWidget* area) { return area && (area == focus || area->isAncestorOf(focus)); };
     if (within(&w.f.list())) return QStringLiteral("configurations");
     if (focus == w.editor().tabPicker()) return QStringLiteral("tab picker");
-    if (qobject_cast<QSlider*>(focus) && qobject_cast<StepSlider*>(focus->parentWidget())) return QStringLiteral("slider");
+    if (qobject_cast<QSlider*>(focus) && qobject_cast<StepSlider*>(focus->parentWidget()))
+        return QStringLiteral("slider");
     if (within(w.f.content().inspector())) return QStringLiteral("inspector");
     for (QWidget* up = focus; up; up = up->parentWidget()) {
         if (qobject_cast<AllDeviceView*>(up)) return QStringLiteral("keyboard");
@@ -157,7 +158,7 @@ private slots:
 
         QWidget* start = from == QStringLiteral("inspector button") ? inspectorButton(w)
                          : from == QStringLiteral("slider")         ? slider
-                                                                     : w.editor().tabPicker();
+                                                                    : w.editor().tabPicker();
         QVERIFY(start);
         w.reveal(start);
         start->setFocus(Qt::TabFocusReason);
@@ -183,7 +184,8 @@ private slots:
         QStringList wanted{"configurations", "tab picker", "keyboard", "palette", "inspector"};
         if (slider) wanted << QStringLiteral("slider");
         for (const QString& area : wanted)
-            QVERIFY2(reached.count(area), qPrintable(area + QStringLiteral(" never reached: ") + walk.join(QStringLiteral(", "))));
+            QVERIFY2(reached.count(area),
+                     qPrintable(area + QStringLiteral(" never reached: ") + walk.join(QStringLiteral(", "))));
     }
 
     // A rename in either list, then the menu bar by Alt+E, then Escape twice: the menu closes, the
@@ -232,7 +234,8 @@ private slots:
         w.window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.window()));
         QTRY_COMPARE(QApplication::focusWidget(), view);
-        const QString name = macros ? QString::fromStdString(w.macro()->name()) : QString::fromStdString(w.config().name());
+        const QString name =
+            macros ? QString::fromStdString(w.macro()->name()) : QString::fromStdString(w.config().name());
         QVERIFY2(name.endsWith(QStringLiteral(" two")), qPrintable(name));
         // The list shows it has the focus.
         const QImage focused = view->viewport()->grab().toImage();
@@ -346,8 +349,9 @@ private slots:
         const auto rows = steps->rows();
         QCOMPARE(rows.size(), std::size_t(2));
         const int stepIndex = keycap.back().digitValue();
-        KeytopView_ToDetail_multi* start = keycap.startsWith(QStringLiteral("tap")) ? rows[std::size_t(stepIndex)]->tapKeycap()
-                                                                                    : rows[std::size_t(stepIndex)]->holdKeycap();
+        KeytopView_ToDetail_multi* start = keycap.startsWith(QStringLiteral("tap"))
+                                               ? rows[std::size_t(stepIndex)]->tapKeycap()
+                                               : rows[std::size_t(stepIndex)]->holdKeycap();
         PaletteSurface* palette = nullptr;
         for (auto* surface : w.window().findChildren<PaletteSurface*>())
             if (surface->isVisible() && surface->cellCount() > 1 && surface->cell(0).targetItem) palette = surface;
@@ -447,8 +451,8 @@ private slots:
                 QVERIFY(row->tapKeycap()->mapTo(row, QPoint()).y() < row->holdCaption()->mapTo(row, QPoint()).y());
                 QVERIFY(row->holdCaption()->mapTo(row, QPoint()).y() < row->holdKeycap()->mapTo(row, QPoint()).y());
             }
-            seen << row->header()->text() + (stacked ? QStringLiteral(" stacked") : QString()) << row->tapKeycap()->accessibleName()
-                 << row->holdKeycap()->accessibleName();
+            seen << row->header()->text() + (stacked ? QStringLiteral(" stacked") : QString())
+                 << row->tapKeycap()->accessibleName() << row->holdKeycap()->accessibleName();
         }
         // The narrow inspector stacks the halves.
         if (size.width() == 1024) QVERIFY(rows.front()->isStacked());
@@ -563,7 +567,8 @@ private slots:
             w.reveal(half);
         }
         // Something for Redo to keep: a step undone, elsewhere than the key.
-        const auto other = w.config().keymap()->enabledKeysWithoutSpacers().at(5)->toDetail(w.view().condition(), w.view().layer());
+        const auto other =
+            w.config().keymap()->enabledKeysWithoutSpacers().at(5)->toDetail(w.view().condition(), w.view().layer());
         {
             ActionScope step("Tap Hold");
             other->setIsTapHoldEnabled(true);
@@ -611,14 +616,16 @@ private slots:
         add->setFocus(Qt::TabFocusReason);
         w.settle();
         QScrollArea* area = nullptr;
-        for (QWidget* up = add->parentWidget(); up && !area; up = up->parentWidget()) area = qobject_cast<QScrollArea*>(up);
+        for (QWidget* up = add->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea*>(up);
         QVERIFY(area);
         for (int press = 0; press < 6; ++press) {
             QCOMPARE(QApplication::focusWidget(), add);
             QTest::keyClick(add, Qt::Key_Space);
             w.settle();
             const QRect shown(add->mapTo(area->viewport(), QPoint(0, 0)), add->size());
-            QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(QStringLiteral("after %1 adds").arg(press + 1)));
+            QVERIFY2(area->viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("after %1 adds").arg(press + 1)));
         }
         QCOMPARE(target->multiTapHoldCollection()->collection().size(), std::size_t(6));
         // Back from "add": the last step's stops, then its keycap.
@@ -643,7 +650,8 @@ private slots:
             QWidget* at = QApplication::focusWidget();
             if (at == add) break;
             while (row < rows.size() && !rows[row]->isAncestorOf(at)) ++row;
-            QVERIFY2(row < rows.size(), qPrintable(QStringLiteral("left the steps for ") + at->metaObject()->className()));
+            QVERIFY2(row < rows.size(),
+                     qPrintable(QStringLiteral("left the steps for ") + at->metaObject()->className()));
         }
         QCOMPARE(QApplication::focusWidget(), add);
     }

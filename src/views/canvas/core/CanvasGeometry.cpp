@@ -26,8 +26,8 @@ int blockGapCount(BlockFlags flags) {
 
 namespace {
 
-CellPlace placeCell(const std::shared_ptr<KeyboardKey>& key, RowIndex row, int position, bool isArrow,
-                    double keySize, Point origin) {
+CellPlace placeCell(const std::shared_ptr<KeyboardKey>& key, RowIndex row, int position, bool isArrow, double keySize,
+                    Point origin) {
     const KeyCellLayout layout = keyCellLayout(key->keyShape(), KeyMetrics{key->unitSize(), keySize}, origin);
     return {key, row, position, isArrow, layout.cell, layout.keytop};
 }
@@ -210,7 +210,7 @@ double fittingKeySize(double keySize, double smallest, Size room, const std::fun
     if (keySize <= smallest || fits(keySize)) return keySize;
     if (!fits(smallest)) return smallest;
     // The strip grows with the key size: the largest quarter step between the two that fits.
-    int low = 0;                                               // quarters above `smallest`: fits
+    int low = 0;                                                      // quarters above `smallest`: fits
     int high = static_cast<int>(std::ceil((keySize - smallest) * 4)); // at or above keySize: does not fit
     while (high - low > 1) {
         const int middle = (low + high) / 2;

@@ -52,9 +52,7 @@ struct BlockFlags {
     bool sub = false;
     bool tenkey = false;
 
-    bool isOn(Block block) const {
-        return block == Block::main ? main : block == Block::sub ? sub : tenkey;
-    }
+    bool isOn(Block block) const { return block == Block::main ? main : block == Block::sub ? sub : tenkey; }
     static BlockFlags of(const DeviceRows& device);
 };
 
@@ -66,18 +64,18 @@ int blockGapCount(BlockFlags flags);
 struct CellPlace {
     std::shared_ptr<KeyboardKey> key;
     RowIndex row = RowIndex::row1;
-    int position = 0;        // in the row's order; -1 for the keys of the arrow cluster
+    int position = 0; // in the row's order; -1 for the keys of the arrow cluster
     bool isArrowKey = false;
-    Rect cell;               // the key's pitch
-    Rect keytop;             // the drawn face inside it
+    Rect cell;   // the key's pitch
+    Rect keytop; // the drawn face inside it
 };
 
 // The key cells of one block. Row k (0 for row1) begins k row bands below the top whatever the
 // rows above hold; an empty row draws nothing, not even the arrow cluster it is meant to carry.
 struct RowsLayout {
-    std::vector<CellPlace> cells;         // row by row, in row order; the arrow keys after their row
-    std::optional<Rect> arrowCluster;     // the cluster's frame, while drawn
-    Size size;                            // the widest and lowest reach of the drawn rows
+    std::vector<CellPlace> cells;     // row by row, in row order; the arrow keys after their row
+    std::optional<Rect> arrowCluster; // the cluster's frame, while drawn
+    Size size;                        // the widest and lowest reach of the drawn rows
 };
 RowsLayout rowsLayout(const Rows& rows, double keySize);
 
@@ -99,8 +97,8 @@ std::vector<AddStrip> addStrips(const Rows& rows, double keySize);
 // One switched-on block on a plate.
 struct BlockPlace {
     Block block;
-    Rect frame;        // the block's rows, in plate coordinates
-    RowsLayout rows;   // in the block's own coordinates
+    Rect frame;      // the block's rows, in plate coordinates
+    RowsLayout rows; // in the block's own coordinates
 };
 
 // A device plate: its size from DeviceRows::layoutSize, the blocks strip centred on it (one
@@ -120,7 +118,7 @@ PlateLayout plateLayout(const DeviceRows& device, double keySize);
 // centred vertically on the tallest.
 struct SlotPlace {
     Devices device;
-    Rect frame;    // the content (plate or plus button), in strip coordinates
+    Rect frame; // the content (plate or plus button), in strip coordinates
 };
 struct StripLayout {
     std::vector<SlotPlace> places; // only the shown ones, left to right
@@ -177,8 +175,6 @@ struct StripScroll {
 StripScroll stripScroll(int stripLeft, int stripWidth, int viewportWidth);
 
 // A slot's index in the strip (other 0, main 1, mouse 2).
-constexpr int slotIndex(Devices device) {
-    return device == Devices::other ? 0 : device == Devices::main ? 1 : 2;
-}
+constexpr int slotIndex(Devices device) { return device == Devices::other ? 0 : device == Devices::main ? 1 : 2; }
 
 } // namespace kq

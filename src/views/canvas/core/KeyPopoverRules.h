@@ -25,8 +25,8 @@ constexpr bool canStepWidth(KeyShape shape) { return shape == KeyShape::square; 
 constexpr bool canPickShape(KeyShape shape) { return !isArrow(shape); }
 
 // The shapes the picker offers, in declaration order: square, enter_JIS, enter_UK, enter_Tenkey.
-inline constexpr std::array<KeyShape, 4> kPickableShapes = {KeyShape::square, KeyShape::enter_JIS,
-                                                            KeyShape::enter_UK, KeyShape::enter_Tenkey};
+inline constexpr std::array<KeyShape, 4> kPickableShapes = {KeyShape::square, KeyShape::enter_JIS, KeyShape::enter_UK,
+                                                            KeyShape::enter_Tenkey};
 
 // The width a key takes when its shape is changed to `shape`: unchanged for square, 1.5 for the
 // JIS enter key, 1.0 for every other shape.

@@ -12,8 +12,7 @@ namespace kq {
 
 std::shared_ptr<KeyboardKey> makeAddedKey() {
     // The region does not change the letter's keytop.
-    return std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false,
-                                         KeycodeRegion::ANSI);
+    return std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false, KeycodeRegion::ANSI);
 }
 
 std::vector<AddMenuItem> addMenuItems(const AddStrip& strip) {
@@ -52,10 +51,8 @@ std::size_t keysAdded(AddMenuItem item) {
 
 void addKey(Rows& rows, const AddStrip& strip) {
     ActionScope scope(kAddKeyStep);
-    if (strip.kind == AddStrip::Kind::beforeKey)
-        rows.insert(makeAddedKey(), strip.row, strip.position);
-    else
-        rows.append(makeAddedKey(), strip.row);
+    if (strip.kind == AddStrip::Kind::beforeKey) rows.insert(makeAddedKey(), strip.row, strip.position);
+    else rows.append(makeAddedKey(), strip.row);
 }
 
 void runAddMenuItem(Rows& rows, const AddStrip& strip, AddMenuItem item) {
@@ -78,8 +75,7 @@ void runAddMenuItem(Rows& rows, const AddStrip& strip, AddMenuItem item) {
         break;
     }
     case AddMenuItem::addKeyToNextRow:
-        if (strip.row != RowIndex::row6)
-            rows.append(makeAddedKey(), static_cast<RowIndex>(indexOf(strip.row) + 1));
+        if (strip.row != RowIndex::row6) rows.append(makeAddedKey(), static_cast<RowIndex>(indexOf(strip.row) + 1));
         break;
     }
 }

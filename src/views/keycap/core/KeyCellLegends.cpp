@@ -80,8 +80,7 @@ KeycapColor tint(const OutputAndDisplay& output, Layer selected) { return output
 
 // The hold label of a target: only with tap/hold on and the hold half customized. In the default
 // condition's fallback a macro is written at the hold size.
-std::optional<LegendPart> holdLabel(const ToDetail& target, const KeyCellContext& c, const Scale& s,
-                                    bool fallback) {
+std::optional<LegendPart> holdLabel(const ToDetail& target, const KeyCellContext& c, const Scale& s, bool fallback) {
     if (!target.isTapHoldEnabled() || !target.isCustomized_hold()) return std::nullopt;
     if (target.isMacro_hold())
         return LegendPart::macro(macroFor(c.macros, target.macro_id_hold(), c.layer, c.keySize,
@@ -144,7 +143,8 @@ void addUncustomizedLegend(std::vector<LegendItem>& out, const KeyboardKey& key,
     if (!fromDefault) {
         if (base)
             out.push_back(middleOf(sourceLabel(
-                key, s.main(), tint(*key.toDetail(SpecificCondition::condition0, c.layer)->outputAndDisplay_tap(), c.layer))));
+                key, s.main(),
+                tint(*key.toDetail(SpecificCondition::condition0, c.layer)->outputAndDisplay_tap(), c.layer))));
         return;
     }
     const ToDetail& fallback = *shown.target;
@@ -188,8 +188,8 @@ void addLayerOverview(std::vector<LegendItem>& out, const KeyboardKey& key, cons
         LegendPart label;
         const bool tap = shown->isCustomized_tap();
         if (tap ? shown->isMacro_tap() : shown->isMacro_hold()) {
-            label = LegendPart::macro(macroFor(c.macros, tap ? shown->macro_id_tap() : shown->macro_id_hold(), layer,
-                                               c.keySize, s.small()));
+            label = LegendPart::macro(
+                macroFor(c.macros, tap ? shown->macro_id_tap() : shown->macro_id_hold(), layer, c.keySize, s.small()));
         } else {
             const OutputAndDisplay& output = tap ? *shown->outputAndDisplay_tap() : *shown->outputAndDisplay_hold();
             label = LegendPart::label(output.display(), output.isSFSymbol(), s.small(), layerTableColor(layer));
@@ -218,7 +218,9 @@ void placeKeyCellLegends(KeycapPlan& plan) {
         case LegendRole::middle: needs.middle = true; break;
         case LegendRole::hold: needs.hold = true; break;
         case LegendRole::corner: needs.corner = true; break;
-        case LegendRole::overview: needs.overview[static_cast<std::size_t>(overviewLayerAt(item.alignment))] = true; break;
+        case LegendRole::overview:
+            needs.overview[static_cast<std::size_t>(overviewLayerAt(item.alignment))] = true;
+            break;
         case LegendRole::free: break;
         }
     }
@@ -230,7 +232,9 @@ void placeKeyCellLegends(KeycapPlan& plan) {
         case LegendRole::middle: item.place = places.middle; break;
         case LegendRole::hold: item.place = places.hold; break;
         case LegendRole::corner: item.place = places.corner; break;
-        case LegendRole::overview: item.place = places.overview[static_cast<std::size_t>(overviewLayerAt(item.alignment))]; break;
+        case LegendRole::overview:
+            item.place = places.overview[static_cast<std::size_t>(overviewLayerAt(item.alignment))];
+            break;
         case LegendRole::free: break;
         }
         fitLegendIntoPlace(item);
@@ -286,17 +290,14 @@ std::vector<LegendItem> keyCellLegends(const KeyboardKey& key, const KeyCellCont
         // A spacer is a gap in the row: the key it was made from ("A" for a new one) it no longer is.
         if (!key.isSpacer()) out.push_back(middleOf(sourceLabel(key, s.main(), KeycapColor::white)));
         break;
-    case SelectedTab::remap:
-        addLayerOverview(out, key, c, s);
-        [[fallthrough]];
+    case SelectedTab::remap: addLayerOverview(out, key, c, s); [[fallthrough]];
     case SelectedTab::combo: {
         const ToDetail& current = *key.toDetail(c.condition, c.layer);
         addHoldLegend(out, current, c, s);
         addTapLegend(out, key, current, c, s);
         break;
     }
-    case SelectedTab::macro:
-        break;
+    case SelectedTab::macro: break;
     }
     return out;
 }
@@ -335,8 +336,8 @@ std::vector<LegendPart> targetHalfLabel(const ToDetail& target, TapOrHold half, 
     if (!(tap ? target.isCustomized_tap() : target.isCustomized_hold()))
         return {LegendPart::label("Drop here", false, kCaptionSize, KeycapColor::white)};
     if (tap ? target.isMacro_tap() : target.isMacro_hold())
-        return {LegendPart::macro(macroFor(macros, tap ? target.macro_id_tap() : target.macro_id_hold(),
-                                           Layer::layer0, keySize))};
+        return {LegendPart::macro(
+            macroFor(macros, tap ? target.macro_id_tap() : target.macro_id_hold(), Layer::layer0, keySize))};
     const OutputAndDisplay& output = tap ? *target.outputAndDisplay_tap() : *target.outputAndDisplay_hold();
     const KeycapColor color = tint(output, selectedLayer);
     std::vector<LegendPart> parts;

@@ -36,7 +36,7 @@ struct KeyCellContext {
     SelectedTab tab = SelectedTab::remap;
     SpecificCondition condition = SpecificCondition::condition0;
     Layer layer = Layer::layer0;
-    double keySize = 65.0; // the configuration's displayKeySize, as stored
+    double keySize = 65.0;                   // the configuration's displayKeySize, as stored
     const MacroCollection* macros = nullptr; // for macro names; none gives "Missing Macro"
 
     static KeyCellContext of(const Configuration& configuration);
@@ -72,9 +72,8 @@ KeycapPlan keyCellPlan(const KeyboardKey& key, const Configuration& configuratio
 // the half's tint (tap half at the main size, hold half at the hold size). `selectedLayer` is the
 // layer being edited. A key's tap half that is not set while only its hold half is, with tap/hold
 // on, types the key itself: it shows `ownKey`'s legend instead (dimmed by the plan); combos have none.
-std::vector<LegendPart> targetHalfLabel(const ToDetail& target, TapOrHold half, Layer selectedLayer,
-                                        double keySize, const MacroCollection* macros,
-                                        const FromDetail* ownKey = nullptr);
+std::vector<LegendPart> targetHalfLabel(const ToDetail& target, TapOrHold half, Layer selectedLayer, double keySize,
+                                        const MacroCollection* macros, const FromDetail* ownKey = nullptr);
 // Whether the tap half of a key target shows the key's own legend (see targetHalfLabel).
 bool tapShowsOwnKey(const ToDetail& target, const FromDetail* ownKey);
 // Whether a half's keycap shows the yellow triangle: tap/hold on and only one half customized, except

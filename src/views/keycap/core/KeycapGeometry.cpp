@@ -47,8 +47,7 @@ Rect keytopFrame(KeyShape shape, const KeyMetrics& metrics, Rect container) {
 }
 
 std::optional<Rect> cautionBadgeRect(bool caution, KeyShape shape, const KeyMetrics& metrics) {
-    if (!caution)
-        return std::nullopt;
+    if (!caution) return std::nullopt;
     const KeycapScale scale(metrics);
     const Size keytop = keytopSize(shape, metrics);
     const double side = scale.cautionSymbolSize();
@@ -196,7 +195,8 @@ KeyCellLegendPlaces keyCellLegendPlaces(KeyShape shape, const KeyMetrics& metric
         const double mainHeight =
             std::min(scale.mainLegendSize() * kMainLine, std::max(0.0, middle.height - gap) * kMainShare);
         places.middle = clampedRect(middle.x, middle.y, middle.width, mainHeight);
-        places.hold = clampedRect(middle.x, middle.y + mainHeight + gap, middle.width, middle.height - mainHeight - gap);
+        places.hold =
+            clampedRect(middle.x, middle.y + mainHeight + gap, middle.width, middle.height - mainHeight - gap);
     } else if (needs.middle) {
         places.middle = middle;
     } else if (needs.hold) {

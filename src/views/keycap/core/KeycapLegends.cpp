@@ -8,29 +8,25 @@
 namespace kq {
 
 ModifierFlags ModifierFlags::of(const WithModifier& w) {
-    return {w.isWithModifier(), w.isWithShift(), w.isWithControl(), w.isWithCommand(), w.isWithOption(),
-            w.isWithFunction()};
+    return {w.isWithModifier(), w.isWithShift(),  w.isWithControl(),
+            w.isWithCommand(),  w.isWithOption(), w.isWithFunction()};
 }
 
 double modifierSymbolSize(const ModifierFlags& flags, double keySize) {
     const double s = KeycapScale(keySize).mainLegendSize();
     const int n = flags.count();
-    if (n <= 1)
-        return s;
+    if (n <= 1) return s;
     return n == 2 ? s / 2 : s / 3;
 }
 
 std::vector<std::vector<std::string_view>> modifierLines(const ModifierFlags& flags) {
     std::vector<std::vector<std::string_view>> lines;
-    if (!flags.isWithModifier)
-        return lines;
+    if (!flags.isWithModifier) return lines;
     auto addLine = [&lines](std::initializer_list<std::pair<bool, std::string_view>> symbols) {
         std::vector<std::string_view> line;
         for (const auto& [on, name] : symbols)
-            if (on)
-                line.push_back(name);
-        if (!line.empty())
-            lines.push_back(std::move(line));
+            if (on) line.push_back(name);
+        if (!line.empty()) lines.push_back(std::move(line));
     };
     addLine({{flags.shift, "shift"}, {flags.control, "control"}});
     addLine({{flags.command, "command"}, {flags.option, "option"}});
@@ -65,9 +61,7 @@ LegendPart LegendPart::modifierBlock(const ModifierFlags& flags, double keySize,
     return part;
 }
 
-LegendPart LegendPart::macro(const MacroLegend& legend) {
-    return label(legend.text, false, legend.size, legend.color);
-}
+LegendPart LegendPart::macro(const MacroLegend& legend) { return label(legend.text, false, legend.size, legend.color); }
 
 LegendItem LegendItem::of(LegendPart part, Alignment alignment, double padding, double opacity) {
     LegendItem item;
@@ -95,8 +89,8 @@ KeycapPlan labelledKeycap(KeyShape shape, const KeyMetrics& metrics, std::string
     KeycapPlan plan;
     plan.shape = shape;
     plan.metrics = metrics;
-    plan.legends.push_back(LegendItem::of(
-        LegendPart::label(std::move(display), isSymbol, KeycapScale(metrics).mainLegendSize(), color)));
+    plan.legends.push_back(
+        LegendItem::of(LegendPart::label(std::move(display), isSymbol, KeycapScale(metrics).mainLegendSize(), color)));
     return plan;
 }
 

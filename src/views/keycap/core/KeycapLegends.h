@@ -50,9 +50,9 @@ std::vector<std::vector<std::string_view>> modifierLines(const ModifierFlags& fl
 
 // The macro a target plays, as a keycap writes it.
 struct MacroLegend {
-    std::string text;        // the macro's name, or "Missing Macro"
-    KeycapColor color;       // the layer's table colour, red when the macro is missing
-    double size;             // font size in points
+    std::string text;  // the macro's name, or "Missing Macro"
+    KeycapColor color; // the layer's table colour, red when the macro is missing
+    double size;       // font size in points
     bool found;
 };
 // The identifier is looked up with MacroCollection::macro (built-in macros first). Without a font
@@ -120,14 +120,14 @@ void fitLegendIntoPlace(LegendItem& item);
 // Everything a keycap shows, for the painter: the face, the legends, the badge and the marker.
 struct KeycapPlan {
     KeyShape shape = KeyShape::square;
-    KeyMetrics metrics;                             // unit width and B (clamped when drawn)
-    bool isSelected = false;                        // the lighter face and the glow
-    KeycapColor hilightColor = KeycapColor::white;  // the glow's colour
+    KeyMetrics metrics;                            // unit width and B (clamped when drawn)
+    bool isSelected = false;                       // the lighter face and the glow
+    KeycapColor hilightColor = KeycapColor::white; // the glow's colour
     std::vector<LegendItem> legends;
-    bool caution = false;                           // the warning triangle in the top-right corner
+    bool caution = false; // the warning triangle in the top-right corner
     KeycapColor cautionColor = KeycapColor::red;
-    bool showsMarker = false;                       // whether this keycap has a recording marker at all
-    bool indicator = false;                         // a recording waits for this key: the marker shows
+    bool showsMarker = false; // whether this keycap has a recording marker at all
+    bool indicator = false;   // a recording waits for this key: the marker shows
 
     friend bool operator==(const KeycapPlan&, const KeycapPlan&) = default;
 };

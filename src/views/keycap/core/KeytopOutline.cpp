@@ -17,8 +17,7 @@ Point arcPoint(const PathElement& arc, double degrees) {
 // The number of chords for an arc so that none strays more than `tolerance` from it.
 int chordCount(double radius, double sweepDegrees, double tolerance) {
     const double sweep = std::abs(sweepDegrees) * kDegree;
-    if (radius <= tolerance || sweep <= 0.0)
-        return 1;
+    if (radius <= tolerance || sweep <= 0.0) return 1;
     // A chord of angle a strays r·(1 − cos(a/2)) from its arc.
     const double step = 2.0 * std::acos(std::clamp(1.0 - tolerance / radius, -1.0, 1.0));
     return std::clamp(static_cast<int>(std::ceil(sweep / std::max(step, 1e-3))), 1, 256);
@@ -28,8 +27,7 @@ int chordCount(double radius, double sweepDegrees, double tolerance) {
 int winding(Point a, Point b, Point p) {
     const double cross = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
     if (a.y <= p.y) {
-        if (b.y > p.y && cross > 0)
-            return 1;
+        if (b.y > p.y && cross > 0) return 1;
     } else if (b.y <= p.y && cross < 0) {
         return -1;
     }
@@ -40,8 +38,7 @@ bool polygonsContain(const std::vector<std::vector<Point>>& polygons, Point p) {
     int total = 0;
     for (const auto& polygon : polygons) {
         const std::size_t n = polygon.size();
-        for (std::size_t i = 0; i < n; ++i)
-            total += winding(polygon[i], polygon[(i + 1) % n], p);
+        for (std::size_t i = 0; i < n; ++i) total += winding(polygon[i], polygon[(i + 1) % n], p);
     }
     return total != 0;
 }
@@ -52,13 +49,10 @@ KeyOutline keytopOutline(KeyShape shape, const KeyMetrics& metrics, Rect rect) {
     return kq::shape(shape, metrics).path(rect.size());
 }
 
-KeyOutline keytopOutline(KeyShape shape, const KeyMetrics& metrics) {
-    return kq::shape(shape, metrics).path();
-}
+KeyOutline keytopOutline(KeyShape shape, const KeyMetrics& metrics) { return kq::shape(shape, metrics).path(); }
 
 std::vector<PathElement> outlineElements(const KeyOutline& outline) {
-    if (outline.kind == KeyOutline::Kind::path)
-        return outline.elements;
+    if (outline.kind == KeyOutline::Kind::path) return outline.elements;
     const double w = outline.size.width;
     const double h = outline.size.height;
     const double r = std::clamp(outline.cornerRadius, 0.0, std::max(0.0, std::min(w, h) / 2));
@@ -75,17 +69,13 @@ std::vector<std::vector<Point>> flattenOutline(const KeyOutline& outline, double
     std::vector<std::vector<Point>> polygons;
     for (const PathElement& element : outlineElements(outline)) {
         switch (element.kind) {
-        case PathElement::Kind::moveTo:
-            polygons.push_back({element.point});
-            break;
+        case PathElement::Kind::moveTo: polygons.push_back({element.point}); break;
         case PathElement::Kind::lineTo:
-            if (polygons.empty())
-                polygons.emplace_back();
+            if (polygons.empty()) polygons.emplace_back();
             polygons.back().push_back(element.point);
             break;
         case PathElement::Kind::arc: {
-            if (polygons.empty())
-                polygons.emplace_back();
+            if (polygons.empty()) polygons.emplace_back();
             const double sweep = element.endAngle - element.startAngle;
             const int chords = chordCount(element.radius, sweep, tolerance);
             for (int i = 0; i <= chords; ++i)
@@ -108,8 +98,7 @@ KeytopHitShape::KeytopHitShape(KeyShape shape, const KeyMetrics& metrics, Rect k
     : frame_(keytop), polygons_(flattenOutline(keytopOutline(shape, metrics, keytop))) {}
 
 bool KeytopHitShape::contains(Point point) const {
-    if (!frame_.contains(point))
-        return false;
+    if (!frame_.contains(point)) return false;
     return polygonsContain(polygons_, {point.x - frame_.x, point.y - frame_.y});
 }
 

@@ -49,7 +49,8 @@ std::vector<MacroSteps> cutIntoRows(const MacroSteps& steps, std::size_t perRow)
     std::vector<MacroSteps> rows;
     if (perRow == 0) return rows;
     for (std::size_t i = 0; i < steps.size(); i += perRow)
-        rows.emplace_back(steps.begin() + std::ptrdiff_t(i), steps.begin() + std::ptrdiff_t(std::min(i + perRow, steps.size())));
+        rows.emplace_back(steps.begin() + std::ptrdiff_t(i),
+                          steps.begin() + std::ptrdiff_t(std::min(i + perRow, steps.size())));
     return rows;
 }
 

@@ -82,8 +82,8 @@ const std::vector<std::string>& bracketRow() {
 }
 
 const std::vector<std::string>& operatorRow() {
-    static const std::vector<std::string> row{"+=", "-=", "*=", "/=", "%=", "==", "!=",
-                                              ">=", "<=", "&&", "||", "->", "<-"};
+    static const std::vector<std::string> row{
+        "+=", "-=", "*=", "/=", "%=", "==", "!=", ">=", "<=", "&&", "||", "->", "<-"};
     return row;
 }
 
@@ -136,8 +136,8 @@ StoredMacroPageLayout layoutStoredMacroPage(double width) {
                 for (std::size_t r = 0; r < 5; ++r) {
                     const std::string& key = chart->columns[c][r];
                     layout.places.push_back({key, key.empty() ? nullptr : &storedKanaMacros(),
-                                            Rect{x0 + slot.width * static_cast<double>(c - first),
-                                                 y + slot.height * static_cast<double>(r), slot.width, slot.height}});
+                                             Rect{x0 + slot.width * static_cast<double>(c - first),
+                                                  y + slot.height * static_cast<double>(r), slot.width, slot.height}});
                 }
             y += slot.height * 5 + kRowGap;
             end = first;
@@ -165,8 +165,9 @@ StoredMacroPageLayout layoutStoredMacroPage(double width) {
             const double rowWidth = slot.width * static_cast<double>(length);
             const double x0 = blockLeft + (blockWidth - rowWidth) / 2.0;
             for (std::size_t i = first; i < first + length; ++i)
-                layout.places.push_back({(*keys)[i], table,
-                                         Rect{x0 + slot.width * static_cast<double>(i - first), y, slot.width, slot.height}});
+                layout.places.push_back(
+                    {(*keys)[i], table,
+                     Rect{x0 + slot.width * static_cast<double>(i - first), y, slot.width, slot.height}});
             y += slot.height;
             first += length;
         }

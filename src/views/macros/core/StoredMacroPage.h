@@ -35,9 +35,9 @@ const std::vector<std::string>& operatorRow();
 
 // Where each slot of the page goes, in points (y downward), below a header line per section.
 struct StoredMacroSlot {
-    std::string key;                    // empty for a blank
+    std::string key;                         // empty for a blank
     const StoredMacroTable* table = nullptr; // where the key is looked up; null for a blank
-    Rect frame;                         // the cell's outer frame (45 × 43.8158)
+    Rect frame;                              // the cell's outer frame (45 × 43.8158)
 };
 struct StoredMacroPageLayout {
     std::vector<StoredMacroSlot> places; // the three charts column by column, then brackets, then operators

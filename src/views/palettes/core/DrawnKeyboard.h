@@ -19,7 +19,7 @@ namespace kq {
 template <class Code>
 struct DrawnKey {
     Code output;
-    std::string display;        // a text, or a symbol image's name
+    std::string display; // a text, or a symbol image's name
     bool isUsingSFSymbol = false;
     double unitSize = 1.0;
     KeyShape keyShape = KeyShape::square;
@@ -29,15 +29,14 @@ struct DrawnKey {
 
 template <class Code>
 struct DrawnKeyboard {
-    double keySize = 0.0;                 // B of every cell, whatever the configuration's key size
-    std::vector<DrawnKey<Code>> keys;     // in the order the rows write them out
+    double keySize = 0.0;             // B of every cell, whatever the configuration's key size
+    std::vector<DrawnKey<Code>> keys; // in the order the rows write them out
     DrawnNode root;
 
     std::vector<DrawnKeyGeometry> geometry() const {
         std::vector<DrawnKeyGeometry> result;
         result.reserve(keys.size());
-        for (const auto& key : keys)
-            result.push_back({key.keyShape, key.unitSize});
+        for (const auto& key : keys) result.push_back({key.keyShape, key.unitSize});
         return result;
     }
     DrawnLayout layOut() const { return kq::layOut(root, geometry(), keySize); }

@@ -112,8 +112,7 @@ public:
     void place(const DrawnNode& node, Point origin) {
         switch (node.kind) {
         case DrawnNode::Kind::key: {
-            if (node.key >= keys_.size())
-                return;
+            if (node.key >= keys_.size()) return;
             const DrawnKeyGeometry& key = keys_[node.key];
             const KeyCellLayout cell = keyCellLayout(key.shape, metricsOf(key, b_), origin);
             out_.keys.push_back({node.key, cell.cell, cell.keytop});
@@ -179,16 +178,14 @@ DrawnLayout layOut(const DrawnNode& root, const std::vector<DrawnKeyGeometry>& k
 
 std::optional<std::size_t> DrawnLayout::hit(Point point) const {
     for (std::size_t i = hitShapes.size(); i-- > 0;) {
-        if (hitShapes[i].contains(point))
-            return keys[i].key;
+        if (hitShapes[i].contains(point)) return keys[i].key;
     }
     return std::nullopt;
 }
 
 const PlacedKey* DrawnLayout::placement(std::size_t key) const {
     for (const PlacedKey& placed : keys) {
-        if (placed.key == key)
-            return &placed;
+        if (placed.key == key) return &placed;
     }
     return nullptr;
 }

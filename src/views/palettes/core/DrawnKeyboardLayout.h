@@ -27,11 +27,11 @@ struct DrawnNode {
     enum class Kind { key, gap, row, column, overlay, padding };
 
     Kind kind = Kind::gap;
-    std::size_t key = 0;                 // key: index into the keyboard's key table
-    Size gapSize;                        // gap: a fixed empty frame
+    std::size_t key = 0; // key: index into the keyboard's key table
+    Size gapSize;        // gap: a fixed empty frame
     StackAlignment alignment = StackAlignment::start;
-    double padding = 0.0;                // padding: on all four edges of its one child
-    std::vector<DrawnNode> children;     // later children of an overlay lie in front
+    double padding = 0.0;            // padding: on all four edges of its one child
+    std::vector<DrawnNode> children; // later children of an overlay lie in front
 
     static DrawnNode keyAt(std::size_t index);
     static DrawnNode gap(double width, double height);
@@ -52,15 +52,15 @@ struct DrawnKeyGeometry {
 
 // One key placed by the layout, in drawing order.
 struct PlacedKey {
-    std::size_t key = 0;   // index into the key table
-    Rect cell;             // the key's whole cell
-    Rect keytop;           // its keytop frame, centred in the cell as the cell draws it
+    std::size_t key = 0; // index into the key table
+    Rect cell;           // the key's whole cell
+    Rect keytop;         // its keytop frame, centred in the cell as the cell draws it
 };
 
 struct DrawnLayout {
-    double keySize = 0.0;           // B, points per key unit
-    Size size;                      // the whole tree
-    std::vector<PlacedKey> keys;    // in drawing order: a later key lies in front of an earlier one
+    double keySize = 0.0;        // B, points per key unit
+    Size size;                   // the whole tree
+    std::vector<PlacedKey> keys; // in drawing order: a later key lies in front of an earlier one
 
     // The placed key whose keytop outline holds `point`, the frontmost one when outlines overlap
     // (so in the strip where a row reaches under a two-row Enter key, the lower row wins). Points
@@ -87,7 +87,6 @@ inline constexpr double kLeastUnwrappedKeyboardScale = 0.75;
 // `root` laid out to fit `width`: as it is where it fits; else, where it would have to shrink
 // below kLeastUnwrappedKeyboardScale and its root is a row of blocks, with the blocks wrapped into
 // lines (leading, top-aligned) when that lets the keys be larger; then scaled down to the width.
-DrawnLayout layOutToFit(const DrawnNode& root, const std::vector<DrawnKeyGeometry>& keys, double keySize,
-                        double width);
+DrawnLayout layOutToFit(const DrawnNode& root, const std::vector<DrawnKeyGeometry>& keys, double keySize, double width);
 
 } // namespace kq

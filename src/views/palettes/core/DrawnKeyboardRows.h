@@ -58,8 +58,7 @@ public:
             {NumberKeys::two, "2"},   {NumberKeys::three, "3"}, {NumberKeys::four, "4"},
             {NumberKeys::five, "5"},  {NumberKeys::six, "6"},   {NumberKeys::seven, "7"},
             {NumberKeys::eight, "8"}, {NumberKeys::nine, "9"},  {NumberKeys::zero, "0"}};
-        for (auto [number, text] : kDigits)
-            row.push_back(lit(number, text, false));
+        for (auto [number, text] : kDigits) row.push_back(lit(number, text, false));
     }
 
     // F1 to F12 after the escape key already in the row.
@@ -67,8 +66,7 @@ public:
         using Fn = typename Code::FunctionKeys;
         static constexpr Fn kKeys[] = {Fn::f1, Fn::f2, Fn::f3, Fn::f4,  Fn::f5,  Fn::f6,
                                        Fn::f7, Fn::f8, Fn::f9, Fn::f10, Fn::f11, Fn::f12};
-        for (Fn key : kKeys)
-            row.push_back(named(key));
+        for (Fn key : kKeys) row.push_back(named(key));
     }
 
     // Left arrow, the up arrow over the down arrow (half-height cells), right arrow: one row high.
@@ -89,8 +87,8 @@ public:
         auto gap = [b] { return DrawnNode::gap(b, b); };
         Row rows;
         rows.push_back(DrawnNode::row({named(Fn::f13), named(Fn::f14), named(Fn::f15)}));
-        rows.push_back(DrawnNode::row({lit(Code::KeysInPCKeyboards::insert, "text.insert", true), cat(Arrow::home),
-                                       cat(Arrow::page_up)}));
+        rows.push_back(DrawnNode::row(
+            {lit(Code::KeysInPCKeyboards::insert, "text.insert", true), cat(Arrow::home), cat(Arrow::page_up)}));
         rows.push_back(DrawnNode::row({deleteForward(), cat(Arrow::end), cat(Arrow::page_down)}));
         rows.push_back(DrawnNode::row({gap(), gap(), gap()}));
         rows.push_back(DrawnNode::row({gap(), cat(Arrow::up_arrow), gap()}));
@@ -104,9 +102,10 @@ public:
         using KP = KeypadKeys;
         Row rows;
         rows.push_back(DrawnNode::row({named(Fn::f16), named(Fn::f17), named(Fn::f18), named(Fn::f19)}));
-        rows.push_back(DrawnNode::row({named(LetterKeys::a), cat(KP::keypad_equal_sign), cat(KP::keypad_slash),
-                                       cat(KP::keypad_asterisk)}));
-        rows.push_back(DrawnNode::row({cat(KP::keypad_7), cat(KP::keypad_8), cat(KP::keypad_9), cat(KP::keypad_hyphen)}));
+        rows.push_back(DrawnNode::row(
+            {named(LetterKeys::a), cat(KP::keypad_equal_sign), cat(KP::keypad_slash), cat(KP::keypad_asterisk)}));
+        rows.push_back(
+            DrawnNode::row({cat(KP::keypad_7), cat(KP::keypad_8), cat(KP::keypad_9), cat(KP::keypad_hyphen)}));
         rows.push_back(DrawnNode::row({cat(KP::keypad_4), cat(KP::keypad_5), cat(KP::keypad_6), cat(KP::keypad_plus)}));
         auto upper = DrawnNode::row({cat(KP::keypad_1), cat(KP::keypad_2), cat(KP::keypad_3)});
         Row zero;
@@ -125,14 +124,13 @@ public:
     // from the leading edge, in front of the upper row.
     DrawnNode tallEnterRows(Row upper, StackAlignment lowerAlignment, Row lower) const {
         const double rowHeight = keySize_ * key_design::kCellHeight / key_design::kUnit;
-        return DrawnNode::overlay({DrawnNode::row(std::move(upper)),
-                                   DrawnNode::column({DrawnNode::gap(keySize_, rowHeight),
-                                                      DrawnNode::row(std::move(lower), lowerAlignment)})});
+        return DrawnNode::overlay(
+            {DrawnNode::row(std::move(upper)), DrawnNode::column({DrawnNode::gap(keySize_, rowHeight),
+                                                                  DrawnNode::row(std::move(lower), lowerAlignment)})});
     }
 
     Row mainBlock(KeycodeRegion region, const MainBlockKeys& keys) {
-        if (region == KeycodeRegion::JIS)
-            return jisMainBlock(keys);
+        if (region == KeycodeRegion::JIS) return jisMainBlock(keys);
         return ansiOrIsoMainBlock(region == KeycodeRegion::ISO, keys);
     }
 
@@ -161,11 +159,9 @@ public:
             row.push_back(spacebar(builtIn ? 5.0 : 6.0));
             row.push_back(lit(Mod::right_command, "command", true, builtIn ? 1.25 : 1.5));
             row.push_back(lit(Mod::right_option, "option", true, builtIn ? 1.0 : 1.25));
-            if (!builtIn)
-                row.push_back(lit(Mod::right_control, "control", true, 1.5));
+            if (!builtIn) row.push_back(lit(Mod::right_control, "control", true, 1.5));
         }
-        if (builtIn)
-            row.push_back(arrowCluster());
+        if (builtIn) row.push_back(arrowCluster());
         return DrawnNode::row(std::move(row));
     }
 
@@ -192,8 +188,7 @@ private:
         caps.push_back(iso ? keys.backslash() : cat(CS::return_or_enter, 1.75));
 
         Row shift{lit(Mod::left_shift, "shift", true, iso ? 1.25 : 2.25)};
-        if (iso)
-            shift.push_back(cat(CS::grave_accent));
+        if (iso) shift.push_back(cat(CS::grave_accent));
         letters(shift, "zxcvbnm");
         shift.push_back(cat(CS::comma));
         shift.push_back(cat(CS::period));
@@ -201,8 +196,8 @@ private:
         shift.push_back(lit(Mod::right_shift, "shift", true, 2.25));
 
         if (!iso)
-            return {DrawnNode::row(std::move(number)), DrawnNode::row(std::move(tab)),
-                    DrawnNode::row(std::move(caps)), DrawnNode::row(std::move(shift))};
+            return {DrawnNode::row(std::move(number)), DrawnNode::row(std::move(tab)), DrawnNode::row(std::move(caps)),
+                    DrawnNode::row(std::move(shift))};
         Row rows{DrawnNode::row(std::move(number))};
         rows.push_back(tallEnterRows(std::move(tab), keys.isoLowerRow, std::move(caps)));
         rows.push_back(DrawnNode::row(std::move(shift)));

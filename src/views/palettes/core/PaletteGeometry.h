@@ -29,9 +29,9 @@ inline constexpr double kMinPreviewKeySize = 30.0;
 inline constexpr double kMaxPreviewKeySize = 65.0;
 
 struct PaletteCellGeometry {
-    Rect cell;    // the button's frame: B·unitSize wide, 185·B/190 high for a square key
-    Rect label;   // the keycap's frame, centred (an up arrow's at the bottom, a down arrow's at the top)
-    Rect keytop;  // the grey keytop, centred in the label frame
+    Rect cell;                 // the button's frame: B·unitSize wide, 185·B/190 high for a square key
+    Rect label;                // the keycap's frame, centred (an up arrow's at the bottom, a down arrow's at the top)
+    Rect keytop;               // the grey keytop, centred in the label frame
     double cornerRadius = 0.0; // 15·B/190
     double glyphSize = 0.0;    // 50·B/190
 };
@@ -67,16 +67,16 @@ std::vector<std::size_t> evenLineLengths(std::size_t count, std::size_t lines);
 // wider than `wrapWidth` allows (inset on both sides) goes on in further lines, with as few lines
 // as it needs and the same number of cells in each (the last may have fewer).
 struct SectionListMetrics {
-    double inset = 12.0;       // around the whole list, and before every row and header
+    double inset = 12.0; // around the whole list, and before every row and header
     double headerHeight = 24.0;
-    double rowGap = 2.0;       // between two rows (or lines) of a section
-    double sectionGap = 12.0;  // between the last row of a section and the next header
+    double rowGap = 2.0;      // between two rows (or lines) of a section
+    double sectionGap = 12.0; // between the last row of a section and the next header
     double wrapWidth = std::numeric_limits<double>::infinity();
 };
 struct SectionListLayout {
-    std::vector<Rect> headers;                            // one per section
-    std::vector<std::vector<std::vector<Rect>>> cells;    // [section][row][cell]: cell frames
-    Size content;                                         // the size the whole list needs
+    std::vector<Rect> headers;                         // one per section
+    std::vector<std::vector<std::vector<Rect>>> cells; // [section][row][cell]: cell frames
+    Size content;                                      // the size the whole list needs
 };
 // `cellSizes[section][row][cell]` are the cell frames' sizes.
 SectionListLayout layoutSectionList(const std::vector<std::vector<std::vector<Size>>>& cellSizes,

@@ -28,7 +28,7 @@ std::vector<char32_t> codePoints(std::string_view text) {
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80 ? 0
+        const int extra = lead < 0x80             ? 0
                           : (lead & 0xE0) == 0xC0 ? 1
                           : (lead & 0xF0) == 0xE0 ? 2
                           : (lead & 0xF8) == 0xF0 ? 3
@@ -53,11 +53,11 @@ std::vector<char32_t> codePoints(std::string_view text) {
 
 char32_t folded(char32_t c) {
     if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;   // Latin-1 capitals
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;    // Latin-1 capitals
     if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32; // Greek capitals
     if (c >= 0x410 && c <= 0x42F) return c + 32;               // Cyrillic capitals
     if (c >= 0x400 && c <= 0x40F) return c + 80;
-    if (c >= 0xFF21 && c <= 0xFF3A) return c + 32;             // full-width Latin capitals
+    if (c >= 0xFF21 && c <= 0xFF3A) return c + 32; // full-width Latin capitals
     return c;
 }
 

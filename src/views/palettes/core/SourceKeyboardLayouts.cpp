@@ -13,8 +13,7 @@ std::string_view rawValue(BuiltInOrFullSize size) {
 
 std::optional<BuiltInOrFullSize> builtInOrFullSizeFromRawValue(std::string_view text) {
     for (BuiltInOrFullSize size : kAllBuiltInOrFullSize) {
-        if (rawValue(size) == text)
-            return size;
+        if (rawValue(size) == text) return size;
     }
     return std::nullopt;
 }
@@ -37,7 +36,8 @@ public:
     }
 
     Row navigationCluster() {
-        return DrawnKeyboardRows<F>::navigationCluster([this] { return lit(CS::delete_forward, "delete.right", true); });
+        return DrawnKeyboardRows<F>::navigationCluster(
+            [this] { return lit(CS::delete_forward, "delete.right", true); });
     }
 
     // Function row, main block, bottom row: the whole of a built-in layout, the main part of a

@@ -40,17 +40,15 @@ SourceKeyEntry catalogueSourceKey(FromKeycode key) {
     return {key, std::string(info.display), info.isSFSymbol};
 }
 
-SourceKeyEntry caseNameSourceKey(FromKeycode key) {
-    return {key, blanksForUnderscores(key.rawValue()), false};
-}
+SourceKeyEntry caseNameSourceKey(FromKeycode key) { return {key, blanksForUnderscores(key.rawValue()), false}; }
 
 SourcePaletteTable modifierSourcePalette() {
     using M = F::ModifierKeys;
-    return {{"Modifiers",
-             {{symbol(M::left_shift, "shift"), symbol(M::right_shift, "shift"), symbol(M::left_control, "control"),
-               symbol(M::right_control, "control"), symbol(M::left_command, "command"),
-               symbol(M::right_command, "command"), symbol(M::left_option, "option"),
-               symbol(M::right_option, "option"), symbol(M::keyboard_fn, "globe")}}}};
+    return {
+        {"Modifiers",
+         {{symbol(M::left_shift, "shift"), symbol(M::right_shift, "shift"), symbol(M::left_control, "control"),
+           symbol(M::right_control, "control"), symbol(M::left_command, "command"), symbol(M::right_command, "command"),
+           symbol(M::left_option, "option"), symbol(M::right_option, "option"), symbol(M::keyboard_fn, "globe")}}}};
 }
 
 SourcePaletteTable symbolSourcePalette() {
@@ -59,8 +57,7 @@ SourcePaletteTable symbolSourcePalette() {
              {{text(C::hyphen, "-"), text(C::equal_sign_or_caret, "="), text(C::open_square_bracket, "["),
                text(C::close_square_bracket, "]"), text(C::commercial_at_jis, "@"), text(C::backslash_or_yen, "\\"),
                text(C::semicolon, ";"), text(C::single_quotation_or_colon, "'"), text(C::grave_accent, "`"),
-               text(C::comma, ","), text(C::period, "."), text(C::slash, "/"),
-               catalogueSourceKey(F(C::section))}}}};
+               text(C::comma, ","), text(C::period, "."), text(C::slash, "/"), catalogueSourceKey(F(C::section))}}}};
 }
 
 SourcePaletteTable mouseSourcePalette() {
@@ -100,20 +97,20 @@ SourcePaletteTable controlSourcePalette() {
     palette.push_back({"Japanese",
                        {{text(J::eisuu, "英数"), text(J::kana, "かな"), text(J::pc_henkan, "変換"),
                          text(J::pc_mu_henkan, "無変換"), text(J::pc_kana, "pcカナ")}}});
-    palette.push_back({"PC Keyboard Control",
-                       {{symbol(P::print_screen, "printer"), text(P::scroll_lock, "scroll lock"), text(P::pause, "pause"),
-                         symbol(P::insert, "text.insert"), symbol(P::application, "filemenu.and.selection"),
-                         symbol(P::help, "questionmark.circle"), symbol(P::power, "power"),
-                         text(P::execute, "execute")},
-                        {text(P::menu, "menu"), text(P::select, "select"), text(P::stop, "stop"), text(P::again, "again"),
-                         text(P::undo, "undo"), text(P::cut, "cut"), text(P::copy, "copy"), text(P::paste, "paste"),
-                         text(P::find, "find")}}});
-    palette.push_back({"Sound",
-                       {catalogueKeys({Media::rewind, Media::play_or_pause, Media::fast_forward, Media::mute,
-                                       Media::volume_decrement, Media::volume_incremnt, Media::eject}),
-                        catalogueKeys({Media::scan_previous_track, Media::scan_next_track, Media::stop,
-                                       Media::bass_boost, Media::loudness, Media::bass_decrement,
-                                       Media::bass_increment})}});
+    palette.push_back(
+        {"PC Keyboard Control",
+         {{symbol(P::print_screen, "printer"), text(P::scroll_lock, "scroll lock"), text(P::pause, "pause"),
+           symbol(P::insert, "text.insert"), symbol(P::application, "filemenu.and.selection"),
+           symbol(P::help, "questionmark.circle"), symbol(P::power, "power"), text(P::execute, "execute")},
+          {text(P::menu, "menu"), text(P::select, "select"), text(P::stop, "stop"), text(P::again, "again"),
+           text(P::undo, "undo"), text(P::cut, "cut"), text(P::copy, "copy"), text(P::paste, "paste"),
+           text(P::find, "find")}}});
+    palette.push_back(
+        {"Sound",
+         {catalogueKeys({Media::rewind, Media::play_or_pause, Media::fast_forward, Media::mute, Media::volume_decrement,
+                         Media::volume_incremnt, Media::eject}),
+          catalogueKeys({Media::scan_previous_track, Media::scan_next_track, Media::stop, Media::bass_boost,
+                         Media::loudness, Media::bass_decrement, Media::bass_increment})}});
     palette.push_back({"Light", {catalogueKeys({Media::brightness_down, Media::brightness_up})}});
     palette.push_back({"D Pad",
                        {{text(D::dpad_up, "pad up"), text(D::dpad_down, "pad down"), text(D::dpad_left, "pad left"),
@@ -124,8 +121,7 @@ SourcePaletteTable controlSourcePalette() {
                          text(L::al_presentation_app, "Keynote"), text(L::al_email_reader, "Mail"),
                          text(L::al_calculator, "Calc"), text(L::al_local_machine_browser, "Finder"),
                          text(L::al_internet_browser, "safari"), text(L::al_dictionary, "Dictio")}}});
-    palette.push_back({"Generic GUI Application Control",
-                       {caseNameKeys<F::GenericGUIApplicationControlKeys>(0, 8)}});
+    palette.push_back({"Generic GUI Application Control", {caseNameKeys<F::GenericGUIApplicationControlKeys>(0, 8)}});
     palette.push_back({"Remote Controls Button",
                        {caseNameKeys<F::RemoteControlButtons>(0, 11), caseNameKeys<F::RemoteControlButtons>(11, 22)}});
     palette.push_back({"Generic Desktop Key", {caseNameKeys<F::GenericDesktopKeys>(0, 1)}});

@@ -61,8 +61,8 @@ TargetKeyboard targetKeyboard(KeycodeRegion region) {
 }
 
 std::shared_ptr<CustomizeKey_to> targetPaletteItem(const DrawnKey<ToKeycode>& key) {
-    return std::make_shared<CustomizeKey_to>(key.output, key.display, key.isUsingSFSymbol, std::nullopt,
-                                             key.unitSize, key.keyShape);
+    return std::make_shared<CustomizeKey_to>(key.output, key.display, key.isUsingSFSymbol, std::nullopt, key.unitSize,
+                                             key.keyShape);
 }
 
 } // namespace kq

@@ -40,10 +40,8 @@ TargetPaletteGeometry layoutTargetPalette(const TargetPalette& palette, double k
                 for (std::size_t g = 0; g < lines[l]; ++g, ++group) {
                     const auto& cells = section.rows[group];
                     for (std::size_t i = 0; i < cells.size(); ++i) {
-                        if (i == 0)
-                            out.cells.push_back({x + cell.width, y});
-                        else
-                            out.cells.push_back({x + double(i - 1) * cell.width, y + cell.height});
+                        if (i == 0) out.cells.push_back({x + cell.width, y});
+                        else out.cells.push_back({x + double(i - 1) * cell.width, y + cell.height});
                     }
                     x += 3 * cell.width + G::kGroupSpacing;
                 }
@@ -56,7 +54,8 @@ TargetPaletteGeometry layoutTargetPalette(const TargetPalette& palette, double k
             const auto& row = section.rows[r];
             const auto lines = lineLengths(row.size(), cell.width, 0.0, room);
             for (std::size_t l = 0; l < lines.size(); ++l) {
-                for (std::size_t i = 0; i < lines[l]; ++i) out.cells.push_back({G::kMargin + double(i) * cell.width, y});
+                for (std::size_t i = 0; i < lines[l]; ++i)
+                    out.cells.push_back({G::kMargin + double(i) * cell.width, y});
                 width = std::max(width, G::kMargin + double(lines[l]) * cell.width);
                 const bool last = r + 1 == section.rows.size() && l + 1 == lines.size();
                 y += cell.height + (last ? 0.0 : G::kRowGap);

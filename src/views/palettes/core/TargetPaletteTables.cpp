@@ -57,11 +57,9 @@ TargetPalette buildLayerAndModifier() {
         off.push_back(withLayer(text(offKey, "OFF"), layerNumber(n)));
     }
     Row modifiers = {
-        symbol(MK::left_shift, "shift"),       symbol(MK::right_shift, "shift"),
-        symbol(MK::left_control, "control"),   symbol(MK::right_control, "control"),
-        symbol(MK::left_command, "command"),   symbol(MK::right_command, "command"),
-        symbol(MK::left_option, "option"),     symbol(MK::right_option, "option"),
-        symbol(MK::keyboard_fn, "globe"),
+        symbol(MK::left_shift, "shift"),      symbol(MK::right_shift, "shift"),    symbol(MK::left_control, "control"),
+        symbol(MK::right_control, "control"), symbol(MK::left_command, "command"), symbol(MK::right_command, "command"),
+        symbol(MK::left_option, "option"),    symbol(MK::right_option, "option"),  symbol(MK::keyboard_fn, "globe"),
     };
     return {
         section("Momentary Layer", {momentary}),
@@ -191,9 +189,9 @@ TargetPalette buildSymbols() {
         {cat(CS::open_square_bracket), cat(CS::close_square_bracket), text(SS::open_curly_bracket, "{"),
          text(SS::close_curly_bracket, "}"), text(SS::open_parenthesis, "("), text(SS::close_parenthesis, ")"),
          text(SS::less_than, "<"), text(SS::greater_than, ">")},
-        {cat(CS::single_quotation), text(SS::double_quotation, "\""),
-         text(OS::left_single_quotation_mark, "\u2018"), text(SOS::right_single_quotation_mark, "\u2019"),
-         text(OS::left_double_quotation_mark, "\u201C"), text(SOS::right_double_quotation_mark, "\u201D"),
+        {cat(CS::single_quotation), text(SS::double_quotation, "\""), text(OS::left_single_quotation_mark, "\u2018"),
+         text(SOS::right_single_quotation_mark, "\u2019"), text(OS::left_double_quotation_mark, "\u201C"),
+         text(SOS::right_double_quotation_mark, "\u201D"),
          text(SOS::single_left_pointing_angle_quotation_mark, "\u2039"),
          text(SOS::single_right_pointing_angle_quotation_mark, "\u203A"),
          text(SOS::single_low_9_quotation_mark, "\u201A"), text(SOS::double_low_9_quotation_mark, "\u201E")},
@@ -202,9 +200,8 @@ TargetPalette buildSymbols() {
          text(OS::copy_right, "\u00A9"), text(SS::commercial_at, "@"), text(OS::trade_mark, "\u2122"),
          text(OS::registered_trademark, "\u00AE")},
         {cat(CS::semicolon), text(SS::colon, ":"), cat(CS::comma), cat(CS::period),
-         text(OS::holizontal_ellipsis, "\u2026"), text(SS::exclamation, "!"),
-         text(OS::inverted_exclamation, "\u00A1"), text(SS::question, "?"),
-         text(SOS::inverted_question_mark, "\u00BF")},
+         text(OS::holizontal_ellipsis, "\u2026"), text(SS::exclamation, "!"), text(OS::inverted_exclamation, "\u00A1"),
+         text(SS::question, "?"), text(SOS::inverted_question_mark, "\u00BF")},
     };
     std::vector<Row> programming = {
         {cat(CS::hyphen), text(SS::plus, "+"), text(SS::percent, "%"), text(SS::asterisk, "*"), cat(CS::slash),
@@ -222,10 +219,10 @@ TargetPalette buildSymbols() {
          text(SOS::degree, "\u00B0")},
     };
     std::vector<Row> math = {
-        {cat(CS::hyphen), text(SS::plus, "+"), text(SOS::plus_minus, "\u00B1"), cat(CS::slash),
-         text(SS::asterisk, "*"), text(SS::percent, "%"), text(SS::caret, "^"), text(SS::exclamation, "!")},
-        {cat(CS::equal_sign), text(OS::not_equal, "\u2260"), text(OS::almost_equal, "\u2248"),
-         text(SS::less_than, "<"), text(SS::greater_than, ">"), text(OS::less_than_or_equal_to, "\u2264"),
+        {cat(CS::hyphen), text(SS::plus, "+"), text(SOS::plus_minus, "\u00B1"), cat(CS::slash), text(SS::asterisk, "*"),
+         text(SS::percent, "%"), text(SS::caret, "^"), text(SS::exclamation, "!")},
+        {cat(CS::equal_sign), text(OS::not_equal, "\u2260"), text(OS::almost_equal, "\u2248"), text(SS::less_than, "<"),
+         text(SS::greater_than, ">"), text(OS::less_than_or_equal_to, "\u2264"),
          text(OS::greater_than_or_equal_to, "\u2265"), text(OS::sigma, "\u2211"), text(OS::pi, "\u03C0"),
          text(OS::delta, "\u2206"), text(OS::square_root, "\u221A"), text(OS::curly_d, "\u2202")},
     };
@@ -233,9 +230,8 @@ TargetPalette buildSymbols() {
     std::vector<Row> ligature = {
         {text(SOS::caron, "\u02C7"), text(SOS::macron, "\u00AF"), text(SOS::breve, "\u02D8"),
          text(OS::eszett, "\u00DF"), text(OS::oe_ligature, "\u0153"), text(SOS::capital_oe_ligature, "\u0152"),
-         text(OS::o_with_stroke, "\u00F8"), text(SOS::capital_o_with_stroke, "\u00D8"),
-         text(OS::ae_ligature, "\u00E6"), text(SOS::capital_ae_ligature, "\u00C6"),
-         text(SOS::fi_ligature, "\uFB01"), text(SOS::fl_ligature, "\uFB02")},
+         text(OS::o_with_stroke, "\u00F8"), text(SOS::capital_o_with_stroke, "\u00D8"), text(OS::ae_ligature, "\u00E6"),
+         text(SOS::capital_ae_ligature, "\u00C6"), text(SOS::fi_ligature, "\uFB01"), text(SOS::fl_ligature, "\uFB02")},
         {text(OS::grave_accent, "\u25CC\u0300"), text(SOS::only_grave_accent, "`"),
          text(SOS::capital_o_with_grave, "\u00D2"), text(OS::acute_accent, "\u25CC\u0301"),
          text(SOS::double_acute_accent, "\u02DD"), text(SOS::capital_a_acute, "\u00C1"),

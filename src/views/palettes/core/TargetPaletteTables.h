@@ -21,7 +21,7 @@ class CustomizeKey_to;
 // One cell of a target palette.
 struct TargetPaletteEntry {
     ToKeycode output;
-    std::string display;  // a text, or the name of a symbol image
+    std::string display; // a text, or the name of a symbol image
     bool isSFSymbol = false;
     std::optional<Layer> layerKeyNumber;
     // The legend was asked of the catalogue rather than written out.

@@ -17,10 +17,8 @@ UserJSONOutcome setComboCustomJSON(const Configuration& configuration, Combo& co
     if (!on) return UserJSONOutcome::kept;
     std::string text = comboUserJSONPreview(configuration, combo, layer, condition);
     UserJSONOutcome outcome = UserJSONOutcome::generated;
-    if (text.starts_with(kPreviewErrorPrefix))
-        outcome = UserJSONOutcome::failed;
-    else if (text == kNoValidCustomization)
-        outcome = UserJSONOutcome::nothing;
+    if (text.starts_with(kPreviewErrorPrefix)) outcome = UserJSONOutcome::failed;
+    else if (text == kNoValidCustomization) outcome = UserJSONOutcome::nothing;
     if (outcome != UserJSONOutcome::failed) target->setError(false);
     target->setUserJSONEContent(std::move(text));
     return outcome;

@@ -28,7 +28,8 @@ KeycapPlan stepKeycapPlan(const ToDetail_multi& step, TapOrHold half, const KeyM
 
     const double keySize = metrics.baseSizeX;
     if (!customized) {
-        plan.legends.push_back(LegendItem::of(LegendPart::label(kDropHere, false, kCaptionFontSize, KeycapColor::white)));
+        plan.legends.push_back(
+            LegendItem::of(LegendPart::label(kDropHere, false, kCaptionFontSize, KeycapColor::white)));
         return plan;
     }
     if (isMacro) {

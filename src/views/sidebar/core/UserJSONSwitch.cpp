@@ -14,10 +14,8 @@ UserJSONOutcome setUserCustomJSON(const Configuration& configuration, const Keyb
     auto text = userJSONPreview(configuration, key, target, layer, condition);
     if (!text) return UserJSONOutcome::kept;
     UserJSONOutcome outcome = UserJSONOutcome::generated;
-    if (text->starts_with(kPreviewErrorPrefix))
-        outcome = UserJSONOutcome::failed;
-    else if (*text == kNoValidCustomization)
-        outcome = UserJSONOutcome::nothing;
+    if (text->starts_with(kPreviewErrorPrefix)) outcome = UserJSONOutcome::failed;
+    else if (*text == kNoValidCustomization) outcome = UserJSONOutcome::nothing;
     if (outcome != UserJSONOutcome::failed) target.setError(false);
     target.setUserJSONEContent(std::move(*text));
     return outcome;

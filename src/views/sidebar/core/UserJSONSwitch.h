@@ -17,10 +17,10 @@ class KeyboardKey;
 class ToDetail;
 
 enum class UserJSONOutcome {
-    kept,         // switched off, or no device holds the key: the text is unchanged
-    generated,    // the key's manipulators
-    nothing,      // "there is no Valid Customization"
-    failed,       // the error message (the generator may have marked the target)
+    kept,      // switched off, or no device holds the key: the text is unchanged
+    generated, // the key's manipulators
+    nothing,   // "there is no Valid Customization"
+    failed,    // the error message (the generator may have marked the target)
 };
 
 // Stores `on` in the target's switch and, when on, the rendering in its text, as one undo step:

@@ -19,12 +19,9 @@ std::vector<T> movedElements(std::vector<T> elements, const std::set<std::size_t
     destination = std::min(destination, elements.size());
     std::vector<T> moving, before, after;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (offsets.contains(i))
-            moving.push_back(std::move(elements[i]));
-        else if (i < destination)
-            before.push_back(std::move(elements[i]));
-        else
-            after.push_back(std::move(elements[i]));
+        if (offsets.contains(i)) moving.push_back(std::move(elements[i]));
+        else if (i < destination) before.push_back(std::move(elements[i]));
+        else after.push_back(std::move(elements[i]));
     }
     before.insert(before.end(), std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
     before.insert(before.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));

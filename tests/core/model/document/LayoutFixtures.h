@@ -20,8 +20,7 @@ inline std::shared_ptr<KeyboardKey> spacer(double unitSize = 1.0) {
 }
 
 // Rows 1 … n from the lists given, the rest empty.
-inline std::shared_ptr<Rows> rows(std::vector<Rows::Keys> lists, bool arrows = false,
-                                  RowIndex at = RowIndex::row6) {
+inline std::shared_ptr<Rows> rows(std::vector<Rows::Keys> lists, bool arrows = false, RowIndex at = RowIndex::row6) {
     Rows::RowLists all;
     for (std::size_t i = 0; i < lists.size() && i < all.size(); ++i) all[i] = std::move(lists[i]);
     return Rows::make(std::move(all), arrows, at);
@@ -50,8 +49,6 @@ inline std::string letters(const Rows::Keys& keys) {
     return out;
 }
 
-inline FromKeycode letter(char c) {
-    return FromKeycode(static_cast<LetterKeys>(c - 'a'));
-}
+inline FromKeycode letter(char c) { return FromKeycode(static_cast<LetterKeys>(c - 'a')); }
 
 } // namespace kq::test

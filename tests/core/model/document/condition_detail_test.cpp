@@ -73,7 +73,8 @@ TEST(ConditionDetail, SettersNotify) {
     slot->setIsEnabled(true);
     slot->setType(ConditionType::appllication);
     slot->setValue("com.apple.Terminal");
-    collection->setConditionDetail(SpecificCondition::condition5, std::make_shared<ConditionDetail>(SpecificCondition::condition5));
+    collection->setConditionDetail(SpecificCondition::condition5,
+                                   std::make_shared<ConditionDetail>(SpecificCondition::condition5));
     EXPECT_EQ(notices.fieldsOf(slot.get()), (std::vector<std::string>{"name", "isEnabled", "type", "value"}));
     EXPECT_EQ(notices.fieldsOf(collection.get()), (std::vector<std::string>{"condition5"}));
 }

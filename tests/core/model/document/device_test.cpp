@@ -50,8 +50,8 @@ TEST(DeviceSections, ReadsASetAndNotifiesEveryChange) {
 
     const auto sections = std::make_shared<DeviceSections>(DeviceSet{Devices::main});
     NoticeRecorder notices;
-    sections->insert(Devices::main);   // already there
-    sections->remove(Devices::mouse);  // not there
+    sections->insert(Devices::main);  // already there
+    sections->remove(Devices::mouse); // not there
     sections->insert(Devices::other);
     sections->remove(Devices::main);
     EXPECT_EQ(notices.fieldsOf(sections.get()), (Fields{"sections", "sections", "sections", "sections"}));
@@ -115,8 +115,8 @@ TEST(DeviceRows, KeyboardSizeSetsTheBlockSwitches) {
                  {KeyboardSize::tenkeyLessSize, true, true, false},
                  {KeyboardSize::builtinSize, true, false, false}};
     for (const auto& c : cases) {
-        const DeviceRows device(Devices::main, block(1, 1), block(1, 1), block(1, 1), c.size, true,
-                                std::string("1"), std::nullopt);
+        const DeviceRows device(Devices::main, block(1, 1), block(1, 1), block(1, 1), c.size, true, std::string("1"),
+                                std::nullopt);
         EXPECT_EQ(device.isEnableMain(), c.main) << displayName(c.size);
         EXPECT_EQ(device.isEnableSub(), c.sub) << displayName(c.size);
         EXPECT_EQ(device.isEnableTenkey(), c.tenkey) << displayName(c.size);
@@ -215,7 +215,7 @@ TEST(Devices, IdentifierReadings) {
         {"0xFFFFFFFFFFFFFFFF", Kind::number, "18446744073709551615"},
         {"", Kind::empty, ""},
         {" \t", Kind::empty, ""},
-        {"vendor_id", Kind::empty, ""}, // what earlier versions stored for none
+        {"vendor_id", Kind::empty, ""},  // what earlier versions stored for none
         {"product_id", Kind::wrong, ""}, // another identifier's key name is no placeholder here
         {"05ac", Kind::hexWithoutPrefix, ""},
         {"abc", Kind::hexWithoutPrefix, ""},

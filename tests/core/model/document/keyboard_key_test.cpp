@@ -18,8 +18,8 @@ constexpr const char* kFromA = R"({"output":{"letter_keys":{"_0":"a"}},"display"
 constexpr const char* kID = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
 
 Json keyObject(const std::string& extra) {
-    return Json::parse(std::string(R"({"id":")") + kID + R"(","fromDetail":)" + kFromA +
-                       R"(,"toDetailCollection":{})" + extra + "}");
+    return Json::parse(std::string(R"({"id":")") + kID + R"(","fromDetail":)" + kFromA + R"(,"toDetailCollection":{})" +
+                       extra + "}");
 }
 
 } // namespace

@@ -102,7 +102,8 @@ struct MainBlockCase {
 
 const std::vector<MainBlockCase>& mainBlockCases() {
     static const std::vector<MainBlockCase> cases{
-        {KeycodeRegion::ANSI, true,
+        {KeycodeRegion::ANSI,
+         true,
          {kFunctionRow,
           "grave_accent one two three four five six seven eight nine zero hyphen equal_sign_or_caret "
           "delete_or_backspace*1.5",
@@ -110,7 +111,8 @@ const std::vector<MainBlockCase>& mainBlockCases() {
           "caps_lock*1.75 a s d f g h j k l semicolon single_quotation_or_colon return_or_enter*1.75",
           "left_shift*2.25 z x c v b n m comma period slash right_shift*2.25", kANSIFullBottom},
          kANSIBuiltinBottom},
-        {KeycodeRegion::ISO, true,
+        {KeycodeRegion::ISO,
+         true,
          {kFunctionRow,
           "section one two three four five six seven eight nine zero hyphen equal_sign_or_caret "
           "delete_or_backspace*1.5",
@@ -118,7 +120,8 @@ const std::vector<MainBlockCase>& mainBlockCases() {
           "caps_lock*1.75 a s d f g h j k l semicolon single_quotation_or_colon backslash_or_yen",
           "left_shift*1.25 grave_accent z x c v b n m comma period slash right_shift*2.25", kANSIFullBottom},
          kANSIBuiltinBottom},
-        {KeycodeRegion::JIS, true,
+        {KeycodeRegion::JIS,
+         true,
          {kFunctionRow,
           "one*1.25 two three four five six seven eight nine zero hyphen equal_sign_or_caret(JIS) international3 "
           "delete_or_backspace*1.25",
@@ -129,10 +132,10 @@ const std::vector<MainBlockCase>& mainBlockCases() {
           "right_option*1.5 right_control*1.5 keyboard_fn"},
          "caps_lock left_option left_command*1.25 eisuu*1.25 spacebar*3.5 kana*1.25 right_command*1.25 keyboard_fn"},
         // Without the function row the JIS number row ends in backslash_or_yen (a yen keytop).
-        {KeycodeRegion::JIS, false,
-         {"",
-          "one*1.25 two three four five six seven eight nine zero hyphen equal_sign_or_caret(JIS) "
-          "backslash_or_yen(JIS) delete_or_backspace*1.25"},
+        {KeycodeRegion::JIS,
+         false,
+         {"", "one*1.25 two three four five six seven eight nine zero hyphen equal_sign_or_caret(JIS) "
+              "backslash_or_yen(JIS) delete_or_backspace*1.25"},
          ""},
     };
     return cases;
@@ -189,8 +192,9 @@ TEST(KeymapTemplates, MainBlockShapeBySizeAndFunctionRow) {
             SCOPED_TRACE(std::string(displayName(c.size)) + (c.includeFunction ? " fn " : " - ") +
                          std::string(rawValue(region)));
             const auto rows = describe(*mainBlock(region, c.includeFunction, c.size));
-            const auto& expected = *std::find_if(mainBlockCases().begin(), mainBlockCases().end(),
-                                                 [&](const auto& m) { return m.region == region && m.includeFunction; });
+            const auto& expected = *std::find_if(mainBlockCases().begin(), mainBlockCases().end(), [&](const auto& m) {
+                return m.region == region && m.includeFunction;
+            });
             const auto block = mainBlock(region, c.includeFunction, c.size);
             EXPECT_EQ(block->enableArrowKeys(), c.arrows);
             EXPECT_EQ(block->rowIndex_arrow(), c.arrowRow);
@@ -226,10 +230,9 @@ TEST(KeymapTemplates, SubTenkeyAndMouseBlocks) {
                                         "left_arrow down_arrow right_arrow", ""}));
     EXPECT_FALSE(makeSubRows(true)->enableArrowKeys());
 
-    const std::vector<std::string> pad{"clear keypad_equal_sign keypad_slash keypad_asterisk",
-                                       "keypad_7 keypad_8 keypad_9 keypad_hyphen",
-                                       "keypad_4 keypad_5 keypad_6 keypad_plus",
-                                       "keypad_1 keypad_2 keypad_3 keypad_enter[enter_Tenkey]"};
+    const std::vector<std::string> pad{
+        "clear keypad_equal_sign keypad_slash keypad_asterisk", "keypad_7 keypad_8 keypad_9 keypad_hyphen",
+        "keypad_4 keypad_5 keypad_6 keypad_plus", "keypad_1 keypad_2 keypad_3 keypad_enter[enter_Tenkey]"};
     auto withF = pad;
     withF.insert(withF.begin(), "f16 f17 f18 f19");
     withF.push_back("keypad_0*2 keypad_period");
@@ -252,7 +255,8 @@ TEST(KeymapTemplates, DevicesOfEveryChoice) {
     std::map<std::tuple<KeycodeRegion, bool, KeyboardSize>, std::vector<std::string>> main;
     for (bool includeFunction : {true, false}) {
         sub[includeFunction] = describe(*makeSubRows(includeFunction));
-        for (bool isJIS : {true, false}) tenkey[{includeFunction, isJIS}] = describe(*makeTenkeyRows(includeFunction, isJIS));
+        for (bool isJIS : {true, false})
+            tenkey[{includeFunction, isJIS}] = describe(*makeTenkeyRows(includeFunction, isJIS));
         for (KeycodeRegion region : kAllKeycodeRegions)
             for (KeyboardSize size : kAllKeyboardSizes)
                 main[{region, includeFunction, size}] = describe(*mainBlock(region, includeFunction, size));
@@ -361,8 +365,7 @@ TEST(KeymapTemplates, ConfigurationsAreNamedAfterTheirProduct) {
         {KeyboardProduct::scratch, "Scratch Config"},
     };
     for (const auto& [product, name] : names) {
-        const auto configuration =
-            makeTemplateConfiguration(product, KeycodeRegion::ISO, KeyboardSize::fullSize, true);
+        const auto configuration = makeTemplateConfiguration(product, KeycodeRegion::ISO, KeyboardSize::fullSize, true);
         EXPECT_EQ(configuration->name(), name);
         EXPECT_EQ(configuration->displayKeySize(), 65.0);
         EXPECT_EQ(describe(*configuration->keymap()),

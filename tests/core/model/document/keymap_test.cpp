@@ -13,9 +13,8 @@ namespace {
 
 // other: a, spacer, b | main: c, d (+ sub block e, off) | mouse: f
 struct Layout {
-    std::shared_ptr<KeyboardKey> a = key(letter('a')), gap = test::spacer(), b = key(letter('b')),
-                                 c = key(letter('c')), d = key(letter('d')), e = key(letter('e')),
-                                 f = key(letter('f'));
+    std::shared_ptr<KeyboardKey> a = key(letter('a')), gap = test::spacer(), b = key(letter('b')), c = key(letter('c')),
+                                 d = key(letter('d')), e = key(letter('e')), f = key(letter('f'));
     std::shared_ptr<Keymap> keymap;
 
     explicit Layout(DeviceSet inUse) {

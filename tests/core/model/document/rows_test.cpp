@@ -62,8 +62,7 @@ TEST(Rows, OrderedWriteSetsOrderThenKeysAndUnlinksWhatLeft) {
     block->setOrderedKeys(RowIndex::row1, {abc[2], abc[0]});
     EXPECT_EQ(notices.fieldsOf(block.get()), (Fields{"idsInOrderRow1", "_row1"}));
     EXPECT_EQ(letters(block->orderedKeys(RowIndex::row1)), "ca");
-    EXPECT_EQ(block->idsInOrder(RowIndex::row1),
-              (std::vector<CustomUUID>{{abc[2]->id()}, {abc[0]->id()}}));
+    EXPECT_EQ(block->idsInOrder(RowIndex::row1), (std::vector<CustomUUID>{{abc[2]->id()}, {abc[0]->id()}}));
     EXPECT_EQ(block->rowKeys(RowIndex::row1).size(), 2u);
     EXPECT_EQ(abc[1]->row1(), nullptr) << "b left the row";
     EXPECT_EQ(abc[0]->row1(), block);
@@ -199,8 +198,8 @@ TEST(Rows, WritesEighteenMembersInOrder) {
 }
 
 TEST(Rows, ReadingKeepsTheSavedOrderWhateverTheArrayOrder) {
-    const auto block = test::rows({keys("abcdefg"), keys("hij"), {}, keys("klmno"), {}, keys("pq")}, true,
-                                  RowIndex::row2);
+    const auto block =
+        test::rows({keys("abcdefg"), keys("hij"), {}, keys("klmno"), {}, keys("pq")}, true, RowIndex::row2);
     Json stored = block->toJson();
     std::mt19937 random(7);
     for (const char* row : {"row1", "row2", "row4", "row6"}) {
@@ -263,9 +262,9 @@ TEST(Rows, EveryMemberIsRequired) {
         missing.erase(it.key());
         EXPECT_THROW(Rows::fromJson(missing), DecodingError) << it.key();
     }
-    for (const char* bad : {R"({"row3":{}})", R"({"enableArrowKeys":"true"})",
-                            R"({"rowIndex_arrow":{"row1":{},"row2":{}}})", R"({"idsInOrderRow2":[{"id":"x"}]})",
-                            R"({"arrow_up":{}})"}) {
+    for (const char* bad :
+         {R"({"row3":{}})", R"({"enableArrowKeys":"true"})", R"({"rowIndex_arrow":{"row1":{},"row2":{}}})",
+          R"({"idsInOrderRow2":[{"id":"x"}]})", R"({"arrow_up":{}})"}) {
         Json broken = stored;
         broken.update(Json::parse(bad));
         EXPECT_THROW(Rows::fromJson(broken), DecodingError) << bad;

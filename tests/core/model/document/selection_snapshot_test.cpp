@@ -18,7 +18,9 @@ namespace {
 struct Steps {
     std::vector<UndoStep> made;
     ChangeHub::StepSink previous;
-    Steps() { previous = ChangeHub::instance().setStepSink([this](UndoStep&& step) { made.push_back(std::move(step)); }); }
+    Steps() {
+        previous = ChangeHub::instance().setStepSink([this](UndoStep&& step) { made.push_back(std::move(step)); });
+    }
     ~Steps() { ChangeHub::instance().setStepSink(std::move(previous)); }
 };
 
@@ -80,5 +82,5 @@ TEST(SelectionSnapshot, RestoresWhereTheUserWas) {
     EXPECT_EQ(selections.condition(), SpecificCondition::condition0);
     EXPECT_EQ(selections.layer(), Layer::layer3);
     EXPECT_EQ(selections.toTab(), ToTab::controls); // a palette tab is not put back
-    EXPECT_EQ(steps.made.size(), 4u); // tab, condition, key, combo; the rest were equal
+    EXPECT_EQ(steps.made.size(), 4u);               // tab, condition, key, combo; the rest were equal
 }

@@ -32,7 +32,7 @@ struct WriteCase {
     SpecificCondition condition;
     Layer layer;
     std::function<void(ToDetail&)> change;
-    bool written;  // in the file form
+    bool written; // in the file form
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
@@ -140,7 +140,9 @@ TEST(TargetMatrix, IsAtDefaultsNoticesHiddenSettings) {
     ToDetail fresh;
     EXPECT_TRUE(fresh.isAtDefaults());
     std::vector<std::function<void(ToDetail&)>> changes = {
-        hiddenUserJSON, multiTapOnly, customizeTap,
+        hiddenUserJSON,
+        multiTapOnly,
+        customizeTap,
         [](ToDetail& t) { t.setTapHoldType(TapHoldType::duration); },
         [](ToDetail& t) { t.setMultiTapThreshold(400); },
         [](ToDetail& t) { t.withModifier_hold()->setIsWithShift(true); },

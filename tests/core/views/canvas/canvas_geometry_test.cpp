@@ -199,12 +199,9 @@ TEST(AddStrips, LayoutForEmptyAndPartlyUsedBlocks) {
         double boundary;
     };
     const std::vector<Expected> expected{
-        {AddStrip::Kind::beforeKey, RowIndex::row1, 0, 0.0},
-        {AddStrip::Kind::beforeKey, RowIndex::row1, 1, b},
-        {AddStrip::Kind::end, RowIndex::row1, 2, 2.5 * b},
-        {AddStrip::Kind::emptyRow, RowIndex::row2, 0, 0.0},
-        {AddStrip::Kind::beforeKey, RowIndex::row3, 0, 0.0},
-        {AddStrip::Kind::end, RowIndex::row3, 1, b},
+        {AddStrip::Kind::beforeKey, RowIndex::row1, 0, 0.0}, {AddStrip::Kind::beforeKey, RowIndex::row1, 1, b},
+        {AddStrip::Kind::end, RowIndex::row1, 2, 2.5 * b},   {AddStrip::Kind::emptyRow, RowIndex::row2, 0, 0.0},
+        {AddStrip::Kind::beforeKey, RowIndex::row3, 0, 0.0}, {AddStrip::Kind::end, RowIndex::row3, 1, b},
     };
     ASSERT_EQ(strips.size(), expected.size());
     for (std::size_t i = 0; i < strips.size(); ++i) {
@@ -294,8 +291,8 @@ TEST(StripInRow, CentreAndScroll) {
         EXPECT_EQ(place.pad - place.scroll, c.left) << c.what;
         EXPECT_GE(place.width, place.pad + c.strip) << c.what;
         const int maxScroll = std::max(0, place.width - c.viewport);
-        EXPECT_GE(place.pad, 0) << c.what;                                   // left end, scrolled home
-        EXPECT_LE(place.pad - maxScroll + c.strip, c.viewport) << c.what;    // right end, scrolled away
+        EXPECT_GE(place.pad, 0) << c.what;                                // left end, scrolled home
+        EXPECT_LE(place.pad - maxScroll + c.strip, c.viewport) << c.what; // right end, scrolled away
     }
 }
 

@@ -94,9 +94,9 @@ TEST(DeviceEditRules, SelectedKeyTheKeyboardDoesNotDraw) {
     enum class Change { none, mainRemoved, blockOff, otherNotInUse, allBlocksOff };
     struct Case {
         const char* name;
-        bool select;       // a key selected at all
-        bool ofOther;      // the key of the other device, else of main
-        bool isSpacer;     // the selected key is a spacer (drawn in this tab)
+        bool select;   // a key selected at all
+        bool ofOther;  // the key of the other device, else of main
+        bool isSpacer; // the selected key is a spacer (drawn in this tab)
         Change change;
         DeviceEditContent content;
         bool formOfHolder; // the device form shows the key's own device
@@ -122,10 +122,9 @@ TEST(DeviceEditRules, SelectedKeyTheKeyboardDoesNotDraw) {
         auto mainDevice = device(Devices::main, rows({{inMain, nextInMain}}));
         auto otherDevice = device(Devices::other, rows({{inOther}}));
         auto configuration = std::make_shared<Configuration>(
-            "test",
-            keymap(otherDevice, mainDevice, device(Devices::mouse, emptyRows()),
-                   c.change == Change::otherNotInUse ? DeviceSet{Devices::main}
-                                                     : DeviceSet{Devices::main, Devices::other}));
+            "test", keymap(otherDevice, mainDevice, device(Devices::mouse, emptyRows()),
+                           c.change == Change::otherNotInUse ? DeviceSet{Devices::main}
+                                                             : DeviceSet{Devices::main, Devices::other}));
         configuration->selections()->setTab(SelectedTab::deviceEdit);
         const auto selected = c.ofOther ? inOther : inMain;
         const auto holder = c.ofOther ? otherDevice : mainDevice;
@@ -155,8 +154,7 @@ TEST(DeviceEditRules, SelectedKeyTheKeyboardDoesNotDraw) {
         if (!c.labels) {
             EXPECT_EQ(selected->fromDetail()->output(), before);
             // The selection stays, and the palette says why nothing happened.
-            EXPECT_EQ(configuration->selections()->keyboardKey(),
-                      c.select ? selected : KeyboardKey::placeholder());
+            EXPECT_EQ(configuration->selections()->keyboardKey(), c.select ? selected : KeyboardKey::placeholder());
             EXPECT_FALSE(paletteTapRefusal(*configuration).empty());
         }
     }
@@ -180,9 +178,9 @@ TEST(SelectorTexts, LayerButtonsAndConditionTypes) {
         ConditionType type;
         std::string_view segment, label, placeholder, step;
     };
-    for (const Case& c : {Case{ConditionType::input_source, "InputSource", "language:", "ja", "Condition Language"},
-                          Case{ConditionType::finger_count, "FingerCount", "value:", "number of fingers",
-                               "Condition Value"}}) {
+    for (const Case& c :
+         {Case{ConditionType::input_source, "InputSource", "language:", "ja", "Condition Language"},
+          Case{ConditionType::finger_count, "FingerCount", "value:", "number of fingers", "Condition Value"}}) {
         const auto texts = conditionTypeTexts(c.type);
         EXPECT_EQ(texts.segment, c.segment);
         EXPECT_EQ(texts.valueLabel, c.label);

@@ -27,8 +27,11 @@ TEST(KeyPopoverRules, ShapeDecidesTheWidth) {
     struct Case {
         KeyShape shape;
         double before, after;
-    } cases[] = {{KeyShape::square, 1.75, 1.75}, {KeyShape::enter_JIS, 1.0, 1.5}, {KeyShape::enter_UK, 1.5, 1.0},
-                 {KeyShape::enter_Tenkey, 2.0, 1.0}, {KeyShape::arrow_Up, 3.0, 1.0}};
+    } cases[] = {{KeyShape::square, 1.75, 1.75},
+                 {KeyShape::enter_JIS, 1.0, 1.5},
+                 {KeyShape::enter_UK, 1.5, 1.0},
+                 {KeyShape::enter_Tenkey, 2.0, 1.0},
+                 {KeyShape::arrow_Up, 3.0, 1.0}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(widthForShape(c.shape, c.before), c.after) << rawValue(c.shape);
     EXPECT_EQ(kPickableShapes.size(), 4u);
     for (KeyShape shape : kPickableShapes) EXPECT_FALSE(isArrow(shape));
@@ -38,8 +41,8 @@ TEST(KeyPopoverRules, WidthLabel) {
     struct Case {
         double width;
         const char* text;
-    } cases[] = {{1.0, "1 u"},   {1.25, "1.25 u"}, {0.5, "0.5 u"},     {0.35, "0.35 u"}, {6.25, "6.25 u"},
-                 {0.126, "0.13 u"}, {-0.0, "0 u"},  {1e6, "1000000 u"}};
+    } cases[] = {{1.0, "1 u"},     {1.25, "1.25 u"},  {0.5, "0.5 u"}, {0.35, "0.35 u"},
+                 {6.25, "6.25 u"}, {0.126, "0.13 u"}, {-0.0, "0 u"},  {1e6, "1000000 u"}};
     for (const Case& c : cases) EXPECT_EQ(unitSizeLabel(c.width), c.text) << c.width;
     EXPECT_EQ(unitSizeLabel(std::numeric_limits<double>::quiet_NaN()), "nan u");
 }

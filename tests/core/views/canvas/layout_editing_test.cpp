@@ -22,8 +22,7 @@ AddStrip stripOf(const Rows& block, AddStrip::Kind kind, RowIndex row, int posit
 }
 
 bool isAddedKey(const Rows::Key& key) {
-    return letters({key}) == "a" && key->unitSize() == 1.0 && key->keyShape() == KeyShape::square &&
-           !key->isSpacer();
+    return letters({key}) == "a" && key->unitSize() == 1.0 && key->keyShape() == KeyShape::square && !key->isSpacer();
 }
 
 } // namespace
@@ -45,7 +44,9 @@ TEST(LayoutEditing, ClickInsertsAtTheStripsPlace) {
         addKey(*block, stripOf(*block, c.kind, c.row, c.position));
         EXPECT_EQ(letters(block->orderedKeys(c.changed)), c.result);
         for (const auto& k : block->orderedKeys(c.changed))
-            if (letters({k}) == "a") { EXPECT_TRUE(isAddedKey(k)); }
+            if (letters({k}) == "a") {
+                EXPECT_TRUE(isAddedKey(k));
+            }
     }
 }
 
@@ -85,7 +86,8 @@ TEST(LayoutEditing, MenuItemsPerStrip) {
 
 TEST(LayoutEditing, ArrowItemsAndNextRow) {
     auto block = rows({{key(letter('b'))}, {key(letter('c'))}});
-    const auto arrowKeys = std::vector{block->arrow_left(), block->arrow_up(), block->arrow_down(), block->arrow_right()};
+    const auto arrowKeys =
+        std::vector{block->arrow_left(), block->arrow_up(), block->arrow_down(), block->arrow_right()};
     StepRecorder steps;
     runAddMenuItem(*block, stripOf(*block, AddStrip::Kind::end, RowIndex::row2), AddMenuItem::moveArrowKeys);
     EXPECT_TRUE(block->enableArrowKeys());
@@ -139,8 +141,8 @@ TEST(LayoutEditing, DeleteByIdKeepsAnotherSelectionAndIgnoresStaleKeys) {
 // Removing and adding a device changes only the set in use; the device keeps all it held.
 TEST(LayoutEditing, RemoveThenAddDeviceRestoresIt) {
     auto main = device(Devices::main, rows({{key(letter('m'))}}));
-    auto map = keymap(device(Devices::other, rows({{key()}})), main, device(Devices::mouse, rows({{key()}})),
-                      {Devices::main});
+    auto map =
+        keymap(device(Devices::other, rows({{key()}})), main, device(Devices::mouse, rows({{key()}})), {Devices::main});
     main->sectionDetail()->deviceDetail()->setVendor_id("1452");
     const auto before = main->toJson();
     StepRecorder steps;

@@ -72,15 +72,9 @@ TEST(ComboListOrder, MoveInsertsBeforeTheElementThatStoodThere) {
         std::string result;
     };
     const std::vector<char> abcd{'A', 'B', 'C', 'D'};
-    for (const Case& c : {Case{{0}, 3, "BCAD"},
-                          Case{{3}, 0, "DABC"},
-                          Case{{0}, 4, "BCDA"},
-                          Case{{1}, 1, "ABCD"},
-                          Case{{1}, 2, "ABCD"},
-                          Case{{0, 2}, 4, "BDAC"},
-                          Case{{1, 3}, 0, "BDAC"},
-                          Case{{9}, 1, "ABCD"},
-                          Case{{0}, 99, "BCDA"}}) {
+    for (const Case& c :
+         {Case{{0}, 3, "BCAD"}, Case{{3}, 0, "DABC"}, Case{{0}, 4, "BCDA"}, Case{{1}, 1, "ABCD"}, Case{{1}, 2, "ABCD"},
+          Case{{0, 2}, 4, "BDAC"}, Case{{1, 3}, 0, "BDAC"}, Case{{9}, 1, "ABCD"}, Case{{0}, 99, "BCDA"}}) {
         const auto moved = movedElements(abcd, c.offsets, c.destination);
         EXPECT_EQ(std::string(moved.begin(), moved.end()), c.result) << c.destination;
     }

@@ -151,7 +151,8 @@ const LegendCase kCases[] = {
     {"layer-key output tinted purple without modifiers", T::remap, C::condition0, L::layer1, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer1).applyTap(*outputOf("layer3", L::layer3), *modifiersOf(true)); },
      "C: 'layer3' purple 17.11 | marker"},
-    {"tap/hold on: hold label faded under the tap, each as large as its place holds", T::remap, C::condition0, L::layer0, 65,
+    {"tap/hold on: hold label faded under the tap, each as large as its place holds", T::remap, C::condition0,
+     L::layer0, 65,
      [](Fixture& f) {
          auto& t = f.at(C::condition0, L::layer0);
          t.applyTap(*outputOf("A"), *modifiersOf());
@@ -159,20 +160,18 @@ const LegendCase kCases[] = {
          t.setIsTapHoldEnabled(true);
      },
      "C@0.50: 'ctrl' white 7.16 ; C: 'A' white 10.73 ; BR: 'Q' gray 8.55 | marker"},
-    {"tap/hold off with only the hold customized: the hold is dormant, the key types itself", T::remap,
-     C::condition0, L::layer0, 65,
-     [](Fixture& f) { f.at(C::condition0, L::layer0).applyHold(*outputOf("ctrl"), *modifiersOf()); },
+    {"tap/hold off with only the hold customized: the hold is dormant, the key types itself", T::remap, C::condition0,
+     L::layer0, 65, [](Fixture& f) { f.at(C::condition0, L::layer0).applyHold(*outputOf("ctrl"), *modifiersOf()); },
      "C: 'Q' white 17.11 | marker"},
-    {"tap/hold on with only the hold customized: the hold faded, a tap types the key itself", T::remap,
-     C::condition0, L::layer3, 65,
+    {"tap/hold on with only the hold customized: the hold faded, a tap types the key itself", T::remap, C::condition0,
+     L::layer3, 65,
      [](Fixture& f) {
          auto& t = f.at(C::condition0, L::layer3);
          t.applyHold(*outputOf("ctrl"), *modifiersOf());
          t.setIsTapHoldEnabled(true);
      },
      "C@0.50: 'ctrl' purple 23.02 ; C: 'Q' white 17.11 | marker"},
-    {"condition fallback faded, modifiers even for a layer key, corner at full", T::remap, C::condition2, L::layer0,
-     65,
+    {"condition fallback faded, modifiers even for a layer key, corner at full", T::remap, C::condition2, L::layer0, 65,
      [](Fixture& f) {
          auto& d = f.at(C::condition0, L::layer0);
          d.applyTap(*outputOf("layer4", L::layer4), *modifiersOf(false, true));
@@ -182,8 +181,8 @@ const LegendCase kCases[] = {
      "C@0.50: 'B' white 7.16 ; C@0.50: [shift] blue 17.11 'layer4' blue 10.73 ; BR: 'Q' gray 8.55 | marker"},
     {"fallback with only a dormant hold half: left alone", T::remap, C::condition2, L::layer1, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer1).applyHold(*outputOf("B"), *modifiersOf()); }, " | marker"},
-    {"fallback with only the hold half and tap/hold on: the hold and the key itself, faded", T::remap,
-     C::condition2, L::layer1, 65,
+    {"fallback with only the hold half and tap/hold on: the hold and the key itself, faded", T::remap, C::condition2,
+     L::layer1, 65,
      [](Fixture& f) {
          auto& d = f.at(C::condition0, L::layer1);
          d.applyHold(*outputOf("B"), *modifiersOf());
@@ -210,7 +209,9 @@ const LegendCase kCases[] = {
      },
      "BR+1.80: 'Y' blue 8.55 'Q' gray 8.55 ; C: [command] white 17.11 'A' white 17.11 | marker"},
     {"overview: a missing tap macro in red at the small size", T::remap, C::condition0, L::layer0, 65,
-     [](Fixture& f) { f.at(C::condition0, L::layer6).setIsCustomized_tap(true), f.at(C::condition0, L::layer6).setIsMacro_tap(true); },
+     [](Fixture& f) {
+         f.at(C::condition0, L::layer6).setIsCustomized_tap(true), f.at(C::condition0, L::layer6).setIsMacro_tap(true);
+     },
      "L+1.80: 'Missing Macro' red 8.55 ; C: 'Q' white 17.11 | marker"},
     {"error badge only in remap; the legend stays clear of it", T::remap, C::condition0, L::layer0, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer0).setError(true); }, "C: 'Q' white 13.83 | marker | caution red"},
@@ -222,7 +223,8 @@ const LegendCase kCases[] = {
          f.key->setIndicator(true);
      },
      "C: [command] white 17.11 'A' white 17.11 ; BR: 'Q' gray 8.55"},
-    {"key size 130 doubles every size and inset (the legends in the middle as large as their places)", T::remap, C::condition0, L::layer0, 130,
+    {"key size 130 doubles every size and inset (the legends in the middle as large as their places)", T::remap,
+     C::condition0, L::layer0, 130,
      [](Fixture& f) {
          auto& t = f.at(C::condition0, L::layer0);
          t.applyTap(*outputOf("A"), *modifiersOf());
@@ -338,8 +340,8 @@ TEST(KeyCellLegends, UnsetTapHalfOfAKeyShowsTheKeyItself) {
     // A symbol legend is drawn as its symbol.
     const FromDetail enter(FromKeycode(FromKeycode::ControlsAndSymbols::return_or_enter), "return", true,
                            KeycodeRegion::ANSI);
-    EXPECT_EQ(describe(targetHalfPlan(holdOnly, TapOrHold::tap, KeyShape::square, {1.0, 65}, L::layer0, nullptr,
-                                      false, &enter)),
+    EXPECT_EQ(describe(targetHalfPlan(holdOnly, TapOrHold::tap, KeyShape::square, {1.0, 65}, L::layer0, nullptr, false,
+                                      &enter)),
               "C@0.45: <return> white 17.11 | marker");
 
     ToDetail tapOnly;
@@ -370,7 +372,8 @@ bool meet(const Rect& a, const Rect& b) {
 
 bool within(const Rect& r, Size frame) {
     constexpr double e = 1e-9;
-    return r.isEmpty() || (r.left() >= -e && r.top() >= -e && r.right() <= frame.width + e && r.bottom() <= frame.height + e);
+    return r.isEmpty() ||
+           (r.left() >= -e && r.top() >= -e && r.right() <= frame.width + e && r.bottom() <= frame.height + e);
 }
 
 struct Named {
@@ -392,7 +395,8 @@ std::string overlaps(const std::vector<Named>& places, Size keytop) {
 
 constexpr double kKeySizes[] = {KeyMetrics::kMinKeySize, 30, 65, KeyMetrics::kMaxKeySize};
 constexpr double kUnitSizes[] = {KeyMetrics::kMinUnitSize, 1.0, 2.25};
-constexpr const char* kLayerNames[] = {"", "layer1", "layer2", "layer3", "layer4", "layer5", "layer6", "layer7", "layer8"};
+constexpr const char* kLayerNames[] = {"",       "layer1", "layer2", "layer3", "layer4",
+                                       "layer5", "layer6", "layer7", "layer8"};
 
 
 // Every set of legends a key cell can show, on every key shape, width and key size: no two places
@@ -523,7 +527,8 @@ const PlacedCase kPlacedCases[] = {
          cmdA(f, C::condition0, L::layer0);
          holdMacro(f, C::condition0, L::layer0);
      }},
-    {"device edit: own name and the marker", T::deviceEdit, C::condition0, [](Fixture& f) { f.key->setIndicator(true); }},
+    {"device edit: own name and the marker", T::deviceEdit, C::condition0,
+     [](Fixture& f) { f.key->setIndicator(true); }},
     {"custom tap and hold: the hold under the tap", T::remap, C::condition0,
      [](Fixture& f) {
          auto& t = f.at(C::condition0, L::layer0);
@@ -563,7 +568,8 @@ TEST(KeyCellLegends, EachLegendOfAKeyHasAPlaceOfItsOwn) {
                 Fixture f;
                 f.key = test::key(FromKeycode(LetterKeys::f), unit);
                 c.setup(f);
-                const KeycapPlan plan = keyCellPlan(*f.key, {c.tab, c.condition, c.layer, keySize, f.macros.get()}, false);
+                const KeycapPlan plan =
+                    keyCellPlan(*f.key, {c.tab, c.condition, c.layer, keySize, f.macros.get()}, false);
                 std::vector<Named> places;
                 for (const LegendItem& item : plan.legends) {
                     ASSERT_TRUE(item.place) << c.name << ": a legend without a place";
@@ -573,9 +579,9 @@ TEST(KeyCellLegends, EachLegendOfAKeyHasAPlaceOfItsOwn) {
                         EXPECT_FALSE(item.place->isEmpty()) << c.name << ": " << name;
                     }
                     for (const LegendPart& part : item.parts) {
-                        const double high = part.kind == LegendPart::Kind::text ? part.size * kLegendLineHeight
-                                          : part.kind == LegendPart::Kind::symbol ? part.size
-                                                                                 : 0.0;
+                        const double high = part.kind == LegendPart::Kind::text     ? part.size * kLegendLineHeight
+                                            : part.kind == LegendPart::Kind::symbol ? part.size
+                                                                                    : 0.0;
                         EXPECT_LE(high, item.place->height + 1e-9)
                             << c.name << ": '" << part.text << "' " << unit << " units, B " << keySize;
                     }

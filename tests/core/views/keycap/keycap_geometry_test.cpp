@@ -77,10 +77,8 @@ TEST(KeytopOutline, ArrowCornersAndRoundedRectangles) {
         KeyShape shape;
         bool topLeft, topRight, bottomRight, bottomLeft; // whether the very corner is on the key
     } cases[] = {
-        {KeyShape::arrow_Up, false, false, true, true},
-        {KeyShape::arrow_Down, true, true, false, false},
-        {KeyShape::arrow_LR, false, false, false, false},
-        {KeyShape::square, false, false, false, false},
+        {KeyShape::arrow_Up, false, false, true, true},       {KeyShape::arrow_Down, true, true, false, false},
+        {KeyShape::arrow_LR, false, false, false, false},     {KeyShape::square, false, false, false, false},
         {KeyShape::enter_Tenkey, false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -100,8 +98,7 @@ TEST(KeytopOutline, ArrowCornersAndRoundedRectangles) {
         EXPECT_EQ(outline.kind, KeyOutline::Kind::roundedRect);
         const auto elements = outlineElements(outline);
         ASSERT_EQ(elements.size(), 4u);
-        for (const PathElement& corner : elements)
-            EXPECT_NEAR(corner.radius, d(15, b), kTolerance);
+        for (const PathElement& corner : elements) EXPECT_NEAR(corner.radius, d(15, b), kTolerance);
     }
 }
 
@@ -115,7 +112,8 @@ TEST(KeytopOutline, OriginAndUnitSizeAreIgnored) {
             << rawValue(shape);
     }
     for (KeyShape own : {KeyShape::enter_JIS, KeyShape::enter_UK, KeyShape::arrow_Up, KeyShape::arrow_Down})
-        EXPECT_EQ(keytopOutline(own, {1.0, 65}, Rect{0, 0, 60, 120}), keytopOutline(own, {3.0, 65}, Rect{0, 0, 60, 120}));
+        EXPECT_EQ(keytopOutline(own, {1.0, 65}, Rect{0, 0, 60, 120}),
+                  keytopOutline(own, {3.0, 65}, Rect{0, 0, 60, 120}));
 }
 
 // A hit shape answers in the caller's coordinates, and flattening stays within its tolerance.
@@ -152,12 +150,9 @@ TEST(KeycapGeometry, CellLayout) {
         double unit;
         double keytopTop; // from the cell's top
     } cases[] = {
-        {KeyShape::square, 1.0, d(10.5, b)},
-        {KeyShape::square, 2.25, d(10.5, b)},
-        {KeyShape::enter_JIS, 1.5, d(10.5, b)},
-        {KeyShape::arrow_LR, 1.0, d(10.5, b)},
-        {KeyShape::arrow_Up, 1.0, d(10.5, b)},
-        {KeyShape::arrow_Down, 1.0, d(4, b)},
+        {KeyShape::square, 1.0, d(10.5, b)},    {KeyShape::square, 2.25, d(10.5, b)},
+        {KeyShape::enter_JIS, 1.5, d(10.5, b)}, {KeyShape::arrow_LR, 1.0, d(10.5, b)},
+        {KeyShape::arrow_Up, 1.0, d(10.5, b)},  {KeyShape::arrow_Down, 1.0, d(4, b)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.shape)));
@@ -234,8 +229,9 @@ TEST(KeycapGeometry, EverythingDoublesFrom65To130) {
         const Rect marker = recordingMarkerRect(shape, at65), marker2 = recordingMarkerRect(shape, at130);
         expectRectNear(marker2, Rect{2 * marker.x, 2 * marker.y, 2 * marker.width, 2 * marker.height}, "marker");
         const KeyCellLayout cell = keyCellLayout(shape, at65), cell2 = keyCellLayout(shape, at130);
-        expectRectNear(cell2.keytop, Rect{2 * cell.keytop.x, 2 * cell.keytop.y, 2 * cell.keytop.width,
-                                          2 * cell.keytop.height}, "keytop");
+        expectRectNear(cell2.keytop,
+                       Rect{2 * cell.keytop.x, 2 * cell.keytop.y, 2 * cell.keytop.width, 2 * cell.keytop.height},
+                       "keytop");
         // The outline's corners and notch scale with it.
         const auto outline = outlineElements(keytopOutline(shape, at65));
         const auto outline2 = outlineElements(keytopOutline(shape, at130));
@@ -301,9 +297,9 @@ TEST(ModifierLegend, SymbolSizeAndLines) {
 
 // Layer colours, the tint of an output, and the macro name a keycap writes.
 TEST(KeycapLegends, ColoursAndMacroNames) {
-    const KeycapColor table[] = {KeycapColor::white, KeycapColor::orange, KeycapColor::green,
-                                 KeycapColor::purple, KeycapColor::blue, KeycapColor::yellow,
-                                 KeycapColor::red, KeycapColor::cyan, KeycapColor::indigo};
+    const KeycapColor table[] = {KeycapColor::white,  KeycapColor::orange, KeycapColor::green,
+                                 KeycapColor::purple, KeycapColor::blue,   KeycapColor::yellow,
+                                 KeycapColor::red,    KeycapColor::cyan,   KeycapColor::indigo};
     for (Layer layer : allLayers())
         EXPECT_EQ(layerTableColor(layer), table[static_cast<int>(layer)]) << rawValue(layer);
     EXPECT_EQ(outputTint(Layer::layer0, Layer::layer0), KeycapColor::white);
@@ -321,7 +317,10 @@ TEST(KeycapLegends, ColoursAndMacroNames) {
     } cases[] = {
         {mine->id().text(), Layer::layer0, std::nullopt, {"Greeting 挨拶", KeycapColor::white, d(50, 65), true}},
         {mine->id().text(), Layer::layer4, 8.0, {"Greeting 挨拶", KeycapColor::blue, 8.0, true}},
-        {"か", Layer::layer1, std::nullopt, {storedKanaMacros().find("か")->name(), KeycapColor::orange, d(50, 65), true}},
+        {"か",
+         Layer::layer1,
+         std::nullopt,
+         {storedKanaMacros().find("か")->name(), KeycapColor::orange, d(50, 65), true}},
         {Uuid::random().text(), Layer::layer2, std::nullopt, {"Missing Macro", KeycapColor::red, d(50, 65), false}},
         {"", Layer::layer0, d(120, 65), {"Missing Macro", KeycapColor::red, d(120, 65), false}},
     };

@@ -17,9 +17,9 @@ std::string describe(Rgb c) {
            std::to_string(int(c.b + 0.5)) + ")";
 }
 
-constexpr KeycapColor kNamed[] = {KeycapColor::white, KeycapColor::gray,   KeycapColor::red,  KeycapColor::yellow,
+constexpr KeycapColor kNamed[] = {KeycapColor::white,  KeycapColor::gray,  KeycapColor::red,    KeycapColor::yellow,
                                   KeycapColor::orange, KeycapColor::green, KeycapColor::purple, KeycapColor::blue,
-                                  KeycapColor::cyan,  KeycapColor::indigo};
+                                  KeycapColor::cyan,   KeycapColor::indigo};
 
 } // namespace
 

@@ -28,7 +28,9 @@ struct Fixture : test::FiveKeyFixture {
         configuration->macroCollection()->setCollection({macro});
     }
     // On the selected slot and layer.
-    std::shared_ptr<ToDetail> target(std::size_t k) { return keys[k]->toDetail(selections().condition(), selections().layer()); }
+    std::shared_ptr<ToDetail> target(std::size_t k) {
+        return keys[k]->toDetail(selections().condition(), selections().layer());
+    }
 };
 
 } // namespace

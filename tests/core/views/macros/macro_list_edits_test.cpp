@@ -22,16 +22,14 @@ TEST(MovedElements, FollowsTheStandardMoveOfOffsets) {
         std::size_t destination;
         std::string expected;
     } cases[] = {
-        {{0}, 2, "bacde"},     // down by one: before the element that was at 2
-        {{0}, 5, "bcdea"},     // to the end
-        {{4}, 0, "eabcd"},     // to the top
-        {{1, 3}, 0, "bdace"},  // several keep their order
-        {{1, 3}, 5, "acebd"},
-        {{2}, 2, "abcde"},     // onto itself
-        {{2}, 3, "abcde"},     // just after itself: no change
-        {{0, 9}, 3, "bcade"},  // offsets past the end are ignored
-        {{}, 1, "abcde"},
-        {{4}, 99, "abcde"},    // past the end means the end
+        {{0}, 2, "bacde"},                        // down by one: before the element that was at 2
+        {{0}, 5, "bcdea"},                        // to the end
+        {{4}, 0, "eabcd"},                        // to the top
+        {{1, 3}, 0, "bdace"},                     // several keep their order
+        {{1, 3}, 5, "acebd"}, {{2}, 2, "abcde"},  // onto itself
+        {{2}, 3, "abcde"},                        // just after itself: no change
+        {{0, 9}, 3, "bcade"},                     // offsets past the end are ignored
+        {{}, 1, "abcde"},     {{4}, 99, "abcde"}, // past the end means the end
     };
     for (const auto& c : cases) {
         std::vector<char> letters{'a', 'b', 'c', 'd', 'e'};
@@ -43,12 +41,16 @@ TEST(MovedElements, FollowsTheStandardMoveOfOffsets) {
 namespace {
 
 struct ListEditsFixture {
-    std::shared_ptr<Configuration> configuration = std::make_shared<Configuration>("macros", test::keymap(test::device(Devices::other, test::emptyRows()), test::device(Devices::main, test::emptyRows()), test::device(Devices::mouse, test::emptyRows()), {Devices::main}));
+    std::shared_ptr<Configuration> configuration = std::make_shared<Configuration>(
+        "macros",
+        test::keymap(test::device(Devices::other, test::emptyRows()), test::device(Devices::main, test::emptyRows()),
+                     test::device(Devices::mouse, test::emptyRows()), {Devices::main}));
     std::vector<std::shared_ptr<Macro>> macros;
     ListEditsFixture() {
         for (const char* name : {"one", "two", "three"}) {
-            ToDetail_macroCollection::Steps steps{std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a)),
-                                                  std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::b))};
+            ToDetail_macroCollection::Steps steps{
+                std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a)),
+                std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::b))};
             macros.push_back(std::make_shared<Macro>(name, std::nullopt, ToDetail_macroCollection::make(steps)));
         }
         configuration->macroCollection()->setCollection(macros);

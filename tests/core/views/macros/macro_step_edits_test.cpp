@@ -25,14 +25,16 @@ namespace {
 // A letter step made by a click is labelled "a"; other new steps take their key code's label.
 struct StepEditsFixture {
     std::shared_ptr<Configuration> configuration = std::make_shared<Configuration>(
-        "steps", test::keymap(test::device(Devices::other, test::emptyRows()), test::device(Devices::main, test::emptyRows()),
-                              test::device(Devices::mouse, test::emptyRows()), {Devices::main}));
+        "steps",
+        test::keymap(test::device(Devices::other, test::emptyRows()), test::device(Devices::main, test::emptyRows()),
+                     test::device(Devices::mouse, test::emptyRows()), {Devices::main}));
     std::shared_ptr<Macro> macro;
 
     explicit StepEditsFixture(std::size_t count) {
         MacroSteps steps;
         for (std::size_t i = 0; i < count; ++i)
-            steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys(int(ToKeycode::LetterKeys::b) + int(i % 20)))));
+            steps.push_back(std::make_shared<ToDetail_macro>(
+                ToKeycode(ToKeycode::LetterKeys(int(ToKeycode::LetterKeys::b) + int(i % 20)))));
         macro = std::make_shared<Macro>("m", std::nullopt, ToDetail_macroCollection::make(steps));
         configuration->macroCollection()->setCollection({macro});
         configuration->selections()->setMacro(macro);
@@ -51,12 +53,17 @@ DragClass targetKey(ToKeycode code) { return DragClass{.customizeKey = makeTarge
 } // namespace
 
 TEST(MacroSteps, RowsOfTen) {
-    for (auto [count, rows, last] : {std::tuple{0u, 0u, 0u}, {6u, 1u, 6u}, {10u, 1u, 10u}, {11u, 2u, 1u}, {25u, 3u, 5u}}) {
+    for (auto [count, rows, last] :
+         {std::tuple{0u, 0u, 0u}, {6u, 1u, 6u}, {10u, 1u, 10u}, {11u, 2u, 1u}, {25u, 3u, 5u}}) {
         StepEditsFixture f(count);
         const auto cut = cutIntoRows(f.steps());
         ASSERT_EQ(cut.size(), rows) << count;
-        if (rows) { EXPECT_EQ(cut.back().size(), last) << count; }
-        if (rows > 1) { EXPECT_EQ(cut[1].front(), f.steps()[10]); }
+        if (rows) {
+            EXPECT_EQ(cut.back().size(), last) << count;
+        }
+        if (rows > 1) {
+            EXPECT_EQ(cut[1].front(), f.steps()[10]);
+        }
     }
 }
 
@@ -67,10 +74,10 @@ TEST(MacroSteps, ClicksInsertLetterStepsAtTheirPlaces) {
         std::string labels;
         std::string line;
     } cases[] = {
-        {"arrow after the third step", [](StepEditsFixture& f) { return insertStepAfter(*f.configuration, f.idAt(2)); }, "BCDaEF",
-         "elementIndex: 2\n"},
-        {"leading plus", [](StepEditsFixture& f) { return insertStepAtRowStart(*f.configuration, f.idAt(0)); }, "aBCDEF",
-         "sectionStartIndex: 0\n"},
+        {"arrow after the third step", [](StepEditsFixture& f) { return insertStepAfter(*f.configuration, f.idAt(2)); },
+         "BCDaEF", "elementIndex: 2\n"},
+        {"leading plus", [](StepEditsFixture& f) { return insertStepAtRowStart(*f.configuration, f.idAt(0)); },
+         "aBCDEF", "sectionStartIndex: 0\n"},
         {"last plus", [](StepEditsFixture& f) { return appendStep(*f.configuration); }, "BCDEFa", ""},
         {"trash on the fourth", [](StepEditsFixture& f) { return deleteStep(*f.configuration, f.idAt(3)); }, "BCDF",
          "elementIndex: 3\n"},
@@ -140,7 +147,8 @@ TEST(MacroSteps, DropAcceptanceAndPlaces) {
             const auto& added = f.steps()[c.position]->outputAndDisplay();
             EXPECT_EQ(added->output(), ToKeycode(ToKeycode::ShiftSymbols::question));
             // The key code's own label, whatever the palette key shows.
-            EXPECT_EQ(added->display(), ToDetail_macro(ToKeycode(ToKeycode::ShiftSymbols::question)).outputAndDisplay()->display());
+            EXPECT_EQ(added->display(),
+                      ToDetail_macro(ToKeycode(ToKeycode::ShiftSymbols::question)).outputAndDisplay()->display());
         }
     }
     StepEditsFixture empty(0);
@@ -159,7 +167,8 @@ TEST(MacroSteps, DropOnAStepReplacesItsOutputOnlyForATargetKey) {
         CapturedDiagnostics lines;
         EXPECT_FALSE(dropOnStep(*f.configuration, step->id(), std::vector<DragClass>{}));
         EXPECT_FALSE(dropOnStep(*f.configuration, step->id(), std::vector{DragClass{.macro = storedMacro("か")}}));
-        EXPECT_FALSE(dropOnStep(*f.configuration, step->id(), std::vector{DragClass{.toDetail = std::make_shared<ToDetail>()}}));
+        EXPECT_FALSE(
+            dropOnStep(*f.configuration, step->id(), std::vector{DragClass{.toDetail = std::make_shared<ToDetail>()}}));
         EXPECT_EQ(lines.text(), "macro dropped!\n");
         EXPECT_TRUE(step->error());
     }

@@ -92,7 +92,7 @@ TEST(StoredMacroPage, NarrowPageWrapsChartsFromTheRight) {
         // Within a part the chart still reads right to left and tiles without gaps.
         EXPECT_NEAR(frames["ぉ"].x - frames["うぉ"].x, slot.width, 1e-9);
         if (c.youonParts > 1) {
-            EXPECT_LT(frames["ぁ"].y, frames["りゃ"].y);          // the right part first
+            EXPECT_LT(frames["ぁ"].y, frames["りゃ"].y); // the right part first
             EXPECT_NEAR(frames["りゃ"].y - frames["ぁ"].y, (5 * slot.height + 8.0) * double(c.youonParts - 1), 1e-9);
         } else {
             EXPECT_NEAR(frames["ぁ"].x - frames["りゃ"].x, 17 * slot.width, 1e-9);

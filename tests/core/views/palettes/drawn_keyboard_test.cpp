@@ -28,16 +28,14 @@ struct Laid {
     // The table index of the n-th key that sends `code`.
     std::size_t index(Code code, int nth = 0) const {
         for (std::size_t i = 0; i < keyboard.keys.size(); ++i) {
-            if (keyboard.keys[i].output == code && nth-- == 0)
-                return i;
+            if (keyboard.keys[i].output == code && nth-- == 0) return i;
         }
         ADD_FAILURE() << "no key " << code.rawValue();
         return 0;
     }
     bool has(Code code) const {
         for (const auto& key : keyboard.keys) {
-            if (key.output == code)
-                return true;
+            if (key.output == code) return true;
         }
         return false;
     }
@@ -90,8 +88,9 @@ TEST(DrawnKeyboard, FunctionRowInEveryLayout) {
             EXPECT_EQ(kb.layout.keySize, 45.0);
         }
         const Target t = target(region);
-        EXPECT_NEAR(rowWidth<ToKeycode>(t, TCS::escape, ToKeycode::MediaControls::lock_key_on_magic_keyboard_without_touch_id),
-                    580.0, kTol);
+        EXPECT_NEAR(
+            rowWidth<ToKeycode>(t, TCS::escape, ToKeycode::MediaControls::lock_key_on_magic_keyboard_without_touch_id),
+            580.0, kTol);
     }
 }
 
@@ -106,7 +105,8 @@ TEST(DrawnKeyboard, MainBlockRowWidths) {
         double units;
     };
     const RowCase cases[] = {
-        {KeycodeRegion::ANSI, FCS::grave_accent, FCS::delete_or_backspace, TCS::grave_accent, TCS::delete_or_backspace, 14.5},
+        {KeycodeRegion::ANSI, FCS::grave_accent, FCS::delete_or_backspace, TCS::grave_accent, TCS::delete_or_backspace,
+         14.5},
         {KeycodeRegion::ANSI, FCS::tab, FCS::backslash_or_yen, TCS::tab, TCS::backslash, 14.5},
         {KeycodeRegion::ANSI, Mod::caps_lock, FCS::return_or_enter, Mod::caps_lock, TCS::return_or_enter, 14.5},
         {KeycodeRegion::ANSI, Mod::left_shift, Mod::right_shift, Mod::left_shift, Mod::right_shift, 14.5},
@@ -114,9 +114,11 @@ TEST(DrawnKeyboard, MainBlockRowWidths) {
         {KeycodeRegion::ISO, FCS::tab, FCS::return_or_enter, TCS::tab, TCS::return_or_enter, 14.5},
         {KeycodeRegion::ISO, Mod::caps_lock, FCS::backslash_or_yen, Mod::caps_lock, TCS::backslash, 13.75},
         {KeycodeRegion::ISO, Mod::left_shift, Mod::right_shift, Mod::left_shift, Mod::right_shift, 14.5},
-        {KeycodeRegion::JIS, NumberKeys::one, FCS::delete_or_backspace, NumberKeys::one, TCS::delete_or_backspace, 14.5},
+        {KeycodeRegion::JIS, NumberKeys::one, FCS::delete_or_backspace, NumberKeys::one, TCS::delete_or_backspace,
+         14.5},
         {KeycodeRegion::JIS, FCS::tab, FCS::return_or_enter, TCS::tab, TCS::return_or_enter, 14.5},
-        {KeycodeRegion::JIS, Mod::left_control, FCS::close_square_bracket, Mod::left_control, TCS::close_square_bracket, 13.25},
+        {KeycodeRegion::JIS, Mod::left_control, FCS::close_square_bracket, Mod::left_control, TCS::close_square_bracket,
+         13.25},
         {KeycodeRegion::JIS, Mod::left_shift, Mod::right_shift, Mod::left_shift, Mod::right_shift, 14.5},
     };
     for (const RowCase& c : cases) {
@@ -250,14 +252,14 @@ TEST(DrawnKeyboard, FullSizeBlocks) {
         // Navigation cluster.
         EXPECT_NEAR(kb.cell(FromKeycode::ArrowKeys::page_up).right() - f13.left(), 135.0, kTol);
         const Rect pageDown = kb.cell(A::page_down), up = kb.cell(A::up_arrow), down = kb.cell(A::down_arrow);
-        EXPECT_NEAR(up.top() - pageDown.bottom(), 45.0, kTol);  // the empty row
-        EXPECT_NEAR(down.top() - up.top(), 45.0, kTol);         // the up arrow's row
+        EXPECT_NEAR(up.top() - pageDown.bottom(), 45.0, kTol); // the empty row
+        EXPECT_NEAR(down.top() - up.top(), 45.0, kTol);        // the up arrow's row
         EXPECT_EQ(kb.key(A::up_arrow).keyShape, KeyShape::square);
         EXPECT_EQ(kb.key(FromKeycode::KeysInPCKeyboards::insert).display, "text.insert");
 
         // Keypad.
         const bool jis = region == KeycodeRegion::JIS;
-        const Rect a = kb.cell(LetterKeys::a, 1);  // the keypad's letter A, after the main block's
+        const Rect a = kb.cell(LetterKeys::a, 1); // the keypad's letter A, after the main block's
         const Rect enter = kb.cell(KeypadKeys::keypad_enter);
         EXPECT_NEAR(a.left(), f16.left(), kTol);
         EXPECT_NEAR(kb.cell(KeypadKeys::keypad_asterisk).right() - f16.left(), 180.0, kTol);
@@ -352,12 +354,13 @@ TEST(DrawnKeyboard, SourceLegends) {
     const Source jis = source(KeycodeRegion::JIS, BuiltInOrFullSize::fullSize);
     EXPECT_FALSE(jis.has(FCS::grave_accent));
     EXPECT_FALSE(jis.has(FCS::backslash_or_yen));
-    EXPECT_EQ(jis.key(ModifierKeys::caps_lock).unitSize, 1.0);  // in the bottom row only
+    EXPECT_EQ(jis.key(ModifierKeys::caps_lock).unitSize, 1.0); // in the bottom row only
     const Source ansi = source(KeycodeRegion::ANSI, BuiltInOrFullSize::builtIn);
     EXPECT_FALSE(ansi.has(FCS::section));
     EXPECT_FALSE(ansi.has(ModifierKeys::right_control));
     // The shapes of the Enter keys.
-    EXPECT_EQ(source(KeycodeRegion::ISO, BuiltInOrFullSize::builtIn).key(FCS::return_or_enter).keyShape, KeyShape::enter_UK);
+    EXPECT_EQ(source(KeycodeRegion::ISO, BuiltInOrFullSize::builtIn).key(FCS::return_or_enter).keyShape,
+              KeyShape::enter_UK);
     EXPECT_EQ(jis.key(FCS::return_or_enter).keyShape, KeyShape::enter_JIS);
     EXPECT_EQ(jis.key(FCS::return_or_enter).unitSize, 1.5);
     // The keypad's top-left key is the letter A.
@@ -403,15 +406,15 @@ TEST(DrawnKeyboard, FitsTheWidthGiven) {
     struct Case {
         BuiltInOrFullSize size;
         double width;
-        double keySize;   // of the fitted layout
-        bool wrapped;     // the navigation cluster starts under the main part
+        double keySize; // of the fitted layout
+        bool wrapped;   // the navigation cluster starts under the main part
     } cases[] = {
         {BuiltInOrFullSize::builtIn, 700.0, 45.0, false},                 // fits as it is
         {BuiltInOrFullSize::builtIn, 580.0, 45.0 * 580.0 / 652.5, false}, // scaled
         {BuiltInOrFullSize::builtIn, 300.0, 45.0 * 300.0 / 652.5, false}, // a built-in never wraps
         {BuiltInOrFullSize::fullSize, 1200.0, 45.0, false},
-        {BuiltInOrFullSize::fullSize, 0.8 * fullWidth, 36.0, false},      // scaled, above the least share
-        {BuiltInOrFullSize::fullSize, 700.0, 45.0, true},                 // wrapped, keys whole
+        {BuiltInOrFullSize::fullSize, 0.8 * fullWidth, 36.0, false},          // scaled, above the least share
+        {BuiltInOrFullSize::fullSize, 700.0, 45.0, true},                     // wrapped, keys whole
         {BuiltInOrFullSize::fullSize, 594.0, 45.0 * 594.0 / mainWidth, true}, // wrapped and scaled
     };
     using Fn = FromKeycode::FunctionKeys;
@@ -430,9 +433,9 @@ TEST(DrawnKeyboard, FitsTheWidthGiven) {
             const Rect f16 = fitted.placement(laid.index(Fn::f16))->cell;
             const double scale = c.keySize / 45.0;
             if (c.wrapped) {
-                EXPECT_GT(f13.top(), esc.bottom());                   // under the main part,
-                EXPECT_NEAR(f13.left(), esc.left(), 1e-6);            // from its left edge,
-                EXPECT_NEAR(f16.top(), f13.top(), 1e-6);              // the keypad beside it
+                EXPECT_GT(f13.top(), esc.bottom());        // under the main part,
+                EXPECT_NEAR(f13.left(), esc.left(), 1e-6); // from its left edge,
+                EXPECT_NEAR(f16.top(), f13.top(), 1e-6);   // the keypad beside it
                 EXPECT_NEAR(f16.left() - (f13.left() + 135.0 * scale), (945.0 / 95.0) * scale, 1e-6);
             } else {
                 EXPECT_NEAR(f13.top(), esc.top(), 1e-6);

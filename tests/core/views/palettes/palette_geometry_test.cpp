@@ -42,8 +42,15 @@ TEST(PaletteGeometry, DragPreviewFollowsTheStoredKeySizeWithinTheSliderRange) {
         double stored;
         double drawnAt;
     } cases[] = {
-        {65.0, 65.0}, {40.0, 40.0}, {30.0, 30.0}, {80.0, 65.0}, {10.0, 30.0}, {-5.0, 30.0}, {1e12, 65.0},
-        {std::numeric_limits<double>::quiet_NaN(), 65.0}, {std::numeric_limits<double>::infinity(), 65.0},
+        {65.0, 65.0},
+        {40.0, 40.0},
+        {30.0, 30.0},
+        {80.0, 65.0},
+        {10.0, 30.0},
+        {-5.0, 30.0},
+        {1e12, 65.0},
+        {std::numeric_limits<double>::quiet_NaN(), 65.0},
+        {std::numeric_limits<double>::infinity(), 65.0},
     };
     for (const Case& c : cases) {
         const DragPreviewGeometry g = dragPreviewGeometry(KeyShape::square, 1.0, c.stored);
@@ -83,11 +90,10 @@ TEST(PaletteGeometry, SectionListWrapsRowsWiderThanTheList) {
         double wrapWidth;
         std::vector<std::size_t> lines; // cells per line
     } cases[] = {
-        {14, 14 * 45.0 + 24, {14}},         // just fits
-        {14, 14 * 45.0 + 23, {7, 7}},       // one point short: two even lines, not 13 + 1
-        {13, 12 * 45.0 + 24, {7, 6}},
-        {10, 4 * 45.0 + 24, {4, 3, 3}},     // three lines; four a line would leave 4, 4, 2
-        {3, 10.0, {1, 1, 1}},               // narrower than one cell: one a line
+        {14, 14 * 45.0 + 24, {14}},                                   // just fits
+        {14, 14 * 45.0 + 23, {7, 7}},                                 // one point short: two even lines, not 13 + 1
+        {13, 12 * 45.0 + 24, {7, 6}}, {10, 4 * 45.0 + 24, {4, 3, 3}}, // three lines; four a line would leave 4, 4, 2
+        {3, 10.0, {1, 1, 1}},                                         // narrower than one cell: one a line
     };
     const SectionListMetrics base;
     for (const Case& c : cases) {
@@ -102,7 +108,9 @@ TEST(PaletteGeometry, SectionListWrapsRowsWiderThanTheList) {
             if (i == 0 || frames[i].top() > frames[i - 1].top() + kGeometryTol) {
                 lines.push_back(0);
                 EXPECT_NEAR(frames[i].left(), base.inset, kGeometryTol) << c.wrapWidth;
-                if (i > 0) { EXPECT_NEAR(frames[i].top(), frames[i - 1].bottom() + base.rowGap, kGeometryTol); }
+                if (i > 0) {
+                    EXPECT_NEAR(frames[i].top(), frames[i - 1].bottom() + base.rowGap, kGeometryTol);
+                }
             } else {
                 EXPECT_NEAR(frames[i].left(), frames[i - 1].right(), kGeometryTol);
             }
@@ -122,15 +130,14 @@ TEST(PaletteGeometry, FittingKeySizeNarrowsKeysDownToTheLeast) {
     struct Case {
         double naturalWidth, available, keySize;
     } cases[] = {
-        {910.0, 1000.0, 65.0}, // fits: natural size
-        {910.0, 910.0, 65.0},
-        {910.0, 700.0, 50.0},  // narrowed in proportion
-        {910.0, 500.0, 40.0},  // not below the least
-        {0.0, 500.0, 65.0},
-        {910.0, -5.0, 40.0},
+        {910.0, 1000.0, 65.0},                       // fits: natural size
+        {910.0, 910.0, 65.0},  {910.0, 700.0, 50.0}, // narrowed in proportion
+        {910.0, 500.0, 40.0},                        // not below the least
+        {0.0, 500.0, 65.0},    {910.0, -5.0, 40.0},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(fittingKeySize(c.naturalWidth, c.available), c.keySize, kGeometryTol) << c.naturalWidth << " in " << c.available;
+        EXPECT_NEAR(fittingKeySize(c.naturalWidth, c.available), c.keySize, kGeometryTol)
+            << c.naturalWidth << " in " << c.available;
     EXPECT_NEAR(fittingKeySize(900.0, 450.0, 45.0, 20.0), 22.5, kGeometryTol);
 }
 
@@ -139,8 +146,8 @@ TEST(PaletteGeometry, AdaptiveGrid) {
     struct Case {
         double width;
         int columns;
-    } cases[] = {{650.0, 10}, {649.0, 9}, {64.0, 1}, {0.0, 1}, {-3.0, 1},
-                 {std::numeric_limits<double>::quiet_NaN(), 1}, {1000.0, 15}};
+    } cases[] = {{650.0, 10}, {649.0, 9}, {64.0, 1}, {0.0, 1}, {-3.0, 1}, {std::numeric_limits<double>::quiet_NaN(), 1},
+                 {1000.0, 15}};
     for (const Case& c : cases) EXPECT_EQ(AdaptiveGrid(c.width, cell).columns(), c.columns) << c.width;
 
     const AdaptiveGrid grid(700.0, cell, 65.0, 8.0); // 10 columns of 70
@@ -151,7 +158,7 @@ TEST(PaletteGeometry, AdaptiveGrid) {
     EXPECT_NEAR(eleventh.x, 2.5, kGeometryTol);
     EXPECT_NEAR(eleventh.y, 63.289 + 8.0, kGeometryTol);
     EXPECT_EQ(grid.indexAt(eleventh.center(), 333), std::optional<std::size_t>(10));
-    EXPECT_EQ(grid.indexAt({1.0, eleventh.center().y}, 333), std::nullopt);  // the gap beside a cell
+    EXPECT_EQ(grid.indexAt({1.0, eleventh.center().y}, 333), std::nullopt);   // the gap beside a cell
     EXPECT_EQ(grid.indexAt({35.0, 63.289 + 4.0}, 333), std::nullopt);         // between rows
     EXPECT_EQ(grid.indexAt(grid.cellFrame(332).center(), 332), std::nullopt); // past the last cell
     EXPECT_EQ(grid.visibleRange(0.0, 100.0, 333), (std::pair<std::size_t, std::size_t>{0, 20}));

@@ -23,16 +23,20 @@ TEST(PaletteText, ToolTips) {
         std::string got;
         const char* expected;
     } cases[] = {
-        {cellToolTip(std::nullopt, F(F::ModifierKeys::left_shift)), "keycode: modifier_keys(Keyquilt.ModifierKeys.left_shift)"},
-        {cellToolTip(std::nullopt, F(F::ModifierKeys::right_shift)), "keycode: modifier_keys(Keyquilt.ModifierKeys.right_shift)"},
+        {cellToolTip(std::nullopt, F(F::ModifierKeys::left_shift)),
+         "keycode: modifier_keys(Keyquilt.ModifierKeys.left_shift)"},
+        {cellToolTip(std::nullopt, F(F::ModifierKeys::right_shift)),
+         "keycode: modifier_keys(Keyquilt.ModifierKeys.right_shift)"},
         // A category whose enumeration is nested in the key code type.
         {cellToolTip(std::nullopt, F(F::ControlsAndSymbols::spacebar)),
          "keycode: controls_and_symbols(Keyquilt.FromKeycode.ControlsAndSymbols.spacebar)"},
         {cellToolTip(std::nullopt, F(F::DPad::dpad_up)), "keycode: D_pad(Keyquilt.FromKeycode.DPad.dpad_up)"},
         {cellToolTip(std::nullopt, F(F::Others::keypad_qual_sign_as400)),
          "keycode: others(Keyquilt.FromKeycode.Others.keypad_qual_sign_as400)"},
-        {cellToolTip(std::nullopt, F(F::MouseButtons::button32)), "keycode: mouse_buttons(Keyquilt.MouseButtons.button32)"},
-        {cellToolTip(std::nullopt, T(T::LayerKeys::layer1)), "keycode: layer_keys(Keyquilt.ToKeycode.LayerKeys.layer1)"},
+        {cellToolTip(std::nullopt, F(F::MouseButtons::button32)),
+         "keycode: mouse_buttons(Keyquilt.MouseButtons.button32)"},
+        {cellToolTip(std::nullopt, T(T::LayerKeys::layer1)),
+         "keycode: layer_keys(Keyquilt.ToKeycode.LayerKeys.layer1)"},
         // A help text wins, the empty one too.
         {cellToolTip(std::string("Use this"), F(F::ModifierKeys::left_shift)), "Use this"},
         {cellToolTip(std::string(), F(F::ModifierKeys::left_shift)), ""},
@@ -46,11 +50,21 @@ TEST(PaletteText, ContainsIgnoringCase) {
         const char* search;
         bool found;
     } cases[] = {
-        {"scroll lock", "SCROLL LOCK", true}, {"scroll lock", "Lock", true},   {"scroll lock", "locks", false},
-        {"questionmark.circle", "circle", true}, {"anything", "", true},       {"", "a", false},
-        {"pause", " ", false},                 {"scroll lock", " ", true},     {"英数", "数", true},
-        {"ÉCRAN", "écran", true},              {"Ωμέγα", "ΩΜ", true},          {"ＡＢＣ", "ｂ", true},
-        {"=", "^", false},                     {"\xff\xfe", "\xfe", true},     {"a\xff", "\xff", true},
+        {"scroll lock", "SCROLL LOCK", true},
+        {"scroll lock", "Lock", true},
+        {"scroll lock", "locks", false},
+        {"questionmark.circle", "circle", true},
+        {"anything", "", true},
+        {"", "a", false},
+        {"pause", " ", false},
+        {"scroll lock", " ", true},
+        {"英数", "数", true},
+        {"ÉCRAN", "écran", true},
+        {"Ωμέγα", "ΩΜ", true},
+        {"ＡＢＣ", "ｂ", true},
+        {"=", "^", false},
+        {"\xff\xfe", "\xfe", true},
+        {"a\xff", "\xff", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(containsIgnoringCase(c.text, c.search), c.found) << '"' << c.text << "\" / \"" << c.search << '"';

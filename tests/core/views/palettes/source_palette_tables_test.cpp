@@ -65,12 +65,12 @@ TEST(SourcePaletteTables, Modifiers) {
 TEST(SourcePaletteTables, Symbols) {
     expectPalette(symbolSourcePalette(),
                   {{"Symbols",
-                    {{"controls_and_symbols.hyphen=-", "controls_and_symbols.equal_sign_or_caret==",
-                      "controls_and_symbols.open_square_bracket=[", "controls_and_symbols.close_square_bracket=]",
-                      "controls_and_symbols.commercial_at_jis=@", "controls_and_symbols.backslash_or_yen=\\",
-                      "controls_and_symbols.semicolon=;", "controls_and_symbols.single_quotation_or_colon='",
-                      "controls_and_symbols.grave_accent=`", "controls_and_symbols.comma=,",
-                      "controls_and_symbols.period=.", "controls_and_symbols.slash=/",
+                    {{"controls_and_symbols.hyphen=-",
+                      "controls_and_symbols.equal_sign_or_caret==", "controls_and_symbols.open_square_bracket=[",
+                      "controls_and_symbols.close_square_bracket=]", "controls_and_symbols.commercial_at_jis=@",
+                      "controls_and_symbols.backslash_or_yen=\\", "controls_and_symbols.semicolon=;",
+                      "controls_and_symbols.single_quotation_or_colon='", "controls_and_symbols.grave_accent=`",
+                      "controls_and_symbols.comma=,", "controls_and_symbols.period=.", "controls_and_symbols.slash=/",
                       "controls_and_symbols.section=§"}}}});
 }
 
@@ -87,31 +87,50 @@ TEST(SourcePaletteTables, MouseButtons) {
 TEST(SourcePaletteTables, Controls) {
     const std::string gui = "generic_GUI_application_control_keys";
     const std::string remote = "remote_control_buttons";
-    const std::vector<std::string> remote1 = {"menu_pick",          "menu_up",       "menu_down",
-                                              "menu_left",          "menu_right",    "menu_escape",
-                                              "menu_value_increase", "menu_value_decrease", "data_on_screen",
-                                              "closed_caption",     "closed_caption_select"};
-    const std::vector<std::string> remote2 = {"vcr_or_tv",          "broadcast_mode",
-                                              "snapshot",           "still",
-                                              "picture_in_picture_toggle", "picture_in_picture_swap",
-                                              "red_menu_button",    "green_menu_button",
-                                              "yellow_menu_button", "aspect",
+    const std::vector<std::string> remote1 = {"menu_pick",
+                                              "menu_up",
+                                              "menu_down",
+                                              "menu_left",
+                                              "menu_right",
+                                              "menu_escape",
+                                              "menu_value_increase",
+                                              "menu_value_decrease",
+                                              "data_on_screen",
+                                              "closed_caption",
+                                              "closed_caption_select"};
+    const std::vector<std::string> remote2 = {"vcr_or_tv",
+                                              "broadcast_mode",
+                                              "snapshot",
+                                              "still",
+                                              "picture_in_picture_toggle",
+                                              "picture_in_picture_swap",
+                                              "red_menu_button",
+                                              "green_menu_button",
+                                              "yellow_menu_button",
+                                              "aspect",
                                               "three_dimensional_mode_select"};
-    const std::vector<std::string> others1 = {"keypad_qual_sign_as400", "locking_caps_lock", "locking_num_lock",
-                                              "locking_scroll_lock",    "alternate_erase",   "sys_req_or_attention",
-                                              "cancel",                 "clear",             "prior",
+    const std::vector<std::string> others1 = {"keypad_qual_sign_as400",
+                                              "locking_caps_lock",
+                                              "locking_num_lock",
+                                              "locking_scroll_lock",
+                                              "alternate_erase",
+                                              "sys_req_or_attention",
+                                              "cancel",
+                                              "clear",
+                                              "prior",
                                               "rarely_used_return"};
-    const std::vector<std::string> others2 = {"separator", "out",  "oper",            "clear_or_again",
-                                              "cr_sel_or_props", "ex_sel", "fastforward", "mute",
-                                              "volume_decrement", "volume_increment", "fn"};
+    const std::vector<std::string> others2 = {
+        "separator", "out",         "oper", "clear_or_again",   "cr_sel_or_props",
+        "ex_sel",    "fastforward", "mute", "volume_decrement", "volume_increment",
+        "fn"};
     auto blanks = [](std::vector<std::string> names) {
         for (auto& n : names)
             for (auto& c : n)
                 if (c == '_') c = ' ';
         return names;
     };
-    const std::vector<std::string> guiCases = {"ac_search",    "ac_home",      "ac_back",     "ac_forward",
-                                               "ac_refresh",   "ac_bookmarks", "ac_zoom_out", "ac_zoom_in"};
+    const std::vector<std::string> guiCases = {"ac_search",  "ac_home",      "ac_back",     "ac_forward",
+                                               "ac_refresh", "ac_bookmarks", "ac_zoom_out", "ac_zoom_in"};
 
     expectPalette(
         controlSourcePalette(),
@@ -140,11 +159,10 @@ TEST(SourcePaletteTables, Controls) {
          {"Sound",
           {{"media_controls.rewind=backward*", "media_controls.play_or_pause=playpause*",
             "media_controls.fast_forward=forward*", "media_controls.mute=speaker.slash*",
-            "media_controls.volume_decrement=speaker.wave.1*",
-            "media_controls.volume_incremnt=speaker.wave.3*", "media_controls.eject=eject*"},
-           {"media_controls.scan_previous_track=scan prev",
-            "media_controls.scan_next_track=scan next", "media_controls.stop=stop",
-            "media_controls.bass_boost=bass boost", "media_controls.loudness=loudness",
+            "media_controls.volume_decrement=speaker.wave.1*", "media_controls.volume_incremnt=speaker.wave.3*",
+            "media_controls.eject=eject*"},
+           {"media_controls.scan_previous_track=scan prev", "media_controls.scan_next_track=scan next",
+            "media_controls.stop=stop", "media_controls.bass_boost=bass boost", "media_controls.loudness=loudness",
             "media_controls.bass_decrement=bass decrement", "media_controls.bass_increment=bass increment"}}},
          {"Light", {{"media_controls.brightness_down=sun.min.fill*", "media_controls.brightness_up=sun.max.fill*"}}},
          {"D Pad",
@@ -174,8 +192,9 @@ TEST(SourcePaletteTables, ControlsOfferEachKeyOnceAnd119Cells) {
         for (const auto& row : section.rows)
             for (const auto& key : row) {
                 ++cells;
-                EXPECT_TRUE(seen.insert(std::string(key.output.categoryKey()) + "." + std::string(key.output.rawValue()))
-                                .second);
+                EXPECT_TRUE(
+                    seen.insert(std::string(key.output.categoryKey()) + "." + std::string(key.output.rawValue()))
+                        .second);
             }
     EXPECT_EQ(cells, 119u);
 }
@@ -185,9 +204,10 @@ TEST(SourcePaletteTables, BlanksForUnderscores) {
         const char* in;
         const char* out;
     };
-    for (const Case& c : {Case{"snapshot", "snapshot"}, Case{"three_dimensional_mode_select", "three dimensional mode select"},
-                          Case{"ac_zoom_out", "ac zoom out"}, Case{"keypad_qual_sign_as400", "keypad qual sign as400"},
-                          Case{"_lead__double_", " lead  double "}, Case{"", ""}, Case{"Mixed_Case", "Mixed Case"}})
+    for (const Case& c :
+         {Case{"snapshot", "snapshot"}, Case{"three_dimensional_mode_select", "three dimensional mode select"},
+          Case{"ac_zoom_out", "ac zoom out"}, Case{"keypad_qual_sign_as400", "keypad qual sign as400"},
+          Case{"_lead__double_", " lead  double "}, Case{"", ""}, Case{"Mixed_Case", "Mixed Case"}})
         EXPECT_EQ(blanksForUnderscores(c.in), c.out) << c.in;
 }
 
@@ -213,7 +233,8 @@ TEST(SourcePaletteTables, CellItemsDifferOnlyInIdAndAreFreshOnEveryBuild) {
                 EXPECT_TRUE(ids.insert(a.id.text()).second);
                 EXPECT_TRUE(ids.insert(b.id.text()).second);
                 // The payload holds that one member and nothing else.
-                EXPECT_FALSE(items.drag.customizeKey || items.drag.macro || items.drag.toDetail || items.drag.fromDetail);
+                EXPECT_FALSE(items.drag.customizeKey || items.drag.macro || items.drag.toDetail ||
+                             items.drag.fromDetail);
             }
     }
 }

@@ -30,7 +30,8 @@ struct Fixture : test::FiveKeyFixture {
 
     std::shared_ptr<Macro> addMacro(std::size_t steps) {
         ToDetail_macroCollection::Steps list;
-        for (std::size_t i = 0; i < steps; ++i) list.push_back(std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::a));
+        for (std::size_t i = 0; i < steps; ++i)
+            list.push_back(std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::a));
         auto macro = std::make_shared<Macro>("m", std::nullopt, ToDetail_macroCollection::make(list));
         auto macros = configuration->macroCollection()->collection();
         macros.push_back(macro);

@@ -146,8 +146,7 @@ TEST(TargetPalettes, MouseGroupsAreUpLeftDownRight) {
               ToKeycode(ToKeycode::SoftwareFunction::CGEvent_double_click_center));
     EXPECT_EQ(entryAt(mouse, "Mouse buttons", 0, 0).display, "L click");
     EXPECT_EQ(entryAt(mouse, "Mouse buttons", 2, 11).display, "button32");
-    for (const auto* entry : entriesOf(mouse))
-        EXPECT_NE(entry->output, ToKeycode(ToKeycode::SoftwareFunction::sleep));
+    for (const auto* entry : entriesOf(mouse)) EXPECT_NE(entry->output, ToKeycode(ToKeycode::SoftwareFunction::sleep));
 }
 
 TEST(SymbolsPalette, LegendsAreTextAndLookAlikesKeepTheirOwnCodes) {
@@ -155,10 +154,8 @@ TEST(SymbolsPalette, LegendsAreTextAndLookAlikesKeepTheirOwnCodes) {
     for (const auto* entry : entriesOf(symbols)) {
         EXPECT_FALSE(entry->isSFSymbol) << entry->display;
         EXPECT_FALSE(entry->layerKeyNumber);
-        if (entry->fromCatalogue)
-            EXPECT_EQ(entry->display, entry->output.displayInfo(KeycodeRegion::ANSI).display);
-        else
-            EXPECT_NE(entry->output.category(), ToKeycode::Category::controls_and_symbols) << entry->display;
+        if (entry->fromCatalogue) EXPECT_EQ(entry->display, entry->output.displayInfo(KeycodeRegion::ANSI).display);
+        else EXPECT_NE(entry->output.category(), ToKeycode::Category::controls_and_symbols) << entry->display;
     }
     struct Case {
         const char* section;
@@ -294,11 +291,13 @@ TEST(TargetPalettes, FitTheWidthGiven) {
     } cases[] = {
         {&symbolsPalette(), 2000.0, 65.0},
         {&symbolsPalette(), 14 * 52.0 + 2 * G::kMargin, 52.0}, // the 14-key row fits at 52
-        {&symbolsPalette(), 608.0, 584.0 / 14},                 // every row still on one line
-        {&symbolsPalette(), 400.0, 40.0},                       // 40, and the long rows wrap
-        {&targetMousePalette(), 608.0, 65.0 * 584.0 / (layoutTargetPalette(targetMousePalette(), 65.0).size.width - 24.0)},
+        {&symbolsPalette(), 608.0, 584.0 / 14},                // every row still on one line
+        {&symbolsPalette(), 400.0, 40.0},                      // 40, and the long rows wrap
+        {&targetMousePalette(), 608.0,
+         65.0 * 584.0 / (layoutTargetPalette(targetMousePalette(), 65.0).size.width - 24.0)},
         {&targetMousePalette(), 300.0, 40.0}, // the speed groups wrap, each group whole
-        {&targetControlPalette(), 608.0, 65.0 * 584.0 / (layoutTargetPalette(targetControlPalette(), 65.0).size.width - 24.0)},
+        {&targetControlPalette(), 608.0,
+         65.0 * 584.0 / (layoutTargetPalette(targetControlPalette(), 65.0).size.width - 24.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.palette->front().title << " in " << c.width);

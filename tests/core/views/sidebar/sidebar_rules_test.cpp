@@ -58,13 +58,15 @@ TEST(TargetEditorContent, FollowsSwitchesAndStyle) {
     EXPECT_EQ(multiActionsContent(*t), MultiActionsContent::notEnabled);
 
     t->setIsTapHoldEnabled(true);
-    EXPECT_EQ(TapHoldOptionsContent::of(*t), (TapHoldOptionsContent{TapHoldOptionsContent::Kind::chord, false, 1000.0}));
+    EXPECT_EQ(TapHoldOptionsContent::of(*t),
+              (TapHoldOptionsContent{TapHoldOptionsContent::Kind::chord, false, 1000.0}));
     t->setIs_alone_timeout_enabled(true);
     t->setTo_if_held_down_threshold_milliseconds(1e20);
     EXPECT_EQ(TapHoldOptionsContent::of(*t), (TapHoldOptionsContent{TapHoldOptionsContent::Kind::chord, true, 1000.0}));
     // The other style keeps its own switch and value.
     t->setTapHoldType(TapHoldType::duration);
-    EXPECT_EQ(TapHoldOptionsContent::of(*t), (TapHoldOptionsContent{TapHoldOptionsContent::Kind::duration, false, 1e20}));
+    EXPECT_EQ(TapHoldOptionsContent::of(*t),
+              (TapHoldOptionsContent{TapHoldOptionsContent::Kind::duration, false, 1e20}));
 
     // Multi-tap: steps under duration or with tap/hold off, repeat only under chord.
     t->setIsMultiTapHoldEnabled(true);
@@ -89,9 +91,7 @@ TEST(MovedOffsets, ListMoveRule) {
         {{0}, 2, {2, 1, 3, 4}}, // before the element that stood at 2
         {{1}, 1, {1, 2, 3, 4}}, // onto itself
         {{1}, 2, {1, 2, 3, 4}}, // just below itself
-        {{0, 2}, 4, {2, 4, 1, 3}},
-        {{1, 3}, 0, {2, 4, 1, 3}},
-        {{9}, 0, {1, 2, 3, 4}}, // nothing there
+        {{0, 2}, 4, {2, 4, 1, 3}}, {{1, 3}, 0, {2, 4, 1, 3}}, {{9}, 0, {1, 2, 3, 4}}, // nothing there
         {{0}, 99, {2, 3, 4, 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(movedOffsets(list, c.sources, c.destination), c.result);
@@ -102,9 +102,7 @@ protected:
     std::shared_ptr<MultiTapHoldCollection> steps = std::make_shared<MultiTapHoldCollection>();
     StepRecorder undo;
 
-    std::vector<std::shared_ptr<ToDetail_multi>> three() {
-        return {addStep(*steps), addStep(*steps), addStep(*steps)};
-    }
+    std::vector<std::shared_ptr<ToDetail_multi>> three() { return {addStep(*steps), addStep(*steps), addStep(*steps)}; }
 };
 
 TEST_F(StepsTest, AddMoveDeleteKeepIdentityAndOrder) {
@@ -244,10 +242,11 @@ TEST(UserJSONSwitch, PlainTapGivesTheGeneratorsText) {
     auto& t = *board.target();
     setTap(t, TK(TK::LetterKeys::x));
     const auto& keymap = *board.config->keymap();
-    const auto expected = keyManipulators(
-        *board.a->fromDetail(), t, Layer::layer1, SpecificCondition::condition0,
-        *board.config->conditionDetailCollection()->conditionDetail(SpecificCondition::condition0),
-        *keymap.main()->sectionDetail()->deviceDetail(), keymap.keycodeRegion(), *board.config->macroCollection(), false);
+    const auto expected =
+        keyManipulators(*board.a->fromDetail(), t, Layer::layer1, SpecificCondition::condition0,
+                        *board.config->conditionDetailCollection()->conditionDetail(SpecificCondition::condition0),
+                        *keymap.main()->sectionDetail()->deviceDetail(), keymap.keycodeRegion(),
+                        *board.config->macroCollection(), false);
     ASSERT_TRUE(expected);
 
     t.setError(true); // a key an export stopped at, mended since

@@ -49,7 +49,8 @@ public:
     ~Desk() { ChangeHub::instance().setStepSink(std::move(previousSink_)); }
 
     Selections& selections() { return *config->selections(); }
-    void show(SelectedTab tab, Layer layer = Layer::layer0, SpecificCondition condition = SpecificCondition::condition0) {
+    void show(SelectedTab tab, Layer layer = Layer::layer0,
+              SpecificCondition condition = SpecificCondition::condition0) {
         RecordingPause pause;
         selections().setTab(tab);
         selections().setLayer(layer);
@@ -103,8 +104,8 @@ inline DragClass targetPalettePayload(const std::string& display = "X") {
     return DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(ToKeycode::LetterKeys::x, display, false)};
 }
 inline DragClass holdLayerPayload() {
-    return DragClass{.customizeKey =
-                         std::make_shared<CustomizeKey_to>(ToKeycode::LayerKeys::layer2, "layer2", false, Layer::layer2)};
+    return DragClass{.customizeKey = std::make_shared<CustomizeKey_to>(ToKeycode::LayerKeys::layer2, "layer2", false,
+                                                                       Layer::layer2)};
 }
 inline DragClass sourcePalettePayload(const std::string& display = "Z") {
     return DragClass{.customizeKey_from = std::make_shared<CustomizeKey_from>(letter('z'), display, false)};

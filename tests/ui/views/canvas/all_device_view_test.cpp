@@ -68,8 +68,8 @@ private slots:
         QVERIFY(view.deviceView(Devices::main)->x() < view.plusButton(Devices::mouse)->x());
 
         const auto mainRows = keymap.main()->mainRows();
-        QWidget* cellBefore = view.deviceView(Devices::main)->rowsView(Block::main)->cellOf(
-            firstKey(*mainRows, RowIndex::row2).get());
+        QWidget* cellBefore =
+            view.deviceView(Devices::main)->rowsView(Block::main)->cellOf(firstKey(*mainRows, RowIndex::row2).get());
         QVERIFY(cellBefore);
 
         view.deviceView(Devices::main)->minusButton()->click();
@@ -390,7 +390,8 @@ private slots:
         QVERIFY(cell && cell->isVisible());
         const QPoint cellAt = cell->mapTo(&view, cell->rect().center());
         QWidget* hit = view.childAt(cellAt);
-        QVERIFY2(hit == cell || cell->isAncestorOf(hit), qPrintable(hit ? hit->metaObject()->className() : QStringLiteral("nothing")));
+        QVERIFY2(hit == cell || cell->isAncestorOf(hit),
+                 qPrintable(hit ? hit->metaObject()->className() : QStringLiteral("nothing")));
         // A click on the gear, where a person clicks, opens the device popover.
         QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, gearAt);
         QTRY_VERIFY(plate->showingPopover());

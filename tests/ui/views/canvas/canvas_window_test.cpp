@@ -83,8 +83,8 @@ private slots:
         // A click on a key cell selects the key; the inspector shows its editor.
         auto* canvas = window.findChild<AllDeviceView*>();
         auto key = configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row4)[3];
-        auto* cell = qobject_cast<KeyboardKeyView*>(
-            canvas->deviceView(Devices::main)->rowsView(Block::main)->cellOf(key.get()));
+        auto* cell =
+            qobject_cast<KeyboardKeyView*>(canvas->deviceView(Devices::main)->rowsView(Block::main)->cellOf(key.get()));
         QVERIFY(cell);
         QTest::mouseClick(cell, Qt::LeftButton, {}, cell->keytopRect().center().toPoint());
         f.settle();
@@ -134,7 +134,8 @@ private slots:
         QVERIFY2(!says.contains(QStringLiteral("none")), qPrintable(says.join(QLatin1Char(' '))));
         QVERIFY(says.contains(key == QStringLiteral("text hold") ? QStringLiteral("X") : QStringLiteral("Y")));
         const QImage drawn = cell->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        drawn.save(QStringLiteral(KEYQUILT_BUILD_DIR "/drawn_legends_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_')));
+        drawn.save(QStringLiteral(KEYQUILT_BUILD_DIR "/drawn_legends_%1.png")
+                       .arg(QString(QTest::currentDataTag()).replace(' ', '_')));
         const QImage bare = bareCell(*cell, plan);
         std::vector<QImage> inks;
         for (std::size_t i = 0; i < plan.legends.size(); ++i) inks.push_back(legendInk(*cell, plan, i));
@@ -151,7 +152,8 @@ private slots:
             const QString legend = QStringLiteral("legend %1 of %2").arg(i).arg(inks.size());
             QVERIFY2(own > 0, qPrintable(legend + " paints nothing"));
             QVERIFY2(shared == 0, qPrintable(legend + QStringLiteral(" shares %1 pixels with another").arg(shared)));
-            QVERIFY2(shown * 2 > own, qPrintable(legend + QStringLiteral(": the window shows %1 of its %2 pixels").arg(shown).arg(own)));
+            QVERIFY2(shown * 2 > own,
+                     qPrintable(legend + QStringLiteral(": the window shows %1 of its %2 pixels").arg(shown).arg(own)));
         }
     }
 

@@ -79,7 +79,8 @@ private slots:
         view.enabledSwitch()->click();
         QTest::keyClicks(view.nameField(), "Safari");
         f.settle();
-        const auto& slot4 = f.configuration().conditionDetailCollection()->conditionDetail(SpecificCondition::condition4);
+        const auto& slot4 =
+            f.configuration().conditionDetailCollection()->conditionDetail(SpecificCondition::condition4);
         QCOMPARE(slot4->name(), std::string("Condition4Safari"));
         QCOMPARE(view.slotMenu()->itemText(4), QStringLiteral("Condition4Safari"));
         CanvasFixture::savePicture(view, QStringLiteral("condition_slot_editor"));
@@ -164,18 +165,19 @@ private slots:
         QVERIFY2(value->width() >= value->fontMetrics().horizontalAdvance(QStringLiteral("com.apple.Terminal")),
                  qPrintable(QString::number(value->width())));
         // A value longer than its field shows its start.
-        QVERIFY2(value->cursorPosition() == 0 || value->fontMetrics().horizontalAdvance(value->text()) < value->width() - 8,
+        QVERIFY2(value->cursorPosition() == 0 ||
+                     value->fontMetrics().horizontalAdvance(value->text()) < value->width() - 8,
                  qPrintable(QString::number(value->cursorPosition())));
         // Every part of the editor lies inside the strip, none over another nor over the layers.
-        const QList<QWidget*> parts{view->slotMenu(), view->enabledSwitch(), view->nameField(), types,
-                                    view->valueLabel(), value, view->layerButtons()};
+        const QList<QWidget*> parts{
+            view->slotMenu(),    view->enabledSwitch(), view->nameField(), types, view->valueLabel(), value,
+            view->layerButtons()};
         for (QWidget* part : parts) {
             QVERIFY(part->isVisible());
             const QRect r(part->mapTo(view, QPoint(0, 0)), part->size());
             QVERIFY2(view->rect().contains(r), qPrintable(part->accessibleName()));
             for (QWidget* other : parts)
-                if (other != part)
-                    QVERIFY(!r.intersects(QRect(other->mapTo(view, QPoint(0, 0)), other->size())));
+                if (other != part) QVERIFY(!r.intersects(QRect(other->mapTo(view, QPoint(0, 0)), other->size())));
         }
         CanvasFixture::savePicture(window, QStringLiteral("condition_strip_%1").arg(width));
     }
@@ -187,7 +189,8 @@ private slots:
         CanvasFixture f;
         f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
         f.selections().setCondition(SpecificCondition::condition2);
-        const auto& slot = f.configuration().conditionDetailCollection()->conditionDetail(SpecificCondition::condition2);
+        const auto& slot =
+            f.configuration().conditionDetailCollection()->conditionDetail(SpecificCondition::condition2);
         slot->setIsEnabled(true);
         slot->setValue("kept");
         SelectConditionAndLayerView view(f.context);
@@ -243,7 +246,8 @@ private slots:
         CanvasFixture f;
         f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
         auto& conditions = *f.configuration().conditionDetailCollection();
-        for (auto c : {SpecificCondition::condition1, SpecificCondition::condition2}) conditions.conditionDetail(c)->setIsEnabled(true);
+        for (auto c : {SpecificCondition::condition1, SpecificCondition::condition2})
+            conditions.conditionDetail(c)->setIsEnabled(true);
         f.selections().setCondition(SpecificCondition::condition1);
         const std::string first = conditions.conditionDetail(SpecificCondition::condition1)->value();
         const std::string second = conditions.conditionDetail(SpecificCondition::condition2)->value();
@@ -268,7 +272,8 @@ private slots:
         CanvasFixture f;
         f.use(CanvasFixture::startTemplate(), SelectedTab::remap);
         f.selections().setCondition(SpecificCondition::condition4);
-        const auto& slot = f.configuration().conditionDetailCollection()->conditionDetail(SpecificCondition::condition4);
+        const auto& slot =
+            f.configuration().conditionDetailCollection()->conditionDetail(SpecificCondition::condition4);
         slot->setIsEnabled(true);
         slot->setValue("");
         SelectConditionAndLayerView view(f.context);
@@ -282,12 +287,9 @@ private slots:
             bool refusedSome;
         };
         const Case cases[] = {
-            {ConditionType::finger_count, "2", "2", false},
-            {ConditionType::finger_count, "10", "10", false},
-            {ConditionType::finger_count, "two", "", true},
-            {ConditionType::finger_count, "-3", "3", true},
-            {ConditionType::finger_count, "2.5", "25", true},
-            {ConditionType::input_source, "two", "two", false},
+            {ConditionType::finger_count, "2", "2", false},   {ConditionType::finger_count, "10", "10", false},
+            {ConditionType::finger_count, "two", "", true},   {ConditionType::finger_count, "-3", "3", true},
+            {ConditionType::finger_count, "2.5", "25", true}, {ConditionType::input_source, "two", "two", false},
         };
         for (const Case& c : cases) {
             slot->setType(c.type);

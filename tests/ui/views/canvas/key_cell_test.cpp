@@ -105,7 +105,7 @@ private slots:
         }
         desk.settle();
         QVERIFY(cell.isSelected()); // drawn selected while the combo holds it
-        click(cell); // only the first of two entries goes
+        click(cell);                // only the first of two entries goes
         QCOMPARE(combo->simultaneouses().size(), std::size_t(2));
         QVERIFY(key->hasID(combo->simultaneouses().back().id));
         click(cell);
@@ -156,7 +156,7 @@ private slots:
         if (!records) return;
         QVERIFY(key->indicator());
         desk.settle();
-        QVERIFY(cell.plan().indicator); // the marker shows on the cell
+        QVERIFY(cell.plan().indicator);        // the marker shows on the cell
         monitor.recorder().keyDown({0x0B, 0}); // the B key
         monitor.stopMonitoring();
         desk.settle();
@@ -179,20 +179,22 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("tap");
         QTest::addColumn<bool>("selects");
-        QTest::newRow("remap: palette key") << SelectedTab::remap << "customizeKey" << true << "Q" << "X" << true;
-        QTest::newRow("remap: macro") << SelectedTab::remap << "macro" << true << "Q" << "none" << true;
+        QTest::newRow("remap: palette key") << SelectedTab::remap << "customizeKey" << true << "Q"
+                                            << "X" << true;
+        QTest::newRow("remap: macro") << SelectedTab::remap << "macro" << true << "Q"
+                                      << "none" << true;
         QTest::newRow("remap: source key refused") << SelectedTab::remap << "customizeKey_from" << false << "Q"
                                                    << "none" << false;
         QTest::newRow("deviceEdit: source key") << SelectedTab::deviceEdit << "customizeKey_from" << true << "Z"
                                                 << "none" << false;
         QTest::newRow("deviceEdit: palette key refused") << SelectedTab::deviceEdit << "customizeKey" << false << "Q"
                                                          << "none" << false;
-        QTest::newRow("deviceEdit: macro refused") << SelectedTab::deviceEdit << "macro" << false << "Q" << "none"
-                                                   << false;
-        QTest::newRow("macro tab takes nothing") << SelectedTab::macro << "customizeKey" << false << "Q" << "none"
-                                                 << false;
-        QTest::newRow("combo tab takes nothing") << SelectedTab::combo << "customizeKey" << false << "Q" << "none"
-                                                 << false;
+        QTest::newRow("deviceEdit: macro refused") << SelectedTab::deviceEdit << "macro" << false << "Q"
+                                                   << "none" << false;
+        QTest::newRow("macro tab takes nothing") << SelectedTab::macro << "customizeKey" << false << "Q"
+                                                 << "none" << false;
+        QTest::newRow("combo tab takes nothing") << SelectedTab::combo << "customizeKey" << false << "Q"
+                                                 << "none" << false;
     }
     void drops() {
         QFETCH(SelectedTab, tab);
@@ -216,7 +218,8 @@ private slots:
         QCOMPARE(QString::fromStdString(key->fromDetail()->display()), source);
         QCOMPARE(QString::fromStdString(tapDisplay(*key)), tap);
         QCOMPARE(desk.selections().keyboardKey() == key, selects);
-        if (payload == "macro" && taken) QVERIFY(key->toDetail(SpecificCondition::condition0, Layer::layer0)->isMacro_tap());
+        if (payload == "macro" && taken)
+            QVERIFY(key->toDetail(SpecificCondition::condition0, Layer::layer0)->isMacro_tap());
         // One undo step for a drop that did something, none for a refused one.
         QCOMPARE(desk.steps.size(), stepsBefore + (taken ? 1 : 0));
         if (!taken) return;
@@ -352,7 +355,7 @@ private slots:
         QMenu editMenu;
         cell.buildContextMenu(editMenu);
         editMenu.actions().at(1)->trigger(); // "delete", after "Record Key"
-        QTRY_COMPARE(deleted, 1); // after the menu's event is over
+        QTRY_COMPARE(deleted, 1);            // after the menu's event is over
     }
 
     // A right click that the cell has no item for reaches the cluster's parent; one it has items
@@ -361,8 +364,8 @@ private slots:
         Desk desk;
         desk.show(SelectedTab::deviceEdit);
         MenuCatcher block;
-        auto* arrows = new ArrowsView(desk.context, letterKey('l'), letterKey('r'), letterKey('u'), letterKey('d'),
-                                      &block);
+        auto* arrows =
+            new ArrowsView(desk.context, letterKey('l'), letterKey('r'), letterKey('u'), letterKey('d'), &block);
         block.show();
         KeyboardKeyView* up = arrows->up();
         QContextMenuEvent request(QContextMenuEvent::Mouse, keytopCenter(*up).toPoint(),
@@ -483,7 +486,8 @@ private slots:
             ground.resize(cell->width() + 12, cell->height() + 12);
             ground.show();
             desk.settle();
-            QVERIFY(ground.grab().save(pngPath(QStringLiteral("key_cell_%1").arg(QString::fromLatin1(rawValue(tab).data())))));
+            QVERIFY(ground.grab().save(
+                pngPath(QStringLiteral("key_cell_%1").arg(QString::fromLatin1(rawValue(tab).data())))));
         }
 
         // The arrow cluster: an inverted T whose up and down keys meet in the middle.

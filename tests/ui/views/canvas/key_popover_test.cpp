@@ -170,7 +170,9 @@ private slots:
         auto target = std::make_shared<ToDetail>();
         const TapOrHold half = hold ? TapOrHold::hold : TapOrHold::tap;
         KeyTopView_ToDetail keycap(desk.context, target, KeyShape::square, {1.0, 65}, half);
-        const DragClass drag = payload == "key" ? holdLayerPayload() : payload == "macro" ? macroPayload() : sourcePalettePayload();
+        const DragClass drag = payload == "key"     ? holdLayerPayload()
+                               : payload == "macro" ? macroPayload()
+                                                    : sourcePalettePayload();
         QCOMPARE(dragAllowedAt(keycap, drag, center(keycap)), taken);
         QCOMPARE(dropAt(keycap, makeMimeData(drag), center(keycap)), taken);
         QCOMPARE(target->isTapHoldEnabled(), tapHold);
@@ -317,7 +319,8 @@ private slots:
         auto key = letterKey('q', KeyShape::square, 1.25);
         ToDetail& target = base(*key);
         tapOutput(target, "A", true);
-        target.applyHold(OutputAndDisplay(ToKeycode::LayerKeys::layer2, "layer2", false, Layer::layer2), WithModifier());
+        target.applyHold(OutputAndDisplay(ToKeycode::LayerKeys::layer2, "layer2", false, Layer::layer2),
+                         WithModifier());
         target.setIsTapHoldEnabled(true);
         desk.select(key);
         for (SelectedTab tab : {SelectedTab::remap, SelectedTab::deviceEdit}) {
@@ -327,7 +330,8 @@ private slots:
             view.adjustSize();
             view.show();
             desk.settle();
-            QVERIFY(view.grab().save(pngPath(QStringLiteral("popover_%1").arg(QString::fromLatin1(rawValue(tab).data())))));
+            QVERIFY(
+                view.grab().save(pngPath(QStringLiteral("popover_%1").arg(QString::fromLatin1(rawValue(tab).data())))));
         }
     }
 };

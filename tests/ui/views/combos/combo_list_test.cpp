@@ -268,7 +268,8 @@ private slots:
         watcher.flush();
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed[0][0].value<QModelIndex>().row(), 3);
-        QCOMPARE(list.model()->index(3).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Combo sends X, 1 key"));
+        QCOMPARE(list.model()->index(3).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Combo sends X, 1 key"));
 
         list.sortSwitch()->click();
         watcher.flush();

@@ -64,7 +64,9 @@ private slots:
                 combo->toDetail()->applyTap(CustomizeKey_to(TK(TK::LetterKeys::x), labels[i], false));
                 combos.push_back(combo);
             }
-            configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0)->setArray(combos);
+            configuration->comboCollection()
+                ->comboArray(SpecificCondition::condition0, Layer::layer0)
+                ->setArray(combos);
             configuration->selections()->setCombo(combos[1]);
             id = f.seedConfigurations({configuration}).front();
         }
@@ -87,8 +89,8 @@ private slots:
         auto combo = configuration->selections()->combo();
         auto key = configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row4)[3];
         auto* canvas = window.findChild<AllDeviceView*>();
-        auto* cell = qobject_cast<KeyboardKeyView*>(
-            canvas->deviceView(Devices::main)->rowsView(Block::main)->cellOf(key.get()));
+        auto* cell =
+            qobject_cast<KeyboardKeyView*>(canvas->deviceView(Devices::main)->rowsView(Block::main)->cellOf(key.get()));
         QVERIFY(cell);
         QTest::mouseClick(cell, Qt::LeftButton, {}, cell->keytopRect().center().toPoint());
         f.settle();
@@ -148,8 +150,9 @@ private slots:
         Animations::Disabled still;
         AppFixture f;
         auto configuration = AppFixture::templateConfiguration(SelectedTab::combo);
-        configuration->comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0)->setArray(
-            {comboOf(configuration, 3), comboOf(configuration, 1)});
+        configuration->comboCollection()
+            ->comboArray(SpecificCondition::condition0, Layer::layer0)
+            ->setArray({comboOf(configuration, 3), comboOf(configuration, 1)});
         const Uuid id = f.seedConfigurations({configuration}).front();
         f.views = HostedViews::standard();
         f.start();
@@ -172,7 +175,10 @@ private slots:
             for (QPointF corner : {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()}) {
                 const QColor pixel = picture.pixelColor((corner * scale).toPoint());
                 QVERIFY2(pixel.lightness() > 200, qPrintable(QStringLiteral("row %1 at %2,%3: lightness %4")
-                                                                 .arg(row).arg(corner.x()).arg(corner.y()).arg(pixel.lightness())));
+                                                                 .arg(row)
+                                                                 .arg(corner.x())
+                                                                 .arg(corner.y())
+                                                                 .arg(pixel.lightness())));
             }
         }
     }

@@ -71,7 +71,8 @@ bool near(const QColor& a, const QColor& b, int tolerance) {
 }
 
 QColor lerp(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * float(t), a.greenF() + (b.greenF() - a.greenF()) * float(t),
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * float(t),
+                            a.greenF() + (b.greenF() - a.greenF()) * float(t),
                             a.blueF() + (b.blueF() - a.blueF()) * float(t));
 }
 
@@ -304,17 +305,20 @@ private slots:
         command.setIsWithModifier(true);
         command.setIsWithCommand(true);
         const auto setups = std::vector<std::pair<const char*, std::function<void()>>>{
-            {"a layer-1 hold", [&] {
+            {"a layer-1 hold",
+             [&] {
                  base.applyHold(output("layer1", Layer::layer1), WithModifier());
                  base.setIsTapHoldEnabled(true);
              }},
-            {"a macro hold", [&] {
+            {"a macro hold",
+             [&] {
                  base.setIsCustomized_hold(true);
                  base.setIsMacro_hold(true);
                  base.setMacro_id_hold(macro->id().text());
              }},
             {"a tap with command", [&] { base.applyTap(output("Escape"), command); }},
-            {"every layer", [&] {
+            {"every layer",
+             [&] {
                  for (Layer layer : allLayers())
                      if (layer != Layer::layer0)
                          f.toDetail(SpecificCondition::condition0, layer)->applyTap(output("Tab"), WithModifier());
@@ -347,13 +351,15 @@ private slots:
                                            item.place->height);
                         for (const QRectF& r : KeycapPainter::partRects(keytop, plan.shape, plan.metrics, item)) {
                             if (r.isEmpty()) continue;
-                            QVERIFY2(place.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(r),
-                                     qPrintable(QStringLiteral("%1 at B %2: a part beyond its place").arg(what).arg(b)));
+                            QVERIFY2(
+                                place.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(r),
+                                qPrintable(QStringLiteral("%1 at B %2: a part beyond its place").arg(what).arg(b)));
                             parts.emplace_back(i, r);
                         }
                         for (const LegendPart& part : item.parts)
-                            QVERIFY(contrastRatio(toRgb(KeycapPainter::partInk(part, item, Qt::white, canvasFace(false))),
-                                                  canvasFace(false).top) >= kTextContrast);
+                            QVERIFY(
+                                contrastRatio(toRgb(KeycapPainter::partInk(part, item, Qt::white, canvasFace(false))),
+                                              canvasFace(false).top) >= kTextContrast);
                     }
                     for (std::size_t i = 0; i < parts.size(); ++i)
                         for (std::size_t j = i + 1; j < parts.size(); ++j)
@@ -457,7 +463,9 @@ private slots:
             {label("scroll lock")},
             {label("⌘⌥␣¥")},
             {LegendItem{{LegendPart::label("pcカナ", false, scale.holdLegendSize(), KeycapColor::purple)},
-                        Alignment::center, 0, 0.5}},
+                        Alignment::center,
+                        0,
+                        0.5}},
         };
         auto sheet = [&](qreal dpr, bool cached) {
             KeytopText::setLayoutCacheEnabled(cached);
@@ -474,9 +482,9 @@ private slots:
                     // The second row stands half a point off, so baselines fall on half pixels.
                     const QPointF origin(8 + i * 1.2 * b + row * 0.5, 8 + row * 1.2 * b + row * 0.5);
                     const KeyCellLayout layout = keyCellLayout(plan.shape, plan.metrics, {origin.x(), origin.y()});
-                    KeycapPainter::paint(painter,
-                                         QRectF(layout.keytop.x, layout.keytop.y, layout.keytop.width, layout.keytop.height),
-                                         plan);
+                    KeycapPainter::paint(
+                        painter, QRectF(layout.keytop.x, layout.keytop.y, layout.keytop.width, layout.keytop.height),
+                        plan);
                 }
             }
             painter.end();
@@ -519,26 +527,42 @@ private slots:
         const ModifierFlags all{true, true, true, true, true, true};
         std::vector<Entry> entries = {
             {KeyShape::square, 1.0, {main("A")}},
-            {KeyShape::square, 1.0, {LegendItem{{LegendPart::modifierBlock(cmd, b, KeycapColor::white),
-                                                 LegendPart::label("C", false, scale.mainLegendSize(), KeycapColor::white)}},
-                                     corner("c")}},
-            {KeyShape::square, 1.5, {LegendItem{{LegendPart::modifierBlock(shiftCtrl, b, KeycapColor::green),
-                                                 LegendPart::label("tab", false, scale.mainLegendSize(), KeycapColor::green)}}}},
-            {KeyShape::square, 1.25, {LegendItem{{LegendPart::modifierBlock(all, b, KeycapColor::orange),
-                                                  LegendPart::label("return", true, scale.mainLegendSize(), KeycapColor::orange)}}}},
+            {KeyShape::square,
+             1.0,
+             {LegendItem{{LegendPart::modifierBlock(cmd, b, KeycapColor::white),
+                          LegendPart::label("C", false, scale.mainLegendSize(), KeycapColor::white)}},
+              corner("c")}},
+            {KeyShape::square,
+             1.5,
+             {LegendItem{{LegendPart::modifierBlock(shiftCtrl, b, KeycapColor::green),
+                          LegendPart::label("tab", false, scale.mainLegendSize(), KeycapColor::green)}}}},
+            {KeyShape::square,
+             1.25,
+             {LegendItem{{LegendPart::modifierBlock(all, b, KeycapColor::orange),
+                          LegendPart::label("return", true, scale.mainLegendSize(), KeycapColor::orange)}}}},
             {KeyShape::square, 1.0, {LegendItem{{LegendPart::macro(kanaMacro)}}}, false, true},
             {KeyShape::square, 1.5, {LegendItem{{LegendPart::macro(gone)}}}, true},
-            {KeyShape::square, 1.0,
-             {LegendItem{{LegendPart::label("英数", false, scale.holdLegendSize(), KeycapColor::purple)}, Alignment::center, 0, 0.5},
+            {KeyShape::square,
+             1.0,
+             {LegendItem{{LegendPart::label("英数", false, scale.holdLegendSize(), KeycapColor::purple)},
+                         Alignment::center,
+                         0,
+                         0.5},
               main("かな"), corner("eisuu")}},
-            {KeyShape::square, 1.0,
-             {main("shift", true), LegendItem{{LegendPart::label("1", false, scale.smallLegendSize(), KeycapColor::orange)},
-                                              Alignment::topLeading, scale.overviewPadding()},
+            {KeyShape::square,
+             1.0,
+             {main("shift", true),
+              LegendItem{{LegendPart::label("1", false, scale.smallLegendSize(), KeycapColor::orange)},
+                         Alignment::topLeading,
+                         scale.overviewPadding()},
               LegendItem{{LegendPart::label("F4", false, scale.smallLegendSize(), KeycapColor::blue)},
-                         Alignment::bottomTrailing, scale.overviewPadding()},
+                         Alignment::bottomTrailing,
+                         scale.overviewPadding()},
               LegendItem{{LegendPart::label("⌫", false, scale.smallLegendSize(), KeycapColor::cyan)},
-                         Alignment::trailing, scale.overviewPadding()}},
-             true, true},
+                         Alignment::trailing,
+                         scale.overviewPadding()}},
+             true,
+             true},
             {KeyShape::enter_JIS, 1.5, {main("return", true)}, false, true},
             {KeyShape::enter_UK, 1.0, {main("return", true)}},
             {KeyShape::enter_Tenkey, 1.0, {main("enter")}, true},
@@ -570,9 +594,8 @@ private slots:
                 plan.indicator = entry.marker;
                 const QPointF origin((slot % columns) * pitch + 8, (slot / columns) * rowHeight + 8);
                 const KeyCellLayout layout = keyCellLayout(plan.shape, plan.metrics, {origin.x(), origin.y()});
-                KeycapPainter::paint(painter, QRectF(layout.keytop.x, layout.keytop.y, layout.keytop.width,
-                                                     layout.keytop.height),
-                                     plan);
+                KeycapPainter::paint(
+                    painter, QRectF(layout.keytop.x, layout.keytop.y, layout.keytop.width, layout.keytop.height), plan);
                 slot += entry.unit > 2 ? columns - (slot % columns) : 1;
             }
             slot += columns - (slot % columns) == columns ? 0 : columns - (slot % columns);

@@ -51,7 +51,9 @@ struct PalettesFixture {
         configuration->selections()->setTab(SelectedTab::remap);
     }
     Selections& selections() { return *configuration->selections(); }
-    std::shared_ptr<ToDetail> target(std::size_t k) { return keys[k]->toDetail(SpecificCondition::condition0, Layer::layer0); }
+    std::shared_ptr<ToDetail> target(std::size_t k) {
+        return keys[k]->toDetail(SpecificCondition::condition0, Layer::layer0);
+    }
     std::shared_ptr<Macro> addMacro(const std::string& name) {
         auto macro = std::make_shared<Macro>(name, std::nullopt, ToDetail_macroCollection::make({}));
         auto macros = configuration->macroCollection()->collection();
@@ -104,7 +106,10 @@ struct CapturedDrags {
 // A user macro grid in a window of its own.
 struct Grid {
     UserMacroScrollView view;
-    explicit Grid(const ViewContext& context) : view(context) { view.resize(420, 300); view.show(); }
+    explicit Grid(const ViewContext& context) : view(context) {
+        view.resize(420, 300);
+        view.show();
+    }
     PaletteGridSurface& surface() { return *view.surface(); }
 };
 
@@ -174,7 +179,8 @@ private slots:
         surface.setContent(1, [](std::size_t) { return MacroKeyView::make(nullptr); });
         surface.resize(200, 100);
         QCOMPARE(surface.cell(0).display, QStringLiteral("user Macro"));
-        QVERIFY(QString::fromStdString(lines.text()).startsWith(QStringLiteral("MacroKeyView Detect Optional Value\n")));
+        QVERIFY(
+            QString::fromStdString(lines.text()).startsWith(QStringLiteral("MacroKeyView Detect Optional Value\n")));
         f.selections().setKeyboardKey(f.keys[0]);
         press(surface, 0);
         press(surface, 0, 650);

@@ -46,8 +46,9 @@ struct SidebarFixture {
             std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a), std::string("arrow.up"), false),
         };
         macro = std::make_shared<Macro>("say hi", std::nullopt, ToDetail_macroCollection::make(steps));
-        other = std::make_shared<Macro>("other", std::nullopt, ToDetail_macroCollection::make(
-                                                                  {std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::b))}));
+        other = std::make_shared<Macro>(
+            "other", std::nullopt,
+            ToDetail_macroCollection::make({std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::b))}));
         configuration->macroCollection()->setCollection({macro, other});
         configuration->selections()->setTab(SelectedTab::macro);
         viewModel.setConfiguration(configuration);

@@ -215,8 +215,10 @@ private slots:
         QTest::addColumn<double>("ratio");
         for (const bool white : {true, false}) {
             const char* ground = white ? "white" : "grey";
-            QTest::addRow("empty macro's plus, %s", ground) << 0 << QStringLiteral("sampleStepsButton") << white << kTextContrast;
-            QTest::addRow("leading plus, %s", ground) << 3 << QStringLiteral("rowStartButton") << white << kTextContrast;
+            QTest::addRow("empty macro's plus, %s", ground)
+                << 0 << QStringLiteral("sampleStepsButton") << white << kTextContrast;
+            QTest::addRow("leading plus, %s", ground)
+                << 3 << QStringLiteral("rowStartButton") << white << kTextContrast;
             QTest::addRow("arrow, %s", ground) << 3 << QStringLiteral("insertAfterButton") << white << kTextContrast;
             QTest::addRow("last plus, %s", ground) << 3 << QStringLiteral("appendButton") << white << kTextContrast;
             QTest::addRow("trash, %s", ground) << 3 << QStringLiteral("trashButton") << white << kControlContrast;

@@ -106,7 +106,9 @@ private slots:
         QWidget* steps_ = area->widget();
         QDir().mkpath(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/macros"));
         w.window().grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/screenshots/macros/tab_%1_steps_%2x%3.png")
-                                   .arg(steps).arg(size.width()).arg(size.height()));
+                                   .arg(steps)
+                                   .arg(size.width())
+                                   .arg(size.height()));
 
         // Sideways: the blanks beside the steps are alike (but for the layout's spacing) while
         // the steps show whole, and down to a margin each once they scroll.
@@ -117,7 +119,10 @@ private slots:
         const int rightBlank = inside.right() - box.right();
         const int margin = tab->style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + tab->layout()->spacing();
         const QString where = QStringLiteral("blanks %1 and %2, steps %3 wide of %4")
-                                  .arg(leftBlank).arg(rightBlank).arg(area->width()).arg(steps_->sizeHint().width());
+                                  .arg(leftBlank)
+                                  .arg(rightBlank)
+                                  .arg(area->width())
+                                  .arg(steps_->sizeHint().width());
         if (area->horizontalScrollBar()->isVisible()) {
             QVERIFY2(leftBlank <= margin && rightBlank <= margin, qPrintable(where));
         } else {
@@ -129,11 +134,13 @@ private slots:
 
         // Down: the steps take the tab's height before they scroll, and no more than they need.
         const int below = inside.bottom() - box.bottom();
-        const QString height = QStringLiteral("steps %1 high of %2, %3 left below").arg(area->height()).arg(steps_->sizeHint().height()).arg(below);
+        const QString height = QStringLiteral("steps %1 high of %2, %3 left below")
+                                   .arg(area->height())
+                                   .arg(steps_->sizeHint().height())
+                                   .arg(below);
         if (area->verticalScrollBar()->isVisible())
             QVERIFY2(below <= tab->layout()->contentsMargins().bottom(), qPrintable(height));
-        else
-            QVERIFY2(area->viewport()->height() >= steps_->sizeHint().height(), qPrintable(height));
+        else QVERIFY2(area->viewport()->height() >= steps_->sizeHint().height(), qPrintable(height));
         if (steps == 10) QVERIFY2(!area->verticalScrollBar()->isVisible(), qPrintable(height));
     }
 

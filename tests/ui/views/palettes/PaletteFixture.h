@@ -33,7 +33,8 @@ struct PaletteFixture {
     std::shared_ptr<Configuration> configuration;
 
     explicit PaletteFixture(KeycodeRegion region = KeycodeRegion::ANSI)
-        : configuration(makeTemplateConfiguration(KeyboardProduct::basic, region, KeyboardSize::tenkeyLessSize, false)) {
+        : configuration(
+              makeTemplateConfiguration(KeyboardProduct::basic, region, KeyboardSize::tenkeyLessSize, false)) {
         configuration->keymap()->setKeycodeRegion(region);
         viewModel.setConfiguration(configuration);
     }

@@ -39,8 +39,7 @@ namespace {
 QString outDir() { return QStringLiteral(KEYQUILT_BUILD_DIR "/drawn_keyboards"); }
 
 void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 std::shared_ptr<Configuration> configurationOf(KeycodeRegion region) {
@@ -65,8 +64,7 @@ void clickKey(DrawnKeyboardSurface* surface, std::size_t key) {
 template <class Code>
 std::size_t indexOf(const DrawnKeyboard<Code>& keyboard, Code code, int nth = 0) {
     for (std::size_t i = 0; i < keyboard.keys.size(); ++i) {
-        if (keyboard.keys[i].output == code && nth-- == 0)
-            return i;
+        if (keyboard.keys[i].output == code && nth-- == 0) return i;
     }
     return keyboard.keys.size();
 }
@@ -118,8 +116,8 @@ private slots:
                 QCOMPARE(view.surface()->cellCount(), expected.keys.size());
                 QCOMPARE(view.keyboard().keys, expected.keys);
                 QCOMPARE(view.surface()->layout().keySize, 45.0);
-                QCOMPARE(view.surface()->sizeHint(),
-                         QSize(int(std::ceil(expected.layOut().size.width)), int(std::ceil(expected.layOut().size.height))));
+                QCOMPARE(view.surface()->sizeHint(), QSize(int(std::ceil(expected.layOut().size.width)),
+                                                           int(std::ceil(expected.layOut().size.height))));
                 const QString name = QStringLiteral("%1/source_%2_%3.png")
                                          .arg(outDir(), regionName(region), QString::fromLatin1(rawValue(size).data()));
                 QVERIFY(view.grab().save(name));
@@ -193,7 +191,8 @@ private slots:
 
         // The strip where the backslash cell reaches under the Enter's cell.
         const auto& layout = view.surface()->layout();
-        const std::size_t enter = indexOf<FromKeycode>(view.keyboard(), FromKeycode::ControlsAndSymbols::return_or_enter);
+        const std::size_t enter =
+            indexOf<FromKeycode>(view.keyboard(), FromKeycode::ControlsAndSymbols::return_or_enter);
         const std::size_t backslash =
             indexOf<FromKeycode>(view.keyboard(), FromKeycode::ControlsAndSymbols::backslash_or_yen);
         const QRectF enterCell = view.surface()->cellFrame(enter);
@@ -211,7 +210,8 @@ private slots:
         c.viewModel.setConfiguration(configurationOf(KeycodeRegion::JIS));
         SourceKeyboardView view(c.context);
         view.show();
-        const std::size_t enter = indexOf<FromKeycode>(view.keyboard(), FromKeycode::ControlsAndSymbols::return_or_enter);
+        const std::size_t enter =
+            indexOf<FromKeycode>(view.keyboard(), FromKeycode::ControlsAndSymbols::return_or_enter);
         const PaletteCell& cell = view.surface()->cell(enter);
         QVERIFY(cell.sourceItem && cell.drag.customizeKey_from);
         QVERIFY(!cell.drag.customizeKey && !cell.drag.macro && !cell.drag.toDetail && !cell.drag.fromDetail);
@@ -260,7 +260,7 @@ private slots:
             QCOMPARE(view.region(), expected.region);
             QCOMPARE(view.surface()->cellCount(), expected.cells);
             QCOMPARE(view.surface()->layout().keySize, 40.0);
-            QCOMPARE(view.surface()->cellFrame(0).width(), 60.0);  // escape, 1.5 units at B = 40
+            QCOMPARE(view.surface()->cellFrame(0).width(), 60.0); // escape, 1.5 units at B = 40
             const PaletteCell& cell = view.surface()->cell(3);
             QCOMPARE(cell.drag.customizeKey.get(), cell.targetItem.get());
             QVERIFY(!cell.drag.customizeKey_from);

@@ -99,14 +99,12 @@ private slots:
         const QImage onPixel = picture({0, 0});
         for (const QPointF offset : {QPointF(0.3, 0.0), QPointF(0.0, -0.3), QPointF(-0.4, 0.4), QPointF(0.2, 0.2)}) {
             const test::PictureDifference difference = test::pictureDifference(onPixel, picture(offset));
-            QVERIFY2(difference.pixels == 0, qPrintable(QStringLiteral("%1 px, %2 px off: ")
-                                                            .arg(offset.x())
-                                                            .arg(offset.y()) + difference.text()));
+            QVERIFY2(
+                difference.pixels == 0,
+                qPrintable(QStringLiteral("%1 px, %2 px off: ").arg(offset.x()).arg(offset.y()) + difference.text()));
         }
     }
 };
 
 QTEST_MAIN(PaletteFacesTest)
 #include "palette_faces_test.moc"
-
-

@@ -98,8 +98,8 @@ private slots:
             {custom + "Macro", "Macro Tab=user Macro"}, "UserMacroScrollView");
         row("remap, control targets", Tabs{.tab = S::remap, .to = ToTab::controls},
             {custom + "Single Keycode", to + "Contorols"}, "ControlKeysTab_to");
-        row("macro, layer keys", Tabs{.tab = S::macro, .to = ToTab::layerAndModifierKeys},
-            {to + "Layer and Modifiers"}, "LayerAndModifierKeys_to");
+        row("macro, layer keys", Tabs{.tab = S::macro, .to = ToTab::layerAndModifierKeys}, {to + "Layer and Modifiers"},
+            "LayerAndModifierKeys_to");
         row("combo, all targets", Tabs{.tab = S::combo, .to = ToTab::all}, {custom + "Single Keycode", to + "All"},
             "AllKeysView_To");
         row("modifiers", Tabs{.tab = S::deviceEdit, .from = FromTab::modifiers}, {from + "Modifiers"},
@@ -121,8 +121,8 @@ private slots:
         PaletteFixture f;
         // Built on a fresh selection, then switched: the panel follows the model.
         CustomizeKeyAndMacroKeyView panel(f.context);
-        applyTabs(*f.configuration->selections(), Tabs{SelectedTab(tab), CustomOrMacroTab(customOrMacro), FromTab(from),
-                                                   ToTab(to), MacroTab(macro)});
+        applyTabs(*f.configuration->selections(),
+                  Tabs{SelectedTab(tab), CustomOrMacroTab(customOrMacro), FromTab(from), ToTab(to), MacroTab(macro)});
         f.settle();
         QCOMPARE(pickerTexts(panel), pickers);
         QCOMPARE(panel.paletteName(), palette);
@@ -170,10 +170,13 @@ private slots:
             QVERIFY(onlyChangesViewState(steps[0]));
             const Tabs after{s.tab(), s.customOrMacroTab(), s.fromTab(), s.toTab(), s.macroTab()};
             QCOMPARE(after.tab, before.tab);
-            QCOMPARE(int(after.from), pick.picker == QStringLiteral("From Customize Key") ? int(FromTab::mouse) : int(before.from));
-            QCOMPARE(int(after.to), pick.picker == QStringLiteral("To Customize tab") ? int(ToTab::controls) : int(before.to));
-            QCOMPARE(int(after.customOrMacro),
-                     pick.picker == QStringLiteral("display custom type") ? int(CustomOrMacroTab::macro) : int(before.customOrMacro));
+            QCOMPARE(int(after.from),
+                     pick.picker == QStringLiteral("From Customize Key") ? int(FromTab::mouse) : int(before.from));
+            QCOMPARE(int(after.to),
+                     pick.picker == QStringLiteral("To Customize tab") ? int(ToTab::controls) : int(before.to));
+            QCOMPARE(int(after.customOrMacro), pick.picker == QStringLiteral("display custom type")
+                                                   ? int(CustomOrMacroTab::macro)
+                                                   : int(before.customOrMacro));
             QCOMPARE(int(after.macro),
                      pick.picker == QStringLiteral("Macro Tab") ? int(MacroTab::storedMacro) : int(before.macro));
         }
@@ -269,7 +272,8 @@ private slots:
         s.setTab(SelectedTab::macro);
         f.settle();
         // Meanwhile the region changes: the keyboard follows it once it is back.
-        const KeycodeRegion region = keyboard->region() == KeycodeRegion::JIS ? KeycodeRegion::ANSI : KeycodeRegion::JIS;
+        const KeycodeRegion region =
+            keyboard->region() == KeycodeRegion::JIS ? KeycodeRegion::ANSI : KeycodeRegion::JIS;
         f.configuration->keymap()->setKeycodeRegion(region);
         f.settle();
         s.setTab(SelectedTab::deviceEdit);
@@ -338,7 +342,8 @@ private slots:
     void followsTheConfiguration() {
         PaletteFixture f;
         CustomizeKeyAndMacroKeyView panel(f.context);
-        auto other = makeTemplateConfiguration(KeyboardProduct::scratch, KeycodeRegion::ANSI, KeyboardSize::fullSize, false);
+        auto other =
+            makeTemplateConfiguration(KeyboardProduct::scratch, KeycodeRegion::ANSI, KeyboardSize::fullSize, false);
         other->selections()->setTab(SelectedTab::deviceEdit);
         other->selections()->setFromTab(FromTab::symbols);
         f.viewModel.setConfiguration(other);

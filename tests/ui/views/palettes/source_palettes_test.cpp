@@ -65,8 +65,8 @@ struct DragRecorder {
 void drag(PaletteSurface& surface, std::size_t index) {
     const QPoint from = centreOf(surface, index);
     QTest::mousePress(&surface, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(20, 0)), surface.mapToGlobal(QPointF(from + QPoint(20, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(20, 0)),
+                     surface.mapToGlobal(QPointF(from + QPoint(20, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&surface, &move);
     QTest::mouseRelease(&surface, Qt::LeftButton, {}, from + QPoint(20, 0));
 }
@@ -97,13 +97,22 @@ private slots:
                                  << "keycode: controls_and_symbols(Keyquilt.FromKeycode.ControlsAndSymbols.hyphen)";
         QTest::newRow("mouse") << "MouseKeys_from" << QStringList{"Mouse buttons"} << QList<int>{10, 10, 12}
                                << "keycode: mouse_buttons(Keyquilt.MouseButtons.button1)";
-        QTest::newRow("controls") << "ControlKeys_from"
-                                  << QStringList{"Text Control", "Arrow", "Japanese", "PC Keyboard Control", "Sound",
-                                                 "Light", "D Pad", "Application Launch",
-                                                 "Generic GUI Application Control", "Remote Controls Button",
-                                                 "Generic Desktop Key", "Others"}
-                                  << QList<int>{7, 8, 5, 8, 9, 7, 7, 2, 4, 10, 8, 11, 11, 1, 10, 11}
-                                  << "keycode: controls_and_symbols(Keyquilt.FromKeycode.ControlsAndSymbols.return_or_enter)";
+        QTest::newRow("controls")
+            << "ControlKeys_from"
+            << QStringList{"Text Control",
+                           "Arrow",
+                           "Japanese",
+                           "PC Keyboard Control",
+                           "Sound",
+                           "Light",
+                           "D Pad",
+                           "Application Launch",
+                           "Generic GUI Application Control",
+                           "Remote Controls Button",
+                           "Generic Desktop Key",
+                           "Others"}
+            << QList<int>{7, 8, 5, 8, 9, 7, 7, 2, 4, 10, 8, 11, 11, 1, 10, 11}
+            << "keycode: controls_and_symbols(Keyquilt.FromKeycode.ControlsAndSymbols.return_or_enter)";
     }
     void palettesAsDrawn() {
         QFETCH(QString, name);
@@ -154,7 +163,8 @@ private slots:
             QVERIFY(cell && cell->role() == QAccessible::Button);
             QCOMPARE(accessible->indexOfChild(cell), i);
             // Two keys of one legend ("stop") are told apart by their description, their group.
-            const QString heard = cell->text(QAccessible::Name) + QStringLiteral(", ") + cell->text(QAccessible::Description);
+            const QString heard =
+                cell->text(QAccessible::Name) + QStringLiteral(", ") + cell->text(QAccessible::Description);
             QVERIFY2(names.insert(heard).second, qPrintable(heard));
         }
 
@@ -271,7 +281,8 @@ private slots:
         } sizes[] = {{65.0, 65.0}, {40.0, 40.0}, {80.0, 65.0}, {5.0, 30.0}, {std::nan(""), 65.0}};
         for (const Size& size : sizes) {
             f.configuration->setDisplayKeySize(size.stored);
-            const QSize expected(int(std::ceil(size.drawnAt * 169.0 / 190.0)), int(std::ceil(size.drawnAt * 164.0 / 190.0)));
+            const QSize expected(int(std::ceil(size.drawnAt * 169.0 / 190.0)),
+                                 int(std::ceil(size.drawnAt * 164.0 / 190.0)));
             QCOMPARE(surface.dragPreview(0).size() / surface.dragPreview(0).devicePixelRatio(), expected);
             // The cells themselves stay at 65.
             QVERIFY(qAbs(surface.cellFrame(0).width() - 65.0) < 1e-6);
@@ -315,7 +326,8 @@ private slots:
     // What the target palettes take from the surface: one item shown, tapped and dragged, a glyph
     // colour, and a long press that replaces the tap.
     void targetCellsAndLongPress() {
-        auto item = std::make_shared<CustomizeKey_to>(ToKeycode(ToKeycode::LayerKeys::layer2), "L2", false, Layer::layer2);
+        auto item =
+            std::make_shared<CustomizeKey_to>(ToKeycode(ToKeycode::LayerKeys::layer2), "L2", false, Layer::layer2);
         const PaletteCell cell = PaletteCell::target(item, QColor(Qt::green));
         QCOMPARE(cell.targetItem, item);
         QCOMPARE(cell.drag.customizeKey, item);
@@ -329,10 +341,12 @@ private slots:
         std::unique_ptr<QScrollArea> palette(makePaletteScrollArea(surface));
         int taps = 0, longPresses = 0;
         surface->setTapAction([&](const PaletteCell&) { ++taps; });
-        surface->setLongPressAction([&](const PaletteCell& pressed) {
-            ++longPresses;
-            QCOMPARE(pressed.targetItem, item);
-        }, 50);
+        surface->setLongPressAction(
+            [&](const PaletteCell& pressed) {
+                ++longPresses;
+                QCOMPARE(pressed.targetItem, item);
+            },
+            50);
         tap(*surface, 0);
         QCOMPARE(taps, 1);
         QCOMPARE(longPresses, 0);
@@ -410,7 +424,8 @@ private slots:
         };
         all.searchField()->setText(QStringLiteral("="));
         QVERIFY(!findsCaret()); // labelled "^" on JIS
-        auto ansi = makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::tenkeyLessSize, false);
+        auto ansi =
+            makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::tenkeyLessSize, false);
         ansi->keymap()->setKeycodeRegion(KeycodeRegion::ANSI);
         f.viewModel.setConfiguration(ansi);
         f.settle();

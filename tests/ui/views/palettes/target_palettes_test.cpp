@@ -62,10 +62,8 @@ struct Palette {
     std::unique_ptr<QWidget> widget;
     PaletteSurface* surface = nullptr;
     Palette(ToTab tab, const ViewContext& context) : widget(makeTargetPalette(tab, context)) {
-        if (auto* grid = qobject_cast<SearchablePaletteGrid*>(widget.get()))
-            surface = grid->grid();
-        else
-            surface = widget->findChild<PaletteSurface*>(QStringLiteral("surface"));
+        if (auto* grid = qobject_cast<SearchablePaletteGrid*>(widget.get())) surface = grid->grid();
+        else surface = widget->findChild<PaletteSurface*>(QStringLiteral("surface"));
         widget->resize(900, 300);
     }
     QPointF centre(std::size_t cell) const { return toQt(surface->cellGeometry(cell).keytop).center(); }
@@ -183,9 +181,9 @@ private slots:
     void inTheMacroTabALongPressIsAClick() {
         Fixture f;
         Palette p(ToTab::symbols, f.context);
-        auto macro = std::make_shared<Macro>("m", std::nullopt,
-                                             ToDetail_macroCollection::make({std::make_shared<ToDetail_macro>(
-                                                 ToKeycode(ToKeycode::LetterKeys::a))}));
+        auto macro = std::make_shared<Macro>(
+            "m", std::nullopt,
+            ToDetail_macroCollection::make({std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a))}));
         f.configuration->macroCollection()->setCollection({macro});
         f.selections().setTab(SelectedTab::macro);
         f.selections().setMacro(macro);
@@ -202,7 +200,8 @@ private slots:
         Fixture f;
         Palette p(ToTab::mouse, f.context);
         QCOMPARE(p.surface->cellCount(), std::size_t(67));
-        for (ToKeycode first : {ToKeycode(ToKeycode::MouseKeys::mouse_up_slow), ToKeycode(ToKeycode::MouseKeys::scroll_up_slow)}) {
+        for (ToKeycode first :
+             {ToKeycode(ToKeycode::MouseKeys::mouse_up_slow), ToKeycode(ToKeycode::MouseKeys::scroll_up_slow)}) {
             const std::size_t start = p.cellOf(first);
             QRectF previousRight;
             for (std::size_t g = 0; g < 3; ++g) {
@@ -260,7 +259,8 @@ private slots:
         const QRectF keytop = layers.surface->cellFrame(layers.cellOf(ModifierKeys::left_shift));
         const QColor top = face.pixelColor(QPointF(keytop.left() + 8, keytop.top() + 8).toPoint());
         const QColor bottom = face.pixelColor(QPointF(keytop.left() + 8, keytop.bottom() - 8).toPoint());
-        QVERIFY2(top.lightness() > bottom.lightness() + 15, qPrintable(QStringLiteral("%1 %2").arg(top.name(), bottom.name())));
+        QVERIFY2(top.lightness() > bottom.lightness() + 15,
+                 qPrintable(QStringLiteral("%1 %2").arg(top.name(), bottom.name())));
         // A cell and its payload share one item.
         QCOMPARE(on3.drag.customizeKey, on3.targetItem);
         // Left and right keys look alike but are named apart.

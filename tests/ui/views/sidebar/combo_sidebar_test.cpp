@@ -197,7 +197,8 @@ private slots:
         QListWidgetItem* tab = list->item(2);
         QVERIFY(tab->text().isEmpty());
         QVERIFY(!tab->icon().isNull());
-        QCOMPARE(tab->data(Qt::AccessibleTextRole).toString(), QString::fromStdString(desk->tab->fromDetail()->spokenName()));
+        QCOMPARE(tab->data(Qt::AccessibleTextRole).toString(),
+                 QString::fromStdString(desk->tab->fromDetail()->spokenName()));
         QCOMPARE(list->item(3)->text(), QStringLiteral("D"));
         save(inspector, QStringLiteral("combo_key_list"));
 
@@ -261,8 +262,8 @@ private slots:
             QCOMPARE(picker->itemText(1), QStringLiteral("Strict_inverse"));
             QCOMPARE(picker->itemText(2), QStringLiteral("Insensitive"));
             QCOMPARE(picker->currentIndex(), 2);
-            for (const Pick& pick : {Pick{0, OrderType::strict}, Pick{1, OrderType::strict_inverse},
-                                     Pick{2, OrderType::insensitive}}) {
+            for (const Pick& pick :
+                 {Pick{0, OrderType::strict}, Pick{1, OrderType::strict_inverse}, Pick{2, OrderType::insensitive}}) {
                 picker->setCurrentIndex(pick.index);
                 emit picker->activated(pick.index);
                 const OrderType stored =

@@ -169,11 +169,13 @@ private slots:
         QCOMPARE(view.thresholdLabel()->text(), label);
         view.slider()->refresh();
         watcher.flush();
-        const double now = type == 0 ? t->to_if_alone_timeout_milliseconds() : t->to_if_held_down_threshold_milliseconds();
+        const double now =
+            type == 0 ? t->to_if_alone_timeout_milliseconds() : t->to_if_held_down_threshold_milliseconds();
         QVERIFY(now == stored || (std::isnan(now) && std::isnan(stored))); // kept as stored
         // Moving the knob writes a stop of the grid.
         view.slider()->slider()->setValue(3);
-        const double moved = type == 0 ? t->to_if_alone_timeout_milliseconds() : t->to_if_held_down_threshold_milliseconds();
+        const double moved =
+            type == 0 ? t->to_if_alone_timeout_milliseconds() : t->to_if_held_down_threshold_milliseconds();
         QCOMPARE(moved, 800.0);
     }
 
@@ -324,7 +326,8 @@ private slots:
         QCOMPARE(step->outputAndDisplay_hold()->display(), std::string("X"));
 
         step->withModifier_tap()->setIsWithShift(true);
-        triggerAction(KeytopView_ToDetail_multi::buildMenu(step, TapOrHold::hold, nullptr), QStringLiteral("Reset Custom"));
+        triggerAction(KeytopView_ToDetail_multi::buildMenu(step, TapOrHold::hold, nullptr),
+                      QStringLiteral("Reset Custom"));
         QVERIFY(!step->isCustomized_hold());
         QCOMPARE(step->outputAndDisplay_hold()->display(), std::string("none"));
         QVERIFY(step->isCustomized_tap());
@@ -558,7 +561,8 @@ private slots:
         tw->setIsMultiTapThresholdEnabled(true);
         for (auto key : {TK(TK::LetterKeys::a), TK(TK::LetterKeys::b), TK(TK::LetterKeys::c)}) {
             auto step = std::make_shared<ToDetail_multi>();
-            step->applyTap(CustomizeKey_to(key, std::string(1, char('A' + tw->multiTapHoldCollection()->collection().size())), false));
+            step->applyTap(CustomizeKey_to(
+                key, std::string(1, char('A' + tw->multiTapHoldCollection()->collection().size())), false));
             tw->multiTapHoldCollection()->add(step);
         }
         select(wide);

@@ -48,8 +48,7 @@ QImage rendered(QWidget& widget) {
 int inkCount(const QImage& image, int minAlpha = 8) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) >= minAlpha ? 1 : 0;
+        for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) >= minAlpha ? 1 : 0;
     return count;
 }
 
@@ -160,7 +159,8 @@ private slots:
         QCOMPARE(button.accessibleName(), QStringLiteral("Next"));
         // A name of its own ("Add Device") stays while hovered, for both kinds of button.
         OnHoverButtonView named(QStringLiteral("plus"), Qt::red, QSizeF(30, 30), [] {});
-        for (HoverSymbolButton* b : {static_cast<HoverSymbolButton*>(&button), static_cast<HoverSymbolButton*>(&named)}) {
+        for (HoverSymbolButton* b :
+             {static_cast<HoverSymbolButton*>(&button), static_cast<HoverSymbolButton*>(&named)}) {
             b->setAccessibleName(QStringLiteral("Add Device"));
             hover(b, true);
             QCOMPARE(b->accessibleName(), QStringLiteral("Add Device"));
@@ -299,14 +299,16 @@ private slots:
                 row->setSpacing(24);
                 auto add = [&](HoverSymbolButton* button) {
                     row->addWidget(button);
-                    if (hovered)
-                        hoveredOnes.push_back(button);
+                    if (hovered) hoveredOnes.push_back(button);
                 };
                 add(new OnHoverButtonView(QStringLiteral("plus"), accentColor(), QSizeF(40, 40), [] {}));
-                add(new OnHoverButtonView(QStringLiteral("minus"), systemColor(KeycapColor::red), QSizeF(32, 32), [] {}));
+                add(new OnHoverButtonView(QStringLiteral("minus"), systemColor(KeycapColor::red), QSizeF(32, 32),
+                                          [] {}));
                 add(new OnHoverButtonView(QStringLiteral("gear"), accentColor(), QSizeF(32, 32), [] {}));
-                add(new OnHoverButtonView(QStringLiteral("xmark.circle"), systemColor(KeycapColor::red), QSizeF(20, 20), [] {}));
-                add(new OnHoverButtonView(QStringLiteral("trash"), systemColor(KeycapColor::red), QSizeF(24, 24), [] {}));
+                add(new OnHoverButtonView(QStringLiteral("xmark.circle"), systemColor(KeycapColor::red), QSizeF(20, 20),
+                                          [] {}));
+                add(new OnHoverButtonView(QStringLiteral("trash"), systemColor(KeycapColor::red), QSizeF(24, 24),
+                                          [] {}));
                 add(new OnHoverButtonView_replace(QStringLiteral("arrow.right"), QStringLiteral("plus"), accentColor(),
                                                   QSizeF(32, 32), [] {}));
                 add(new OnHoverButtonView_appear(QStringLiteral("plus"), accentColor(), QSizeF(12, 12), [] {}));
@@ -317,9 +319,9 @@ private slots:
             rows->setContentsMargins(30, 30, 30, 30);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            for (HoverSymbolButton* button : hoveredOnes)
-                hover(button, true);
-            save(window.grab().toImage(), dark ? QStringLiteral("hover_buttons_dark") : QStringLiteral("hover_buttons"));
+            for (HoverSymbolButton* button : hoveredOnes) hover(button, true);
+            save(window.grab().toImage(),
+                 dark ? QStringLiteral("hover_buttons_dark") : QStringLiteral("hover_buttons"));
         }
     }
 

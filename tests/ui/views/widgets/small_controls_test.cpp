@@ -42,7 +42,8 @@ struct Stored {
     T value;
     std::vector<T> writes;
     Binding<T> binding() {
-        return {[this] { return value; }, [this](T v) {
+        return {[this] { return value; },
+                [this](T v) {
                     value = v;
                     writes.push_back(v);
                 }};
@@ -130,7 +131,8 @@ private slots:
             QTRY_COMPARE(field.width(), width);
             QCoreApplication::processEvents();
             QCOMPARE(field.isStacked(), width < 260);
-            QVERIFY2(field.symbolCheckBox()->width() >= field.symbolCheckBox()->sizeHint().width(), qPrintable(QString::number(width)));
+            QVERIFY2(field.symbolCheckBox()->width() >= field.symbolCheckBox()->sizeHint().width(),
+                     qPrintable(QString::number(width)));
             QVERIFY2(field.lineEdit()->width() >= 110, qPrintable(QString::number(field.lineEdit()->width())));
             save(field, QStringLiteral("display_field_%1").arg(width));
         }
@@ -281,7 +283,8 @@ private slots:
         QCOMPARE(popover->attachedEdge(), Qt::BottomEdge);
         const QPoint tip = popover->mapToGlobal(popover->arrowTip());
         const QPoint anchorBottom = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-        QVERIFY2((tip - anchorBottom).manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(tip.x()).arg(tip.y())));
+        QVERIFY2((tip - anchorBottom).manhattanLength() <= 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(tip.x()).arg(tip.y())));
         QVERIFY(popover->panelRect().contains(content->geometry()));
         save(*popover, QStringLiteral("popover_below"));
 
@@ -379,8 +382,8 @@ private slots:
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         struct Case {
             const char* name;
-            int anchorY;   // the anchor's top, from the screen's top
-            int keptY;     // the kept widget's top
+            int anchorY; // the anchor's top, from the screen's top
+            int keptY;   // the kept widget's top
             Qt::Edge expected;
             bool clear;
         };
@@ -414,10 +417,12 @@ private slots:
             QVERIFY2(screen.contains(popover.geometry()), c.name);
             QVERIFY2(!panel.intersects(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size())), c.name);
             const QPoint tip = popover.mapToGlobal(popover.arrowTip());
-            QVERIFY2(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()).adjusted(-1, -1, 1, 1).contains(tip), c.name);
+            QVERIFY2(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()).adjusted(-1, -1, 1, 1).contains(tip),
+                     c.name);
             // The arrow meets the panel along its straight edge, clear of the rounded corners.
-            const QRect straight = popover.panelRect().adjusted(PopoverFrame::kCornerRadius, PopoverFrame::kCornerRadius,
-                                                                -PopoverFrame::kCornerRadius, -PopoverFrame::kCornerRadius);
+            const QRect straight =
+                popover.panelRect().adjusted(PopoverFrame::kCornerRadius, PopoverFrame::kCornerRadius,
+                                             -PopoverFrame::kCornerRadius, -PopoverFrame::kCornerRadius);
             const QPoint tipIn = popover.arrowTip();
             QVERIFY2(c.expected == Qt::RightEdge ? (tipIn.y() >= straight.top() && tipIn.y() <= straight.bottom())
                                                  : (tipIn.x() >= straight.left() && tipIn.x() <= straight.right()),
@@ -512,7 +517,9 @@ private slots:
         QFETCH(QPalette, palette);
         const SegmentColors colors = segmentColors(palette);
         auto ratio = [](const QColor& a, const QColor& b) { return contrastRatio(toRgb(a), toRgb(b)); };
-        auto named = [](const QColor& a, const QColor& b) { return qPrintable(a.name() + QStringLiteral(" on ") + b.name()); };
+        auto named = [](const QColor& a, const QColor& b) {
+            return qPrintable(a.name() + QStringLiteral(" on ") + b.name());
+        };
         QVERIFY2(ratio(colors.chosen, colors.groove) >= kControlContrast, named(colors.chosen, colors.groove));
         QVERIFY2(ratio(colors.chosenText, colors.chosen) >= kTextContrast, named(colors.chosenText, colors.chosen));
         for (const QColor& ground : {colors.groove, colors.hovered, colors.pressed})
@@ -520,7 +527,8 @@ private slots:
 
         SegmentedControl picker;
         picker.setPalette(palette);
-        for (const char* label : {"Main", "Sub", "Tenkey"}) picker.addSegment(QString::fromLatin1(label), picker.count());
+        for (const char* label : {"Main", "Sub", "Tenkey"})
+            picker.addSegment(QString::fromLatin1(label), picker.count());
         picker.setCurrentIndex(1);
         picker.resize(picker.sizeHint());
         const QImage face = picker.grab().toImage();
