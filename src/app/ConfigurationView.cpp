@@ -209,17 +209,22 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         QWidget* panel = hosted_[static_cast<std::size_t>(Slot::palettes)];
         if (!panel || !shown_) return;
         const QMargins margins = column->contentsMargins();
-        // The selector's row as it is in this tab, at this width: the keyboard's keys are fitted to
-        // the height left, which a guess of the row would make too high or too low.
-        const QWidget* selector = hosted_[static_cast<std::size_t>(Slot::selectConditionAndLayer)];
+        // The selector's row at this width, also in a tab without it (deviceEdit, macro): the palettes
+        // keep their height and place in every tab, and the main row takes the selector's room there.
+        const std::size_t slot = static_cast<std::size_t>(Slot::selectConditionAndLayer);
+        const QWidget* selector = hosted_[slot] ? hosted_[slot] : kept_[slot];
         const int width = rect.width() - margins.left() - margins.right();
-        const int condition = selector && !selector->isHidden() ? heightAt(*selector, width) + column->spacing() : 0;
+        const int condition = (selector ? heightAt(*selector, width) : kConditionRowRoom) + column->spacing();
         const int left = rect.height() - margins.top() - margins.bottom() - row1->sizeHint().height() - condition -
                          2 * column->spacing();
-        const int keyboard = views_.keyboardHeight
-                                 ? views_.keyboardHeight(*shown_, hosted_[static_cast<std::size_t>(Slot::allDevice)])
-                                 : 0;
         const int least = panel->minimumSizeHint().height();
+        // The keys are fitted to the height the palettes at their least would leave.
+        // The keyboard as the tabs that show it fit it, also while it is kept for them (macro).
+        const std::size_t keys = static_cast<std::size_t>(Slot::allDevice);
+        const int keyboard = views_.keyboardHeight
+                                 ? views_.keyboardHeight(*shown_, hosted_[keys] ? hosted_[keys] : kept_[keys],
+                                                         QSize(width, left - least))
+                                 : 0;
         panel->setMaximumHeight(std::max(least, std::min(panel->sizeHint().height(), left - keyboard)));
     };
 

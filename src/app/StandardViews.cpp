@@ -52,9 +52,9 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     views.selectConditionAndLayerView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SelectConditionAndLayerView(context, parent);
     };
-    views.keyboardHeight = [](const Configuration& configuration, const QWidget* keyboard) {
+    views.keyboardHeight = [](const Configuration& configuration, const QWidget* keyboard, QSize room) {
         const auto* view = qobject_cast<const AllDeviceView*>(keyboard);
-        const double keySize = view ? view->rowKeySize() : configuration.displayKeySize();
+        const double keySize = view ? view->rowKeySize(room) : configuration.displayKeySize();
         return static_cast<int>(std::ceil(keyboardStripSize(*configuration.keymap(), keySize, kStripSlotInset).height));
     };
     views.placeKeyboard = [](QWidget* keyboard, int rowLeft, int sideRoom, int heightRoom) {

@@ -195,6 +195,8 @@ void AllDeviceView::relayout(Keys keys) {
     const bool editing = configuration.selections()->tab() == SelectedTab::deviceEdit;
     // A key size fitted anew moves every key, whatever else changed.
     const double fitted = fittedKeySize();
+    // A tab's strips come or go after the window's paint, also where the tab's key size moves the keys.
+    const auto strips = keys == Keys::stay ? DeviceView::StripChange::afterPaint : DeviceView::StripChange::now;
     if (fitted != shownKeySize_) keys = Keys::laidOut;
     shownKeySize_ = fitted;
     const CanvasScale scale(shownKeySize_);
@@ -228,7 +230,7 @@ void AllDeviceView::relayout(Keys keys) {
         if (inUse) {
             if (!plates_[i]) plates_[i] = new DeviceView(context_, device, stripWidget_, factory_);
             else if (keys == Keys::stay) plates_[i]->placeEditingControls(DeviceView::StripChange::afterPaint);
-            else plates_[i]->relayout();
+            else plates_[i]->relayout(strips);
             plates_[i]->show();
             contents[i] = plates_[i]->plateLayout().size;
         } else if (plates_[i]) {
@@ -369,26 +371,38 @@ double AllDeviceView::shownKeySize() const {
                                               : context_.viewModel.configuration()->displayKeySize();
 }
 
-double AllDeviceView::rowKeySize() const {
-    return shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() ? fittedKeySize(true) : shownKeySize();
+double AllDeviceView::rowKeySize(QSize room) const {
+    return shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() ? fittedKeySize(room) : shownKeySize();
 }
 
-double AllDeviceView::fittedKeySize(bool wholeRow) const {
+double AllDeviceView::keySizeIn(SelectedTab tab) const {
+    if (shownKeySize_ <= 0 || context_.viewModel.isPlaceholder()) return shownKeySize();
+    return tab == context_.viewModel.configuration()->selections()->tab() ? shownKeySize_
+                                                                          : fittedKeySize(tab, std::nullopt);
+}
+
+double AllDeviceView::fittedKeySize(std::optional<QSize> wholeRow) const {
+    return fittedKeySize(context_.viewModel.configuration()->selections()->tab(), wholeRow);
+}
+
+double AllDeviceView::fittedKeySize(SelectedTab tab, std::optional<QSize> wholeRow) const {
     const Configuration& configuration = *context_.viewModel.configuration();
     const double keySize = KeyMetrics::clampedKeySize(configuration.displayKeySize());
     // Counted without scroll bars, which come only once the smallest size does not fit; less a
     // few pixels each way for the cells' whole-pixel sizes and places.
     const int frame = 2 * frameWidth() + 4;
-    // Beside the combo list the strip starts clear of the list at its widest.
     const int taken = takenOnLeft();
-    const int across = taken <= 0 ? width()
-                       : wholeRow ? width() + taken
-                                  : std::min(width(), width() + taken - sideRoom_);
-    const Size room{double(across - frame), double((heightRoom_ > 0 ? heightRoom_ : height()) - frame)};
+    // Beside the combo list the strip starts clear of the list at its widest.
+    const int row = wholeRow ? wholeRow->width() : width() + taken;
+    const int across = wholeRow || tab != SelectedTab::combo ? row
+                       : taken > 0                           ? std::min(width(), row - sideRoom_)
+                                                             : row - sideRoom_;
+    const int high = wholeRow ? wholeRow->height() : heightRoom_ > 0 ? heightRoom_ : height();
+    const Size room{double(across - frame), double(high - frame)};
     // Not laid out yet: at the configuration's size.
-    if (room.width <= 0 || room.height <= 0 || !testAttribute(Qt::WA_Resized)) return keySize;
+    if (room.width <= 0 || room.height <= 0 || (!wholeRow && !testAttribute(Qt::WA_Resized))) return keySize;
     const Keymap& keymap = *configuration.keymap();
-    const bool editing = configuration.selections()->tab() == SelectedTab::deviceEdit;
+    const bool editing = !wholeRow && tab == SelectedTab::deviceEdit;
     return fittingKeySize(keySize, kSmallestLegibleKeySize, room,
                           [&](double size) { return drawnStripSize(keymap, size, kSlotInset, editing); });
 }
@@ -455,7 +469,9 @@ void AllDeviceView::placeStrip() {
         // combo list beside it or not): the same first key at the viewport's left edge.
         const bool carriedHere = carried_ && (shownTab_ == SelectedTab::combo) == (taken > 0);
         if (carriedHere) {
-            if (strip > shown) {
+            // A strip that fits its whole row is shown whole where it is: only a scrolled part
+            // is carried, not a few pixels a scroll bar of the moment takes.
+            if (strip > (taken == 0 ? row : shown)) {
                 const int first = std::clamp(carried_->first, 0, strip - shown);
                 centre = taken - first + strip / 2;
                 centre_ = centre;

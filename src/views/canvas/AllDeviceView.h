@@ -63,9 +63,13 @@ public:
     // The key size the keyboard is drawn at: the configuration's, or less where the pane is too
     // narrow or low for the whole strip, down to the smallest legible size (below that it scrolls).
     double shownKeySize() const;
-    // The key size the keys would have in the whole row, beside no combo list: what the row's
-    // height is shared by, so the palettes below do not move as the list comes and goes.
-    double rowKeySize() const;
+    // The key size the keys would have in the whole row, beside no combo list and without the
+    // deviceEdit tab's add controls, in a row of `room` (its whole width, its most height): what
+    // the row's height is shared by, so the palettes below do not move as the tab changes.
+    double rowKeySize(QSize room) const;
+    // The key size `tab` would show the keyboard at in this pane (what keycaps drawn ahead for it
+    // are drawn at).
+    double keySizeIn(SelectedTab tab) const;
 
     // The plus button's action.
     void addDevice(Devices device);
@@ -95,8 +99,9 @@ private:
     int takenOnLeft() const;
     // Shows the empty keyboard's hint in the middle of the view, or hides it.
     void placeEmptyHint();
-    // The key size the strip fits the pane at as it is now.
-    double fittedKeySize(bool wholeRow = false) const;
+    // The key size the strip fits the pane at as it is now; or, given a height, the whole row's.
+    double fittedKeySize(std::optional<QSize> wholeRow = std::nullopt) const;
+    double fittedKeySize(SelectedTab tab, std::optional<QSize> wholeRow) const;
 
     ViewContext context_;
     KeyCellFactory factory_;

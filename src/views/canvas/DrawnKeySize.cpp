@@ -11,4 +11,10 @@ double drawnKeySize(const QWidget* inside, const Configuration& configuration) {
     return configuration.displayKeySize();
 }
 
+double drawnKeySizeIn(const QWidget* inside, const Configuration& configuration, SelectedTab tab) {
+    for (const QWidget* widget = inside; widget; widget = widget->parentWidget())
+        if (const auto* keyboard = qobject_cast<const AllDeviceView*>(widget)) return keyboard->keySizeIn(tab);
+    return configuration.displayKeySize();
+}
+
 } // namespace kq
