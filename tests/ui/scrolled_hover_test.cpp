@@ -54,13 +54,14 @@ class ScrolledHoverTest : public QObject {
 
 private slots:
     void keyboardKeyUnderAStillPointer() {
-        EditorWindow e(SelectedTab::remap);
+        // The full-size keyboard: the built-in one fits 1,024 by 700 at a fitted key size.
+        EditorWindow e(AppFixture::templateConfiguration(SelectedTab::remap, KeyboardSize::fullSize));
         e.window().resize(1024, 700);
         e.settle();
         auto* canvas = e.shown<AllDeviceView>();
         QVERIFY(canvas);
         QScrollBar* across = canvas->horizontalScrollBar();
-        QVERIFY2(across->maximum() > 0, "the keyboard scrolls sideways at 1,024 by 700");
+        QVERIFY2(across->maximum() > 0, "the full-size keyboard scrolls sideways at 1,024 by 700");
         across->setValue(across->maximum() / 2);
         e.settle();
 
