@@ -221,10 +221,13 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         // The keys are fitted to the height the palettes at their least would leave.
         // The keyboard as the tabs that show it fit it, also while it is kept for them (macro).
         const std::size_t keys = static_cast<std::size_t>(Slot::allDevice);
-        const int keyboard = views_.keyboardHeight
-                                 ? views_.keyboardHeight(*shown_, hosted_[keys] ? hosted_[keys] : kept_[keys],
-                                                         QSize(width, left - least))
-                                 : 0;
+        int keyboard = views_.keyboardHeight
+                           ? views_.keyboardHeight(*shown_, hosted_[keys] ? hosted_[keys] : kept_[keys],
+                                                   QSize(width, left - least))
+                           : 0;
+        // Room for a few combos beside a keyboard fitted low (and for a combo's popover beside them,
+        // clear of the palettes), the same in every tab so the palettes stay where they are.
+        if (views_.comboListHeight) keyboard = std::max(keyboard, views_.comboListHeight());
         panel->setMaximumHeight(std::max(least, std::min(panel->sizeHint().height(), left - keyboard)));
     };
 

@@ -94,6 +94,8 @@ struct HostedViews {
     //                   the most height its row can have (the palettes at their least)
     std::function<int(const Configuration&, const QWidget* keyboard, QSize room)> keyboardHeight;
     std::function<int(const QStyle&)> comboListWidth;
+    // The combo list's pane showing three combos: the keyboard's row keeps that height in every tab.
+    std::function<int()> comboListHeight;
     std::function<void(QWidget* keyboard, int rowLeft, int sideRoom, int heightRoom)> placeKeyboard;
 
     // Titled placeholders for every view.

@@ -99,6 +99,7 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         return scroll;
     };
     views.comboListWidth = [](const QStyle& style) { return ComboListView::paneWidth(style); };
+    views.comboListHeight = [] { return ComboListView::paneHeight(3); };
     views.sidebarCombo = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Combo(context, parent);
     };

@@ -1179,6 +1179,10 @@ private slots:
             list->setFocus(Qt::TabFocusReason);
             e->settle();
             windowClick(Qt::Key_Home);
+            // The third row in sight, as a person scrolls to it (the small window's combo list
+            // shows two rows and a part of the third).
+            list->scrollTo(list->model()->index(2, 0));
+            e->settle();
             rightPress(screenPoint(list->viewport(), list->visualRect(list->model()->index(2, 0))));
             e->settle();
             if (surface == QStringLiteral("combo list")) {

@@ -280,11 +280,11 @@ private slots:
 
     // The device popover goes with its gear when the key-size slider shrinks the plate under it:
     // its arrow keeps pointing at the gear. Back at the largest keys, the keyboard's pane is as
-    // tall as it was there before: the palette gives back the height it took from small keys. (In
-    // the small window: in a large one the keys fitted to the pane leave the palette all it asks
-    // for at every key size.)
+    // tall as it was there before: the palette gives back the height it took from small keys. (At
+    // the first window's size: in the smallest window the palette is at its least at every key
+    // size, in a large one the keys fitted to the pane leave it all it asks for.)
     void gearPopoverFollowsItsPlate() {
-        Walk w(SelectedTab::deviceEdit, kSmallWindow);
+        Walk w(SelectedTab::deviceEdit, QSize(1296, 810));
         w.clickAt(screenPoint(w.plate()->gearButton()));
         QPointer<PopoverFrame> popover = w.plate()->popover();
         QVERIFY(popover && popover->isVisible());
@@ -441,11 +441,12 @@ private slots:
     // keyboard scrolled down and sideways in Remap shows DeviceEdit from its top-left, "Add
     // Device" whole, also after a key is added.
     void deviceEditOpensAtItsStart() {
-        // The full-size keyboard, which scrolls there also at the smallest legible key size.
+        // The full-size keyboard, which scrolls sideways there also at the smallest legible key
+        // size (its six rows fit the pane's height at that size, so it scrolls down only where
+        // the pane is lower).
         Walk w(SelectedTab::remap, kSmallWindow, KeyboardSize::fullSize);
         auto* canvas = w.window().findChild<AllDeviceView*>();
         QVERIFY(canvas);
-        QVERIFY(canvas->verticalScrollBar()->maximum() > 0);
         QVERIFY(canvas->horizontalScrollBar()->maximum() > 0);
         canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->maximum());
         canvas->horizontalScrollBar()->setValue(canvas->horizontalScrollBar()->maximum());
