@@ -127,8 +127,9 @@ private slots:
     }
 
     // Each tab's keyboard is whole in its pane at the first window with the inspector, maximized
-    // and at 1,024 by 700 (there without the inspector, whose column leaves the keyboard less
-    // than fourteen legible keys), its legends legible.
+    // and at 1,024 by 700 (there the combo and deviceEdit tabs without the inspector: its column
+    // and the combo list or the add buttons leave the keyboard less than fourteen legible keys),
+    // its legends legible.
     void keysFitThePane_data() {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QSize>("size");
@@ -141,7 +142,7 @@ private slots:
         QFETCH(QSize, size);
         EditorWindow w(static_cast<SelectedTab>(tab), size);
         w.clickKey(w.keyQ());
-        if (size.width() < 1296) {
+        if (size.width() < 1296 && static_cast<SelectedTab>(tab) != SelectedTab::remap) {
             w.f.content().toggleInspectorAction()->trigger();
             w.settle();
         }
