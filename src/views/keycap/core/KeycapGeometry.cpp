@@ -178,7 +178,10 @@ KeyCellLegendPlaces keyCellLegendPlaces(KeyShape shape, const KeyMetrics& metric
     // alone, and where that is too low still, the key's own name gives up its corner to what the
     // key sends.
     const double least = scale.mainLegendSize() * 0.6 * (needs.middle && needs.hold ? 2 : 1);
-    if (middle.height < least && !o[6] && !o[7]) {
+    // The hold legend, below the tap legend, takes what the tap legend leaves: no less than a
+    // small line.
+    const bool lowHold = needs.middle && needs.hold && (middle.height - gap) * (1 - kMainShare) < small * kSmallLine;
+    if ((middle.height < least || lowHold) && !o[6] && !o[7]) {
         const double upper = std::max(inset, fromTop);
         double lower = std::max(inset, fromBottom);
         if (h - upper - lower < least && !needs.hold && needs.corner && !o[3] && !o[8] && !o[4]) {

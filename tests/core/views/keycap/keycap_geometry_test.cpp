@@ -354,7 +354,8 @@ TEST(KeycapGeometry, HalfHeightArrowsKeepTheirMiddle) {
 }
 
 // A key with both halves set and its own name in the corner: the hold legend below the tap
-// legend keeps a legible height.
+// legend keeps a legible height, at the smallest size the drawn keyboard shrinks to and at the
+// usual one.
 TEST(KeycapGeometry, HoldLegendKeepsALegibleHeight) {
     KeyCellLegendNeeds needs;
     needs.middle = true;
@@ -362,7 +363,8 @@ TEST(KeycapGeometry, HoldLegendKeepsALegibleHeight) {
     needs.corner = true;
     for (double keySize : {38.0, 65.0}) {
         const KeyCellLegendPlaces places = keyCellLegendPlaces(KeyShape::square, KeyMetrics{1.0, keySize}, needs);
-        EXPECT_GE(places.hold.height, KeycapScale(keySize).mainLegendSize() * 0.4) << keySize;
+        // A small line at least (the bands' height), not the 5 px the tap legend left it at 38.
+        EXPECT_GE(places.hold.height, KeycapScale(keySize).smallLegendSize() * 1.5) << keySize;
         EXPECT_GE(places.middle.height, KeycapScale(keySize).mainLegendSize() * 0.4) << keySize;
     }
 }
