@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -167,7 +168,18 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     // The help destination is not decided yet. Pressing it opens nothing, so it is no Tab stop: a
     // stop where Space does nothing is a dead end for the keyboard.
     help_->setFocusPolicy(Qt::NoFocus);
-    connect(help_, &QToolButton::clicked, this, [] { printDiagnostic("open URL of how to use"); });
+    connect(help_, &QToolButton::clicked, this, [this] {
+        printDiagnostic("open URL of how to use");
+        // No help page to open on this platform: the how-to is the README's, and this says where.
+        auto* box = new QMessageBox(QMessageBox::Information, tr("How to use"),
+                                    tr("How to use Keyquilt is told in the README.md file of its source: "
+                                       "\u201CThe first five minutes\u201D walks through a first remapping, and "
+                                       "\u201CUsing the window from the keyboard\u201D lists every key."),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("howToUse"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 
     row1->addStretch(1);
     row1->addWidget(tabPicker_, 8);
@@ -197,10 +209,25 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         QWidget* panel = hosted_[static_cast<std::size_t>(Slot::palettes)];
         if (!panel || !shown_) return;
         const QMargins margins = column->contentsMargins();
-        const int left = rect.height() - margins.top() - margins.bottom() - row1->sizeHint().height() -
-                         kConditionRowRoom - 3 * column->spacing();
-        const int keyboard = views_.keyboardHeight ? views_.keyboardHeight(*shown_) : 0;
+        // The selector's row at this width, also in a tab without it (deviceEdit, macro): the palettes
+        // keep their height and place in every tab, and the main row takes the selector's room there.
+        const std::size_t slot = static_cast<std::size_t>(Slot::selectConditionAndLayer);
+        const QWidget* selector = hosted_[slot] ? hosted_[slot] : kept_[slot];
+        const int width = rect.width() - margins.left() - margins.right();
+        const int condition = (selector ? heightAt(*selector, width) : kConditionRowRoom) + column->spacing();
+        const int left = rect.height() - margins.top() - margins.bottom() - row1->sizeHint().height() - condition -
+                         2 * column->spacing();
         const int least = panel->minimumSizeHint().height();
+        // The keys are fitted to the height the palettes at their least would leave.
+        // The keyboard as the tabs that show it fit it, also while it is kept for them (macro).
+        const std::size_t keys = static_cast<std::size_t>(Slot::allDevice);
+        int keyboard = views_.keyboardHeight
+                           ? views_.keyboardHeight(*shown_, hosted_[keys] ? hosted_[keys] : kept_[keys],
+                                                   QSize(width, left - least))
+                           : 0;
+        // Room for a few combos beside a keyboard fitted low (and for a combo's popover beside them,
+        // clear of the palettes), the same in every tab so the palettes stay where they are.
+        if (views_.comboListHeight) keyboard = std::max(keyboard, views_.comboListHeight());
         panel->setMaximumHeight(std::max(least, std::min(panel->sizeHint().height(), left - keyboard)));
     };
 
@@ -218,7 +245,13 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         const int side = list ? (list->maximumWidth() < QWIDGETSIZE_MAX ? list->maximumWidth() : list->width())
                          : views_.comboListView && views_.comboListWidth ? views_.comboListWidth(*style())
                                                                          : -1;
-        views_.placeKeyboard(keyboard, row->geometry().left(), side < 0 ? 0 : side + row->spacing());
+        // The most height the keyboard's row can have: all the keyboard and palette rows share but
+        // the palettes' least, whichever way they share it now.
+        QWidget* panel = hosted_[static_cast<std::size_t>(Slot::palettes)];
+        const QBoxLayout* palettes = rows_[static_cast<std::size_t>(Row::palette)];
+        const int room =
+            panel ? row->geometry().height() + palettes->geometry().height() - panel->minimumSizeHint().height() : 0;
+        views_.placeKeyboard(keyboard, row->geometry().left(), side < 0 ? 0 : side + row->spacing(), room);
     };
 
     exportAction_ =
@@ -306,8 +339,8 @@ void ConfigurationView::layoutForTab(bool animate) {
         if (!kSlots[i].tabs.contains(tab)) setSlot(static_cast<Slot>(i), false, animate);
     for (std::size_t i = 0; i < slotCount; ++i)
         if (kSlots[i].tabs.contains(tab)) setSlot(static_cast<Slot>(i), true, animate);
-    // The drawn keyboard stays where it is in the deviceEdit tab too: the selector's row keeps
-    // its room there, blank.
+    // The selector's row keeps no blank room in the deviceEdit tab: a low window needs that height
+    // for the keyboard, whose keys are sized to its pane in every tab anyway.
     const std::size_t selector = static_cast<std::size_t>(Slot::selectConditionAndLayer);
     if (!hosted_[selector] && !kept_[selector]) {
         makeSlotAhead(Slot::selectConditionAndLayer); // made only to be measured
@@ -315,7 +348,7 @@ void ConfigurationView::layoutForTab(bool animate) {
     QWidget* left = kept_[selector];
     // As high as the selector at the row's width (its least width is kept below, in every tab).
     static_cast<KeptRoom*>(conditionRoom_)->keepFor(left);
-    conditionRoom_->setVisible(left && tab == SelectedTab::deviceEdit);
+    conditionRoom_->setVisible(false);
     // The selector's least width in every tab, the macro tab too: were the editor's least width to
     // change with the tab, the window's columns would share the width anew (a narrow window's
     // splitter moves a pixel), and the whole window would be painted again with the tab.

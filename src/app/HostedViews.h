@@ -85,14 +85,18 @@ struct HostedViews {
 
     // What the editor frame asks of its views to lay them out, also of views not made yet; each
     // may be missing (the placeholders have none).
-    //   keyboardHeight  the drawn keyboard's height for a configuration: the palette panel gives
-    //                   way to it
+    //   keyboardHeight  the drawn keyboard's height for a configuration, at the key size the
+    //                   keyboard (if made) fits a row of the room given with (its width, its most
+    //                   height), as in the remap tab: the palette panel gives way to it
     //   comboListWidth  the combo list's pane at its widest: the drawn keyboard keeps clear of it
     //   placeKeyboard   tells the drawn keyboard where its row starts and what the combo list
-    //                   takes of it, so the keyboard stays put when the list comes or goes
-    std::function<int(const Configuration&)> keyboardHeight;
+    //                   takes of it, so the keyboard stays put when the list comes or goes, and
+    //                   the most height its row can have (the palettes at their least)
+    std::function<int(const Configuration&, const QWidget* keyboard, QSize room)> keyboardHeight;
     std::function<int(const QStyle&)> comboListWidth;
-    std::function<void(QWidget* keyboard, int rowLeft, int sideRoom)> placeKeyboard;
+    // The combo list's pane showing three combos: the keyboard's row keeps that height in every tab.
+    std::function<int()> comboListHeight;
+    std::function<void(QWidget* keyboard, int rowLeft, int sideRoom, int heightRoom)> placeKeyboard;
 
     // Titled placeholders for every view.
     static HostedViews placeholders();

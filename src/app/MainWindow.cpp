@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -22,6 +23,7 @@
 #include "app/support/DisplayText.h"
 #include "app/support/FieldKeys.h"
 #include "platform/KeyRepeats.h"
+#include "platform/ReturnClicks.h"
 #include "runtime/LayoutHold.h"
 
 namespace kq {
@@ -88,8 +90,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
     connect(menuKey, &QAction::triggered, this, [] { requestKeyboardMenu(QApplication::focusWidget()); });
     addAction(menuKey);
-    // F10 opens the menu bar at its first menu, as on other desktops; Escape then marks its title
-    // and a second Escape gives the keyboard back, as after Alt.
+    // F10 opens the menu bar at its first menu, as on other desktops; Escape gives the keyboard
+    // back (see eventFilter).
     auto* menuBarKey = new QAction(tr("Open Menu Bar"), this);
     menuBarKey->setObjectName(QStringLiteral("openMenuBarKey"));
     menuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
@@ -101,6 +103,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     routeUndoKeys();
     // A held key acts once, whatever the window system says of its repeats.
     markKeyRepeats();
+    // Return on a button clicks it, as Space does.
+    makeReturnClickButtons();
 }
 
 void MainWindow::setUndoActions(QAction* undo, QAction* redo) {
@@ -227,6 +231,19 @@ bool MainWindow::event(QEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Escape in a menu of the menu bar closes it and gives the keyboard back to where it was,
+    // rather than leave the menu bar holding it with its title marked.
+    if (event->type() == QEvent::KeyPress && (watched == fileMenu_ || watched == editMenu_) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        QTimer::singleShot(0, this, [this] {
+            // Once the menu has closed, and unless another popup opened meanwhile.
+            if (QApplication::activePopupWidget()) return;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(menuBar(), &escape);
+        });
+        return false;
+    }
     // A focused text field claims keys it only has a second binding for (Ctrl+E moves to the end
     // of a line on X11, End does the same): the window's File and Edit commands win over those.
     // The field keeps the editing keys it really uses (copy, paste, cut, select all, delete), and

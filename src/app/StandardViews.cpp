@@ -52,12 +52,13 @@ HostedViews HostedViews::standard(const ExportServices& services) {
     views.selectConditionAndLayerView = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SelectConditionAndLayerView(context, parent);
     };
-    views.keyboardHeight = [](const Configuration& configuration) {
-        return static_cast<int>(std::ceil(
-            keyboardStripSize(*configuration.keymap(), configuration.displayKeySize(), kStripSlotInset).height));
+    views.keyboardHeight = [](const Configuration& configuration, const QWidget* keyboard, QSize room) {
+        const auto* view = qobject_cast<const AllDeviceView*>(keyboard);
+        const double keySize = view ? view->rowKeySize(room) : configuration.displayKeySize();
+        return static_cast<int>(std::ceil(keyboardStripSize(*configuration.keymap(), keySize, kStripSlotInset).height));
     };
-    views.placeKeyboard = [](QWidget* keyboard, int rowLeft, int sideRoom) {
-        if (auto* view = qobject_cast<AllDeviceView*>(keyboard)) view->setRowLeft(rowLeft, sideRoom);
+    views.placeKeyboard = [](QWidget* keyboard, int rowLeft, int sideRoom, int heightRoom) {
+        if (auto* view = qobject_cast<AllDeviceView*>(keyboard)) view->setRowLeft(rowLeft, sideRoom, heightRoom);
     };
     views.sidebarBuild = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Build(context, parent);
@@ -98,6 +99,7 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         return scroll;
     };
     views.comboListWidth = [](const QStyle& style) { return ComboListView::paneWidth(style); };
+    views.comboListHeight = [] { return ComboListView::paneHeight(3); };
     views.sidebarCombo = [](const ViewContext& context, QWidget* parent) -> QWidget* {
         return new SidebarView_Combo(context, parent);
     };

@@ -74,21 +74,36 @@ QAccessibleInterface* accessibleOf(QWidget* widget) {
     return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
 }
 
+QAccessibleInterface* cellOf(QAbstractItemView* view, const QModelIndex& index) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    if (!table || !index.isValid()) return nullptr;
+    // Readers count a tree's rows as they are shown, expanded groups included.
+    int row = index.row();
+    if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        row = 0;
+        for (QModelIndex above = tree->indexAbove(index); above.isValid(); above = tree->indexAbove(above)) ++row;
+    }
+    return table->cellAt(row, index.column());
+}
+
+void announceExpansion(QTreeView* view, const QModelIndex& index) {
+    if (!QAccessible::isActive() || !view) return;
+    QAccessibleInterface* cell = cellOf(view, index);
+    if (!cell) return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 void announceCurrentRowSoon(QAbstractItemView* view) {
     if (!QAccessible::isActive() || !view) return;
     QTimer::singleShot(0, view, [view] {
         const QModelIndex current = view->currentIndex();
         if (!QAccessible::isActive() || !view->hasFocus() || !current.isValid()) return;
-        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
-        QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
-        if (!table) return;
-        // Readers count a tree's rows as they are shown, expanded groups included.
-        int row = current.row();
-        if (auto* tree = qobject_cast<QTreeView*>(view)) {
-            row = 0;
-            for (QModelIndex above = tree->indexAbove(current); above.isValid(); above = tree->indexAbove(above)) ++row;
-        }
-        QAccessibleInterface* cell = table->cellAt(row, current.column());
+        QAccessibleInterface* cell = cellOf(view, current);
         if (!cell) return;
         QAccessibleEvent event(cell, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);

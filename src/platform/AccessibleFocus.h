@@ -20,6 +20,8 @@
 #include <optional>
 
 class QAbstractItemView;
+class QModelIndex;
+class QTreeView;
 
 namespace kq {
 
@@ -48,6 +50,11 @@ void makeAccessibleGroup(QWidget* widget, std::function<QWidget*()> focusedItem 
 // An item view's current row as what has the keyboard, announced at the end of this turn if the
 // view has it. Qt announces only the view when it takes the focus.
 void announceCurrentRowSoon(QAbstractItemView* view);
+
+// The accessibility interface of an item view's row at `index` (a tree's rows counted as shown).
+QAccessibleInterface* cellOf(QAbstractItemView* view, const QModelIndex& index);
+// Tells readers that a tree's group row opened or closed.
+void announceExpansion(QTreeView* view, const QModelIndex& index);
 
 // The accessibility interface of a widget; null for none.
 QAccessibleInterface* accessibleOf(QWidget* widget);

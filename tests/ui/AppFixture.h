@@ -93,9 +93,9 @@ public:
         return seedConfigurations(configurations);
     }
     // The built-in ANSI template with its function row, named "Template", showing `tab`.
-    static std::shared_ptr<Configuration> templateConfiguration(SelectedTab tab) {
-        auto configuration =
-            makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, KeyboardSize::builtinSize, true);
+    static std::shared_ptr<Configuration> templateConfiguration(SelectedTab tab,
+                                                                KeyboardSize size = KeyboardSize::builtinSize) {
+        auto configuration = makeTemplateConfiguration(KeyboardProduct::basic, KeycodeRegion::ANSI, size, true);
         configuration->setName("Template");
         configuration->selections()->setTab(tab);
         return configuration;

@@ -24,8 +24,9 @@ namespace kq::test {
 inline constexpr quint32 kEvdevZ = 44;
 
 // The template keyboard with a twelve-step macro, showing `tab`.
-inline std::shared_ptr<Configuration> walkConfiguration(SelectedTab tab) {
-    auto configuration = AppFixture::templateConfiguration(tab);
+inline std::shared_ptr<Configuration> walkConfiguration(SelectedTab tab,
+                                                        KeyboardSize size = KeyboardSize::builtinSize) {
+    auto configuration = AppFixture::templateConfiguration(tab, size);
     ToDetail_macroCollection::Steps steps;
     for (int i = 0; i < 12; ++i) steps.push_back(std::make_shared<ToDetail_macro>(ToKeycode(ToKeycode::LetterKeys::a)));
     auto macro = std::make_shared<Macro>("twelve", std::nullopt, ToDetail_macroCollection::make(std::move(steps)));
@@ -40,7 +41,8 @@ inline DragClass paletteKey(const std::string& display) {
 
 class Walk : public EditorWindow {
 public:
-    explicit Walk(SelectedTab tab, QSize size = {1440, 900}) : EditorWindow(walkConfiguration(tab), size) {}
+    explicit Walk(SelectedTab tab, QSize size = {1440, 900}, KeyboardSize keyboard = KeyboardSize::builtinSize)
+        : EditorWindow(walkConfiguration(tab, keyboard), size) {}
     ~Walk() {
         if (monitor().isMonitoring()) monitor().stopMonitoring();
     }

@@ -743,11 +743,9 @@ private slots:
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
         windowClick(Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        QVERIFY(bar->hasFocus());
-        QVERIFY(bar->grab(title).toImage() != unmarked);
-        windowClick(Qt::Key_Escape);
+        // One Escape gives the keyboard back: the title is no longer marked.
+        QTRY_COMPARE(QApplication::focusWidget(), canvas);
         e->settle();
-        QCOMPARE(QApplication::focusWidget(), canvas);
         QCOMPARE(bar->grab(title).toImage(), unmarked);
     }
 
@@ -1181,6 +1179,10 @@ private slots:
             list->setFocus(Qt::TabFocusReason);
             e->settle();
             windowClick(Qt::Key_Home);
+            // The third row in sight, as a person scrolls to it (the small window's combo list
+            // shows two rows and a part of the third).
+            list->scrollTo(list->model()->index(2, 0));
+            e->settle();
             rightPress(screenPoint(list->viewport(), list->visualRect(list->model()->index(2, 0))));
             e->settle();
             if (surface == QStringLiteral("combo list")) {

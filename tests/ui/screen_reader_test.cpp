@@ -101,13 +101,12 @@ void verifyStop(QWidget* stop, const ScreenReader& reader) {
              qPrintable(QStringLiteral("heard last '%1' on %2").arg(last.name, describe(stop))));
 }
 
-// With a menu of the menu bar open: Escape closes it, a second one lets the menu bar go, and the
-// window has the keyboard again.
+// With a menu of the menu bar open: Escape closes it and lets the menu bar go, and the window has
+// the keyboard again.
 void leaveTheMenuBar(EditorWindow& w) {
     QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     w.settle();
     w.window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.window()));
@@ -469,7 +468,7 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(w.shown<SidebarView_Remap>())->role(), QAccessible::Grouping);
     }
 
-    // F10 opens the menu bar at its first menu; Escape twice gives the keyboard back.
+    // F10 opens the menu bar at its first menu; Escape gives the keyboard back.
     void f10OpensTheMenuBar() {
         EditorWindow w(SelectedTab::remap);
         QWidget* picker = w.editor().tabPicker();

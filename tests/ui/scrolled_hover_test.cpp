@@ -54,24 +54,33 @@ class ScrolledHoverTest : public QObject {
 
 private slots:
     void keyboardKeyUnderAStillPointer() {
-        EditorWindow e(SelectedTab::remap);
+        // The full-size keyboard: the built-in one fits 1,024 by 700 at a fitted key size.
+        EditorWindow e(AppFixture::templateConfiguration(SelectedTab::remap, KeyboardSize::fullSize));
         e.window().resize(1024, 700);
         e.settle();
         auto* canvas = e.shown<AllDeviceView>();
         QVERIFY(canvas);
         QScrollBar* across = canvas->horizontalScrollBar();
-        QVERIFY2(across->maximum() > 0, "the keyboard scrolls sideways at 1,024 by 700");
-        across->setValue(across->maximum() / 2);
+        QVERIFY2(across->maximum() > 0, "the full-size keyboard scrolls sideways at 1,024 by 700");
+        // From the start: the wheel below has the whole range (some 60 px here) to pass a key.
+        across->setValue(0);
         e.settle();
 
-        const QPoint at = canvas->viewport()->mapToGlobal(canvas->viewport()->rect().center());
+        // Across the middle of the viewport, on the height of a key's middle (the viewport's own
+        // middle may fall between two rows).
+        QPoint at = canvas->viewport()->mapToGlobal(canvas->viewport()->rect().center());
+        KeyboardKeyView* middle = cellUnder(at + QPoint(0, 8));
+        if (!middle) middle = cellUnder(at - QPoint(0, 8));
+        if (middle) at.setY(middle->mapToGlobal(middle->rect().center()).y());
         restPointer(e, at);
         KeyboardKeyView* before = cellUnder(at);
         QVERIFY(before);
         QTRY_VERIFY(before->isHovered());
 
         const int was = across->value();
-        for (int notch = 0; notch < 6 && cellUnder(at) == before; ++notch) wheel(e, at, QPoint(-120, 0));
+        // On to the next key, past the gap between two keys.
+        for (int notch = 0; notch < 6 && (cellUnder(at) == before || !cellUnder(at)); ++notch)
+            wheel(e, at, QPoint(-120, 0));
         QVERIFY(across->value() != was);
         KeyboardKeyView* after = cellUnder(at);
         QVERIFY(after && after != before);

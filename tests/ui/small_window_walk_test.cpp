@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "EditorWalk.h"
+#include "views/canvas/core/LayoutEditing.h"
 #include "app/ConfigurationView.h"
 #include "model/document/Keymap.h"
 #include "model/document/Rows.h"
@@ -279,9 +280,11 @@ private slots:
 
     // The device popover goes with its gear when the key-size slider shrinks the plate under it:
     // its arrow keeps pointing at the gear. Back at the largest keys, the keyboard's pane is as
-    // tall as it was there before: the palette gives back the height it took from small keys.
+    // tall as it was there before: the palette gives back the height it took from small keys. (At
+    // the first window's size: in the smallest window the palette is at its least at every key
+    // size, in a large one the keys fitted to the pane leave it all it asks for.)
     void gearPopoverFollowsItsPlate() {
-        Walk w(SelectedTab::deviceEdit);
+        Walk w(SelectedTab::deviceEdit, QSize(1296, 810));
         w.clickAt(screenPoint(w.plate()->gearButton()));
         QPointer<PopoverFrame> popover = w.plate()->popover();
         QVERIFY(popover && popover->isVisible());
@@ -312,9 +315,15 @@ private slots:
     }
 
     // Palette taps walk the selection on through the keyboard: each key they reach is scrolled
-    // into sight, sideways along a row and down to the next.
+    // into sight, sideways along a row and down to the next. (With a top row eight keys longer:
+    // the built-in keyboard fits the small window whole at a fitted key size.)
     void theSelectionWalksInSight() {
         Walk w(SelectedTab::remap, kSmallWindow);
+        {
+            ActionScope widen("Add Keys");
+            for (int i = 0; i < 8; ++i) w.config().keymap()->main()->mainRows()->append(makeAddedKey(), RowIndex::row1);
+        }
+        w.settle();
         auto* canvas = w.window().findChild<AllDeviceView*>();
         QVERIFY(canvas);
         // The last key of the top row wholly in sight; those after it are not.
@@ -432,10 +441,12 @@ private slots:
     // keyboard scrolled down and sideways in Remap shows DeviceEdit from its top-left, "Add
     // Device" whole, also after a key is added.
     void deviceEditOpensAtItsStart() {
-        Walk w(SelectedTab::remap, kSmallWindow);
+        // The full-size keyboard, which scrolls sideways there also at the smallest legible key
+        // size (its six rows fit the pane's height at that size, so it scrolls down only where
+        // the pane is lower).
+        Walk w(SelectedTab::remap, kSmallWindow, KeyboardSize::fullSize);
         auto* canvas = w.window().findChild<AllDeviceView*>();
         QVERIFY(canvas);
-        QVERIFY(canvas->verticalScrollBar()->maximum() > 0);
         QVERIFY(canvas->horizontalScrollBar()->maximum() > 0);
         canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->maximum());
         canvas->horizontalScrollBar()->setValue(canvas->horizontalScrollBar()->maximum());

@@ -686,8 +686,8 @@ private slots:
         }
     }
 
-    // The palette panel gives way first and stops at its pickers and one row of keys; the drawn
-    // keyboard keeps the rest. Choosing another palette or another tab moves neither the
+    // The palette panel gives way first and stops at its pickers and one row of keys at most; the
+    // drawn keyboard keeps the rest. Choosing another palette or another tab moves neither the
     // palette's pickers nor the keyboard.
     void paletteGivesWayAndNothingMoves() {
         Window w;
@@ -701,8 +701,12 @@ private slots:
         const int middle = panel->paletteArea()->height();
         w.resize(kSmallest);
         if (qEnvironmentVariableIsSet("KQ_DUMP")) dumpWide(&w.window(), 560);
+        // There the keys are fitted to the pane's width, down to the smallest legible size: the
+        // keyboard, whole, takes less height than the palette gives up, which keeps the rest.
         const int least = panel->paletteArea()->height();
-        QCOMPARE(least, CustomizeKeyAndMacroKeyView::kMinPaletteHeight);
+        QVERIFY2(least >= CustomizeKeyAndMacroKeyView::kMinPaletteHeight, qPrintable(QString::number(least)));
+        QVERIFY(!w.canvas()->verticalScrollBar()->isVisible() && !w.canvas()->horizontalScrollBar()->isVisible());
+        QVERIFY(inSight(w.canvas()->strip(), w.canvas()->strip()->rect()));
         QVERIFY(least < middle && middle <= tallest);
 
         for (QSize size : {kSmallest, QSize(1440, 900)}) {
@@ -801,6 +805,7 @@ private slots:
             return boxes;
         };
         const QPoint plate = plateAt();
+        const double remapKeySize = w.canvas()->shownKeySize();
         const QList<QRect> pickers = pickersAt();
         // The window's columns too: were they to share the width anew, a tab change would paint
         // the whole window again.
@@ -848,9 +853,16 @@ private slots:
                 auto* pane = qobject_cast<QScrollArea*>(list);
                 QVERIFY(pane && pane->widget());
                 if (!pane->verticalScrollBar()->isVisible()) QCOMPARE(pane->width(), pane->widget()->width());
-                // Where the keyboard fits beside the list, it stays where the remap tab has it.
-                if (w.canvas()->horizontalScrollBar()->maximum() == 0)
+                // Where the keyboard fits beside the list at the remap tab's key size, it stays
+                // where the remap tab has it. Where it fits there only with smaller keys, it takes
+                // them and shows whole (it scrolls only at the smallest legible size): the keys
+                // are then smaller than in the remap tab, and in another place.
+                const double keySize = w.canvas()->shownKeySize();
+                QVERIFY(keySize <= remapKeySize);
+                if (keySize == remapKeySize && w.canvas()->horizontalScrollBar()->maximum() == 0)
                     QVERIFY2(plateAt() == plate, qPrintable(movedText(where)));
+                if (keySize > kSmallestLegibleKeySize)
+                    QVERIFY2(w.canvas()->horizontalScrollBar()->maximum() == 0, qPrintable(where));
             }
         }
 

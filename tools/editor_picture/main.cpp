@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
     options.views = HostedViews::standard();
     KeyquiltApp app(std::move(options));
     app.show();
-    // A common laptop size, at which the whole keyboard and the palette fit beside the inspector.
-    app.window().resize(1440, 900);
+    // The first window on a common 1,440×900 laptop screen (nine tenths of it): the keys are
+    // fitted to the pane beside the inspector, the palettes below.
+    app.window().resize(1296, 810);
     settle();
 
     ContentView& content = app.contentView();

@@ -214,6 +214,9 @@ ConfigurationListView::ConfigurationListView(ConfigurationListModel& model, QWid
     setItemDelegate(new RowDelegate(this));
     setHeaderHidden(true);
     setAccessibleName(tr("Configurations"));
+    // A group opened or closed ("Sample") is told as its row's change of state.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { announceExpansion(this, index); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { announceExpansion(this, index); });
     setRootIsDecorated(false);
     setIndentation(14);
     setUniformRowHeights(false);

@@ -1,5 +1,6 @@
 #include "model/actions/OutputAndDisplay.h"
 
+#include "keycodes/SpokenNames.h"
 #include "model/actions/CustomizeKey.h"
 
 namespace kq {
@@ -7,6 +8,11 @@ namespace kq {
 void OutputAndDisplay::copy(const OutputAndDisplay& from) { copyStored(*this, from); }
 
 bool OutputAndDisplay::isAtDefaults() const { return storedAtDefaults(*this); }
+
+std::string OutputAndDisplay::spokenName() const {
+    return spokenKeyName(display(), isSFSymbol(),
+                         output().isNotCustomized() ? std::string_view() : output().rawValue());
+}
 
 Json OutputAndDisplay::toJson(JsonForm form) const {
     Json out = Json::object();

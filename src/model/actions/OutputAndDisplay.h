@@ -32,6 +32,9 @@ public:
     // output, display, isSFSymbol, layerKey). The two records stay separate objects.
     void copy(const OutputAndDisplay& from);
 
+    // The label as a person says it ("Right Command", "Layer 1"), for screen readers.
+    std::string spokenName() const;
+
     // Whether all four values are those of a new record.
     bool isAtDefaults() const;
 

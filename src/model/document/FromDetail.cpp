@@ -1,5 +1,6 @@
 #include "model/document/FromDetail.h"
 
+#include "keycodes/SpokenNames.h"
 #include "model/actions/CustomizeKey.h"
 
 namespace kq {
@@ -37,5 +38,7 @@ std::shared_ptr<FromDetail> FromDetail::fromJson(const Json& value, const Coding
     readStored(*source, value, path);
     return source;
 }
+
+std::string FromDetail::spokenName() const { return spokenKeyName(display(), isSFSymbol(), output().rawValue()); }
 
 } // namespace kq

@@ -34,6 +34,9 @@ public:
     // Copies the three values of another source detail, each through its observed setter.
     void copy(const FromDetail& other);
 
+    // The key as a person says it ("Left Shift", "Tab"), for screen readers.
+    std::string spokenName() const;
+
     // As StoredMembers below says; "id" never.
     Json toJson() const;
     // A new identifier.

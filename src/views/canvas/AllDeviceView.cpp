@@ -193,7 +193,13 @@ void AllDeviceView::relayout(Keys keys) {
     const Configuration& configuration = *context_.viewModel.configuration();
     const Keymap& keymap = *configuration.keymap();
     const bool editing = configuration.selections()->tab() == SelectedTab::deviceEdit;
-    const CanvasScale scale(configuration.displayKeySize());
+    // A key size fitted anew moves every key, whatever else changed.
+    const double fitted = fittedKeySize();
+    // A tab's strips come or go after the window's paint, also where the tab's key size moves the keys.
+    const auto strips = keys == Keys::stay ? DeviceView::StripChange::afterPaint : DeviceView::StripChange::now;
+    if (fitted != shownKeySize_) keys = Keys::laidOut;
+    shownKeySize_ = fitted;
+    const CanvasScale scale(shownKeySize_);
 
     if (plusKeySize_ != scale.keySize())
         for (OnHoverButtonView*& button : plusButtons_) delete std::exchange(button, nullptr);
@@ -224,7 +230,7 @@ void AllDeviceView::relayout(Keys keys) {
         if (inUse) {
             if (!plates_[i]) plates_[i] = new DeviceView(context_, device, stripWidget_, factory_);
             else if (keys == Keys::stay) plates_[i]->placeEditingControls(DeviceView::StripChange::afterPaint);
-            else plates_[i]->relayout();
+            else plates_[i]->relayout(strips);
             plates_[i]->show();
             contents[i] = plates_[i]->plateLayout().size;
         } else if (plates_[i]) {
@@ -251,8 +257,8 @@ void AllDeviceView::relayout(Keys keys) {
         }
     }
 
-    strip_ = kq::stripLayout(contents, kSlotInset, slotGap(configuration.displayKeySize()));
-    const double room = stripRoom(configuration.displayKeySize());
+    strip_ = kq::stripLayout(contents, kSlotInset, slotGap(shownKeySize_));
+    const double room = stripRoom(shownKeySize_);
     std::array<int, 3> enter{};
     for (const SlotPlace& slot : strip_.places) {
         const auto i = static_cast<std::size_t>(slotIndex(slot.device));
@@ -316,7 +322,11 @@ void AllDeviceView::orderTabStops() {
     if (!ringable && hasFocus()) focusNextChild();
 }
 
-void AllDeviceView::setRowLeft(int x, int sideRoom) {
+void AllDeviceView::setRowLeft(int x, int sideRoom, int heightRoom) {
+    if (heightRoom != heightRoom_) {
+        heightRoom_ = heightRoom;
+        if (shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() && fittedKeySize() != shownKeySize_) relayout();
+    }
     if (rowLeft_ && *rowLeft_ == x && sideRoom_ == sideRoom) return;
     if (sideRoom_ != sideRoom) centreRow_ = -1; // placed anew, clear of the side view
     rowLeft_ = x;
@@ -349,8 +359,52 @@ void AllDeviceView::resizeEvent(QResizeEvent* event) {
         const QScopedValueRollback<bool> guard(placing_, true);
         QScrollArea::resizeEvent(event);
     }
+    // The keys take the pane's new size at once, in this frame.
+    if (shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() && fittedKeySize() != shownKeySize_) relayout();
     placeStrip();
     placeEmptyHint();
+}
+
+double AllDeviceView::shownKeySize() const {
+    if (shownKeySize_ > 0) return shownKeySize_;
+    return context_.viewModel.isPlaceholder() ? KeyMetrics::kDefaultKeySize
+                                              : context_.viewModel.configuration()->displayKeySize();
+}
+
+double AllDeviceView::rowKeySize(QSize room) const {
+    return shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() ? fittedKeySize(room) : shownKeySize();
+}
+
+double AllDeviceView::keySizeIn(SelectedTab tab) const {
+    if (shownKeySize_ <= 0 || context_.viewModel.isPlaceholder()) return shownKeySize();
+    return tab == context_.viewModel.configuration()->selections()->tab() ? shownKeySize_
+                                                                          : fittedKeySize(tab, std::nullopt);
+}
+
+double AllDeviceView::fittedKeySize(std::optional<QSize> wholeRow) const {
+    return fittedKeySize(context_.viewModel.configuration()->selections()->tab(), wholeRow);
+}
+
+double AllDeviceView::fittedKeySize(SelectedTab tab, std::optional<QSize> wholeRow) const {
+    const Configuration& configuration = *context_.viewModel.configuration();
+    const double keySize = KeyMetrics::clampedKeySize(configuration.displayKeySize());
+    // Counted without scroll bars, which come only once the smallest size does not fit; less a
+    // few pixels each way for the cells' whole-pixel sizes and places.
+    const int frame = 2 * frameWidth() + 4;
+    const int taken = takenOnLeft();
+    // Beside the combo list the strip starts clear of the list at its widest.
+    const int row = wholeRow ? wholeRow->width() : width() + taken;
+    const int across = wholeRow || tab != SelectedTab::combo ? row
+                       : taken > 0                           ? std::min(width(), row - sideRoom_)
+                                                             : row - sideRoom_;
+    const int high = wholeRow ? wholeRow->height() : heightRoom_ > 0 ? heightRoom_ : height();
+    const Size room{double(across - frame), double(high - frame)};
+    // Not laid out yet: at the configuration's size.
+    if (room.width <= 0 || room.height <= 0 || (!wholeRow && !testAttribute(Qt::WA_Resized))) return keySize;
+    const Keymap& keymap = *configuration.keymap();
+    const bool editing = !wholeRow && tab == SelectedTab::deviceEdit;
+    return fittingKeySize(keySize, kSmallestLegibleKeySize, room,
+                          [&](double size) { return drawnStripSize(keymap, size, kSlotInset, editing); });
 }
 
 QLabel* AllDeviceView::emptyHint() const { return emptyHint_ && !emptyHint_->isHidden() ? emptyHint_ : nullptr; }
@@ -415,7 +469,9 @@ void AllDeviceView::placeStrip() {
         // combo list beside it or not): the same first key at the viewport's left edge.
         const bool carriedHere = carried_ && (shownTab_ == SelectedTab::combo) == (taken > 0);
         if (carriedHere) {
-            if (strip > shown) {
+            // A strip that fits its whole row is shown whole where it is: only a scrolled part
+            // is carried, not a few pixels a scroll bar of the moment takes.
+            if (strip > (taken == 0 ? row : shown)) {
                 const int first = std::clamp(carried_->first, 0, strip - shown);
                 centre = taken - first + strip / 2;
                 centre_ = centre;

@@ -54,9 +54,22 @@ public:
     // that view then covers is scrolled out to the left.
     // `sideRoom` is what such a view takes (with its spacing), also while it is not shown: the
     // keyboard stays clear of it wherever the row is wide enough for both.
-    void setRowLeft(int x, int sideRoom);
+    // `heightRoom` is the most height the view can be given (0: its own height); the keys are
+    // fitted to it, not to a height the palettes have not given up yet.
+    void setRowLeft(int x, int sideRoom, int heightRoom = 0);
 
     QSize sizeHint() const override;
+
+    // The key size the keyboard is drawn at: the configuration's, or less where the pane is too
+    // narrow or low for the whole strip, down to the smallest legible size (below that it scrolls).
+    double shownKeySize() const;
+    // The key size the keys would have in the whole row, beside no combo list and without the
+    // deviceEdit tab's add controls, in a row of `room` (its whole width, its most height): what
+    // the row's height is shared by, so the palettes below do not move as the tab changes.
+    double rowKeySize(QSize room) const;
+    // The key size `tab` would show the keyboard at in this pane (what keycaps drawn ahead for it
+    // are drawn at).
+    double keySizeIn(SelectedTab tab) const;
 
     // The plus button's action.
     void addDevice(Devices device);
@@ -86,6 +99,9 @@ private:
     int takenOnLeft() const;
     // Shows the empty keyboard's hint in the middle of the view, or hides it.
     void placeEmptyHint();
+    // The key size the strip fits the pane at as it is now; or, given a height, the whole row's.
+    double fittedKeySize(std::optional<QSize> wholeRow = std::nullopt) const;
+    double fittedKeySize(SelectedTab tab, std::optional<QSize> wholeRow) const;
 
     ViewContext context_;
     KeyCellFactory factory_;
@@ -98,6 +114,7 @@ private:
     QLabel* emptyHint_ = nullptr;
     std::optional<int> rowLeft_; // none: the view takes its whole row
     int sideRoom_ = 0;
+    int heightRoom_ = 0;
     // The strip's centre in the row's coordinates, for the row width and strip width it was
     // found for; kept while only the part of the row this view takes changes.
     int centre_ = 0;
@@ -116,6 +133,7 @@ private:
     std::array<DeviceView*, 3> plates_{};
     std::array<OnHoverButtonView*, 3> plusButtons_{};
     double plusKeySize_ = 0.0;
+    double shownKeySize_ = 0.0; // 0 until the first layout
     StripLayout strip_;
     std::optional<DeviceSet> shownSections_; // the devices in use at the last layout
 };

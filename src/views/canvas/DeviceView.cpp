@@ -1,4 +1,5 @@
 #include "views/canvas/DeviceView.h"
+#include "views/canvas/DrawnKeySize.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -65,14 +66,14 @@ bool DeviceView::isDeviceEdit() const {
 
 double DeviceView::padding() const {
     // Half a corner button, so the buttons centred on the plate's corners fit in the widget.
-    return CanvasScale(context_.viewModel.configuration()->displayKeySize()).plateButtonSize().width / 2 + 1;
+    return CanvasScale(drawnKeySize(this, *context_.viewModel.configuration())).plateButtonSize().width / 2 + 1;
 }
 
 QRectF DeviceView::plateRect() const { return QRectF(padding(), padding(), plate_.size.width, plate_.size.height); }
 
-void DeviceView::relayout() {
+void DeviceView::relayout(StripChange stripChange) {
     const auto device = deviceRows();
-    plate_ = kq::plateLayout(*device, context_.viewModel.configuration()->displayKeySize());
+    plate_ = kq::plateLayout(*device, drawnKeySize(this, *context_.viewModel.configuration()));
     const double pad = padding();
 
     for (Block block : kAllBlocks) {
@@ -97,7 +98,7 @@ void DeviceView::relayout() {
         rowsViews_[i]->move(rounded(pad + place->frame.x, pad + place->frame.y));
         rowsViews_[i]->show();
     }
-    placeEditingControls();
+    placeEditingControls(stripChange);
 
     setFixedSize(static_cast<int>(std::ceil(plate_.size.width + 2 * pad)),
                  static_cast<int>(std::ceil(plate_.size.height + 2 * pad)));
@@ -111,7 +112,7 @@ const BlockPlace* DeviceView::blockPlace(Block block) const {
 }
 
 void DeviceView::placeEditingControls(StripChange stripChange) {
-    const double b = context_.viewModel.configuration()->displayKeySize();
+    const double b = drawnKeySize(this, *context_.viewModel.configuration());
     const bool editing = isDeviceEdit();
     const double pad = padding();
     const auto device = deviceRows();
@@ -250,6 +251,8 @@ void DeviceView::drawKeycapsAhead(SelectedTab tab) {
     if (!configuration || configuration->selections()->tab() == tab) return;
     KeyCellContext shownIn = KeyCellContext::of(*configuration);
     shownIn.tab = tab;
+    // At the key size that tab fits the keys to, which may not be this one's.
+    shownIn.keySize = drawnKeySizeIn(this, *configuration, tab);
     const QSize sight = window()->size();
     const qreal ratio = devicePixelRatioF();
     QImage scratch;
@@ -259,7 +262,9 @@ void DeviceView::drawKeycapsAhead(SelectedTab tab) {
         // The keys a window of this size shows from the keyboard's start, where each tab opens it.
         const QPoint at = cell->mapTo(parentWidget() ? parentWidget() : this, QPoint(0, 0));
         if (at.x() >= sight.width() || at.y() >= sight.height()) continue;
-        const QSize pixels = (QSizeF(cell->size()) * ratio).toSize();
+        const Rect face = keyCellLayout(key->keyShape(), KeyMetrics{key->unitSize(), shownIn.keySize}.clamped()).keytop;
+        const QRectF keytop(face.x, face.y, face.width, face.height);
+        const QSize pixels = (keytop.size() * ratio).toSize();
         if (pixels.isEmpty()) continue;
         if (scratch.width() < pixels.width() || scratch.height() < pixels.height()) {
             scratch = QImage(pixels.expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
@@ -267,7 +272,7 @@ void DeviceView::drawKeycapsAhead(SelectedTab tab) {
         }
         QPainter painter(&scratch);
         painter.setRenderHint(QPainter::Antialiasing);
-        KeycapPainter::paint(painter, cell->keytopRect(), keyCellPlan(*key, shownIn, false));
+        KeycapPainter::paint(painter, keytop, keyCellPlan(*key, shownIn, false));
     }
 }
 

@@ -45,13 +45,13 @@ public:
     PopoverFrame* popover() const { return popover_; }
     bool showingPopover() const;
 
-    // Re-reads the device, the key size and the tab; keeps every cell whose key stays.
-    void relayout();
     // When the add strips come (made, or shown if made ahead) on entering the deviceEdit tab, and
     // go on leaving it: at once, or once the window has painted the tab (a shown keyboard's tab
     // change: a strip shows only under the pointer, so the tab's first frame looks the same
     // either way, and making, showing or hiding some hundred buttons would hold that frame back).
     enum class StripChange { now, afterPaint };
+    // Re-reads the device, the key size and the tab; keeps every cell whose key stays.
+    void relayout(StripChange stripChange = StripChange::now);
     // Re-reads the tab only: the add strips and corner buttons of the deviceEdit tab come or go,
     // the keys stay where they are.
     void placeEditingControls(StripChange stripChange = StripChange::now);

@@ -57,7 +57,7 @@ QString halfText(const std::shared_ptr<OutputAndDisplay>& half, bool isMacro) {
     if (isMacro) return QStringLiteral("a macro");
     if (!half) return {};
     if (half->layerKey() != Layer::layer0) return QString::fromStdString(layerName(half->layerKey()));
-    return QString::fromStdString(half->display());
+    return QString::fromStdString(half->spokenName());
 }
 
 // The interface of whatever the keyboard's ring may be on (a key cell, an add strip): focused
@@ -153,7 +153,10 @@ QAccessibleInterface* keyCellAccessibleFactory(const QString& className, QObject
 QString keyCellAccessibleName(const KeyboardKeyView& cell) {
     const auto& key = cell.keyboardKey();
     if (!key) return {};
-    const QString source = key->fromDetail() ? QString::fromStdString(key->fromDetail()->display()) : QString();
+    const QString source = key->fromDetail() ? QString::fromStdString(key->fromDetail()->spokenName()) : QString();
+    // Only the remap tab's keys send something of their own; the combo and deviceEdit tabs' keys
+    // are the keys themselves.
+    if (cell.tab() != SelectedTab::remap) return source;
     const auto target = cell.configuration() ? cell.currentToDetail() : nullptr;
     QString sends = target && target->isCustomized_tap()
                         ? halfText(target->outputAndDisplay_tap(), target->isMacro_tap())

@@ -1,4 +1,5 @@
 #include "views/canvas/KeyboardKeyView.h"
+#include "views/canvas/DrawnKeySize.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -90,7 +91,7 @@ std::shared_ptr<Configuration> KeyboardKeyView::configuration() const { return c
 SelectedTab KeyboardKeyView::tab() const { return configuration()->selections()->tab(); }
 
 KeyMetrics KeyboardKeyView::keyMetrics() const {
-    return {key_ ? key_->unitSize() : 1.0, configuration()->displayKeySize()};
+    return {key_ ? key_->unitSize() : 1.0, drawnKeySize(this, *configuration())};
 }
 
 std::shared_ptr<ToDetail> KeyboardKeyView::currentToDetail() const {
@@ -116,7 +117,13 @@ bool KeyboardKeyView::isGapIn(const KeyboardKey& key, SelectedTab tab) {
     return key.isSpacer() && tab != SelectedTab::deviceEdit;
 }
 
-KeycapPlan KeyboardKeyView::plan() const { return keyCellPlan(*key_, *configuration()); }
+KeycapPlan KeyboardKeyView::plan() const {
+    const Configuration& configuration = *this->configuration();
+    KeyCellContext context = KeyCellContext::of(configuration);
+    // The legends at the size the keys are drawn at in this pane.
+    context.keySize = drawnKeySize(this, configuration);
+    return keyCellPlan(*key_, context, keyCellIsSelected(configuration, *key_));
+}
 
 KeyCellLayout KeyboardKeyView::cellLayout() const { return keyCellLayout(key_->keyShape(), keyMetrics().clamped()); }
 
@@ -157,19 +164,27 @@ void KeyboardKeyView::refresh() {
         planStale_ = !plan;
         if (plan) plan_ = std::move(*plan);
         // Setting it sends an accessibility update even when it is the same name.
-        const QString name = QString::fromStdString(key_->fromDetail()->display());
+        const QString name = QString::fromStdString(key_->fromDetail()->spokenName());
         if (name != accessibleName()) setAccessibleName(name);
         if (gap_ && hovered_) hoverAction(false);
         update();
     }
     plannedTab_ = tab;
-    if (QAccessible::isActive()) tellScreenReaders();
+    // What another tab shows of the keys (their names, the combo's keys selected) is no change a
+    // reader is told of key by key: the key the keyboard is on is heard as the tab shows.
+    if (QAccessible::isActive()) tellScreenReaders(newTab);
 }
 
-void KeyboardKeyView::tellScreenReaders() {
+void KeyboardKeyView::tellScreenReaders(bool quietly) {
     QAccessibleInterface* me = QAccessible::queryAccessibleInterface(this);
     if (!me) return;
     const QString name = me->text(QAccessible::Name);
+    if (quietly) {
+        toldName_ = name;
+        toldSelected_ = me->state().selected;
+        toldWaiting_ = me->state().busy;
+        return;
+    }
     if (name != toldName_) {
         toldName_ = name;
         QAccessibleEvent changed(me, QAccessible::NameChanged);

@@ -135,7 +135,7 @@ private:
     void startDrag();
     // Tells screen readers what changed about the key since they were last told: its name, its
     // selection, whether a recording waits for it (its description says what ends it).
-    void tellScreenReaders();
+    void tellScreenReaders(bool quietly = false);
 
     ViewContext context_;
     std::shared_ptr<KeyboardKey> key_;

@@ -1,4 +1,5 @@
 #include "views/canvas/RowsAddButtonView.h"
+#include "views/canvas/DrawnKeySize.h"
 
 #include <QMenu>
 #include <QRegion>
@@ -7,6 +8,7 @@
 #include <cmath>
 
 #include "model/document/Configuration.h"
+#include "model/document/FromDetail.h"
 #include "model/document/Rows.h"
 #include "views/canvas/core/LayoutEditing.h"
 #include "views/widgets/HoverButtons.h"
@@ -21,7 +23,7 @@ RowsAddButtonView::RowsAddButtonView(const ViewContext& context, std::shared_ptr
 }
 
 double RowsAddButtonView::originOffset() const {
-    return CanvasScale(context_.viewModel.configuration()->displayKeySize()).margin() / 2;
+    return CanvasScale(drawnKeySize(this, *context_.viewModel.configuration())).margin() / 2;
 }
 
 namespace {
@@ -46,10 +48,23 @@ bool sameStrips(const std::vector<AddStrip>& a, const std::vector<AddStrip>& b) 
     });
 }
 
+// Where a strip adds its key, as a person says it: the strips of a block are told apart by it.
+QString addStripName(const Rows& rows, const AddStrip& strip) {
+    const int row = static_cast<int>(strip.row) + 1;
+    const auto& keys = rows.rowKeys(strip.row);
+    const auto at = static_cast<std::size_t>(strip.position);
+    if (strip.kind == AddStrip::Kind::beforeKey && at < keys.size() && keys[at] && keys[at]->fromDetail())
+        return QStringLiteral("Add Key before %1, row %2")
+            .arg(QString::fromStdString(keys[at]->fromDetail()->spokenName()))
+            .arg(row);
+    if (strip.kind == AddStrip::Kind::emptyRow) return QStringLiteral("Add Key to empty row %1").arg(row);
+    return QStringLiteral("Add Key at end of row %1").arg(row);
+}
+
 } // namespace
 
 void RowsAddButtonView::relayout() {
-    const double b = context_.viewModel.configuration()->displayKeySize();
+    const double b = drawnKeySize(this, *context_.viewModel.configuration());
     std::vector<AddStrip> wanted = addStrips(*rows_, b);
     // Unchanged (the tab came back, say): the buttons there are the right ones.
     if (builtOffset_ == originOffset() && sameStrips(wanted, strips_)) {
@@ -78,7 +93,7 @@ void RowsAddButtonView::relayout() {
             },
             this);
         button->move(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)));
-        button->setAccessibleName(QStringLiteral("Add Key"));
+        button->setAccessibleName(addStripName(*rows_, strip));
         // The drawn keyboard is one focus stop; its add strips are not stops of their own (its
         // ring reaches them).
         button->setFocusPolicy(Qt::NoFocus);

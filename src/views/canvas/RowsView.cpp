@@ -1,4 +1,5 @@
 #include "views/canvas/RowsView.h"
+#include "views/canvas/DrawnKeySize.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -45,9 +46,10 @@ QWidget* RowsView::cellOf(const KeyboardKey* key) const {
 }
 
 void RowsView::relayout() {
-    const double keySize = context_.viewModel.configuration()->displayKeySize();
+    const double keySize = drawnKeySize(this, *context_.viewModel.configuration());
     // Keys that change width or place, and keys added, move there; not when the key size changes.
     const bool animate = Animations::enabled() && isVisible() && keySize == layoutKeySize_ && !cells_.empty();
+    const bool keySizeChanged = keySize != layoutKeySize_;
     layoutKeySize_ = keySize;
     std::vector<CellMove> moves;
     layout_ = kq::rowsLayout(*rows_, keySize);
@@ -66,9 +68,11 @@ void RowsView::relayout() {
             cell = factory_(context_, place.key, place.isArrowKey, std::move(deleteAction), this);
             cell->show();
         }
-        if (animate) {
-            // The cell's own size follows its key on its own notice, which may come after this one.
+        // The cell's own size follows its key on its own notice, which may come after this one; a
+        // key size the pane fitted comes with no notice at all.
+        if (animate || keySizeChanged)
             if (auto* key = qobject_cast<KeyboardKeyView*>(cell)) key->refresh();
+        if (animate) {
             moves.push_back(
                 {cell, made ? QRect() : cell->geometry(), QRect(toPixels(place.cell).topLeft(), cell->size())});
         }
@@ -85,7 +89,14 @@ void RowsView::relayout() {
         it->second->deleteLater();
         it = cells_.erase(it);
     }
-    const QSize size(static_cast<int>(std::ceil(layout_.size.width)), static_cast<int>(std::ceil(layout_.size.height)));
+    // Each cell rounds its own size up from a place rounded to the nearest pixel: at a fitted key
+    // size of half pixels a cell can end a pixel past the layout's edge, so the block holds it.
+    QSize size(static_cast<int>(std::ceil(layout_.size.width)), static_cast<int>(std::ceil(layout_.size.height)));
+    for (const CellPlace& place : layout_.cells) {
+        const QWidget* cell = cells_[place.key.get()];
+        const QPoint end = toPixels(place.cell).topLeft() + QPoint(cell->width(), cell->height());
+        size = size.expandedTo(QSize(end.x(), end.y()));
+    }
     setFixedSize(size);
     updateGeometry();
     if (animate) CellMotion::start(this, moves);

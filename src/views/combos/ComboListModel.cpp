@@ -11,10 +11,16 @@ namespace kq {
 
 QString comboAccessibleName(const Combo& combo) {
     const auto& target = combo.toDetail();
-    const QString sends = target && target->isCustomized_tap() && target->outputAndDisplay_tap()
-                              ? QString::fromStdString(target->outputAndDisplay_tap()->display())
-                              : QString::fromUtf8(kComboDropHere);
-    return QStringLiteral("Combo %1, %2 keys").arg(sends).arg(combo.simultaneouses().size());
+    // The face's "drop here" is a hint to the eye; by ear the row says it sends nothing yet.
+    const QString sends =
+        target && target->isCustomized_tap() && target->outputAndDisplay_tap()
+            ? QStringLiteral("sends ") + QString::fromStdString(target->outputAndDisplay_tap()->spokenName())
+            : QStringLiteral("sends nothing yet");
+    const std::size_t keys = combo.simultaneouses().size();
+    return QStringLiteral("Combo %1, %2 %3")
+        .arg(sends)
+        .arg(keys)
+        .arg(keys == 1 ? QStringLiteral("key") : QStringLiteral("keys"));
 }
 
 ComboListModel::ComboListModel(QObject* parent) : ObjectListModel<Combo>(parent) {}

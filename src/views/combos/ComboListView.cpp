@@ -258,6 +258,14 @@ int ComboListView::paneWidth(const QStyle& style) {
     return qRound(kComboListWidth) + style.pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
+int ComboListView::paneHeight(int rows) {
+    // The margins and spacing, the header (the sort switch's line), the rows and the footer (the
+    // "add" cap and its margins), as the constructor lays them out.
+    constexpr int header = 21;
+    const int footer = qRound(kComboKeySize * 185.0 / 190.0) + 4;
+    return 4 + header + 4 + rows * ComboRowView::kRowHeight + 4 + footer + 4;
+}
+
 QSize ComboListView::sizeHint() const { return {qRound(kComboListWidth), qRound(height_)}; }
 
 QSize ComboListView::minimumSizeHint() const {

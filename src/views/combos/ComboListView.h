@@ -44,6 +44,8 @@ public:
     explicit ComboListView(const ViewContext& context, QWidget* parent = nullptr);
     // The width of the list's pane in the editor: the list and room for its scroll bar.
     static int paneWidth(const QStyle& style);
+    // The height of the list's pane showing `rows` rows between its header and its footer.
+    static int paneHeight(int rows);
 
     static inline const QString kSortHelp = QStringLiteral("Descending order of simultaneouses");
     static inline const QString kRowMime = QStringLiteral("application/x-keyquilt-combo-row");

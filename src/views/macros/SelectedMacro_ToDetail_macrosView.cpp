@@ -182,7 +182,7 @@ ToDetail_macroView::ToDetail_macroView(const ViewContext& context, std::shared_p
     (void)installed;
     setAcceptDrops(true);
     setObjectName(QStringLiteral("ToDetail_macroView"));
-    setAccessibleName(QString::fromStdString(step_->outputAndDisplay()->display()));
+    setAccessibleName(QString::fromStdString(step_->outputAndDisplay()->spokenName()));
     setFixedSize(sizeHint());
 }
 
@@ -536,6 +536,7 @@ void SelectedMacro_ToDetail_macrosView::buildEmptyMacroRow(QVBoxLayout& rowsLayo
         if (auto* c = config()) appendSampleSteps(*c);
     });
     plus->setObjectName(QStringLiteral("sampleStepsButton"));
+    plus->setAccessibleName(QStringLiteral("Add Sample Steps"));
     plus->setFocusPolicy(Qt::NoFocus);
     followPresses(plus);
     items_.push_back(plus);
@@ -648,17 +649,20 @@ std::pair<QWidget*, HoverSymbolButton*> SelectedMacro_ToDetail_macrosView::place
             if (auto* c = config()) insertStepAtRowStart(*c, id);
         });
         button->setObjectName(QStringLiteral("rowStartButton"));
+        button->setAccessibleName(QStringLiteral("Insert Step"));
     } else if (place == StepDropPlace::afterLastStep) {
         button = new OnHoverButtonView(QStringLiteral("plus"), accent, m.insertSize, [config] {
             if (auto* c = config()) appendStep(*c);
         });
         button->setObjectName(QStringLiteral("appendButton"));
+        button->setAccessibleName(QStringLiteral("Add Step"));
     } else {
         button = new OnHoverButtonView_replace(QStringLiteral("arrow.right"), QStringLiteral("plus"), accent,
                                                m.insertSize, [config, id] {
                                                    if (auto* c = config()) insertStepAfter(*c, id);
                                                });
         button->setObjectName(QStringLiteral("insertAfterButton"));
+        button->setAccessibleName(QStringLiteral("Insert Step"));
     }
     button->setFocusPolicy(Qt::NoFocus);
     followPresses(button);

@@ -16,6 +16,7 @@
 #include "model/actions/DefaultMacro.h"
 #include "model/actions/Macro.h"
 #include "model/document/Configuration.h"
+#include "platform/AccessibleFocus.h"
 #include "platform/FieldFocusStyle.h"
 #include "platform/SymbolImage.h"
 #include "views/macros/UserMacroListModel.h"
@@ -184,7 +185,11 @@ std::vector<std::shared_ptr<Macro>> UserMacrosListView::filteredMacros() const {
 
 void UserMacrosListView::addMacro() {
     if (context_.viewModel.isPlaceholder()) return;
-    addUserMacro(*context_.viewModel.configuration());
+    const auto added = addUserMacro(*context_.viewModel.configuration());
+    // The keyboard stays on the button: a reader hears what it did as the button's description.
+    if (!added) return;
+    add_->setAccessibleDescription(QStringLiteral("Added %1").arg(QString::fromStdString(added->name())));
+    announceDescriptionChange(accessibleOf(add_));
 }
 
 void UserMacrosListView::deleteMacro(const std::shared_ptr<Macro>& macro) {

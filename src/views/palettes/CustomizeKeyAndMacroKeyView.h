@@ -47,8 +47,9 @@ class CustomizeKeyAndMacroKeyView : public QWidget {
 public:
     static constexpr int kMaxPaletteHeight = 300;
     static constexpr int kPickerPadding = 50;
-    // The least height of the palette: one row of palette keys with its section title.
-    static constexpr int kMinPaletteHeight = 120;
+    // The least height of the palette: two rows of palette keys with their section title, so a
+    // low window still offers a choice of keys.
+    static constexpr int kMinPaletteHeight = 150;
     // The least width of one picker segment; its label elides below its own width.
     static constexpr int kMinSegmentWidth = 44;
 

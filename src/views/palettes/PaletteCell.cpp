@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "keycodes/SpokenNames.h"
 #include "model/actions/CustomizeKey.h"
 #include "views/keycap/KeyTopView.h"
 #include "views/keycap/KeycapPainter.h"
@@ -19,9 +20,18 @@ namespace {
 
 QRectF toQt(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
-QString keyName(std::string_view category, std::string_view member) {
-    return QString::fromUtf8(category.data(), qsizetype(category.size())) + QLatin1Char('.') +
-           QString::fromUtf8(member.data(), qsizetype(member.size()));
+QString spokenName(const QString& display, bool isSymbol, std::string_view member) {
+    return QString::fromStdString(spokenKeyName(display.toStdString(), isSymbol, member));
+}
+
+// A screen reader hears the help text, else the key's group in words ("Media controls"), which
+// tells apart two keys of one legend; never the key code's stored form.
+QString spokenDescription(const std::optional<std::string>& helpText, std::string_view category) {
+    if (helpText) return QString::fromStdString(*helpText);
+    QString words =
+        QString::fromUtf8(category.data(), qsizetype(category.size())).replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!words.isEmpty()) words[0] = words[0].toUpper();
+    return words;
 }
 
 // `rect` moved to the device pixel nearest its corner, unless the painter scales beyond the
@@ -57,8 +67,8 @@ PaletteCell PaletteCell::source(const SourceKeyEntry& key) {
     cell.unitSize = key.unitSize;
     cell.keyShape = key.keyShape;
     cell.toolTip = QString::fromStdString(cellToolTip(items.shown->helpText, key.output));
-    cell.accessibleName = cell.display + QStringLiteral(" (") +
-                          keyName(key.output.categoryKey(), key.output.rawValue()) + QLatin1Char(')');
+    cell.accessibleName = spokenName(cell.display, cell.isSFSymbol, key.output.rawValue());
+    cell.accessibleDescription = spokenDescription(items.shown->helpText, key.output.categoryKey());
     cell.sourceItem = std::move(items.shown);
     cell.drag = std::move(items.drag);
     return cell;
@@ -74,8 +84,8 @@ PaletteCell PaletteCell::target(std::shared_ptr<CustomizeKey_to> item, const QCo
     cell.glyphColor = glyphColor;
     cell.fill = targetKeytopFill();
     cell.toolTip = QString::fromStdString(cellToolTip(item->helpText, item->output));
-    cell.accessibleName = cell.display + QStringLiteral(" (") +
-                          keyName(item->output.categoryKey(), item->output.rawValue()) + QLatin1Char(')');
+    cell.accessibleName = spokenName(cell.display, cell.isSFSymbol, item->output.rawValue());
+    cell.accessibleDescription = spokenDescription(item->helpText, item->output.categoryKey());
     cell.drag = DragClass{.customizeKey = item};
     cell.targetItem = std::move(item);
     return cell;

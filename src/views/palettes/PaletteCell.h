@@ -51,8 +51,9 @@ struct PaletteCell {
     KeyShape keyShape = KeyShape::square;
     QColor glyphColor = QColor(Qt::white);
     PaletteKeytopFill fill = sourceKeytopFill();
-    QString toolTip;        // the item's help text, else "keycode: " and the key code
-    QString accessibleName; // the label and the key code, so left and right keys differ
+    QString toolTip;               // the item's help text, else "keycode: " and the key code
+    QString accessibleName;        // the label as a person says it, with the side where keys are twins
+    QString accessibleDescription; // the help text, or none
 
     // What is handed over. Exactly one of the two items is set.
     std::shared_ptr<CustomizeKey_from> sourceItem;

@@ -57,7 +57,7 @@ public:
         const PaletteCell& cell = surface_->cell(index_);
         switch (t) {
         case QAccessible::Name: return cell.accessibleName;
-        case QAccessible::Description: return cell.toolTip;
+        case QAccessible::Description: return cell.accessibleDescription;
         default: return {};
         }
     }

@@ -1,5 +1,7 @@
 #include "views/sidebar/MultiTapStepView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -19,6 +21,7 @@
 
 #include "model/Diagnostics.h"
 #include "model/actions/Drop.h"
+#include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail_multi.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
@@ -43,6 +46,45 @@ constexpr double kGlowRoom = 12.0;
 
 QString halfName(TapOrHold half) { return half == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"); }
 QString stepName(int number) { return QStringLiteral("Step %1").arg(number); }
+
+// A step's keycap is a button to screen readers, as the inspector's own keycaps are: pressing it
+// chooses the half for the palette, as Space and a click do. Its name says what the half sends.
+class StepKeycapAccessible : public QAccessibleWidget {
+public:
+    explicit StepKeycapAccessible(KeytopView_ToDetail_multi* keycap) : QAccessibleWidget(keycap, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        const QString own = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name) return own;
+        const auto* keycap = static_cast<const KeytopView_ToDetail_multi*>(widget());
+        const auto& output = keycap->half() == TapOrHold::tap ? keycap->step()->outputAndDisplay_tap()
+                                                              : keycap->step()->outputAndDisplay_hold();
+        const bool set =
+            keycap->half() == TapOrHold::tap ? keycap->step()->isCustomized_tap() : keycap->step()->isCustomized_hold();
+        const bool macro =
+            keycap->half() == TapOrHold::tap ? keycap->step()->isMacro_tap() : keycap->step()->isMacro_hold();
+        if (set && macro) return own + QStringLiteral(", sends a macro");
+        if (!set || !output) return own + QStringLiteral(", not set");
+        return own + QStringLiteral(", sends ") + QString::fromStdString(output->spokenName());
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = static_cast<const KeytopView_ToDetail_multi*>(widget())->isChosen();
+        return state;
+    }
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == QAccessibleActionInterface::pressAction())
+            static_cast<KeytopView_ToDetail_multi*>(widget())->toggleChosen();
+    }
+};
+
+QAccessibleInterface* stepKeycapAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("kq::KeytopView_ToDetail_multi") && object && object->isWidgetType())
+        return new StepKeycapAccessible(static_cast<KeytopView_ToDetail_multi*>(object));
+    return nullptr;
+}
 } // namespace
 
 // --- KeytopView_ToDetail_multi ----------------------------------------------------------------
@@ -52,6 +94,11 @@ KeytopView_ToDetail_multi::KeytopView_ToDetail_multi(const ViewContext& context,
                                                      QWidget* parent)
     : QWidget(parent), context_(context), step_(std::move(step)), half_(half),
       indicator_(indicator ? std::move(indicator) : RecordingFlag::make()), pulse_(new RecordingPulse(this)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(stepKeycapAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setAcceptDrops(true);
     setAccessibleName(halfName(half_));
     // A Tab stop, as the target's own keycaps are: Delete resets the half, the menu key opens the

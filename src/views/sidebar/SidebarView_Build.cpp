@@ -156,6 +156,9 @@ QWidget* SidebarView_Build::buildEditor() {
     auto* deviceColumn = new QVBoxLayout(device);
     deviceColumn->setContentsMargins(0, 0, 0, 0);
     auto* form = new QFormLayout();
+    // The label above its field: beside it, the field had a narrow sidebar's leftover, too
+    // narrow for a device's name.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     deviceName_ = new QLineEdit(device);
     limitToShownText(deviceName_);
     deviceName_->setAccessibleName(QStringLiteral("Device Name"));
@@ -243,8 +246,8 @@ void SidebarView_Build::refresh() {
     }
     pages_->setCurrentWidget(editor_);
     const bool keyShown = choice_.content == DeviceEditContent::editor;
-    const QString name =
-        keyShown ? tr("%1 key").arg(QString::fromStdString(choice_.key->fromDetail()->display())) : tr("Key Inspector");
+    const QString name = keyShown ? tr("%1 key").arg(QString::fromStdString(choice_.key->fromDetail()->spokenName()))
+                                  : tr("Key Inspector");
     if (accessibleName() != name) setAccessibleName(name);
     keyHint_->setVisible(!keyShown);
     keyPart_->setVisible(keyShown);

@@ -209,12 +209,14 @@ void SidebarView_Combo::rebuildKeys() {
     const Keymap::Keys keys = configuration->keymap() ? configuration->keymap()->enabledOrderedRows() : Keymap::Keys{};
     std::vector<QString> texts;
     std::vector<bool> symbols;
+    std::vector<QString> spoken;
     for (const auto& id : ids) {
         const auto found =
             std::ranges::find_if(keys, [&](const auto& key) { return key && CustomUUID{key->id()} == id; });
         const bool missing = found == keys.end() || !(*found)->fromDetail();
         texts.push_back(missing ? kNotFound : QString::fromStdString((*found)->fromDetail()->display()));
         symbols.push_back(!missing && (*found)->fromDetail()->isSFSymbol());
+        spoken.push_back(missing ? kNotFound : QString::fromStdString((*found)->fromDetail()->spokenName()));
     }
     if (ids == shownKeys_ && texts == keyTexts_ && symbols == keySymbols_ && keyList_->count() == int(ids.size()))
         return;
@@ -224,11 +226,11 @@ void SidebarView_Combo::rebuildKeys() {
             // A symbol key shows its symbol, not the symbol's name.
             item->setText(QString());
             item->setIcon(symbolIcon(texts[i], textColor));
-            item->setData(Qt::AccessibleTextRole, texts[i]);
-            item->setToolTip(texts[i]);
+            item->setData(Qt::AccessibleTextRole, spoken[i]);
+            item->setToolTip(spoken[i]);
         } else {
             item->setIcon(QIcon());
-            item->setData(Qt::AccessibleTextRole, QVariant());
+            item->setData(Qt::AccessibleTextRole, spoken[i] == texts[i] ? QVariant() : QVariant(spoken[i]));
             item->setToolTip(QString());
             item->setText(texts[i]); // verbatim, never a translation key
         }

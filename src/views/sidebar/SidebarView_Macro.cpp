@@ -148,7 +148,7 @@ void SidebarView_Macro::rebuildRows() {
         const QString display = QString::fromStdString(shown.display());
         if (shown.isSFSymbol()) {
             item->setIcon(symbolIcon(display, text));
-            item->setData(Qt::AccessibleTextRole, display);
+            item->setData(Qt::AccessibleTextRole, QString::fromStdString(shown.spokenName()));
         } else {
             item->setText(display); // verbatim, never a translation key
         }

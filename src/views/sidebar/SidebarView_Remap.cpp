@@ -108,7 +108,7 @@ void SidebarView_Remap::follow() {
 void SidebarView_Remap::refresh() {
     const bool isKey = key_ && key_ != KeyboardKey::placeholder();
     const QString name =
-        isKey ? tr("%1 key").arg(QString::fromStdString(key_->fromDetail()->display())) : tr("Remap Inspector");
+        isKey ? tr("%1 key").arg(QString::fromStdString(key_->fromDetail()->spokenName())) : tr("Remap Inspector");
     if (accessibleName() != name) setAccessibleName(name);
     if (!isKey) {
         pages_->setCurrentWidget(hint_);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keycodes/SpokenNames.h"
 #include "model/Contrast.h"
 #include "runtime/Animations.h"
 #include "platform/RgbColor.h"
@@ -25,6 +26,8 @@ QColor mix(const QColor& from, const QColor& to, qreal t) {
                             lerp(a.alphaF(), to.alphaF()));
 }
 
+QString spoken(const QString& symbol) { return QString::fromStdString(spokenSymbolName(symbol.toStdString())); }
+
 } // namespace
 
 HoverSymbolButton::HoverSymbolButton(const QString& restSymbol, const QString& hoverSymbol, const QColor& hoverColor,
@@ -36,7 +39,7 @@ HoverSymbolButton::HoverSymbolButton(const QString& restSymbol, const QString& h
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(restSymbol);
+    setAccessibleName(spoken(restSymbol));
     connect(hover_, &Transition::valueChanged, this, &HoverSymbolButton::progressChanged);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_) action_();
@@ -179,8 +182,8 @@ void HoverSymbolButton::setHovered(bool hovered) {
     if (hovered == hovered_) return;
     // The name follows the symbol shown, unless the button was given a name of its own ("Add
     // Device"), which a hover must not take away.
-    if (accessibleName() == (hovered ? restSymbol_ : hoverSymbol_))
-        setAccessibleName(hovered ? hoverSymbol_ : restSymbol_);
+    if (accessibleName() == spoken(hovered ? restSymbol_ : hoverSymbol_))
+        setAccessibleName(spoken(hovered ? hoverSymbol_ : restSymbol_));
     hovered_ = hovered;
     hover_->setTarget(hovered || marked_ ? 1.0 : 0.0);
     update();

@@ -1,6 +1,7 @@
 #include "views/canvas/core/CanvasGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/document/DeviceRows.h"
 #include "model/document/Keymap.h"
@@ -185,15 +186,38 @@ StripScroll stripScroll(int stripLeft, int stripWidth, int viewportWidth) {
 }
 
 Size keyboardStripSize(const Keymap& keymap, double keySize, double inset) {
+    return drawnStripSize(keymap, keySize, inset, false);
+}
+
+Size drawnStripSize(const Keymap& keymap, double keySize, double inset, bool addButtons) {
     std::array<std::optional<Size>, 3> contents;
-    for (Devices device : kAllDevices)
-        if (keymap.validSections()->contains(device))
-            contents[static_cast<std::size_t>(slotIndex(device))] =
-                plateLayout(*keymap.deviceRows(device), keySize).size;
+    for (Devices device : kAllDevices) {
+        auto& content = contents[static_cast<std::size_t>(slotIndex(device))];
+        if (keymap.validSections()->contains(device)) content = plateLayout(*keymap.deviceRows(device), keySize).size;
+        else if (addButtons) content = CanvasScale(keySize).plusButtonSize();
+    }
     const StripLayout strip = stripLayout(contents, inset, slotGap(keySize));
     if (strip.places.empty()) return {};
     const double room = stripRoom(keySize);
     return {strip.size.width + 2 * room, strip.size.height + 2 * room};
+}
+
+double fittingKeySize(double keySize, double smallest, Size room, const std::function<Size(double)>& extent) {
+    const auto fits = [&](double size) {
+        const Size strip = extent(size);
+        return strip.width <= room.width && strip.height <= room.height;
+    };
+    if (keySize <= smallest || fits(keySize)) return keySize;
+    if (!fits(smallest)) return smallest;
+    // The strip grows with the key size: the largest quarter step between the two that fits.
+    int low = 0;                                                      // quarters above `smallest`: fits
+    int high = static_cast<int>(std::ceil((keySize - smallest) * 4)); // at or above keySize: does not fit
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        if (fits(smallest + middle / 4.0)) low = middle;
+        else high = middle;
+    }
+    return smallest + low / 4.0;
 }
 
 } // namespace kq

@@ -6,6 +6,7 @@
 // from a configuration are clamped here for drawing only; nothing is written back.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -137,6 +138,17 @@ inline constexpr double kStripSlotInset = 8.0;
 // around it for the corner buttons of the outer plates: what the keyboard needs to show whole.
 // Nothing in use takes no space.
 Size keyboardStripSize(const Keymap& keymap, double keySize, double inset);
+// The same with the deviceEdit tab's plus buttons in the slots of devices not in use, when
+// `addButtons` is set.
+Size drawnStripSize(const Keymap& keymap, double keySize, double inset, bool addButtons);
+
+// The smallest key size the drawn keyboard shrinks to for a narrow pane: its legends (50/190 of
+// it) stay about 10 points, legible; below that the pane scrolls instead.
+inline constexpr double kSmallestLegibleKeySize = 38.0;
+// The key size the drawn keyboard is shown at in a pane of `room`: `keySize` where the strip fits
+// it, else the largest size down to `smallest` at which `extent` (the strip at a key size) fits,
+// in steps of a quarter point; `smallest` where none does. A key size below `smallest` is kept.
+double fittingKeySize(double keySize, double smallest, Size room, const std::function<Size(double)>& extent);
 // The room on every side of the strip.
 double stripRoom(double keySize);
 

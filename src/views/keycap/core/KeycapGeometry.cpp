@@ -172,7 +172,24 @@ KeyCellLegendPlaces keyCellLegendPlaces(KeyShape shape, const KeyMetrics& metric
     if (o[6]) lead = leadStart + side + gap;
     const double trail = o[7] ? pad + side + gap : 0.0;
     const double along = std::max({inset, lead, trail});
-    const Rect middle = clampedRect(along, across, w - 2 * along, h - 2 * across);
+    Rect middle = clampedRect(along, across, w - 2 * along, h - 2 * across);
+    // A low keytop (a half-height arrow), or a middle shared by the tap and hold legends, has no
+    // room for the middle as far in from both edges: the middle then keeps clear of each band
+    // alone, and where that is too low still, the key's own name gives up its corner to what the
+    // key sends.
+    const double least = scale.mainLegendSize() * 0.6 * (needs.middle && needs.hold ? 2 : 1);
+    // The hold legend, below the tap legend, takes what the tap legend leaves: no less than a
+    // small line.
+    const bool lowHold = needs.middle && needs.hold && (middle.height - gap) * (1 - kMainShare) < small * kSmallLine;
+    if ((middle.height < least || lowHold) && !o[6] && !o[7]) {
+        const double upper = std::max(inset, fromTop);
+        double lower = std::max(inset, fromBottom);
+        if (h - upper - lower < least && !needs.hold && needs.corner && !o[3] && !o[8] && !o[4]) {
+            lower = inset;
+            places.corner = Rect{};
+        }
+        middle = clampedRect(along, upper, w - 2 * along, h - upper - lower);
+    }
     if (o[6]) places.overview[6] = clampedRect(leadStart, across, side, middle.height);
     if (o[7]) places.overview[7] = clampedRect(w - pad - side, across, side, middle.height);
 

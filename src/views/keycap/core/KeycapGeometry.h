@@ -145,7 +145,9 @@ struct KeyCellLegendNeeds {
 // trailing place with layer 4), and the leading and trailing sides of the middle (6, 7); labels of
 // one band share it by thirds, by halves or whole, as many as show. The main legend takes the
 // middle that is left, the same distance in from opposite edges so it stays centred; with a hold
-// legend it takes the upper part and the hold legend the rest below it. A legend too large for
+// legend it takes the upper part and the hold legend the rest below it. On a keytop too low for
+// that (a half-height arrow) the middle keeps clear of each band alone, and the key's own corner
+// name gives way to it if need be. A legend too large for
 // its place is fitted into it (smaller, or cut short), never drawn beyond it. Places of legends
 // that do not show are empty.
 struct KeyCellLegendPlaces {

@@ -306,3 +306,33 @@ TEST(StripInRow, KeptCentreWhenTheStripWidens) {
     EXPECT_EQ(keptStripCentre(900, 800, 1000), 500);
     EXPECT_EQ(keptStripCentre(100, 800, 1000), 300);
 }
+
+// The key size for a pane: the configuration's where the strip fits, else the largest quarter
+// step down to the smallest legible size that fits, else that smallest size (the pane scrolls).
+TEST(FittingKeySize, ShrinksToThePaneDownToTheSmallestLegibleSize) {
+    // A strip 15 keys wide and 6 high, plus a fixed frame of 10.
+    const auto strip = [](double b) { return Size{15 * b + 10, 6 * b + 10}; };
+    struct Case {
+        const char* what;
+        double keySize;
+        Size room;
+        double expected;
+    };
+    const Case cases[] = {
+        {"fits: kept", 65, {1000, 400}, 65},
+        {"narrower: the widest that fits", 65, {760, 400}, 50},
+        {"a quarter step below the exact fit", 65, {761, 400}, 50},
+        {"lower: the height decides", 65, {1000, 310}, 50},
+        {"too narrow for the smallest: the smallest", 65, {400, 400}, kSmallestLegibleKeySize},
+        {"already below the smallest: kept", 30, {200, 100}, 30},
+        {"a size off the quarter steps that fits is kept", 61.3, {1000, 400}, 61.3},
+    };
+    for (const Case& c : cases) {
+        const double fitted = fittingKeySize(c.keySize, kSmallestLegibleKeySize, c.room, strip);
+        EXPECT_DOUBLE_EQ(fitted, c.expected) << c.what;
+        if (fitted > kSmallestLegibleKeySize) {
+            EXPECT_LE(strip(fitted).width, c.room.width) << c.what;
+            EXPECT_LE(strip(fitted).height, c.room.height) << c.what;
+        }
+    }
+}

@@ -159,7 +159,7 @@ const LegendCase kCases[] = {
          t.applyHold(*outputOf("ctrl"), *modifiersOf());
          t.setIsTapHoldEnabled(true);
      },
-     "C@0.50: 'ctrl' white 7.16 ; C: 'A' white 10.73 ; BR: 'Q' gray 8.55 | marker"},
+     "C@0.50: 'ctrl' white 11.89 ; C: 'A' white 17.11 ; BR: 'Q' gray 8.55 | marker"},
     {"tap/hold off with only the hold customized: the hold is dormant, the key types itself", T::remap, C::condition0,
      L::layer0, 65, [](Fixture& f) { f.at(C::condition0, L::layer0).applyHold(*outputOf("ctrl"), *modifiersOf()); },
      "C: 'Q' white 17.11 | marker"},
@@ -178,7 +178,7 @@ const LegendCase kCases[] = {
          d.applyHold(*outputOf("B"), *modifiersOf());
          d.setIsTapHoldEnabled(true);
      },
-     "C@0.50: 'B' white 7.16 ; C@0.50: [shift] blue 17.11 'layer4' blue 10.73 ; BR: 'Q' gray 8.55 | marker"},
+     "C@0.50: 'B' white 11.89 ; C@0.50: [shift] blue 17.11 'layer4' blue 17.11 ; BR: 'Q' gray 8.55 | marker"},
     {"fallback with only a dormant hold half: left alone", T::remap, C::condition2, L::layer1, 65,
      [](Fixture& f) { f.at(C::condition0, L::layer1).applyHold(*outputOf("B"), *modifiersOf()); }, " | marker"},
     {"fallback with only the hold half and tap/hold on: the hold and the key itself, faded", T::remap, C::condition2,
@@ -232,7 +232,7 @@ const LegendCase kCases[] = {
          t.setIsTapHoldEnabled(true);
          f.at(C::condition0, L::layer3).applyTap(*outputOf("W"), *modifiersOf());
      },
-     "BL+3.59: 'W' purple 17.11 ; C@0.50: 'ctrl' white 14.31 ; C: 'A' white 21.47 ; BR: 'Q' gray 17.11 | marker"},
+     "BL+3.59: 'W' purple 17.11 ; C@0.50: 'ctrl' white 23.78 ; C: 'A' white 34.21 ; BR: 'Q' gray 17.11 | marker"},
     {"absurd key size is clamped for drawing, stored value kept", T::deviceEdit, C::condition0, L::layer0, 1e9,
      [](Fixture&) {}, "C: 'Q' white 67.37 | marker"},
 };

@@ -336,3 +336,35 @@ TEST(KeycapLegends, ColoursAndMacroNames) {
     EXPECT_EQ(part.text, "Missing Macro");
     EXPECT_EQ(LegendPart::label("globe", true, 10).kind, LegendPart::Kind::symbol);
 }
+
+// A remapped half-height arrow key: what it sends has a middle of legible height, at both ends of
+// the slider and at the smallest size the drawn keyboard shrinks to, with or without the key's
+// own name in the corner.
+TEST(KeycapGeometry, HalfHeightArrowsKeepTheirMiddle) {
+    for (KeyShape shape : {KeyShape::arrow_Up, KeyShape::arrow_Down})
+        for (double keySize : {30.0, 38.0, 65.0})
+            for (bool corner : {false, true}) {
+                KeyCellLegendNeeds needs;
+                needs.middle = true;
+                needs.corner = corner;
+                const KeyCellLegendPlaces places = keyCellLegendPlaces(shape, KeyMetrics{1.0, keySize}, needs);
+                EXPECT_GE(places.middle.height, KeycapScale(keySize).mainLegendSize() * 0.6)
+                    << keySize << (corner ? " with corner" : "");
+            }
+}
+
+// A key with both halves set and its own name in the corner: the hold legend below the tap
+// legend keeps a legible height, at the smallest size the drawn keyboard shrinks to and at the
+// usual one.
+TEST(KeycapGeometry, HoldLegendKeepsALegibleHeight) {
+    KeyCellLegendNeeds needs;
+    needs.middle = true;
+    needs.hold = true;
+    needs.corner = true;
+    for (double keySize : {38.0, 65.0}) {
+        const KeyCellLegendPlaces places = keyCellLegendPlaces(KeyShape::square, KeyMetrics{1.0, keySize}, needs);
+        // A small line at least (the bands' height), not the 5 px the tap legend left it at 38.
+        EXPECT_GE(places.hold.height, KeycapScale(keySize).smallLegendSize() * 1.5) << keySize;
+        EXPECT_GE(places.middle.height, KeycapScale(keySize).mainLegendSize() * 0.4) << keySize;
+    }
+}

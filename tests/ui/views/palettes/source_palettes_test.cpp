@@ -162,7 +162,10 @@ private slots:
             QAccessibleInterface* cell = accessible->child(i);
             QVERIFY(cell && cell->role() == QAccessible::Button);
             QCOMPARE(accessible->indexOfChild(cell), i);
-            QVERIFY(names.insert(cell->text(QAccessible::Name)).second);
+            // Two keys of one legend ("stop") are told apart by their description, their group.
+            const QString heard =
+                cell->text(QAccessible::Name) + QStringLiteral(", ") + cell->text(QAccessible::Description);
+            QVERIFY2(names.insert(heard).second, qPrintable(heard));
         }
 
         palette->resize(surface->sizeHint().width() + 30, qMin(surface->sizeHint().height() + 4, 300));

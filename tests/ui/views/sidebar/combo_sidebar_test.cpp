@@ -198,7 +198,7 @@ private slots:
         QVERIFY(tab->text().isEmpty());
         QVERIFY(!tab->icon().isNull());
         QCOMPARE(tab->data(Qt::AccessibleTextRole).toString(),
-                 QString::fromStdString(desk->tab->fromDetail()->display()));
+                 QString::fromStdString(desk->tab->fromDetail()->spokenName()));
         QCOMPARE(list->item(3)->text(), QStringLiteral("D"));
         save(inspector, QStringLiteral("combo_key_list"));
 

@@ -153,10 +153,10 @@ private slots:
         QCOMPARE(qAlpha(rest.pixel(3, 15)), 0); // no disc
         hover(&button, true);
         QCOMPARE(button.shownSymbol(), QStringLiteral("plus"));
-        QCOMPARE(button.accessibleName(), QStringLiteral("plus"));
+        QCOMPARE(button.accessibleName(), QStringLiteral("Add"));
         hover(&button, false);
         QCOMPARE(button.shownSymbol(), QStringLiteral("arrow.right"));
-        QCOMPARE(button.accessibleName(), QStringLiteral("arrow.right"));
+        QCOMPARE(button.accessibleName(), QStringLiteral("Next"));
         // A name of its own ("Add Device") stays while hovered, for both kinds of button.
         OnHoverButtonView named(QStringLiteral("plus"), Qt::red, QSizeF(30, 30), [] {});
         for (HoverSymbolButton* b :

@@ -1,0 +1,319 @@
+// What a person hears and sees of the drawn keyboard and its neighbours: every key, cell, step and
+// button named in words (never a symbol's or a key code's identifier), twin keys apart; the keys
+// whole in their pane at every window size, at a legible size; Return clicking a button and
+// Escape leaving the menu bar at once.
+
+#include <QAccessible>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTreeView>
+#include <QtTest>
+
+#include "EditorWindow.h"
+#include "support/ScreenReader.h"
+#include "app/ContentView.h"
+#include "app/library/ConfigurationListView.h"
+#include "views/canvas/KeyboardFocus.h"
+#include "views/canvas/RowsAddButtonView.h"
+#include "views/combos/ComboListModel.h"
+#include "views/combos/ComboListView.h"
+#include "views/macros/UserMacrosListView.h"
+#include "model/actions/MultiTapHoldCollection.h"
+#include "model/actions/ToDetail_multi.h"
+#include "views/sidebar/MultiTapStepView.h"
+#include "views/sidebar/SidebarView_Remap.h"
+#include "views/widgets/DisclosureGroup.h"
+
+using namespace kq;
+using namespace kq::test;
+
+namespace {
+
+// A dotted symbol name or member path ("arrow.right", "controls_and_symbols.tab"), a key code
+// member ("left_shift") or a type name ("Keyquilt.ToKeycode", "ToKeycode(").
+bool namesAnIdentifierIn(const QString& text) {
+    static const QRegularExpression identifier(QStringLiteral("[a-z0-9]\\.[a-z]|[a-z]_[a-z]|Keycode|Keyquilt\\."));
+    return identifier.match(text).hasMatch();
+}
+
+QString spokenNameOf(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); }
+
+std::vector<KeyboardKeyView*> drawnKeyCells(AllDeviceView* canvas) {
+    std::vector<KeyboardKeyView*> keys;
+    for (KeyboardKeyView* cell : canvas->findChildren<KeyboardKeyView*>())
+        if (cell->isVisibleTo(canvas) && cell->keyboardKey() && !cell->isGap()) keys.push_back(cell);
+    return keys;
+}
+
+// The height of the light ink (the legend) on a keycap's grab.
+int legendInkRows(const QImage& image) {
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 200) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom < top ? 0 : bottom - top + 1;
+}
+
+const char* fittedTabName(SelectedTab tab) {
+    switch (tab) {
+    case SelectedTab::remap: return "Remap";
+    case SelectedTab::combo: return "Combo";
+    case SelectedTab::deviceEdit: return "DeviceEdit";
+    case SelectedTab::macro: return "Macro";
+    }
+    return "";
+}
+
+} // namespace
+
+class SpokenAndFittedTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every drawn key, every palette cell and every macro step is named in words, with no
+    // identifier in its name or description; the two Shift, Command and Option keys differ.
+    void namesAreWords() {
+        EditorWindow w(SelectedTab::remap);
+        ScreenReader reader;
+        QStringList names;
+        for (KeyboardKeyView* cell : drawnKeyCells(w.shown<AllDeviceView>())) {
+            const QString name = spokenNameOf(cell);
+            QVERIFY2(!namesAnIdentifierIn(name), qPrintable(name));
+            names << name;
+        }
+        for (const char* twin : {"Shift", "Command", "Option"}) {
+            QVERIFY2(names.contains(QStringLiteral("Left %1, sends Left %1").arg(QLatin1String(twin))),
+                     qPrintable(names.join(" | ")));
+            QVERIFY2(names.contains(QStringLiteral("Right %1, sends Right %1").arg(QLatin1String(twin))),
+                     qPrintable(names.join(" | ")));
+        }
+        for (const char* said :
+             {"Tab, sends Tab", "Delete, sends Delete", "Left Arrow, sends Left Arrow", "Space, sends Space"})
+            QVERIFY2(names.contains(QLatin1String(said)), said);
+        // Each palette of the remap tab, every cell of it.
+        auto* panel = w.shown<CustomizeKeyAndMacroKeyView>();
+        int cells = 0;
+        for (PaletteSurface* surface : panel->findChildren<PaletteSurface*>()) {
+            QAccessibleInterface* palette = QAccessible::queryAccessibleInterface(surface);
+            for (int i = 0; i < palette->childCount(); ++i) {
+                QAccessibleInterface* cell = palette->child(i);
+                for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description})
+                    QVERIFY2(!namesAnIdentifierIn(cell->text(t)), qPrintable(cell->text(t)));
+                ++cells;
+            }
+        }
+        QVERIFY(cells > 50);
+        // A macro's steps and the "+" between them.
+        w.chooseTab(SelectedTab::macro);
+        w.view().setMacro(w.macro());
+        w.settle();
+        bool insert = false;
+        for (QWidget* widget : w.window().findChildren<QWidget*>()) {
+            if (!widget->isVisible() ||
+                (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget)))
+                continue;
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
+            if (!item) continue;
+            QVERIFY2(!namesAnIdentifierIn(item->text(QAccessible::Name)), qPrintable(item->text(QAccessible::Name)));
+            if (widget->objectName() == QLatin1String("insertAfterButton"))
+                insert = spokenNameOf(widget) == QStringLiteral("Insert Step");
+        }
+        QVERIFY(insert);
+    }
+
+    // Each tab's keyboard is whole in its pane at the first window with the inspector, maximized
+    // and at 1,024 by 700 (there the combo and deviceEdit tabs without the inspector: its column
+    // and the combo list or the add buttons leave the keyboard less than fourteen legible keys),
+    // its legends legible.
+    void keysFitThePane_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QSize>("size");
+        for (SelectedTab tab : {SelectedTab::remap, SelectedTab::combo, SelectedTab::deviceEdit})
+            for (QSize size : {QSize(1296, 810), QSize(1440, 900), QSize(1024, 700)})
+                QTest::addRow("%s, %dx%d", fittedTabName(tab), size.width(), size.height()) << int(tab) << size;
+    }
+    void keysFitThePane() {
+        QFETCH(int, tab);
+        QFETCH(QSize, size);
+        EditorWindow w(static_cast<SelectedTab>(tab), size);
+        w.clickKey(w.keyQ());
+        if (size.width() < 1296 && static_cast<SelectedTab>(tab) != SelectedTab::remap) {
+            w.f.content().toggleInspectorAction()->trigger();
+            w.settle();
+        }
+        auto* canvas = w.shown<AllDeviceView>();
+        QVERIFY(canvas);
+        const QRect sight = canvas->viewport()->rect();
+        const auto keys = drawnKeyCells(canvas);
+        QVERIFY(keys.size() > 60);
+        for (KeyboardKeyView* cell : keys) {
+            const QRect at(cell->mapTo(canvas->viewport(), QPoint(0, 0)), cell->size());
+            QVERIFY2(sight.contains(at), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, pane %6x%7")
+                                                        .arg(spokenNameOf(cell))
+                                                        .arg(at.x())
+                                                        .arg(at.y())
+                                                        .arg(at.width())
+                                                        .arg(at.height())
+                                                        .arg(sight.width())
+                                                        .arg(sight.height())));
+        }
+        QVERIFY(canvas->shownKeySize() >= kSmallestLegibleKeySize);
+        // The palettes keep two rows of keys.
+        QVERIFY(w.shown<CustomizeKeyAndMacroKeyView>()->height() >= CustomizeKeyAndMacroKeyView::kMinPaletteHeight);
+        // Q's legend, as drawn: the height of a capital at the smallest legible size or more.
+        auto* q = canvas->deviceView(Devices::main)->rowsView(Block::main)->cellOf(w.keyQ().get());
+        const QImage image = q->grab().toImage();
+        image.save(QStringLiteral("/tmp/keysFitThePane_%1_%2.png").arg(tab).arg(size.width()));
+        QVERIFY2(legendInkRows(image) >= 7, qPrintable(QString::number(legendInkRows(image))));
+        if (qEnvironmentVariableIsSet("KEYQUILT_SHOTS"))
+            w.window().grab().save(QStringLiteral("/tmp/keysFitThePane_window_%1_%2.png").arg(tab).arg(size.width()));
+    }
+
+    // Return on a focused button does what a click does: "Add Combo", "Add Macro", the Tap Hold
+    // switch.
+    void returnClicksButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Add Combo") << QStringLiteral("combo");
+        QTest::newRow("Add Macro") << QStringLiteral("macro");
+        QTest::newRow("Tap Hold switch") << QStringLiteral("tap hold");
+    }
+    void returnClicksButtons() {
+        QFETCH(QString, button);
+        const SelectedTab tab = button == QStringLiteral("combo")   ? SelectedTab::combo
+                                : button == QStringLiteral("macro") ? SelectedTab::macro
+                                                                    : SelectedTab::remap;
+        EditorWindow w(tab);
+        QAbstractButton* target = nullptr;
+        std::function<bool()> done;
+        if (button == QStringLiteral("combo")) {
+            w.view().setLayer(Layer::layer2);
+            w.settle();
+            target = w.shown<ComboListView>()->addButton();
+            done = [&] {
+                return w.config()
+                           .comboCollection()
+                           ->comboArray(SpecificCondition::condition0, Layer::layer2)
+                           ->array()
+                           .size() == 2;
+            };
+        } else if (button == QStringLiteral("macro")) {
+            target = w.shown<UserMacrosListView>()->addButton();
+            done = [&] { return w.config().macroCollection()->collection().size() == 2; };
+        } else {
+            w.clickKey(w.keyQ());
+            target = w.shown<SidebarView_Remap>()->tapHoldGroup()->headerSwitch();
+            done = [&] { return w.targetOfQ()->isTapHoldEnabled(); };
+        }
+        QVERIFY(target);
+        QVERIFY(!done());
+        ScreenReader reader;
+        target->setFocus(Qt::TabFocusReason);
+        w.settle();
+        QTest::keyClick(target, Qt::Key_Return);
+        w.settle();
+        QVERIFY(done());
+        if (button == QStringLiteral("macro")) {
+            // The keyboard stays on the button; what it did is heard as its description.
+            QCOMPARE(QApplication::focusWidget(), target);
+            bool told = false;
+            for (const Heard& heard : reader.heard())
+                if (heard.type == QAccessible::DescriptionChanged && heard.object == target &&
+                    heard.description.startsWith("Added"))
+                    told = true;
+            QVERIFY(told);
+        }
+    }
+
+    // After Alt+E, one Escape closes the menu and gives the keyboard back: the next Right moves
+    // in the window, it opens no menu.
+    void escapeLeavesTheMenuBar() {
+        EditorWindow w(SelectedTab::remap);
+        QWidget* picker = w.editor().tabPicker();
+        picker->setFocus(Qt::TabFocusReason);
+        w.settle();
+        QTest::keyClick(picker, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        w.window().activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), picker);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        w.settle();
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // What is heard, or not: a group opened or closed; a step's keycap as a button; each add
+    // strip by its place; a combo row without the face's hint; no key selection heard when the
+    // tab changes.
+    void whatIsHeard() {
+        EditorWindow w(SelectedTab::remap);
+        ScreenReader reader;
+        // "Sample" opened and closed: its row's state change is told.
+        auto& list = w.f.list();
+        for (bool open : {true, false}) {
+            reader.clear();
+            if (open) list.expand(w.f.model().sampleHeaderIndex());
+            else list.collapse(w.f.model().sampleHeaderIndex());
+            w.settle();
+            bool told = false;
+            for (const Heard& heard : reader.heard())
+                if (heard.type == QAccessible::StateChanged && heard.object == &list) told = true;
+            QVERIFY2(told, open ? "opened" : "closed");
+        }
+        // No selection told key by key when the combo tab takes over the keyboard.
+        w.clickKey(w.keyQ());
+        reader.clear();
+        w.chooseTab(SelectedTab::combo);
+        for (const Heard& heard : reader.heard()) {
+            if (!qobject_cast<KeyboardKeyView*>(heard.object.data())) continue;
+            QVERIFY2(heard.type != QAccessible::SelectionAdd && heard.type != QAccessible::SelectionRemove,
+                     qPrintable(heard.name));
+        }
+        for (KeyboardKeyView* cell : drawnKeyCells(w.shown<AllDeviceView>()))
+            QVERIFY2(!spokenNameOf(cell).contains(QStringLiteral("sends")), qPrintable(spokenNameOf(cell)));
+        // A combo row says what it sends, never the face's "drop here".
+        w.view().setLayer(Layer::layer2);
+        w.settle();
+        QTest::mouseClick(w.shown<ComboListView>()->addButton(), Qt::LeftButton);
+        w.settle();
+        const auto combos =
+            w.config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array();
+        QCOMPARE(comboAccessibleName(*combos.back()), QStringLiteral("Combo sends nothing yet, 0 keys"));
+        // Each add strip of the deviceEdit tab says where it adds.
+        w.chooseTab(SelectedTab::deviceEdit);
+        QStringList adds;
+        for (RowsAddButtonView* strip : w.shown<AllDeviceView>()->findChildren<RowsAddButtonView*>())
+            for (QAbstractButton* add : strip->findChildren<QAbstractButton*>())
+                if (add->isVisibleTo(strip)) adds << add->accessibleName();
+        QVERIFY(adds.size() > 14);
+        QVERIFY(adds.contains(QStringLiteral("Add Key before Q, row 3")));
+        QCOMPARE(QSet<QString>(adds.begin(), adds.end()).size(), adds.size());
+        // A multi-tap step's keycap is a button that says what its half sends.
+        w.chooseTab(SelectedTab::remap);
+        w.clickKey(w.keyQ());
+        {
+            ActionScope step("Multi Tap");
+            w.targetOfQ()->setIsMultiTapHoldEnabled(true);
+            w.targetOfQ()->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
+        }
+        w.settle();
+        w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
+        w.settle();
+        const auto keycaps = w.window().findChildren<KeytopView_ToDetail_multi*>();
+        QVERIFY(!keycaps.isEmpty());
+        for (KeytopView_ToDetail_multi* keycap : keycaps) {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(keycap);
+            QCOMPARE(item->role(), QAccessible::Button);
+            QVERIFY2(item->text(QAccessible::Name).startsWith(QStringLiteral("Step ")),
+                     qPrintable(item->text(QAccessible::Name)));
+        }
+    }
+};
+
+QTEST_MAIN(SpokenAndFittedTest)
+#include "spoken_and_fitted_test.moc"
