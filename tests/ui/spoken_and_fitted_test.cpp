@@ -112,6 +112,13 @@ private:
     mutable Engine engine_;
 };
 
+// A row for the usual window and one for the smallest screen.
+void atBothWindowSizes() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1440x900") << QSize(1440, 900);
+    QTest::newRow("1024x700") << QSize(1024, 700);
+}
+
 const char* fittedTabName(SelectedTab tab) {
     switch (tab) {
     case SelectedTab::remap: return "Remap";
@@ -385,11 +392,7 @@ private slots:
 
     // A key with multi-tap steps shows a dot for each on the drawn keyboard, in a place of its own
     // clear of the legends, at the usual window and at 1,024 by 700.
-    void multiTapStepsShowOnTheKey_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1440x900") << QSize(1440, 900);
-        QTest::newRow("1024x700") << QSize(1024, 700);
-    }
+    void multiTapStepsShowOnTheKey_data() { atBothWindowSizes(); }
     void multiTapStepsShowOnTheKey() {
         QFETCH(QSize, size);
         EditorWindow w(SelectedTab::remap, size);
@@ -429,11 +432,7 @@ private slots:
     // A long name is seen whole: every row of the sidebar ("Layouts for Japanese and English" in
     // the samples), wrapped where its column is narrow, and a device's usual name in the
     // inspector's Device Name field.
-    void longNamesShowWhole_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1440x900") << QSize(1440, 900);
-        QTest::newRow("1024x700") << QSize(1024, 700);
-    }
+    void longNamesShowWhole_data() { atBothWindowSizes(); }
     void longNamesShowWhole() {
         QFETCH(QSize, size);
         EditorWindow w(SelectedTab::deviceEdit, size);
