@@ -43,7 +43,7 @@ std::vector<QRectF> MultiTapSignView::dots(const QRectF& keytop) const {
     // The dots stand apart by three fifths of their width; too small to tell apart, none is drawn.
     constexpr double kApart = 0.6;
     const double across = steps + (steps - 1) * kApart;
-    const double d = std::min(place.height * 0.55, place.width / across);
+    const double d = std::min(place.height * 0.75, place.width / across);
     if (d < 1.5) return {};
     const QRectF box = toQRect(place, keytop);
     const double left = box.center().x() - d * across / 2;
