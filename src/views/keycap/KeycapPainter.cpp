@@ -161,9 +161,6 @@ void KeycapPainter::paint(QPainter& painter, const QRectF& keytop, const KeycapP
                     plan.metrics.unitSize};
     face.paint(painter, keytop, plan.metrics.baseSizeX);
     paintLegends(painter, keytop, plan, options.foreground);
-    QColor signColor = systemColor(KeycapColor::white, options.foreground);
-    signColor.setAlphaF(0.8F);
-    MultiTapSignView{plan.multiTapSteps, plan.multiTapSign, signColor}.paint(painter, keytop);
     if (plan.showsMarker) {
         const qreal opacity = options.markerOpacity.value_or(plan.indicator ? 1.0 : 0.0);
         RecordingIndicatorView{plan.metrics, plan.shape}.paint(painter, keytop, opacity);

@@ -36,33 +36,6 @@ void CautionView::paint(QPainter& painter, const QRectF& keytop) const {
     SymbolImage::paint(painter, rect(keytop), kSymbolName, color, KeycapScale(keyMetrics).cautionSymbolSize());
 }
 
-// --- MultiTapSignView -------------------------------------------------------------------------
-
-std::vector<QRectF> MultiTapSignView::dots(const QRectF& keytop) const {
-    if (steps <= 0 || place.isEmpty()) return {};
-    // The dots stand apart by three fifths of their width; too small to tell apart, none is drawn.
-    constexpr double kApart = 0.6;
-    const double across = steps + (steps - 1) * kApart;
-    const double d = std::min(place.height * 0.75, place.width / across);
-    if (d < 1.5) return {};
-    const QRectF box = toQRect(place, keytop);
-    const double left = box.center().x() - d * across / 2;
-    std::vector<QRectF> out;
-    for (int i = 0; i < steps; ++i) out.emplace_back(left + i * d * (1 + kApart), box.center().y() - d / 2, d, d);
-    return out;
-}
-
-void MultiTapSignView::paint(QPainter& painter, const QRectF& keytop) const {
-    const auto boxes = dots(keytop);
-    if (boxes.empty()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    for (const QRectF& dot : boxes) painter.drawEllipse(dot);
-    painter.restore();
-}
-
 // --- RecordingIndicatorView --------------------------------------------------------------------
 
 QColor RecordingIndicatorView::color() { return systemColor(KeycapColor::red); }

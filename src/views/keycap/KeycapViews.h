@@ -12,12 +12,10 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "keycodes/Layer.h"
 #include "model/actions/KeyMetrics.h"
 #include "model/document/KeyShape.h"
-#include "views/keycap/core/KeycapGeometry.h"
 #include "views/keycap/core/KeycapLegends.h"
 
 class QPainter;
@@ -38,18 +36,6 @@ struct CautionView {
 
     // The triangle's box in the keytop frame `keytop`; empty while off.
     QRectF rect(const QRectF& keytop) const;
-    void paint(QPainter& painter, const QRectF& keytop) const;
-};
-
-// The sign of a multi-tap action: a row of dots, one for each step, centred in its place (in the
-// keytop frame), as large as the place's height allows.
-struct MultiTapSignView {
-    int steps = 0;
-    Rect place;
-    QColor color = QColor(Qt::white);
-
-    // The dots' boxes in the keytop frame `keytop`; none while off.
-    std::vector<QRectF> dots(const QRectF& keytop) const;
     void paint(QPainter& painter, const QRectF& keytop) const;
 };
 

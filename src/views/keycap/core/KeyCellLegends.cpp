@@ -1,13 +1,11 @@
 #include "views/keycap/core/KeyCellLegends.h"
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "model/actions/Combo.h"
 #include "model/actions/Macro.h"
-#include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
 #include "model/actions/WithModifier.h"
@@ -228,25 +226,7 @@ void placeKeyCellLegends(KeycapPlan& plan) {
     }
     needs.marker = plan.showsMarker && plan.indicator;
     needs.caution = plan.caution;
-    // The multi-tap sign takes the middle of the bottom band (or of the top one) as an overview
-    // label would, so that no legend is drawn under it; with both taken it shares the bottom one.
-    const std::size_t bottomMiddle = static_cast<std::size_t>(Layer::layer8);
-    const std::size_t topMiddle = static_cast<std::size_t>(Layer::layer5);
-    const std::size_t signAt = !needs.overview[bottomMiddle] || needs.overview[topMiddle] ? bottomMiddle : topMiddle;
-    const bool signShares = plan.multiTapSteps > 0 && needs.overview[signAt];
-    if (plan.multiTapSteps > 0) needs.overview[signAt] = true;
-    KeyCellLegendPlaces places = keyCellLegendPlaces(plan.shape, plan.metrics, needs);
-    plan.multiTapSign = {};
-    if (plan.multiTapSteps > 0) {
-        Rect& shared = places.overview[signAt];
-        plan.multiTapSign = shared;
-        if (signShares) {
-            // The layer's label keeps the leading part, the dots the trailing one.
-            const double dots = std::min(shared.width / 2, shared.height * plan.multiTapSteps);
-            plan.multiTapSign = Rect{shared.right() - dots, shared.y, dots, shared.height};
-            shared.width -= dots;
-        }
-    }
+    const KeyCellLegendPlaces places = keyCellLegendPlaces(plan.shape, plan.metrics, needs);
     for (LegendItem& item : plan.legends) {
         switch (item.role) {
         case LegendRole::middle: item.place = places.middle; break;
@@ -333,15 +313,8 @@ KeycapPlan keyCellPlan(const KeyboardKey& key, const KeyCellContext& c, bool isS
     plan.indicator = keyCellIndicator(key, c.tab);
     plan.caution = c.tab == SelectedTab::remap && key.toDetail(c.condition, c.layer)->error();
     plan.cautionColor = KeycapColor::red;
-    if (c.tab == SelectedTab::remap) plan.multiTapSteps = multiTapSignDots(*key.toDetail(c.condition, c.layer));
     placeKeyCellLegends(plan);
     return plan;
-}
-
-int multiTapSignDots(const ToDetail& target) {
-    const auto& steps = target.multiTapHoldCollection();
-    if (!target.isMultiTapHoldEnabled() || !steps) return 0;
-    return static_cast<int>(std::min<std::size_t>(steps->_collection().size(), 3));
 }
 
 bool keyCellIndicator(const KeyboardKey& key, SelectedTab tab) { return showsMarker(tab) && key.indicator(); }

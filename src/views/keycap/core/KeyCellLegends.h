@@ -65,8 +65,6 @@ void placeKeyCellLegends(KeycapPlan& plan);
 KeycapPlan keyCellPlan(const KeyboardKey& key, const KeyCellContext& context, bool isSelected);
 // Whether the key's recording marker shows in `tab` (the plan's `indicator`), without the plan.
 bool keyCellIndicator(const KeyboardKey& key, SelectedTab tab);
-// The dots of a target's multi-tap sign: one per step while multi-tap is on, at most three.
-int multiTapSignDots(const ToDetail& target);
 KeycapPlan keyCellPlan(const KeyboardKey& key, const Configuration& configuration);
 
 // The label of one half of a target as the target keycap writes it: "Drop here" while the half is

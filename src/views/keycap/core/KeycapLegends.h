@@ -128,10 +128,6 @@ struct KeycapPlan {
     KeycapColor cautionColor = KeycapColor::red;
     bool showsMarker = false; // whether this keycap has a recording marker at all
     bool indicator = false;   // a recording waits for this key: the marker shows
-    // The sign of a multi-tap action: a dot for each of its steps (at most three), in its place in
-    // the keytop frame; none while 0.
-    int multiTapSteps = 0;
-    Rect multiTapSign;
 
     friend bool operator==(const KeycapPlan&, const KeycapPlan&) = default;
 };

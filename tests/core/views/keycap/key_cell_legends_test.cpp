@@ -9,9 +9,7 @@
 #include "../../model/document/LayoutFixtures.h"
 #include "model/actions/Macro.h"
 #include "model/actions/ToDetail_macroCollection.h"
-#include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/OutputAndDisplay.h"
-#include "model/actions/ToDetail_multi.h"
 #include "model/actions/ToDetail.h"
 #include "model/actions/WithModifier.h"
 #include "model/document/FromDetail.h"
@@ -481,15 +479,6 @@ void holdLayer1(Fixture& f, C c, L l) {
     t.setIsTapHoldEnabled(true);
 }
 
-// Multi-tap on, with `steps` steps.
-void multiTap(Fixture& f, C c, L l, int steps) {
-    auto& t = f.at(c, l);
-    t.setIsMultiTapHoldEnabled(true);
-    auto collection = std::make_shared<MultiTapHoldCollection>();
-    for (int i = 0; i < steps; ++i) collection->add(std::make_shared<ToDetail_multi>());
-    t.setMultiTapHoldCollection(collection);
-}
-
 void everyLayer(Fixture& f, C c) {
     for (Layer layer : allLayers())
         if (layer != L::layer0) f.at(c, layer).applyTap(*outputOf("Escape"), *modifiersOf());
@@ -565,22 +554,6 @@ const PlacedCase kPlacedCases[] = {
          cmdA(f, C::condition0, L::layer0);
          holdLayer1(f, C::condition0, L::layer0);
      }},
-    {"multi-tap sign under a tap and a hold", T::remap, C::condition0,
-     [](Fixture& f) {
-         cmdA(f, C::condition0, L::layer0);
-         holdMacro(f, C::condition0, L::layer0);
-         multiTap(f, C::condition0, L::layer0, 2);
-     }},
-    {"multi-tap sign with every layer around it, the badge and the marker", T::remap, C::condition0,
-     [](Fixture& f) {
-         cmdA(f, C::condition0, L::layer0);
-         everyLayer(f, C::condition0);
-         multiTap(f, C::condition0, L::layer0, 5);
-         f.at(C::condition0, L::layer0).setError(true);
-         f.key->setIndicator(true);
-     }},
-    {"multi-tap sign of a key left as it is, on layer 3", T::remap, C::condition0,
-     [](Fixture& f) { multiTap(f, C::condition0, L::layer3, 1); }, L::layer3},
 };
 
 
@@ -613,13 +586,6 @@ TEST(KeyCellLegends, EachLegendOfAKeyHasAPlaceOfItsOwn) {
                             << c.name << ": '" << part.text << "' " << unit << " units, B " << keySize;
                     }
                 }
-                if (plan.multiTapSteps > 0) {
-                    // The sign has a place of its own too, at every size a legend is drawn at.
-                    places.push_back({"multi-tap sign", plan.multiTapSign});
-                    if (unit >= 1.0 && keySize >= 30) {
-                        EXPECT_FALSE(plan.multiTapSign.isEmpty()) << c.name;
-                    }
-                }
                 const Size keytop = keytopSize(plan.shape, plan.metrics);
                 EXPECT_EQ(overlaps(places, keytop), "") << c.name << ", " << unit << " units, B " << keySize;
                 for (const Named& legend : places) {
@@ -643,33 +609,6 @@ TEST(KeyCellLegends, EachLegendOfAKeyHasAPlaceOfItsOwn) {
                     }
                 }
             }
-}
-
-// A key with multi-tap steps shows a dot for each, three at most, on the remap tab only, and only
-// while multi-tap is on.
-TEST(KeyCellLegends, MultiTapSignCountsTheSteps) {
-    struct Case {
-        const char* name;
-        int steps;
-        bool on;
-        SelectedTab tab;
-        int dots;
-    };
-    const Case cases[] = {
-        {"on, no step", 0, true, T::remap, 0},      {"on, one step", 1, true, T::remap, 1},
-        {"on, two steps", 2, true, T::remap, 2},    {"on, five steps", 5, true, T::remap, 3},
-        {"off, two steps", 2, false, T::remap, 0},  {"combo tab", 2, true, T::combo, 0},
-        {"device edit", 2, true, T::deviceEdit, 0},
-    };
-    for (const Case& c : cases) {
-        Fixture f;
-        f.key = test::key(FromKeycode(LetterKeys::f), 1.0);
-        multiTap(f, C::condition0, L::layer0, c.steps);
-        f.at(C::condition0, L::layer0).setIsMultiTapHoldEnabled(c.on);
-        const KeycapPlan plan = keyCellPlan(*f.key, {c.tab, C::condition0, L::layer0, 65, f.macros.get()}, false);
-        EXPECT_EQ(plan.multiTapSteps, c.dots) << c.name;
-        EXPECT_EQ(plan.multiTapSign.isEmpty(), c.dots == 0) << c.name;
-    }
 }
 
 } // namespace
