@@ -62,16 +62,6 @@ int legendInkRows(const QImage& image) {
     return bottom < top ? 0 : bottom - top + 1;
 }
 
-// How many pixels of light ink (a legend's, a sign's) an image has inside `box`.
-int lightPixelsIn(const QImage& image, const QRectF& box) {
-    int count = 0;
-    const QRect within = box.toAlignedRect() & image.rect();
-    for (int y = within.top(); y <= within.bottom(); ++y)
-        for (int x = within.left(); x <= within.right(); ++x)
-            if (qGray(image.pixel(x, y)) > 150) ++count;
-    return count;
-}
-
 // The texts a widget draws, line by line, as its painter hands them on: a paint device whose
 // engine keeps each text item and draws nothing.
 class DrawnTexts : public QPaintDevice {
@@ -390,21 +380,16 @@ private slots:
         }
     }
 
-    // A key with multi-tap steps shows a dot for each on the drawn keyboard, in a place of its own
-    // clear of the legends, at the usual window and at 1,024 by 700.
-    void multiTapStepsShowOnTheKey_data() { atBothWindowSizes(); }
-    void multiTapStepsShowOnTheKey() {
+    // A key's multi-tap steps and its user JSON show no sign on the drawn keyboard: only its tap
+    // and hold halves are drawn, at the usual window and at 1,024 by 700.
+    void multiTapStepsLeaveTheKeyAsItWas_data() { atBothWindowSizes(); }
+    void multiTapStepsLeaveTheKeyAsItWas() {
         QFETCH(QSize, size);
         EditorWindow w(SelectedTab::remap, size);
-        if (size.width() < 1296) {
-            w.f.content().toggleInspectorAction()->trigger();
-            w.settle();
-        }
         auto* q = qobject_cast<KeyboardKeyView*>(
             w.shown<AllDeviceView>()->deviceView(Devices::main)->rowsView(Block::main)->cellOf(w.keyQ().get()));
         QVERIFY(q);
         const QImage before = q->grab().toImage();
-        before.save(QStringLiteral("/tmp/multiTapSign_before_%1.png").arg(size.width()));
         {
             ActionScope step("Multi Tap");
             w.targetOfQ()->setIsMultiTapHoldEnabled(true);
@@ -412,21 +397,7 @@ private slots:
                 w.targetOfQ()->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
         }
         w.settle();
-        const KeycapPlan plan = q->plan();
-        QCOMPARE(plan.multiTapSteps, 2);
-        const QRectF sign =
-            QRectF(plan.multiTapSign.x, plan.multiTapSign.y, plan.multiTapSign.width, plan.multiTapSign.height)
-                .translated(q->keytopRect().topLeft());
-        const QImage after = q->grab().toImage();
-        after.save(QStringLiteral("/tmp/multiTapSign_%1.png").arg(size.width()));
-        // Nothing light was there before; two dots of a few pixels each are now, and Q's legend
-        // is still drawn whole above them.
-        QCOMPARE(lightPixelsIn(before, sign), 0);
-        QVERIFY2(lightPixelsIn(after, sign) >= 2 * 3, qPrintable(QString::number(lightPixelsIn(after, sign))));
-        const QRect face = q->keytopRect().toAlignedRect().adjusted(3, 3, -3, -3);
-        const QRect aboveSign(face.left(), face.top(), face.width(), int(sign.top()) - face.top());
-        QVERIFY2(legendInkRows(after.copy(aboveSign)) >= 7,
-                 qPrintable(QString::number(legendInkRows(after.copy(aboveSign)))));
+        QCOMPARE(q->grab().toImage(), before);
     }
 
     // A long name is seen whole: every row of the sidebar ("Layouts for Japanese and English" in
