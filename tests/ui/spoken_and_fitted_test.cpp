@@ -4,6 +4,8 @@
 // Escape leaving the menu bar at once.
 
 #include <QAccessible>
+#include <QLineEdit>
+#include <QPaintEngine>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -18,6 +20,7 @@
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/combos/ComboListModel.h"
 #include "views/combos/ComboListView.h"
+#include "views/combos/ComboRowView.h"
 #include "views/macros/UserMacrosListView.h"
 #include "model/actions/MultiTapHoldCollection.h"
 #include "model/actions/ToDetail_multi.h"
@@ -57,6 +60,53 @@ int legendInkRows(const QImage& image) {
                 bottom = std::max(bottom, y);
             }
     return bottom < top ? 0 : bottom - top + 1;
+}
+
+// The texts a widget draws, line by line, as its painter hands them on: a paint device whose
+// engine keeps each text item and draws nothing.
+class DrawnTexts : public QPaintDevice {
+public:
+    explicit DrawnTexts(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QStringList& texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmDepth: return 32;
+        case PdmNumColors: return 0x7fffffff;
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// A row for the usual window and one for the smallest screen.
+void atBothWindowSizes() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1440x900") << QSize(1440, 900);
+    QTest::newRow("1024x700") << QSize(1024, 700);
 }
 
 const char* fittedTabName(SelectedTab tab) {
@@ -178,12 +228,15 @@ private slots:
     // switch.
     void returnClicksButtons_data() {
         QTest::addColumn<QString>("button");
-        QTest::newRow("Add Combo") << QStringLiteral("combo");
-        QTest::newRow("Add Macro") << QStringLiteral("macro");
-        QTest::newRow("Tap Hold switch") << QStringLiteral("tap hold");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Add Combo") << QStringLiteral("combo") << int(Qt::Key_Return);
+        QTest::newRow("Add Macro") << QStringLiteral("macro") << int(Qt::Key_Return);
+        QTest::newRow("Add Macro by Space") << QStringLiteral("macro") << int(Qt::Key_Space);
+        QTest::newRow("Tap Hold switch") << QStringLiteral("tap hold") << int(Qt::Key_Return);
     }
     void returnClicksButtons() {
         QFETCH(QString, button);
+        QFETCH(int, key);
         const SelectedTab tab = button == QStringLiteral("combo")   ? SelectedTab::combo
                                 : button == QStringLiteral("macro") ? SelectedTab::macro
                                                                     : SelectedTab::remap;
@@ -214,7 +267,7 @@ private slots:
         ScreenReader reader;
         target->setFocus(Qt::TabFocusReason);
         w.settle();
-        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
         w.settle();
         QVERIFY(done());
         if (button == QStringLiteral("macro")) {
@@ -281,9 +334,23 @@ private slots:
         w.settle();
         QTest::mouseClick(w.shown<ComboListView>()->addButton(), Qt::LeftButton);
         w.settle();
-        const auto combos =
-            w.config().comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer2)->array();
-        QCOMPARE(comboAccessibleName(*combos.back()), QStringLiteral("Combo sends nothing yet, 0 keys"));
+        auto* comboList = w.shown<ComboListView>();
+        const auto added = w.view().combo();
+        const auto addedRowName = [&] {
+            const QModelIndex row = comboList->model()->index(comboList->model()->rowOf(added), 0);
+            return row.data(Qt::AccessibleTextRole).toString();
+        };
+        QCOMPARE(addedRowName(), QStringLiteral("Combo of no keys, sends nothing yet"));
+        // Its keys as a person names them, counted in words that agree with the count.
+        const auto third = w.config().keymap()->main()->mainRows()->orderedKeys(RowIndex::row3);
+        w.clickKey(third.at(1));
+        QTRY_COMPARE(addedRowName(), QStringLiteral("Combo of 1 key, Q, sends nothing yet"));
+        w.clickKey(third.at(2));
+        QTRY_COMPARE(addedRowName(), QStringLiteral("Combo of 2 keys, Q and W, sends nothing yet"));
+        w.clickKey(third.at(0));
+        QTRY_COMPARE(addedRowName(), QStringLiteral("Combo of 3 keys, Q, W and Tab, sends nothing yet"));
+        for (ComboRowView* row : comboList->rows())
+            if (row->combo() == added) QCOMPARE(row->accessibleName(), addedRowName());
         // Each add strip of the deviceEdit tab says where it adds.
         w.chooseTab(SelectedTab::deviceEdit);
         QStringList adds;
@@ -312,6 +379,95 @@ private slots:
             QVERIFY2(item->text(QAccessible::Name).startsWith(QStringLiteral("Step ")),
                      qPrintable(item->text(QAccessible::Name)));
         }
+    }
+
+    // A key's multi-tap steps and its user JSON show no sign on the drawn keyboard: only its tap
+    // and hold halves are drawn, at the usual window and at 1,024 by 700.
+    void multiTapStepsLeaveTheKeyAsItWas_data() { atBothWindowSizes(); }
+    void multiTapStepsLeaveTheKeyAsItWas() {
+        QFETCH(QSize, size);
+        EditorWindow w(SelectedTab::remap, size);
+        auto* q = qobject_cast<KeyboardKeyView*>(
+            w.shown<AllDeviceView>()->deviceView(Devices::main)->rowsView(Block::main)->cellOf(w.keyQ().get()));
+        QVERIFY(q);
+        const QImage before = q->grab().toImage();
+        {
+            ActionScope step("Multi Tap");
+            w.targetOfQ()->setIsMultiTapHoldEnabled(true);
+            for (int i = 0; i < 2; ++i)
+                w.targetOfQ()->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
+        }
+        w.settle();
+        QCOMPARE(q->grab().toImage(), before);
+    }
+
+    // A long name is seen whole: every row of the sidebar ("Layouts for Japanese and English" in
+    // the samples), wrapped where its column is narrow, and a device's usual name in the
+    // inspector's Device Name field.
+    void longNamesShowWhole_data() { atBothWindowSizes(); }
+    void longNamesShowWhole() {
+        QFETCH(QSize, size);
+        EditorWindow w(SelectedTab::deviceEdit, size);
+        auto& list = w.f.list();
+        list.expand(w.f.model().sampleHeaderIndex());
+        w.settle();
+        DrawnTexts drawn(list.viewport()->size());
+        list.viewport()->render(&drawn);
+        const QString seen = drawn.texts().join(QLatin1Char(' '));
+        QVERIFY2(!seen.contains(QChar(0x2026)), qPrintable(seen));
+        for (const QString& group : {QStringLiteral("Layouts for Japanese and English"),
+                                     QStringLiteral("Layouts for English"), QStringLiteral("Layer Sample")})
+            QVERIFY2(seen.contains(group), qPrintable(seen));
+        list.grab().save(QStringLiteral("/tmp/longNames_sidebar_%1.png").arg(size.width()));
+        // The Device Name field of the inspector, with the name the keyboard has from the start.
+        w.clickKey(w.keyQ());
+        for (DisclosureGroup* group : w.window().findChildren<DisclosureGroup*>())
+            if (group->title() == QStringLiteral("Owned Device") && group->isVisible()) group->setExpanded(true);
+        w.settle();
+        QLineEdit* deviceName = nullptr;
+        for (QLineEdit* field : w.window().findChildren<QLineEdit*>())
+            if (field->accessibleName() == QStringLiteral("Device Name") && field->isVisible()) deviceName = field;
+        QVERIFY(deviceName);
+        deviceName->setText(QStringLiteral("mainKeyboard"));
+        const QMargins margins = deviceName->textMargins() + deviceName->contentsMargins();
+        QVERIFY2(deviceName->fontMetrics().horizontalAdvance(deviceName->text()) + margins.left() + margins.right() +
+                         4 <=
+                     deviceName->width(),
+                 qPrintable(QString::number(deviceName->width())));
+        deviceName->window()->grab().save(QStringLiteral("/tmp/longNames_window_%1.png").arg(size.width()));
+    }
+
+    // At start the window hands the keyboard to the configuration list, which picks its first row,
+    // "Sample": heard once, after the list. So for the macro list, one of the lists drawn as cards.
+    void firstRowIsHeardOnce() {
+        {
+            ScreenReader reader;
+            AppFixture f;
+            f.views = HostedViews::standard();
+            f.start();
+            QTRY_COMPARE(QApplication::focusWidget(), &f.list());
+            AppFixture::settle();
+            QStringList heard;
+            for (const Heard& move : reader.focusMoves()) heard << move.name;
+            QCOMPARE(heard, (QStringList{"Configurations", "Sample"}));
+        }
+        EditorWindow w(SelectedTab::macro);
+        ScreenReader reader;
+        QAbstractItemView* macros = w.shown<UserMacrosListView>()->list();
+        macros->selectionModel()->clearCurrentIndex();
+        w.editor().tabPicker()->setFocus(Qt::TabFocusReason);
+        w.settle();
+        reader.clear();
+        macros->setFocus(Qt::TabFocusReason);
+        w.settle();
+        QVERIFY(macros->currentIndex().isValid());
+        const QString row = macros->currentIndex().data(Qt::AccessibleTextRole).toString().isEmpty()
+                                ? macros->currentIndex().data().toString()
+                                : macros->currentIndex().data(Qt::AccessibleTextRole).toString();
+        QStringList heard;
+        for (const Heard& move : reader.focusMoves()) heard << move.name;
+        QCOMPARE(heard.count(row), 1);
+        QCOMPARE(heard.last(), row);
     }
 };
 

@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 
@@ -34,6 +36,31 @@ constexpr int kSideInset = 8; // between the list's edge and a row's highlight
 constexpr int kIconSize = 16;
 constexpr int kIconGap = 8;
 
+// A row's text broken into lines of `width` at word boundaries, at most kMaxLines; what does not
+// fit those is cut short with an ellipsis. A narrow sidebar shows a long name ("Layouts for
+// Japanese and English") whole on two lines rather than cut after one.
+constexpr int kMaxLines = 2;
+QStringList rowLines(const QString& text, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    if (width <= 0 || metrics.horizontalAdvance(text) <= width) return {text};
+    QTextLayout layout(text, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == kMaxLines - 1) {
+            lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
 RowKind kindOf(const QModelIndex& index) {
     return static_cast<RowKind>(index.data(ConfigurationListModel::KindRole).toInt());
 }
@@ -56,8 +83,20 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const int height = kindOf(index) == RowKind::sampleHeader ? kHeaderHeight : kRowHeight;
-        return {option.rect.width() > 0 ? option.rect.width() : 180, height};
+        const int width = option.rect.width() > 0 ? option.rect.width() : 180;
+        if (kindOf(index) == RowKind::sampleHeader) return {width, kHeaderHeight};
+        // A row of more lines than one is that many lines higher.
+        const int lines = static_cast<int>(
+            rowLines(displayLine(index.data(Qt::DisplayRole).toString(), 0), view_->font(), textWidth(index)).size());
+        return {width, kRowHeight + (lines - 1) * QFontMetrics(view_->font()).lineSpacing()};
+    }
+
+    // The width a row's text has in the list as wide as it is now, its group's indent taken off.
+    int textWidth(const QModelIndex& index) const {
+        int depth = 0;
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) ++depth;
+        const int row = view_->viewport()->width() - depth * view_->indentation();
+        return textRect(QRect(0, 0, row, kRowHeight), true).width();
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -131,7 +170,7 @@ public:
             p->setFont(option.font);
             p->setPen(ink);
             p->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                        option.fontMetrics.elidedText(text, Qt::ElideRight, textBox.width()));
+                        rowLines(text, option.font, textBox.width()).join(QLatin1Char('\n')));
         }
         p->restore();
     }
@@ -193,7 +232,9 @@ public:
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        editor->setGeometry(textRect(option.rect, true).adjusted(-2, 3, 0, -3));
+        const QRect text = textRect(option.rect, true);
+        editor->setGeometry(QRect(text.left(), text.center().y() - kRowHeight / 2 + 1, text.width(), kRowHeight)
+                                .adjusted(-2, 3, 0, -3));
     }
 
 private:
@@ -480,7 +521,10 @@ void ConfigurationListView::paintEvent(QPaintEvent* event) {
 }
 
 void ConfigurationListView::focusInEvent(QFocusEvent* event) {
+    // The row the keys start from, where the list picks it now, is heard once, below.
+    focusingIn_ = true;
     QTreeView::focusInEvent(event);
+    focusingIn_ = false;
     viewport()->update();
     // Screen readers hear the row the keys go on from, after the list.
     announceCurrentRowSoon(this);
@@ -489,8 +533,14 @@ void ConfigurationListView::focusInEvent(QFocusEvent* event) {
 void ConfigurationListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     // Qt's tree announces a new current row as focused even while the list lacks the keyboard (a
     // configuration imported or added by a sheet): only a list that has it does.
-    if (hasFocus()) QTreeView::currentChanged(current, previous);
+    if (hasFocus() && !focusingIn_) QTreeView::currentChanged(current, previous);
     else QAbstractItemView::currentChanged(current, previous);
+}
+
+void ConfigurationListView::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    // The rows' heights follow the width: a name wraps onto a second line where it must.
+    if (event->size().width() != event->oldSize().width()) scheduleDelayedItemsLayout();
 }
 
 void ConfigurationListView::focusOutEvent(QFocusEvent* event) {

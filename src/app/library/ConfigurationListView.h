@@ -68,6 +68,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void dropEvent(QDropEvent* event) override;
@@ -90,6 +91,7 @@ private:
     QPersistentModelIndex pressedRow_;
     bool quiet_ = false;
     bool keyMoving_ = false;
+    bool focusingIn_ = false;
     int removing_ = 0;
 };
 

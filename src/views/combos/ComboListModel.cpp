@@ -5,22 +5,33 @@
 #include "model/actions/Combo.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
+#include "model/document/FromDetail.h"
+#include "model/document/KeyboardKey.h"
 #include "views/combos/core/ComboFacePlan.h"
 
 namespace kq {
 
-QString comboAccessibleName(const Combo& combo) {
+QString comboAccessibleName(const Combo& combo, const Keymap::Keys& keys) {
+    QStringList names;
+    for (const CustomUUID& entry : combo.simultaneouses()) {
+        const auto found = std::ranges::find_if(keys, [&](const auto& key) { return key && key->hasID(entry.id); });
+        names << (found != keys.end() && (*found)->fromDetail()
+                      ? QString::fromStdString((*found)->fromDetail()->spokenName())
+                      : QStringLiteral("a key not found"));
+    }
+    // As a person lists them: "J", "J and K", "J, K and L".
+    QString pressed = names.isEmpty() ? QStringLiteral("no keys") : names.takeLast();
+    if (!names.isEmpty()) pressed = names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + pressed;
+    const qsizetype count = combo.simultaneouses().size();
+    if (count > 0)
+        pressed = (count == 1 ? QStringLiteral("1 key, ") : QStringLiteral("%1 keys, ").arg(count)) + pressed;
     const auto& target = combo.toDetail();
     // The face's "drop here" is a hint to the eye; by ear the row says it sends nothing yet.
     const QString sends =
         target && target->isCustomized_tap() && target->outputAndDisplay_tap()
             ? QStringLiteral("sends ") + QString::fromStdString(target->outputAndDisplay_tap()->spokenName())
             : QStringLiteral("sends nothing yet");
-    const std::size_t keys = combo.simultaneouses().size();
-    return QStringLiteral("Combo %1, %2 %3")
-        .arg(sends)
-        .arg(keys)
-        .arg(keys == 1 ? QStringLiteral("key") : QStringLiteral("keys"));
+    return QStringLiteral("Combo of %1, %2").arg(pressed, sends);
 }
 
 ComboListModel::ComboListModel(QObject* parent) : ObjectListModel<Combo>(parent) {}
@@ -30,7 +41,7 @@ QVariant ComboListModel::data(const QModelIndex& index, int role) const {
     if (!row) return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return comboAccessibleName(*row);
+    case Qt::AccessibleTextRole: return comboAccessibleName(*row, keys_ ? keys_() : Keymap::Keys{});
     case KeyCountRole: return static_cast<qulonglong>(row->simultaneouses().size());
     default: return {};
     }

@@ -5,9 +5,11 @@
 // inserted, removed or moved), and an edit of a combo reports only that combo's row.
 
 
+#include <functional>
 #include <memory>
 
 #include "model/actions/ComboCollection.h"
+#include "model/document/Keymap.h"
 #include "views/widgets/ObjectListModel.h"
 #include "viewstate/ModelWatcher.h"
 
@@ -23,15 +25,22 @@ public:
 
     explicit ComboListModel(QObject* parent = nullptr);
 
+    // The keys a combo's entries name (the keymap's enabled keys), for the rows' spoken names.
+    void setKeys(std::function<Keymap::Keys()> keys) { keys_ = std::move(keys); }
+
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     std::shared_ptr<Combo> combo(const QModelIndex& index) const { return object(index); }
     void setCombos(const ComboArray::Combos& combos) { setObjects(combos); }
     // Reports the rows whose combo (its keys, its target or the target's outputs) the batch names.
     void rowsTouched(const ModelWatcher::Batch& batch);
+
+private:
+    std::function<Keymap::Keys()> keys_;
 };
 
-// The text a screen reader reads for a combo: what it sends and how many keys it presses.
-QString comboAccessibleName(const Combo& combo);
+// The text a screen reader reads for a combo: how many keys it presses and which, by their spoken
+// names among `keys`, and what it sends ("Combo of 2 keys, J and K, sends Escape").
+QString comboAccessibleName(const Combo& combo, const Keymap::Keys& keys);
 
 } // namespace kq

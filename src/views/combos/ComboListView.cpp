@@ -208,6 +208,11 @@ ComboListView::ComboListView(const ViewContext& context, QWidget* parent)
     view_->setObjectName(QStringLiteral("comboRows"));
     view_->setAccessibleName(QStringLiteral("Combo List"));
     view_->setModel(model_);
+    model_->setKeys([this] {
+        const auto& configuration = context_.viewModel.configuration();
+        return configuration && configuration->keymap() ? configuration->keymap()->enabledOrderedRows()
+                                                        : Keymap::Keys{};
+    });
     view_->setItemDelegate(new ComboRowDelegate(this));
     // A row the wheel scrolls away from under a resting pointer is left, as by a move: its pending
     // popover is called off, and the row scrolled under the pointer is entered.

@@ -83,8 +83,10 @@ bool ComboRowView::isSelected() const {
 }
 
 void ComboRowView::follow() {
-    // Screen readers name the row by what it sends and how many keys it presses.
-    setAccessibleName(comboAccessibleName(*combo_));
+    // Screen readers name the row by the keys it presses and what it sends.
+    const auto& shown = context_.viewModel.configuration();
+    setAccessibleName(comboAccessibleName(*combo_, shown && shown->keymap() ? shown->keymap()->enabledOrderedRows()
+                                                                            : Keymap::Keys{}));
     context_.watcher.unwatch(this);
     std::vector<ModelWatcher::Target> targets{{combo_.get()}};
     if (const auto& target = combo_->toDetail()) {

@@ -59,7 +59,10 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override {
+        // A row the list picks as it takes the keyboard is heard once, below, not here too.
+        focusingIn_ = true;
         List::focusInEvent(event);
+        focusingIn_ = false;
         this->viewport()->update();
         // Screen readers hear the row the keys go on from, after the list.
         announceCurrentRowSoon(this);
@@ -67,7 +70,7 @@ protected:
     // Qt's list announces a new current row as focused even while the list lacks the keyboard (a
     // row added or brought back by a button elsewhere): only a list that has it does.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
-        if (this->hasFocus()) List::currentChanged(current, previous);
+        if (this->hasFocus() && !focusingIn_) List::currentChanged(current, previous);
         else QAbstractItemView::currentChanged(current, previous);
     }
     void focusOutEvent(QFocusEvent* event) override {
@@ -128,6 +131,9 @@ protected:
         if (current.isValid() && !this->selectionModel()->isSelected(current))
             paintCurrentRowMark(*this->viewport(), this->visualRect(current));
     }
+
+private:
+    bool focusingIn_ = false;
 };
 
 using FocusMarkedListView = FocusMarked<QListView>;

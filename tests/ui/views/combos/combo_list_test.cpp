@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(list.rows().size(), std::size_t(2));
         QCOMPARE(list.rows().back()->combo(), added);
         QCOMPARE(list.countText(1), QStringLiteral("0"));
-        QCOMPARE(list.rows().back()->accessibleName(), QStringLiteral("Combo sends nothing yet, 0 keys"));
+        QCOMPARE(list.rows().back()->accessibleName(), QStringLiteral("Combo of no keys, sends nothing yet"));
     }
 
     void footerDrop_data() {
@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed[0][0].value<QModelIndex>().row(), 3);
         QCOMPARE(list.model()->index(3).data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("Combo sends X, 1 key"));
+                 QStringLiteral("Combo of 1 key, F, sends X"));
 
         list.sortSwitch()->click();
         watcher.flush();
