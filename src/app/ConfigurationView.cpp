@@ -165,8 +165,7 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     help_->setObjectName(QStringLiteral("help"));
     help_->setToolTip(tr("How to use"));
     help_->setAccessibleName(tr("How to use"));
-    // The help destination is not decided yet. Pressing it opens nothing, so it is no Tab stop: a
-    // stop where Space does nothing is a dead end for the keyboard.
+    // No Tab stop: it only says where the how-to is, which a keyboard user learns from the README.
     help_->setFocusPolicy(Qt::NoFocus);
     connect(help_, &QToolButton::clicked, this, [this] {
         printDiagnostic("open URL of how to use");
@@ -174,7 +173,7 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         auto* box = new QMessageBox(QMessageBox::Information, tr("How to use"),
                                     tr("How to use Keyquilt is told in the README.md file of its source: "
                                        "\u201CThe first five minutes\u201D walks through a first remapping, and "
-                                       "\u201CUsing the window from the keyboard\u201D lists every key."),
+                                       "\u201CThe keyboard\u201D lists every key."),
                                     QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("howToUse"));
         box->setAttribute(Qt::WA_DeleteOnClose);
