@@ -109,6 +109,18 @@ std::shared_ptr<Keymap> otherValue(const std::shared_ptr<Keymap>&) {
     keymap->main()->setIsEnableSub(true);
     return keymap;
 }
+KeycodeRegion otherValue(KeycodeRegion initial) {
+    return initial == KeycodeRegion::JIS ? KeycodeRegion::ISO : KeycodeRegion::JIS;
+}
+// A full-size device, its ten-key block on, where the fixture's are built-in size.
+std::shared_ptr<DeviceRows> otherValue(const std::shared_ptr<DeviceRows>&) {
+    return std::make_shared<DeviceRows>(Devices::mouse, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
+                                        KeyboardSize::fullSize, false);
+}
+std::shared_ptr<DeviceSections> otherValue(const std::shared_ptr<DeviceSections>& initial) {
+    return std::make_shared<DeviceSections>(
+        initial->contains(Devices::other) ? DeviceSet{Devices::main} : DeviceSet{Devices::other, Devices::main});
+}
 std::shared_ptr<ComboForEachCondition> otherValue(const std::shared_ptr<ComboForEachCondition>&) {
     auto combos = std::make_shared<ComboForEachCondition>();
     combos->comboArray(SpecificCondition::condition1, Layer::layer1)
@@ -143,6 +155,11 @@ void writeInside(ConditionDetailCollection& slots) {
 }
 void writeInside(Selections& selections) { selections.setToTab(otherValue(selections.toTab())); }
 void writeInside(Keymap& keymap) { keymap.other()->setIsEnableTenkey(!keymap.other()->isEnableTenkey()); }
+void writeInside(DeviceRows& device) { device.setIsEnableTenkey(!device.isEnableTenkey()); }
+void writeInside(DeviceSections& sections) {
+    if (sections.contains(Devices::mouse)) sections.remove(Devices::mouse);
+    else sections.insert(Devices::mouse);
+}
 void writeInside(ComboForEachCondition& combos) {
     combos.comboArray(SpecificCondition::condition6, Layer::layer6)
         ->setArray({std::make_shared<Combo>(std::make_shared<ToDetail>())});
@@ -326,6 +343,13 @@ struct SelectionsHome {
     }
 };
 
+// The layout: replacing a device replaces keys, so no count of keys coded is checked.
+struct KeymapHome {
+    using Owner = Keymap;
+    static constexpr bool inKey = false;
+    static Keymap& locate(const Configuration& configuration) { return *configuration.keymap(); }
+};
+
 struct ConfigurationHome {
     using Owner = Configuration;
     static constexpr bool inKey = false;
@@ -471,6 +495,7 @@ TEST(StoredMembers, EveryConditionMemberIsStoredReadAndUndone) { checkEveryMembe
 TEST(StoredMembers, EveryBlockMemberIsStoredReadAndUndone) { checkEveryMember<RowsHome>(); }
 TEST(StoredMembers, EverySectionDetailMemberIsStoredReadAndUndone) { checkEveryMember<SectionHome>(); }
 TEST(StoredMembers, EverySelectionMemberIsStoredReadAndUndone) { checkEveryMember<SelectionsHome>(); }
+TEST(StoredMembers, EveryKeymapMemberIsStoredReadAndUndone) { checkEveryMember<KeymapHome>(); }
 TEST(StoredMembers, EveryConfigurationMemberIsStoredReadAndUndone) { checkEveryMember<ConfigurationHome>(); }
 
 TEST(StoredMembers, TheFileFormWritesTheMembersInItsOrder) {
