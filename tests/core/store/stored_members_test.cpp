@@ -17,6 +17,7 @@
 #include "model/StoredMembers.h"
 #include "model/document/Configuration.h"
 #include "store/CodingCache.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationReader.h"
 
 using namespace kq;
@@ -440,8 +441,11 @@ void checkMember(const Member& member) {
     const auto decoded = decodedAlone<Home>(*configuration, file);
     EXPECT_EQ(member.toJson(*decoded, JsonForm::lossless), member.toJson(owner, JsonForm::lossless));
     EXPECT_EQ(coded(*decoded, JsonForm::file), file);
-    expectBothReadersAgree<Home>(configuration->toJson(JsonForm::file).dump(), ConfigurationSource::file, member, owner,
-                                 JsonForm::file);
+    // The file writer, which writes a key at a time, writes what the file coding does.
+    const EncodedConfigurationFile written = encodeConfigurationFile(*configuration);
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_EQ(written.bytes, configuration->toJson(JsonForm::file).dump());
+    expectBothReadersAgree<Home>(written.bytes, ConfigurationSource::file, member, owner, JsonForm::file);
 
     // A write inside a sub-object reaches the cache too.
     if constexpr ((Described::kind == StoredKind::object || Described::kind == StoredKind::list) &&
