@@ -43,7 +43,7 @@ public:
     // The accessor of the device that holds the key, chosen by that device's recorded section.
     std::optional<Binding<std::shared_ptr<DeviceRows>>> deviceRowsBinding(const std::optional<Uuid>& keyID);
 
-    // {"other", "main", "mouse", "validSections", "keycodeRegion"}: always written, all required.
+    // Every described member: always written, all required.
     Json toJson(JsonForm form = JsonForm::file) const;
     static std::shared_ptr<Keymap> fromJson(const Json& value, const CodingPath& path = {});
 
