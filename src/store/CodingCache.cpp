@@ -180,7 +180,9 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
     clear();
     if (!codingText) return false;
     const std::string_view coding = *codingText;
-    constexpr std::array<std::string_view, 3> kDeviceMembers{"other", "main", "mouse"};
+    // The keymap's members that are devices, by their described positions.
+    constexpr auto kKeymapMembers = storedKeys<Keymap>();
+    constexpr auto kDevices = holding<Keymap, std::shared_ptr<DeviceRows>>();
     // A block's members that hold keys, by their described positions: its rows, its arrow keys.
     constexpr auto kBlockMembers = storedKeys<Rows>();
     constexpr auto kKeyLists = holding<Rows, Rows::Keys>();
@@ -193,7 +195,7 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
     };
     // [device][block by its described position], as the text has them; a member given twice counts
     // the last time, as the reader takes it.
-    std::array<std::array<std::optional<BlockTexts>, storedCount<DeviceRows>>, 3> blocks;
+    std::array<std::array<std::optional<BlockTexts>, storedCount<DeviceRows>>, storedCount<Keymap>> blocks;
 
     const CompactScanner scan(coding);
     auto readBlock = [&](BlockTexts& block, std::size_t at) {
@@ -217,8 +219,8 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
         if (name != storedKeyHolding<Configuration, std::shared_ptr<Keymap>>()) return scan.skip(value);
         blocks = {};
         return scan.object(value, [&](std::string_view deviceName, std::size_t device) {
-            const int d = positionOf(kDeviceMembers, deviceName);
-            if (d < 0) return scan.skip(device);
+            const int d = positionOf(kKeymapMembers, deviceName);
+            if (d < 0 || !kDevices[static_cast<std::size_t>(d)]) return scan.skip(device);
             auto& deviceBlocks = blocks[static_cast<std::size_t>(d)];
             deviceBlocks = {};
             return scan.object(device, [&](std::string_view blockName, std::size_t block) {
@@ -256,17 +258,21 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
         return all;
     };
     const Keymap& keymap = *configuration.keymap();
-    const std::array<const DeviceRows*, 3> devices{keymap.other().get(), keymap.main().get(), keymap.mouse().get()};
-    for (std::size_t d = 0; d < devices.size(); ++d) {
-        bool all = true;
-        std::size_t at = 0;
-        forEachStored<DeviceRows>([&](const auto& member) {
-            const std::size_t b = at++;
-            if constexpr (holds<std::shared_ptr<Rows>, decltype(member)>)
-                all = all && blocks[d][b] && seedBlock(*blocks[d][b], *(devices[d]->*member.member));
-        });
-        if (!all) return false;
-    }
+    bool all = true;
+    std::size_t d = 0;
+    forEachStored<Keymap>([&](const auto& device) {
+        const std::size_t at = d++;
+        if constexpr (holds<std::shared_ptr<DeviceRows>, decltype(device)>) {
+            const DeviceRows& rows = *(keymap.*device.member);
+            std::size_t b = 0;
+            forEachStored<DeviceRows>([&](const auto& member) {
+                const std::size_t block = b++;
+                if constexpr (holds<std::shared_ptr<Rows>, decltype(member)>)
+                    all = all && blocks[at][block] && seedBlock(*blocks[at][block], *(rows.*member.member));
+            });
+        }
+    });
+    if (!all) return false;
 
     // The layout in the text's own order, which need not be the order a coding writes.
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.range.first < b.range.first; });
@@ -433,20 +439,14 @@ void CodingCache::appendConfiguration(Draft& draft, const Configuration& configu
 }
 
 void CodingCache::appendKeymap(Draft& draft, const Keymap& keymap) {
-    std::string& out = draft.between;
-    bool first = true;
-    out += '{';
-    appendName(out, first, "other");
-    appendDevice(draft, *keymap.other());
-    appendName(out, first, "main");
-    appendDevice(draft, *keymap.main());
-    appendName(out, first, "mouse");
-    appendDevice(draft, *keymap.mouse());
-    appendName(out, first, "validSections");
-    appendValue(out, keymap.validSections()->toJson());
-    appendName(out, first, "keycodeRegion");
-    appendValue(out, kq::toJson(keymap.keycodeRegion()));
-    out += '}';
+    appendMembers(draft.between, keymap, [&](const auto& value) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::shared_ptr<DeviceRows>>) {
+            appendDevice(draft, *value);
+            return true;
+        } else {
+            return false;
+        }
+    });
 }
 
 void CodingCache::appendDevice(Draft& draft, const DeviceRows& device) {

@@ -540,17 +540,13 @@ EncodedConfigurationFile encodeConfigurationFile(const Configuration& configurat
     try {
         writeMembers(w, configuration, "", [&](const auto& value, const std::string& at) {
             if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::shared_ptr<Keymap>>) {
-                const Keymap& keymap = *value;
-                w.object([&] {
-                    for (const auto& [member, device] :
-                         {std::pair<std::string_view, const DeviceRows*>{"other", keymap.other().get()},
-                          {"main", keymap.main().get()},
-                          {"mouse", keymap.mouse().get()}}) {
-                        w.name(member);
-                        writeDevice(w, *device, FileWriter::join(at, member));
+                writeMembers(w, *value, at, [&](const auto& member, const std::string& memberAt) {
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, std::shared_ptr<DeviceRows>>) {
+                        writeDevice(w, *member, memberAt);
+                        return true;
+                    } else {
+                        return false;
                     }
-                    w.member("validSections", keymap.validSections()->toJson(), at);
-                    w.member("keycodeRegion", kq::toJson(keymap.keycodeRegion()), at);
                 });
                 return true;
             } else {

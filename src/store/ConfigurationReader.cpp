@@ -561,6 +561,8 @@ constexpr int objectNode() {
     else if constexpr (std::is_same_v<T, ConditionDetailCollection>) return conditionList;
     else if constexpr (std::is_same_v<T, Selections>) return selections;
     else if constexpr (std::is_same_v<T, Keymap>) return keymap;
+    else if constexpr (std::is_same_v<T, DeviceRows>) return device;
+    else if constexpr (std::is_same_v<T, DeviceSections>) return deviceSet;
     else if constexpr (std::is_same_v<T, ComboForEachCondition>) return comboConditions;
     else if constexpr (std::is_same_v<T, MacroCollection>) return macroList;
     else static_assert(sizeof(T) == 0, "a sub-object the reader has no node for");
@@ -612,9 +614,6 @@ int caseNode(std::string_view name) {
     return memberFromRawValue<E>(name) ? unitPayload : kSkip;
 }
 
-// The members each decoder reads, where they are plain values; the others are read past.
-constexpr std::array<std::string_view, 3> kDevices{"other", "main", "mouse"};
-
 class Reader final : public JsonReader {
 public:
     // `fromEvents`: keys are built straight from the events; else from a tree of each row.
@@ -660,8 +659,7 @@ protected:
             return in(table);
         }
         case keymap: {
-            static const NameTable table =
-                NameTable{{"validSections", deviceSet}, {"keycodeRegion", kScalar}}.addEach(kDevices, device);
+            static const NameTable table = describedNodes<Keymap>();
             return in(table);
         }
         case deviceSet: return key == "sections" ? deviceSetSections : kSkip;

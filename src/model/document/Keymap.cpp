@@ -83,24 +83,15 @@ std::optional<Binding<std::shared_ptr<DeviceRows>>> Keymap::deviceRowsBinding(co
 
 Json Keymap::toJson(JsonForm form) const {
     Json out = Json::object();
-    out["other"] = other_->toJson(form);
-    out["main"] = main_->toJson(form);
-    out["mouse"] = mouse_->toJson(form);
-    out["validSections"] = validSections_->toJson();
-    out["keycodeRegion"] = kq::toJson(keycodeRegion_);
+    writeStored(out, *this, form);
     return out;
 }
 
 std::shared_ptr<Keymap> Keymap::fromJson(const Json& value, const CodingPath& path) {
-    using namespace json_read;
-    object(value, path, "Keymap");
-    auto other = DeviceRows::fromJson(member(value, "other", path), path / "other");
-    auto main = DeviceRows::fromJson(member(value, "main", path), path / "main");
-    auto mouse = DeviceRows::fromJson(member(value, "mouse", path), path / "mouse");
-    auto validSections = DeviceSections::fromJson(member(value, "validSections", path), path / "validSections");
-    const KeycodeRegion region = keycodeRegionFromJson(member(value, "keycodeRegion", path), path / "keycodeRegion");
-    return std::make_shared<Keymap>(std::move(other), std::move(main), std::move(mouse), region,
-                                    std::move(validSections));
+    json_read::object(value, path, "Keymap");
+    auto keymap = std::make_shared<Keymap>(DecodeTag{});
+    readStored(*keymap, value, path);
+    return keymap;
 }
 
 } // namespace kq

@@ -10,6 +10,7 @@
 #include "model/Binding.h"
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 #include "model/Uuid.h"
 #include "model/document/DeviceRows.h"
 #include "model/document/Devices.h"
@@ -42,7 +43,7 @@ public:
     // The accessor of the device that holds the key, chosen by that device's recorded section.
     std::optional<Binding<std::shared_ptr<DeviceRows>>> deviceRowsBinding(const std::optional<Uuid>& keyID);
 
-    // {"other", "main", "mouse", "validSections", "keycodeRegion"}: always written, all required.
+    // Every described member: always written, all required.
     Json toJson(JsonForm form = JsonForm::file) const;
     static std::shared_ptr<Keymap> fromJson(const Json& value, const CodingPath& path = {});
 
@@ -55,6 +56,37 @@ public:
 private:
     template <class Contribution>
     Keys walk(Contribution&& contribution) const;
+
+    friend struct StoredMembers<Keymap>;
+    struct DecodeTag {
+        explicit DecodeTag() = default;
+    };
+
+public:
+    explicit Keymap(DecodeTag) {}
+};
+
+// The keyboard standard is coded by its raw value.
+template <>
+struct StoredCoding<KeycodeRegion> {
+    static Json toJson(KeycodeRegion region) { return kq::toJson(region); }
+    static KeycodeRegion fromJson(const Json& value, const CodingPath& path) {
+        return keycodeRegionFromJson(value, path);
+    }
+};
+
+// What a layout stores: every member always written and required on reading.
+template <>
+struct StoredMembers<Keymap> {
+    using T = Keymap;
+    static constexpr auto list = std::tuple{
+        persist::requiredObject("other", &T::other_, &T::setOther),
+        persist::requiredObject("main", &T::main_, &T::setMain),
+        persist::requiredObject("mouse", &T::mouse_, &T::setMouse),
+        persist::requiredObject("validSections", &T::validSections_, &T::setValidSections),
+        persist::value("keycodeRegion", &T::keycodeRegion_, &T::setKeycodeRegion, persist::Required{},
+                       persist::Always{}),
+    };
 };
 
 } // namespace kq

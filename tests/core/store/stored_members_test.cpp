@@ -17,6 +17,7 @@
 #include "model/StoredMembers.h"
 #include "model/document/Configuration.h"
 #include "store/CodingCache.h"
+#include "store/ConfigurationFileCoding.h"
 #include "store/ConfigurationReader.h"
 
 using namespace kq;
@@ -117,6 +118,18 @@ std::shared_ptr<Keymap> otherValue(const std::shared_ptr<Keymap>&) {
     keymap->main()->setIsEnableSub(true);
     return keymap;
 }
+KeycodeRegion otherValue(KeycodeRegion initial) {
+    return initial == KeycodeRegion::JIS ? KeycodeRegion::ISO : KeycodeRegion::JIS;
+}
+// A full-size device, its ten-key block on, where the fixture's are built-in size.
+std::shared_ptr<DeviceRows> otherValue(const std::shared_ptr<DeviceRows>&) {
+    return std::make_shared<DeviceRows>(Devices::mouse, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
+                                        KeyboardSize::fullSize, false);
+}
+std::shared_ptr<DeviceSections> otherValue(const std::shared_ptr<DeviceSections>& initial) {
+    return std::make_shared<DeviceSections>(
+        initial->contains(Devices::other) ? DeviceSet{Devices::main} : DeviceSet{Devices::other, Devices::main});
+}
 std::shared_ptr<ComboForEachCondition> otherValue(const std::shared_ptr<ComboForEachCondition>&) {
     auto combos = std::make_shared<ComboForEachCondition>();
     combos->comboArray(SpecificCondition::condition1, Layer::layer1)
@@ -151,6 +164,11 @@ void writeInside(ConditionDetailCollection& slots) {
 }
 void writeInside(Selections& selections) { selections.setToTab(otherValue(selections.toTab())); }
 void writeInside(Keymap& keymap) { keymap.other()->setIsEnableTenkey(!keymap.other()->isEnableTenkey()); }
+void writeInside(DeviceRows& device) { device.setIsEnableTenkey(!device.isEnableTenkey()); }
+void writeInside(DeviceSections& sections) {
+    if (sections.contains(Devices::mouse)) sections.remove(Devices::mouse);
+    else sections.insert(Devices::mouse);
+}
 void writeInside(ComboForEachCondition& combos) {
     combos.comboArray(SpecificCondition::condition6, Layer::layer6)
         ->setArray({std::make_shared<Combo>(std::make_shared<ToDetail>())});
@@ -360,6 +378,13 @@ struct SelectionsHome {
     }
 };
 
+// The layout: replacing a device replaces keys, so no count of keys coded is checked.
+struct KeymapHome {
+    using Owner = Keymap;
+    static constexpr bool inKey = false;
+    static Keymap& locate(const Configuration& configuration) { return *configuration.keymap(); }
+};
+
 struct ConfigurationHome {
     using Owner = Configuration;
     static constexpr bool inKey = false;
@@ -450,8 +475,11 @@ void checkMember(const Member& member) {
     const auto decoded = decodedAlone<Home>(*configuration, file);
     EXPECT_EQ(member.toJson(*decoded, JsonForm::lossless), member.toJson(owner, JsonForm::lossless));
     EXPECT_EQ(coded(*decoded, JsonForm::file), file);
-    expectBothReadersAgree<Home>(configuration->toJson(JsonForm::file).dump(), ConfigurationSource::file, member, owner,
-                                 JsonForm::file);
+    // The file writer, which writes a key at a time, writes what the file coding does.
+    const EncodedConfigurationFile written = encodeConfigurationFile(*configuration);
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_EQ(written.bytes, configuration->toJson(JsonForm::file).dump());
+    expectBothReadersAgree<Home>(written.bytes, ConfigurationSource::file, member, owner, JsonForm::file);
 
     // A write inside a sub-object reaches the cache too.
     if constexpr ((Described::kind == StoredKind::object || Described::kind == StoredKind::list) &&
@@ -508,6 +536,7 @@ TEST(StoredMembers, EveryConditionMemberIsStoredReadAndUndone) { checkEveryMembe
 TEST(StoredMembers, EveryBlockMemberIsStoredReadAndUndone) { checkEveryMember<RowsHome>(); }
 TEST(StoredMembers, EverySectionDetailMemberIsStoredReadAndUndone) { checkEveryMember<SectionHome>(); }
 TEST(StoredMembers, EverySelectionMemberIsStoredReadAndUndone) { checkEveryMember<SelectionsHome>(); }
+TEST(StoredMembers, EveryKeymapMemberIsStoredReadAndUndone) { checkEveryMember<KeymapHome>(); }
 TEST(StoredMembers, EveryConfigurationMemberIsStoredReadAndUndone) { checkEveryMember<ConfigurationHome>(); }
 
 TEST(StoredMembers, TheFileFormWritesTheMembersInItsOrder) {
