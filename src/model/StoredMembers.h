@@ -103,10 +103,10 @@ struct Member {
     static constexpr StoredKind kind = Kind;
     static constexpr bool hasDefault = !std::is_same_v<Default, Required>;
     static constexpr bool always = std::is_same_v<InFile, Always>;
+    static constexpr bool hasCoding = requires(const T& v) { StoredCoding<T>::toJson(v); };
     // A list of values (coded by their own toJson/fromJson) rather than of sub-objects.
     static constexpr bool isValueList = requires { typename T::value_type; }
-    &&!std::is_same_v<T, std::string> && !isOptional<T>;
-    static constexpr bool hasCoding = requires(const T& v) { StoredCoding<T>::toJson(v); };
+    &&!std::is_same_v<T, std::string> && !isOptional<T> && !hasCoding;
     // A value that codes itself (a key code): its toJson, and T::fromJson.
     static constexpr bool codesItself = !isValueList && requires(const T& v, const Json& j, const CodingPath& p) {
         { v.toJson() } -> std::same_as<Json>;

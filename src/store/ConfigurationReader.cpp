@@ -599,6 +599,7 @@ NameTable describedNodes() {
         else if constexpr (Described::kind == StoredKind::object || Described::kind == StoredKind::list)
             node = objectNode<typename Described::Type::element_type>();
         else if constexpr (Described::codesItself) node = objectNode<typename Described::Type>();
+        else if constexpr (std::is_same_v<typename Described::Type, DeviceSet>) node = deviceSetSections;
         else if constexpr (Described::kind == StoredKind::keyedCase) node = caseNodeOf<typename Described::Type>();
         else if constexpr (Described::kind == StoredKind::reference)
             node = selectedNode<typename Described::Type::element_type>();
@@ -662,7 +663,10 @@ protected:
             static const NameTable table = describedNodes<Keymap>();
             return in(table);
         }
-        case deviceSet: return key == "sections" ? deviceSetSections : kSkip;
+        case deviceSet: {
+            static const NameTable table = describedNodes<DeviceSections>();
+            return in(table);
+        }
         case device: {
             static const NameTable table = describedNodes<DeviceRows>();
             return in(table);

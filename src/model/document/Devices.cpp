@@ -21,20 +21,29 @@ void DeviceSections::remove(Devices device) {
 }
 
 Json DeviceSections::toJson() const {
-    Json list = Json::array();
-    for (Devices device : sections_) list.push_back(kq::toJson(device));
     Json out = Json::object();
-    out["sections"] = std::move(list);
+    writeStored(out, *this, JsonForm::file);
     return out;
 }
 
 std::shared_ptr<DeviceSections> DeviceSections::fromJson(const Json& value, const CodingPath& path) {
     json_read::object(value, path, "DeviceSections");
-    const CodingPath at = path / "sections";
-    const Json& list = json_read::array(json_read::member(value, "sections", path), at);
-    DeviceSet sections;
-    for (std::size_t i = 0; i < list.size(); ++i) sections.insert(devicesFromJson(list[i], at / i));
-    return std::make_shared<DeviceSections>(std::move(sections));
+    auto sections = std::make_shared<DeviceSections>(DeviceSet{});
+    readStored(*sections, value, path);
+    return sections;
+}
+
+Json StoredCoding<DeviceSet>::toJson(const DeviceSet& devices) {
+    Json list = Json::array();
+    for (Devices device : devices) list.push_back(kq::toJson(device));
+    return list;
+}
+
+DeviceSet StoredCoding<DeviceSet>::fromJson(const Json& value, const CodingPath& path) {
+    json_read::array(value, path);
+    DeviceSet devices;
+    for (std::size_t i = 0; i < value.size(); ++i) devices.insert(devicesFromJson(value[i], path / i));
+    return devices;
 }
 
 } // namespace kq

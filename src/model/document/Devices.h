@@ -8,6 +8,7 @@
 #include "keycodes/MemberEnum.h"
 #include "coding/Coding.h"
 #include "model/ModelObject.h"
+#include "model/StoredMembers.h"
 
 // clang-format off
 #define KQ_DEVICES(X) X(other) X(main) X(mouse)
@@ -37,11 +38,27 @@ public:
     void remove(Devices device);
     bool contains(Devices device) const { return sections_.contains(device); }
 
-    // {"sections": [{"main": {}}, ...]}; reading collapses repeated entries.
+    // As StoredMembers below says; reading collapses repeated entries.
     Json toJson() const;
     static std::shared_ptr<DeviceSections> fromJson(const Json& value, const CodingPath& path = {});
 
     KQ_PROPERTY(DeviceSet, sections, setSections);
+    friend struct StoredMembers<DeviceSections>;
+};
+
+// A set of devices is coded as a list of their keyed cases, [{"main": {}}, ...], in device order.
+template <>
+struct StoredCoding<DeviceSet> {
+    static Json toJson(const DeviceSet& devices);
+    static DeviceSet fromJson(const Json& value, const CodingPath& path);
+};
+
+template <>
+struct StoredMembers<DeviceSections> {
+    using T = DeviceSections;
+    static constexpr auto list = std::tuple{
+        persist::value("sections", &T::sections_, &T::setSections, persist::Required{}, persist::Always{}),
+    };
 };
 
 } // namespace kq

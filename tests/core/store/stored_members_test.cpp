@@ -126,9 +126,11 @@ std::shared_ptr<DeviceRows> otherValue(const std::shared_ptr<DeviceRows>&) {
     return std::make_shared<DeviceRows>(Devices::mouse, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
                                         KeyboardSize::fullSize, false);
 }
+DeviceSet otherValue(const DeviceSet& initial) {
+    return initial.contains(Devices::other) ? DeviceSet{Devices::main} : DeviceSet{Devices::other, Devices::main};
+}
 std::shared_ptr<DeviceSections> otherValue(const std::shared_ptr<DeviceSections>& initial) {
-    return std::make_shared<DeviceSections>(
-        initial->contains(Devices::other) ? DeviceSet{Devices::main} : DeviceSet{Devices::other, Devices::main});
+    return std::make_shared<DeviceSections>(otherValue(initial->sections()));
 }
 std::shared_ptr<ComboForEachCondition> otherValue(const std::shared_ptr<ComboForEachCondition>&) {
     auto combos = std::make_shared<ComboForEachCondition>();
@@ -385,6 +387,14 @@ struct KeymapHome {
     static Keymap& locate(const Configuration& configuration) { return *configuration.keymap(); }
 };
 
+struct DeviceSectionsHome {
+    using Owner = DeviceSections;
+    static constexpr bool inKey = false;
+    static DeviceSections& locate(const Configuration& configuration) {
+        return *configuration.keymap()->validSections();
+    }
+};
+
 struct ConfigurationHome {
     using Owner = Configuration;
     static constexpr bool inKey = false;
@@ -537,6 +547,7 @@ TEST(StoredMembers, EveryBlockMemberIsStoredReadAndUndone) { checkEveryMember<Ro
 TEST(StoredMembers, EverySectionDetailMemberIsStoredReadAndUndone) { checkEveryMember<SectionHome>(); }
 TEST(StoredMembers, EverySelectionMemberIsStoredReadAndUndone) { checkEveryMember<SelectionsHome>(); }
 TEST(StoredMembers, EveryKeymapMemberIsStoredReadAndUndone) { checkEveryMember<KeymapHome>(); }
+TEST(StoredMembers, EveryDeviceSetMemberIsStoredReadAndUndone) { checkEveryMember<DeviceSectionsHome>(); }
 TEST(StoredMembers, EveryConfigurationMemberIsStoredReadAndUndone) { checkEveryMember<ConfigurationHome>(); }
 
 TEST(StoredMembers, TheFileFormWritesTheMembersInItsOrder) {
