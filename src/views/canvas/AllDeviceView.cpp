@@ -325,7 +325,7 @@ void AllDeviceView::orderTabStops() {
 void AllDeviceView::setRowLeft(int x, int sideRoom, int heightRoom) {
     if (heightRoom != heightRoom_) {
         heightRoom_ = heightRoom;
-        if (shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() && fittedKeySize() != shownKeySize_) relayout();
+        refitKeys();
     }
     if (rowLeft_ && *rowLeft_ == x && sideRoom_ == sideRoom) return;
     if (sideRoom_ != sideRoom) centreRow_ = -1; // placed anew, clear of the side view
@@ -360,9 +360,13 @@ void AllDeviceView::resizeEvent(QResizeEvent* event) {
         QScrollArea::resizeEvent(event);
     }
     // The keys take the pane's new size at once, in this frame.
-    if (shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() && fittedKeySize() != shownKeySize_) relayout();
+    refitKeys();
     placeStrip();
     placeEmptyHint();
+}
+
+void AllDeviceView::refitKeys() {
+    if (shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() && fittedKeySize() != shownKeySize_) relayout();
 }
 
 double AllDeviceView::shownKeySize() const {

@@ -102,6 +102,8 @@ private:
     // The key size the strip fits the pane at as it is now; or, given a height, the whole row's.
     double fittedKeySize(std::optional<QSize> wholeRow = std::nullopt) const;
     double fittedKeySize(SelectedTab tab, std::optional<QSize> wholeRow) const;
+    // Lays the keys out again where the room they fit changed their size.
+    void refitKeys();
 
     ViewContext context_;
     KeyCellFactory factory_;
