@@ -158,6 +158,11 @@ private slots:
             << "return" << int(Qt::Key_Return) << int(Held::xPairs) << "renaming \"One\"";
         QTest::newRow("configurations, Return on the chosen row (X11, apart)")
             << "return" << int(Qt::Key_Return) << int(Held::xPairsApart) << "renaming \"One\"";
+        // Return clicks a button as Space does, and acts once however it is held.
+        QTest::newRow("Add Macro, Return (X11)")
+            << "add macro" << int(Qt::Key_Return) << int(Held::xPairs) << "4 macros";
+        QTest::newRow("Add Macro, Return (X11, apart)")
+            << "add macro" << int(Qt::Key_Return) << int(Held::xPairsApart) << "4 macros";
     }
     void heldKeysActWhereTheyRepeat() {
         QFETCH(QString, where);
@@ -194,9 +199,10 @@ private slots:
                 result = [&f] { return f.rowNames().join(QStringLiteral(", ")); };
             }
         } else {
-            open(where == QLatin1String("combos")   ? SelectedTab::combo
-                 : where == QLatin1String("macros") ? SelectedTab::macro
-                                                    : SelectedTab::remap);
+            const bool onMacros = where == QLatin1String("macros") || where == QLatin1String("add macro");
+            open(where == QLatin1String("combos") ? SelectedTab::combo
+                 : onMacros                       ? SelectedTab::macro
+                                                  : SelectedTab::remap);
             if (where == QLatin1String("combos")) {
                 QListView* rows = e->shown<ComboListView>()->listView();
                 rows->setFocus(Qt::TabFocusReason);
@@ -205,6 +211,12 @@ private slots:
                     const auto list =
                         e->config().comboCollection()->comboArray(e->view().condition(), e->view().layer());
                     return QStringLiteral("%1 combos").arg(list->array().size());
+                };
+            } else if (where == QLatin1String("add macro")) {
+                QPushButton* add = e->shown<UserMacrosListView>()->addButton();
+                add->setFocus(Qt::TabFocusReason);
+                result = [this] {
+                    return QStringLiteral("%1 macros").arg(e->config().macroCollection()->collection().size());
                 };
             } else if (where == QLatin1String("macros")) {
                 QListView* rows = e->shown<UserMacrosListView>()->list();
