@@ -23,7 +23,9 @@
 //   (50) of the first, in the order key_down_order asks, before any of them goes up or another
 //   key goes down; its "to" is released when one of them goes up, or all with key_up_when "all".
 // - Conditions: variable_if / variable_unless (a variable never set holds 0), device_if,
-//   frontmost_application_if and input_source_if (language), and conditions inside "to" events.
+//   frontmost_application_if and input_source_if (language), their _unless forms, and conditions
+//   inside "to" events. Those of a list's events are judged when the list runs, before the list's
+//   own set_variables: `to: [set v=1, {b if v==1}]` types no b on the first press.
 
 #include <cstdint>
 #include <map>
@@ -69,7 +71,8 @@ public:
     explicit KarabinerEngine(const json& document);
     KarabinerEngine(const json& document, Device device);
 
-    // Runs the inputs (in time order), then lets every pending timer run.
+    // Runs the inputs (in time order), then lets every pending timer run. Each run starts from
+    // nothing pressed and no variable set, so one engine runs the document for many inputs.
     void run(std::vector<Input> inputs);
 
     const std::vector<Posted>& posted() const { return posted_; }

@@ -32,6 +32,12 @@ void expectValidConditions(const std::string& joined) {
     EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{}) << joined;
 }
 
+// The one condition list of a combo that no other slot touches.
+std::string onlyList(const std::vector<std::string>& lists) {
+    EXPECT_EQ(lists.size(), 1u);
+    return lists.empty() ? std::string("(none)") : lists.front();
+}
+
 TEST(RuleConditions, Layer) {
     EXPECT_EQ(layerCondition(Layer::layer0), std::nullopt);
     EXPECT_EQ(layerCondition(Layer::layer8), R"({ "type": "variable_if","name": "layer8", "value": true })");
@@ -251,12 +257,14 @@ TEST(RuleConditions, ComboConditionsFindTheDevicesOfTheKeys) {
     // Only main is in use: the search still covers every device.
     Keymap keymap(other, main, mouse, KeycodeRegion::ANSI, std::make_shared<DeviceSections>(DeviceSet{Devices::main}));
     auto detail = defaultSlot();
+    const ConditionDetailCollection slots;
+    const auto c0 = SpecificCondition::condition0;
 
-    EXPECT_EQ(comboConditions({}, keymap, Layer::layer0, SpecificCondition::condition0, *detail), "");
-    EXPECT_EQ(comboConditions({{j->id()}, {k->id()}}, keymap, Layer::layer0, SpecificCondition::condition0, *detail),
+    EXPECT_EQ(onlyList(comboConditions({}, keymap, Layer::layer0, c0, *detail, slots)), "");
+    EXPECT_EQ(onlyList(comboConditions({{j->id()}, {k->id()}}, keymap, Layer::layer0, c0, *detail, slots)),
               R"({ "type": "device_if","identifiers": [{"is_built_in_keyboard": true}] })");
-    const std::string two = comboConditions({{j->id()}, {x->id()}, {k->id()}}, keymap, Layer::layer3,
-                                            SpecificCondition::condition0, *detail);
+    const std::string two =
+        onlyList(comboConditions({{j->id()}, {x->id()}, {k->id()}}, keymap, Layer::layer3, c0, *detail, slots));
     EXPECT_EQ(
         two, "{ \"type\": \"variable_if\",\"name\": \"layer3\", \"value\": true },\n" + std::string(24, ' ') +
                  "{\n    \"type\": \"device_if\",\n    \"identifiers\": [\n        { \"is_built_in_keyboard\": true }, "
@@ -279,6 +287,7 @@ TEST(RuleConditions, BaseCombosStayOutOfLayersThatRemapTheirKeys) {
     Keymap keymap(unused(Devices::other), main, unused(Devices::mouse), KeycodeRegion::ANSI,
                   std::make_shared<DeviceSections>(DeviceSet{Devices::main}));
     auto detail = defaultSlot();
+    const ConditionDetailCollection slots;
     const auto c0 = SpecificCondition::condition0;
     const std::vector<CustomUUID> jk{{j->id()}, {k->id()}};
     auto unless = [](int layer) {
@@ -286,24 +295,25 @@ TEST(RuleConditions, BaseCombosStayOutOfLayersThatRemapTheirKeys) {
     };
     const std::string between = ",\n" + std::string(24, ' ');
 
-    EXPECT_EQ(comboConditions(jk, keymap, Layer::layer0, c0, *detail), "") << "no layer remaps J or K";
+    EXPECT_EQ(onlyList(comboConditions(jk, keymap, Layer::layer0, c0, *detail, slots)), "") << "no layer remaps J or K";
     // Set but without effect: a hold half while tap/hold is off, another slot, another key.
     j->toDetail(c0, Layer::layer2)->applyHold(*output(ToKeycode(ToKeycode::LetterKeys::x)), *flags());
     setTap(*j->toDetail(SpecificCondition::condition4, Layer::layer3), ToKeycode(ToKeycode::LetterKeys::x));
     setTap(*other->toDetail(c0, Layer::layer4), ToKeycode(ToKeycode::LetterKeys::x));
-    EXPECT_EQ(comboConditions(jk, keymap, Layer::layer0, c0, *detail), "");
+    EXPECT_EQ(onlyList(comboConditions(jk, keymap, Layer::layer0, c0, *detail, slots)), "");
 
     setTap(*j->toDetail(c0, Layer::layer1), ToKeycode(ToKeycode::ArrowKeys::down_arrow));
     addSteps(*k->toDetail(c0, Layer::layer5), {step(ToKeycode(ToKeycode::LetterKeys::w))});
     k->toDetail(c0, Layer::layer7)->setIsUserCustomJSONEnabled(true);
-    const std::string kept = comboConditions(jk, keymap, Layer::layer0, c0, *detail);
+    const std::string kept = onlyList(comboConditions(jk, keymap, Layer::layer0, c0, *detail, slots));
     EXPECT_EQ(kept, unless(1) + between + unless(5) + between + unless(7));
     expectValidConditions(kept);
     // In another slot, the layers of its own keys and those where the keys type Default's target of
     // the layer (the slot leaves them alone there); then the slot's other conditions.
     setTap(*k->toDetail(SpecificCondition::condition4, Layer::layer2), ToKeycode(ToKeycode::LetterKeys::x));
     auto app = slot(ConditionType::appllication, "Safari", "com.apple.Safari");
-    const std::string inApp = comboConditions(jk, keymap, Layer::layer0, SpecificCondition::condition4, *app);
+    const std::string inApp =
+        onlyList(comboConditions(jk, keymap, Layer::layer0, SpecificCondition::condition4, *app, slots));
     EXPECT_EQ(inApp.rfind(unless(1) + between + unless(2) + between + unless(3) + between + unless(5) + between +
                               unless(7) + between + "{",
                           0),
@@ -311,7 +321,7 @@ TEST(RuleConditions, BaseCombosStayOutOfLayersThatRemapTheirKeys) {
         << inApp;
     expectValidConditions(inApp);
     // A combo of a layer is that layer's own: it gets no such condition.
-    EXPECT_EQ(comboConditions(jk, keymap, Layer::layer1, c0, *detail),
+    EXPECT_EQ(onlyList(comboConditions(jk, keymap, Layer::layer1, c0, *detail, slots)),
               R"({ "type": "variable_if","name": "layer1", "value": true })");
 }
 

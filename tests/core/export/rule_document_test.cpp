@@ -154,12 +154,13 @@ TEST(RuleDocument, GoldenDocumentInTheWalkingOrder) {
               (std::vector<std::string>{"Keymap Layer1...8 and Default in Safari", "Combo Layer1...8 and Default",
                                         "Keymap Layer1...8 and Default"}));
     // Slots 2 then 0; combos before keys; layers 1 then 0; devices other then main; combos by
-    // descending key count. Repeat and multi-tap targets give several manipulators. In a keymap
-    // rule the keys with a delayed action (duration, repeat, multi-tap) come first.
+    // descending key count. Repeat and multi-tap targets give several manipulators. The pair is
+    // written for layer 1 apart, kept out of Safari, which takes K there. In a keymap rule the keys
+    // with a delayed action (duration, repeat, multi-tap) come first.
     EXPECT_EQ(walk(doc),
               (std::vector<std::string>{"0 layer1 k",        "0 layer0 a",                                          //
                                         "1 layer1 combo4",   "1 layer1 combo4",    "1 layer1 combo4",               //
-                                        "1 layer0 combo3",   "1 layer0 combo2",                                     //
+                                        "1 layer0 combo3",   "1 layer1 combo2",    "1 layer0 combo2",               //
                                         "2 layer0 f",        "2 layer0 g",         "2 layer0 g",      "2 layer0 g", //
                                         "2 layer0 h",        "2 layer0 h",         "2 layer0 h",                    //
                                         "2 layer0 spacebar", "2 layer0 spacebar",                                   //
