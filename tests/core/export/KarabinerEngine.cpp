@@ -200,6 +200,7 @@ void KarabinerEngine::run(std::vector<Input> inputs) {
     application_.clear();
     language_ = "en";
     down_.clear();
+    keyboard_.clear();
     passedThrough_.clear();
     posted_.clear();
     inputs_ = std::move(inputs);
@@ -397,6 +398,11 @@ void KarabinerEngine::releaseHeld(std::vector<std::string>& held, std::int64_t t
 void KarabinerEngine::post(std::int64_t time, bool down, const std::string& key) {
     int& count = down_[key];
     count += down ? 1 : -1;
+    // The virtual keyboard holds a set of keys: a key pressed while it is down changes nothing,
+    // and its first release lets it go.
+    if (keyboard_.contains(key) == down) return;
+    if (down) keyboard_.insert(key);
+    else keyboard_.erase(key);
     posted_.push_back({time, down, key});
 }
 

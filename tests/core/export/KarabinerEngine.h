@@ -11,7 +11,9 @@
 //   they post): it makes its own pressed key no longer "alone" and cancels its pending
 //   "to_delayed_action" ("to_if_canceled").
 // - "to" is posted on the press: every event but the last is tapped, the last (and a modifier
-//   key) is held until the release; a set_variable's "key_up_value" is set on the release.
+//   key) is held until the release; a set_variable's "key_up_value" is set on the release. The
+//   virtual keyboard holds a set of keys: a key posted down while it is down types nothing again,
+//   and its first release lets it go.
 // - "to_if_alone" is tapped on the release when no other key went down meanwhile, within
 //   basic.to_if_alone_timeout_milliseconds (1000). "to_if_held_down" is posted once the key was
 //   down basic.to_if_held_down_threshold_milliseconds (500), after the release of what "to" holds;
@@ -31,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,7 +82,7 @@ public:
     // Each key posted down, with the modifiers down at that moment ("shift+1", "h"), separated
     // by spaces; a modifier key that went down alone is written as itself ("left_shift").
     std::string typed() const;
-    // Whether every posted key went up again.
+    // Whether every key posted down was posted up again, as many times.
     bool allReleased() const;
 
     // Builders of input queues.
@@ -123,7 +126,8 @@ private:
     std::map<std::string, json> variables_;
     std::string application_;
     std::string language_ = "en";
-    std::map<std::string, int> down_; // posted keys and how many times they are down
+    std::map<std::string, int> down_; // keys asked down and how many times, less the releases
+    std::set<std::string> keyboard_;  // the keys the virtual keyboard holds down
     std::map<std::string, int> passedThrough_;
     std::vector<Posted> posted_;
 };

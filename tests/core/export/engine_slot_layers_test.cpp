@@ -279,16 +279,21 @@ TEST(EngineSlotLayers, TheLegendFunctionSaysWhatTheEngineTypes) {
                         std::iota(order.begin(), order.end(), 0);
                         if (reversed) std::reverse(order.begin(), order.end());
                         Presses roll;
-                        std::string apart;
+                        // The keys are all down at once: two that type one letter type it once.
+                        std::vector<std::string> apart;
                         for (std::size_t n = 0; n < order.size(); ++n) {
                             const std::size_t at = order[n];
                             const auto down = 100 + 15 * static_cast<std::int64_t>(n);
                             roll.push_back(E::down(g.names[at], down));
-                            apart += (n ? " " : "") + shown(g.keys[at], g.names[at]);
+                            const std::string letter = shown(g.keys[at], g.names[at]);
+                            if (std::find(apart.begin(), apart.end(), letter) == apart.end()) apart.push_back(letter);
                         }
                         for (std::size_t n = 0; n < order.size(); ++n)
                             roll.push_back(E::up(g.names[order[n]], 200 + 10 * static_cast<std::int64_t>(n)));
-                        EXPECT_EQ(run(roll), combo.value_or(apart)) << (reversed ? "last to first" : "first to last");
+                        std::string separately;
+                        for (const auto& letter : apart) separately += (separately.empty() ? "" : " ") + letter;
+                        EXPECT_EQ(run(roll), combo.value_or(separately))
+                            << (reversed ? "last to first" : "first to last");
                         ++rolled;
                         if (combo) ++stood;
                     }
