@@ -326,3 +326,110 @@ TEST(RuleConditions, BaseCombosStayOutOfLayersThatRemapTheirKeys) {
 }
 
 } // namespace
+
+namespace {
+
+// A main keyboard of J, K and H alone, in use.
+struct JKH {
+    const FromKeycode letter{FromKeycode::LetterKeys::a};
+    std::shared_ptr<KeyboardKey> j = makeKey(letter), k = makeKey(letter), h = makeKey(letter);
+    Keymap keymap{std::make_shared<DeviceRows>(Devices::other, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
+                                               KeyboardSize::builtinSize, false),
+                  std::make_shared<DeviceRows>(Devices::main, rowOf({j, k, h}), makeDefaultRows(), makeDefaultRows(),
+                                               KeyboardSize::builtinSize, false),
+                  std::make_shared<DeviceRows>(Devices::mouse, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
+                                               KeyboardSize::builtinSize, false),
+                  KeycodeRegion::ANSI, std::make_shared<DeviceSections>(DeviceSet{Devices::main})};
+};
+
+} // namespace
+
+// One of Default's combos is kept out of each enabled slot that sets one of its keys, in that slot's
+// own form; where the slot sets it on a layer only, a base combo gets a list for that layer and
+// one for the rest. Slots switched off, slots that set other keys, and a slot's own combos add
+// nothing.
+TEST(RuleConditions, DefaultCombosStandAsideInSlotsThatSetTheirKeys) {
+    const auto c0 = SpecificCondition::condition0;
+    const auto terminal = SpecificCondition::condition3, japanese = SpecificCondition::condition4,
+               fingers = SpecificCondition::condition5, off = SpecificCondition::condition6;
+    const std::string between = ",\n" + std::string(24, ' ');
+    const std::string notTerminal = "{\n" + std::string(28, ' ') + "\"type\": \"frontmost_application_unless\",\n" +
+                                    std::string(28, ' ') + "\"description\": \"not in Terminal (app)\",\n" +
+                                    std::string(28, ' ') + "\"bundle_identifiers\": [\n" + std::string(32, ' ') +
+                                    "\"^com\\\\.apple\\\\.Terminal$\"\n" + std::string(28, ' ') + "]\n" +
+                                    std::string(24, ' ') + "}";
+    const std::string notJapanese = "{\n" + std::string(28, ' ') + "\"type\": \"input_source_unless\",\n" +
+                                    std::string(28, ' ') + "\"description\": \"not in Japanese (input source)\",\n" +
+                                    std::string(28, ' ') + "\"input_sources\": [{ \"language\": \"^ja$\" }]\n" +
+                                    std::string(24, ' ') + "}";
+    const std::string notThree = "{\n" + std::string(28, ' ') + "\"type\": \"variable_unless\",\n" +
+                                 std::string(28, ' ') + "\"name\": \"multitouch_extension_finger_count_total\",\n" +
+                                 std::string(28, ' ') + "\"value\": 3\n" + std::string(28, ' ') + "\n" +
+                                 std::string(24, ' ') + "}";
+    auto layerIf = [](int n) {
+        return "{ \"type\": \"variable_if\",\"name\": \"layer" + std::to_string(n) + "\", \"value\": true }";
+    };
+    auto layerUnless = [](int n) {
+        return "{ \"type\": \"variable_unless\",\"name\": \"layer" + std::to_string(n) + "\", \"value\": true }";
+    };
+    using Lists = std::vector<std::string>;
+    struct Row {
+        const char* name;
+        std::function<void(JKH&)> set;
+        Lists base, layer1; // of Default's J+K on the base layer and on Layer 1
+    };
+    const std::vector<Row> rows{
+        {"no slot sets J or K",
+         [](JKH& d) {
+             setTap(*d.h->toDetail(SpecificCondition::condition3, Layer::layer0), ToKeycode(ToKeycode::LetterKeys::x));
+             setTap(*d.j->toDetail(SpecificCondition::condition6, Layer::layer0), ToKeycode(ToKeycode::LetterKeys::x));
+         },
+         {""},
+         {layerIf(1)}},
+        {"Terminal's base J",
+         [](JKH& d) {
+             setTap(*d.j->toDetail(SpecificCondition::condition3, Layer::layer0), ToKeycode(ToKeycode::LetterKeys::x));
+         },
+         {notTerminal},
+         {layerIf(1) + between + notTerminal}},
+        {"Japanese's Layer 2 K, under Default's Layer 1 J",
+         [](JKH& d) {
+             setTap(*d.j->toDetail(SpecificCondition::condition0, Layer::layer1), ToKeycode(ToKeycode::LetterKeys::y));
+             setTap(*d.k->toDetail(SpecificCondition::condition4, Layer::layer2), ToKeycode(ToKeycode::LetterKeys::x));
+         },
+         {layerIf(2) + between + notJapanese, layerUnless(1) + between + layerUnless(2)},
+         {layerIf(1)}},
+        {"three fingers' base K and Terminal's Layer 1 J",
+         [](JKH& d) {
+             setTap(*d.k->toDetail(SpecificCondition::condition5, Layer::layer0), ToKeycode(ToKeycode::LetterKeys::x));
+             setTap(*d.j->toDetail(SpecificCondition::condition3, Layer::layer1), ToKeycode(ToKeycode::LetterKeys::x));
+         },
+         {layerIf(1) + between + notTerminal + between + notThree, layerUnless(1) + between + notThree},
+         {layerIf(1) + between + notTerminal + between + notThree}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        JKH d;
+        ConditionDetailCollection slots;
+        auto place = [&](SpecificCondition where, ConditionType type, std::string name, std::string value,
+                         bool enabled = true) {
+            slots.setConditionDetail(where, slot(type, std::move(name), std::move(value), enabled));
+        };
+        place(terminal, ConditionType::appllication, "Terminal", "^com\\.apple\\.Terminal$");
+        place(japanese, ConditionType::input_source, "Japanese", "^ja$");
+        place(fingers, ConditionType::finger_count, "Three", "3");
+        place(off, ConditionType::appllication, "Off", "^com\\.apple\\.Safari$", false);
+        row.set(d);
+        const std::vector<CustomUUID> jk{{d.j->id()}, {d.k->id()}};
+        const auto& detail = *slots.conditionDetail(c0);
+        EXPECT_EQ(comboConditions(jk, d.keymap, Layer::layer0, c0, detail, slots), row.base);
+        EXPECT_EQ(comboConditions(jk, d.keymap, Layer::layer1, c0, detail, slots), row.layer1);
+        for (const auto& list : comboConditions(jk, d.keymap, Layer::layer0, c0, detail, slots))
+            expectValidConditions(list);
+        // Terminal's own combo keeps to Terminal, whatever the other slots set.
+        const auto own =
+            comboConditions(jk, d.keymap, Layer::layer2, terminal, *slots.conditionDetail(terminal), slots);
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own.front().find("_unless"), std::string::npos) << own.front();
+    }
+}

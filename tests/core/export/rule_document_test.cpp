@@ -766,3 +766,29 @@ TEST(ImportURL, SuggestedFileName) {
 }
 
 } // namespace
+
+// A slot whose bundle identifier is broken, met only where one of Default's combos stands aside in
+// it: the failure names that slot, not Default.
+TEST(RuleDocument, ABrokenSlotMetByDefaultsComboIsNamedAsItself) {
+    Desk desk;
+    auto& terminal = desk.slotDetail(C::condition3);
+    terminal.setName("Terminal");
+    terminal.setType(ConditionType::appllication);
+    terminal.setValue("com.apple.(Terminal");
+    terminal.setIsEnabled(true);
+    // Terminal's only key writes its own JSON, which carries no slot condition.
+    auto& own = *desk.j->toDetail(C::condition3, L::layer0);
+    own.setIsUserCustomJSONEnabled(true);
+    own.setUserJSONEContent(R"({"type": "basic", "from": {"key_code": "j"}, "to": [{"key_code": "x"}]})");
+    setTap(*desk.combo({desk.j, desk.k}, L::layer0, 10)->toDetail(), TK(TK::ControlsAndSymbols::escape));
+    try {
+        (void)keymapAndCombo_allApp(*desk.config, kExportTime);
+        FAIL() << "exported";
+    } catch (const ExportError& error) {
+        EXPECT_EQ(error.errorCase(), Case::invalidConditionPattern);
+        EXPECT_EQ(error.failureLines(),
+                  std::vector<std::string>{
+                      "Condition \u201CTerminal\u201D: Its bundle identifier is not a valid regular expression."});
+    }
+    EXPECT_EQ(desk.selections().condition(), C::condition3);
+}
