@@ -163,7 +163,8 @@ std::string simultaneousKeys(const std::vector<CustomUUID>& simultaneouses, cons
 }
 
 std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, SpecificCondition condition,
-                                             const ConditionDetail& conditionDetail, KeycodeRegion keycodeRegion,
+                                             const ConditionDetail& conditionDetail,
+                                             const ConditionDetailCollection& slots, KeycodeRegion keycodeRegion,
                                              const MacroCollection& macroCollection, const Keymap& keymap,
                                              const DeviceSections& /*validSections*/, bool ignoreUserJSON,
                                              const ComboKeys* keys, const ExportContext& context) {
@@ -178,8 +179,8 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
     if (!keys) keys = &own.emplace(keymap);
     SimultaneousFrom from;
     from.options = simultaneousOptions(combo).value_or("");
-    const std::string conditions =
-        comboConditions(combo.simultaneouses(), keymap, *keys, layer, condition, conditionDetail);
+    const std::vector<std::string> conditionLists =
+        comboConditions(combo.simultaneouses(), keymap, *keys, layer, condition, conditionDetail, slots);
     try {
         from.keys = simultaneousKeys(combo.simultaneouses(), *keys, keycodeRegion);
     } catch (const ExportError&) {
@@ -191,37 +192,44 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
         toString_TapHoldParameters(target, macroCollection, keycodeRegion, std::nullopt, std::nullopt, context);
     const std::string fromMember = from.member();
     const std::string parameters = comboParameters(combo, target, texts.parameters);
-    const ManipulatorTexts fill{fromMember,
-                                conditions,
-                                parameters,
-                                texts.tapEvents,
-                                texts.holdEvents,
-                                sendsHoldWhenHeldDown(target),
-                                texts.tapEventsWhileDown};
 
-    const bool duration = target.tapHoldType() == TapHoldType::duration;
-    if (target.isTapHoldEnabled() && duration && target.isMultiTapHoldEnabled()) {
-        if (auto text =
-                comboMultiTapHoldManipulators(from.keys, combo, conditions, keycodeRegion, macroCollection, context))
-            return text;
-        printDiagnostic("multi Action is enabled but there is no valid Modification");
-    }
-    // A combo has no key of its own to tap: with only its hold half set it sends that half for both.
-    if (writesTapHold(target, false)) {
-        if (duration) return durationManipulator(fill);
-        if (target.is_repeat()) return repeatManipulators(fill, context.variableName(target), true);
-        // A hold that types a macro waits until the keys are held down, as a duration's does.
-        return sendsHoldWhenHeldDown(target) ? durationManipulator(fill) : chordManipulator(fill);
-    }
-    // Tap/hold on with nothing else to write: the one half that is set, alone.
-    if (target.isTapHoldEnabled()) return plainManipulator(from, fill);
-    if (target.isMultiTapHoldEnabled()) {
-        if (auto text =
-                comboMultiTapManipulators(from.keys, combo, conditions, keycodeRegion, macroCollection, context))
-            return text;
-        printDiagnostic("multi Action is enabled but there is no valid Modification");
-    }
-    return plainManipulator(from, fill);
+    // The manipulators of one condition list.
+    auto write = [&](const std::string& conditions) -> std::string {
+        const ManipulatorTexts fill{fromMember,
+                                    conditions,
+                                    parameters,
+                                    texts.tapEvents,
+                                    texts.holdEvents,
+                                    sendsHoldWhenHeldDown(target),
+                                    texts.tapEventsWhileDown};
+        const bool duration = target.tapHoldType() == TapHoldType::duration;
+        if (target.isTapHoldEnabled() && duration && target.isMultiTapHoldEnabled()) {
+            if (auto text = comboMultiTapHoldManipulators(from.keys, combo, conditions, keycodeRegion, macroCollection,
+                                                          context))
+                return *text;
+            printDiagnostic("multi Action is enabled but there is no valid Modification");
+        }
+        // A combo has no key of its own to tap: with only its hold half set it sends that half for both.
+        if (writesTapHold(target, false)) {
+            if (duration) return durationManipulator(fill);
+            if (target.is_repeat()) return repeatManipulators(fill, context.variableName(target), true);
+            // A hold that types a macro waits until the keys are held down, as a duration's does.
+            return sendsHoldWhenHeldDown(target) ? durationManipulator(fill) : chordManipulator(fill);
+        }
+        // Tap/hold on with nothing else to write: the one half that is set, alone.
+        if (target.isTapHoldEnabled()) return plainManipulator(from, fill);
+        if (target.isMultiTapHoldEnabled()) {
+            if (auto text =
+                    comboMultiTapManipulators(from.keys, combo, conditions, keycodeRegion, macroCollection, context))
+                return *text;
+            printDiagnostic("multi Action is enabled but there is no valid Modification");
+        }
+        return plainManipulator(from, fill);
+    };
+    std::vector<std::string> written;
+    written.reserve(conditionLists.size());
+    for (const std::string& conditions : conditionLists) written.push_back(write(conditions));
+    return joinNonEmpty(written, ",\n");
 }
 
 std::optional<std::string> comboMultiTapManipulators(const std::string& keys, const Combo& combo,
@@ -275,7 +283,7 @@ std::string comboUserJSONPreview(const Configuration& configuration, const Combo
         ExportContext context;
         std::optional<NamedTarget> named;
         if (combo.toDetail()) named.emplace(context, *combo.toDetail(), targetName(combo.id(), condition, layer));
-        auto text = comboManipulators(combo, layer, condition, *conditions->conditionDetail(condition),
+        auto text = comboManipulators(combo, layer, condition, *conditions->conditionDetail(condition), *conditions,
                                       keymap->keycodeRegion(), *configuration.macroCollection(), *keymap,
                                       *keymap->validSections(), true, nullptr, context);
         if (!text) return std::string(kNoValidCustomization);

@@ -19,6 +19,7 @@ namespace kq {
 
 class Combo;
 class ConditionDetail;
+class ConditionDetailCollection;
 class Configuration;
 class DeviceSections;
 class Keymap;
@@ -41,12 +42,14 @@ std::string simultaneousKeys(const std::vector<CustomUUID>& simultaneouses, cons
 // with only one half customized is written in the plain form, with that half. A failure of the combo's keys
 // marks the target before the error goes on. `keys` are the keymap's keys gathered for a whole
 // rule (gathered for this combo alone when not given). `context` names the target's variables.
-std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, SpecificCondition condition,
-                                             const ConditionDetail& conditionDetail, KeycodeRegion keycodeRegion,
-                                             const MacroCollection& macroCollection, const Keymap& keymap,
-                                             const DeviceSections& validSections, bool ignoreUserJSON,
-                                             const ComboKeys* keys = nullptr,
-                                             const ExportContext& context = ExportContext());
+// `slots` are the configuration's condition slots: where one of Default's combos stands aside in
+// another slot, or only on some layers, its manipulators are written once for each condition list
+// of comboConditions.
+std::optional<std::string>
+comboManipulators(const Combo& combo, Layer layer, SpecificCondition condition, const ConditionDetail& conditionDetail,
+                  const ConditionDetailCollection& slots, KeycodeRegion keycodeRegion,
+                  const MacroCollection& macroCollection, const Keymap& keymap, const DeviceSections& validSections,
+                  bool ignoreUserJSON, const ComboKeys* keys = nullptr, const ExportContext& context = ExportContext());
 
 // The multi-tap forms, given the combo's keys and conditions texts (conditions possibly empty).
 // Tap/hold off: usable steps are those with a customized tap half. Duration style: steps with

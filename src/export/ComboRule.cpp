@@ -16,10 +16,10 @@
 namespace kq {
 
 bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollection,
-                     const ConditionDetail& conditionDetail, SpecificCondition condition, const Keymap& keymap,
-                     const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
-                     const DeviceSections& validSections, Selections& selections, ExportFailures& failures,
-                     ExportContext& context) {
+                     const ConditionDetail& conditionDetail, const ConditionDetailCollection& slots,
+                     SpecificCondition condition, const Keymap& keymap, const MacroCollection& macroCollection,
+                     KeycodeRegion keycodeRegion, const DeviceSections& validSections, Selections& selections,
+                     ExportFailures& failures, ExportContext& context) {
     const std::size_t start = out.size();
     std::string description = "Combo Layer1...8 and Default";
     if (condition != SpecificCondition::condition0) description += " in " + jsonEscaped(conditionDetail.name());
@@ -38,8 +38,17 @@ bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollect
             // A failure of the device or the slot is not the combo's: it selects the slot alone.
             auto fail = [&](ExportError error) {
                 if (error.isOfDeviceOrSlot()) {
-                    if (failures.empty() && error.condition()) selections.setCondition(condition);
-                    failures.add(std::move(error), comboPlace(*combo, keymap, conditionDetail, condition, layer));
+                    // One of Default's combos names the slots it stands aside in: the fault may be
+                    // another slot's, named as that slot.
+                    SpecificCondition failing = condition;
+                    const ConditionDetail* failingDetail = &conditionDetail;
+                    if (error.condition() && *error.condition() != condition)
+                        if (const auto& other = slots.conditionDetail(*error.condition())) {
+                            failing = *error.condition();
+                            failingDetail = other.get();
+                        }
+                    if (failures.empty() && error.condition()) selections.setCondition(failing);
+                    failures.add(std::move(error), comboPlace(*combo, keymap, *failingDetail, failing, layer));
                     return;
                 }
                 if (combo->toDetail()) combo->toDetail()->setError(true);
@@ -55,8 +64,8 @@ bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollect
                 std::optional<NamedTarget> named;
                 if (combo->toDetail())
                     named.emplace(context, *combo->toDetail(), targetName(combo->id(), condition, layer));
-                auto text = comboManipulators(*combo, layer, condition, conditionDetail, keycodeRegion, macroCollection,
-                                              keymap, validSections, false, &*keys, context);
+                auto text = comboManipulators(*combo, layer, condition, conditionDetail, slots, keycodeRegion,
+                                              macroCollection, keymap, validSections, false, &*keys, context);
                 if (!text) continue;
                 printDiagnostic(*text);
                 manipulators.add(*text);
@@ -77,25 +86,26 @@ bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollect
 }
 
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
-                                     const ConditionDetail& conditionDetail, SpecificCondition condition,
-                                     const Keymap& keymap, const MacroCollection& macroCollection,
-                                     KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                     Selections& selections, ExportFailures& failures) {
+                                     const ConditionDetail& conditionDetail, const ConditionDetailCollection& slots,
+                                     SpecificCondition condition, const Keymap& keymap,
+                                     const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
+                                     const DeviceSections& validSections, Selections& selections,
+                                     ExportFailures& failures) {
     std::string rule;
     ExportContext context;
-    if (!appendComboRule(rule, comboCollection, conditionDetail, condition, keymap, macroCollection, keycodeRegion,
-                         validSections, selections, failures, context))
+    if (!appendComboRule(rule, comboCollection, conditionDetail, slots, condition, keymap, macroCollection,
+                         keycodeRegion, validSections, selections, failures, context))
         return std::nullopt;
     return rule;
 }
 
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
-                                     const ConditionDetail& conditionDetail, SpecificCondition condition,
-                                     const Keymap& keymap, const MacroCollection& macroCollection,
-                                     KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                     Selections& selections) {
+                                     const ConditionDetail& conditionDetail, const ConditionDetailCollection& slots,
+                                     SpecificCondition condition, const Keymap& keymap,
+                                     const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
+                                     const DeviceSections& validSections, Selections& selections) {
     ExportFailures failures;
-    auto rule = comboRule(comboCollection, conditionDetail, condition, keymap, macroCollection, keycodeRegion,
+    auto rule = comboRule(comboCollection, conditionDetail, slots, condition, keymap, macroCollection, keycodeRegion,
                           validSections, selections, failures);
     failures.throwIfAny();
     return rule;

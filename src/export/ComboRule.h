@@ -14,6 +14,7 @@
 namespace kq {
 
 class ConditionDetail;
+class ConditionDetailCollection;
 class DeviceSections;
 class ExportContext;
 class ExportFailures;
@@ -27,22 +28,23 @@ class Selections;
 // and the walk goes on; the first failure of the export moves the editor's selection to it (combo,
 // layer, slot). No rule comes back once anything failed.
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
-                                     const ConditionDetail& conditionDetail, SpecificCondition condition,
-                                     const Keymap& keymap, const MacroCollection& macroCollection,
-                                     KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                     Selections& selections, ExportFailures& failures);
+                                     const ConditionDetail& conditionDetail, const ConditionDetailCollection& slots,
+                                     SpecificCondition condition, const Keymap& keymap,
+                                     const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
+                                     const DeviceSections& validSections, Selections& selections,
+                                     ExportFailures& failures);
 // The same written at the end of `out`, as the rule document writes its rules, naming the targets
 // in the document's `context`; false, with `out` as it was, when there is no rule.
 bool appendComboRule(std::string& out, const ComboForEachCondition& comboCollection,
-                     const ConditionDetail& conditionDetail, SpecificCondition condition, const Keymap& keymap,
-                     const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
-                     const DeviceSections& validSections, Selections& selections, ExportFailures& failures,
-                     ExportContext& context);
+                     const ConditionDetail& conditionDetail, const ConditionDetailCollection& slots,
+                     SpecificCondition condition, const Keymap& keymap, const MacroCollection& macroCollection,
+                     KeycodeRegion keycodeRegion, const DeviceSections& validSections, Selections& selections,
+                     ExportFailures& failures, ExportContext& context);
 // The same alone: throws the failures of this slot.
 std::optional<std::string> comboRule(const ComboForEachCondition& comboCollection,
-                                     const ConditionDetail& conditionDetail, SpecificCondition condition,
-                                     const Keymap& keymap, const MacroCollection& macroCollection,
-                                     KeycodeRegion keycodeRegion, const DeviceSections& validSections,
-                                     Selections& selections);
+                                     const ConditionDetail& conditionDetail, const ConditionDetailCollection& slots,
+                                     SpecificCondition condition, const Keymap& keymap,
+                                     const MacroCollection& macroCollection, KeycodeRegion keycodeRegion,
+                                     const DeviceSections& validSections, Selections& selections);
 
 } // namespace kq

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "export/ExportError.h"
+#include "export/JSONExporter.h"
 #include "export/JsonText.h"
 #include "export/ManipulatorTemplates.h"
 #include "export/Retain.h"
@@ -97,46 +98,47 @@ std::optional<std::string> deviceConditions(const std::vector<std::shared_ptr<De
            "\n    ]\n}";
 }
 
-std::optional<std::string> appCondition(const ConditionDetail& conditionDetail, SpecificCondition condition) {
-    if (!conditionDetail.isEnabled() || condition == SpecificCondition::condition0) return std::nullopt;
+namespace {
+
+// The restriction of an enabled slot other than Default, or with `unless` its opposite. Throws as
+// appCondition does.
+std::string slotRestriction(const ConditionDetail& conditionDetail, SpecificCondition condition, bool unless) {
     const std::string& value = conditionDetail.value();
+    const std::string_view when = unless ? "_unless" : "_if";
+    const std::string_view in = unless ? "not in " : "in ";
     std::string out = "{";
     switch (conditionDetail.type()) {
     case ConditionType::appllication:
         if (!isValidPattern(value)) throw ExportError::invalidConditionPattern(condition, "bundle_identifiers");
-        out += kInner;
-        out += "\"type\": \"frontmost_application_if\",";
-        out += kInner;
-        out += "\"description\": \"in " + jsonEscaped(conditionDetail.name()) + " (app)\",";
-        out += kInner;
-        out += "\"bundle_identifiers\": [\n                                \"" + jsonEscaped(value) + "\"";
-        out += kInner;
-        out += "]\n                        }";
+        appendAll(out, {kInner, "\"type\": \"frontmost_application", when, "\",", kInner, "\"description\": \"", in,
+                        jsonEscaped(conditionDetail.name()), " (app)\",", kInner,
+                        "\"bundle_identifiers\": [\n                                \"", jsonEscaped(value), "\"",
+                        kInner, "]\n                        }"});
         return out;
     case ConditionType::input_source:
         if (!isValidPattern(value)) throw ExportError::invalidConditionPattern(condition, "input_sources");
-        out += kInner;
-        out += "\"type\": \"input_source_if\",";
-        out += kInner;
-        out += "\"description\": \"in " + jsonEscaped(conditionDetail.name()) + " (input source)\",";
-        out += kInner;
-        out += "\"input_sources\": [{ \"language\": \"" + jsonEscaped(value) + "\" }]\n                        }";
+        appendAll(out,
+                  {kInner, "\"type\": \"input_source", when, "\",", kInner, "\"description\": \"", in,
+                   jsonEscaped(conditionDetail.name()), " (input source)\",", kInner,
+                   "\"input_sources\": [{ \"language\": \"", jsonEscaped(value), "\" }]\n                        }"});
         return out;
     case ConditionType::finger_count: {
         auto count = wholeNumberText(value);
         if (!count) throw ExportError::invalidFingerCount(condition);
-        out += kInner;
-        out += "\"type\": \"variable_if\",";
-        out += kInner;
-        out += "\"name\": \"multitouch_extension_finger_count_total\",";
-        out += kInner;
-        out += "\"value\": " + *count;
-        out += kInner;
-        out += "\n                        }";
+        appendAll(out, {kInner, "\"type\": \"variable", when, "\",", kInner,
+                        "\"name\": \"multitouch_extension_finger_count_total\",", kInner, "\"value\": ", *count, kInner,
+                        "\n                        }"});
         return out;
     }
     }
     throw ExportError::internalError("Unknown condition type.");
+}
+
+} // namespace
+
+std::optional<std::string> appCondition(const ConditionDetail& conditionDetail, SpecificCondition condition) {
+    if (!conditionDetail.isEnabled() || condition == SpecificCondition::condition0) return std::nullopt;
+    return slotRestriction(conditionDetail, condition, false);
 }
 
 std::optional<std::string> keyConditions(const DeviceDetail& deviceDetail, Layer layer, SpecificCondition condition,
@@ -171,13 +173,17 @@ std::optional<Devices> ComboKeys::device(const Uuid& id) const {
     return found->second;
 }
 
-std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, Layer layer,
-                            SpecificCondition condition, const ConditionDetail& conditionDetail) {
-    return comboConditions(simultaneouses, keymap, ComboKeys(keymap), layer, condition, conditionDetail);
+std::vector<std::string> comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
+                                         Layer layer, SpecificCondition condition,
+                                         const ConditionDetail& conditionDetail,
+                                         const ConditionDetailCollection& slots) {
+    return comboConditions(simultaneouses, keymap, ComboKeys(keymap), layer, condition, conditionDetail, slots);
 }
 
-std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, const ComboKeys& keys,
-                            Layer layer, SpecificCondition condition, const ConditionDetail& conditionDetail) {
+std::vector<std::string> comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
+                                         const ComboKeys& keys, Layer layer, SpecificCondition condition,
+                                         const ConditionDetail& conditionDetail,
+                                         const ConditionDetailCollection& slots) {
     std::vector<std::shared_ptr<DeviceDetail>> devices;
     std::set<Devices> seen;
     for (const CustomUUID& entry : simultaneouses) {
@@ -187,19 +193,57 @@ std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const
         if (section && section->deviceDetail() && seen.insert(section->section()).second)
             devices.push_back(section->deviceDetail());
     }
-    std::vector<std::string> conditions;
-    if (auto text = layerCondition(layer)) conditions.push_back(std::move(*text));
-    if (layer == Layer::layer0) {
-        // The combo rule comes first: a layer that gives one of the keys a target of its own (the
-        // slot's or Default's) would lose that key to the combo.
-        std::vector<const KeyboardKey*> comboKeys;
-        for (const CustomUUID& entry : simultaneouses) comboKeys.push_back(keys.key(entry.id));
-        if (auto text = standAsideConditions(layersOverBase(comboKeys, condition), ",\n                        "))
-            conditions.push_back(std::move(*text));
+    const std::optional<std::string> deviceText = deviceConditions(devices);
+    const std::optional<std::string> ownSlot = appCondition(conditionDetail, condition);
+    std::vector<const KeyboardKey*> comboKeys;
+    for (const CustomUUID& entry : simultaneouses) comboKeys.push_back(keys.key(entry.id));
+    constexpr std::string_view kBetween = ",\n                        ";
+
+    // The other enabled slots in which the combo stands aside with `held` held: only Default's
+    // combos type in other slots.
+    auto slotsAside = [&](Layer held) {
+        std::vector<SpecificCondition> aside;
+        if (condition != SpecificCondition::condition0) return aside;
+        for (SpecificCondition other : kExportConditionOrder) {
+            if (other == SpecificCondition::condition0) continue;
+            const auto& detail = slots.conditionDetail(other);
+            if (!detail || !detail->isEnabled()) continue;
+            if (!comboStands(comboKeys, condition, layer, other, held)) aside.push_back(other);
+        }
+        return aside;
+    };
+    auto list = [&](std::optional<std::string> layers, const std::vector<SpecificCondition>& aside) {
+        std::vector<std::string> conditions;
+        if (layers) conditions.push_back(std::move(*layers));
+        if (deviceText) conditions.push_back(*deviceText);
+        if (ownSlot) conditions.push_back(*ownSlot);
+        for (SpecificCondition other : aside)
+            conditions.push_back(slotRestriction(*slots.conditionDetail(other), other, true));
+        return joinNonEmpty(conditions, kBetween);
+    };
+
+    // A combo of a layer types only there: one list.
+    if (layer != Layer::layer0) return {list(layerCondition(layer), slotsAside(layer))};
+    // A base-layer combo comes first in its rule: a layer that gives one of its keys a target of
+    // that layer would lose the key to it, so it stands aside there. Where another slot takes one
+    // of its keys on some layers only, it is written once for each such layer, kept out of the
+    // slots that take a key there, and once for the rest.
+    std::vector<Layer> apart;
+    std::vector<std::string> lists;
+    const std::vector<SpecificCondition> baseAside = slotsAside(Layer::layer0);
+    for (Layer held : kExportLayerOrder) {
+        if (held == Layer::layer0) continue;
+        if (!comboStands(comboKeys, condition, layer, condition, held)) {
+            apart.push_back(held);
+            continue;
+        }
+        const std::vector<SpecificCondition> aside = slotsAside(held);
+        if (aside == baseAside) continue;
+        apart.push_back(held);
+        lists.push_back(list(layerCondition(held), aside));
     }
-    if (auto text = deviceConditions(devices)) conditions.push_back(std::move(*text));
-    if (auto text = appCondition(conditionDetail, condition)) conditions.push_back(std::move(*text));
-    return joinNonEmpty(conditions, ",\n                        ");
+    lists.push_back(list(standAsideConditions(apart, kBetween), baseAside));
+    return lists;
 }
 
 } // namespace kq

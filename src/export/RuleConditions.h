@@ -22,6 +22,7 @@ namespace kq {
 class KeyboardKey;
 
 class ConditionDetail;
+class ConditionDetailCollection;
 class DeviceDetail;
 class Keymap;
 
@@ -58,14 +59,21 @@ std::optional<std::string> appCondition(const ConditionDetail& conditionDetail, 
 std::optional<std::string> keyConditions(const DeviceDetail& deviceDetail, Layer layer, SpecificCondition condition,
                                          const ConditionDetail& conditionDetail);
 
-// Layer, device and slot conditions of a combo joined by ",\n" and 24 spaces; the empty text
-// when there is none. The devices are those that hold the combo's keys (searched in all three
-// devices, other, main, mouse), each once, in the order the keys first reach them. A base-layer
-// combo is kept out of each layer on which one of its keys has a target of that layer, the slot's
-// own or Default's (variable_unless, see layersOverBase), so that the layer's key wins there; on
-// the other layers it still fires.
-std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, Layer layer,
-                            SpecificCondition condition, const ConditionDetail& conditionDetail);
+// The condition lists of a combo's manipulators, each joined by ",\n" and 24 spaces (the empty text
+// for none): the combo is written once with each list. Each list holds, in this order, the layer
+// conditions, the devices that hold the combo's keys (searched in all three devices, other, main,
+// mouse), each once, in the order the keys first reach them, the combo's own slot, and the slots
+// the combo stands aside in. Where it stands is comboStands': a base-layer combo is kept out of
+// each layer on which one of its keys has a target of that layer (variable_unless), so that the
+// layer's key wins there; one of Default's combos is kept out of each enabled slot that sets one of
+// its keys (frontmost_application_unless, input_source_unless, or the finger count's
+// variable_unless). Where a slot does so on some layers only, a base-layer combo of Default gets a
+// list for each such layer (variable_if) and one for the rest. A combo no other slot touches has
+// one list.
+std::vector<std::string> comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
+                                         Layer layer, SpecificCondition condition,
+                                         const ConditionDetail& conditionDetail,
+                                         const ConditionDetailCollection& slots);
 
 // The keys of a keymap as combos look them up, gathered once for all the combos of a rule: each
 // combo searching the whole keymap made a rule's time grow with the keys times the combos.
@@ -83,7 +91,9 @@ private:
 };
 
 // comboConditions with the keys gathered.
-std::string comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap, const ComboKeys& keys,
-                            Layer layer, SpecificCondition condition, const ConditionDetail& conditionDetail);
+std::vector<std::string> comboConditions(const std::vector<CustomUUID>& simultaneouses, const Keymap& keymap,
+                                         const ComboKeys& keys, Layer layer, SpecificCondition condition,
+                                         const ConditionDetail& conditionDetail,
+                                         const ConditionDetailCollection& slots);
 
 } // namespace kq

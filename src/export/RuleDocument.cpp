@@ -238,8 +238,9 @@ std::string keymapAndCombo_allApp(Configuration& configuration, std::chrono::sys
         const auto& detail = conditions->conditionDetail(condition);
         if (!detail || !detail->isEnabled()) continue;
         if (rules.addWith([&](std::string& out) {
-                return appendComboRule(out, *combos, *detail, condition, *keymap, *macros, keymap->keycodeRegion(),
-                                       *keymap->validSections(), *selections, failures, context);
+                return appendComboRule(out, *combos, *detail, *conditions, condition, *keymap, *macros,
+                                       keymap->keycodeRegion(), *keymap->validSections(), *selections, failures,
+                                       context);
             })) {
             printDiagnostic("appMod_combo is succseed");
             printDiagnostic("appMod_combo is Appended");

@@ -42,17 +42,19 @@ EffectiveTarget effectiveTarget(const KeyboardKey& key, SpecificCondition condit
     return {};
 }
 
-std::vector<Layer> layersOverBase(const std::vector<const KeyboardKey*>& keys, SpecificCondition condition) {
-    std::vector<Layer> layers;
-    for (Layer layer : allLayers())
-        if (!baseComboStands(keys, condition, layer)) layers.push_back(layer);
-    return layers;
-}
-
-bool baseComboStands(const std::vector<const KeyboardKey*>& keys, SpecificCondition condition, Layer layer) {
-    if (layer == Layer::layer0) return true;
-    for (const KeyboardKey* key : keys)
-        if (key && effectiveTarget(*key, condition, layer).isLayerTarget()) return false;
+bool comboStands(const std::vector<const KeyboardKey*>& keys, SpecificCondition comboSlot, Layer comboLayer,
+                 SpecificCondition slot, Layer layer) {
+    using O = EffectiveTarget::Origin;
+    constexpr SpecificCondition fallback = SpecificCondition::condition0;
+    if (comboSlot != slot && comboSlot != fallback) return false;
+    if (comboLayer != Layer::layer0 && comboLayer != layer) return false;
+    const bool defaultsInAnother = comboSlot == fallback && slot != fallback;
+    for (const KeyboardKey* key : keys) {
+        if (!key) continue;
+        const EffectiveTarget effective = effectiveTarget(*key, slot, layer);
+        if (comboLayer == Layer::layer0 && effective.isLayerTarget()) return false;
+        if (defaultsInAnother && (effective.origin == O::own || effective.origin == O::slotBase)) return false;
+    }
     return true;
 }
 

@@ -44,11 +44,14 @@ struct EffectiveTarget {
 
 EffectiveTarget effectiveTarget(const KeyboardKey& key, SpecificCondition condition, Layer layer);
 
-// The layers on which a base-layer key or combo of the slot must stand aside: those on which any of
-// the keys has a target of a layer (its own in the slot, or Default's). In layer order.
-std::vector<Layer> layersOverBase(const std::vector<const KeyboardKey*>& keys, SpecificCondition condition);
-
-// Whether a base-layer combo of these keys in the slot types when `layer` is held.
-bool baseComboStands(const std::vector<const KeyboardKey*>& keys, SpecificCondition condition, Layer layer);
+// Whether a combo of these keys, set in slot `comboSlot` on layer `comboLayer`, types in slot `slot`
+// with `layer` held (layer0: none). A slot's combos type only in that slot, Default's in every slot;
+// a layer's combos only on that layer. A base-layer combo stands aside on each layer where one of
+// its keys has a target of that layer (its own or Default's), so that the layer's key wins there.
+// In a slot other than Default, one of Default's combos also stands aside wherever one of its keys
+// has a target of the slot's own (on the layer, or the slot's base target under it): what the slot
+// sets for a key is never taken by a combo the slot does not show.
+bool comboStands(const std::vector<const KeyboardKey*>& keys, SpecificCondition comboSlot, Layer comboLayer,
+                 SpecificCondition slot, Layer layer);
 
 } // namespace kq

@@ -132,8 +132,9 @@ struct Desk {
     }
 
     std::optional<std::string> comboRuleText(SpecificCondition condition = SpecificCondition::condition0) {
-        return comboRule(*config->comboCollection(), slotDetail(condition), condition, keymap(),
-                         *config->macroCollection(), keymap().keycodeRegion(), *keymap().validSections(), selections());
+        return comboRule(*config->comboCollection(), slotDetail(condition), *config->conditionDetailCollection(),
+                         condition, keymap(), *config->macroCollection(), keymap().keycodeRegion(),
+                         *keymap().validSections(), selections());
     }
 };
 

@@ -69,7 +69,11 @@ std::int64_t engineParameter(const json& m, const char* name, std::int64_t fallb
 }
 
 bool engineSearches(const std::string& pattern, const std::string& text) {
-    return std::regex_search(text, std::regex(pattern, std::regex::ECMAScript));
+    // Compiled once each: a rule file repeats a slot's pattern in every manipulator of the slot.
+    static std::map<std::string, std::regex> compiled;
+    auto at = compiled.find(pattern);
+    if (at == compiled.end()) at = compiled.emplace(pattern, std::regex(pattern, std::regex::ECMAScript)).first;
+    return std::regex_search(text, at->second);
 }
 
 // What posted events type: see KarabinerEngine::typed.
@@ -189,6 +193,16 @@ KarabinerEngine::KarabinerEngine(const json& document, Device device) : device_(
 }
 
 void KarabinerEngine::run(std::vector<Input> inputs) {
+    // Each run starts afresh: nothing down, no variable set, no application in front.
+    presses_.clear();
+    timers_.clear();
+    variables_.clear();
+    application_.clear();
+    language_ = "en";
+    down_.clear();
+    keyboard_.clear();
+    passedThrough_.clear();
+    posted_.clear();
     inputs_ = std::move(inputs);
     taken_.assign(inputs_.size(), false);
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
@@ -338,10 +352,16 @@ void KarabinerEngine::runTimers(std::int64_t until) {
 
 bool KarabinerEngine::postEvents(const json& events, std::int64_t time, bool holdLast, std::vector<std::string>* held,
                                  std::vector<std::pair<std::string, json>>* keyUpValues) {
+    // The events' conditions are judged as the variables stand when the list runs, before any of
+    // its own set_variables.
+    std::vector<bool> holds;
+    holds.reserve(events.size());
+    for (const json& event : events)
+        holds.push_back(!event.contains("conditions") || conditionsHold(event["conditions"]));
     bool halt = false;
     for (std::size_t k = 0; k < events.size(); ++k) {
         const json& event = events[k];
-        if (event.contains("conditions") && !conditionsHold(event["conditions"])) continue;
+        if (!holds[k]) continue;
         if (event.value("halt", false)) halt = true;
         if (event.contains("set_variable")) {
             const json& variable = event["set_variable"];
@@ -378,6 +398,11 @@ void KarabinerEngine::releaseHeld(std::vector<std::string>& held, std::int64_t t
 void KarabinerEngine::post(std::int64_t time, bool down, const std::string& key) {
     int& count = down_[key];
     count += down ? 1 : -1;
+    // The virtual keyboard holds a set of keys: a key pressed while it is down changes nothing,
+    // and its first release lets it go.
+    if (keyboard_.contains(key) == down) return;
+    if (down) keyboard_.insert(key);
+    else keyboard_.erase(key);
     posted_.push_back({time, down, key});
 }
 

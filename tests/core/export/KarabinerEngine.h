@@ -11,7 +11,9 @@
 //   they post): it makes its own pressed key no longer "alone" and cancels its pending
 //   "to_delayed_action" ("to_if_canceled").
 // - "to" is posted on the press: every event but the last is tapped, the last (and a modifier
-//   key) is held until the release; a set_variable's "key_up_value" is set on the release.
+//   key) is held until the release; a set_variable's "key_up_value" is set on the release. The
+//   virtual keyboard holds a set of keys: a key posted down while it is down types nothing again,
+//   and its first release lets it go.
 // - "to_if_alone" is tapped on the release when no other key went down meanwhile, within
 //   basic.to_if_alone_timeout_milliseconds (1000). "to_if_held_down" is posted once the key was
 //   down basic.to_if_held_down_threshold_milliseconds (500), after the release of what "to" holds;
@@ -23,12 +25,15 @@
 //   (50) of the first, in the order key_down_order asks, before any of them goes up or another
 //   key goes down; its "to" is released when one of them goes up, or all with key_up_when "all".
 // - Conditions: variable_if / variable_unless (a variable never set holds 0), device_if,
-//   frontmost_application_if and input_source_if (language), and conditions inside "to" events.
+//   frontmost_application_if and input_source_if (language), their _unless forms, and conditions
+//   inside "to" events. Those of a list's events are judged when the list runs, before the list's
+//   own set_variables: `to: [set v=1, {b if v==1}]` types no b on the first press.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,14 +74,15 @@ public:
     explicit KarabinerEngine(const json& document);
     KarabinerEngine(const json& document, Device device);
 
-    // Runs the inputs (in time order), then lets every pending timer run.
+    // Runs the inputs (in time order), then lets every pending timer run. Each run starts from
+    // nothing pressed and no variable set, so one engine runs the document for many inputs.
     void run(std::vector<Input> inputs);
 
     const std::vector<Posted>& posted() const { return posted_; }
     // Each key posted down, with the modifiers down at that moment ("shift+1", "h"), separated
     // by spaces; a modifier key that went down alone is written as itself ("left_shift").
     std::string typed() const;
-    // Whether every posted key went up again.
+    // Whether every key posted down was posted up again, as many times.
     bool allReleased() const;
 
     // Builders of input queues.
@@ -120,7 +126,8 @@ private:
     std::map<std::string, json> variables_;
     std::string application_;
     std::string language_ = "en";
-    std::map<std::string, int> down_; // posted keys and how many times they are down
+    std::map<std::string, int> down_; // keys asked down and how many times, less the releases
+    std::set<std::string> keyboard_;  // the keys the virtual keyboard holds down
     std::map<std::string, int> passedThrough_;
     std::vector<Posted> posted_;
 };

@@ -30,7 +30,8 @@ struct ComboInputs {
     ToDetail& to() { return *combo->toDetail(); }
     std::optional<std::string> render(bool ignoreUserJSON = false) {
         auto& keymap = desk.keymap();
-        return comboManipulators(*combo, layer, condition, desk.slotDetail(condition), keymap.keycodeRegion(),
+        return comboManipulators(*combo, layer, condition, desk.slotDetail(condition),
+                                 *desk.config->conditionDetailCollection(), keymap.keycodeRegion(),
                                  *desk.config->macroCollection(), keymap, *keymap.validSections(), ignoreUserJSON);
     }
 };

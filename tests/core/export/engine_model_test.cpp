@@ -78,7 +78,8 @@ std::vector<KarabinerEngine::Posted> simPosted(const json& states) {
 
 TEST(EngineModel, TypesWhatKarabinerElementsPostedForEachRecordedScenario) {
     int count = 0;
-    for (const char* table : {"json/tests_doc.json", "json/tests_mt.json", "json/tests_combo.json"}) {
+    for (const char* table :
+         {"json/tests_doc.json", "json/tests_mt.json", "json/tests_combo.json", "json/tests_lists.json"}) {
         const json scenarios = simFile(table);
         for (const auto& scenario : scenarios) {
             SCOPED_TRACE(scenario["description"].get<std::string>());
@@ -96,7 +97,7 @@ TEST(EngineModel, TypesWhatKarabinerElementsPostedForEachRecordedScenario) {
             ++count;
         }
     }
-    EXPECT_EQ(count, 11);
+    EXPECT_EQ(count, 18);
 }
 
 // Karabiner-Elements' own rules for "halt", run as its documentation describes them: a halt in

@@ -169,3 +169,57 @@ TEST(EngineScenarios, AComboWithAMacroHoldTypesItOnlyWhenHeld) {
     EXPECT_EQ(scenarioTyped(*desk, together({E::press("j", 100, 200), E::press("k", 120, 210)})), "escape");
     EXPECT_EQ(scenarioTyped(*desk, together({E::press("j", 100, 900), E::press("k", 120, 910)})), kGreeting);
 }
+
+// Remap → H → tap/hold on, duration, with multi-tap steps: the first press held types the target's
+// hold half, held until the key is let go, or without one its tap half or the key itself; a second
+// press types the step, held its hold half. Steps that set only their hold halves still make the
+// key a multi-tap key (a step without a tap half types its hold half for both).
+TEST(EngineScenarios, AHeldFirstPressOfADurationMultiTapTypesTheHoldHalf) {
+    struct Case {
+        const char* name;
+        std::optional<TK> tap, hold;
+        std::optional<TK> stepTap;
+        // What a tap, a hold (1 s), a long hold (3 s), a tap then a tap, and a tap then a hold type.
+        const char *tapped, *held, *doubleTapped, *tappedThenHeld;
+    };
+    const std::vector<Case> cases{
+        {"both halves", TK(TK::LetterKeys::y), TK(TK::LetterKeys::x), TK(TK::NumberKeys::one), "y", "x", "1", "2"},
+        {"a modifier hold", TK(TK::LetterKeys::y), TK(TK::ModifierKeys::left_shift), TK(TK::NumberKeys::one), "y",
+         "left_shift", "1", "2"},
+        {"no hold half", TK(TK::LetterKeys::y), std::nullopt, TK(TK::NumberKeys::one), "y", "y", "1", "2"},
+        {"neither half", std::nullopt, std::nullopt, TK(TK::NumberKeys::one), "h", "h", "1", "2"},
+        // A step's tap falls back to its hold half.
+        {"steps with hold halves only", std::nullopt, std::nullopt, std::nullopt, "h", "h", "2", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        auto& t = desk.target(desk.h, L::layer0, 1);
+        t.setIsTapHoldEnabled(true);
+        t.setTapHoldType(TapHoldType::duration);
+        if (c.tap) setTap(t, *c.tap);
+        if (c.hold) setHold(t, *c.hold);
+        addSteps(t, {step(c.stepTap, TK(TK::NumberKeys::two))});
+        desk.map(desk.g, L::layer0, TK(TK::LetterKeys::q), 2); // a file even when H is left out of it
+        EXPECT_EQ(scenarioTyped(desk, E::press("h", 100, 150)), c.tapped) << "tap";
+        for (const std::int64_t until : {1100, 3100}) {
+            E::Device builtIn;
+            builtIn.isBuiltInKeyboard = true;
+            E engine(nlohmann::json::parse(keymapAndCombo_allApp(*desk.config, kExportTime)), builtIn);
+            engine.run(E::press("h", 100, until));
+            EXPECT_EQ(engine.typed(), c.held) << "held until " << until;
+            EXPECT_TRUE(engine.allReleased());
+            // Down at the hold threshold (500 ms) and up only when the key is let go.
+            if (c.hold) {
+                const auto& posted = engine.posted();
+                ASSERT_EQ(posted.size(), 2u);
+                EXPECT_EQ(posted.front().time, 600);
+                EXPECT_EQ(posted.back().time, until);
+            }
+        }
+        EXPECT_EQ(scenarioTyped(desk, together({E::press("h", 100, 150), E::press("h", 250, 300)})), c.doubleTapped)
+            << "tap, tap";
+        EXPECT_EQ(scenarioTyped(desk, together({E::press("h", 100, 150), E::press("h", 250, 1300)})), c.tappedThenHeld)
+            << "tap, hold";
+    }
+}

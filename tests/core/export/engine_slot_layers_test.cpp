@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numeric>
 #include <random>
 #include <tuple>
 
@@ -35,10 +36,13 @@ Presses inOrder(std::initializer_list<Presses> parts) {
     return out;
 }
 
-std::string typedBy(const std::string& document, const Presses& inputs) {
+E::Device builtInKeyboard() {
     E::Device builtIn;
     builtIn.isBuiltInKeyboard = true;
-    E engine(nlohmann::json::parse(document), builtIn);
+    return builtIn;
+}
+
+std::string typedBy(E& engine, const Presses& inputs) {
     engine.run(inputs);
     EXPECT_TRUE(engine.allReleased());
     return engine.typed();
@@ -136,7 +140,7 @@ TEST(EngineSlotLayers, KeysTheSlotLeavesAloneTypeDefaultsLayer) {
         desk.map(desk.caps, L::layer0, TK(TK::LayerKeys::layer1), 1);
         desk.map(desk.tab, L::layer0, TK(TK::LayerKeys::layer2_on), 6);
         row.set(desk);
-        const std::string document = keymapAndCombo_allApp(*desk.config, kExportTime);
+        E engine(nlohmann::json::parse(keymapAndCombo_allApp(*desk.config, kExportTime)), builtInKeyboard());
         for (const bool app : {true, false})
             for (const bool layer : {true, false}) {
                 SCOPED_TRACE(std::string(app ? "Safari frontmost" : "another app") + (layer ? ", layer on" : ""));
@@ -155,7 +159,7 @@ TEST(EngineSlotLayers, KeysTheSlotLeavesAloneTypeDefaultsLayer) {
                     inputs.insert(inputs.end(), keys.begin(), keys.end());
                     std::stable_sort(inputs.begin(), inputs.end(),
                                      [](const E::Input& a, const E::Input& b) { return a.time < b.time; });
-                    return typedBy(document, inputs);
+                    return typedBy(engine, inputs);
                 };
                 EXPECT_EQ(run(E::press("j", 100, 150)), want.j) << "J";
                 EXPECT_EQ(run(E::press("k", 100, 150)), want.k) << "K";
@@ -165,53 +169,87 @@ TEST(EngineSlotLayers, KeysTheSlotLeavesAloneTypeDefaultsLayer) {
     }
 }
 
-// Generated configurations of three slots (Default, Safari, Terminal), three layers and four keys,
-// each target a letter or left alone, and base-layer combos of the slots: what the legend function
-// says each key types in each slot and layer is what the engine types, and a J+K roll types the
-// slot's combo exactly where it stands.
+// Generated configurations of five slots (Default; Safari and Terminal, applications; Japanese, an
+// input source; three fingers, a finger count), three layers and six keys, each target a letter or
+// left alone, and combos of J+K and of S+D+F in every slot and layer, each typing a function key of
+// its own: in each slot and layer, what the legend function says each key types is what the engine
+// types, and a roll of each combo's keys, first to last and last to first, types the combo that
+// stands there (comboStands; a slot's before Default's, a layer's before the base layer's, as the
+// rules come), else each key's own target in the order pressed.
 TEST(EngineSlotLayers, TheLegendFunctionSaysWhatTheEngineTypes) {
     const std::vector<std::pair<TK::LetterKeys, std::string>> letters{
         {TK::LetterKeys::a, "a"}, {TK::LetterKeys::b, "b"}, {TK::LetterKeys::c, "c"},
         {TK::LetterKeys::e, "e"}, {TK::LetterKeys::m, "m"}, {TK::LetterKeys::x, "x"}};
-    const std::vector<C> slots{C::condition0, kSafari, kTerminal};
+    constexpr C kJapanese = C::condition4;
+    constexpr C kFingers = C::condition5;
+    const std::vector<C> slots{C::condition0, kSafari, kTerminal, kJapanese, kFingers};
     const std::vector<L> layers{L::layer0, L::layer1, L::layer2};
-    const std::map<C, std::string> apps{
-        {C::condition0, "com.apple.Finder"}, {kSafari, "com.apple.Safari"}, {kTerminal, "com.apple.Terminal"}};
+    // What puts each slot in force (and no other): the frontmost application, the input source's
+    // language, the fingers on the trackpad.
+    auto situation = [&](C slot) {
+        Presses inputs{{E::Input::Kind::application, 0,
+                        slot == kSafari     ? "com.apple.Safari"
+                        : slot == kTerminal ? "com.apple.Terminal"
+                                            : "com.apple.Finder"}};
+        if (slot == kJapanese) inputs.push_back({E::Input::Kind::language, 0, "ja"});
+        if (slot == kFingers)
+            inputs.push_back({E::Input::Kind::variable, 0, "multitouch_extension_finger_count_total", 3});
+        return inputs;
+    };
     std::mt19937 random(97);
+    int rolled = 0, stood = 0, defaultsAside = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("configuration " + std::to_string(round));
         Desk desk;
         enableTerminal(desk);
-        const std::vector<std::pair<Desk::Key, std::string>> keys{
-            {desk.j, "j"}, {desk.k, "k"}, {desk.h, "h"}, {desk.f, "f"}};
+        auto& japanese = desk.slotDetail(kJapanese);
+        japanese.setName("Japanese");
+        japanese.setType(ConditionType::input_source);
+        japanese.setValue("^ja$");
+        japanese.setIsEnabled(true);
+        auto& fingers = desk.slotDetail(kFingers);
+        fingers.setName("Three fingers");
+        fingers.setType(ConditionType::finger_count);
+        fingers.setValue("3");
+        fingers.setIsEnabled(true);
+        const std::vector<std::pair<Desk::Key, std::string>> keys{{desk.j, "j"}, {desk.k, "k"}, {desk.h, "h"},
+                                                                  {desk.s, "s"}, {desk.d, "d"}, {desk.f, "f"}};
         std::map<std::tuple<C, L, std::string>, std::string> sent;
         int id = 1;
         for (C slot : slots)
             for (L layer : layers)
                 for (const auto& [key, name] : keys)
-                    if (random() % 3 == 0) {
+                    if (random() % 4 == 0) {
                         const auto& [letter, text] = letters[random() % letters.size()];
                         desk.map(key, layer, TK(letter), id++, slot);
                         sent[{slot, layer, name}] = text;
                     }
-        std::map<C, std::string> combos;
-        for (C slot : {kSafari, kTerminal})
-            if (random() % 2 == 0) {
-                setTap(*desk.combo({desk.j, desk.k}, L::layer0, 100 + id, slot)->toDetail(),
-                       TK(TK::ControlsAndSymbols::tab));
-                combos[slot] = "tab";
-                ++id;
-            }
-        const std::string document = keymapAndCombo_allApp(*desk.config, kExportTime);
+        struct Group {
+            std::vector<Desk::Key> keys;
+            std::vector<std::string> names;
+        };
+        const std::vector<Group> groups{{{desk.j, desk.k}, {"j", "k"}}, {{desk.s, desk.d, desk.f}, {"s", "d", "f"}}};
+        // The function key each combo types, by slot, layer and group.
+        std::map<std::tuple<C, L, std::size_t>, std::string> combos;
+        int functionKey = 0;
+        for (C slot : slots)
+            for (L layer : layers)
+                for (std::size_t group = 0; group < groups.size(); ++group)
+                    if (random() % 4 == 0 && functionKey < 20) {
+                        auto combo = desk.combo(groups[group].keys, layer, 100 + id++, slot);
+                        setTap(*combo->toDetail(), TK(static_cast<TK::FunctionKeys>(functionKey)));
+                        combos[{slot, layer, group}] = "f" + std::to_string(++functionKey);
+                    }
+        E engine(nlohmann::json::parse(keymapAndCombo_allApp(*desk.config, kExportTime)), builtInKeyboard());
         for (C slot : slots)
             for (L layer : layers) {
                 SCOPED_TRACE(std::string(rawValue(slot)) + " " + std::string(rawValue(layer)));
                 auto run = [&](const Presses& keyPresses) {
-                    Presses inputs{{E::Input::Kind::application, 0, apps.at(slot)}};
+                    Presses inputs = situation(slot);
                     if (layer != L::layer0)
                         inputs.push_back({E::Input::Kind::variable, 1, std::string(rawValue(layer)), true});
                     inputs.insert(inputs.end(), keyPresses.begin(), keyPresses.end());
-                    return typedBy(document, inputs);
+                    return typedBy(engine, inputs);
                 };
                 auto shown = [&](const Desk::Key& key, const std::string& name) {
                     const EffectiveTarget effective = effectiveTarget(*key, slot, layer);
@@ -221,10 +259,50 @@ TEST(EngineSlotLayers, TheLegendFunctionSaysWhatTheEngineTypes) {
                 for (const auto& [key, name] : keys) {
                     EXPECT_EQ(run(E::press(name, 100, 150)), shown(key, name)) << name;
                 }
-                std::string roll = shown(desk.j, "j") + " " + shown(desk.k, "k");
-                if (combos.contains(slot) && baseComboStands({desk.j.get(), desk.k.get()}, slot, layer))
-                    roll = combos.at(slot);
-                EXPECT_EQ(run(inOrder({E::press("j", 100, 200), E::press("k", 120, 210)})), roll) << "J+K";
+                for (std::size_t group = 0; group < groups.size(); ++group) {
+                    const Group& g = groups[group];
+                    std::vector<const KeyboardKey*> comboKeys;
+                    for (const auto& key : g.keys) comboKeys.push_back(key.get());
+                    // The combo that takes the roll, in the order the rules come.
+                    std::optional<std::string> combo;
+                    for (C owner : {slot, C::condition0})
+                        for (L where : {layer, L::layer0})
+                            if (!combo && combos.contains({owner, where, group}) &&
+                                comboStands(comboKeys, owner, where, slot, layer))
+                                combo = combos.at({owner, where, group});
+                    if (combos.contains({C::condition0, L::layer0, group}) && slot != C::condition0 &&
+                        comboStands(comboKeys, C::condition0, L::layer0, C::condition0, layer) &&
+                        !comboStands(comboKeys, C::condition0, L::layer0, slot, layer))
+                        ++defaultsAside;
+                    for (const bool reversed : {false, true}) {
+                        std::vector<std::size_t> order(g.keys.size());
+                        std::iota(order.begin(), order.end(), 0);
+                        if (reversed) std::reverse(order.begin(), order.end());
+                        Presses roll;
+                        // The keys are all down at once: two that type one letter type it once.
+                        std::vector<std::string> apart;
+                        for (std::size_t n = 0; n < order.size(); ++n) {
+                            const std::size_t at = order[n];
+                            const auto down = 100 + 15 * static_cast<std::int64_t>(n);
+                            roll.push_back(E::down(g.names[at], down));
+                            const std::string letter = shown(g.keys[at], g.names[at]);
+                            if (std::find(apart.begin(), apart.end(), letter) == apart.end()) apart.push_back(letter);
+                        }
+                        for (std::size_t n = 0; n < order.size(); ++n)
+                            roll.push_back(E::up(g.names[order[n]], 200 + 10 * static_cast<std::int64_t>(n)));
+                        std::string separately;
+                        for (const auto& letter : apart) separately += (separately.empty() ? "" : " ") + letter;
+                        EXPECT_EQ(run(roll), combo.value_or(separately))
+                            << (reversed ? "last to first" : "first to last");
+                        ++rolled;
+                        if (combo) ++stood;
+                    }
+                }
             }
     }
+    // The generator reaches what the rules are about: combos that stand and combos that do not,
+    // and Default's base combos standing aside in a slot only.
+    EXPECT_GT(stood, rolled / 10);
+    EXPECT_LT(stood, rolled);
+    EXPECT_GT(defaultsAside, 10);
 }

@@ -32,6 +32,12 @@ void expectValidConditions(const std::string& joined) {
     EXPECT_EQ(lint.manipulator(m), std::vector<std::string>{}) << joined;
 }
 
+// The one condition list of a combo that no other slot touches.
+std::string onlyList(const std::vector<std::string>& lists) {
+    EXPECT_EQ(lists.size(), 1u);
+    return lists.empty() ? std::string("(none)") : lists.front();
+}
+
 TEST(RuleConditions, Layer) {
     EXPECT_EQ(layerCondition(Layer::layer0), std::nullopt);
     EXPECT_EQ(layerCondition(Layer::layer8), R"({ "type": "variable_if","name": "layer8", "value": true })");
@@ -251,12 +257,14 @@ TEST(RuleConditions, ComboConditionsFindTheDevicesOfTheKeys) {
     // Only main is in use: the search still covers every device.
     Keymap keymap(other, main, mouse, KeycodeRegion::ANSI, std::make_shared<DeviceSections>(DeviceSet{Devices::main}));
     auto detail = defaultSlot();
+    const ConditionDetailCollection slots;
+    const auto c0 = SpecificCondition::condition0;
 
-    EXPECT_EQ(comboConditions({}, keymap, Layer::layer0, SpecificCondition::condition0, *detail), "");
-    EXPECT_EQ(comboConditions({{j->id()}, {k->id()}}, keymap, Layer::layer0, SpecificCondition::condition0, *detail),
+    EXPECT_EQ(onlyList(comboConditions({}, keymap, Layer::layer0, c0, *detail, slots)), "");
+    EXPECT_EQ(onlyList(comboConditions({{j->id()}, {k->id()}}, keymap, Layer::layer0, c0, *detail, slots)),
               R"({ "type": "device_if","identifiers": [{"is_built_in_keyboard": true}] })");
-    const std::string two = comboConditions({{j->id()}, {x->id()}, {k->id()}}, keymap, Layer::layer3,
-                                            SpecificCondition::condition0, *detail);
+    const std::string two =
+        onlyList(comboConditions({{j->id()}, {x->id()}, {k->id()}}, keymap, Layer::layer3, c0, *detail, slots));
     EXPECT_EQ(
         two, "{ \"type\": \"variable_if\",\"name\": \"layer3\", \"value\": true },\n" + std::string(24, ' ') +
                  "{\n    \"type\": \"device_if\",\n    \"identifiers\": [\n        { \"is_built_in_keyboard\": true }, "
@@ -279,6 +287,7 @@ TEST(RuleConditions, BaseCombosStayOutOfLayersThatRemapTheirKeys) {
     Keymap keymap(unused(Devices::other), main, unused(Devices::mouse), KeycodeRegion::ANSI,
                   std::make_shared<DeviceSections>(DeviceSet{Devices::main}));
     auto detail = defaultSlot();
+    const ConditionDetailCollection slots;
     const auto c0 = SpecificCondition::condition0;
     const std::vector<CustomUUID> jk{{j->id()}, {k->id()}};
     auto unless = [](int layer) {
@@ -286,24 +295,25 @@ TEST(RuleConditions, BaseCombosStayOutOfLayersThatRemapTheirKeys) {
     };
     const std::string between = ",\n" + std::string(24, ' ');
 
-    EXPECT_EQ(comboConditions(jk, keymap, Layer::layer0, c0, *detail), "") << "no layer remaps J or K";
+    EXPECT_EQ(onlyList(comboConditions(jk, keymap, Layer::layer0, c0, *detail, slots)), "") << "no layer remaps J or K";
     // Set but without effect: a hold half while tap/hold is off, another slot, another key.
     j->toDetail(c0, Layer::layer2)->applyHold(*output(ToKeycode(ToKeycode::LetterKeys::x)), *flags());
     setTap(*j->toDetail(SpecificCondition::condition4, Layer::layer3), ToKeycode(ToKeycode::LetterKeys::x));
     setTap(*other->toDetail(c0, Layer::layer4), ToKeycode(ToKeycode::LetterKeys::x));
-    EXPECT_EQ(comboConditions(jk, keymap, Layer::layer0, c0, *detail), "");
+    EXPECT_EQ(onlyList(comboConditions(jk, keymap, Layer::layer0, c0, *detail, slots)), "");
 
     setTap(*j->toDetail(c0, Layer::layer1), ToKeycode(ToKeycode::ArrowKeys::down_arrow));
     addSteps(*k->toDetail(c0, Layer::layer5), {step(ToKeycode(ToKeycode::LetterKeys::w))});
     k->toDetail(c0, Layer::layer7)->setIsUserCustomJSONEnabled(true);
-    const std::string kept = comboConditions(jk, keymap, Layer::layer0, c0, *detail);
+    const std::string kept = onlyList(comboConditions(jk, keymap, Layer::layer0, c0, *detail, slots));
     EXPECT_EQ(kept, unless(1) + between + unless(5) + between + unless(7));
     expectValidConditions(kept);
     // In another slot, the layers of its own keys and those where the keys type Default's target of
     // the layer (the slot leaves them alone there); then the slot's other conditions.
     setTap(*k->toDetail(SpecificCondition::condition4, Layer::layer2), ToKeycode(ToKeycode::LetterKeys::x));
     auto app = slot(ConditionType::appllication, "Safari", "com.apple.Safari");
-    const std::string inApp = comboConditions(jk, keymap, Layer::layer0, SpecificCondition::condition4, *app);
+    const std::string inApp =
+        onlyList(comboConditions(jk, keymap, Layer::layer0, SpecificCondition::condition4, *app, slots));
     EXPECT_EQ(inApp.rfind(unless(1) + between + unless(2) + between + unless(3) + between + unless(5) + between +
                               unless(7) + between + "{",
                           0),
@@ -311,8 +321,115 @@ TEST(RuleConditions, BaseCombosStayOutOfLayersThatRemapTheirKeys) {
         << inApp;
     expectValidConditions(inApp);
     // A combo of a layer is that layer's own: it gets no such condition.
-    EXPECT_EQ(comboConditions(jk, keymap, Layer::layer1, c0, *detail),
+    EXPECT_EQ(onlyList(comboConditions(jk, keymap, Layer::layer1, c0, *detail, slots)),
               R"({ "type": "variable_if","name": "layer1", "value": true })");
 }
 
 } // namespace
+
+namespace {
+
+// A main keyboard of J, K and H alone, in use.
+struct JKH {
+    const FromKeycode letter{FromKeycode::LetterKeys::a};
+    std::shared_ptr<KeyboardKey> j = makeKey(letter), k = makeKey(letter), h = makeKey(letter);
+    Keymap keymap{std::make_shared<DeviceRows>(Devices::other, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
+                                               KeyboardSize::builtinSize, false),
+                  std::make_shared<DeviceRows>(Devices::main, rowOf({j, k, h}), makeDefaultRows(), makeDefaultRows(),
+                                               KeyboardSize::builtinSize, false),
+                  std::make_shared<DeviceRows>(Devices::mouse, makeDefaultRows(), makeDefaultRows(), makeDefaultRows(),
+                                               KeyboardSize::builtinSize, false),
+                  KeycodeRegion::ANSI, std::make_shared<DeviceSections>(DeviceSet{Devices::main})};
+};
+
+} // namespace
+
+// One of Default's combos is kept out of each enabled slot that sets one of its keys, in that slot's
+// own form; where the slot sets it on a layer only, a base combo gets a list for that layer and
+// one for the rest. Slots switched off, slots that set other keys, and a slot's own combos add
+// nothing.
+TEST(RuleConditions, DefaultCombosStandAsideInSlotsThatSetTheirKeys) {
+    const auto c0 = SpecificCondition::condition0;
+    const auto terminal = SpecificCondition::condition3, japanese = SpecificCondition::condition4,
+               fingers = SpecificCondition::condition5, off = SpecificCondition::condition6;
+    const std::string between = ",\n" + std::string(24, ' ');
+    const std::string notTerminal = "{\n" + std::string(28, ' ') + "\"type\": \"frontmost_application_unless\",\n" +
+                                    std::string(28, ' ') + "\"description\": \"not in Terminal (app)\",\n" +
+                                    std::string(28, ' ') + "\"bundle_identifiers\": [\n" + std::string(32, ' ') +
+                                    "\"^com\\\\.apple\\\\.Terminal$\"\n" + std::string(28, ' ') + "]\n" +
+                                    std::string(24, ' ') + "}";
+    const std::string notJapanese = "{\n" + std::string(28, ' ') + "\"type\": \"input_source_unless\",\n" +
+                                    std::string(28, ' ') + "\"description\": \"not in Japanese (input source)\",\n" +
+                                    std::string(28, ' ') + "\"input_sources\": [{ \"language\": \"^ja$\" }]\n" +
+                                    std::string(24, ' ') + "}";
+    const std::string notThree = "{\n" + std::string(28, ' ') + "\"type\": \"variable_unless\",\n" +
+                                 std::string(28, ' ') + "\"name\": \"multitouch_extension_finger_count_total\",\n" +
+                                 std::string(28, ' ') + "\"value\": 3\n" + std::string(28, ' ') + "\n" +
+                                 std::string(24, ' ') + "}";
+    auto layerIf = [](int n) {
+        return "{ \"type\": \"variable_if\",\"name\": \"layer" + std::to_string(n) + "\", \"value\": true }";
+    };
+    auto layerUnless = [](int n) {
+        return "{ \"type\": \"variable_unless\",\"name\": \"layer" + std::to_string(n) + "\", \"value\": true }";
+    };
+    using Lists = std::vector<std::string>;
+    struct Row {
+        const char* name;
+        std::function<void(JKH&)> set;
+        Lists base, layer1; // of Default's J+K on the base layer and on Layer 1
+    };
+    const std::vector<Row> rows{
+        {"no slot sets J or K",
+         [](JKH& d) {
+             setTap(*d.h->toDetail(SpecificCondition::condition3, Layer::layer0), ToKeycode(ToKeycode::LetterKeys::x));
+             setTap(*d.j->toDetail(SpecificCondition::condition6, Layer::layer0), ToKeycode(ToKeycode::LetterKeys::x));
+         },
+         {""},
+         {layerIf(1)}},
+        {"Terminal's base J",
+         [](JKH& d) {
+             setTap(*d.j->toDetail(SpecificCondition::condition3, Layer::layer0), ToKeycode(ToKeycode::LetterKeys::x));
+         },
+         {notTerminal},
+         {layerIf(1) + between + notTerminal}},
+        {"Japanese's Layer 2 K, under Default's Layer 1 J",
+         [](JKH& d) {
+             setTap(*d.j->toDetail(SpecificCondition::condition0, Layer::layer1), ToKeycode(ToKeycode::LetterKeys::y));
+             setTap(*d.k->toDetail(SpecificCondition::condition4, Layer::layer2), ToKeycode(ToKeycode::LetterKeys::x));
+         },
+         {layerIf(2) + between + notJapanese, layerUnless(1) + between + layerUnless(2)},
+         {layerIf(1)}},
+        {"three fingers' base K and Terminal's Layer 1 J",
+         [](JKH& d) {
+             setTap(*d.k->toDetail(SpecificCondition::condition5, Layer::layer0), ToKeycode(ToKeycode::LetterKeys::x));
+             setTap(*d.j->toDetail(SpecificCondition::condition3, Layer::layer1), ToKeycode(ToKeycode::LetterKeys::x));
+         },
+         {layerIf(1) + between + notTerminal + between + notThree, layerUnless(1) + between + notThree},
+         {layerIf(1) + between + notTerminal + between + notThree}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        JKH d;
+        ConditionDetailCollection slots;
+        auto place = [&](SpecificCondition where, ConditionType type, std::string name, std::string value,
+                         bool enabled = true) {
+            slots.setConditionDetail(where, slot(type, std::move(name), std::move(value), enabled));
+        };
+        place(terminal, ConditionType::appllication, "Terminal", "^com\\.apple\\.Terminal$");
+        place(japanese, ConditionType::input_source, "Japanese", "^ja$");
+        place(fingers, ConditionType::finger_count, "Three", "3");
+        place(off, ConditionType::appllication, "Off", "^com\\.apple\\.Safari$", false);
+        row.set(d);
+        const std::vector<CustomUUID> jk{{d.j->id()}, {d.k->id()}};
+        const auto& detail = *slots.conditionDetail(c0);
+        EXPECT_EQ(comboConditions(jk, d.keymap, Layer::layer0, c0, detail, slots), row.base);
+        EXPECT_EQ(comboConditions(jk, d.keymap, Layer::layer1, c0, detail, slots), row.layer1);
+        for (const auto& list : comboConditions(jk, d.keymap, Layer::layer0, c0, detail, slots))
+            expectValidConditions(list);
+        // Terminal's own combo keeps to Terminal, whatever the other slots set.
+        const auto own =
+            comboConditions(jk, d.keymap, Layer::layer2, terminal, *slots.conditionDetail(terminal), slots);
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own.front().find("_unless"), std::string::npos) << own.front();
+    }
+}

@@ -154,12 +154,13 @@ TEST(RuleDocument, GoldenDocumentInTheWalkingOrder) {
               (std::vector<std::string>{"Keymap Layer1...8 and Default in Safari", "Combo Layer1...8 and Default",
                                         "Keymap Layer1...8 and Default"}));
     // Slots 2 then 0; combos before keys; layers 1 then 0; devices other then main; combos by
-    // descending key count. Repeat and multi-tap targets give several manipulators. In a keymap
-    // rule the keys with a delayed action (duration, repeat, multi-tap) come first.
+    // descending key count. Repeat and multi-tap targets give several manipulators. The pair is
+    // written for layer 1 apart, kept out of Safari, which takes K there. In a keymap rule the keys
+    // with a delayed action (duration, repeat, multi-tap) come first.
     EXPECT_EQ(walk(doc),
               (std::vector<std::string>{"0 layer1 k",        "0 layer0 a",                                          //
                                         "1 layer1 combo4",   "1 layer1 combo4",    "1 layer1 combo4",               //
-                                        "1 layer0 combo3",   "1 layer0 combo2",                                     //
+                                        "1 layer0 combo3",   "1 layer1 combo2",    "1 layer0 combo2",               //
                                         "2 layer0 f",        "2 layer0 g",         "2 layer0 g",      "2 layer0 g", //
                                         "2 layer0 h",        "2 layer0 h",         "2 layer0 h",                    //
                                         "2 layer0 spacebar", "2 layer0 spacebar",                                   //
@@ -765,3 +766,29 @@ TEST(ImportURL, SuggestedFileName) {
 }
 
 } // namespace
+
+// A slot whose bundle identifier is broken, met only where one of Default's combos stands aside in
+// it: the failure names that slot, not Default.
+TEST(RuleDocument, ABrokenSlotMetByDefaultsComboIsNamedAsItself) {
+    Desk desk;
+    auto& terminal = desk.slotDetail(C::condition3);
+    terminal.setName("Terminal");
+    terminal.setType(ConditionType::appllication);
+    terminal.setValue("com.apple.(Terminal");
+    terminal.setIsEnabled(true);
+    // Terminal's only key writes its own JSON, which carries no slot condition.
+    auto& own = *desk.j->toDetail(C::condition3, L::layer0);
+    own.setIsUserCustomJSONEnabled(true);
+    own.setUserJSONEContent(R"({"type": "basic", "from": {"key_code": "j"}, "to": [{"key_code": "x"}]})");
+    setTap(*desk.combo({desk.j, desk.k}, L::layer0, 10)->toDetail(), TK(TK::ControlsAndSymbols::escape));
+    try {
+        (void)keymapAndCombo_allApp(*desk.config, kExportTime);
+        FAIL() << "exported";
+    } catch (const ExportError& error) {
+        EXPECT_EQ(error.errorCase(), Case::invalidConditionPattern);
+        EXPECT_EQ(error.failureLines(),
+                  std::vector<std::string>{
+                      "Condition \u201CTerminal\u201D: Its bundle identifier is not a valid regular expression."});
+    }
+    EXPECT_EQ(desk.selections().condition(), C::condition3);
+}
