@@ -259,13 +259,14 @@ TEST(ToDetailCoding, SparseFileForm) {
              t.setIs_repeat(true);
          },
          R"({"isTapHoldEnabled":true,"tapHoldType":"duration","is_lazy":true})"},
-        {"repeat under chord",
+        {"lazy and repeat under chord",
          [](ToDetail& t) {
              t.setIsTapHoldEnabled(true);
              t.setIs_lazy(true);
              t.setIs_repeat(true);
          },
-         R"({"isTapHoldEnabled":true,"tapHoldType":"chord","is_repeat":true})"},
+         R"({"isTapHoldEnabled":true,"tapHoldType":"chord","is_lazy":true,"is_repeat":true})"},
+        {"lazy with tap/hold off", [](ToDetail& t) { t.setIs_lazy(true); }, R"({})"},
         {"threshold without tap/hold",
          [](ToDetail& t) {
              t.setIs_held_down_threshold_enabled(true);
@@ -298,6 +299,27 @@ TEST(ToDetailCoding, SparseFileForm) {
          },
          R"({"isMultiTapHoldEnabled":true,"multiTapHoldCollection":{"_collection":[],"idsInOrderCollection":[]}})"},
         {"multi-tap threshold without multi-tap", [](ToDetail& t) { t.setIsMultiTapThresholdEnabled(true); }, R"({})"},
+        {"multi-tap threshold without multi-tap, timing a duration key",
+         [](ToDetail& t) {
+             t.setIsTapHoldEnabled(true);
+             t.setTapHoldType(TapHoldType::duration);
+             t.setIsMultiTapThresholdEnabled(true);
+             t.setMultiTapThreshold(300);
+         },
+         R"({"isTapHoldEnabled":true,"tapHoldType":"duration","isMultiTapThresholdEnabled":true,"multiTapThreshold":300.0})"},
+        {"multi-tap threshold without multi-tap, timing a repeat",
+         [](ToDetail& t) {
+             t.setIsTapHoldEnabled(true);
+             t.setIs_repeat(true);
+             t.setIsMultiTapThresholdEnabled(true);
+         },
+         R"({"isTapHoldEnabled":true,"tapHoldType":"chord","is_repeat":true,"isMultiTapThresholdEnabled":true,"multiTapThreshold":500.0})"},
+        {"multi-tap threshold without multi-tap, under chord without repeat",
+         [](ToDetail& t) {
+             t.setIsTapHoldEnabled(true);
+             t.setIsMultiTapThresholdEnabled(true);
+         },
+         R"({"isTapHoldEnabled":true,"tapHoldType":"chord"})"},
         {"user JSON",
          [](ToDetail& t) {
              t.setIsUserCustomJSONEnabled(true);
