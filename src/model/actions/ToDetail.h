@@ -220,6 +220,10 @@ struct StoredMembers<ToDetail> {
                        [](const T& t) { return t.isUserCustomJSONEnabled_; })
             .limited(StoredText::customJSON),
     };
+    static constexpr auto notStored = std::tuple{
+        persist::notStored(&T::id_, "a target is known by its key or combo and its place; every reading draws a new "
+                                    "id, and the rule file names its variables after the key or combo"),
+    };
 };
 
 } // namespace kq

@@ -91,6 +91,10 @@ struct StoredMembers<ToDetail_macro> {
                         persist::Required{}),
         persist::object("withModifier", &T::withModifier_, &T::setWithModifier, persist::Always{}, persist::Required{}),
     };
+    static constexpr auto notStored = std::tuple{
+        persist::notStored(&T::indicator_, "the recording marker, up while the recorder records into this step: "
+                                           "written as false, never read"),
+    };
 };
 
 } // namespace kq

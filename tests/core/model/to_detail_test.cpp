@@ -57,31 +57,13 @@ std::shared_ptr<ToDetail> everythingSet() {
     return t;
 }
 
-const Fields kResetOrder = {"isTapHoldEnabled",
-                            "tapHoldType",
-                            "is_held_down_threshold_enabled",
-                            "to_if_held_down_threshold_milliseconds",
-                            "is_alone_timeout_enabled",
-                            "to_if_alone_timeout_milliseconds",
-                            "is_lazy",
-                            "is_repeat",
-                            "isCustomized_tap",
-                            "outputAndDisplay_tap",
-                            "withModifier_tap",
-                            "isMacro_tap",
-                            "macro_id_tap",
-                            "isCustomized_hold",
-                            "outputAndDisplay_hold",
-                            "withModifier_hold",
-                            "isMacro_hold",
-                            "macro_id_hold",
-                            "isMultiTapHoldEnabled",
-                            "multiTapHoldCollection",
-                            "isMultiTapThresholdEnabled",
-                            "multiTapThreshold",
-                            "isUserCustomJSONEnabled",
-                            "userJSONEContent",
-                            "error"};
+// What a reset writes, in order: every property the description stores, then the export's mark.
+Fields resetOrder() {
+    Fields fields;
+    for (std::string_view name : storedPropertyNames<ToDetail>()) fields.emplace_back(name);
+    fields.emplace_back(ToDetail::errorField.name());
+    return fields;
+}
 
 } // namespace
 
@@ -118,8 +100,8 @@ TEST(ToDetail, FullResetRestoresANewTargetWithItsId) {
 
     NoticeRecorder notices;
     t->reset();
-    EXPECT_EQ(notices.fieldsOf(t.get()), kResetOrder);
-    EXPECT_EQ(notices.count(), 25u);
+    EXPECT_EQ(notices.fieldsOf(t.get()), resetOrder());
+    EXPECT_EQ(notices.count(), resetOrder().size());
 
     EXPECT_EQ(t->id(), id);
     EXPECT_EQ(allFields(*t), allFields(*std::make_shared<ToDetail>()));
