@@ -137,7 +137,7 @@ void MultiActionsView::refresh() {
     const bool repeatOnly = content == MultiActionsContent::repeatOnly;
     const bool steps = content == MultiActionsContent::steps;
     // The switches follow their settings, not the multi-tap switch alone: a repeat or threshold
-    // that still shapes the rule file stays in sight (and can be switched off) with multi-tap off.
+    // that still shapes the rule file can be seen and switched off with multi-tap off.
     const MultiActionsSwitches switches = target_ ? MultiActionsSwitches::of(*target_) : MultiActionsSwitches{};
     notice_->setVisible(content == MultiActionsContent::notEnabled);
     chordNotice_->setVisible(repeatOnly);

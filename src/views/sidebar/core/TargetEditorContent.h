@@ -27,7 +27,7 @@ enum class MultiActionsContent { notEnabled, repeatOnly, steps };
 MultiActionsContent multiActionsContent(const ToDetail& target);
 
 // The multi-tap editor's switches, each shown while its setting takes effect, whether multi-tap is
-// on or not (ToDetail.h): a setting that still shapes the rule file is never out of sight.
+// on or not (ToDetail.h): a setting that still shapes the rule file can be seen and switched off.
 struct MultiActionsSwitches {
     bool repeat = false;    // "Repeat": tap/hold on in the chord style
     bool threshold = false; // "Threshold", with its slider while it is on
