@@ -212,7 +212,7 @@ std::optional<std::string> comboManipulators(const Combo& combo, Layer layer, Sp
         // A combo has no key of its own to tap: with only its hold half set it sends that half for both.
         if (writesTapHold(target, false)) {
             if (duration) return durationManipulator(fill);
-            if (target.is_repeat()) return repeatManipulators(fill, context.variableName(target), true);
+            if (target.repeatInEffect()) return repeatManipulators(fill, context.variableName(target), true);
             // A hold that types a macro waits until the keys are held down, as a duration's does.
             return sendsHoldWhenHeldDown(target) ? durationManipulator(fill) : chordManipulator(fill);
         }

@@ -112,7 +112,7 @@ bool renderKey(std::string& out, const FromDetail& fromDetail, ToDetail& toDetai
             appendDurationManipulator(out, fill());
             return true;
         }
-        if (toDetail.is_repeat()) {
+        if (toDetail.repeatInEffect()) {
             out += repeatManipulators(fill(), context.variableName(toDetail), false);
             return true;
         }

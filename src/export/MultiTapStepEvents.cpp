@@ -68,7 +68,7 @@ TapHoldEventTexts multiActionEvents(const ToDetail& owner, const ToDetail_multi&
                                        context.variableName(owner), n, true);
     } else {
         std::string object = "{ ";
-        if (owner.is_lazy()) object += "\"lazy\": true, ";
+        if (owner.lazyInEffect()) object += "\"lazy\": true, ";
         object += "\"halt\": true, " + eventMembers(holdSource.info, holdSource.flags) + " }";
         texts.holdEvents = std::move(object);
     }

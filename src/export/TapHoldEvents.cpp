@@ -107,7 +107,7 @@ TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& m
     TapHoldEventTexts texts;
     texts.parameters = parametersJSON(toDetail, std::nullopt);
     const bool duration = toDetail.tapHoldType() == TapHoldType::duration;
-    const bool repeat = !duration && toDetail.is_repeat();
+    const bool repeat = toDetail.repeatInEffect();
     const bool heldDown = sendsHoldWhenHeldDown(toDetail);
     const std::string condition = stepCondition(toDetail, stepNumber, context);
     // A hold sent once held down leaves the tap to two places, a lone release and a roll (the
@@ -137,14 +137,14 @@ TapHoldEventTexts tapHoldEventTexts(ToDetail& toDetail, const MacroCollection& m
 
     const bool holdFromHold = toDetail.isCustomized_hold();
     if (!ownHalves && ownKey) {
-        texts.holdEvents = keyObject(*ownKey, flagsOf(nullptr), toDetail.is_lazy(), duration, condition);
+        texts.holdEvents = keyObject(*ownKey, flagsOf(nullptr), toDetail.lazyInEffect(), duration, condition);
     } else if (holdFromHold ? toDetail.isMacro_hold() : toDetail.isMacro_tap()) {
         texts.holdEvents = macroText(toDetail, holdFromHold ? toDetail.macro_id_hold() : toDetail.macro_id_tap(),
                                      macroCollection, keycodeRegion, condition, true, true);
     } else {
         texts.holdEvents = keyObject(holdFromHold ? info.hold : info.tap,
                                      flagsOf(holdFromHold ? toDetail.withModifier_hold() : toDetail.withModifier_tap()),
-                                     toDetail.is_lazy(), duration, condition);
+                                     toDetail.lazyInEffect(), duration, condition);
     }
     return texts;
 }

@@ -33,27 +33,21 @@ std::string wholeMilliseconds(double value, const ToDetail& target, std::string_
 std::optional<std::string> parametersJSON(const ToDetail& toDetail, std::optional<double> comboThreshold) {
     std::string entries;
     if (comboThreshold) addEntry(entries, kSimultaneousThresholdKey, *comboThreshold, toDetail, "comboThreshold");
-    if (toDetail.isTapHoldEnabled() && toDetail.tapHoldType() == TapHoldType::duration) {
-        if (toDetail.is_held_down_threshold_enabled()) {
-            const double heldDown = toDetail.to_if_held_down_threshold_milliseconds();
-            addEntry(entries, kAloneTimeoutKey, heldDown, toDetail, "to_if_held_down_threshold_milliseconds");
-            addEntry(entries, kHeldDownThresholdKey, heldDown, toDetail, "to_if_held_down_threshold_milliseconds");
-        }
-        if (toDetail.isMultiTapThresholdEnabled())
-            addEntry(entries, kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold");
-    } else if (toDetail.isTapHoldEnabled()) {
-        if (toDetail.is_alone_timeout_enabled()) {
-            const double alone = toDetail.to_if_alone_timeout_milliseconds();
-            addEntry(entries, kAloneTimeoutKey, alone, toDetail, "to_if_alone_timeout_milliseconds");
-            // A hold sent once held down (a macro) begins where a tap ends.
-            if (toDetail.isCustomized_hold() && toDetail.isMacro_hold())
-                addEntry(entries, kHeldDownThresholdKey, alone, toDetail, "to_if_alone_timeout_milliseconds");
-        }
-        if (toDetail.is_repeat() && toDetail.isMultiTapThresholdEnabled())
-            addEntry(entries, kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold");
-    } else if (toDetail.isMultiTapThresholdEnabled()) {
-        addEntry(entries, kDelayedActionDelayKey, toDetail.multiTapThreshold(), toDetail, "multiTapThreshold");
+    // Each setting where it takes effect (ToDetail.h), as the file form keeps it and the inspector
+    // shows it. The duration style times its tap by its held-down threshold: its alone timeout is
+    // not used.
+    if (const auto heldDown = toDetail.heldDownThresholdInEffect()) {
+        addEntry(entries, kAloneTimeoutKey, *heldDown, toDetail, "to_if_held_down_threshold_milliseconds");
+        addEntry(entries, kHeldDownThresholdKey, *heldDown, toDetail, "to_if_held_down_threshold_milliseconds");
     }
+    if (const auto alone = toDetail.aloneTimeoutInEffect()) {
+        addEntry(entries, kAloneTimeoutKey, *alone, toDetail, "to_if_alone_timeout_milliseconds");
+        // A hold sent once held down (a macro) begins where a tap ends.
+        if (toDetail.isCustomized_hold() && toDetail.isMacro_hold())
+            addEntry(entries, kHeldDownThresholdKey, *alone, toDetail, "to_if_alone_timeout_milliseconds");
+    }
+    if (const auto delay = toDetail.multiTapThresholdInEffect())
+        addEntry(entries, kDelayedActionDelayKey, *delay, toDetail, "multiTapThreshold");
     if (entries.empty()) return std::nullopt;
     return entries;
 }

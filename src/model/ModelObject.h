@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -26,8 +27,37 @@
 
 namespace kq {
 
+// The properties a class declares with KQ_PROPERTY, numbered in the order the class declares them
+// as the compiler reads the class, so that a check can walk them and compare them with what the
+// class describes as stored (StoredMembers.h). Each property adds a declaration of
+// `kqDeclaredCount` for the next number, which hides the ones before; the latest is found by
+// overload ranking (a Rank<n> is a Rank<n - 1>).
+namespace declared {
+
+inline constexpr int kMost = 64; // properties of one class at most
+template <int N>
+struct Rank : Rank<N - 1> {};
+template <>
+struct Rank<0> {};
+template <int N>
+struct At {};
+
+// Property `name` of the class, stored in `member`; `Tag` is a type named after the property, for
+// the compiler's messages.
+template <class Pointer, class Tag>
+struct Property {
+    using Name = Tag;
+    std::string_view name;
+    Pointer member;
+};
+
+} // namespace declared
+
 class ModelObject : public std::enable_shared_from_this<ModelObject> {
 public:
+    // No property yet (declared only: a class's properties are counted in unevaluated calls).
+    static std::integral_constant<int, 0> kqDeclaredCount(declared::Rank<0>);
+
     virtual ~ModelObject() = default;
     ModelObject(const ModelObject&) = delete;
     ModelObject& operator=(const ModelObject&) = delete;
@@ -108,12 +138,28 @@ inline void ModelObject::recordChange(ModelObject& self, Field field, std::funct
 
 } // namespace kq
 
+// Numbers the property `name` among the class's properties (namespace declared above):
+// `kqDeclared<Class>(At<n>)` gives the n-th one's name and member.
+#define KQ_DECLARED_PROPERTY(Type, name)                                                                               \
+public:                                                                                                                \
+    struct name##_property;                                                                                            \
+    static constexpr int name##_position =                                                                             \
+        decltype(kqDeclaredCount(::kq::declared::Rank<::kq::declared::kMost>{}))::value;                               \
+    static std::integral_constant<int, name##_position + 1> kqDeclaredCount(                                           \
+        ::kq::declared::Rank<name##_position + 1>);                                                                    \
+    template <class Self>                                                                                              \
+    static constexpr auto kqDeclared(::kq::declared::At<name##_position>) {                                            \
+        return ::kq::declared::Property<Type Self::*, name##_property>{#name, &Self::name##_};                         \
+    }
+
 // Declares an observed property: the field constant `name##Field`, the getter `name()`, the
 // setter `Setter(value)` and the stored member `name##_`, which the class's constructors and
 // decoders write directly. A default member initialiser may follow:
 //   KQ_PROPERTY(bool, isLazy, setIsLazy) = false;
-// Leaves the class in `private:` access.
+// Leaves the class in `private:` access. A class that describes what it stores (StoredMembers.h)
+// must describe the property or list it as not stored, or it does not compile.
 #define KQ_PROPERTY(Type, name, Setter)                                                                                \
+    KQ_DECLARED_PROPERTY(Type, name)                                                                                   \
 public:                                                                                                                \
     static constexpr ::kq::Field name##Field{#name};                                                                   \
     const Type& name() const noexcept { return name##_; }                                                              \
@@ -128,6 +174,7 @@ private:                                                                        
 // its setter keeps at most maxShownTextLength characters of what it is given, so no edit stores
 // more than a configuration may hold.
 #define KQ_SHOWN_TEXT_PROPERTY(name, Setter)                                                                           \
+    KQ_DECLARED_PROPERTY(std::string, name)                                                                            \
 public:                                                                                                                \
     static constexpr ::kq::Field name##Field{#name};                                                                   \
     const std::string& name() const noexcept { return name##_; }                                                       \

@@ -18,7 +18,9 @@
 //           ...};
 //   };
 // Adding a member is one line there; a test walks every described member of every class
-// (tests/core/store/stored_members_test.cpp).
+// (tests/core/store/stored_members_test.cpp). Every property the class declares (KQ_PROPERTY) is
+// described, or listed once in `notStored` with why; a property that is neither does not compile,
+// and the compiler names it (`<name>_property`).
 //
 // Why a tuple of constexpr descriptors rather than an X-macro table or an array of type-erased
 // rows: the members are of different types, and each use (a coding, a decoder, the defaults check)
@@ -40,10 +42,12 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "coding/Coding.h"
 #include "model/ChangeHub.h"
 #include "model/EnumCoding.h"
+#include "model/ModelObject.h"
 #include "model/Uuid.h"
 
 namespace kq {
@@ -310,15 +314,127 @@ constexpr auto reference(std::string_view key, T Owner::*member, void (Owner::*s
     return described;
 }
 
-} // namespace persist
+// A property that the class does not store, with why, for StoredMembers<Class>::notStored:
+//   static constexpr auto notStored = std::tuple{persist::notStored(&T::id_, "drawn anew at every reading")};
+template <class Owner, class T>
+struct NotStored {
+    T Owner::*member;
+    std::string_view why;
+};
+template <class Owner, class T>
+constexpr NotStored<Owner, T> notStored(T Owner::*member, std::string_view why) {
+    return {member, why};
+}
+
+namespace detail {
 
 template <class Owner>
-inline constexpr std::size_t storedCount = std::tuple_size_v<std::remove_cvref_t<decltype(StoredMembers<Owner>::list)>>;
+constexpr auto notStoredList() {
+    if constexpr (requires { StoredMembers<Owner>::notStored; }) return StoredMembers<Owner>::notStored;
+    else return std::tuple<>{};
+}
+
+// The properties the class declares (KQ_PROPERTY, ModelObject.h), by position.
+template <class Owner>
+inline constexpr int declaredCount = decltype(Owner::kqDeclaredCount(declared::Rank<declared::kMost>{}))::value;
+template <class Owner, int I>
+inline constexpr auto declaredAt = Owner::template kqDeclared<Owner>(declared::At<I>{});
+
+// How often the I-th property is described, and listed as not stored: once in all is right.
+template <class Owner, int I>
+consteval int timesAccountedFor() {
+    constexpr auto property = declaredAt<Owner, I>;
+    int times = 0;
+    auto count = [&](const auto& entry) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(entry.member)>, decltype(property.member)>)
+            if (entry.member == property.member) ++times;
+    };
+    std::apply([&](const auto&... entry) { (count(entry), ...); }, StoredMembers<Owner>::list);
+    std::apply([&](const auto&... entry) { (count(entry), ...); }, notStoredList<Owner>());
+    return times;
+}
+
+// Fails to compile for a property that is neither described nor listed as not stored (or is so
+// more than once); the compiler names the class and the property (`<name>_property`).
+template <class Owner, class Property, int Times>
+struct PropertyDescribedOnce {
+    static_assert(Times == 1, "a property of a class that describes what it stores is described once in its "
+                              "StoredMembers, or listed once there as not stored with why");
+    static constexpr bool value = true;
+};
+
+template <class Owner>
+constexpr bool everyPropertyAccountedFor() {
+    return []<int... I>(std::integer_sequence<int, I...>) {
+        return (PropertyDescribedOnce<Owner, typename decltype(declaredAt<Owner, I>)::Name,
+                                      timesAccountedFor<Owner, I>()>::value &&
+                ...);
+    }
+    (std::make_integer_sequence<int, declaredCount<Owner>>{});
+}
+
+template <class Owner>
+constexpr bool describesWhole() {
+    static_assert(everyPropertyAccountedFor<Owner>());
+    return true;
+}
+
+} // namespace detail
+
+} // namespace persist
+
+// The description of Owner, checked against the properties it declares.
+template <class Owner>
+constexpr const auto& storedList() {
+    static_assert(persist::detail::describesWhole<Owner>());
+    return StoredMembers<Owner>::list;
+}
+
+template <class Owner>
+inline constexpr std::size_t storedCount = std::tuple_size_v<std::remove_cvref_t<decltype(storedList<Owner>())>>;
 
 // Calls `f` with each member's description, in the coding's order.
 template <class Owner, class F>
 constexpr void forEachStored(F&& f) {
-    std::apply([&](const auto&... member) { (f(member), ...); }, StoredMembers<Owner>::list);
+    std::apply([&](const auto&... member) { (f(member), ...); }, storedList<Owner>());
+}
+
+// The names of the properties the description stores, in the coding's order (a member that is no
+// property, such as a row's key list, by its key).
+template <class Owner>
+std::vector<std::string_view> storedPropertyNames() {
+    std::vector<std::string_view> names;
+    forEachStored<Owner>([&](const auto& member) {
+        std::string_view name = member.key;
+        [&]<int... I>(std::integer_sequence<int, I...>) {
+            (
+                [&] {
+                    constexpr auto property = persist::detail::declaredAt<Owner, I>;
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member.member)>,
+                                                 decltype(property.member)>)
+                        if (member.member == property.member) name = property.name;
+                }(),
+                ...);
+        }
+        (std::make_integer_sequence<int, persist::detail::declaredCount<Owner>>{});
+        names.push_back(name);
+    });
+    return names;
+}
+
+// The properties Owner declares that its description neither stores nor lists as not stored, or
+// names more than once: what the check above refuses, for a test of the check itself.
+template <class Owner>
+std::vector<std::string_view> propertiesNotDescribedOnce() {
+    std::vector<std::string_view> names;
+    [&]<int... I>(std::integer_sequence<int, I...>) {
+        ((persist::detail::timesAccountedFor<Owner, I>() != 1
+              ? names.push_back(persist::detail::declaredAt<Owner, I>.name)
+              : void()),
+         ...);
+    }
+    (std::make_integer_sequence<int, persist::detail::declaredCount<Owner>>{});
+    return names;
 }
 
 // The members' keys, by position.

@@ -29,6 +29,18 @@ constexpr bool isHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i =
 
 } // namespace
 
+Uuid Uuid::named(std::string_view name) {
+    Bytes bytes{};
+    for (std::size_t half = 0; half < 2; ++half) {
+        std::uint64_t hash = half == 0 ? 0xcbf29ce484222325ULL : 0x84222325cbf29ce4ULL;
+        for (unsigned char c : name) hash = (hash ^ c) * 0x100000001b3ULL;
+        for (std::size_t i = 0; i < 8; ++i) bytes[half * 8 + i] = static_cast<std::uint8_t>(hash >> (8 * i));
+    }
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x80);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
+    return Uuid(bytes);
+}
+
 Uuid Uuid::random() {
     auto& engine = generator();
     const std::uint64_t high = engine();

@@ -26,6 +26,8 @@ public:
 
     // A new random version 4 identifier.
     static Uuid random();
+    // The identifier of `name`: the same in every run, one of its own per name (a hash, version 8).
+    static Uuid named(std::string_view name);
     // Strict reading of the text form: 8-4-4-4-12 hexadecimal digits, either case.
     static std::optional<Uuid> parse(std::string_view text);
 

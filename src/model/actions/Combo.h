@@ -84,6 +84,10 @@ struct StoredMembers<Combo> {
         persist::enumeration("key_up_order", &T::key_up_order_, &T::setKey_up_order, OrderType::insensitive),
         persist::value("key_up_when_all_keys_up", &T::key_up_when_all_keys_up_, &T::setKey_up_when_all_keys_up, false),
     };
+    static constexpr auto notStored = std::tuple{
+        persist::notStored(&T::indicator_, "the recording marker, up while the recorder records this combo: a "
+                                           "loaded combo is never recording"),
+    };
 };
 
 } // namespace kq

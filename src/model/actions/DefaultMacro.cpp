@@ -5,8 +5,8 @@
 namespace kq {
 
 const std::shared_ptr<Macro>& userMacro() {
-    static const std::shared_ptr<Macro> macro =
-        std::make_shared<Macro>("user Macro", std::nullopt, ToDetail_macroCollection::make());
+    static const std::shared_ptr<Macro> macro = std::make_shared<Macro>(
+        "user Macro", std::nullopt, ToDetail_macroCollection::make(), Uuid::named("no macro selected"));
     return macro;
 }
 

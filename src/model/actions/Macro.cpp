@@ -9,8 +9,8 @@
 namespace kq {
 
 Macro::Macro(std::string name, std::optional<std::string> dictionary_key,
-             std::shared_ptr<ToDetail_macroCollection> toDetailCollection)
-    : name_(std::move(name)), dictionary_key_(std::move(dictionary_key)),
+             std::shared_ptr<ToDetail_macroCollection> toDetailCollection, Uuid id)
+    : id_(id), name_(std::move(name)), dictionary_key_(std::move(dictionary_key)),
       toDetailCollection_(std::move(toDetailCollection)) {}
 
 Json Macro::toJson(JsonForm form) const {

@@ -28,9 +28,9 @@ class Macro : public ModelObject, public ListMember<MacroCollection> {
     struct Bare {};
 
 public:
-    // A new id; the step list is the given one.
+    // The step list is the given one; a new id unless one is given.
     Macro(std::string name, std::optional<std::string> dictionary_key,
-          std::shared_ptr<ToDetail_macroCollection> toDetailCollection);
+          std::shared_ptr<ToDetail_macroCollection> toDetailCollection, Uuid id = Uuid::random());
     explicit Macro(Bare) {}
 
     KQ_PROPERTY(Uuid, id, setId) = Uuid::random();

@@ -30,11 +30,17 @@ StoredMacroTable makeStoredMacros(std::span<const StoredMacroSource> entries) {
                             "' was already added. Skipping this entry.");
             continue;
         }
+        // Ids drawn from the key, the same in every run: a configuration with a built-in macro or
+        // one of its steps selected writes the same file in every run, and finds the step again.
+        const std::string name = "built-in macro " + entry.key;
         ToDetail_macroCollection::Steps steps;
         steps.reserve(entry.codes.size());
-        for (const ToKeycode& code : entry.codes) steps.push_back(std::make_shared<ToDetail_macro>(code));
+        for (const ToKeycode& code : entry.codes)
+            steps.push_back(std::make_shared<ToDetail_macro>(
+                code, std::nullopt, std::nullopt, Uuid::named(name + " step " + std::to_string(steps.size()))));
         table.insert(entry.key,
-                     std::make_shared<Macro>(entry.key, entry.key, ToDetail_macroCollection::make(std::move(steps))));
+                     std::make_shared<Macro>(entry.key, entry.key, ToDetail_macroCollection::make(std::move(steps)),
+                                             Uuid::named(name)));
     }
     return table;
 }

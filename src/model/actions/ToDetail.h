@@ -5,6 +5,7 @@
 // target that stopped an export.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "coding/Coding.h"
@@ -82,6 +83,42 @@ public:
     // Whether the target changes what its key sends: its tap half is set, or its hold half while
     // tap/hold is on. With tap/hold off the hold half is dormant and the key types as it always did.
     bool hasEffect() const { return isCustomized_tap_ || (isTapHoldEnabled_ && isCustomized_hold_); }
+    // When a setting takes effect: the other settings under which the rule file depends on it. Each
+    // is the one test of its setting: the file form keeps the setting whenever it takes effect, the
+    // rule generator reads it only then, and the inspector shows its switch then, so what a user
+    // sees is what a shared file carries and what its export does.
+    //
+    // The style, and "lazy" (the hold's events are lazy in either style): with tap/hold on.
+    bool tapHoldTypeTakesEffect() const { return isTapHoldEnabled_; }
+    bool lazyTakesEffect() const { return isTapHoldEnabled_; }
+    // "Repeat": with tap/hold on in the chord style, whether multi-tap is on or not.
+    bool repeatTakesEffect() const { return isTapHoldEnabled_ && tapHoldType_ == TapHoldType::chord; }
+    // Each style's "Threshold" and its value: with tap/hold on in that style.
+    bool aloneTimeoutTakesEffect() const { return isTapHoldEnabled_ && tapHoldType_ == TapHoldType::chord; }
+    bool heldDownThresholdTakesEffect() const { return isTapHoldEnabled_ && tapHoldType_ == TapHoldType::duration; }
+    // The multi-tap "Threshold" and its value, the wait of a delayed action: with tap/hold on in the
+    // duration style or with repeat, multi-tap on or not; with tap/hold off, of multi-tap steps.
+    bool multiTapThresholdTakesEffect() const {
+        if (!isTapHoldEnabled_) return isMultiTapHoldEnabled_;
+        return tapHoldType_ == TapHoldType::duration || is_repeat_;
+    }
+
+    // The settings as the rule file uses them: one that does not take effect is off.
+    bool lazyInEffect() const { return lazyTakesEffect() && is_lazy_; }
+    bool repeatInEffect() const { return repeatTakesEffect() && is_repeat_; }
+    std::optional<double> aloneTimeoutInEffect() const {
+        if (!aloneTimeoutTakesEffect() || !is_alone_timeout_enabled_) return std::nullopt;
+        return to_if_alone_timeout_milliseconds_;
+    }
+    std::optional<double> heldDownThresholdInEffect() const {
+        if (!heldDownThresholdTakesEffect() || !is_held_down_threshold_enabled_) return std::nullopt;
+        return to_if_held_down_threshold_milliseconds_;
+    }
+    std::optional<double> multiTapThresholdInEffect() const {
+        if (!multiTapThresholdTakesEffect() || !isMultiTapThresholdEnabled_) return std::nullopt;
+        return multiTapThreshold_;
+    }
+
     // Every property but `id` holds a new target's value (sub-objects compared by content), so an
     // absent coding would read back the same. Lets the sparse codings skip the target.
     bool isAtDefaults() const;
@@ -138,14 +175,18 @@ private:
 };
 
 // What a target stores, in the coding's order. The file form writes a flag only when it is set and a
-// setting only when its switches are on; "id" and the export's mark are never written.
+// setting only when its switches are on, and a setting whenever it takes effect (see above); "id" and
+// the export's mark are never written.
 template <>
 struct StoredMembers<ToDetail> {
     using T = ToDetail;
+    static bool keepsMultiTapThreshold(const T& t) {
+        return t.isMultiTapThresholdEnabled_ && (t.isMultiTapHoldEnabled_ || t.multiTapThresholdTakesEffect());
+    }
     static constexpr auto list = std::tuple{
         persist::value("isTapHoldEnabled", &T::isTapHoldEnabled_, &T::setIsTapHoldEnabled, false),
         persist::enumeration("tapHoldType", &T::tapHoldType_, &T::setTapHoldType, TapHoldType::chord,
-                             [](const T& t) { return t.isTapHoldEnabled_; }),
+                             [](const T& t) { return t.tapHoldTypeTakesEffect(); }),
         persist::value("is_held_down_threshold_enabled", &T::is_held_down_threshold_enabled_,
                        &T::setIs_held_down_threshold_enabled, false),
         persist::value("to_if_held_down_threshold_milliseconds", &T::to_if_held_down_threshold_milliseconds_,
@@ -156,28 +197,32 @@ struct StoredMembers<ToDetail> {
         persist::value("to_if_alone_timeout_milliseconds", &T::to_if_alone_timeout_milliseconds_,
                        &T::setTo_if_alone_timeout_milliseconds, 1000.0,
                        [](const T& t) { return t.is_alone_timeout_enabled_; }),
-        // The file form writes each style's own flag with the style.
-        persist::value(
-            "is_lazy", &T::is_lazy_, &T::setIs_lazy, false,
-            [](const T& t) { return t.isTapHoldEnabled_ && t.tapHoldType_ == TapHoldType::duration && t.is_lazy_; })
+        // Written with the style, in either style for "lazy" (earlier files wrote it with duration
+        // only, and lost it under chord).
+        persist::value("is_lazy", &T::is_lazy_, &T::setIs_lazy, false, [](const T& t) { return t.lazyInEffect(); })
             .writtenAfter("tapHoldType"),
-        persist::value(
-            "is_repeat", &T::is_repeat_, &T::setIs_repeat, false,
-            [](const T& t) { return t.isTapHoldEnabled_ && t.tapHoldType_ == TapHoldType::chord && t.is_repeat_; })
+        persist::value("is_repeat", &T::is_repeat_, &T::setIs_repeat, false,
+                       [](const T& t) { return t.repeatInEffect(); })
             .writtenAfter("is_lazy"),
         KQ_STORED_HALF(T, tap),
         KQ_STORED_HALF(T, hold),
         persist::value("isMultiTapHoldEnabled", &T::isMultiTapHoldEnabled_, &T::setIsMultiTapHoldEnabled, false),
         persist::list("multiTapHoldCollection", &T::multiTapHoldCollection_, &T::setMultiTapHoldCollection,
                       [](const T& t) { return t.isMultiTapHoldEnabled_; }),
+        // With multi-tap on, as files always had it, and wherever else it takes effect (a threshold
+        // left on after multi-tap was switched off still times a duration or repeat key).
         persist::value("isMultiTapThresholdEnabled", &T::isMultiTapThresholdEnabled_, &T::setIsMultiTapThresholdEnabled,
-                       false, [](const T& t) { return t.isMultiTapHoldEnabled_ && t.isMultiTapThresholdEnabled_; }),
+                       false, [](const T& t) { return keepsMultiTapThreshold(t); }),
         persist::value("multiTapThreshold", &T::multiTapThreshold_, &T::setMultiTapThreshold, 500.0,
-                       [](const T& t) { return t.isMultiTapHoldEnabled_ && t.isMultiTapThresholdEnabled_; }),
+                       [](const T& t) { return keepsMultiTapThreshold(t); }),
         persist::value("isUserCustomJSONEnabled", &T::isUserCustomJSONEnabled_, &T::setIsUserCustomJSONEnabled, false),
         persist::value("userJSONContent", &T::userJSONEContent_, &T::setUserJSONEContent, "none",
                        [](const T& t) { return t.isUserCustomJSONEnabled_; })
             .limited(StoredText::customJSON),
+    };
+    static constexpr auto notStored = std::tuple{
+        persist::notStored(&T::id_, "a target is known by its key or combo and its place; every reading draws a new "
+                                    "id, and the rule file names its variables after the key or combo"),
     };
 };
 

@@ -4,16 +4,19 @@
 
 namespace kq {
 
-ToDetail_macro::ToDetail_macro(ToKeycode output, std::optional<std::string> display, std::optional<bool> isSFSymbol)
-    : withModifier_(std::make_shared<WithModifier>()) {
+ToDetail_macro::ToDetail_macro(ToKeycode output, std::optional<std::string> display, std::optional<bool> isSFSymbol,
+                               Uuid id)
+    : id_(id), withModifier_(std::make_shared<WithModifier>()) {
     std::string text = display ? std::move(*display) : std::string(output.displayInfo(KeycodeRegion::ANSI).display);
     const bool symbol = isSFSymbol ? *isSFSymbol : output.displayInfo(KeycodeRegion::ANSI).isSFSymbol;
     outputAndDisplay_ = std::make_shared<OutputAndDisplay>(output, std::move(text), symbol, Layer::layer0);
 }
 
 const std::shared_ptr<ToDetail_macro>& ToDetail_macro::placeholder() {
-    static const std::shared_ptr<ToDetail_macro> step =
-        std::make_shared<ToDetail_macro>(ToKeycode::LetterKeys::a, std::string("none"), false);
+    // The same id in every run, so that a configuration with no step selected writes the same file
+    // in every run.
+    static const std::shared_ptr<ToDetail_macro> step = std::make_shared<ToDetail_macro>(
+        ToKeycode::LetterKeys::a, std::string("none"), false, Uuid::named("no macro step selected"));
     return step;
 }
 

@@ -29,10 +29,10 @@ class ToDetail_macro : public ModelObject, public ListMember<ToDetail_macroColle
     struct Bare {};
 
 public:
-    // A new step sending `output`. A display text or symbol flag that is not given is taken from
-    // the key code's keytop; an empty display text counts as given.
+    // A new step sending `output`, with a new id unless one is given. A display text or symbol flag
+    // that is not given is taken from the key code's keytop; an empty display text counts as given.
     explicit ToDetail_macro(ToKeycode output, std::optional<std::string> display = std::nullopt,
-                            std::optional<bool> isSFSymbol = std::nullopt);
+                            std::optional<bool> isSFSymbol = std::nullopt, Uuid id = Uuid::random());
     // For the decoder: no sub-objects yet.
     explicit ToDetail_macro(Bare) {}
 
@@ -90,6 +90,10 @@ struct StoredMembers<ToDetail_macro> {
         persist::object("outputAndDisplay", &T::outputAndDisplay_, &T::setOutputAndDisplay, persist::Always{},
                         persist::Required{}),
         persist::object("withModifier", &T::withModifier_, &T::setWithModifier, persist::Always{}, persist::Required{}),
+    };
+    static constexpr auto notStored = std::tuple{
+        persist::notStored(&T::indicator_, "the recording marker, up while the recorder records into this step: "
+                                           "written as false, never read"),
     };
 };
 

@@ -143,6 +143,10 @@ struct StoredMembers<Configuration> {
         persist::requiredObject("comboCollection", &T::comboCollection_, &T::setComboCollection),
         persist::requiredObject("macroCollection", &T::macroCollection_, &T::setMacroCollection),
     };
+    static constexpr auto notStored = std::tuple{
+        persist::notStored(&T::id_, "names the configuration in the store, which keeps it beside the coding; a "
+                                    "file read is given a new one"),
+    };
 };
 
 // A block of six rows of one blank key each (the letter a, one unit, square), arrow cluster off.

@@ -62,6 +62,10 @@ struct StoredMembers<FromDetail> {
             .limited(StoredText::shown),
         persist::value("isSFSymbol", &T::isSFSymbol_, &T::setIsSFSymbol, false),
     };
+    static constexpr auto notStored = std::tuple{
+        persist::notStored(&T::id_, "the source's own: a key is known by the key's id, and every reading draws a "
+                                    "new one"),
+    };
 };
 
 } // namespace kq

@@ -12,9 +12,15 @@ KeyboardKey::KeyboardKey(FromKeycode output, double unitSize, KeyShape keyShape,
       fromDetail_(std::make_shared<FromDetail>(output, keycodeRegion)),
       toDetailCollection_(ToDetailForEachCondition::makeDefault()), indicator_(false) {}
 
+// Its id is the same in every run, so that a configuration with no key selected writes the same
+// file in every run.
 const std::shared_ptr<KeyboardKey>& KeyboardKey::placeholder() {
-    static const std::shared_ptr<KeyboardKey> key =
-        std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false, KeycodeRegion::ANSI);
+    static const std::shared_ptr<KeyboardKey> key = [] {
+        auto made = std::make_shared<KeyboardKey>(FromKeycode(LetterKeys::a), 1.0, KeyShape::square, false,
+                                                  KeycodeRegion::ANSI);
+        made->id_ = Uuid::named("no key selected");
+        return made;
+    }();
     return key;
 }
 

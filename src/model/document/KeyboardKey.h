@@ -109,6 +109,10 @@ struct StoredMembers<KeyboardKey> {
         persist::object("toDetailCollection", &T::toDetailCollection_, &T::setToDetailCollection, persist::Always{},
                         persist::Required{}),
     };
+    static constexpr auto notStored = std::tuple{
+        persist::notStored(&T::indicator_, "the recording marker, up while the recorder records this key: a loaded "
+                                           "key is never recording"),
+    };
 };
 
 } // namespace kq

@@ -54,7 +54,7 @@ Json Selections::comboJson(const Selections& s, JsonForm form) {
 
 Json Selections::macroJson(const Selections& s, JsonForm form) {
     if (form != JsonForm::lossless) return s.macro_->toJson(form);
-    // A built-in macro's id is new in every run; its library key is not.
+    // A built-in macro by its library key, as the store has always named it.
     if (s.macro_ == userMacro()) return nullptr;
     if (s.macro_->dictionary_key() && !s.macro_->array()) return *s.macro_->dictionary_key();
     return s.macro_->id().text();

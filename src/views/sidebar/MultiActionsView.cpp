@@ -134,20 +134,22 @@ void MultiActionsView::refresh() {
         context_.watcher.watch(this, std::move(targets), [this] { refresh(); });
     }
     const MultiActionsContent content = target_ ? multiActionsContent(*target_) : MultiActionsContent::notEnabled;
-    const bool on = content != MultiActionsContent::notEnabled;
     const bool repeatOnly = content == MultiActionsContent::repeatOnly;
     const bool steps = content == MultiActionsContent::steps;
-    notice_->setVisible(!on);
+    // The switches follow their settings, not the multi-tap switch alone: a repeat or threshold
+    // that still shapes the rule file can be seen and switched off with multi-tap off.
+    const MultiActionsSwitches switches = target_ ? MultiActionsSwitches::of(*target_) : MultiActionsSwitches{};
+    notice_->setVisible(content == MultiActionsContent::notEnabled);
     chordNotice_->setVisible(repeatOnly);
     holdTapNotice_->setVisible(repeatOnly);
-    repeat_->setVisible(repeatOnly);
-    threshold_->setVisible(on);
-    const bool thresholdOn = on && target_->isMultiTapThresholdEnabled();
+    repeat_->setVisible(switches.repeat);
+    threshold_->setVisible(switches.threshold);
+    const bool thresholdOn = switches.threshold && target_->isMultiTapThresholdEnabled();
     thresholdLabel_->setVisible(thresholdOn);
     slider_->setVisible(thresholdOn);
     steps_->setVisible(steps);
     addRow_->setVisible(steps);
-    if (on) {
+    if (target_) {
         const QSignalBlocker blockRepeat(repeat_);
         repeat_->setChecked(target_->is_repeat());
         const QSignalBlocker blockThreshold(threshold_);

@@ -85,8 +85,8 @@ void TapHoldOptionsView::refresh() {
     const TapHoldOptionsContent content = target_ ? TapHoldOptionsContent::of(*target_) : TapHoldOptionsContent{};
     const bool on = content.kind != TapHoldOptionsContent::Kind::notEnabled;
     notice_->setVisible(!on);
-    typePicker_->setVisible(on);
-    lazy_->setVisible(on);
+    typePicker_->setVisible(target_ && target_->tapHoldTypeTakesEffect());
+    lazy_->setVisible(target_ && target_->lazyTakesEffect());
     threshold_->setVisible(on);
     thresholdLabel_->setVisible(on && content.thresholdEnabled);
     slider_->setVisible(on && content.thresholdEnabled);

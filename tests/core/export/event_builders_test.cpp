@@ -155,7 +155,9 @@ TEST(MacroEvents, AStepWithoutEventIsMarked) {
 // --- multi-tap step events ------------------------------------------------------------------------
 
 TEST(MultiTapStepEvents, SinglePressAndNumberedForms) {
+    // Steps are written for a target with multi-tap on: its threshold then times them.
     auto owner = target();
+    owner->setIsMultiTapHoldEnabled(true);
     owner->setIsMultiTapThresholdEnabled(true);
     owner->setMultiTapThreshold(250);
     auto none = macros();
@@ -172,7 +174,10 @@ TEST(MultiTapStepEvents, SinglePressAndNumberedForms) {
     EXPECT_EQ(texts.parameters,
               R"("basic.simultaneous_threshold_milliseconds": 50, "basic.to_delayed_action_delay_milliseconds": 250)");
 
-    // Only the hold half: both slots from it, the halt flag only in the hold slot.
+    // Only the hold half: both slots from it, the halt flag only in the hold slot. Steps have a
+    // hold with tap/hold on in the duration style, where "lazy" takes effect.
+    owner->setIsTapHoldEnabled(true);
+    owner->setTapHoldType(TapHoldType::duration);
     owner->setIs_lazy(true);
     auto h = step(std::nullopt, TK(TK::LetterKeys::w));
     texts = multiActionEvents(*owner, *h, *none, ANSI, 1, std::nullopt);

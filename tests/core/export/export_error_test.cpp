@@ -238,6 +238,7 @@ struct Timing {
     bool repeat = false;
     bool multi = false;
     double multiMs = 500.0;
+    bool multiTap = false; // multi-tap itself switched on
 };
 
 std::shared_ptr<ToDetail> timed(const Timing& s) {
@@ -251,6 +252,7 @@ std::shared_ptr<ToDetail> timed(const Timing& s) {
     t->setIs_repeat(s.repeat);
     t->setIsMultiTapThresholdEnabled(s.multi);
     t->setMultiTapThreshold(s.multiMs);
+    t->setIsMultiTapHoldEnabled(s.multiTap);
     return t;
 }
 
@@ -285,13 +287,27 @@ TEST(ParametersJSON, EntriesFollowTheStyle) {
          {false, D, true, 200.0, true, 300.0, true, false, 500.0},
          std::nullopt,
          std::nullopt},
-        {"tap/hold off, delay",
-         {false, C, false, 200.0, false, 300.0, false, true, 350.0},
+        {"tap/hold off, delay of multi-tap steps",
+         {false, C, false, 200.0, false, 300.0, false, true, 350.0, true},
          std::nullopt,
          R"("basic.to_delayed_action_delay_milliseconds": 350)"},
+        // Left on after multi-tap was switched off, the threshold times nothing.
+        {"tap/hold off, multi-tap off",
+         {false, C, false, 200.0, false, 300.0, false, true, 350.0},
+         std::nullopt,
+         std::nullopt},
+        // The duration and repeat styles time their delayed action by it, multi-tap on or off.
+        {"duration, multi-tap off",
+         {true, D, false, 200.0, false, 300.0, false, true, 350.0},
+         std::nullopt,
+         R"("basic.to_delayed_action_delay_milliseconds": 350)"},
+        {"chord, multi-tap on, without repeat",
+         {true, C, false, 200.0, false, 300.0, false, true, 350.0, true},
+         std::nullopt,
+         std::nullopt},
         {"combo threshold alone", {}, 50.0, R"("basic.simultaneous_threshold_milliseconds": 50)"},
         {"combo threshold first",
-         {false, C, false, 200.0, false, 300.0, false, true, 350.0},
+         {false, C, false, 200.0, false, 300.0, false, true, 350.0, true},
          80.0,
          R"("basic.simultaneous_threshold_milliseconds": 80, "basic.to_delayed_action_delay_milliseconds": 350)"},
         {"truncated toward zero",

@@ -57,31 +57,13 @@ std::shared_ptr<ToDetail> everythingSet() {
     return t;
 }
 
-const Fields kResetOrder = {"isTapHoldEnabled",
-                            "tapHoldType",
-                            "is_held_down_threshold_enabled",
-                            "to_if_held_down_threshold_milliseconds",
-                            "is_alone_timeout_enabled",
-                            "to_if_alone_timeout_milliseconds",
-                            "is_lazy",
-                            "is_repeat",
-                            "isCustomized_tap",
-                            "outputAndDisplay_tap",
-                            "withModifier_tap",
-                            "isMacro_tap",
-                            "macro_id_tap",
-                            "isCustomized_hold",
-                            "outputAndDisplay_hold",
-                            "withModifier_hold",
-                            "isMacro_hold",
-                            "macro_id_hold",
-                            "isMultiTapHoldEnabled",
-                            "multiTapHoldCollection",
-                            "isMultiTapThresholdEnabled",
-                            "multiTapThreshold",
-                            "isUserCustomJSONEnabled",
-                            "userJSONEContent",
-                            "error"};
+// What a reset writes, in order: every property the description stores, then the export's mark.
+Fields resetOrder() {
+    Fields fields;
+    for (std::string_view name : storedPropertyNames<ToDetail>()) fields.emplace_back(name);
+    fields.emplace_back(ToDetail::errorField.name());
+    return fields;
+}
 
 } // namespace
 
@@ -118,8 +100,8 @@ TEST(ToDetail, FullResetRestoresANewTargetWithItsId) {
 
     NoticeRecorder notices;
     t->reset();
-    EXPECT_EQ(notices.fieldsOf(t.get()), kResetOrder);
-    EXPECT_EQ(notices.count(), 25u);
+    EXPECT_EQ(notices.fieldsOf(t.get()), resetOrder());
+    EXPECT_EQ(notices.count(), resetOrder().size());
 
     EXPECT_EQ(t->id(), id);
     EXPECT_EQ(allFields(*t), allFields(*std::make_shared<ToDetail>()));
@@ -259,13 +241,14 @@ TEST(ToDetailCoding, SparseFileForm) {
              t.setIs_repeat(true);
          },
          R"({"isTapHoldEnabled":true,"tapHoldType":"duration","is_lazy":true})"},
-        {"repeat under chord",
+        {"lazy and repeat under chord",
          [](ToDetail& t) {
              t.setIsTapHoldEnabled(true);
              t.setIs_lazy(true);
              t.setIs_repeat(true);
          },
-         R"({"isTapHoldEnabled":true,"tapHoldType":"chord","is_repeat":true})"},
+         R"({"isTapHoldEnabled":true,"tapHoldType":"chord","is_lazy":true,"is_repeat":true})"},
+        {"lazy with tap/hold off", [](ToDetail& t) { t.setIs_lazy(true); }, R"({})"},
         {"threshold without tap/hold",
          [](ToDetail& t) {
              t.setIs_held_down_threshold_enabled(true);
@@ -298,6 +281,27 @@ TEST(ToDetailCoding, SparseFileForm) {
          },
          R"({"isMultiTapHoldEnabled":true,"multiTapHoldCollection":{"_collection":[],"idsInOrderCollection":[]}})"},
         {"multi-tap threshold without multi-tap", [](ToDetail& t) { t.setIsMultiTapThresholdEnabled(true); }, R"({})"},
+        {"multi-tap threshold without multi-tap, timing a duration key",
+         [](ToDetail& t) {
+             t.setIsTapHoldEnabled(true);
+             t.setTapHoldType(TapHoldType::duration);
+             t.setIsMultiTapThresholdEnabled(true);
+             t.setMultiTapThreshold(300);
+         },
+         R"({"isTapHoldEnabled":true,"tapHoldType":"duration","isMultiTapThresholdEnabled":true,"multiTapThreshold":300.0})"},
+        {"multi-tap threshold without multi-tap, timing a repeat",
+         [](ToDetail& t) {
+             t.setIsTapHoldEnabled(true);
+             t.setIs_repeat(true);
+             t.setIsMultiTapThresholdEnabled(true);
+         },
+         R"({"isTapHoldEnabled":true,"tapHoldType":"chord","is_repeat":true,"isMultiTapThresholdEnabled":true,"multiTapThreshold":500.0})"},
+        {"multi-tap threshold without multi-tap, under chord without repeat",
+         [](ToDetail& t) {
+             t.setIsTapHoldEnabled(true);
+             t.setIsMultiTapThresholdEnabled(true);
+         },
+         R"({"isTapHoldEnabled":true,"tapHoldType":"chord"})"},
         {"user JSON",
          [](ToDetail& t) {
              t.setIsUserCustomJSONEnabled(true);

@@ -56,7 +56,7 @@ inline std::shared_ptr<Configuration> richConfiguration(const std::string& name)
     hidden.applyHold(layer, shift);
     hidden.setIsCustomized_hold(false); // a half switched off keeps its output
     hidden.setMacro_id_tap("か");       // a macro that the half does not play
-    // is_lazy under chord, with tap/hold on.
+    // is_lazy under chord, with tap/hold on (which earlier file forms left out).
     ToDetail& lazy = *key->toDetail(SpecificCondition::condition0, Layer::layer1);
     lazy.setIsTapHoldEnabled(true);
     lazy.setIs_lazy(true);

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "LibraryFixtures.h"
 #include "../model/NoticeRecorder.h"
@@ -574,4 +577,47 @@ TEST(StoredMembers, TheRecordsWriteOnlyDescribedMembers) {
     expectOnlyDescribedKeys<WithModifier>(flags->toJson(JsonForm::lossless));
     auto source = std::make_shared<FromDetail>(FromKeycode(LetterKeys::z), "Zz", true, KeycodeRegion::ANSI);
     expectOnlyDescribedKeys<FromDetail>(source->toJson());
+}
+
+namespace probe {
+
+// A class with a property left out of its description, one listed as not stored, and one both
+// described and listed.
+class Probe : public ModelObject {
+public:
+    KQ_PROPERTY(bool, described, setDescribed) = false;
+    KQ_PROPERTY(bool, forgotten, setForgotten) = false;
+    KQ_SHOWN_TEXT_PROPERTY(marker, setMarker);
+    KQ_PROPERTY(double, twice, setTwice) = 0.0;
+    friend struct kq::StoredMembers<Probe>;
+};
+
+} // namespace probe
+
+template <>
+struct kq::StoredMembers<probe::Probe> {
+    using T = probe::Probe;
+    static constexpr auto list = std::tuple{
+        persist::value("described", &T::described_, &T::setDescribed, false),
+        persist::value("twice", &T::twice_, &T::setTwice, 0.0),
+    };
+    static constexpr auto notStored = std::tuple{
+        persist::notStored(&T::marker_, "shown only while it is set"),
+        persist::notStored(&T::twice_, "listed by mistake"),
+    };
+};
+
+// The check that keeps a class's properties and its description together (a coding of the probe
+// would not compile) finds the property that a description forgot and the one it names twice;
+// every described class passes it, and tests name properties as the description does.
+TEST(StoredMembers, APropertyOutsideTheDescriptionIsFound) {
+    EXPECT_EQ(propertiesNotDescribedOnce<probe::Probe>(), (std::vector<std::string_view>{"forgotten", "twice"}));
+    EXPECT_TRUE(propertiesNotDescribedOnce<ToDetail>().empty());
+    EXPECT_TRUE(propertiesNotDescribedOnce<Combo>().empty());
+    EXPECT_TRUE(propertiesNotDescribedOnce<Configuration>().empty());
+    // The property's name, where the file's key differs from it.
+    const auto names = storedPropertyNames<ToDetail>();
+    EXPECT_EQ(names.size(), storedCount<ToDetail>);
+    EXPECT_NE(std::ranges::find(names, "userJSONEContent"), names.end());
+    EXPECT_EQ(std::ranges::find(names, "userJSONContent"), names.end());
 }

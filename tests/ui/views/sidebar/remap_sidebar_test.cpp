@@ -202,24 +202,32 @@ private slots:
         QVERIFY(t->is_lazy());
     }
 
-    // Content per state of the multi-tap editor.
+    // Content per state of the multi-tap editor. "Repeat" and "Threshold" show wherever their
+    // settings shape the rule file, multi-tap on or off: "Repeat" under chord, "Threshold" where a
+    // duration key, a repeat or multi-tap steps wait on it.
     void multiActionsContent_data() {
         QTest::addColumn<bool>("multi");
         QTest::addColumn<bool>("tapHold");
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("steps");
+        QTest::addColumn<bool>("notices");
         QTest::addColumn<bool>("repeat");
-        QTest::newRow("off") << false << true << 1 << false << false;
-        QTest::newRow("chord") << true << true << 0 << false << true;
-        QTest::newRow("duration") << true << true << 1 << true << false;
-        QTest::newRow("tap/hold off") << true << false << 0 << true << false;
+        QTest::addColumn<bool>("threshold");
+        QTest::newRow("off, duration") << false << true << 1 << false << false << false << true;
+        QTest::newRow("off, chord") << false << true << 0 << false << false << true << false;
+        QTest::newRow("off, tap/hold off") << false << false << 0 << false << false << false << false;
+        QTest::newRow("chord") << true << true << 0 << false << true << true << false;
+        QTest::newRow("duration") << true << true << 1 << true << false << false << true;
+        QTest::newRow("tap/hold off") << true << false << 0 << true << false << false << true;
     }
     void multiActionsContent() {
         QFETCH(bool, multi);
         QFETCH(bool, tapHold);
         QFETCH(int, type);
         QFETCH(bool, steps);
+        QFETCH(bool, notices);
         QFETCH(bool, repeat);
+        QFETCH(bool, threshold);
         auto t = targetOf(a);
         t->setIsMultiTapHoldEnabled(multi);
         t->setIsTapHoldEnabled(tapHold);
@@ -230,25 +238,29 @@ private slots:
         view.show();
         QCOMPARE(shownIn(view.notice(), &view), !multi);
         QCOMPARE(view.notice()->text(), QStringLiteral("Multi Action is not Enabled"));
-        QCOMPARE(shownIn(view.chordNotice(), &view), repeat);
-        QCOMPARE(shownIn(view.holdTapNotice(), &view), repeat);
+        QCOMPARE(shownIn(view.chordNotice(), &view), notices);
+        QCOMPARE(shownIn(view.holdTapNotice(), &view), notices);
         QCOMPARE(view.holdTapNotice()->text(), QString::fromUtf8("You Can type \uFF65- as Hold Tap-Keycode."));
         QCOMPARE(shownIn(view.repeatSwitch(), &view), repeat);
-        QCOMPARE(shownIn(view.thresholdSwitch(), &view), multi);
+        QCOMPARE(shownIn(view.thresholdSwitch(), &view), threshold);
+        QCOMPARE(shownIn(view.slider(), &view), threshold);
         QCOMPARE(shownIn(view.stepsBox(), &view), steps);
         QCOMPARE(shownIn(view.addButton(), &view), steps);
-        if (!multi) return;
-        QCOMPARE(view.thresholdLabel()->text(), QStringLiteral("500ms"));
-        QCOMPARE(view.slider()->slider()->value(), view.slider()->slider()->maximum());
         QCOMPARE(t->multiTapHoldCollection()->collection().size(), std::size_t(1)); // kept while hidden
         if (steps) {
             QCOMPARE(view.rows().size(), std::size_t(1));
             QCOMPARE(shownIn(view.rows()[0]->holdColumn(), &view), tapHold);
         }
         if (repeat) {
+            // Under chord the threshold is the repeat's: it shows once "Repeat" is on.
             view.repeatSwitch()->click();
             QVERIFY(t->is_repeat());
+            watcher.flush();
+            QVERIFY(shownIn(view.thresholdSwitch(), &view));
         }
+        if (!shownIn(view.thresholdSwitch(), &view)) return;
+        QCOMPARE(view.thresholdLabel()->text(), QStringLiteral("500ms"));
+        QCOMPARE(view.slider()->slider()->value(), view.slider()->slider()->maximum());
         view.thresholdSwitch()->click();
         QVERIFY(!t->isMultiTapThresholdEnabled());
         watcher.flush();
