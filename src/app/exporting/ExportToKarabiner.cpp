@@ -1,15 +1,14 @@
 #include "app/exporting/ExportToKarabiner.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <nlohmann/json.hpp>
 
 #include "app/exporting/ShareToFile.h"
 #include "app/support/Alert.h"
 #include "export/ExportError.h"
+#include "export/ExportFileName.h"
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
 #include "model/ChangeHub.h"
@@ -19,42 +18,10 @@
 #include "model/document/Keymap.h"
 #include "model/document/DeviceDetail.h"
 #include "model/document/Selections.h"
+#include "platform/ExportDesktop.h"
 #include "platform/FileDialogs.h"
 
 namespace kq {
-
-namespace {
-
-class SystemDesktop final : public ExportDesktop {
-public:
-    void revealFile(const QString& path) override {
-#ifdef Q_OS_MACOS
-        QProcess::startDetached(QStringLiteral("/usr/bin/open"), {QStringLiteral("-R"), path});
-#else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-#endif
-    }
-
-    bool openUrl(const QUrl& url) override {
-#ifndef Q_OS_MACOS
-        // xdg-open starts (and so "succeeds") even when nothing handles the scheme; ask first.
-        QProcess query;
-        query.start(QStringLiteral("xdg-mime"),
-                    {QStringLiteral("query"), QStringLiteral("default"), "x-scheme-handler/" + url.scheme()});
-        if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-            return false;
-        if (query.readAllStandardOutput().trimmed().isEmpty()) return false;
-#endif
-        return QDesktopServices::openUrl(url);
-    }
-};
-
-} // namespace
-
-ExportDesktop& ExportDesktop::system() {
-    static SystemDesktop desktop;
-    return desktop;
-}
 
 QString notHandedOverMessage(const QString& path) {
     return QStringLiteral("The rules were saved to %1, but Karabiner-Elements could not be opened to import them. "
