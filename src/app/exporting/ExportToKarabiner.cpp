@@ -23,6 +23,23 @@
 
 namespace kq {
 
+namespace {
+
+// An export's end, with what is not given at its default.
+ExportResult exportResult(ExportResult::Status status, QString path = {}, QString alertMessage = {}) {
+    ExportResult result;
+    result.status = status;
+    result.path = std::move(path);
+    result.alertMessage = std::move(alertMessage);
+    return result;
+}
+
+ExportResult exportFailure(QString alertMessage) {
+    return exportResult(ExportResult::Status::failed, {}, std::move(alertMessage));
+}
+
+} // namespace
+
 QString notHandedOverMessage(const QString& path) {
     return QStringLiteral("The rules were saved to %1, but Karabiner-Elements could not be opened to import them. "
                           "You can import the file into Karabiner-Elements from there.")
@@ -72,13 +89,14 @@ ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, co
         }
     } catch (const ExportError& error) {
         auto [message, details] = exportErrorAlert(error);
-        return {ExportResult::Status::failed, {}, std::move(message), std::move(details), failedDevice, failedField};
+        ExportResult result = exportFailure(std::move(message));
+        result.alertDetails = std::move(details);
+        result.failedDevice = failedDevice;
+        result.failedDeviceField = failedField;
+        return result;
     } catch (const std::exception& error) {
-        return {ExportResult::Status::failed,
-                {},
-                QStringLiteral("The rules could not be exported because of an unexpected error: ") +
-                    QString::fromUtf8(error.what()),
-                {}};
+        return exportFailure(QStringLiteral("The rules could not be exported because of an unexpected error: ") +
+                             QString::fromUtf8(error.what()));
     }
     return writeExportedJSON(document, QString::fromStdString(exportFileName(configuration.name())), parent, services);
 }
@@ -87,33 +105,27 @@ ExportResult writeExportedJSON(const std::string& document, const QString& propo
                                const ExportServices& services) {
     // The generator writes text from pieces; whatever slipped through must not reach a file.
     if (!nlohmann::json::accept(document))
-        return {ExportResult::Status::failed,
-                {},
-                QString::fromStdString(ExportError::internalError("The rule file is not valid JSON.").message()),
-                {}};
+        return exportFailure(
+            QString::fromStdString(ExportError::internalError("The rule file is not valid JSON.").message()));
 
     const auto chosen = services.fileDialogs->saveFile(parent, QStringLiteral("Export to Karabiner-Elements"),
                                                        proposedName, {QStringLiteral("JSON (*.json)")});
-    if (!chosen) return {ExportResult::Status::cancelled, {}, {}, {}};
+    if (!chosen) return exportResult(ExportResult::Status::cancelled);
     if (chosen->isEmpty())
-        return {ExportResult::Status::failed,
-                {},
-                QStringLiteral("The place chosen for the rule file could not be used. Choose another one."),
-                {}};
+        return exportFailure(
+            QStringLiteral("The place chosen for the rule file could not be used. Choose another one."));
     const QString path = QFileInfo(*chosen).absoluteFilePath();
 
     if (const auto failed = writeWholeFile(path, document))
-        return {ExportResult::Status::failed,
-                {},
-                fileMessage(QStringLiteral("The rule file could not be saved."), path, *failed),
-                {}};
+        return exportFailure(fileMessage(QStringLiteral("The rule file could not be saved."), path, *failed));
     printDiagnostic("The rule file was exported.");
 
     services.desktop->revealFile(path);
     const std::string address = karabinerImportURL(path.toStdString());
     const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(address), QUrl::StrictMode);
-    if (!services.desktop->openUrl(url)) return {ExportResult::Status::savedOnly, path, notHandedOverMessage(path), {}};
-    return {ExportResult::Status::handedOver, path, {}, {}};
+    if (!services.desktop->openUrl(url))
+        return exportResult(ExportResult::Status::savedOnly, path, notHandedOverMessage(path));
+    return exportResult(ExportResult::Status::handedOver, path);
 }
 
 } // namespace kq

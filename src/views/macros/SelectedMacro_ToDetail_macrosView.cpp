@@ -60,7 +60,7 @@ class InsertionSlot : public QWidget {
 public:
     InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, std::function<bool()> hasRoom, QWidget* button,
                   QSize size, double gap)
-        : drop_(std::move(drop)), hasRoom_(std::move(hasRoom)), button_(button), gap_(std::max(0.0, gap)) {
+        : drop_(std::move(drop)), hasRoom_(std::move(hasRoom)), gap_(std::max(0.0, gap)) {
         setAcceptDrops(true);
         button->setParent(this);
         setFixedSize(size);
@@ -92,7 +92,6 @@ protected:
 private:
     std::function<bool(std::span<const DragClass>)> drop_;
     std::function<bool()> hasRoom_;
-    QWidget* button_;
     double gap_;
 };
 
