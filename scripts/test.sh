@@ -43,7 +43,8 @@ finish() {
 }
 trap finish EXIT
 
-common=(-G Ninja)
+# A warning fails the run (users' builds by scripts/run.sh only print it).
+common=(-G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 if command -v ld.lld >/dev/null; then
   common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 fi

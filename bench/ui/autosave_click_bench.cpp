@@ -40,6 +40,7 @@
 
 #include "../LargestConfiguration.h"
 #include "../QuietDiagnostics.h"
+#include "Median.h"
 #include "WindowChild.h"
 #include "app/support/Autosave.h"
 #include "model/document/Configuration.h"
@@ -81,13 +82,6 @@ double loadAverage() {
     double load = 0;
     file >> load;
     return load;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Runs the event loop for `span`: the pause between two clicks, in which saves fall due and start.

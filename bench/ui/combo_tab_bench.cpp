@@ -9,6 +9,7 @@
 
 #include "../LargestConfiguration.h"
 #include "../QuietDiagnostics.h"
+#include "TemplateBenchContext.h"
 #include "model/actions/Combo.h"
 #include "model/actions/ToDetail.h"
 #include "model/document/Configuration.h"
@@ -26,16 +27,8 @@ using namespace kq;
 
 namespace {
 
-class NoDialogs final : public FileDialogs {
-public:
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-};
-
 struct ComboTab {
-    NoDialogs dialogs;
+    bench::NoFileDialogs dialogs;
     ModelWatcher watcher;
     ViewModel viewModel;
     std::shared_ptr<Configuration> configuration = bench::largestConfiguration();

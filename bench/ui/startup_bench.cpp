@@ -40,6 +40,7 @@
 
 #include "../LargestConfiguration.h"
 #include "../QuietDiagnostics.h"
+#include "Median.h"
 #include "SlideFrames.h"
 #include "app/ConfigurationView.h"
 #include "app/ContentView.h"
@@ -174,13 +175,6 @@ private:
 // Where this process's windows are shown, as the tab benchmarks label their figures.
 const char* whereShown() {
     return std::getenv("DISPLAY") && qgetenv("QT_QPA_PLATFORM") == "xcb" ? "X server" : "offscreen";
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 const char* tabName(SelectedTab tab) {

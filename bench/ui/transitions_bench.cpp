@@ -16,6 +16,7 @@
 
 #include "../LargestConfiguration.h"
 #include "../QuietDiagnostics.h"
+#include "TemplateBenchContext.h"
 #include "app/ConfigurationView.h"
 #include "app/HostedViews.h"
 #include "model/actions/ToDetail_multi.h"
@@ -41,14 +42,6 @@ using namespace kq;
 namespace {
 
 constexpr int kFrameMs = 16;
-
-class NoDialogs final : public FileDialogs {
-public:
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-};
 
 double msSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
@@ -101,7 +94,7 @@ void measureFrames(benchmark::State& state, QWidget& root, const std::function<v
 
 struct Editor {
     QuietDiagnostics quiet;
-    NoDialogs dialogs;
+    bench::NoFileDialogs dialogs;
     ModelWatcher watcher;
     ViewModel viewModel;
     ViewContext context{viewModel, watcher, dialogs};

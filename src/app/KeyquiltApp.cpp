@@ -31,7 +31,7 @@
 #include "app/support/WindowSettings.h"
 #include "model/Diagnostics.h"
 #include "model/Limits.h"
-#include "export/ImportURL.h"
+#include "export/ExportFileName.h"
 #include "export/RuleDocument.h"
 #include "model/ChangeHub.h"
 #include "model/document/Configuration.h"

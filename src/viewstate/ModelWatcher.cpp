@@ -27,8 +27,11 @@ void ModelWatcher::flush() {
     const Batch batch = std::exchange(pending_, {});
     // Clearing keeps the buckets and zeroes them all: after one huge batch (a configuration
     // opened) that would cost every later small flush. Drop them instead.
-    if (seen_.bucket_count() > 1024) seen_ = {};
-    else seen_.clear();
+    if (seen_.bucket_count() > 1024) {
+        seen_ = {};
+    } else {
+        seen_.clear();
+    }
     emit changed(batch);
     deliver(batch);
 }

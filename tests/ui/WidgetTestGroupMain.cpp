@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "helpers/HeldLog.h"
 #include "ui/WidgetTestRegistry.h"
 
 namespace kq::test {
@@ -44,5 +46,12 @@ int main(int argc, char* argv[]) {
     for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
     args.push_back(nullptr);
     int count = argc - 1;
-    return found->second(count, args.data());
+    // The model's log (thousands of lines for an export) shows only when the test fails.
+    kq::test::HeldLog log;
+    log.hold(program);
+    const int failed = found->second(count, args.data());
+    log.release();
+    if (const std::string text = log.take(); failed && !text.empty())
+        std::cerr << kq::test::HeldLog::shown(program, text) << std::flush;
+    return failed;
 }

@@ -1,15 +1,14 @@
 #include "app/exporting/ExportToKarabiner.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <nlohmann/json.hpp>
 
 #include "app/exporting/ShareToFile.h"
 #include "app/support/Alert.h"
 #include "export/ExportError.h"
+#include "export/ExportFileName.h"
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
 #include "model/ChangeHub.h"
@@ -19,42 +18,27 @@
 #include "model/document/Keymap.h"
 #include "model/document/DeviceDetail.h"
 #include "model/document/Selections.h"
+#include "platform/ExportDesktop.h"
 #include "platform/FileDialogs.h"
 
 namespace kq {
 
 namespace {
 
-class SystemDesktop final : public ExportDesktop {
-public:
-    void revealFile(const QString& path) override {
-#ifdef Q_OS_MACOS
-        QProcess::startDetached(QStringLiteral("/usr/bin/open"), {QStringLiteral("-R"), path});
-#else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-#endif
-    }
+// An export's end, with what is not given at its default.
+ExportResult exportResult(ExportResult::Status status, QString path = {}, QString alertMessage = {}) {
+    ExportResult result;
+    result.status = status;
+    result.path = std::move(path);
+    result.alertMessage = std::move(alertMessage);
+    return result;
+}
 
-    bool openUrl(const QUrl& url) override {
-#ifndef Q_OS_MACOS
-        // xdg-open starts (and so "succeeds") even when nothing handles the scheme; ask first.
-        QProcess query;
-        query.start(QStringLiteral("xdg-mime"),
-                    {QStringLiteral("query"), QStringLiteral("default"), "x-scheme-handler/" + url.scheme()});
-        if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-            return false;
-        if (query.readAllStandardOutput().trimmed().isEmpty()) return false;
-#endif
-        return QDesktopServices::openUrl(url);
-    }
-};
+ExportResult exportFailure(QString alertMessage) {
+    return exportResult(ExportResult::Status::failed, {}, std::move(alertMessage));
+}
 
 } // namespace
-
-ExportDesktop& ExportDesktop::system() {
-    static SystemDesktop desktop;
-    return desktop;
-}
 
 QString notHandedOverMessage(const QString& path) {
     return QStringLiteral("The rules were saved to %1, but Karabiner-Elements could not be opened to import them. "
@@ -105,13 +89,14 @@ ExportResult exportToKarabiner(Configuration& configuration, QWidget* parent, co
         }
     } catch (const ExportError& error) {
         auto [message, details] = exportErrorAlert(error);
-        return {ExportResult::Status::failed, {}, std::move(message), std::move(details), failedDevice, failedField};
+        ExportResult result = exportFailure(std::move(message));
+        result.alertDetails = std::move(details);
+        result.failedDevice = failedDevice;
+        result.failedDeviceField = failedField;
+        return result;
     } catch (const std::exception& error) {
-        return {ExportResult::Status::failed,
-                {},
-                QStringLiteral("The rules could not be exported because of an unexpected error: ") +
-                    QString::fromUtf8(error.what()),
-                {}};
+        return exportFailure(QStringLiteral("The rules could not be exported because of an unexpected error: ") +
+                             QString::fromUtf8(error.what()));
     }
     return writeExportedJSON(document, QString::fromStdString(exportFileName(configuration.name())), parent, services);
 }
@@ -120,33 +105,27 @@ ExportResult writeExportedJSON(const std::string& document, const QString& propo
                                const ExportServices& services) {
     // The generator writes text from pieces; whatever slipped through must not reach a file.
     if (!nlohmann::json::accept(document))
-        return {ExportResult::Status::failed,
-                {},
-                QString::fromStdString(ExportError::internalError("The rule file is not valid JSON.").message()),
-                {}};
+        return exportFailure(
+            QString::fromStdString(ExportError::internalError("The rule file is not valid JSON.").message()));
 
     const auto chosen = services.fileDialogs->saveFile(parent, QStringLiteral("Export to Karabiner-Elements"),
                                                        proposedName, {QStringLiteral("JSON (*.json)")});
-    if (!chosen) return {ExportResult::Status::cancelled, {}, {}, {}};
+    if (!chosen) return exportResult(ExportResult::Status::cancelled);
     if (chosen->isEmpty())
-        return {ExportResult::Status::failed,
-                {},
-                QStringLiteral("The place chosen for the rule file could not be used. Choose another one."),
-                {}};
+        return exportFailure(
+            QStringLiteral("The place chosen for the rule file could not be used. Choose another one."));
     const QString path = QFileInfo(*chosen).absoluteFilePath();
 
     if (const auto failed = writeWholeFile(path, document))
-        return {ExportResult::Status::failed,
-                {},
-                fileMessage(QStringLiteral("The rule file could not be saved."), path, *failed),
-                {}};
+        return exportFailure(fileMessage(QStringLiteral("The rule file could not be saved."), path, *failed));
     printDiagnostic("The rule file was exported.");
 
     services.desktop->revealFile(path);
     const std::string address = karabinerImportURL(path.toStdString());
     const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(address), QUrl::StrictMode);
-    if (!services.desktop->openUrl(url)) return {ExportResult::Status::savedOnly, path, notHandedOverMessage(path), {}};
-    return {ExportResult::Status::handedOver, path, {}, {}};
+    if (!services.desktop->openUrl(url))
+        return exportResult(ExportResult::Status::savedOnly, path, notHandedOverMessage(path));
+    return exportResult(ExportResult::Status::handedOver, path);
 }
 
 } // namespace kq

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "model/document/Devices.h"
+#include "platform/ExportDesktop.h"
 #include "platform/FileDialogs.h"
 
 class QWidget;
@@ -24,19 +25,6 @@ namespace kq {
 
 class Configuration;
 class ExportError;
-
-// The desktop services the hand-over uses.
-class ExportDesktop {
-public:
-    virtual ~ExportDesktop() = default;
-    // Shows the written file in the file manager (its folder, where a file cannot be selected).
-    virtual void revealFile(const QString& path) = 0;
-    // Opens the address; false when no program takes it.
-    virtual bool openUrl(const QUrl& url) = 0;
-    // macOS: Finder and Launch Services. Elsewhere: the folder through the desktop, and the
-    // address only when a handler for its scheme is registered (xdg-mime).
-    static ExportDesktop& system();
-};
 
 struct ExportServices {
     FileDialogs* fileDialogs = &FileDialogs::system();

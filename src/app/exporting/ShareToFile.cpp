@@ -10,7 +10,7 @@
 
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/support/Alert.h"
-#include "export/ImportURL.h"
+#include "export/ExportFileName.h"
 #include "model/Diagnostics.h"
 #include "model/document/Configuration.h"
 #include "platform/FileDialogs.h"

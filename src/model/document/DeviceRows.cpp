@@ -1,4 +1,5 @@
 #include "model/document/DeviceRows.h"
+#include "model/document/KeyShape.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ DeviceRows::DeviceRows(Devices section, std::shared_ptr<Rows> mainRows, std::sha
 
 Size DeviceRows::layoutSize(const KeyMetrics& keySize) const {
     const double b = KeyMetrics::clampedKeySize(keySize.baseSizeX);
-    const double margin = 21.0 * b / 190.0;
+    const double margin = 21.0 * b / key_design::kUnit;
     double width = margin + margin;
     int blocks = 0;
     for (auto [on, rows] : {std::pair{isEnableMain_, mainRows_.get()}, std::pair{isEnableSub_, subRows_.get()},
@@ -25,7 +26,7 @@ Size DeviceRows::layoutSize(const KeyMetrics& keySize) const {
         ++blocks;
     }
     if (blocks >= 1) width += margin * (blocks - 1);
-    const double height = (margin + margin) + (b * 185.0 / 190.0) * maxRowCount();
+    const double height = (margin + margin) + (b * key_design::kCellHeight / key_design::kUnit) * maxRowCount();
     return {width, height};
 }
 

@@ -1,3 +1,4 @@
+#include "model/document/KeyShape.h"
 #include "views/combos/ComboListView.h"
 
 #include <QAbstractButton>
@@ -53,7 +54,7 @@ public:
         : QAbstractButton(parent), marker_(std::move(marker)) {
         setAccessibleName(QStringLiteral("Add Combo"));
         setToolTip(QStringLiteral("Add Combo"));
-        setFixedSize(qRound(kComboKeySize), qRound(kComboKeySize * 185.0 / 190.0));
+        setFixedSize(qRound(kComboKeySize), qRound(kComboKeySize * key_design::kCellHeight / key_design::kUnit));
         subscription_ = marker_->subscribe([this](bool) { update(); });
     }
 
@@ -61,9 +62,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double margin = kComboKeySize * 10.5 / 190.0;
-        const QRectF face(margin, margin, kComboKeySize * 169.0 / 190.0, kComboKeySize * 164.0 / 190.0);
-        const double radius = kComboKeySize * 15.0 / 190.0;
+        const double margin = kComboKeySize * key_design::kKeytopMargin / key_design::kUnit;
+        const QRectF face(margin, margin, kComboKeySize * 169.0 / key_design::kUnit,
+                          kComboKeySize * 164.0 / key_design::kUnit);
+        const double radius = kComboKeySize * key_design::kCornerRadius / key_design::kUnit;
         QPainterPath path;
         path.addRoundedRect(face, radius, radius);
         // Dimmed while the configuration holds all the combos it may.
@@ -73,7 +75,7 @@ protected:
         const RecordingIndicatorView marker{KeyMetrics{1.0, kComboKeySize}, KeyShape::square};
         if (marker_->value()) marker.paint(painter, face, 1.0);
         // plus.circle.fill, white, at 65 × 50 / 190.
-        const double d = kComboKeySize * 50.0 / 190.0;
+        const double d = kComboKeySize * 50.0 / key_design::kUnit;
         const QRectF circle(face.center().x() - d / 2, face.center().y() - d / 2, d, d);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
@@ -267,7 +269,7 @@ int ComboListView::paneHeight(int rows) {
     // The margins and spacing, the header (the sort switch's line), the rows and the footer (the
     // "add" cap and its margins), as the constructor lays them out.
     constexpr int header = 21;
-    const int footer = qRound(kComboKeySize * 185.0 / 190.0) + 4;
+    const int footer = qRound(kComboKeySize * key_design::kCellHeight / key_design::kUnit) + 4;
     return 4 + header + 4 + rows * ComboRowView::kRowHeight + 4 + footer + 4;
 }
 

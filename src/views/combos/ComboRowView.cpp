@@ -1,3 +1,4 @@
+#include "model/document/KeyShape.h"
 #include "views/combos/ComboRowView.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ namespace kq {
 
 namespace {
 
-constexpr double kCellHeight = kComboKeySize * 185.0 / 190.0;
+constexpr double kCellHeight = kComboKeySize * key_design::kCellHeight / key_design::kUnit;
 
 // The popover's content: the target editor.
 QWidget* comboPopoverContent(const ViewContext& context, const std::shared_ptr<ToDetail>& target) {

@@ -1,3 +1,4 @@
+#include "model/document/KeyShape.h"
 #include "views/macros/SelectedMacro_ToDetail_macrosView.h"
 
 #include <QAccessible>
@@ -59,7 +60,7 @@ class InsertionSlot : public QWidget {
 public:
     InsertionSlot(std::function<bool(std::span<const DragClass>)> drop, std::function<bool()> hasRoom, QWidget* button,
                   QSize size, double gap)
-        : drop_(std::move(drop)), hasRoom_(std::move(hasRoom)), button_(button), gap_(std::max(0.0, gap)) {
+        : drop_(std::move(drop)), hasRoom_(std::move(hasRoom)), gap_(std::max(0.0, gap)) {
         setAcceptDrops(true);
         button->setParent(this);
         setFixedSize(size);
@@ -91,7 +92,6 @@ protected:
 private:
     std::function<bool(std::span<const DragClass>)> drop_;
     std::function<bool()> hasRoom_;
-    QWidget* button_;
     double gap_;
 };
 
@@ -104,7 +104,7 @@ public:
     NextStepMarker(std::shared_ptr<RecordingFlag> flag, double keySize, QPoint centre, QWidget* parent)
         : QWidget(parent), flag_(std::move(flag)), keySize_(keySize) {
         const int across = std::min(int(std::ceil(keySize * 0.75)), parent->width() - 1 - centre.x());
-        const int down = int(std::ceil(keySize * 185.0 / 190.0 * 0.75));
+        const int down = int(std::ceil(keySize * key_design::kCellHeight / key_design::kUnit * 0.75));
         setGeometry(centre.x() - across, centre.y() - down, 2 * across + 1, 2 * down + 1);
         setObjectName(QStringLiteral("nextStepMarker"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -118,8 +118,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const double k = keySize_;
-        const double m = 10.5 * k / 190.0;
-        const QRectF keytop(m, m, k - 2 * m, 185.0 * k / 190.0 - 2 * m);
+        const double m = key_design::kKeytopMargin * k / key_design::kUnit;
+        const QRectF keytop(m, m, k - 2 * m, key_design::kCellHeight * k / key_design::kUnit - 2 * m);
         const QPointF shift(3 * m, 3 * m);
         QRectF area = keytop;
         area.moveCenter(QRectF(rect()).center() + shift);
@@ -193,7 +193,7 @@ double ToDetail_macroView::keySize() const {
 
 QSize ToDetail_macroView::sizeHint() const {
     const double b = keySize();
-    return {int(std::ceil(b)), int(std::ceil(b * 185.0 / 190.0))};
+    return {int(std::ceil(b)), int(std::ceil(b * key_design::kCellHeight / key_design::kUnit))};
 }
 
 bool ToDetail_macroView::isSelectedStep() const {
@@ -205,15 +205,15 @@ void ToDetail_macroView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double b = keySize();
-    const double m = 10.5 * b / 190.0;
-    const QRectF keytop(m, m, b - 2 * m, b * 185.0 / 190.0 - 2 * m);
+    const double m = key_design::kKeytopMargin * b / key_design::kUnit;
+    const QRectF keytop(m, m, b - 2 * m, b * key_design::kCellHeight / key_design::kUnit - 2 * m);
     KeyTopView{isSelectedStep(), QColor(Qt::white), KeyShape::square, 1.0}.paint(painter, keytop, b);
     const auto& shown = *step_->outputAndDisplay();
     // The modifier symbols stand left of the label, the pair centred on the keytop.
     const ModifierContentView modifiers{ModifierFlags::of(*step_->withModifier()), KeyMetrics{1.0, b},
                                         QColor(Qt::white)};
-    const SFSymbolOrTextView label{QString::fromStdString(shown.display()), shown.isSFSymbol(), 50.0 * b / 190.0,
-                                   QColor(Qt::white)};
+    const SFSymbolOrTextView label{QString::fromStdString(shown.display()), shown.isSFSymbol(),
+                                   50.0 * b / key_design::kUnit, QColor(Qt::white)};
     const bool withModifiers = ModifierFlags::of(*step_->withModifier()).isWithModifier;
     const double modifierWidth = withModifiers ? modifiers.naturalSize().width() : 0.0;
     const double labelWidth = std::min(label.naturalSize().width(), keytop.width() - modifierWidth);
@@ -435,7 +435,7 @@ namespace {
 // The step rows' measures, from the key size k: a cell is a keycap, 185/190 as tall as it is wide;
 // a step's column is one and a half keys wide; an insertion control is a third of a column wide and
 // a third of a cap high, in a slot as high as the cap; a cell's trash is a quarter of both.
-double capHeight(double width) { return width * 185.0 / 190.0; }
+double capHeight(double width) { return width * key_design::kCellHeight / key_design::kUnit; }
 double stepColumnWidth(double k) { return 1.5 * k; }
 constexpr double kControlsPerColumn = 3;
 constexpr double kTrashPerCell = 0.25;

@@ -1,3 +1,4 @@
+#include "model/document/KeyShape.h"
 #include "views/palettes/PaletteCell.h"
 
 #include <QLinearGradient>
@@ -113,7 +114,7 @@ void paintPaletteCell(QPainter& painter, const PaletteCellGeometry& geometry, co
         painter.scale(scale, scale);
         painter.translate(-centre);
     }
-    const double keySize = geometry.glyphSize * 190.0 / 50.0;
+    const double keySize = geometry.glyphSize * key_design::kUnit / 50.0;
     paintKeytop(painter, toQt(geometry.keytop), cell.keyShape, cell.unitSize, keySize, cell, geometry.glyphSize);
     painter.restore();
 }

@@ -1,3 +1,4 @@
+#include "model/document/KeyShape.h"
 #include "views/sidebar/MultiTapStepView.h"
 
 #include <QAccessible>
@@ -40,7 +41,7 @@ namespace kq {
 
 namespace {
 // The keytop of a one-unit square key: 169·B/190 by 164·B/190.
-QSizeF keytopSize(double keySize) { return {keySize * 169.0 / 190.0, keySize * 164.0 / 190.0}; }
+QSizeF keytopSize(double keySize) { return {keySize * 169.0 / key_design::kUnit, keySize * 164.0 / key_design::kUnit}; }
 // Room for the glow around the face.
 constexpr double kGlowRoom = 12.0;
 

@@ -81,8 +81,11 @@ void InlineRename::finish(bool revert) {
     // The list takes the focus before the field hides, so that it goes nowhere else meanwhile.
     if (hadFocus) view_->setFocus(Qt::OtherFocusReason);
     // The view deletes the editor later, not inside the handler that may be running on it.
-    if (row.isValid()) view_->closePersistentEditor(row);
-    else field->deleteLater();
+    if (row.isValid()) {
+        view_->closePersistentEditor(row);
+    } else {
+        field->deleteLater();
+    }
     emit finished();
 }
 

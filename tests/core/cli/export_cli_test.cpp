@@ -19,8 +19,7 @@ struct CliRun {
     std::string err;
 };
 
-[[maybe_unused]] CliRun runCli(const TempDir& dir, const std::string& file) {
-#ifdef KEYQUILT_EXPORT_CLI
+CliRun runCli(const TempDir& dir, const std::string& file) {
     const std::string command = std::string("'") + KEYQUILT_EXPORT_CLI + "' '" + (dir / file).string() + "' --at 0 >'" +
                                 (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     const int raw = std::system(command.c_str());
@@ -29,11 +28,6 @@ struct CliRun {
     run.out = readBytes(dir / "out");
     run.err = readBytes(dir / "err");
     return run;
-#else
-    (void)dir;
-    (void)file;
-    return {};
-#endif
 }
 
 } // namespace
@@ -41,9 +35,6 @@ struct CliRun {
 // The export program reads files through the application's reader: nesting a million levels deep
 // is refused with a message (it used to overflow the stack), and a real file still exports.
 TEST(ExportCli, RefusesHostileFilesAndExportsARealOne) {
-#ifndef KEYQUILT_EXPORT_CLI
-    GTEST_SKIP() << "built without the benchmarks and their programs";
-#else
     TempDir dir;
     constexpr std::size_t kDepth = 1'000'000;
     writeBytes(dir / "deep.json", std::string(kDepth, '[') + std::string(kDepth, ']'));
@@ -68,5 +59,4 @@ TEST(ExportCli, RefusesHostileFilesAndExportsARealOne) {
     const CliRun real = runCli(dir, "real.json");
     EXPECT_EQ(real.status, 0) << real.err;
     EXPECT_TRUE(real.out.starts_with("{")) << real.out.substr(0, 80);
-#endif
 }

@@ -20,6 +20,7 @@
 #include "DocumentFixture.h"
 #include "KarabinerLint.h"
 #include "export/ExportError.h"
+#include "export/ExportFileName.h"
 #include "export/ImportURL.h"
 #include "export/RuleDocument.h"
 #include "model/ChangeHub.h"

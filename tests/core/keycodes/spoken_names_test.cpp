@@ -30,7 +30,9 @@ void expectEveryKeySpoken(const std::vector<Keycode>& keys) {
             SCOPED_TRACE(std::string(key.categoryKey()) + "." + std::string(key.rawValue()));
             EXPECT_FALSE(name.empty());
             EXPECT_FALSE(soundsLikeAnIdentifier(name)) << name;
-            if (face.isSFSymbol) EXPECT_TRUE(hasSpokenSymbolName(face.display)) << face.display;
+            if (face.isSFSymbol) {
+                EXPECT_TRUE(hasSpokenSymbolName(face.display)) << face.display;
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 
 #include "model/Geometry.h"
 #include "model/document/Devices.h"
+#include "model/document/KeyShape.h"
 #include "model/document/Rows.h"
 #include "views/keycap/core/KeycapGeometry.h"
 
@@ -27,11 +28,11 @@ public:
 
     double keySize() const { return b_; }
     // The frame between a plate's edge and its keys, and the gap between two blocks: 21·B/190.
-    double margin() const { return 21.0 * b_ / 190.0; }
+    double margin() const { return 21.0 * b_ / key_design::kUnit; }
     // One row band: 185·B/190.
-    double rowHeight() const { return 185.0 * b_ / 190.0; }
+    double rowHeight() const { return key_design::kCellHeight * b_ / key_design::kUnit; }
     // The plate's corner radius: 46.5·B/190.
-    double plateCornerRadius() const { return 46.5 * b_ / 190.0; }
+    double plateCornerRadius() const { return 46.5 * b_ / key_design::kUnit; }
     // The gear and minus buttons of a plate: B/2 square.
     Size plateButtonSize() const { return {b_ / 2, b_ / 2}; }
     // The plus button of an empty slot: B square.

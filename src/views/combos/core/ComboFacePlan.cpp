@@ -1,3 +1,4 @@
+#include "model/document/KeyShape.h"
 #include "views/combos/core/ComboFacePlan.h"
 
 #include "model/actions/Combo.h"
@@ -13,7 +14,7 @@ namespace {
 
 MacroLegend macroOf(const MacroCollection* macros, const std::string& id, double keySize) {
     if (macros) return macroLegend(*macros, id, Layer::layer0, keySize);
-    return {"Missing Macro", KeycapColor::red, 50.0 * keySize / 190.0, false};
+    return {"Missing Macro", KeycapColor::red, 50.0 * keySize / key_design::kUnit, false};
 }
 
 } // namespace
@@ -52,7 +53,8 @@ KeycapPlan comboFacePlan(const Combo& combo, Layer selectedLayer, const MacroCol
         } else {
             hold.color = outputTint(output ? output->layerKey() : Layer::layer0, selectedLayer);
             hold.parts.push_back(LegendPart::label(output ? output->display() : std::string("none"),
-                                                   output && output->isSFSymbol(), 120.0 * kComboKeySize / 190.0));
+                                                   output && output->isSFSymbol(),
+                                                   120.0 * kComboKeySize / key_design::kUnit));
         }
         plan.legends.push_back(std::move(hold));
     }
@@ -76,7 +78,8 @@ KeycapPlan comboFacePlan(const Combo& combo, Layer selectedLayer, const MacroCol
         const ModifierFlags flags = modifiers ? ModifierFlags::of(*modifiers) : ModifierFlags{};
         if (flags.showsAny()) tap.parts.push_back(LegendPart::modifierBlock(flags, kComboKeySize, tint));
         tap.parts.push_back(LegendPart::label(output ? output->display() : std::string("none"),
-                                              output && output->isSFSymbol(), 50.0 * kComboKeySize / 190.0, tint));
+                                              output && output->isSFSymbol(), 50.0 * kComboKeySize / key_design::kUnit,
+                                              tint));
     }
     plan.legends.push_back(std::move(tap));
     return placed();

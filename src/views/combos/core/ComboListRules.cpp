@@ -1,3 +1,4 @@
+#include "model/document/KeyShape.h"
 #include "views/combos/core/ComboListRules.h"
 
 #include <cmath>
@@ -25,8 +26,8 @@ ComboArray::Combos displayedCombos(const ComboArray::Combos& stored, bool sorted
 }
 
 LabelOffset comboCountLabelOffset(double baseSize, double unitSize) {
-    const double width = unitSize * baseSize - 21.0 * baseSize / 190.0;
-    const double height = 185.0 * baseSize / 190.0 - 21.0 * baseSize / 190.0;
+    const double width = unitSize * baseSize - 21.0 * baseSize / key_design::kUnit;
+    const double height = key_design::kCellHeight * baseSize / key_design::kUnit - 21.0 * baseSize / key_design::kUnit;
     return {width / 2.0, height / 2.0};
 }
 

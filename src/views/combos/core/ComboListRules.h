@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/actions/ComboCollection.h"
+#include "model/document/KeyShape.h"
 #include "views/widgets/core/MovedElements.h"
 
 namespace kq {
@@ -31,7 +32,7 @@ std::size_t visibleFanCaps(std::size_t keyCount);
 ComboArray::Combos displayedCombos(const ComboArray::Combos& stored, bool sorted);
 
 // The list's fixed width (65 × 365 / 190), the same at every key size.
-inline constexpr double kComboListWidth = 65.0 * 365.0 / 190.0;
+inline constexpr double kComboListWidth = 65.0 * 365.0 / key_design::kUnit;
 
 // Where a row's key count sits, from the centre of its cell: half a one-unit square keytop at the
 // key size `baseSize` (28.9079, 28.0526 at 65).

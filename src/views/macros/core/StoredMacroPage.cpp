@@ -1,3 +1,4 @@
+#include "model/document/KeyShape.h"
 #include "views/macros/core/StoredMacroPage.h"
 
 #include <algorithm>
@@ -21,7 +22,9 @@ constexpr double kSectionGap = 12.0;
 
 } // namespace
 
-Size storedMacroSlotSize() { return {kStoredMacroKeySize, kStoredMacroKeySize * 185.0 / 190.0}; }
+Size storedMacroSlotSize() {
+    return {kStoredMacroKeySize, kStoredMacroKeySize * key_design::kCellHeight / key_design::kUnit};
+}
 
 const StoredMacroChart& seionChart() {
     static const StoredMacroChart chart{{

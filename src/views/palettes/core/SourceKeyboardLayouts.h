@@ -17,6 +17,7 @@
 #include "keycodes/FromKeycode.h"
 #include "keycodes/KeycodeRegion.h"
 #include "model/actions/CustomizeKey.h"
+#include "model/document/KeyShape.h"
 #include "views/palettes/core/DrawnKeyboard.h"
 
 namespace kq {
@@ -35,7 +36,7 @@ std::string label(BuiltInOrFullSize size);
 namespace source_keyboard {
 inline constexpr double kKeySize = 45.0;
 // Around each of the three blocks of a full-size layout: 45·21/190.
-inline constexpr double kBlockPadding = 945.0 / 190.0;
+inline constexpr double kBlockPadding = 945.0 / key_design::kUnit;
 } // namespace source_keyboard
 
 using SourceKeyboard = DrawnKeyboard<FromKeycode>;

@@ -10,6 +10,7 @@
 #include "keycodes/KeycodeRegion.h"
 #include "keycodes/ToKeycode.h"
 #include "model/actions/CustomizeKey.h"
+#include "model/document/KeyShape.h"
 #include "views/palettes/core/DrawnKeyboard.h"
 
 namespace kq {
@@ -17,7 +18,7 @@ namespace kq {
 namespace target_keyboard {
 inline constexpr double kKeySize = 40.0;
 // Around each of the three columns: 40·21/190.
-inline constexpr double kColumnPadding = 840.0 / 190.0;
+inline constexpr double kColumnPadding = 840.0 / key_design::kUnit;
 } // namespace target_keyboard
 
 using TargetKeyboard = DrawnKeyboard<ToKeycode>;

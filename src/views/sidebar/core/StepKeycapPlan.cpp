@@ -1,3 +1,4 @@
+#include "model/document/KeyShape.h"
 #include "views/sidebar/core/StepKeycapPlan.h"
 
 #include "model/actions/OutputAndDisplay.h"
@@ -7,7 +8,7 @@
 namespace kq {
 
 double stepLabelSize(TapOrHold half, double keySize) {
-    return (half == TapOrHold::tap ? 50.0 : 120.0) * keySize / 190.0;
+    return (half == TapOrHold::tap ? 50.0 : 120.0) * keySize / key_design::kUnit;
 }
 
 KeycapPlan stepKeycapPlan(const ToDetail_multi& step, TapOrHold half, const KeyMetrics& metrics, Layer selectedLayer,
