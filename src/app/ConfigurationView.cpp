@@ -369,68 +369,46 @@ void ConfigurationView::makeOtherTabsAhead() {
         if (hosted_[i] || kept_[i]) continue;
         workAhead(this, [this, i, configuration = shown_.get()] {
             if (shown_.get() != configuration || hosted_[i] || kept_[i]) return;
-            makeSlotAhead(static_cast<Slot>(i));
-            if (!kept_[i]) return;
-            readiedAt_[i] = QSize();
-            readyAhead(i);
-        });
-    }
-}
-
-void ConfigurationView::readyAhead(std::size_t i) {
-    QWidget* made = kept_[i];
-    if (!made || !readiedAt_[i]) return;
-    QBoxLayout* layout = rows_[static_cast<std::size_t>(kSlots[i].row)];
-    const int at = layout->indexOf(made);
-    if (at < 0) return;
-    // The row as the views on show take it.
-    const auto shownIn = [](QBoxLayout* in) {
-        QRect rect;
-        for (int item = 0; item < in->count(); ++item)
-            if (QWidget* shown = in->itemAt(item)->widget(); shown && shown->isVisible()) rect |= shown->geometry();
-        return rect;
-    };
-    QRect row = shownIn(layout);
-    if (row.isEmpty()) row = layout->geometry();
-    QSize size = made->sizeHint().expandedTo(made->minimumSizeHint());
-    if (kSlots[i].row == Row::main) {
-        // The main row takes the condition row's room in a tab without it (macro).
-        const QRect condition = shownIn(rows_[static_cast<std::size_t>(Row::condition)]);
-        const bool conditionShown = !condition.isEmpty();
-        const bool conditionWanted = !(kSlots[i].tabs.bits == Tab::macro.bits);
-        if (conditionShown && !conditionWanted) row.setTop(condition.top());
-        if (!conditionShown && conditionWanted) {
-            const QWidget* selector = kept_[static_cast<std::size_t>(Slot::selectConditionAndLayer)];
-            row.setTop(row.top() + (selector ? heightAt(*selector, row.width()) : kConditionRowRoom) +
-                       column_->spacing());
-        }
-        size.setHeight(row.height());
-        if (kSlots[i].stretch > 0) size.setWidth(row.width());
-    } else {
-        size.setWidth(row.width());
-        size.setHeight(heightAt(*made, row.width()));
-    }
-    size = size.boundedTo(made->maximumSize());
-    if (*readiedAt_[i] == size) return;
-    // Readied outside its row, so the views on show keep their places meanwhile.
-    const int stretch = layout->stretch(at);
-    const Qt::Alignment alignment = layout->itemAt(at)->alignment();
-    layout->removeWidget(made);
-    warmUp(made, size);
-    layout->insertWidget(at, made, stretch, alignment);
-    readiedAt_[i] = size;
-}
-
-void ConfigurationView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The editor changed size (the window, or the inspector opened or closed): the views made
-    // ahead for it are readied again at the size their tab would show them at now.
-    for (std::size_t i = 0; i < slotCount; ++i) {
-        if (!readiedAt_[i] || readyAgainQueued_[i]) continue;
-        readyAgainQueued_[i] = true;
-        workAhead(this, [this, i] {
-            readyAgainQueued_[i] = false;
-            readyAhead(i);
+            const auto slot = static_cast<Slot>(i);
+            makeSlotAhead(slot);
+            QWidget* made = kept_[i];
+            QBoxLayout* layout = rows_[static_cast<std::size_t>(kSlots[i].row)];
+            const int at = made ? layout->indexOf(made) : -1;
+            if (at < 0) return;
+            // The row as the views on show take it.
+            const auto shownIn = [](QBoxLayout* in) {
+                QRect rect;
+                for (int item = 0; item < in->count(); ++item)
+                    if (QWidget* shown = in->itemAt(item)->widget(); shown && shown->isVisible())
+                        rect |= shown->geometry();
+                return rect;
+            };
+            QRect row = shownIn(layout);
+            if (row.isEmpty()) row = layout->geometry();
+            QSize size = made->sizeHint().expandedTo(made->minimumSizeHint());
+            if (kSlots[i].row == Row::main) {
+                // The main row takes the condition row's room in a tab without it (macro).
+                const QRect condition = shownIn(rows_[static_cast<std::size_t>(Row::condition)]);
+                const bool conditionShown = !condition.isEmpty();
+                const bool conditionWanted = !(kSlots[i].tabs.bits == Tab::macro.bits);
+                if (conditionShown && !conditionWanted) row.setTop(condition.top());
+                if (!conditionShown && conditionWanted) {
+                    const QWidget* selector = kept_[static_cast<std::size_t>(Slot::selectConditionAndLayer)];
+                    row.setTop(row.top() + (selector ? heightAt(*selector, row.width()) : kConditionRowRoom) +
+                               column_->spacing());
+                }
+                size.setHeight(row.height());
+                if (kSlots[i].stretch > 0) size.setWidth(row.width());
+            } else {
+                size.setWidth(row.width());
+                size.setHeight(heightAt(*made, row.width()));
+            }
+            // Readied outside its row, so the views on show keep their places meanwhile.
+            const int stretch = layout->stretch(at);
+            const Qt::Alignment alignment = layout->itemAt(at)->alignment();
+            layout->removeWidget(made);
+            warmUp(made, size.boundedTo(made->maximumSize()));
+            layout->insertWidget(at, made, stretch, alignment);
         });
     }
 }
@@ -454,7 +432,6 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     if (hosted) return;
     if (kept) {
         hosted = std::exchange(kept, nullptr);
-        readiedAt_[index].reset(); // laid out as it shows from here on
         context_.watcher.unpark(hosted);
         startViewsAfresh(hosted);
         hosted->show();
@@ -532,7 +509,6 @@ void ConfigurationView::clearSlots() {
     releaseLayout(column_); // it must see the views go
     for (QWidget*& hosted : hosted_) delete std::exchange(hosted, nullptr);
     for (QWidget*& kept : kept_) delete std::exchange(kept, nullptr);
-    readiedAt_ = {};
 }
 
 void ConfigurationView::presentExportSheet() {

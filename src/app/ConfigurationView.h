@@ -16,7 +16,6 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -92,9 +91,6 @@ public:
 signals:
     void titleChanged();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void configurationChanged();
     void modelChanged(const ModelWatcher::Batch& batch);
@@ -105,9 +101,6 @@ private:
     void makeSlotAhead(Slot slot);
     QWidget* makeSlotView(Slot slot);
     void makeOtherTabsAhead();
-    // Readies a slot's view made ahead and not shown since at the size its tab would show it at
-    // now, unless it was readied at that size.
-    void readyAhead(std::size_t slot);
     void clearSlots();
     // The tab change's transitions of a slot's view (see SlideTransition).
     void slideIntoEditor(Slot slot, QWidget* view);
@@ -129,10 +122,6 @@ private:
     QSpacerItem* selectorWidth_ = nullptr; // the selector's least width, in every tab
     std::array<QWidget*, slotCount> hosted_{};
     std::array<QWidget*, slotCount> kept_{}; // views of this configuration whose tab is not shown
-    // Of the views made ahead and not shown since, the size each was readied at (none yet: an
-    // empty size), by slot.
-    std::array<std::optional<QSize>, slotCount> readiedAt_{};
-    std::array<bool, slotCount> readyAgainQueued_{};
 
     QAction* exportAction_ = nullptr;
     QPointer<QDialog> exportSheet_;

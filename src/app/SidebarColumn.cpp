@@ -31,7 +31,6 @@ SidebarColumn::SidebarColumn(const ViewContext& context, const HostedViews& view
     hostLayout->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(host_);
     stack_->addWidget(scroll);
-    scroll->viewport()->installEventFilter(this);
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &SidebarColumn::configurationChanged);
     configurationChanged();
@@ -54,7 +53,6 @@ void SidebarColumn::configurationChanged() {
 void SidebarColumn::refresh(bool waitForFrame) {
     if (context_.viewModel.isPlaceholder()) {
         for (QWidget*& made : made_) delete std::exchange(made, nullptr);
-        readiedAt_ = {};
         aheadQueued_ = false;
         inspector_ = nullptr;
         inspectorTab_.reset();
@@ -90,7 +88,6 @@ void SidebarColumn::refresh(bool waitForFrame) {
         context_.watcher.park(inspector_); // follows no notice until it shows again
     }
     inspector_ = made ? made : make(tab);
-    readiedAt_[static_cast<std::size_t>(tab)].reset(); // laid out as it shows from here on
     context_.watcher.unpark(inspector_);
     inspector_->show();
     inspectorTab_ = tab;
@@ -121,50 +118,20 @@ void SidebarColumn::makeOtherTabsAhead() {
     for (SelectedTab tab : allSelectedTabs()) {
         if (made_[static_cast<std::size_t>(tab)]) continue;
         workAhead(this, [this, tab] {
-            const auto index = static_cast<std::size_t>(tab);
-            if (context_.viewModel.isPlaceholder() || made_[index]) return;
+            if (context_.viewModel.isPlaceholder() || made_[static_cast<std::size_t>(tab)]) return;
             QWidget* made = make(tab);
             made->hide();
             context_.watcher.park(made); // follows no notice until it shows
-            readiedAt_[index] = QSize();
-            readyAhead(tab);
+            // It will fill the scrolled column, which grows to the least height it asks for.
+            const QMargins margins = host_->layout()->contentsMargins();
+            const QWidget* viewport = host_->parentWidget();
+            const int room = (viewport ? viewport->height() : host_->height()) - margins.top() - margins.bottom();
+            host_->layout()->removeWidget(made); // readied on its own: the column's layout stays as it is
+            warmUp(made, QSize(host_->width() - margins.left() - margins.right(),
+                               std::max(room, made->minimumSizeHint().height())));
+            host_->layout()->addWidget(made);
         });
     }
-}
-
-void SidebarColumn::readyAhead(SelectedTab tab) {
-    const auto index = static_cast<std::size_t>(tab);
-    QWidget* made = made_[index];
-    // A closed column has no width to ready it at: it is readied once the column shows.
-    if (!made || !readiedAt_[index] || !host_->isVisible()) return;
-    // It will fill the scrolled column, which grows to the least height it asks for.
-    const QMargins margins = host_->layout()->contentsMargins();
-    const QWidget* viewport = host_->parentWidget();
-    const int room = (viewport ? viewport->height() : host_->height()) - margins.top() - margins.bottom();
-    const QSize size(host_->width() - margins.left() - margins.right(),
-                     std::max(room, made->minimumSizeHint().height()));
-    if (*readiedAt_[index] == size) return;
-    host_->layout()->removeWidget(made); // readied on its own: the column's layout stays as it is
-    warmUp(made, size);
-    host_->layout()->addWidget(made);
-    readiedAt_[index] = size;
-}
-
-bool SidebarColumn::eventFilter(QObject* watched, QEvent* event) {
-    // The column opened or changed size: what was readied for it at another size (or not at all,
-    // while it was closed) is readied again at this one, while the window is idle.
-    if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
-        for (SelectedTab tab : allSelectedTabs()) {
-            const auto index = static_cast<std::size_t>(tab);
-            if (!readiedAt_[index] || readyAgainQueued_[index]) continue;
-            readyAgainQueued_[index] = true;
-            workAhead(this, [this, tab, index] {
-                readyAgainQueued_[index] = false;
-                readyAhead(tab);
-            });
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace kq

@@ -6,7 +6,6 @@
 // another tab shows, kept also when another configuration is chosen; only the placeholder drops
 // them all.
 
-#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -32,9 +31,6 @@ public:
     std::optional<SelectedTab> inspectorTab() const { return inspectorTab_; }
     bool showsHint() const { return !inspector_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void configurationChanged();
     // Shows the current tab's inspector; one still to be made while a slide runs comes after the
@@ -42,9 +38,6 @@ private:
     void refresh(bool waitForFrame = true);
     QWidget* make(SelectedTab tab);
     void makeOtherTabsAhead();
-    // Readies a tab's inspector made ahead and not shown since at the size the column would show
-    // it at now, unless it was readied at that size (or the column is closed).
-    void readyAhead(SelectedTab tab);
 
     ViewContext context_;
     const HostedViews& views_;
@@ -53,10 +46,6 @@ private:
     QWidget* host_ = nullptr;
     QWidget* inspector_ = nullptr;
     std::array<QWidget*, 4> made_{}; // the inspectors made so far, by tab
-    // Of the inspectors made ahead and not shown since, the size each was readied at (none yet:
-    // an empty size), by tab.
-    std::array<std::optional<QSize>, 4> readiedAt_{};
-    std::array<bool, 4> readyAgainQueued_{};
     std::optional<SelectedTab> inspectorTab_;
     bool aheadQueued_ = false;  // the missing inspectors are queued to be made while idle
     bool inspectorDue_ = false; // the current tab's inspector comes after the frame due

@@ -212,26 +212,8 @@ private slots:
     // A view made ahead is styled and laid out, off the screen, at the size its tab shows it at:
     // its first showing neither polishes it nor lays it out anew (the macro editor, which takes
     // the keyboard's place, the combo list, beside the keyboard, and each other tab's inspector).
-    // The window may change after the pause (the inspector opened, as a new window opens without
-    // it, or the window made smaller): what was made is readied again at the new size.
-    void madeAheadAtTheSizeShown_data() {
-        QTest::addColumn<int>("change");
-        QTest::newRow("as opened") << 0;
-        QTest::newRow("inspector opened after the pause") << 1;
-        QTest::newRow("window made smaller after the pause") << 2;
-    }
     void madeAheadAtTheSizeShown() {
-        QFETCH(int, change);
-        // Opened without the inspector, where it is to be opened after the pause.
-        EditorWindow w = change == 1 ? EditorWindow(AppFixture::templateConfiguration(SelectedTab::remap))
-                                     : EditorWindow(SelectedTab::remap);
-        finishWorkAhead();
-        w.settle();
-        QAction* toggle = w.f.content().toggleInspectorAction();
-        QCOMPARE(toggle->isChecked(), change != 1);
-        if (change == 1) toggle->trigger();
-        if (change == 2) w.window().resize(1024, 700);
-        w.settle();
+        EditorWindow w(SelectedTab::remap);
         finishWorkAhead();
         w.settle();
         const auto hiddenOf = [&](const char* className) -> QWidget* {
