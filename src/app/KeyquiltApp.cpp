@@ -97,7 +97,7 @@ KeyquiltApp::KeyquiltApp(Options options, std::unique_ptr<StoreLock> lock, std::
 
     // A write makes the configuration it belongs to due; that one is saved if its coding changed,
     // written on the store's thread.
-    autosave_ = std::make_unique<Autosave>(*library_);
+    autosave_ = std::make_unique<Autosave>(*library_, nullptr, options_.autosaveQuiet, options_.autosaveMaxDelay);
     autosave_->followModelChanges(true);
     connect(autosave_.get(), &Autosave::saveFailed, this, &KeyquiltApp::saveFailed);
     connect(autosave_.get(), &Autosave::saveProblemChanged, this, [this](const Uuid& id) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/HostedViews.h"
+#include "store/AutosaveScheduler.h"
 
 class QAction;
 
@@ -50,6 +51,9 @@ public:
         // The file that keeps the window's place, the inspector and the panels' folders between
         // runs; nothing is kept without one.
         QString settingsPath;
+        // How long the autosave waits after an edit, and at most, before it saves.
+        AutosaveScheduler::Duration autosaveQuiet = AutosaveScheduler::defaultQuiet;
+        AutosaveScheduler::Duration autosaveMaxDelay = AutosaveScheduler::defaultMaxDelay;
     };
 
     // The store's file in the user's data folder.

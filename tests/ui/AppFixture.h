@@ -101,6 +101,10 @@ public:
         return configuration;
     }
 
+    // For a test that looks at what waits to be saved: the autosave's timer saves nothing while the
+    // test runs, however slow the machine (flushAll() and quitting still save).
+    void holdAutosave() { autosaveQuiet = autosaveMaxDelay = std::chrono::hours(24); }
+
     KeyquiltApp& start() {
         KeyquiltApp::Options options;
         options.storePath = storePath();
@@ -108,6 +112,8 @@ public:
         options.desktop = &desktop;
         options.settingsPath = settingsPath();
         options.views = views;
+        options.autosaveQuiet = autosaveQuiet;
+        options.autosaveMaxDelay = autosaveMaxDelay;
         app = std::make_unique<KeyquiltApp>(std::move(options));
         app->show();
         if (!QTest::qWaitForWindowExposed(&app->window())) qWarning("window not exposed");
@@ -167,6 +173,8 @@ public:
     FakeDesktop desktop;
     // The hosted views the application starts with.
     HostedViews views = HostedViews::placeholders();
+    AutosaveScheduler::Duration autosaveQuiet = AutosaveScheduler::defaultQuiet;
+    AutosaveScheduler::Duration autosaveMaxDelay = AutosaveScheduler::defaultMaxDelay;
     std::unique_ptr<KeyquiltApp> app;
 };
 

@@ -60,9 +60,10 @@ public:
         settle();
     }
     // `shown` in a window of `size` (1440 by 900 unless given) at the top left of the screen, the
-    // window active.
+    // window active. Edits wait to be saved until the test flushes them or ends.
     explicit EditorWindow(const std::shared_ptr<Configuration>& shown, QSize size = {1440, 900}) {
         id = f.seedConfigurations({shown}).front();
+        f.holdAutosave();
         f.views = HostedViews::standard();
         f.start();
         window().move(0, 0);

@@ -9,6 +9,9 @@
 
 #include "ui/WidgetTestRegistry.h"
 
+// For a test that makes its own applications and registers itself, as QTEST_MAIN does here.
+#define KEYQUILT_WIDGET_TEST_GROUP 1
+
 // What Qt's QTEST_MAIN does in main(), done in a function of its own.
 #undef QTEST_MAIN
 #define QTEST_MAIN(TestObject)                                                                                         \

@@ -224,6 +224,7 @@ private slots:
     void tabsSwapTheHostedViewsAndTheInspector() {
         AppFixture f;
         const auto ids = f.seed({"combo first", "other"}, SelectedTab::combo);
+        f.holdAutosave(); // what waits to be saved is looked at
         KeyquiltApp& app = f.start();
         f.content().toggleInspectorAction()->trigger();
         ConfigurationView& editor = *f.content().editor();

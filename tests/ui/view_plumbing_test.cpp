@@ -283,6 +283,7 @@ private slots:
     void writesBelongToTheirConfiguration() {
         AppFixture f;
         const auto ids = f.seed({"alpha", "beta"});
+        f.holdAutosave(); // what waits to be saved is looked at
         KeyquiltApp& app = f.start();
         f.clickRow(ids[1]);
         f.clickRow(ids[0]); // both decoded now

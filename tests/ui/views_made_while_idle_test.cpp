@@ -213,6 +213,9 @@ private slots:
     // its first showing neither polishes it nor lays it out anew (the macro editor, which takes
     // the keyboard's place, the combo list, beside the keyboard, and each other tab's inspector).
     void madeAheadAtTheSizeShown() {
+        // The user pauses once the window is as it stays, its inspector open, however long a slow
+        // machine takes to open it.
+        const ManualWorkAheadClock noPauseYet;
         EditorWindow w(SelectedTab::remap);
         finishWorkAhead();
         w.settle();

@@ -76,6 +76,7 @@ private slots:
     void deleteIsUndoneWhole() {
         AppFixture f;
         const auto ids = f.seed({"A", "B", "C"});
+        f.holdAutosave(); // the edit stays unsaved until the deletion
         KeyquiltApp& app = f.start();
         f.clickRow(ids[1]);
         const auto b = app.viewModel().configuration();

@@ -69,10 +69,15 @@ std::vector<QPointer<QWidget>>& keptClear() {
 // its anchor moves. It only looks: every event goes on to its receiver.
 class PopoverDismisser : public QObject {
 public:
+    // The application's, made with the first popover shown in it; a later application makes one
+    // of its own.
     static PopoverDismisser& instance() {
-        static auto* dismisser = new PopoverDismisser(QCoreApplication::instance());
+        QPointer<PopoverDismisser>& dismisser = current();
+        if (!dismisser) dismisser = new PopoverDismisser(QCoreApplication::instance());
         return *dismisser;
     }
+    // The application's if it made one (none once the application is gone).
+    static PopoverDismisser* existing() { return current(); }
 
     void add(PopoverFrame* popover) {
         std::erase_if(open_, [](const QPointer<PopoverFrame>& p) { return p.isNull(); });
@@ -143,6 +148,12 @@ protected:
 
 private:
     using QObject::QObject;
+
+    // Owned by the application, so it goes with it and never outlives it.
+    static QPointer<PopoverDismisser>& current() {
+        static QPointer<PopoverDismisser> dismisser;
+        return dismisser;
+    }
 
     // Closes every popover the widget does not lie in (all of them for none). The event goes on
     // to its receiver first: hiding a window in the middle of a press would upset the pointer's
@@ -619,7 +630,7 @@ void PopoverFrame::updateMask() {
 // A popover deleted while shown is hidden by QWidget's destructor, after this one: the dismisser
 // must not meet it in its list then, when it is no longer a PopoverFrame.
 PopoverFrame::~PopoverFrame() {
-    if (QCoreApplication::instance()) PopoverDismisser::instance().remove(this);
+    if (PopoverDismisser* dismisser = PopoverDismisser::existing()) dismisser->remove(this);
 }
 
 void PopoverFrame::resizeEvent(QResizeEvent* event) {
