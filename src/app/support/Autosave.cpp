@@ -207,7 +207,9 @@ bool Autosave::event(QEvent* event) {
 void Autosave::startDueSaves() {
     const auto now = AutosaveScheduler::Clock::now();
     if (waitForPause(now)) return;
-    saveAll(scheduler_.takeDue(now));
+    std::map<Uuid, AutosaveScheduler::TimePoint> promised;
+    for (const Uuid& id : scheduler_.due(now)) promised.emplace(id, *scheduler_.promisedBy(id));
+    for (const Uuid& id : scheduler_.takeDue(now)) saveOne(id, promised.at(id));
     arm();
 }
 
@@ -227,12 +229,15 @@ bool Autosave::saveAll(const std::vector<Uuid>& ids) {
     return allSaved;
 }
 
-bool Autosave::saveOne(const Uuid& id) {
+bool Autosave::saveOne(const Uuid& id, std::optional<AutosaveScheduler::TimePoint> promisedBy) {
     bool started = false;
     try {
         if (library_) {
+            // Stepping aside for the window's input ends in time for the write to end when promised.
+            const auto stepAsideUntil = promisedBy ? *promisedBy - writeAllowance : AutosaveScheduler::Clock::now();
             started = library_->saveInBackground(
-                id, [this](const ConfigurationLibrary::SaveOutcome& outcome) { written(outcome, false); });
+                id, [this](const ConfigurationLibrary::SaveOutcome& outcome) { written(outcome, false); },
+                stepAsideUntil);
         } else {
             save_(id);
         }

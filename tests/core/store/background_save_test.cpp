@@ -339,10 +339,14 @@ struct SteppingAside {
         configuration = library->load(id).configuration;
     }
 
-    // The row as another connection reads it: the store's own is the writer's now.
+    // The row and its parts as another connection reads them: the store's own is the writer's now.
     std::string row() {
+        const std::string key = "'" + id.text() + "'";
         return kq::test::RawDb(dir / "configurations.sqlite")
-            .text("SELECT coding FROM configurations WHERE id = '" + id.text() + "'");
+            .text("SELECT (SELECT saved_at || parts || hex(rest) FROM configurations WHERE id = " + key +
+                  ") || (SELECT group_concat(part || ':' || saved_at || hex(text)) FROM coding_parts "
+                  "WHERE configuration = (SELECT serial FROM configurations WHERE id = " +
+                  key + "))");
     }
 
     // Edits the configuration and hands its save over; the window's input arrives before the save
