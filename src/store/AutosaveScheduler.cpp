@@ -36,7 +36,7 @@ std::optional<AutosaveScheduler::TimePoint> AutosaveScheduler::longestDelayDeadl
     return earliest;
 }
 
-std::optional<AutosaveScheduler::TimePoint> AutosaveScheduler::promisedBy(const Uuid& id) const {
+std::optional<AutosaveScheduler::TimePoint> AutosaveScheduler::latestSave(const Uuid& id) const {
     const auto it = pending_.find(id);
     if (it == pending_.end()) return std::nullopt;
     return it->second.firstChange + maxDelay_;

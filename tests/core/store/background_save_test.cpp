@@ -422,3 +422,27 @@ TEST(BackgroundSave, AWriteStepsAsideWhileTheWindowAnswersInputAndNeverHoldsTheW
         }
     }
 }
+
+// A save that may wait no longer is written however long the window goes on answering input: it
+// steps aside, before or inside SQLite's write, only until the moment it was handed over with.
+TEST(BackgroundSave, ASaveDueStepsAsideNoLongerThanItMayWait) {
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside SQLite's write" : "before the write");
+        SteppingAside s;
+        firstMainKey(*s.configuration)->setUnitSize(2.25);
+        if (inside) s.library->setBeforeWrite([&s] { s.library->setAnsweringInput(true); });
+        else s.library->setAnsweringInput(true);
+        const auto latest = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        ASSERT_TRUE(s.library->saveInBackground(
+            s.id, [&s](const auto& done) { s.ended.set_value(done); }, latest));
+        // The window never answers here; were the write to wait for it, it would not end.
+        const bool ended = s.outcome.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "the write waited for the window past the moment it was given";
+        s.library->setAnsweringInput(false);
+        s.library->finishSaves();
+        const auto outcome = s.outcome.get();
+        EXPECT_FALSE(outcome.error) << *outcome.error;
+        EXPECT_TRUE(outcome.written);
+        EXPECT_TRUE(*s.store.loadCoding(s.id) == losslessOf(*s.configuration));
+    }
+}
