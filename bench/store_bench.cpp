@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -145,32 +147,119 @@ struct OpenLargest {
     }
 };
 
-// Budget: one autosave of the largest configuration in at most 100 ms. An edit of one target, then
-// the save: coding the document (keys untouched since the last save keep their text), comparing
-// it with the row and writing the row.
+namespace {
+
+// The bytes this process has handed to write() and its kin so far (what SQLite asked the system
+// to write, log and file alike): the difference over a save is what the save wrote.
+std::uint64_t bytesWrittenSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (io >> field >> value)
+        if (field == "wchar:") return value;
+    return 0;
+}
+
+// The edits a person makes, as the benchmarks below time them.
+enum class UserEdit {
+    target,    // a key's target given a key of another length (palette click)
+    combo,     // a combo list given a new combo
+    macroStep, // a step of a macro given another key
+    rename,    // the configuration renamed
+};
+
+// Makes edit number `n` of `kind` on `configuration`: each one changes something the one before
+// did not (another key, list or step), and every other one changes a text's length.
+void makeUserEdit(Configuration& configuration, UserEdit kind, std::size_t n) {
+    static const OutputAndDisplay shorter(ToKeycode::LetterKeys::z, "Z", false, Layer::layer0);
+    static const OutputAndDisplay longer(ToKeycode::ModifierKeys::left_shift, "⇧", true, Layer::layer0);
+    // Over `places` things edited in turn, each gets the other key of the two each time round.
+    const auto given = [n](std::size_t places) -> const OutputAndDisplay& {
+        return (n + n / places) % 2 ? shorter : longer;
+    };
+    switch (kind) {
+    case UserEdit::target: {
+        const auto keys = configuration.keymap()->enabledKeysWithoutSpacers();
+        keys[(n * 37) % keys.size()]
+            ->toDetail(SpecificCondition::condition4, Layer::layer6)
+            ->applyTap(given(keys.size()), {});
+        break;
+    }
+    case UserEdit::combo: {
+        const auto keys = configuration.keymap()->enabledKeysWithoutSpacers();
+        auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
+        combo->toDetail()->applyTap(given(kConditionCount * kLayerCount), {});
+        combo->setSimultaneouses(
+            {CustomUUID{keys[n % keys.size()]->id()}, CustomUUID{keys[(n + 1) % keys.size()]->id()}});
+        const auto condition = allConditions()[n % kConditionCount];
+        const auto layer = allLayers()[(n / kConditionCount) % kLayerCount];
+        configuration.comboCollection()->comboArray(condition, layer)->setArray({combo});
+        break;
+    }
+    case UserEdit::macroStep: {
+        const auto& macros = configuration.macroCollection()->collection();
+        const auto& steps = macros[n % macros.size()]->toDetailCollection()->collection();
+        const OutputAndDisplay& to = given(macros.size() * steps.size());
+        steps[(n / macros.size()) % steps.size()]->setOutputAndDisplay(
+            std::make_shared<OutputAndDisplay>(to.output(), to.display(), to.isSFSymbol(), to.layerKey()));
+        break;
+    }
+    case UserEdit::rename:
+        configuration.setName((n % 2 ? "largest " : "the largest configuration ") + std::to_string(n));
+        break;
+    }
+}
+
+const char* userEditName(UserEdit kind) {
+    switch (kind) {
+    case UserEdit::target: return "target";
+    case UserEdit::combo: return "combo";
+    case UserEdit::macroStep: return "macroStep";
+    case UserEdit::rename: return "rename";
+    }
+    return "";
+}
+
+} // namespace
+
+// Budget: one autosave of the largest configuration in at most 100 ms, writing a few kilobytes
+// with SQLite's own overhead. The edits a person makes (UserEdit, first argument), one at a time
+// (1) or a burst of them saved together (20): the edits, then the save, which codes the keys and
+// lists written since the last one, compares them with what the store holds and writes the parts
+// that changed with the configuration's rest, in one synced transaction. `bytesPerSave` is what
+// the saves handed to the system to write, log and folding it into the file included.
 static void BM_AutosaveLargestConfiguration(benchmark::State& state) {
     OpenLargest open;
-    const auto key = open.configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).front();
-    ToDetail& target = *key->toDetail(SpecificCondition::condition4, Layer::layer6);
+    const auto kind = static_cast<UserEdit>(state.range(0));
+    const auto burst = static_cast<std::size_t>(state.range(1));
+    state.SetLabel(userEditName(kind));
+    std::size_t n = 0;
     bool written = true;
+    std::uint64_t bytes = 0;
     for (auto _ : state) {
-        target.setTo_if_alone_timeout_milliseconds(target.to_if_alone_timeout_milliseconds() + 1);
+        for (std::size_t i = 0; i < burst; ++i) makeUserEdit(*open.configuration, kind, n++);
+        const std::uint64_t before = bytesWrittenSoFar();
         written = open.library.save(open.id) && written;
+        bytes += bytesWrittenSoFar() - before;
     }
     if (!written) state.SkipWithError("an edit was not saved");
+    state.counters["bytesPerSave"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
     state.counters["coding_MB"] = static_cast<double>(open.store->loadCoding(open.id)->size()) / 1e6;
 }
-BENCHMARK(BM_AutosaveLargestConfiguration)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AutosaveLargestConfiguration)
+    ->ArgsProduct({{int(UserEdit::target), int(UserEdit::combo), int(UserEdit::macroStep), int(UserEdit::rename)},
+                   {1, 20}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The part of that save the window's thread does: the coding of what changed, handed to the
-// store's thread, which puts the text together and writes it (outside the count).
+// store's thread, which puts the parts together and writes them (outside the count).
 static void BM_AutosaveLargestOnTheWindowsThread(benchmark::State& state) {
     OpenLargest open;
-    const auto key = open.configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).front();
-    ToDetail& target = *key->toDetail(SpecificCondition::condition4, Layer::layer6);
+    std::size_t n = 0;
     bool started = true;
     for (auto _ : state) {
-        target.setTo_if_alone_timeout_milliseconds(target.to_if_alone_timeout_milliseconds() + 1);
+        makeUserEdit(*open.configuration, UserEdit::target, n++);
         started = open.library.saveInBackground(open.id, {}) && started;
         state.PauseTiming();
         open.library.finishSaves();
@@ -190,15 +279,14 @@ static void BM_FirstAutosaveAfterOpeningLargest(benchmark::State& state) {
     store->insert(id, built->name(), ConfigurationLibrary::encode(*built));
     built.reset();
     bool written = true;
+    std::size_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto library = std::make_unique<ConfigurationLibrary>(*store);
         library->reload();
         const auto configuration = library->load(id).configuration;
-        const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(RowIndex::row2).front();
-        ToDetail& target = *key->toDetail(SpecificCondition::condition4, Layer::layer6);
         state.ResumeTiming();
-        target.setTo_if_alone_timeout_milliseconds(target.to_if_alone_timeout_milliseconds() + 1);
+        makeUserEdit(*configuration, UserEdit::target, n++);
         written = library->save(id) && written;
         state.PauseTiming();
         library.reset();

@@ -288,7 +288,8 @@ int main(int argc, char** argv) {
             writeFile(out / "store_file" / "rows_table_root_zeroed.sqlite", zeroed(root));
 
             // The same rows with a write-ahead log over the file (the target takes the log after its
-            // marker): two saves committed in it, the last one cut short, and the table's root zeroed
+            // marker): two saves committed in it (the second writing parts of a coding too), the last one
+            // cut short, and the table's root zeroed
             // in the file so the rows are found page by page with the log over them.
             const fs::path scratch = out / "store_file" / "scratch";
             fs::create_directories(scratch);
@@ -305,8 +306,12 @@ int main(int argc, char** argv) {
                 file = readFile(store);
                 sqlite3_exec(db, "UPDATE configurations SET name = upper(name), saved_at = saved_at + 1", nullptr,
                              nullptr, nullptr);
-                sqlite3_exec(db, "UPDATE configurations SET saved_at = saved_at + 1 WHERE name = 'ONE'", nullptr,
-                             nullptr, nullptr);
+                // A save of parts of one configuration's coding, as an edit of a key writes it.
+                sqlite3_exec(db,
+                             "UPDATE coding_parts SET saved_at = saved_at + 1 WHERE configuration = "
+                             "(SELECT serial FROM configurations WHERE name = 'ONE'); "
+                             "UPDATE configurations SET saved_at = saved_at + 1 WHERE name = 'ONE'",
+                             nullptr, nullptr, nullptr);
                 log = readFile(scratch / "configurations.sqlite-wal");
                 sqlite3_close(db);
             }

@@ -36,6 +36,12 @@ std::optional<AutosaveScheduler::TimePoint> AutosaveScheduler::longestDelayDeadl
     return earliest;
 }
 
+std::optional<AutosaveScheduler::TimePoint> AutosaveScheduler::latestSave(const Uuid& id) const {
+    const auto it = pending_.find(id);
+    if (it == pending_.end()) return std::nullopt;
+    return it->second.firstChange + maxDelay_;
+}
+
 std::vector<Uuid> AutosaveScheduler::due(TimePoint now) const {
     std::vector<Uuid> ids;
     for (const auto& [id, pending] : pending_)

@@ -45,6 +45,10 @@ public:
     // its save may wait no longer. Nothing when none is dirty.
     std::optional<TimePoint> longestDelayDeadline() const;
 
+    // When the save of a dirty configuration may wait no longer: its oldest unsaved edit
+    // `maxDelay` old. Nothing for one that is not dirty.
+    std::optional<TimePoint> latestSave(const Uuid& id) const;
+
     // The configurations due at `now`, ordered by identifier; they stay dirty.
     std::vector<Uuid> due(TimePoint now) const;
 

@@ -10,29 +10,21 @@
 
 #include "coding/Coding.h"
 #include "model/StoredMembers.h"
+#include "model/actions/ComboCollection.h"
 #include "model/document/Configuration.h"
 #include "store/StoreWriter.h"
 
 namespace kq {
 
 // The members of the configuration, its keymap, devices and blocks are written here in the order
-// and form of their toJson (from their descriptions, but for the keymap's); the tests hold the two
-// to the same text.
+// and form of their toJson (from their descriptions, but for the keymap's and the combo matrix's);
+// the tests hold the two to the same text.
 
 namespace {
 
 // Whether a described member holds `T`.
 template <class T, class Member>
 constexpr bool holds = std::is_same_v<typename std::remove_cvref_t<Member>::Type, T>;
-
-// Per described member of Owner, whether it holds `T`.
-template <class Owner, class T>
-consteval auto holding() {
-    std::array<bool, storedCount<Owner>> out{};
-    std::size_t at = 0;
-    forEachStored<Owner>([&](const auto& member) { out[at++] = holds<T, decltype(member)>; });
-    return out;
-}
 
 // Opens the next member: a comma unless it is the first, then the quoted name and a colon. The
 // names are plain ASCII, which the JSON writer would not escape either.
@@ -47,7 +39,7 @@ void appendName(std::string& out, bool& first, std::string_view name) {
 void appendValue(std::string& out, const Json& value) { out += value.dump(); }
 
 // The members of `owner` in its lossless coding's order and form; `nested` writes a member's value
-// itself where keys are kept apart in it, and says whether it did.
+// itself where parts are kept apart in it, and says whether it did.
 template <class Owner, class Nested>
 void appendMembers(std::string& out, const Owner& owner, Nested&& nested) {
     bool first = true;
@@ -60,199 +52,54 @@ void appendMembers(std::string& out, const Owner& owner, Nested&& nested) {
     out += '}';
 }
 
-// Where the values of a compact JSON text are, without reading them: enough to find the texts of
-// the keys in a stored coding in one pass. Whitespace between tokens, or anything malformed, ends
-// the search (the caller then codes the keys afresh).
-class CompactScanner {
-public:
-    static constexpr std::size_t npos = std::string_view::npos;
-
-    explicit CompactScanner(std::string_view text) : text_(text) {}
-
-    std::string_view text(std::size_t begin, std::size_t end) const { return text_.substr(begin, end - begin); }
-    std::size_t size() const { return text_.size(); }
-
-    // Calls visit(name, start of the value) for each member of the object at `at`; `visit`
-    // returns the end of the value (npos when it is malformed). Returns the end of the object.
-    // Names are read unescaped, as the reader reads them, so "\u0072ow1" is "row1".
-    template <class Visit>
-    std::size_t object(std::size_t at, Visit&& visit) const {
-        if (at >= text_.size() || text_[at] != '{') return npos;
-        ++at;
-        if (at < text_.size() && text_[at] == '}') return at + 1;
-        std::string unescaped;
-        while (true) {
-            const std::size_t nameEnd = skipString(at);
-            if (nameEnd == npos || nameEnd >= text_.size() || text_[nameEnd] != ':') return npos;
-            std::string_view name = text_.substr(at + 1, nameEnd - at - 2);
-            if (name.find('\\') != std::string_view::npos) {
-                const Json parsed = Json::parse(text_.substr(at, nameEnd - at), nullptr, /*allow_exceptions=*/false);
-                if (!parsed.is_string()) return npos;
-                unescaped = parsed.get_ref<const std::string&>();
-                name = unescaped;
-            }
-            const std::size_t end = visit(name, nameEnd + 1);
-            if (end == npos || end >= text_.size()) return npos;
-            if (text_[end] == '}') return end + 1;
-            if (text_[end] != ',') return npos;
-            at = end + 1;
-        }
-    }
-
-    // Calls visit(start of the element) for each element of the array at `at`, as object() does.
-    template <class Visit>
-    std::size_t array(std::size_t at, Visit&& visit) const {
-        if (at >= text_.size() || text_[at] != '[') return npos;
-        ++at;
-        if (at < text_.size() && text_[at] == ']') return at + 1;
-        while (true) {
-            const std::size_t end = visit(at);
-            if (end == npos || end >= text_.size()) return npos;
-            if (text_[end] == ']') return end + 1;
-            if (text_[end] != ',') return npos;
-            at = end + 1;
-        }
-    }
-
-    // The end of the value that starts at `at`.
-    std::size_t skip(std::size_t at) const {
-        if (at >= text_.size()) return npos;
-        const char first = text_[at];
-        if (first == '"') return skipString(at);
-        if (first != '{' && first != '[') {
-            std::size_t end = at;
-            while (end < text_.size() && text_[end] != ',' && text_[end] != '}' && text_[end] != ']') {
-                if (isBlank(text_[end])) return npos;
-                ++end;
-            }
-            return end == at ? npos : end;
-        }
-        std::size_t depth = 0;
-        for (std::size_t i = at; i < text_.size();) {
-            const char c = text_[i];
-            if (c == '"') {
-                i = skipString(i);
-                if (i == npos) return npos;
-                continue;
-            }
-            if (c == '{' || c == '[') {
-                ++depth;
-            } else if (c == '}' || c == ']') {
-                if (--depth == 0) return i + 1;
-            } else if (isBlank(c)) {
-                return npos;
-            }
-            ++i;
-        }
-        return npos;
-    }
-
-private:
-    // Just past the closing quote of the string that opens at `at`.
-    std::size_t skipString(std::size_t at) const {
-        if (at >= text_.size() || text_[at] != '"') return npos;
-        for (std::size_t from = at + 1;;) {
-            const std::size_t quote = text_.find('"', from);
-            if (quote == npos) return npos;
-            std::size_t backslashes = 0;
-            while (text_[quote - 1 - backslashes] == '\\') ++backslashes;
-            if (backslashes % 2 == 0) return quote + 1;
-            from = quote + 1;
-        }
-    }
-
-    static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-    std::string_view text_;
-};
-
-// The position of `name` in `names`, or -1.
-template <std::size_t N>
-int positionOf(const std::array<std::string_view, N>& names, std::string_view name) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (names[i] == name) return static_cast<int>(i);
-    return -1;
+// Whether `kept` is the text of `object` as it is now.
+bool isCurrent(const std::weak_ptr<const void>& kept, const std::shared_ptr<const void>& object) {
+    return !kept.owner_before(object) && !object.owner_before(kept) && !kept.expired();
 }
 
 } // namespace
 
-bool CodingCache::seed(const Configuration& configuration, Text codingText) {
+const void* CodingCache::Draft::Part::object() const {
+    return key ? static_cast<const void*>(key.get()) : static_cast<const void*>(list.get());
+}
+
+std::string CodingCache::Draft::Part::code() const {
+    return key ? key->toJson(JsonForm::lossless).dump() : list->toJson(JsonForm::lossless).dump();
+}
+
+std::size_t CodingCache::size() const {
+    return static_cast<std::size_t>(
+        std::count_if(parts_.begin(), parts_.end(), [](const auto& entry) { return entry.second.isKey; }));
+}
+
+bool CodingCache::seed(const Configuration& configuration, Text codingText, std::span<const PartInCoding> stored) {
     clear();
     if (!codingText) return false;
     const std::string_view coding = *codingText;
-    // The keymap's members that are devices, by their described positions.
-    constexpr auto kKeymapMembers = storedKeys<Keymap>();
-    constexpr auto kDevices = holding<Keymap, std::shared_ptr<DeviceRows>>();
-    // A block's members that hold keys, by their described positions: its rows, its arrow keys.
-    constexpr auto kBlockMembers = storedKeys<Rows>();
-    constexpr auto kKeyLists = holding<Rows, Rows::Keys>();
-    constexpr auto kKeys = holding<Rows, std::shared_ptr<KeyboardKey>>();
-    constexpr auto kDeviceBlocks = storedKeys<DeviceRows>();
-    using Range = std::pair<std::size_t, std::size_t>;
-    struct BlockTexts {
-        std::array<std::optional<std::vector<Range>>, storedCount<Rows>> lists;
-        std::array<std::optional<Range>, storedCount<Rows>> keys;
-    };
-    // [device][block by its described position], as the text has them; a member given twice counts
-    // the last time, as the reader takes it.
-    std::array<std::array<std::optional<BlockTexts>, storedCount<DeviceRows>>, storedCount<Keymap>> blocks;
+    const std::optional<CodingPartTexts> texts = findCodingParts(coding);
+    if (!texts) return false;
 
-    const CompactScanner scan(coding);
-    auto readBlock = [&](BlockTexts& block, std::size_t at) {
-        return scan.object(at, [&](std::string_view name, std::size_t value) {
-            const int member = positionOf(kBlockMembers, name);
-            if (member >= 0 && kKeyLists[static_cast<std::size_t>(member)]) {
-                auto& keys = block.lists[static_cast<std::size_t>(member)].emplace();
-                return scan.array(value, [&](std::size_t element) {
-                    const std::size_t end = scan.skip(element);
-                    keys.emplace_back(element, end);
-                    return end;
-                });
-            }
-            const std::size_t end = scan.skip(value);
-            if (member >= 0 && kKeys[static_cast<std::size_t>(member)])
-                block.keys[static_cast<std::size_t>(member)] = Range{value, end};
-            return end;
-        });
-    };
-    const std::size_t end = scan.object(0, [&](std::string_view name, std::size_t value) {
-        if (name != storedKeyHolding<Configuration, std::shared_ptr<Keymap>>()) return scan.skip(value);
-        blocks = {};
-        return scan.object(value, [&](std::string_view deviceName, std::size_t device) {
-            const int d = positionOf(kKeymapMembers, deviceName);
-            if (d < 0 || !kDevices[static_cast<std::size_t>(d)]) return scan.skip(device);
-            auto& deviceBlocks = blocks[static_cast<std::size_t>(d)];
-            deviceBlocks = {};
-            return scan.object(device, [&](std::string_view blockName, std::size_t block) {
-                const int b = positionOf(kDeviceBlocks, blockName);
-                if (b < 0 || !holding<DeviceRows, std::shared_ptr<Rows>>()[static_cast<std::size_t>(b)])
-                    return scan.skip(block);
-                return readBlock(deviceBlocks[static_cast<std::size_t>(b)].emplace(), block);
-            });
-        });
-    });
-    if (end != coding.size()) return false;
-
-    // The keys in the order appendRows visits them, each with the place of its text.
+    // The parts in the order the coding visits them, each with the place of its text.
     struct Found {
-        Range range;
-        const std::shared_ptr<KeyboardKey>* key;
+        CodingRange range;
+        std::shared_ptr<KeyboardKey> key;
+        std::shared_ptr<ComboArray> list;
     };
     std::vector<Found> found;
-    auto seedBlock = [&](const BlockTexts& texts, const Rows& rows) {
+    auto seedBlock = [&](const CodingPartTexts::Block& block, const Rows& rows) {
         bool all = true;
         std::size_t at = 0;
         forEachStored<Rows>([&](const auto& member) {
             const std::size_t i = at++;
             if constexpr (holds<Rows::Keys, decltype(member)>) {
-                const auto& ranges = texts.lists[i];
+                const auto& ranges = block.lists[i];
                 const Rows::Keys& keys = rows.*member.member;
                 if (!ranges || ranges->size() != keys.size()) all = false;
                 else
-                    for (std::size_t k = 0; k < keys.size(); ++k) found.push_back({(*ranges)[k], &keys[k]});
+                    for (std::size_t k = 0; k < keys.size(); ++k) found.push_back({(*ranges)[k], keys[k], nullptr});
             } else if constexpr (holds<std::shared_ptr<KeyboardKey>, decltype(member)>) {
-                if (!texts.keys[i]) all = false;
-                else found.push_back({*texts.keys[i], &(rows.*member.member)});
+                if (!block.keys[i]) all = false;
+                else found.push_back({*block.keys[i], rows.*member.member, nullptr});
             }
         });
         return all;
@@ -268,10 +115,18 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
             forEachStored<DeviceRows>([&](const auto& member) {
                 const std::size_t block = b++;
                 if constexpr (holds<std::shared_ptr<Rows>, decltype(member)>)
-                    all = all && blocks[at][block] && seedBlock(*blocks[at][block], *(rows.*member.member));
+                    all =
+                        all && texts->blocks[at][block] && seedBlock(*texts->blocks[at][block], *(rows.*member.member));
             });
         }
     });
+    const ComboForEachCondition& combos = *configuration.comboCollection();
+    for (SpecificCondition condition : allConditions())
+        for (Layer layer : allLayers()) {
+            const auto& range = texts->comboLists[static_cast<std::size_t>(condition)][static_cast<std::size_t>(layer)];
+            if (!range) all = false;
+            else found.push_back({*range, nullptr, combos.comboArray(condition, layer)});
+        }
     if (!all) return false;
 
     // The layout in the text's own order, which need not be the order a coding writes.
@@ -279,30 +134,55 @@ bool CodingCache::seed(const Configuration& configuration, Text codingText) {
     auto layout = std::make_shared<Layout>();
     layout->size = coding.size();
     std::size_t at = 0;
-    for (const Found& key : found) {
-        if (key.range.first < at) return false; // one key's text inside another's
-        layout->between.append(coding, at, key.range.first - at);
-        layout->keys.push_back(
-            {layout->between.size(), key.key->get(), key.range.first, key.range.second - key.range.first});
-        at = key.range.second;
+    for (const Found& part : found) {
+        if (part.range.first < at) {
+            clear(); // one part's text inside another's
+            return false;
+        }
+        layout->between.append(coding, at, part.range.first - at);
+        const void* object = part.key ? static_cast<const void*>(part.key.get()) : part.list.get();
+        PartText& kept = parts_[object];
+        if (part.key) kept.object = part.key;
+        else kept.object = part.list;
+        kept.isKey = part.key != nullptr;
+        kept.lastWrite = part.key ? part.key->lastWriteInTree() : part.list->lastWriteInTree();
+        kept.offset = part.range.first;
+        kept.size = part.range.second - part.range.first;
+        layout->parts.push_back({layout->between.size(), object, kept.offset, kept.size});
+        at = part.range.second;
     }
     layout->between.append(coding, at);
-    for (const Found& key : found) {
-        KeyText& kept = keys_[key.key->get()];
-        kept.key = *key.key;
-        kept.lastWrite = (*key.key)->lastWriteInTree();
-        kept.offset = key.range.first;
-        kept.size = key.range.second - key.range.first;
-    }
     layout_ = std::move(layout);
     text_ = std::move(codingText);
+    takeStored(stored);
     return true;
+}
+
+void CodingCache::storedAs(std::span<const PartInCoding> stored) {
+    if (layout_) takeStored(stored);
+}
+
+void CodingCache::takeStored(std::span<const PartInCoding> stored) {
+    std::unordered_map<std::size_t, const PartInCoding*> storedAt;
+    nextNumber_ = 1;
+    for (const PartInCoding& part : stored) {
+        storedAt.emplace(part.range.first, &part);
+        nextNumber_ = std::max<std::uint32_t>(nextNumber_, part.number + 1);
+    }
+    for (const Layout::Slot& slot : layout_->parts) {
+        PartText& kept = parts_[slot.object];
+        const auto row = storedAt.find(slot.offset);
+        const bool found =
+            row != storedAt.end() && row->second->range == CodingRange{slot.offset, slot.offset + slot.size};
+        kept.number = found ? row->second->number : 0;
+        kept.stored = found;
+    }
 }
 
 bool CodingCache::isText(const Layout& layout, std::string_view text) {
     if (text.size() != layout.size) return false;
     std::size_t at = 0, from = 0;
-    for (const Layout::Slot& slot : layout.keys) {
+    for (const Layout::Slot& slot : layout.parts) {
         const std::string_view between = std::string_view(layout.between).substr(from, slot.at - from);
         if (text.substr(at, between.size()) != between) return false;
         at += between.size();
@@ -318,9 +198,10 @@ bool CodingCache::unchanged(const Configuration& configuration) {
     Draft draft;
     draft.checking = true;
     appendConfiguration(draft, configuration);
-    if (draft.changed || draft.between != layout_->between || draft.keys.size() != layout_->keys.size()) return false;
-    for (std::size_t i = 0; i < draft.keys.size(); ++i) {
-        if (draft.keys[i].at != layout_->keys[i].at || draft.keys[i].key.get() != layout_->keys[i].key) return false;
+    if (draft.changed || draft.between != layout_->between || draft.parts.size() != layout_->parts.size()) return false;
+    for (std::size_t i = 0; i < draft.parts.size(); ++i) {
+        if (draft.parts[i].at != layout_->parts[i].at || draft.parts[i].object() != layout_->parts[i].object)
+            return false;
     }
     return true;
 }
@@ -332,94 +213,107 @@ CodingCache::Text CodingCache::encodeShared(const Configuration& configuration, 
     const bool haveLast = held || (layout_ && isText(*layout_, previous));
     std::optional<Plan> plan = makePlan(configuration, sizeLimit, !haveLast);
     if (!plan) return nullptr;
-    text_ = std::make_shared<const std::string>(plan->assembleFrom(held ? std::string_view(*held) : previous));
+    // What was coded here is not in the store yet.
+    for (const Draft::Part& part : plan->draft.parts)
+        if (part.coded) part.kept->stored = false;
+    text_ = std::make_shared<const std::string>(assemble(*plan, held ? std::string_view(*held) : previous));
     return text_;
 }
 
-std::optional<CodingCache::Plan> CodingCache::plan(const Configuration& configuration, std::size_t sizeLimit) {
+std::optional<CodingChange> CodingCache::change(const Configuration& configuration, std::size_t sizeLimit) {
     std::optional<Plan> plan = makePlan(configuration, sizeLimit, !layout_);
-    if (plan) text_.reset();
-    return plan;
+    if (!plan) return std::nullopt;
+    text_.reset(); // the store holds it once the change is written
+    CodingChange change;
+    change.rest = std::move(plan->draft.between);
+    change.places.reserve(plan->layout->parts.size());
+    for (Draft::Part& part : plan->draft.parts) {
+        PartText& kept = *part.kept;
+        if (kept.number == 0) kept.number = nextNumber_++;
+        change.places.push_back({part.at, kept.number});
+        if (part.coded) change.parts.push_back({kept.number, std::move(*part.coded)});
+        // Current, but not in its row (it was coded for a whole text, or the row was not found
+        // with it): the cache does not hold its text, so it is coded again.
+        else if (!kept.stored) change.parts.push_back({kept.number, part.code()});
+        kept.stored = true;
+    }
+    return change;
 }
 
 std::optional<CodingCache::Plan> CodingCache::makePlan(const Configuration& configuration, std::size_t sizeLimit,
                                                        bool codeAll) {
     ++generation_;
     keysCoded_ = 0;
-    Draft draft;
+    comboListsCoded_ = 0;
+    Plan plan;
+    Draft& draft = plan.draft;
     appendConfiguration(draft, configuration);
 
     std::size_t size = draft.between.size();
-    for (Draft::Key& key : draft.keys) {
-        if (!key.coded && codeAll) key.coded = key.key->toJson(JsonForm::lossless).dump();
-        if (key.coded) ++keysCoded_;
-        size += key.coded ? key.coded->size() : key.kept->size;
+    bool allStored = true;
+    for (Draft::Part& part : draft.parts) {
+        if (!part.coded && codeAll) part.coded = part.code();
+        if (part.coded) ++(part.key ? keysCoded_ : comboListsCoded_);
+        size += part.coded ? part.coded->size() : part.kept->size;
+        allStored = allStored && part.kept->stored && part.kept->number != 0;
     }
     lastSize_ = size;
-    changedNothing_ = layout_ && keysCoded_ == 0 && draft.between == layout_->between &&
-                      std::equal(draft.keys.begin(), draft.keys.end(), layout_->keys.begin(), layout_->keys.end(),
-                                 [](const Draft::Key& key, const Layout::Slot& slot) {
-                                     return key.at == slot.at && key.key.get() == slot.key;
+    changedNothing_ = layout_ && keysCoded_ == 0 && comboListsCoded_ == 0 && allStored &&
+                      draft.between == layout_->between &&
+                      std::equal(draft.parts.begin(), draft.parts.end(), layout_->parts.begin(), layout_->parts.end(),
+                                 [](const Draft::Part& part, const Layout::Slot& slot) {
+                                     return part.at == slot.at && part.object() == slot.object;
                                  });
     // Too large: nothing is planned, and the kept texts keep pointing into the last text.
     if (size > sizeLimit) return std::nullopt;
 
-    Plan plan;
-    plan.previous_ = layout_;
-    plan.held_ = text_;
-    plan.size_ = size;
-    plan.pieces_.reserve(draft.keys.size());
     auto layout = std::make_shared<Layout>();
-    layout->keys.reserve(draft.keys.size());
-    // Every key's place in the new text, from the sizes alone; the kept texts are read where they
+    layout->parts.reserve(draft.parts.size());
+    // Every part's place in the new text, from the sizes alone; the kept texts are read where they
     // were before any of them moves.
     std::size_t out = 0, from = 0;
-    for (Draft::Key& key : draft.keys) {
-        out += key.at - from;
-        from = key.at;
-        const std::size_t keySize = key.coded ? key.coded->size() : key.kept->size;
-        if (!key.coded) plan.copies_ = true;
-        plan.pieces_.push_back({key.coded ? 0 : key.kept->offset, std::move(key.coded)});
-        layout->keys.push_back({key.at, key.key.get(), out, keySize});
-        out += keySize;
+    for (Draft::Part& part : draft.parts) {
+        out += part.at - from;
+        from = part.at;
+        const std::size_t partSize = part.coded ? part.coded->size() : part.kept->size;
+        if (!part.coded) part.from = part.kept->offset;
+        layout->parts.push_back({part.at, part.object(), out, partSize});
+        out += partSize;
     }
-    for (std::size_t i = 0; i < draft.keys.size(); ++i) {
-        Draft::Key& key = draft.keys[i];
-        key.kept->key = std::move(key.key);
-        key.kept->lastWrite = key.lastWrite;
-        key.kept->offset = layout->keys[i].offset;
-        key.kept->size = layout->keys[i].size;
-        key.kept->usedIn = generation_;
+    for (std::size_t i = 0; i < draft.parts.size(); ++i) {
+        Draft::Part& part = draft.parts[i];
+        PartText& kept = *part.kept;
+        if (part.key) kept.object = part.key;
+        else kept.object = part.list;
+        kept.isKey = part.key != nullptr;
+        kept.lastWrite = part.lastWrite;
+        kept.offset = layout->parts[i].offset;
+        kept.size = layout->parts[i].size;
+        kept.usedIn = generation_;
     }
-    layout->between = std::move(draft.between);
+    layout->between = draft.between;
     layout->size = size;
-    plan.layout_ = layout;
+    plan.layout = layout;
     layout_ = std::move(layout);
-    if (!plan.copies_) plan.held_.reset();
-    // Keys no longer in the document (deleted, or the configuration took other objects).
-    std::erase_if(keys_, [this](const auto& entry) { return entry.second.usedIn != generation_; });
+    // Parts no longer in the document (deleted, or the configuration took other objects).
+    std::erase_if(parts_, [this](const auto& entry) { return entry.second.usedIn != generation_; });
     return plan;
 }
 
-CodingCache::Text CodingCache::Plan::assemble(std::string_view last) const {
-    if (held_) return std::make_shared<const std::string>(assembleFrom(*held_));
-    if (copies_ && !(previous_ && isText(*previous_, last))) return nullptr;
-    return std::make_shared<const std::string>(assembleFrom(last));
-}
-
-std::string CodingCache::Plan::assembleFrom(std::string_view last) const {
+std::string CodingCache::assemble(const Plan& plan, std::string_view last) {
     std::string out;
-    out.reserve(size_);
-    const std::string& between = layout_->between;
+    out.reserve(plan.layout->size);
+    const std::string& between = plan.layout->between;
     std::size_t from = 0;
-    for (std::size_t i = 0; i < pieces_.size(); ++i) {
-        const Layout::Slot& slot = layout_->keys[i];
+    for (std::size_t i = 0; i < plan.draft.parts.size(); ++i) {
+        const Layout::Slot& slot = plan.layout->parts[i];
+        const Draft::Part& part = plan.draft.parts[i];
         out.append(between, from, slot.at - from);
         from = slot.at;
-        if (pieces_[i].coded) out += *pieces_[i].coded;
-        else out.append(last.substr(pieces_[i].from, slot.size));
-        // The text's fresh pages are touched a piece at a time: on the store's thread, where it
-        // can step aside while the window answers input.
+        if (part.coded) out += *part.coded;
+        else out.append(last.substr(part.from, slot.size));
+        // The text's fresh pages are touched a part at a time: on the store's thread, where it can
+        // step aside while the window answers input.
         StoreWriter::stepAsideHere();
     }
     out.append(between, from);
@@ -429,8 +323,12 @@ std::string CodingCache::Plan::assembleFrom(std::string_view last) const {
 void CodingCache::appendConfiguration(Draft& draft, const Configuration& configuration) {
     appendMembers(draft.between, configuration, [&](const auto& value) {
         if (draft.changed) return true; // the check is over: nothing more is written
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::shared_ptr<Keymap>>) {
+        using Value = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, std::shared_ptr<Keymap>>) {
             appendKeymap(draft, *value);
+            return true;
+        } else if constexpr (std::is_same_v<Value, std::shared_ptr<ComboForEachCondition>>) {
+            appendCombos(draft, *value);
             return true;
         } else {
             return false;
@@ -470,12 +368,12 @@ void CodingCache::appendRows(Draft& draft, const Rows& rows) {
             for (const auto& key : value) {
                 if (!firstKey) out += ',';
                 firstKey = false;
-                appendKey(draft, key);
+                appendPart(draft, key, nullptr);
             }
             out += ']';
             return true;
         } else if constexpr (std::is_same_v<Value, std::shared_ptr<KeyboardKey>>) {
-            appendKey(draft, value);
+            appendPart(draft, value, nullptr);
             return true;
         } else if constexpr (std::is_same_v<Value, std::vector<CustomUUID>>) {
             // As CustomUUID::toJson() dumps, without building it: an id's text needs no escaping.
@@ -496,21 +394,43 @@ void CodingCache::appendRows(Draft& draft, const Rows& rows) {
     });
 }
 
-void CodingCache::appendKey(Draft& draft, const std::shared_ptr<KeyboardKey>& key) {
+// As ComboForEachCondition::toJson() writes it: every slot, each with every layer's list.
+void CodingCache::appendCombos(Draft& draft, const ComboForEachCondition& combos) {
+    std::string& out = draft.between;
+    out += '{';
+    bool firstCondition = true;
+    for (SpecificCondition condition : allConditions()) {
+        appendName(out, firstCondition, rawValue(condition));
+        out += '{';
+        bool firstLayer = true;
+        for (Layer layer : allLayers()) {
+            appendName(out, firstLayer, rawValue(layer));
+            appendPart(draft, nullptr, combos.comboArray(condition, layer));
+        }
+        out += '}';
+    }
+    out += '}';
+}
+
+void CodingCache::appendPart(Draft& draft, std::shared_ptr<KeyboardKey> key, std::shared_ptr<ComboArray> list) {
     if (draft.changed) return;
-    const std::uint64_t lastWrite = key->lastWriteInTree();
-    // The weak pointer fails for a key that died and left its address to a new one.
-    auto isCurrent = [&](const KeyText& kept) { return kept.key.lock() == key && kept.lastWrite == lastWrite; };
+    const std::uint64_t lastWrite = key ? key->lastWriteInTree() : list->lastWriteInTree();
+    const void* object = key ? static_cast<const void*>(key.get()) : list.get();
+    const std::shared_ptr<const void> owner =
+        key ? std::shared_ptr<const void>(key) : std::shared_ptr<const void>(list);
+    // The weak pointer fails for an object that died and left its address to a new one.
+    auto current = [&](const PartText& kept) { return isCurrent(kept.object, owner) && kept.lastWrite == lastWrite; };
     if (draft.checking) {
-        const auto kept = keys_.find(key.get());
-        if (kept == keys_.end() || !isCurrent(kept->second)) draft.changed = true;
-        else draft.keys.push_back({draft.between.size(), key, lastWrite, nullptr, std::nullopt});
+        const auto kept = parts_.find(object);
+        if (kept == parts_.end() || !current(kept->second)) draft.changed = true;
+        else draft.parts.push_back({draft.between.size(), std::move(key), std::move(list), lastWrite, nullptr, {}});
         return;
     }
-    KeyText& kept = keys_[key.get()];
-    std::optional<std::string> coded;
-    if (!isCurrent(kept) || kept.size == 0) coded = key->toJson(JsonForm::lossless).dump();
-    draft.keys.push_back({draft.between.size(), key, lastWrite, &kept, std::move(coded)});
+    PartText& kept = parts_[object];
+    if (!isCurrent(kept.object, owner)) kept = PartText{}; // another object: its number and row are not this one's
+    Draft::Part part{draft.between.size(), std::move(key), std::move(list), lastWrite, &kept, std::nullopt};
+    if (!current(kept) || kept.size == 0) part.coded = part.code();
+    draft.parts.push_back(std::move(part));
 }
 
 } // namespace kq

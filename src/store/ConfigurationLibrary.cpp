@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
 
 #include "model/ChangeHub.h"
 #include "coding/Coding.h"
@@ -67,6 +68,7 @@ std::vector<StoredRowProblem> ConfigurationLibrary::reload() {
     {
         std::lock_guard lock(writes_);
         viewsWritten_.clear();
+        rowsSavedAt_.clear();
     }
     std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) { return less(a, b); });
     entries_ = std::move(entries);
@@ -151,8 +153,9 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
             return {nullptr, "The stored configuration could not be read: " + storedProblem(tooLarge, rowLimits_)};
         }
         // Not const: the text moves into the entry below instead of being copied.
-        auto coding = store_.loadCoding(id);
-        if (!coding) return {nullptr, "The configuration is no longer stored."};
+        auto stored = store_.loadCodingWithParts(id);
+        if (!stored) return {nullptr, "The configuration is no longer stored."};
+        std::optional<std::string> coding = std::move(stored->text);
         // A row over a limit that protects memory is refused as damaged, and left as it is; one
         // written before the count and text limits opens.
         ConfigurationRead read = readConfiguration(*coding, rowLimits_);
@@ -176,18 +179,22 @@ ConfigurationLibrary::LoadResult ConfigurationLibrary::load(const Uuid& id) {
         {
             std::lock_guard lock(writes_);
             viewsWritten_[id] = configuration->selections()->toJson(JsonForm::lossless).dump();
+            rowsSavedAt_[id] = stored->savedAt;
         }
-        // Where the keys' texts are in what was read, so neither opening nor the first save after
-        // an edit codes more than the keys it touched; the text itself stays in the row. A coding
-        // of another shape has its keys coded now instead, and so has one whose texts were
-        // shortened (its keys may hold them): the cache holds that text until a save stores it.
+        // Where the texts of the keys and combo lists are in what was read, and which of the store's
+        // parts holds each, so neither opening nor the first save after an edit codes or writes
+        // more than the parts it touched; the text itself stays in the store. A coding of another
+        // shape has its parts coded now instead, and so has one whose texts were shortened (its
+        // keys may hold them): the cache holds that text until a save stores it.
         // A row larger than the size budget (from before it was kept) is measured as it codes now,
         // without putting that coding together when it is larger still.
         const std::size_t rowSize = coding->size();
         auto cache = std::make_shared<CodingCache>();
-        const bool seeded = read.shortenedTexts == 0 &&
-                            cache->seed(*configuration, std::make_shared<const std::string>(std::move(*coding)));
+        const bool seeded =
+            read.shortenedTexts == 0 &&
+            cache->seed(*configuration, std::make_shared<const std::string>(std::move(*coding)), stored->parts);
         coding.reset();
+        stored.reset();
         std::optional<std::uintmax_t> overBudget;
         if (!seeded || rowSize > sizeBudget_) {
             if (!cache->encodeShared(*configuration, {}, sizeBudget_)) overBudget = cache->lastSize();
@@ -224,19 +231,45 @@ std::size_t ConfigurationLibrary::insert(std::shared_ptr<Configuration> configur
         configuration->setId(Uuid::random());
         entry.id = configuration->id();
     }
-    entry.storedCoding = entry.coding->encodeShared(*configuration, {}, sizeBudget_);
-    if (!entry.storedCoding) throw ConfigurationTooLarge(entry.coding->lastSize(), sizeBudget_);
-    return storeAndList(std::move(entry), announce);
+    // Written as a save writes: the cache numbers the parts, and knows them stored once they are.
+    const std::optional<CodingChange> change = entry.coding->change(*configuration, sizeBudget_);
+    if (!change) throw ConfigurationTooLarge(entry.coding->lastSize(), sizeBudget_);
+    const StoreClock::time_point savedAt = StoreClock::now();
+    try {
+        if (!store_.insert(entry.id, entry.name, *change, savedAt))
+            throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already stored.");
+    } catch (...) {
+        entry.coding->clear();
+        throw;
+    }
+    {
+        std::lock_guard lock(writes_);
+        rowsSavedAt_[entry.id] = savedAt;
+    }
+    return list(std::move(entry), announce);
 }
 
 std::size_t ConfigurationLibrary::storeAndList(Entry&& entry, const RowAnnouncer& announce) {
-    if (!store_.insert(entry.id, entry.name, *entry.storedCoding))
+    const SplitCoding split = splitCoding(*entry.storedCoding);
+    const StoreClock::time_point savedAt = StoreClock::now();
+    if (!store_.insert(entry.id, entry.name, CodingChange::whole(*entry.storedCoding, split), savedAt))
         throw StoreError(StoreError::Kind::writeFailed, "A configuration with this id is already stored.");
-    // The row holds the text now; a decoded configuration's cache coded it last and lets it go.
+    {
+        std::lock_guard lock(writes_);
+        rowsSavedAt_[entry.id] = savedAt;
+    }
+    // The store holds the text now, cut into parts. A decoded configuration's cache coded it last
+    // (unless it was cleared, its edits too large to be taken out): it learns which rows hold its
+    // parts, and lets the text go.
     if (entry.configuration) {
+        entry.coding->storedAs(split.parts);
         entry.coding->release();
         entry.storedCoding.reset();
     }
+    return list(std::move(entry), announce);
+}
+
+std::size_t ConfigurationLibrary::list(Entry&& entry, const RowAnnouncer& announce) {
     const std::size_t at = placeFor(entry);
     if (announce) announce(at);
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
@@ -306,10 +339,9 @@ std::size_t ConfigurationLibrary::restore(Entry&& entry, const RowAnnouncer& ann
     return storeAndList(std::move(entry), announce);
 }
 
-std::shared_ptr<const std::string> ConfigurationLibrary::unwritten(const Uuid& id) const {
+bool ConfigurationLibrary::unwrittenParts(const Uuid& id) const {
     std::lock_guard lock(writes_);
-    const auto it = unwritten_.find(id);
-    return it == unwritten_.end() ? nullptr : it->second;
+    return unwritten_.contains(id);
 }
 
 void ConfigurationLibrary::forgetWrites(const Uuid& id) {
@@ -318,6 +350,7 @@ void ConfigurationLibrary::forgetWrites(const Uuid& id) {
         unwritten_.erase(id);
         outOfStep_.erase(id);
         viewsWritten_.erase(id);
+        rowsSavedAt_.erase(id);
     }
 }
 
@@ -326,12 +359,11 @@ std::shared_ptr<const std::string> ConfigurationLibrary::encodeDecoded(Entry& en
         std::lock_guard lock(writes_);
         if (outOfStep_.erase(entry.id)) entry.coding->clear();
     }
-    // The last text coded is what a failed save left, else the row.
-    const auto left = unwritten(entry.id);
+    // The last text coded is in the store (unless a failed save left parts of it unwritten: then
+    // the parts are coded afresh).
     std::optional<std::string> read;
     std::string_view last;
-    if (left) last = *left;
-    else if (!entry.coding->holdsText() && (read = store_.loadCoding(entry.id))) last = *read;
+    if (!entry.coding->holdsText() && !unwrittenParts(entry.id) && (read = store_.loadCoding(entry.id))) last = *read;
     auto coding = entry.coding->encodeShared(*entry.configuration, last, sizeBudget_);
     if (!coding) throw ConfigurationTooLarge(entry.coding->lastSize(), sizeBudget_);
     return coding;
@@ -347,75 +379,90 @@ std::optional<ConfigurationLibrary::PendingSave> ConfigurationLibrary::prepareSa
         if (outOfStep_.erase(id)) entry.coding->clear();
         left = unwritten_.contains(id);
     }
-    // The row holds what the cache coded last (unless a save failed): a plan that puts that text
-    // together again writes nothing, found without reading the row. One walk of the keys makes the
-    // plan and tells it: on the largest configuration each walk holds the window for milliseconds.
-    const bool rowHoldsLast = !left && !entry.coding->holdsText();
-    auto plan = entry.coding->plan(*entry.configuration, sizeBudget_);
-    if (rowHoldsLast && entry.coding->changedNothing()) return std::nullopt;
-    if (!plan) throw ConfigurationTooLarge(entry.coding->lastSize(), sizeBudget_);
-    return PendingSave{id, entry.configuration->name(), std::move(*plan)};
+    // The store holds what the cache coded last (unless a save failed, or the cache holds a text
+    // the store does not): a change that writes nothing new is no save, found without reading the
+    // store. One walk of the keys makes the change and tells it: on the largest configuration each
+    // walk holds the window for milliseconds.
+    const bool storeHoldsLast = !left && !entry.coding->holdsText();
+    auto change = entry.coding->change(*entry.configuration, sizeBudget_);
+    if (storeHoldsLast && entry.coding->changedNothing()) return std::nullopt;
+    if (!change) throw ConfigurationTooLarge(entry.coding->lastSize(), sizeBudget_);
+    return PendingSave{id, entry.configuration->name(), std::move(*change)};
 }
 
-bool ConfigurationLibrary::write(const PendingSave& save) {
-    // A row deleted meanwhile stays deleted.
-    const std::optional<std::string> stored = store_.loadCoding(save.id);
-    if (!stored) return false;
-    // On the store's thread, each part waits while the window answers the user's input (SQLite's
-    // reads and writes wait between pages); on the window's thread these do nothing.
-    StoreWriter::stepAsideHere();
-    const auto left = unwritten(save.id);
-    const auto coding = save.plan.assemble(left ? std::string_view(*left) : std::string_view(*stored));
-    StoreWriter::stepAsideHere();
-    if (!coding) {
-        std::lock_guard lock(writes_);
-        outOfStep_.insert(save.id);
-        unwritten_.erase(save.id);
-        throw StoreError(
-            StoreError::Kind::writeFailed,
-            "The stored configuration is not the text it was last saved as; it is saved in full next time.");
-    }
-    bool changed = *coding != *stored;
-    if (changed) {
-        StoreWriter::stepAsideHere();
-        if (beforeWrite_) beforeWrite_();
-        try {
-            changed = store_.save(save.id, save.name, *coding);
-        } catch (...) {
-            std::lock_guard lock(writes_);
-            unwritten_[save.id] = coding;
-            throw;
-        }
-    }
+bool ConfigurationLibrary::write(PendingSave& save) {
+    // The parts a failed save did not write go with this one, unless this one writes them anew
+    // or no longer places them.
     {
         std::lock_guard lock(writes_);
-        unwritten_.erase(save.id);
+        if (const auto left = unwritten_.find(save.id); left != unwritten_.end()) {
+            std::set<std::uint32_t> placed, written;
+            for (const PartPlace& place : save.change.places) placed.insert(place.number);
+            for (const CodingChange::Part& part : save.change.parts) written.insert(part.number);
+            for (auto& [number, text] : left->second)
+                if (placed.contains(number) && !written.contains(number))
+                    save.change.parts.push_back({number, std::move(text)});
+            unwritten_.erase(left);
+        }
     }
-    return changed;
+    // The change is made against the row as this library last wrote or read it.
+    std::optional<StoreClock::time_point> savedBefore;
+    {
+        std::lock_guard lock(writes_);
+        if (const auto known = rowsSavedAt_.find(save.id); known != rowsSavedAt_.end()) savedBefore = known->second;
+    }
+    // On the store's thread, SQLite's reads and writes wait between pages while the window
+    // answers the user's input; on the window's thread this does nothing.
+    StoreWriter::stepAsideHere();
+    if (beforeWrite_) beforeWrite_();
+    try {
+        const StoreClock::time_point savedAt = StoreClock::now();
+        const bool written = store_.save(save.id, save.name, save.change, savedAt, savedBefore);
+        if (written) {
+            std::lock_guard lock(writes_);
+            rowsSavedAt_[save.id] = savedAt;
+        }
+        return written;
+    } catch (const CodingOutOfStep&) {
+        // What the cache took for stored is not: the next save codes and writes it all, over
+        // whatever the row holds.
+        std::lock_guard lock(writes_);
+        outOfStep_.insert(save.id);
+        rowsSavedAt_.erase(save.id);
+        throw;
+    } catch (...) {
+        std::lock_guard lock(writes_);
+        auto& left = unwritten_[save.id];
+        for (CodingChange::Part& part : save.change.parts) left[part.number] = std::move(part.text);
+        throw;
+    }
 }
 
 bool ConfigurationLibrary::save(const Uuid& id) {
     finishSaves();
-    const auto pending = prepareSave(id);
+    auto pending = prepareSave(id);
     return pending && write(*pending);
 }
 
-bool ConfigurationLibrary::saveInBackground(const Uuid& id, SaveDone done) {
+bool ConfigurationLibrary::saveInBackground(const Uuid& id, SaveDone done,
+                                            StoreWriter::Clock::time_point stepAsideUntil) {
     auto pending = prepareSave(id);
     if (!pending) return false;
-    auto job = std::make_shared<const PendingSave>(std::move(*pending));
-    writer_->post([this, job, done = std::move(done)] {
-        SaveOutcome outcome;
-        outcome.id = job->id;
-        try {
-            outcome.written = write(*job);
-        } catch (const std::bad_alloc&) {
-            outcome.error = "There is not enough memory to save the configuration.";
-        } catch (const std::exception& error) {
-            outcome.error = error.what();
-        }
-        if (done) done(outcome);
-    });
+    auto job = std::make_shared<PendingSave>(std::move(*pending));
+    writer_->post(
+        [this, job, done = std::move(done)] {
+            SaveOutcome outcome;
+            outcome.id = job->id;
+            try {
+                outcome.written = write(*job);
+            } catch (const std::bad_alloc&) {
+                outcome.error = "There is not enough memory to save the configuration.";
+            } catch (const std::exception& error) {
+                outcome.error = error.what();
+            }
+            if (done) done(outcome);
+        },
+        stepAsideUntil);
     return true;
 }
 

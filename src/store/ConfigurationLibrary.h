@@ -25,11 +25,11 @@
 #include "store/ConfigurationReader.h"
 #include "store/CodingCache.h"
 #include "store/ConfigurationStore.h"
+#include "store/StoreWriter.h"
 
 namespace kq {
 
 class Configuration;
-class StoreWriter;
 
 // A save refused because the configuration's coding would be larger than the library's size
 // budget: nothing was written, and the row keeps its last save. The message says how large
@@ -146,7 +146,9 @@ public:
     // is put together, compared with the row and written on the store's thread, which then calls
     // `done`. Returns false when nothing is left to write. Edits made meanwhile go into the next
     // save; a failed write is kept and written by the next save.
-    bool saveInBackground(const Uuid& id, SaveDone done);
+    // While the window answers input, the write steps aside no later than `stepAsideUntil`.
+    bool saveInBackground(const Uuid& id, SaveDone done,
+                          StoreWriter::Clock::time_point stepAsideUntil = StoreWriter::Clock::time_point::max());
     // Writes what the user looks at in a decoded configuration (its selection, editor tab,
     // palettes, layer and condition slot) as a small record of its own on the store's thread, not
     // the configuration's row; a decoded row reads it back. Returns false when there is nothing
@@ -194,7 +196,7 @@ private:
     struct PendingSave {
         Uuid id;
         std::string name;
-        CodingCache::Plan plan;
+        CodingChange change;
     };
 
     bool less(const Entry& a, const Entry& b) const;
@@ -205,16 +207,18 @@ private:
     // On the window's thread: what a save of a decoded configuration writes, nothing when it is
     // unchanged. Throws ConfigurationTooLarge.
     std::optional<PendingSave> prepareSave(const Uuid& id);
-    // On the thread that has the store: puts the text together and writes it when it differs
-    // from the row. Throws StoreError.
-    bool write(const PendingSave& save);
-    // What a save that failed had put together, for the next one; null for none.
-    std::shared_ptr<const std::string> unwritten(const Uuid& id) const;
+    // On the thread that has the store: writes the change, with what a failed save left. Throws
+    // StoreError.
+    bool write(PendingSave& save);
+    // Whether a save that failed left parts for the next one.
+    bool unwrittenParts(const Uuid& id) const;
     void forgetWrites(const Uuid& id);
     // Where `entry` belongs among the entries other than the one at `skip`.
     std::size_t placeFor(const Entry& entry, std::optional<std::size_t> skip = std::nullopt) const;
-    // Writes the entry's row and lists it in name order; returns its place.
+    // Writes the entry's row from its stored coding and lists it in name order; returns its place.
     std::size_t storeAndList(Entry&& entry, const RowAnnouncer& announce);
+    // Lists a stored entry in name order; returns its place.
+    std::size_t list(Entry&& entry, const RowAnnouncer& announce);
 
     ConfigurationStore& store_;
     NameLess less_;
@@ -230,9 +234,13 @@ private:
     mutable std::mutex writes_;
     // The view state last handed to the store, per decoded configuration.
     std::map<Uuid, std::string> viewsWritten_;
-    std::map<Uuid, std::shared_ptr<const std::string>> unwritten_;
+    // The parts a failed save did not write, by number, for the next save.
+    std::map<Uuid, std::map<std::uint32_t, std::string>> unwritten_;
     // Rows that were not the text their cache took them for: coded afresh at the next save.
     std::set<Uuid> outOfStep_;
+    // When the row of each decoded configuration was saved, as this library last read or wrote it:
+    // a change is made against that row, and is refused against another.
+    std::map<Uuid, StoreClock::time_point> rowsSavedAt_;
     std::unique_ptr<StoreWriter> writer_; // last: its thread ends first
 };
 

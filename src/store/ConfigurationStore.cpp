@@ -11,15 +11,15 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <new>
+#include <set>
 #include <system_error>
 #include <tuple>
 #include <utility>
 
-#include "store/RowBlock.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreSnapshot.h"
-#include "store/StoreWriter.h"
 #include "store/YieldingVfs.h"
 
 namespace kq {
@@ -33,16 +33,36 @@ constexpr int kBusyMilliseconds = 5000;
 // The length the log is kept at between saves: SQLite cuts it to this after a checkpoint.
 constexpr std::uintmax_t kLogKeptBytes = 1024 * 1024;
 
-// The table keeps the coding last: SQLite stores the tail of a big row in overflow pages, and
-// reading the columns before it never touches them, so the list stays cheap however large the
-// codings are.
+// A configuration's row keeps the rest of its coding last: SQLite stores the tail of a big row in
+// overflow pages, and reading the columns before it never touches them, so the list stays cheap
+// however large the codings are. The rest and the parts are kept as bytes (BLOB): SQLite neither
+// converts nor counts their characters, and their lengths are read from the rows' headers. Its
+// serial (the row's own number) names it to its parts, which a damaged id leaves whole.
 constexpr const char* createTableSql = R"sql(
 CREATE TABLE configurations (
-    id       TEXT    NOT NULL PRIMARY KEY,
+    serial   INTEGER PRIMARY KEY,
+    id       TEXT    NOT NULL UNIQUE,
     name     TEXT    NOT NULL,
     saved_at INTEGER NOT NULL,
-    coding   TEXT    NOT NULL
+    parts    TEXT    NOT NULL,
+    rest     BLOB    NOT NULL
 ))sql";
+
+// One row per part of a coding (CodingParts.h), by the serial of its configuration. Its time of
+// save tells a page-by-page reading of a damaged store the newest of two copies of a part.
+constexpr const char* createPartsSql = R"sql(
+CREATE TABLE coding_parts (
+    configuration INTEGER NOT NULL,
+    part          INTEGER NOT NULL,
+    saved_at      INTEGER NOT NULL,
+    text          BLOB    NOT NULL,
+    PRIMARY KEY (configuration, part)
+))sql";
+
+// The tables of a store of schema 1, the coding whole in its row, and the one that takes its
+// rows while they are converted.
+constexpr const char* wholeCodingsTable = "configurations";
+constexpr const char* convertingTable = "configurations_whole";
 
 // The list's order is SQLite's "ORDER BY name COLLATE NOCASE, name, id", applied here: SQLite's
 // sorter copies each name into its sort keys and spills them to temporary files, so a single
@@ -177,21 +197,18 @@ std::string describeOpenFailure(StoreError::Kind kind, const fs::path& path, sql
     }
 }
 
-// The bytes SQLite stores an integer in, as its record format gives them: 0 and 1 take none.
-int integerWidth(std::int64_t value) {
-    if (value == 0 || value == 1) return 0;
-    const std::uint64_t magnitude = value < 0 ? ~static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    if (magnitude <= 0x7F) return 1;
-    if (magnitude <= 0x7FFF) return 2;
-    if (magnitude <= 0x7FFFFF) return 3;
-    if (magnitude <= 0x7FFFFFFF) return 4;
-    if (magnitude <= 0x7FFFFFFFFFFF) return 6;
-    return 8;
-}
-
 // Megabytes, rounded up, as people free room by.
 std::string megabytes(std::uintmax_t bytes) {
     return std::to_string(std::max<std::uintmax_t>((bytes + 999'999) / 1'000'000, 1)) + " MB";
+}
+
+// Throws the StoreError of SQLite's result `rc` on `db`, of `kind` unless what failed says more.
+[[noreturn]] void failed(sqlite3* db, int rc, std::string text, StoreError::Kind kind, const fs::path& path) {
+    if (kind == StoreError::Kind::cannotOpen) kind = kindOfOpenFailure(rc, db);
+    if (sqliteFoundNoRoom(db, sqlite3_extended_errcode(db))) kind = StoreError::Kind::diskFull;
+    if (kind == StoreError::Kind::diskFull)
+        throw StoreError(kind, "The configuration store " + quoted(path) + " could not be written: the disk is full.");
+    throw StoreError(kind, "The configuration store " + quoted(path) + " failed: " + text + ".");
 }
 
 // Runs one statement without results on a connection and turns a failure into a StoreError.
@@ -201,21 +218,16 @@ void execute(sqlite3* db, const char* sql, StoreError::Kind kind, const fs::path
     if (rc == SQLITE_OK) return;
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    if (kind == StoreError::Kind::cannotOpen) kind = kindOfOpenFailure(rc, db);
-    if (sqliteFoundNoRoom(db, sqlite3_extended_errcode(db))) kind = StoreError::Kind::diskFull;
-    if (kind == StoreError::Kind::diskFull)
-        throw StoreError(kind, "The configuration store " + quoted(path) + " could not be written: the disk is full.");
-    throw StoreError(kind, "The configuration store " + quoted(path) + " failed: " + text + ".");
+    failed(db, rc, std::move(text), kind, path);
 }
 
 // The single integer a pragma such as user_version returns.
 int readIntPragma(sqlite3* db, const char* sql, const fs::path& path) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    Statement statement(raw);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(raw);
-        if (rc == SQLITE_ROW) return sqlite3_column_int(raw, 0);
+    int rc = SQLITE_OK;
+    const Statement statement = prepareStatement(db, sql, &rc);
+    if (statement) {
+        rc = sqlite3_step(statement.get());
+        if (rc == SQLITE_ROW) return sqlite3_column_int(statement.get(), 0);
     }
     const StoreError::Kind kind = kindOfOpenFailure(rc, db);
     throw StoreError(kind, describeOpenFailure(kind, path, db));
@@ -225,6 +237,12 @@ void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
     // A null pointer would bind SQL NULL; an empty text must stay text.
     const char* data = text.data() ? text.data() : "";
     sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+void bindBytes(sqlite3_stmt* statement, int index, std::string_view bytes) {
+    // As for text: empty bytes are no NULL.
+    const char* data = bytes.data() ? bytes.data() : "";
+    sqlite3_bind_blob64(statement, index, data, bytes.size(), SQLITE_STATIC);
 }
 
 std::int64_t toMilliseconds(StoreClock::time_point time) {
@@ -246,6 +264,13 @@ std::string columnText(sqlite3_stmt* statement, int column) {
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
+// A column's bytes as they are stored, text or not.
+std::string_view columnBytes(sqlite3_stmt* statement, int column) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    if (!bytes) return {};
+    return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
 // A leftover journal that a connection which may not write cannot roll back.
 struct LeftoverJournal {};
 
@@ -254,8 +279,20 @@ std::string leftoverJournal(const fs::path& path) {
            quoted(storeCompanion(path, "-journal")) + " from a save that did not finish";
 }
 
+// Whether `table` is there with the columns `wanted` lists (quoted and comma-separated, `count` of
+// them), as seen through `raw`; nothing when it is not there at all.
+std::optional<bool> tableHasColumns(sqlite3* raw, std::string_view table, std::string_view wanted, int count,
+                                    const fs::path& shown) {
+    const std::string there =
+        "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '" + std::string(table) + "'";
+    if (readIntPragma(raw, there.c_str(), shown) == 0) return std::nullopt;
+    const std::string found = "SELECT count(*) FROM pragma_table_info('" + std::string(table) + "') WHERE name IN (" +
+                              std::string(wanted) + ")";
+    return readIntPragma(raw, found.c_str(), shown) == count;
+}
+
 // The checks of a store's file at start, on an open connection, naming `shown` in messages: the
-// header, the schema, the pages of the table and of its index, and every page when `everyPage`
+// header, the schema, the pages of the tables and of their indexes, and every page when `everyPage`
 // or when the last session did not close the store. Throws StoreError, or LeftoverJournal.
 ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown, bool everyPage) {
     using OpenCheck = ConfigurationStore::OpenCheck;
@@ -263,10 +300,9 @@ ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown
     sqlite3_busy_timeout(raw, kBusyMilliseconds);
     {
         // The first read meets a leftover journal.
-        sqlite3_stmt* first = nullptr;
-        int rc = sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_schema", -1, &first, nullptr);
-        Statement statement(first);
-        if (rc == SQLITE_OK) rc = sqlite3_step(first);
+        int rc = SQLITE_OK;
+        const Statement first = prepareStatement(raw, "SELECT count(*) FROM sqlite_schema", &rc);
+        if (first) rc = sqlite3_step(first.get());
         if (rc == SQLITE_READONLY_ROLLBACK) throw LeftoverJournal{};
         // Even reading writes: the log's index (-shm) is made anew after a clean close.
         if (sqliteFoundNoRoom(raw, rc))
@@ -291,60 +327,96 @@ ConfigurationStore::OpenCheck checkStoreFile(sqlite3* raw, const fs::path& shown
                          "The file " + quoted(shown) +
                              " is not a Keyquilt configuration store. It was left unchanged.");
     if (version == 0) return OpenCheck::created; // an empty database: made into a store
-    // Our own schema: the table must be there with the columns this version reads.
-    const int columns = readIntPragma(raw,
-                                      "SELECT count(*) FROM pragma_table_info('configurations') "
-                                      "WHERE name IN ('id', 'name', 'saved_at', 'coding')",
-                                      shown);
-    if (columns != 4)
-        throw StoreError(StoreError::Kind::corrupt,
-                         "The configuration store " + quoted(shown) +
-                             " is missing its table of configurations. It was left unchanged.");
+    // Our own schema: the tables must be there with the columns this version reads (a store of
+    // schema 1 holds its codings whole, and is converted once it is opened for writing).
+    const bool whole = version == 1;
+    const auto damaged = [&](std::string_view what) {
+        return StoreError(StoreError::Kind::corrupt, "The configuration store " + quoted(shown) + " " +
+                                                         std::string(what) + ". It was left unchanged.");
+    };
+    if (whole ? tableHasColumns(raw, "configurations", "'id', 'name', 'saved_at', 'coding'", 4, shown) != true
+              : tableHasColumns(raw, "configurations", "'serial', 'id', 'name', 'saved_at', 'parts', 'rest'", 6,
+                                shown) != true)
+        throw damaged("is missing its table of configurations");
+    if (!whole && tableHasColumns(raw, "coding_parts", "'configuration', 'part', 'saved_at', 'text'", 4, shown) != true)
+        throw damaged("is missing its table of the configurations' parts");
     // The other tables, where they are there, with the columns this version uses: the open for
     // writing changes the file (its log, the session's mark) before it would find them wrong.
     for (const auto& [table, wanted, count] :
-         {std::tuple{"view_states", "'id', 'saved_at', 'state'", 3}, std::tuple{"store_session", "'is_open'", 1}}) {
-        const std::string there =
-            "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '" + std::string(table) + "'";
-        const std::string found =
-            "SELECT count(*) FROM pragma_table_info('" + std::string(table) + "') WHERE name IN (" + wanted + ")";
-        if (readIntPragma(raw, there.c_str(), shown) > 0 && readIntPragma(raw, found.c_str(), shown) != count)
-            throw StoreError(StoreError::Kind::corrupt, "The configuration store " + quoted(shown) +
-                                                            " has a damaged table (" + table +
-                                                            "). It was left unchanged.");
-    }
+         {std::tuple{"view_states", "'id', 'saved_at', 'state'", 3}, std::tuple{"store_session", "'is_open'", 1}})
+        if (tableHasColumns(raw, table, wanted, count, shown) == false)
+            throw damaged("has a damaged table (" + std::string(table) + ")");
 
-    // Every page of the table (a column that is not in the index makes SQLite read the rows) and
-    // of its index (a range of ids is searched there), but none of the codings' overflow pages,
-    // which hold nearly all of the file. A damaged page reports the store as corrupt.
+    // Every page of the tables (a column that is not in the index makes SQLite read the rows) and
+    // of their indexes (a range of ids is searched there), but none of the codings' overflow
+    // pages, which hold nearly all of the file. A damaged page reports the store as corrupt.
     readIntPragma(raw, "SELECT count(saved_at) FROM configurations", shown);
     readIntPragma(raw, "SELECT count(*) FROM configurations WHERE id >= ''", shown);
+    if (!whole) {
+        readIntPragma(raw, "SELECT count(saved_at) FROM coding_parts", shown);
+        readIntPragma(raw, "SELECT count(*) FROM coding_parts WHERE configuration >= 0", shown);
+    }
 
     // The last session closed the store cleanly and saw no damage: nothing more to check.
     if (!everyPage) {
-        sqlite3_stmt* mark = nullptr;
-        int result = sqlite3_prepare_v2(raw, "SELECT is_open FROM store_session", -1, &mark, nullptr);
-        Statement statement(mark);
-        if (result == SQLITE_OK) result = sqlite3_step(mark);
-        if (result == SQLITE_ROW && sqlite3_column_int(mark, 0) == 0 && sqlite3_step(mark) == SQLITE_DONE)
+        int result = SQLITE_OK;
+        const Statement mark = prepareStatement(raw, "SELECT is_open FROM store_session", &result);
+        if (mark) result = sqlite3_step(mark.get());
+        if (result == SQLITE_ROW && sqlite3_column_int(mark.get(), 0) == 0 && sqlite3_step(mark.get()) == SQLITE_DONE)
             return OpenCheck::structure;
     }
 
-    // Otherwise every page, and whether the index finds every row (damage that leaves an index
+    // Otherwise every page, and whether the indexes find every row (damage that leaves an index
     // page well formed only shows there).
-    sqlite3_stmt* check = nullptr;
-    int result = sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
-    Statement statement(check);
-    if (result == SQLITE_OK) result = sqlite3_step(check);
+    int result = SQLITE_OK;
+    const Statement check = prepareStatement(raw, "PRAGMA integrity_check", &result);
+    if (check) result = sqlite3_step(check.get());
     if (result != SQLITE_ROW) {
         const StoreError::Kind kind = kindOfOpenFailure(result, raw);
         throw StoreError(kind, describeOpenFailure(kind, shown, raw));
     }
-    const std::string verdict = columnText(check, 0);
+    const std::string verdict = columnText(check.get(), 0);
     // The check lists up to a hundred problems, one a line: they go into the details.
     if (verdict != "ok")
         throw StoreError(StoreError::Kind::corrupt,
                          "The configuration store " + quoted(shown) + " is damaged. It was left unchanged.", verdict);
+    // And whether every part a configuration places is there: rows SQLite holds whole, and may
+    // still lack one (a save of a version of ours never leaves that).
+    if (!whole) {
+        int rc = SQLITE_OK;
+        const Statement rows = prepareStatement(
+            raw, "SELECT serial, name, parts, CASE typeof(rest) WHEN 'blob' THEN length(rest) END FROM configurations",
+            &rc);
+        const Statement part =
+            rows ? prepareStatement(raw, "SELECT 1 FROM coding_parts WHERE configuration = ?1 AND part = ?2", &rc)
+                 : Statement();
+        if (!part) {
+            const StoreError::Kind kind = kindOfOpenFailure(rc, raw);
+            throw StoreError(kind, describeOpenFailure(kind, shown, raw));
+        }
+        while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+            const std::size_t restSize = sqlite3_column_type(rows.get(), 3) == SQLITE_INTEGER
+                                             ? static_cast<std::size_t>(sqlite3_column_int64(rows.get(), 3))
+                                             : std::numeric_limits<std::size_t>::max();
+            const auto places = readPlaces(columnText(rows.get(), 2), restSize);
+            bool complete = places.has_value();
+            for (std::size_t i = 0; complete && i < places->size(); ++i) {
+                StatementUse use(part.get());
+                sqlite3_bind_int64(part.get(), 1, sqlite3_column_int64(rows.get(), 0));
+                sqlite3_bind_int64(part.get(), 2, (*places)[i].number);
+                complete = sqlite3_step(part.get()) == SQLITE_ROW;
+            }
+            if (!complete)
+                throw StoreError(StoreError::Kind::corrupt, "The configuration store " + quoted(shown) +
+                                                                " is damaged: parts of the configuration " + "\u201C" +
+                                                                columnText(rows.get(), 1) +
+                                                                "\u201D are missing. It was left unchanged.");
+        }
+        if (rc != SQLITE_DONE) {
+            const StoreError::Kind kind = kindOfOpenFailure(rc, raw);
+            throw StoreError(kind, describeOpenFailure(kind, shown, raw));
+        }
+    }
     return OpenCheck::full;
 }
 
@@ -365,13 +437,22 @@ ConfigurationStore::OpenCheck openAndCheckStore(const fs::path& file, int flags,
 struct ConfigurationStore::Statements {
     Statement list;
     Statement contains;
-    Statement load;
-    Statement locate;
+    Statement head;
+    Statement restOf;
+    Statement partsOf;
+    Statement partOf;
+    Statement nameAndRest;
+    Statement partText;
+    Statement releaseRest;
+    Statement releasePart;
     Statement unindexed;
     Statement insert;
     Statement save;
-    Statement release;
-    Statement head;
+    Statement writePart;
+    Statement addPart;
+    Statement removePart;
+    Statement removeParts;
+    Statement removeRowParts;
     Statement rename;
     Statement remove;
     Statement saveView;
@@ -621,11 +702,10 @@ void ConfigurationStore::openConnection(const fs::path& file, const char* vfs) {
 }
 
 void ConfigurationStore::switchToWriteAheadLog() {
-    sqlite3_stmt* raw = nullptr;
-    int result = sqlite3_prepare_v2(db_.get(), "PRAGMA journal_mode=WAL", -1, &raw, nullptr);
-    Statement statement(raw);
-    if (result == SQLITE_OK) result = sqlite3_step(raw);
-    if (result != SQLITE_ROW || columnText(raw, 0) != "wal")
+    int result = SQLITE_OK;
+    const Statement statement = prepareStatement(db_.get(), "PRAGMA journal_mode=WAL", &result);
+    if (statement) result = sqlite3_step(statement.get());
+    if (result != SQLITE_ROW || columnText(statement.get(), 0) != "wal")
         fail(StoreError::Kind::cannotOpen, "could not switch to write-ahead logging");
 }
 
@@ -660,61 +740,142 @@ void ConfigurationStore::openForWriting() {
 }
 
 void ConfigurationStore::createSchema() {
-    execute(db_.get(), "BEGIN IMMEDIATE", StoreError::Kind::cannotOpen, path_);
-    const Transaction transaction(db_.get());
-    {
-        // Read again inside the transaction: the file may have changed since the probe.
-        const int version = readIntPragma(db_.get(), "PRAGMA user_version", path_);
-        if (version > schemaVersion)
-            throw StoreError(StoreError::Kind::newerSchema,
-                             "The configuration store " + quoted(path_) +
-                                 " was written by a newer version of Keyquilt. It was left "
-                                 "unchanged.");
-        if (version == 0) {
-            execute(db_.get(), createTableSql, StoreError::Kind::writeFailed, path_);
-            execute(db_.get(), ("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str(),
-                    StoreError::Kind::writeFailed, path_);
-        }
-        execute(db_.get(), createViewStateSql, StoreError::Kind::writeFailed, path_);
-        // Marked open until this session closes it.
-        execute(db_.get(), createSessionSql, StoreError::Kind::writeFailed, path_);
-        execute(db_.get(), "DELETE FROM store_session", StoreError::Kind::writeFailed, path_);
-        execute(db_.get(), "INSERT INTO store_session (is_open) VALUES (1)", StoreError::Kind::writeFailed, path_);
-        execute(db_.get(), "COMMIT", StoreError::Kind::writeFailed, path_);
+    Transaction transaction(db_.get());
+    if (const int rc = transaction.begun(); rc != SQLITE_OK)
+        failed(db_.get(), rc, sqlite3_errmsg(db_.get()), StoreError::Kind::cannotOpen, path_);
+    // Read again inside the transaction: the file may have changed since the probe.
+    const int version = readIntPragma(db_.get(), "PRAGMA user_version", path_);
+    if (version > schemaVersion)
+        throw StoreError(StoreError::Kind::newerSchema, "The configuration store " + quoted(path_) +
+                                                            " was written by a newer version of Keyquilt. It was left "
+                                                            "unchanged.");
+    if (version == 0) {
+        execute(db_.get(), createTableSql, StoreError::Kind::writeFailed, path_);
+        execute(db_.get(), createPartsSql, StoreError::Kind::writeFailed, path_);
     }
+    if (version == 1) convertWholeCodings();
+    if (version < schemaVersion)
+        execute(db_.get(), ("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str(),
+                StoreError::Kind::writeFailed, path_);
+    execute(db_.get(), createViewStateSql, StoreError::Kind::writeFailed, path_);
+    // Marked open until this session closes it.
+    execute(db_.get(), createSessionSql, StoreError::Kind::writeFailed, path_);
+    execute(db_.get(), "DELETE FROM store_session", StoreError::Kind::writeFailed, path_);
+    execute(db_.get(), "INSERT INTO store_session (is_open) VALUES (1)", StoreError::Kind::writeFailed, path_);
+    if (const int rc = transaction.commit(); rc != SQLITE_OK)
+        failed(db_.get(), rc, sqlite3_errmsg(db_.get()), StoreError::Kind::writeFailed, path_);
+}
+
+// A row at a time, each deleted from the old table as it is converted: SQLite gives the next rows
+// the pages it frees, so the file grows by about one coding, not by all of them. The log holds
+// every page until the commit; a kill or a full disk before it leaves the store as it was.
+void ConfigurationStore::convertWholeCodings() {
+    const auto run = [this](const std::string& sql) {
+        execute(db_.get(), sql.c_str(), StoreError::Kind::writeFailed, path_);
+    };
+    run(std::string("ALTER TABLE ") + wholeCodingsTable + " RENAME TO " + convertingTable);
+    run(createTableSql);
+    run(createPartsSql);
+    const std::string next =
+        std::string("SELECT rowid, id, name, saved_at, coding FROM ") + convertingTable + " ORDER BY rowid LIMIT 1";
+    const std::string drop = std::string("DELETE FROM ") + convertingTable + " WHERE rowid = ?1";
+    int rc = SQLITE_OK;
+    const Statement read = prepareStatement(db_.get(), next.c_str(), &rc);
+    const Statement gone = read ? prepareStatement(db_.get(), drop.c_str(), &rc) : Statement();
+    const Statement insertRow = gone ? prepareStatement(db_.get(),
+                                                        "INSERT INTO configurations (id, name, saved_at, parts, rest) "
+                                                        "VALUES (?1, ?2, ?3, ?4, ?5)",
+                                                        &rc)
+                                     : Statement();
+    const Statement insertPart = insertRow
+                                     ? prepareStatement(db_.get(),
+                                                        "INSERT INTO coding_parts (configuration, part, saved_at, "
+                                                        "text) VALUES (?1, ?2, ?3, ?4)",
+                                                        &rc)
+                                     : Statement();
+    if (!insertPart) fail(StoreError::Kind::writeFailed, "could not convert its configurations");
+    constexpr std::string_view what = "could not convert its configurations";
+    for (;;) {
+        sqlite3_int64 rowid = 0;
+        std::string id, name, coding;
+        sqlite3_int64 savedAt = 0;
+        {
+            StatementUse use(read.get());
+            rc = sqlite3_step(read.get());
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) fail(StoreError::Kind::writeFailed, what);
+            rowid = sqlite3_column_int64(read.get(), 0);
+            id = columnText(read.get(), 1);
+            name = columnText(read.get(), 2);
+            savedAt = sqlite3_column_int64(read.get(), 3);
+            // As the text it was read as: the bytes every version before gave back.
+            coding = columnText(read.get(), 4);
+        }
+        const SplitCoding split = splitCoding(coding);
+        {
+            StatementUse use(insertRow.get());
+            bindText(insertRow.get(), 1, id);
+            bindText(insertRow.get(), 2, name);
+            sqlite3_bind_int64(insertRow.get(), 3, savedAt);
+            const std::string places = placesText(split.places);
+            bindText(insertRow.get(), 4, places);
+            bindBytes(insertRow.get(), 5, split.rest);
+            if (sqlite3_step(insertRow.get()) != SQLITE_DONE) fail(StoreError::Kind::writeFailed, what);
+        }
+        const sqlite3_int64 serial = sqlite3_last_insert_rowid(db_.get());
+        for (const PartInCoding& part : split.parts) {
+            StatementUse use(insertPart.get());
+            sqlite3_bind_int64(insertPart.get(), 1, serial);
+            sqlite3_bind_int64(insertPart.get(), 2, part.number);
+            sqlite3_bind_int64(insertPart.get(), 3, savedAt);
+            bindBytes(insertPart.get(), 4,
+                      std::string_view(coding).substr(part.range.first, part.range.second - part.range.first));
+            if (sqlite3_step(insertPart.get()) != SQLITE_DONE) fail(StoreError::Kind::writeFailed, what);
+        }
+        StatementUse use(gone.get());
+        sqlite3_bind_int64(gone.get(), 1, rowid);
+        if (sqlite3_step(gone.get()) != SQLITE_DONE) fail(StoreError::Kind::writeFailed, what);
+    }
+    run(std::string("DROP TABLE ") + convertingTable);
 }
 
 void ConfigurationStore::prepareStatements() {
-    auto prepare = [this](const std::string& sql) {
-        sqlite3_stmt* raw = nullptr;
-        const int rc = sqlite3_prepare_v3(db_.get(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-        Statement statement(raw);
-        if (rc != SQLITE_OK) fail(StoreError::Kind::cannotOpen, "could not prepare its queries");
+    auto prepare = [this](const char* sql) {
+        Statement statement = prepareStatement(db_.get(), sql, nullptr, /*persistent=*/true);
+        if (!statement) fail(StoreError::Kind::cannotOpen, "could not prepare its queries");
         return statement;
     };
     auto statements = std::make_unique<Statements>();
     statements->list = prepare("SELECT id, name, saved_at FROM configurations");
     statements->contains = prepare("SELECT 1 FROM configurations WHERE id = ?1");
-    statements->load = prepare("SELECT coding FROM configurations WHERE id = ?1");
-    // typeof() reads the type from the row's header, without the coding's overflow pages.
-    statements->locate = prepare("SELECT rowid, typeof(coding) = 'text' FROM configurations WHERE id = ?1");
+    // The places of the parts, and where the rest is, without the rest's overflow pages.
+    statements->head = prepare(
+        "SELECT serial, parts, typeof(rest) = 'blob', length(rest), saved_at FROM configurations WHERE id = ?1");
+    statements->releaseRest = prepare("UPDATE configurations SET rest = x'' WHERE rowid = ?1");
+    statements->releasePart = prepare("UPDATE coding_parts SET text = x'' WHERE configuration = ?1 AND part = ?2");
+    statements->restOf = prepare("SELECT rest FROM configurations WHERE rowid = ?1");
+    statements->partOf = prepare("SELECT text FROM coding_parts WHERE rowid = ?1");
+    statements->nameAndRest = prepare("SELECT name, rest FROM configurations WHERE rowid = ?1");
+    statements->partText = prepare("SELECT text FROM coding_parts WHERE configuration = ?1 AND part = ?2");
+    // length() of bytes is read from the row's header, without the part's overflow pages.
+    statements->partsOf = prepare("SELECT part, rowid, length(text), typeof(text) = 'blob' FROM coding_parts "
+                                  "WHERE configuration = ?1");
     // The table itself, past its index: where the index does not find a row, it may be damaged.
     statements->unindexed = prepare("SELECT 1 FROM configurations NOT INDEXED WHERE id = ?1");
-    {
-        Statement encoding = prepare("PRAGMA encoding");
-        textIsUtf8_ =
-            sqlite3_step(encoding.get()) == SQLITE_ROW &&
-            std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(encoding.get(), 0))) == "UTF-8";
-    }
-    statements->insert = prepare("INSERT INTO configurations (id, name, saved_at, coding) VALUES (?1, ?2, ?3, ?4) "
-                                 "ON CONFLICT (id) DO NOTHING");
-    statements->save = prepare("UPDATE configurations SET name = ?2, saved_at = ?3, coding = ?4 WHERE id = ?1");
-    statements->release = prepare("UPDATE configurations SET coding = '' WHERE id = ?1");
-    // What besides the coding makes the length of a row: its name's bytes (type says text or not) and
-    // its time of save, read from the row's own page.
-    statements->head = prepare(
-        "SELECT CASE typeof(name) WHEN 'text' THEN length(CAST(name AS BLOB)) END, saved_at FROM configurations "
-        "WHERE id = ?1");
+    statements->insert = prepare("INSERT INTO configurations (id, name, saved_at, parts, rest) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (id) DO NOTHING");
+    // A row written with a record as long as its own is written over where it is, only the pages
+    // whose bytes differ: a save that changes no more than the time writes the page that holds it.
+    statements->save = prepare("UPDATE configurations SET name = ?2, saved_at = ?3, parts = ?4, rest = ?5 "
+                               "WHERE id = ?1");
+    statements->writePart = prepare("UPDATE coding_parts SET saved_at = ?3, text = ?4 "
+                                    "WHERE configuration = ?1 AND part = ?2");
+    statements->addPart = prepare("INSERT INTO coding_parts (configuration, part, saved_at, text) "
+                                  "VALUES (?1, ?2, ?3, ?4)");
+    statements->removePart = prepare("DELETE FROM coding_parts WHERE configuration = ?1 AND part = ?2");
+    statements->removeParts = prepare("DELETE FROM coding_parts WHERE configuration = ?1");
+    statements->removeRowParts =
+        prepare("DELETE FROM coding_parts WHERE configuration = (SELECT serial FROM configurations WHERE id = ?1)");
     statements->rename = prepare("UPDATE configurations SET name = ?2, saved_at = ?3 WHERE id = ?1");
     statements->remove = prepare("DELETE FROM configurations WHERE id = ?1");
     statements->saveView =
@@ -798,83 +959,163 @@ bool ConfigurationStore::contains(const Uuid& id) const {
 
 std::optional<std::string> ConfigurationStore::loadCoding(const Uuid& id) const { return loadStoredCoding(id.text()); }
 
-std::optional<std::uintmax_t> ConfigurationStore::codingSize(const Uuid& id) const {
-    if (!textIsUtf8_) return std::nullopt;
-    std::optional<sqlite3_int64> rowid;
-    {
-        sqlite3_stmt* statement = statements_->locate.get();
-        StatementUse use(statement);
-        const std::string key = id.text();
-        bindText(statement, 1, key);
-        if (sqlite3_step(statement) != SQLITE_ROW || sqlite3_column_int(statement, 1) != 1) return std::nullopt;
-        rowid = sqlite3_column_int64(statement, 0);
-    }
-    // A blob handle knows the size from the row's header, without the coding's overflow pages.
-    sqlite3_blob* blob = nullptr;
-    const int rc = sqlite3_blob_open(db_.get(), "main", "configurations", "coding", *rowid, 0, &blob);
-    std::optional<std::uintmax_t> size;
-    if (rc == SQLITE_OK) size = static_cast<std::uintmax_t>(sqlite3_blob_bytes(blob));
-    else noteResult(rc);
-    sqlite3_blob_close(blob);
-    return size;
+std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view key) const {
+    if (auto stored = readCoding(key, /*withParts=*/false)) return std::move(stored->text);
+    return std::nullopt;
 }
 
-std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view key) const {
-    // A coding is large (megabytes): read its bytes straight into the string that is returned,
-    // instead of letting SQLite gather them into a buffer of its own first and copying that.
-    if (textIsUtf8_) {
-        std::optional<sqlite3_int64> rowid;
-        bool found = false;
-        {
-            sqlite3_stmt* statement = statements_->locate.get();
-            StatementUse use(statement);
-            bindText(statement, 1, key);
-            const int rc = sqlite3_step(statement);
-            if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-                fail(StoreError::Kind::readFailed, "could not read a configuration");
-            found = rc == SQLITE_ROW;
-            if (found && sqlite3_column_int(statement, 1) == 1) rowid = sqlite3_column_int64(statement, 0);
-        }
-        if (!found) {
-            confirmNotStored(key);
-            return std::nullopt;
-        }
-        if (rowid) {
-            sqlite3_blob* blob = nullptr;
-            int rc = sqlite3_blob_open(db_.get(), "main", "configurations", "coding", *rowid, 0, &blob);
-            if (rc == SQLITE_OK) {
-                // A chunk at a time: the string's fresh pages are touched between SQLite's reads of
-                // the row's pages, where a save on the store's thread can step aside, not all at
-                // once before them.
-                constexpr int chunk = 256 * 1024;
-                const int size = sqlite3_blob_bytes(blob);
-                std::string text;
-                text.reserve(static_cast<std::size_t>(size));
-                for (int at = 0; rc == SQLITE_OK && at < size; at += chunk) {
-                    const int n = std::min(chunk, size - at);
-                    text.resize(static_cast<std::size_t>(at + n));
-                    rc = sqlite3_blob_read(blob, text.data() + at, n, at);
-                }
-                sqlite3_blob_close(blob);
-                if (rc == SQLITE_OK) return text;
-            } else {
-                sqlite3_blob_close(blob);
-            }
-            noteResult(rc);
-            // Anything unusual (the row went meanwhile, a damaged page) is read and reported the
-            // ordinary way below.
-        }
+std::optional<CodingWithParts> ConfigurationStore::loadCodingWithParts(const Uuid& id) const {
+    return readCoding(id.text(), /*withParts=*/true);
+}
+
+std::optional<ConfigurationStore::Head> ConfigurationStore::readHead(std::string_view key) const {
+    sqlite3_stmt* statement = statements_->head.get();
+    StatementUse use(statement);
+    bindText(statement, 1, key);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) fail(StoreError::Kind::readFailed, "could not read a configuration");
+    return Head{sqlite3_column_int64(statement, 0), columnText(statement, 1), sqlite3_column_int(statement, 2) == 1,
+                static_cast<std::size_t>(sqlite3_column_int64(statement, 3)), sqlite3_column_int64(statement, 4)};
+}
+
+namespace {
+
+// A part's row as the store lists it for its configuration.
+struct PartRow {
+    sqlite3_int64 rowid = 0;
+    std::uint64_t size = 0;
+    bool bytes = true;
+};
+
+// Appends a value read by `statement` as SQLite gives it as text: bytes as they are, anything else
+// (which no version of ours stores) converted, as a text in a file that keeps UTF-16.
+void appendAsText(sqlite3_stmt* statement, std::string& out, int column = 0) {
+    if (sqlite3_column_type(statement, column) == SQLITE_BLOB) out += columnBytes(statement, column);
+    else out += columnText(statement, column);
+}
+
+// Reads `size` bytes at `offset` of the open blob into `out`, a chunk at a time: the string's fresh
+// pages are touched between SQLite's reads of the row's pages, where a save on the store's thread
+// can step aside, not all at once before them.
+int readBlob(sqlite3_blob* blob, std::string& out, int offset, int size) {
+    constexpr int chunk = 256 * 1024;
+    int rc = SQLITE_OK;
+    for (int at = 0; rc == SQLITE_OK && at < size; at += chunk) {
+        const int n = std::min(chunk, size - at);
+        const std::size_t from = out.size();
+        out.resize(from + static_cast<std::size_t>(n));
+        rc = sqlite3_blob_read(blob, out.data() + from, n, offset + at);
     }
-    {
-        sqlite3_stmt* statement = statements_->load.get();
+    return rc;
+}
+
+} // namespace
+
+std::optional<CodingWithParts> ConfigurationStore::readCoding(std::string_view key, bool withParts) const {
+    const std::optional<Head> head = readHead(key);
+    if (!head) {
+        confirmNotStored(key);
+        return std::nullopt;
+    }
+    const auto damaged = [&](const std::string& why) {
+        // Noted like the damage SQLite reports, so the next start checks every page.
+        damageSeen_ = true;
+        throw StoreError(StoreError::Kind::corrupt,
+                         "The configuration store " + quoted(path_) + " is damaged: " + why + ".");
+    };
+    const auto readFailed = [&](int rc) {
+        noteResult(rc);
+        fail(StoreError::Kind::readFailed, "could not read a configuration");
+    };
+
+    // A coding is large (megabytes): its bytes are read straight into the string that is returned,
+    // instead of letting SQLite gather each part into a buffer of its own first and copying that.
+    // What is not kept as bytes is read as SQLite gives it as text.
+    const auto readValue = [&](sqlite3_stmt* statement, sqlite3_int64 rowid, std::string& out) {
         StatementUse use(statement);
-        bindText(statement, 1, key);
+        sqlite3_bind_int64(statement, 1, rowid);
         const int rc = sqlite3_step(statement);
-        if (rc == SQLITE_ROW) return columnText(statement, 0);
-        if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not read a configuration");
+        if (rc != SQLITE_ROW) readFailed(rc);
+        appendAsText(statement, out);
+    };
+    std::string restText;
+    sqlite3_blob* rest = nullptr;
+    std::size_t restSize = 0;
+    if (head->restIsBytes) {
+        const int rc = sqlite3_blob_open(db_.get(), "main", "configurations", "rest", head->rowid, 0, &rest);
+        if (rc != SQLITE_OK) readFailed(rc);
+        restSize = static_cast<std::size_t>(sqlite3_blob_bytes(rest));
+    } else {
+        readValue(statements_->restOf.get(), head->rowid, restText);
+        restSize = restText.size();
     }
-    confirmNotStored(key);
-    return std::nullopt;
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closeRest(rest, &sqlite3_blob_close);
+    // Reads `size` bytes of the rest at `from` into the coding.
+    const auto appendRest = [&](std::string& out, std::size_t from, std::size_t size) {
+        if (rest) return readBlob(rest, out, static_cast<int>(from), static_cast<int>(size));
+        out.append(restText, from, size);
+        return SQLITE_OK;
+    };
+    const std::optional<std::vector<PartPlace>> places = readPlaces(head->places, restSize);
+    if (!places) damaged("the places of a configuration's parts do not read");
+
+    int rc = SQLITE_OK;
+    std::map<std::uint32_t, PartRow> rows;
+    if (!places->empty()) {
+        sqlite3_stmt* statement = statements_->partsOf.get();
+        StatementUse use(statement);
+        sqlite3_bind_int64(statement, 1, head->rowid);
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const sqlite3_int64 number = sqlite3_column_int64(statement, 0);
+            if (number < 1 || number > std::numeric_limits<std::uint32_t>::max()) continue;
+            rows[static_cast<std::uint32_t>(number)] = {sqlite3_column_int64(statement, 1),
+                                                        static_cast<std::uint64_t>(sqlite3_column_int64(statement, 2)),
+                                                        sqlite3_column_int(statement, 3) == 1};
+        }
+        if (rc != SQLITE_DONE) readFailed(rc);
+    }
+    std::uint64_t size = restSize;
+    for (const PartPlace& place : *places) {
+        const auto row = rows.find(place.number);
+        if (row == rows.end()) damaged("a part of a configuration is missing");
+        size += row->second.size;
+    }
+    CodingWithParts coding;
+    coding.savedAt = fromMilliseconds(head->savedAt);
+    coding.text.reserve(static_cast<std::size_t>(size));
+    if (withParts) coding.parts.reserve(places->size());
+    std::size_t from = 0;
+    sqlite3_blob* part = nullptr;
+    const auto closePart = [&part] {
+        sqlite3_blob_close(part);
+        part = nullptr;
+    };
+    try {
+        for (const PartPlace& place : *places) {
+            rc = appendRest(coding.text, from, place.at - from);
+            if (rc != SQLITE_OK) readFailed(rc);
+            from = place.at;
+            const PartRow& row = rows[place.number];
+            const std::size_t at = coding.text.size();
+            if (row.bytes) {
+                rc = part ? sqlite3_blob_reopen(part, row.rowid)
+                          : sqlite3_blob_open(db_.get(), "main", "coding_parts", "text", row.rowid, 0, &part);
+                if (rc == SQLITE_OK) rc = readBlob(part, coding.text, 0, sqlite3_blob_bytes(part));
+                if (rc != SQLITE_OK) readFailed(rc);
+            } else {
+                readValue(statements_->partOf.get(), row.rowid, coding.text);
+            }
+            if (withParts) coding.parts.push_back({place.number, {at, coding.text.size()}});
+        }
+        rc = appendRest(coding.text, from, restSize - from);
+        if (rc != SQLITE_OK) readFailed(rc);
+    } catch (...) {
+        closePart();
+        throw;
+    }
+    closePart();
+    return coding;
 }
 
 void ConfigurationStore::confirmNotStored(std::string_view key) const {
@@ -891,6 +1132,36 @@ void ConfigurationStore::confirmNotStored(std::string_view key) const {
                                                     "that the store holds.");
 }
 
+std::optional<std::uintmax_t> ConfigurationStore::codingSize(const Uuid& id) const {
+    const std::string key = id.text();
+    const std::optional<Head> head = readHead(key);
+    if (!head) return std::nullopt;
+    // Blob handles and the parts' headers know the sizes, without any overflow page.
+    sqlite3_blob* rest = nullptr;
+    const int rc = sqlite3_blob_open(db_.get(), "main", "configurations", "rest", head->rowid, 0, &rest);
+    std::optional<std::uintmax_t> size;
+    if (rc == SQLITE_OK) size = static_cast<std::uintmax_t>(sqlite3_blob_bytes(rest));
+    else noteResult(rc);
+    sqlite3_blob_close(rest);
+    const std::optional<std::vector<PartPlace>> places = size ? readPlaces(head->places, *size) : std::nullopt;
+    if (!places) return std::nullopt;
+    std::map<std::uint32_t, std::uint64_t> sizes;
+    {
+        sqlite3_stmt* statement = statements_->partsOf.get();
+        StatementUse use(statement);
+        sqlite3_bind_int64(statement, 1, head->rowid);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            sizes[static_cast<std::uint32_t>(sqlite3_column_int64(statement, 0))] =
+                static_cast<std::uint64_t>(sqlite3_column_int64(statement, 2));
+    }
+    for (const PartPlace& place : *places) {
+        const auto found = sizes.find(place.number);
+        if (found == sizes.end()) return std::nullopt;
+        *size += found->second;
+    }
+    return size;
+}
+
 std::vector<StoredRowProblem> ConfigurationStore::forEach(const std::function<void(const StoredRow&)>& visit) const {
     std::vector<StoredRowProblem> problems;
     // The summaries first, then one coding at a time: only one big coding is in memory at once,
@@ -898,23 +1169,14 @@ std::vector<StoredRowProblem> ConfigurationStore::forEach(const std::function<vo
     const std::vector<StoredConfigurationSummary> rows = list(&problems);
     for (const StoredConfigurationSummary& row : rows) {
         StoredRow whole{row.id, row.name, row.savedAt, {}};
-        {
-            sqlite3_stmt* statement = statements_->load.get();
-            StatementUse use(statement);
-            const std::string key = row.id.text();
-            bindText(statement, 1, key);
-            const int rc = sqlite3_step(statement);
-            if (rc == SQLITE_DONE) continue; // removed by an earlier visit
-            if (rc != SQLITE_ROW) {
-                noteResult(rc);
-                problems.push_back({key, row.name, sqlite3_errmsg(db_.get())});
-                continue;
-            }
-            if (sqlite3_column_type(statement, 0) == SQLITE_NULL) {
-                problems.push_back({key, row.name, "The configuration has no stored content."});
-                continue;
-            }
-            whole.coding = columnText(statement, 0);
+        const std::string key = row.id.text();
+        try {
+            std::optional<std::string> coding = loadStoredCoding(key);
+            if (!coding) continue; // removed by an earlier visit
+            whole.coding = std::move(*coding);
+        } catch (const StoreError& error) {
+            problems.push_back({key, row.name, error.what()});
+            continue;
         }
         try {
             visit(whole);
@@ -926,16 +1188,6 @@ std::vector<StoredRowProblem> ConfigurationStore::forEach(const std::function<vo
         }
     }
     return problems;
-}
-
-bool ConfigurationStore::writeRow(sqlite3_stmt* statement, const Uuid& id, std::string_view name,
-                                  std::string_view coding, StoreClock::time_point savedAt, std::string_view what) {
-    const std::string key = id.text();
-    bindText(statement, 1, key);
-    bindText(statement, 2, name);
-    sqlite3_bind_int64(statement, 3, toMilliseconds(savedAt));
-    bindText(statement, 4, coding);
-    return writeOne(statement, what);
 }
 
 void ConfigurationStore::failForRoom(const StoreError& error, std::string_view what, std::uintmax_t bytes,
@@ -950,55 +1202,182 @@ void ConfigurationStore::failForRoom(const StoreError& error, std::string_view w
                                                            megabytes(needed) + " of free space there.");
 }
 
+void ConfigurationStore::check(int result, std::string_view what) const {
+    if (result != SQLITE_OK) fail(StoreError::Kind::writeFailed, what);
+}
+
+void ConfigurationStore::writeParts(std::int64_t serial, const CodingChange& change, StoreClock::time_point savedAt,
+                                    std::string_view what, const std::map<std::uint32_t, std::size_t>& heldLengths) {
+    const std::int64_t time = toMilliseconds(savedAt);
+    for (const CodingChange::Part& part : change.parts) {
+        // Written over its row where it has one: a text as long as the one before is written over
+        // where it is, only the pages whose bytes differ. One of another length is written anew,
+        // its old text first giving up its pages, which the new one takes: written in one step,
+        // the new text was put beside the old, and the file grew by it.
+        if (const auto held = heldLengths.find(part.number);
+            held != heldLengths.end() && held->second > 0 && held->second != part.text.size()) {
+            sqlite3_stmt* release = statements_->releasePart.get();
+            sqlite3_bind_int64(release, 1, serial);
+            sqlite3_bind_int64(release, 2, part.number);
+            writeOne(release, what);
+        }
+        sqlite3_stmt* statement = statements_->writePart.get();
+        sqlite3_bind_int64(statement, 1, serial);
+        sqlite3_bind_int64(statement, 2, part.number);
+        sqlite3_bind_int64(statement, 3, time);
+        bindBytes(statement, 4, part.text);
+        if (writeOne(statement, what)) continue;
+        statement = statements_->addPart.get();
+        sqlite3_bind_int64(statement, 1, serial);
+        sqlite3_bind_int64(statement, 2, part.number);
+        sqlite3_bind_int64(statement, 3, time);
+        bindBytes(statement, 4, part.text);
+        writeOne(statement, what);
+    }
+}
+
+bool ConfigurationStore::insertRow(const Uuid& id, std::string_view name, const CodingChange& change,
+                                   StoreClock::time_point savedAt) {
+    constexpr std::string_view what = "could not add a configuration";
+    Transaction transaction(db_.get());
+    check(transaction.begun(), what);
+    const std::string key = id.text();
+    sqlite3_stmt* statement = statements_->insert.get();
+    bindText(statement, 1, key);
+    bindText(statement, 2, name);
+    sqlite3_bind_int64(statement, 3, toMilliseconds(savedAt));
+    const std::string places = placesText(change.places);
+    bindText(statement, 4, places);
+    bindBytes(statement, 5, change.rest);
+    if (!writeOne(statement, what)) return false;
+    const std::int64_t serial = sqlite3_last_insert_rowid(db_.get());
+    // Parts left by a row of this serial that is gone (none a version of ours leaves) are not its.
+    sqlite3_stmt* stale = statements_->removeParts.get();
+    sqlite3_bind_int64(stale, 1, serial);
+    writeOne(stale, what);
+    writeParts(serial, change, savedAt, what, {});
+    check(transaction.commit(), what);
+    return true;
+}
+
+bool ConfigurationStore::saveRow(const Uuid& id, std::string_view name, const CodingChange& change,
+                                 StoreClock::time_point savedAt, bool whole,
+                                 std::optional<StoreClock::time_point> savedBefore) {
+    constexpr std::string_view what = "could not save a configuration";
+    Transaction transaction(db_.get());
+    check(transaction.begun(), what);
+    const std::string key = id.text();
+    // A row deleted while its save was pending stays deleted.
+    const std::optional<Head> head = readHead(key);
+    if (!head) return false;
+    if (savedBefore && toMilliseconds(*savedBefore) != head->savedAt) throw CodingOutOfStep();
+    std::set<std::uint32_t> held;
+    if (!whole)
+        if (const auto places = readPlaces(head->places, std::numeric_limits<std::size_t>::max()))
+            for (const PartPlace& place : *places) held.insert(place.number);
+    std::set<std::uint32_t> written, placed;
+    for (const CodingChange::Part& part : change.parts) written.insert(part.number);
+    for (const PartPlace& place : change.places) {
+        placed.insert(place.number);
+        if (!written.contains(place.number) && !held.contains(place.number)) throw CodingOutOfStep();
+    }
+    const std::string places = placesText(change.places);
+
+    // What the row holds already is not written again: an edit and its undo save nothing, and a
+    // part coded again as it was keeps its row.
+    CodingChange parts;
+    std::map<std::uint32_t, std::size_t> heldLengths;
+    bool differs = whole || places != head->places;
+    if (!differs) {
+        sqlite3_stmt* statement = statements_->nameAndRest.get();
+        StatementUse use(statement);
+        sqlite3_bind_int64(statement, 1, head->rowid);
+        if (sqlite3_step(statement) != SQLITE_ROW) fail(StoreError::Kind::readFailed, what);
+        std::string rest;
+        appendAsText(statement, rest, 1);
+        differs = columnText(statement, 0) != name || rest != change.rest;
+    }
+    for (const CodingChange::Part& part : change.parts) {
+        if (held.contains(part.number)) {
+            sqlite3_stmt* statement = statements_->partText.get();
+            StatementUse use(statement);
+            sqlite3_bind_int64(statement, 1, head->rowid);
+            sqlite3_bind_int64(statement, 2, part.number);
+            std::string stored;
+            if (sqlite3_step(statement) == SQLITE_ROW) appendAsText(statement, stored);
+            if (stored == part.text) continue;
+            heldLengths[part.number] = stored.size();
+        }
+        parts.parts.push_back(part);
+    }
+    const bool removes = std::any_of(held.begin(), held.end(), [&](std::uint32_t n) { return !placed.contains(n); });
+    if (!differs && parts.parts.empty() && !removes) return false;
+
+    // A rest of another length gives up its pages first, as a part does (writeParts).
+    if (head->restLength > 0 && head->restLength != change.rest.size()) {
+        sqlite3_stmt* release = statements_->releaseRest.get();
+        sqlite3_bind_int64(release, 1, head->rowid);
+        writeOne(release, what);
+    }
+    sqlite3_stmt* statement = statements_->save.get();
+    bindText(statement, 1, key);
+    bindText(statement, 2, name);
+    sqlite3_bind_int64(statement, 3, toMilliseconds(savedAt));
+    bindText(statement, 4, places);
+    bindBytes(statement, 5, change.rest);
+    writeOne(statement, what);
+    if (whole) {
+        sqlite3_stmt* all = statements_->removeParts.get();
+        sqlite3_bind_int64(all, 1, head->rowid);
+        writeOne(all, what);
+    } else {
+        for (const std::uint32_t number : held) {
+            if (placed.contains(number)) continue;
+            sqlite3_stmt* gone = statements_->removePart.get();
+            sqlite3_bind_int64(gone, 1, head->rowid);
+            sqlite3_bind_int64(gone, 2, number);
+            writeOne(gone, what);
+        }
+    }
+    writeParts(head->rowid, parts, savedAt, what, heldLengths);
+    check(transaction.commit(), what);
+    return true;
+}
+
 bool ConfigurationStore::insert(const Uuid& id, std::string_view name, std::string_view coding,
                                 StoreClock::time_point savedAt) {
-    constexpr std::string_view what = "could not add a configuration";
+    return insert(id, name, CodingChange::whole(coding, splitCoding(coding)), savedAt);
+}
+
+bool ConfigurationStore::insert(const Uuid& id, std::string_view name, const CodingChange& change,
+                                StoreClock::time_point savedAt) {
     try {
-        return writeRow(statements_->insert.get(), id, name, coding, savedAt, what);
+        return insertRow(id, name, change, savedAt);
     } catch (const StoreError& error) {
-        failForRoom(error, what, coding.size());
+        failForRoom(error, "could not add a configuration", change.bytes());
     }
 }
 
 bool ConfigurationStore::save(const Uuid& id, std::string_view name, std::string_view coding,
                               StoreClock::time_point savedAt) {
-    constexpr std::string_view what = "could not save a configuration";
     const std::uintmax_t replaced = codingSize(id).value_or(0);
-    // SQLite copies the row into one block before it writes its pages. On the store's thread, one
-    // written through beforehand, stepping aside between chunks, is offered for that copy (RowBlock.h);
-    // its size holds the row's record: the coding, the name, and the id, time and header in some
-    // bytes more. Elsewhere nothing waits for the window, and SQLite allocates as it would.
-    const RowBlock record(StoreWriter::jobRunsHere() ? coding.size() + name.size() + 4096 : 0);
+    const CodingChange change = CodingChange::whole(coding, splitCoding(coding));
     try {
-        // A row that keeps its size is written over where it is, page by page, only the pages that
-        // change. One that does not is written anew: its old coding gives up its pages first, in the
-        // same transaction, and the new one takes them; written over in one step, the new coding was
-        // put beside the old, and the file grew by it.
-        if (replaced == coding.size() && keepsItsLength(id, name, savedAt))
-            return writeRow(statements_->save.get(), id, name, coding, savedAt, what);
-        execute(db_.get(), "BEGIN IMMEDIATE", StoreError::Kind::writeFailed, path_);
-        const Transaction transaction(db_.get());
-        sqlite3_stmt* release = statements_->release.get();
-        const std::string key = id.text();
-        bindText(release, 1, key);
-        writeOne(release, what);
-        const bool saved = writeRow(statements_->save.get(), id, name, coding, savedAt, what);
-        execute(db_.get(), "COMMIT", StoreError::Kind::writeFailed, path_);
-        return saved;
+        return saveRow(id, name, change, savedAt, /*whole=*/true);
     } catch (const StoreError& error) {
-        failForRoom(error, what, coding.size(), replaced);
+        failForRoom(error, "could not save a configuration", change.bytes(), replaced);
     }
 }
 
-bool ConfigurationStore::keepsItsLength(const Uuid& id, std::string_view name, StoreClock::time_point savedAt) const {
-    sqlite3_stmt* statement = statements_->head.get();
-    StatementUse use(statement);
-    const std::string key = id.text();
-    bindText(statement, 1, key);
-    if (sqlite3_step(statement) != SQLITE_ROW) return false;
-    return sqlite3_column_type(statement, 0) == SQLITE_INTEGER && sqlite3_column_type(statement, 1) == SQLITE_INTEGER &&
-           std::uintmax_t(sqlite3_column_int64(statement, 0)) == name.size() &&
-           integerWidth(sqlite3_column_int64(statement, 1)) == integerWidth(toMilliseconds(savedAt));
+bool ConfigurationStore::save(const Uuid& id, std::string_view name, const CodingChange& change,
+                              StoreClock::time_point savedAt, std::optional<StoreClock::time_point> savedBefore) {
+    try {
+        return saveRow(id, name, change, savedAt, /*whole=*/false, savedBefore);
+    } catch (const CodingOutOfStep&) {
+        throw;
+    } catch (const StoreError& error) {
+        failForRoom(error, "could not save a configuration", change.bytes());
+    }
 }
 
 bool ConfigurationStore::rename(const Uuid& id, std::string_view name, StoreClock::time_point savedAt) {
@@ -1013,13 +1392,19 @@ bool ConfigurationStore::rename(const Uuid& id, std::string_view name, StoreCloc
 bool ConfigurationStore::remove(const Uuid& id) { return removeStored(id.text()); }
 
 bool ConfigurationStore::removeStored(std::string_view key) {
+    constexpr std::string_view what = "could not delete a configuration";
+    Transaction transaction(db_.get());
+    check(transaction.begun(), what);
+    // Its parts (named by the row, which goes after them), and what it showed: left behind, they
+    // would be harmless (they are read only with the row), but they would take room.
+    for (sqlite3_stmt* rest : {statements_->removeRowParts.get(), statements_->removeView.get()}) {
+        bindText(rest, 1, key);
+        writeOne(rest, what);
+    }
     sqlite3_stmt* statement = statements_->remove.get();
     bindText(statement, 1, key);
-    const bool removed = writeOne(statement, "could not delete a configuration");
-    // Left behind, it would be harmless (it is read only with its row), but it would take room.
-    sqlite3_stmt* view = statements_->removeView.get();
-    bindText(view, 1, key);
-    writeOne(view, "could not delete a configuration's view state");
+    const bool removed = writeOne(statement, what);
+    check(transaction.commit(), what);
     return removed;
 }
 
@@ -1042,6 +1427,27 @@ std::optional<std::string> ConfigurationStore::loadViewState(const Uuid& id) con
     if (rc != SQLITE_DONE) fail(StoreError::Kind::readFailed, "could not read what a configuration shows");
     return std::nullopt;
 }
+
+std::size_t CodingChange::bytes() const {
+    std::size_t total = rest.size();
+    for (const Part& part : parts) total += part.text.size();
+    return total;
+}
+
+CodingChange CodingChange::whole(std::string_view coding, const SplitCoding& split) {
+    CodingChange change;
+    change.rest = split.rest;
+    change.places = split.places;
+    change.parts.reserve(split.parts.size());
+    for (const PartInCoding& part : split.parts)
+        change.parts.push_back(
+            {part.number, std::string(coding.substr(part.range.first, part.range.second - part.range.first))});
+    return change;
+}
+
+CodingOutOfStep::CodingOutOfStep()
+    : StoreError(Kind::writeFailed,
+                 "The stored configuration is not the text it was last saved as; it is saved in full next time.") {}
 
 bool sqliteFoundNoRoom(sqlite3* db, int code) {
     const int primary = code & 0xff;

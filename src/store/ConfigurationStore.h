@@ -1,16 +1,20 @@
 #pragma once
 
 // The persistent store of configurations: one SQLite database file, one row per configuration
-// holding its identifier, name, lossless coding and the time of its last save.
+// holding its identifier, name and the time of its last save, with its lossless coding kept in
+// parts (CodingParts.h): the text of each key and of each combo list in a row of its own, and the
+// rest of the text with the configuration's row. A save writes the parts that changed, the rest
+// and the time, in one transaction; a coding read back is the rest with its parts put back, byte
+// for byte. A store written before the coding was kept in parts is converted as it is opened for
+// writing, in one transaction, and marks itself with a schema version older versions refuse.
 //
 // The store treats a coding as opaque UTF-8 text; turning a Configuration into a coding and back
 // is the caller's business. The list of configurations is read without touching any coding.
 //
 // Durability: the database runs in WAL mode with synchronous=FULL, so a save that has returned
 // survives the process being killed and the machine losing power; a crash in the middle of a save
-// leaves the previous save in place. Each write is one transaction. A save takes the pages of the
-// coding it replaces, and a log left long by a save is folded into the file and cut back, so the
-// store takes about the room of its codings.
+// leaves the previous save in place. Each write is one transaction. A log left long by a save is
+// folded into the file and cut back, so the store takes about the room of its codings.
 //
 // A write that does not fit (SQLITE_FULL, or an I/O error for which the system said ENOSPC or
 // EDQUOT, in any of the store's files, at start too) is a StoreError of kind diskFull, never damage.
@@ -24,11 +28,11 @@
 // the way on from a refusal.
 //
 // Checking every page at every start would read every coding (hundreds of megabytes for a big
-// library), so a start checks the header, the schema and the pages of the table and its index,
-// and runs SQLite's full check only when the store may have been damaged: when the last session
-// did not close it (the store marks itself open while it is), when SQLite reported damage during
-// the last session or its index missed a row that the table holds, and for a store that predates
-// the mark.
+// library), so a start checks the header, the schema and the pages of the tables and their
+// indexes, and runs SQLite's full check only when the store may have been damaged: when the last
+// session did not close it (the store marks itself open while it is), when SQLite reported damage
+// during the last session or its index missed a row that the table holds, and for a store that
+// predates the mark.
 //
 // Not thread-safe: one store is used by one thread at a time (the library hands it between the
 // window's thread and its writing thread, never to both at once).
@@ -37,6 +41,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -45,6 +50,7 @@
 #include <vector>
 
 #include "model/Uuid.h"
+#include "store/CodingParts.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreError.h"
 
@@ -63,9 +69,9 @@ bool sqliteFoundNoRoom(sqlite3* db, int code);
 // The free room on the disk of `folder` for this process, nothing when it cannot be told.
 std::optional<std::uintmax_t> freeRoom(const std::filesystem::path& folder);
 
-// About how much free room a save of a coding of `bytes` needs at its peak, where it replaces one of
-// `replaced` bytes: the log holds the new coding until it is folded into the file, which grows by
-// what the old coding and the free pages do not make room for.
+// About how much free room a save that writes `bytes` of a coding needs at its peak, where it
+// replaces `replaced` bytes: the log holds what it writes until it is folded into the file, which
+// grows by what the old texts and the free pages do not make room for.
 std::uintmax_t roomToSave(std::uintmax_t bytes, std::uintmax_t replaced = 0);
 
 using StoreClock = std::chrono::system_clock;
@@ -87,6 +93,39 @@ struct StoredRow {
     std::string coding;
 };
 
+// What a save of one configuration writes: its rest and the places of its parts, whole, and the
+// texts of the parts that changed; every part new to the places is among them. The parts not
+// written keep their rows, and the rows of parts no longer placed go.
+struct CodingChange {
+    struct Part {
+        std::uint32_t number = 0;
+        std::string text;
+    };
+    std::string rest;
+    std::vector<PartPlace> places;
+    std::vector<Part> parts;
+
+    // The bytes it writes of the coding.
+    std::size_t bytes() const;
+    // The coding `split` cut from `coding`, every part written.
+    static CodingChange whole(std::string_view coding, const SplitCoding& split);
+};
+
+// A coding read back, with where each of its parts is in it (in the text's order), and when its
+// row was saved.
+struct CodingWithParts {
+    std::string text;
+    std::vector<PartInCoding> parts;
+    StoreClock::time_point savedAt;
+};
+
+// A save refused because it places a part the store does not hold and does not write: what its
+// caller took for stored is not. Nothing was written; the whole coding is to be written again.
+class CodingOutOfStep : public StoreError {
+public:
+    CodingOutOfStep();
+};
+
 // A row that could not be read or that its visitor rejected. `id` is the stored text, which may
 // not be a valid identifier.
 struct StoredRowProblem {
@@ -97,13 +136,14 @@ struct StoredRowProblem {
 
 class ConfigurationStore {
 public:
-    // The schema this version writes. Stores with a higher user_version are refused.
-    static constexpr int schemaVersion = 1;
+    // The schema this version writes: 2 keeps codings in parts. Stores with a higher user_version
+    // are refused; those of version 1 (a coding whole in its row) are converted.
+    static constexpr int schemaVersion = 2;
 
     // How the file was checked when it was opened.
     enum class OpenCheck {
         created,   // there was no store yet
-        structure, // header, schema and the pages of the table and its index
+        structure, // header, schema and the pages of the tables and their indexes
         full,      // all of that and SQLite's check of every page
     };
 
@@ -128,8 +168,11 @@ public:
 
     bool contains(const Uuid& id) const;
 
-    // The coding of one configuration, or nothing when there is no such row.
+    // The coding of one configuration, or nothing when there is no such row. A part missing from
+    // the store is damage (StoreError, corrupt).
     std::optional<std::string> loadCoding(const Uuid& id) const;
+    // The same with where its parts are in it.
+    std::optional<CodingWithParts> loadCodingWithParts(const Uuid& id) const;
     // The size in bytes of that coding, found without reading it; nothing when there is no such row
     // (or its size cannot be told without reading it).
     std::optional<std::uintmax_t> codingSize(const Uuid& id) const;
@@ -139,19 +182,33 @@ public:
     // the other rows are still visited.
     std::vector<StoredRowProblem> forEach(const std::function<void(const StoredRow&)>& visit) const;
 
-    // Adds a new row. Returns false, changing nothing, when a row with this id exists.
+    // Adds a new row, its coding cut into parts (splitCoding). Returns false, changing nothing,
+    // when a row with this id exists.
     bool insert(const Uuid& id, std::string_view name, std::string_view coding,
                 StoreClock::time_point savedAt = StoreClock::now());
+    // The same for a coding cut already: `change` writes every part.
+    bool insert(const Uuid& id, std::string_view name, const CodingChange& change,
+                StoreClock::time_point savedAt = StoreClock::now());
 
-    // Replaces the name and coding of an existing row. Returns false, changing nothing, when the
-    // row does not exist (a configuration deleted while its save was pending stays deleted).
+    // Replaces the name and the whole coding of an existing row, every part written. Returns
+    // false, changing nothing, when the row does not exist (a configuration deleted while its save
+    // was pending stays deleted).
     bool save(const Uuid& id, std::string_view name, std::string_view coding,
               StoreClock::time_point savedAt = StoreClock::now());
+    // Writes what changed of a row's coding, with its name and time: what a save of an edit
+    // writes; a part whose row holds its text already is not written again. Returns whether it
+    // wrote: false, changing nothing, when the row does not exist or holds the change already.
+    // Throws CodingOutOfStep when `change` places a part that the row does not hold and it does
+    // not write, or when the row was saved at another time than `savedBefore` (when given): the
+    // change was made against a row that is no longer there.
+    bool save(const Uuid& id, std::string_view name, const CodingChange& change,
+              StoreClock::time_point savedAt = StoreClock::now(),
+              std::optional<StoreClock::time_point> savedBefore = std::nullopt);
 
     // Changes only the name (and the time of last save). Returns false when there is no such row.
     bool rename(const Uuid& id, std::string_view name, StoreClock::time_point savedAt = StoreClock::now());
 
-    // Deletes the row. Returns false when there was none.
+    // Deletes the row, with its parts. Returns false when there was none.
     bool remove(const Uuid& id);
 
     // What the user last looked at in a configuration (its selection, tabs and palettes), kept
@@ -179,6 +236,8 @@ private:
     void switchToWriteAheadLog();
     void openForWriting();
     void createSchema();
+    // Cuts every coding of a store of schema 1 into parts, within the schema's transaction.
+    void convertWholeCodings();
     void prepareStatements();
     // Remembers damage that SQLite reports, so the next start checks the whole file.
     void noteResult(int code) const;
@@ -189,15 +248,29 @@ private:
     // Throws `error` again; a full disk with the room a save of `bytes` over `replaced` needs.
     [[noreturn]] void failForRoom(const StoreError& error, std::string_view what, std::uintmax_t bytes,
                                   std::uintmax_t replaced = 0) const;
-    // Whether the row of `id`, given `name` and `savedAt` and a coding as long as its own, keeps its
-    // length.
-    bool keepsItsLength(const Uuid& id, std::string_view name, StoreClock::time_point savedAt) const;
     // Called by SQLite after each commit, with the pages the log holds.
     static int afterCommit(void* store, sqlite3* db, const char* name, int pages);
+    // Throws the StoreError of what failed unless SQLite's `result` is SQLITE_OK.
+    void check(int result, std::string_view what) const;
     bool writeOne(sqlite3_stmt* statement, std::string_view what);
-    // Binds (id, name, saved_at, coding) in that order and runs the statement.
-    bool writeRow(sqlite3_stmt* statement, const Uuid& id, std::string_view name, std::string_view coding,
-                  StoreClock::time_point savedAt, std::string_view what);
+    // The rest and places of the row of `key` read back, when there is such a row.
+    struct Head {
+        std::int64_t rowid = 0; // its serial
+        std::string places;
+        bool restIsBytes = true;
+        std::size_t restLength = 0;
+        std::int64_t savedAt = 0;
+    };
+    std::optional<Head> readHead(std::string_view key) const;
+    // The coding of the row of `key` put together, with where its parts are when `withParts`.
+    std::optional<CodingWithParts> readCoding(std::string_view key, bool withParts) const;
+    // Writes the parts of `change` of the row of `serial` over their rows, or adds them;
+    // `heldLengths` gives the lengths of the texts they replace.
+    void writeParts(std::int64_t serial, const CodingChange& change, StoreClock::time_point savedAt,
+                    std::string_view what, const std::map<std::uint32_t, std::size_t>& heldLengths);
+    bool insertRow(const Uuid& id, std::string_view name, const CodingChange& change, StoreClock::time_point savedAt);
+    bool saveRow(const Uuid& id, std::string_view name, const CodingChange& change, StoreClock::time_point savedAt,
+                 bool whole, std::optional<StoreClock::time_point> savedBefore = std::nullopt);
 
     std::filesystem::path path_;
     // The file layer the connection writes through; it goes after the connection.
@@ -207,8 +280,6 @@ private:
     OpenCheck openCheck_ = OpenCheck::created;
     std::uintmax_t pageSize_ = 4096;
     mutable bool damageSeen_ = false;
-    // Whether the file keeps its text as UTF-8, so a coding's bytes can be read as they are stored.
-    bool textIsUtf8_ = false;
 };
 
 } // namespace kq

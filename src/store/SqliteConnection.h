@@ -1,7 +1,8 @@
 #pragma once
 
 // The one way the store holds SQLite: a connection that closes itself, a statement that finalizes
-// itself, and a transaction that rolls itself back on any way out that did not commit it.
+// itself, and a transaction that begins itself and rolls itself back on any way out that did not
+// commit it.
 
 #include <filesystem>
 #include <memory>
@@ -40,19 +41,26 @@ struct StatementFinalizer {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 // A statement of `sql` on `db`, null when it cannot be prepared; SQLite's result in `result`.
-Statement prepareStatement(sqlite3* db, const char* sql, int* result = nullptr);
+// `persistent`: kept for the connection's life (SQLite then keeps it out of its lookaside memory).
+Statement prepareStatement(sqlite3* db, const char* sql, int* result = nullptr, bool persistent = false);
 
-// Made right after the transaction on `db` began: rolls it back when it is still open as the guard
-// goes, whether by a return, an exception or a COMMIT that failed.
+// A write transaction on `db`: begun (BEGIN IMMEDIATE) as it is made, and rolled back as it goes
+// unless commit() ended it, whether it goes by a return, an exception or a COMMIT that failed.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : db_(db) {}
+    explicit Transaction(sqlite3* db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
+    // SQLite's result of beginning it: anything but SQLITE_OK means no transaction is open.
+    int begun() const { return begun_; }
+    // Commits it; SQLite's result. A failed COMMIT leaves it open, to be rolled back as it goes.
+    int commit();
+
 private:
     sqlite3* db_;
+    int begun_;
 };
 
 } // namespace kq

@@ -152,6 +152,8 @@ fs::path setAsideStore(const fs::path& store, StoreClock::time_point now) {
 struct DamagedStoreReader::Source {
     Connection connection;
     bool utf8 = true;
+    // Codings kept in parts (a store of schema 2), or whole in their rows.
+    bool inParts = false;
     sqlite3* db() const { return connection.get(); }
 };
 
@@ -245,20 +247,35 @@ bool DamagedStoreReader::readSnapshot() {
         sqlite3_db_config(source_->db(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(source_->db(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_exec(source_->db(), "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
-        // Our table, with the columns read from it.
-        const Statement table = prepareStatement(
-            source_->db(), "SELECT count(*) FROM sqlite_schema s, pragma_table_info('configurations') c "
-                           "WHERE s.type = 'table' AND s.name = 'configurations' "
-                           "AND c.name IN ('id', 'name', 'saved_at', 'coding')");
-        const int rc = table.get() ? sqlite3_step(table.get()) : sqlite3_errcode(source_->db());
-        if (rc != SQLITE_ROW) {
-            noRoomFor(rc);
-            problem_ = std::string("It cannot be read (") + sqlite3_errmsg(source_->db()) + ").";
-            return false;
-        }
-        if (sqlite3_column_int(table.get(), 0) != 4) {
-            problem_ = "It holds no table of configurations.";
-            return false;
+        // Our table, with the columns read from it: a coding whole in its row, or kept in parts.
+        const auto columns = [&](const char* table, const char* wanted) {
+            const std::string sql = std::string("SELECT count(*) FROM sqlite_schema s, pragma_table_info('") + table +
+                                    "') c WHERE s.type = 'table' AND s.name = '" + table + "' AND c.name IN (" +
+                                    wanted + ")";
+            const Statement count = prepareStatement(source_->db(), sql.c_str());
+            const int rc = count.get() ? sqlite3_step(count.get()) : sqlite3_errcode(source_->db());
+            if (rc != SQLITE_ROW) {
+                noRoomFor(rc);
+                problem_ = std::string("It cannot be read (") + sqlite3_errmsg(source_->db()) + ").";
+                return -1;
+            }
+            return sqlite3_column_int(count.get(), 0);
+        };
+        const int inParts = columns("configurations", "'serial', 'id', 'name', 'saved_at', 'parts', 'rest'");
+        if (inParts < 0) return false;
+        source_->inParts = inParts == 6;
+        if (source_->inParts) {
+            if (columns("coding_parts", "'configuration', 'part', 'saved_at', 'text'") != 4) {
+                if (problem_.empty()) problem_ = "It holds no table of the configurations' parts.";
+                return false;
+            }
+        } else {
+            const int whole = columns("configurations", "'id', 'name', 'saved_at', 'coding'");
+            if (whole < 0) return false;
+            if (whole != 4) {
+                problem_ = "It holds no table of configurations.";
+                return false;
+            }
         }
         const Statement encoding = prepareStatement(source_->db(), "PRAGMA encoding");
         source_->utf8 =
@@ -336,8 +353,10 @@ void DamagedStoreReader::listRows() {
             seen.insert(rowid);
         }
     }
-    const Statement read =
-        prepareStatement(db, "SELECT id, name, saved_at FROM configurations NOT INDEXED WHERE rowid = ?1");
+    if (source_->inParts) listParts();
+    const Statement read = prepareStatement(
+        db, source_->inParts ? "SELECT id, name, saved_at, parts FROM configurations NOT INDEXED WHERE rowid = ?1"
+                             : "SELECT id, name, saved_at FROM configurations NOT INDEXED WHERE rowid = ?1");
     if (!read.get()) return;
     for (const std::int64_t rowid : seen) {
         Row row;
@@ -352,11 +371,22 @@ void DamagedStoreReader::listRows() {
             row.id = rowText(read.get(), 0);
             row.name = rowText(read.get(), 1);
             row.savedAt = sqlite3_column_int64(read.get(), 2);
-            // Its size, from the row's header, for the room a copy needs.
+            // Its size, from the rows' headers, for the room a copy needs.
             sqlite3_blob* blob = nullptr;
-            if (sqlite3_blob_open(db, "main", "configurations", "coding", rowid, 0, &blob) == SQLITE_OK)
+            if (sqlite3_blob_open(db, "main", "configurations", source_->inParts ? "rest" : "coding", rowid, 0,
+                                  &blob) == SQLITE_OK)
                 row.codingBytes = static_cast<std::uint64_t>(sqlite3_blob_bytes(blob));
             sqlite3_blob_close(blob);
+            if (source_->inParts) {
+                row.places = rowText(read.get(), 3);
+                const auto places = readPlaces(*row.places, static_cast<std::size_t>(row.codingBytes));
+                const auto parts = parts_.find(row.rowid);
+                for (const PartPlace& place : places ? *places : std::vector<PartPlace>()) {
+                    const auto part = parts == parts_.end() ? parts->second.end() : parts->second.find(place.number);
+                    if (parts == parts_.end() || part == parts->second.end()) row.partsMissing = true;
+                    else row.codingBytes += part->second.bytes;
+                }
+            }
         } else {
             row.problem = std::string("Its row is damaged (") + sqlite3_errmsg(db) + ").";
         }
@@ -364,8 +394,43 @@ void DamagedStoreReader::listRows() {
     }
 }
 
+void DamagedStoreReader::listParts() {
+    sqlite3* db = source_->db();
+    // As the rows are listed: from both ends of the table, and through its index.
+    std::set<std::int64_t> seen;
+    for (const char* sql : {"SELECT rowid FROM coding_parts NOT INDEXED ORDER BY rowid",
+                            "SELECT rowid FROM coding_parts NOT INDEXED ORDER BY rowid DESC"}) {
+        const Statement walk = prepareStatement(db, sql);
+        if (!walk.get()) break;
+        while (sqlite3_step(walk.get()) == SQLITE_ROW)
+            if (!seen.insert(sqlite3_column_int64(walk.get(), 0)).second) break;
+    }
+    {
+        const Statement walk = prepareStatement(db, "SELECT rowid FROM coding_parts INDEXED BY "
+                                                    "sqlite_autoindex_coding_parts_1 WHERE configuration IS NOT NULL");
+        while (walk.get() && sqlite3_step(walk.get()) == SQLITE_ROW) seen.insert(sqlite3_column_int64(walk.get(), 0));
+    }
+    // length() of bytes is read from the row's header.
+    const Statement read = prepareStatement(
+        db, "SELECT configuration, part, saved_at, length(text) FROM coding_parts NOT INDEXED WHERE rowid = ?1");
+    if (!read.get()) return;
+    for (const std::int64_t rowid : seen) {
+        sqlite3_reset(read.get());
+        sqlite3_bind_int64(read.get(), 1, rowid);
+        if (sqlite3_step(read.get()) != SQLITE_ROW) continue;
+        const std::int64_t number = sqlite3_column_int64(read.get(), 1);
+        if (number < 1 || number > std::int64_t(0xffffffff)) continue;
+        const PartRow found{rowid, sqlite3_column_int64(read.get(), 2),
+                            static_cast<std::uint64_t>(sqlite3_column_int64(read.get(), 3))};
+        auto [at, added] =
+            parts_[sqlite3_column_int64(read.get(), 0)].try_emplace(static_cast<std::uint32_t>(number), found);
+        if (!added && found.savedAt > at->second.savedAt) at->second = found;
+    }
+}
+
 void DamagedStoreReader::walkPages(const fs::path& store, bool opened, bool withLog) {
-    const bool unreached = std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return !row.readable; });
+    const bool unreached =
+        std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return !row.readable || row.partsMissing; });
     if (opened && !unreached) return;
     // The store's own files, only read: the snapshot's header may have been rewritten.
     walk_ = std::make_unique<StorePageWalk>(store, withLog ? storeCompanion(store, "-wal") : fs::path());
@@ -420,6 +485,74 @@ std::uintmax_t DamagedStoreReader::roomToCopy() const {
     return total + total / 64 + largest + largest / 64 + 1024 * 1024;
 }
 
+namespace {
+
+const std::string missingParts = "Its stored content is incomplete: a part of it is missing or damaged.";
+
+} // namespace
+
+std::string DamagedStoreReader::readParts(const Row& row, std::string& problem) const {
+    sqlite3* db = source_->db();
+    // A value as SQLite gives it as text: bytes as they are stored, text in the file's encoding
+    // converted. SQLITE_NOTFOUND where the row is not there (or holds nothing).
+    const auto readValue = [&](const char* sql, std::int64_t rowid, std::string& out) {
+        const Statement read = prepareStatement(db, sql);
+        if (!read.get()) return sqlite3_errcode(db);
+        sqlite3_bind_int64(read.get(), 1, rowid);
+        const int rc = sqlite3_step(read.get());
+        if (rc == SQLITE_DONE || (rc == SQLITE_ROW && sqlite3_column_type(read.get(), 0) == SQLITE_NULL))
+            return SQLITE_NOTFOUND;
+        if (rc != SQLITE_ROW) return rc;
+        if (sqlite3_column_type(read.get(), 0) == SQLITE_BLOB) {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(read.get(), 0));
+            out.append(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(read.get(), 0)));
+        } else {
+            out += rowText(read.get(), 0);
+        }
+        return SQLITE_OK;
+    };
+    const auto damaged = [&](int rc) {
+        problem = std::string("Its stored content is damaged (") + sqlite3_errstr(rc) + ").";
+        return std::string();
+    };
+    std::string rest;
+    if (const int rc = readValue("SELECT rest FROM configurations NOT INDEXED WHERE rowid = ?1", row.rowid, rest);
+        rc != SQLITE_OK) {
+        if (rc != SQLITE_NOTFOUND) return damaged(rc);
+        problem = "The configuration has no stored content.";
+        return {};
+    }
+    const auto places = readPlaces(row.places.value_or(std::string()), rest.size());
+    if (!places) {
+        problem = missingParts;
+        return {};
+    }
+    const auto parts = parts_.find(row.rowid);
+    std::string coding;
+    coding.reserve(static_cast<std::size_t>(row.codingBytes));
+    std::size_t from = 0;
+    for (const PartPlace& place : *places) {
+        coding.append(rest, from, place.at - from);
+        from = place.at;
+        int rc = SQLITE_NOTFOUND;
+        if (parts != parts_.end())
+            if (const auto part = parts->second.find(place.number); part != parts->second.end())
+                rc =
+                    readValue("SELECT text FROM coding_parts NOT INDEXED WHERE rowid = ?1", part->second.rowid, coding);
+        if (rc == SQLITE_OK) continue;
+        // Where SQLite does not reach a part, its pages may still hold it.
+        if (const auto found = walk_ ? walk_->part(row.rowid, place.number) : std::nullopt) {
+            coding += *found;
+            continue;
+        }
+        if (rc == SQLITE_NOTFOUND) problem = missingParts;
+        else damaged(rc);
+        return {};
+    }
+    coding.append(rest, from);
+    return coding;
+}
+
 std::string DamagedStoreReader::readCoding(const Row& row, std::string& problem) const {
     const std::string tooLarge = "It is larger than " + std::to_string(maxStoredRowSize / (1024 * 1024)) + " MiB.";
     if (row.walked) {
@@ -428,8 +561,17 @@ std::string DamagedStoreReader::readCoding(const Row& row, std::string& problem)
             return {};
         }
         std::optional<std::string> coding = walk_->coding(*row.walked);
-        if (!coding) problem = "Its stored content is damaged (a page of it is not whole).";
+        if (!coding)
+            problem = walk_->hasEveryPart(*row.walked) ? "Its stored content is damaged (a page of it is not whole)."
+                                                       : missingParts;
         return coding ? std::move(*coding) : std::string();
+    }
+    if (source_->inParts) {
+        if (row.codingBytes > maxStoredRowSize) {
+            problem = tooLarge;
+            return {};
+        }
+        return readParts(row, problem);
     }
     sqlite3* db = source_->db();
     const Statement type =
@@ -713,11 +855,17 @@ void markRecoveryTold(const fs::path& store) {
 
 std::uintmax_t roomToStart(const fs::path& store) {
     std::uint64_t largest = 0;
+    std::uint64_t whole = 0;
     const StorePageWalk walk(store, storeCompanion(store, "-wal"));
-    for (const StorePageWalk::Row& row : walk.rows()) largest = std::max(largest, row.codingBytes);
-    // The mark of an open session, the log's index and the first saves; and a save of the largest
-    // configuration over itself.
-    return std::max<std::uintmax_t>(4'000'000, roomToSave(largest, largest) + 1'000'000);
+    for (const StorePageWalk::Row& row : walk.rows()) {
+        largest = std::max(largest, row.codingBytes);
+        if (!row.places) whole += row.codingBytes;
+    }
+    // The mark of an open session, the log's index and the first saves; a save of the largest
+    // configuration over itself; and for codings kept whole, their conversion into parts, which the
+    // log holds until it commits while the file grows by about one coding.
+    const std::uintmax_t converting = whole ? whole + whole / 64 + largest : 0;
+    return std::max<std::uintmax_t>(4'000'000, roomToSave(largest, largest) + converting + 1'000'000);
 }
 
 } // namespace kq

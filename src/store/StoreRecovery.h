@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,15 @@ private:
         bool older = false;            // the log holds a newer save of it that is not read
         std::string problem;
         std::optional<StorePageWalk::Row> walked; // found page by page, past SQLite
+        // For a coding kept in parts: where they go, and whether SQLite does not reach one.
+        std::optional<std::string> places;
+        bool partsMissing = false;
+    };
+    // A part's row as SQLite reaches it.
+    struct PartRow {
+        std::int64_t rowid = 0;
+        std::int64_t savedAt = 0;
+        std::uint64_t bytes = 0;
     };
     struct Source;
 
@@ -137,17 +147,23 @@ private:
     // Reads the snapshot taken, with SQLite or, its header put right, again.
     bool readSnapshot();
     void listRows();
+    // The parts' rows SQLite reaches, for a store that keeps codings in parts.
+    void listParts();
     // Rows SQLite cannot reach, found page by page in the file at `store` (with its log over it when
     // `withLog`).
     void walkPages(const std::filesystem::path& store, bool opened, bool withLog);
     // Marks the rows read without the log whose newer save the log holds.
     void markOlderSaves(const std::filesystem::path& store);
     std::string readCoding(const Row& row, std::string& problem) const;
+    // The same for a coding kept in parts, through SQLite (and page by page where it does not reach one).
+    std::string readParts(const Row& row, std::string& problem) const;
 
     std::unique_ptr<StoreSnapshot> snapshot_;
     std::unique_ptr<Source> source_;
     std::unique_ptr<StorePageWalk> walk_;
     std::vector<Row> rows_;
+    // By the serial of their configuration's row (its rowid), then number.
+    std::map<std::int64_t, std::map<std::uint32_t, PartRow>> parts_;
     std::string problem_;
     std::optional<StoreError::Room> outOfRoom_;
     std::vector<StoreError::Room> outOfRoomIn_;

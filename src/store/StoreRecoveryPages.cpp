@@ -8,6 +8,8 @@
 #include <set>
 #include <system_error>
 
+#include "store/CodingParts.h"
+
 namespace kq {
 
 namespace fs = std::filesystem;
@@ -212,6 +214,7 @@ bool StorePageWalk::walk(unsigned pageSize, unsigned reserved) {
     }
 
     std::map<std::string, Row> byId;
+    parts_.clear();
     std::vector<unsigned char> page(pageSize);
     for (std::uint32_t number = 2; number <= pages; ++number) {
         if (free.count(number)) continue;
@@ -222,7 +225,7 @@ bool StorePageWalk::walk(unsigned pageSize, unsigned reserved) {
         for (unsigned c = 0; c < cells; ++c) {
             const unsigned cell = (unsigned(page[8 + 2 * c]) << 8) | page[9 + 2 * c];
             if (cell < 8 || cell >= usable_) continue;
-            // The record's header and its first three columns; the coding is read when asked for.
+            // The record's header and its first columns; the coding is read when asked for.
             std::uint64_t total = 0;
             const auto head = payload(number, cell, 64, &total);
             if (!head || head->empty()) continue;
@@ -232,45 +235,82 @@ bool StorePageWalk::walk(unsigned pageSize, unsigned reserved) {
             const auto headerSize = varint(bytes, end, length);
             if (!headerSize || *headerSize > head->size() || *headerSize > total) continue;
             std::vector<std::uint64_t> types;
-            for (std::size_t at = length; at < *headerSize && types.size() < 5;) {
+            for (std::size_t at = length; at < *headerSize && types.size() < 7;) {
                 const auto type = varint(bytes + at, bytes + *headerSize, length);
                 if (!type) break;
                 types.push_back(*type);
                 at += length;
             }
-            if (types.size() != 4 || !isText(types[0]) || !isText(types[1]) || !isInteger(types[2]) || types[3] < 12)
-                continue;
             std::uint64_t sum = *headerSize;
             for (const std::uint64_t type : types) sum += columnBytes(type);
-            if (sum != total) continue;
-            const std::uint64_t idBytes = columnBytes(types[0]);
-            const std::uint64_t nameBytes = columnBytes(types[1]);
-            const std::uint64_t prefix = *headerSize + idBytes + nameBytes + columnBytes(types[2]);
+            if (sum != total || types.size() < 4) continue;
+            // A configuration kept whole; one kept in parts, its serial (the row's number) stored
+            // as NULL first; or a part of one.
+            const bool whole =
+                types.size() == 4 && isText(types[0]) && isText(types[1]) && isInteger(types[2]) && types[3] >= 12;
+            const bool inParts = types.size() == 6 && types[0] == 0 && isText(types[1]) && isText(types[2]) &&
+                                 isInteger(types[3]) && isText(types[4]) && types[5] >= 12;
+            const bool part = types.size() == 4 && isInteger(types[0]) && isInteger(types[1]) && isInteger(types[2]) &&
+                              types[3] >= 12;
+            if (!whole && !inParts && !part) continue;
+            std::uint64_t prefix = *headerSize;
+            for (std::size_t i = 0; i + 1 < types.size(); ++i) prefix += columnBytes(types[i]);
             const auto front = prefix <= head->size() ? head : payload(number, cell, prefix);
             if (!front || front->size() < prefix) continue;
             const auto* fields = reinterpret_cast<const unsigned char*>(front->data()) + *headerSize;
-            Row row;
+            std::int64_t rowid = 0;
             {
-                std::size_t rowidAt = 0;
                 const unsigned char* start = page.data() + cell;
                 varint(start, page.data() + usable_, length); // the payload's size
-                rowidAt = length;
-                if (const auto rowid = varint(start + rowidAt, page.data() + usable_, length))
-                    row.rowid = static_cast<std::int64_t>(*rowid);
+                if (const auto value = varint(start + length, page.data() + usable_, length))
+                    rowid = static_cast<std::int64_t>(*value);
             }
-            row.id.assign(reinterpret_cast<const char*>(fields), idBytes);
-            row.name.assign(reinterpret_cast<const char*>(fields + idBytes), nameBytes);
-            row.savedAt = integerValue(types[2], fields + idBytes + nameBytes);
-            row.codingBytes = columnBytes(types[3]);
+            if (part) {
+                const std::int64_t serial = integerValue(types[0], fields);
+                const unsigned char* at = fields + columnBytes(types[0]);
+                const std::int64_t partNumber = integerValue(types[1], at);
+                if (partNumber < 1 || partNumber > std::int64_t(0xffffffff)) continue;
+                const PartCell found{rowid, integerValue(types[2], at + columnBytes(types[1])), columnBytes(types[3]),
+                                     number, cell};
+                auto [kept, added] = parts_.try_emplace({serial, static_cast<std::uint32_t>(partNumber)}, found);
+                if (!added && (found.savedAt > kept->second.savedAt ||
+                               (found.savedAt == kept->second.savedAt && found.rowid > kept->second.rowid)))
+                    kept->second = found;
+                continue;
+            }
+            const std::size_t first = inParts ? 1 : 0; // the id's column
+            const unsigned char* at = fields;
+            const std::uint64_t idBytes = columnBytes(types[first]);
+            const std::uint64_t nameBytes = columnBytes(types[first + 1]);
+            Row row;
+            row.rowid = rowid;
+            row.id.assign(reinterpret_cast<const char*>(at), idBytes);
+            row.name.assign(reinterpret_cast<const char*>(at + idBytes), nameBytes);
+            row.savedAt = integerValue(types[first + 2], at + idBytes + nameBytes);
+            row.codingBytes = columnBytes(types.back());
+            if (inParts) {
+                const unsigned char* places = at + idBytes + nameBytes + columnBytes(types[first + 2]);
+                row.places.emplace(reinterpret_cast<const char*>(places), columnBytes(types[first + 3]));
+                row.restBytes = row.codingBytes;
+            }
             row.page = number;
             row.cell = cell;
-            auto [at, added] = byId.try_emplace(row.id, row);
-            if (!added && (row.savedAt > at->second.savedAt ||
-                           (row.savedAt == at->second.savedAt && row.rowid > at->second.rowid)))
-                at->second = std::move(row);
+            auto [kept, added] = byId.try_emplace(row.id, row);
+            if (!added && (row.savedAt > kept->second.savedAt ||
+                           (row.savedAt == kept->second.savedAt && row.rowid > kept->second.rowid)))
+                kept->second = std::move(row);
         }
     }
-    for (auto& [id, row] : byId) rows_.push_back(std::move(row));
+    for (auto& entry : byId) {
+        Row& row = entry.second;
+        // A coding kept in parts is as large as its rest and the parts found of it.
+        if (row.places)
+            if (const auto places = readPlaces(*row.places, row.restBytes))
+                for (const PartPlace& place : *places)
+                    if (const auto found = parts_.find({row.rowid, place.number}); found != parts_.end())
+                        row.codingBytes += found->second.bytes;
+        rows_.push_back(std::move(row));
+    }
     if (rows_.empty()) readLog_ = false;
     return !rows_.empty();
 }
@@ -322,11 +362,45 @@ std::optional<std::string> StorePageWalk::payload(std::uint32_t pageNumber, std:
     return out;
 }
 
-std::optional<std::string> StorePageWalk::coding(const Row& row) const {
+std::optional<std::string> StorePageWalk::tail(std::uint32_t page, std::uint32_t cell, std::uint64_t bytes) const {
     std::uint64_t total = 0;
-    auto whole = payload(row.page, row.cell, ~std::uint64_t(0), &total);
-    if (!whole || whole->size() != total || row.codingBytes > total) return std::nullopt;
-    return whole->substr(whole->size() - static_cast<std::size_t>(row.codingBytes));
+    auto whole = payload(page, cell, ~std::uint64_t(0), &total);
+    if (!whole || whole->size() != total || bytes > total) return std::nullopt;
+    return whole->substr(whole->size() - static_cast<std::size_t>(bytes));
+}
+
+bool StorePageWalk::hasEveryPart(const Row& row) const {
+    if (!row.places) return true;
+    const auto places = readPlaces(*row.places, row.restBytes);
+    if (!places) return false;
+    return std::all_of(places->begin(), places->end(), [&](const PartPlace& place) {
+        return parts_.contains({row.rowid, place.number});
+    });
+}
+
+std::optional<std::string> StorePageWalk::part(std::int64_t serial, std::uint32_t number) const {
+    const auto found = parts_.find({serial, number});
+    if (found == parts_.end()) return std::nullopt;
+    return tail(found->second.page, found->second.cell, found->second.bytes);
+}
+
+std::optional<std::string> StorePageWalk::coding(const Row& row) const {
+    const std::uint64_t restBytes = row.places ? row.restBytes : row.codingBytes;
+    std::optional<std::string> rest = tail(row.page, row.cell, restBytes);
+    if (!rest || !row.places) return rest;
+    const auto places = readPlaces(*row.places, rest->size());
+    if (!places) return std::nullopt;
+    std::string coding;
+    std::size_t from = 0;
+    for (const PartPlace& place : *places) {
+        const std::optional<std::string> text = part(row.rowid, place.number);
+        if (!text) return std::nullopt;
+        coding.append(*rest, from, place.at - from);
+        coding += *text;
+        from = place.at;
+    }
+    coding.append(*rest, from);
+    return coding;
 }
 
 } // namespace kq

@@ -24,10 +24,10 @@ StoreWriter::~StoreWriter() {
     thread_.join();
 }
 
-void StoreWriter::post(Job job) {
+void StoreWriter::post(Job job, Clock::time_point stepAsideUntil) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        jobs_.push_back({std::move(job), stepAsideUntil});
     }
     wake_.notify_one();
 }
@@ -67,7 +67,9 @@ void StoreWriter::stepAside() {
     if (!answeringInput_.load(std::memory_order_relaxed)) return;
     std::unique_lock lock(mutex_);
     steppingAside_ = true;
-    answered_.wait(lock, [this] { return !answeringInput_; });
+    const auto answered = [this] { return !answeringInput_; };
+    if (stepAsideUntil_ == Clock::time_point::max()) answered_.wait(lock, answered);
+    else answered_.wait_until(lock, stepAsideUntil_, answered);
     steppingAside_ = false;
 }
 
@@ -87,7 +89,8 @@ void StoreWriter::run() {
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
         if (jobs_.empty()) return; // stopping, and nothing left
-        Job job = std::move(jobs_.front());
+        Job job = std::move(jobs_.front().job);
+        stepAsideUntil_ = jobs_.front().stepAsideUntil;
         jobs_.pop_front();
         running_ = true;
         lock.unlock();

@@ -8,6 +8,7 @@
 // thread clears the flag (idle() does) before it touches the store.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -20,6 +21,7 @@ namespace kq {
 class StoreWriter {
 public:
     using Job = std::function<void()>;
+    using Clock = std::chrono::steady_clock;
 
     StoreWriter();
     // Runs what is still queued, then ends the thread.
@@ -27,8 +29,10 @@ public:
     StoreWriter(const StoreWriter&) = delete;
     StoreWriter& operator=(const StoreWriter&) = delete;
 
-    // Queues a job; it must not throw.
-    void post(Job job);
+    // Queues a job; it must not throw. It steps aside for the window's input no later than
+    // `stepAsideUntil`: from then on it runs on to its end, so a save that is due is written when
+    // it was promised, however long the window answers input.
+    void post(Job job, Clock::time_point stepAsideUntil = Clock::time_point::max());
     // Waits until every job handed over so far has run.
     void idle();
     // Whether a job is queued or running.
@@ -42,7 +46,8 @@ public:
     // window then waits for the jobs.
     void setAnsweringInput(bool answering);
     bool answeringInput() const;
-    // Called by a job between its parts: waits while the window answers input.
+    // Called by a job between its parts: waits while the window answers input (up to the job's
+    // time to step aside no longer).
     void stepAside();
     // stepAside() of the writer whose job runs on the calling thread; nothing on any other thread.
     // SQLite's file layer calls it before each read, write, sync and truncation of the store
@@ -60,7 +65,12 @@ private:
     std::condition_variable wake_;
     std::condition_variable done_;
     std::condition_variable answered_;
-    std::deque<Job> jobs_;
+    struct Queued {
+        Job job;
+        Clock::time_point stepAsideUntil;
+    };
+    std::deque<Queued> jobs_;
+    Clock::time_point stepAsideUntil_ = Clock::time_point::max(); // of the job running
     bool running_ = false;
     bool stopping_ = false;
     // Written under the mutex; read without it where SQLite asks at every page.

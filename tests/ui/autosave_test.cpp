@@ -405,8 +405,7 @@ private slots:
         const auto key = configuration->keymap()->main()->mainRows()->orderedKeys(kq::RowIndex::row1).front();
         // Read through a connection of its own: the store's is the writer's while it waits.
         const auto rowHoldsTheEdits = [&] {
-            return kq::test::RawDb(stored.dir / "configurations.sqlite")
-                       .text("SELECT coding FROM configurations WHERE id = '" + id.text() + "'") ==
+            return kq::test::RawDb(stored.dir / "configurations.sqlite").coding(id.text()) ==
                    configuration->toJson(kq::JsonForm::lossless).dump();
         };
         // While animating, it asks for a frame at every turn of the event loop.

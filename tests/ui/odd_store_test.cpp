@@ -20,7 +20,8 @@ private slots:
         f.seed({"Good"});
         {
             kq::test::RawDb raw(f.storePath());
-            raw.exec("INSERT INTO configurations VALUES ('not-a-uuid', 'Stray', 0, '{}')");
+            raw.exec("INSERT INTO configurations (id, name, saved_at, parts, rest) VALUES ('not-a-uuid', 'Stray', 0, "
+                     "'', '{}')");
         }
         KeyquiltApp& app = f.start();
         QCOMPARE(f.rowNames(), (QStringList{"Good", "Stray"}));

@@ -483,11 +483,13 @@ private slots:
                      qPrintable(report->detailedText()));
         }
         if (damaged.someLost) {
-            // The rows whose pages are gone are counted, and named by their ids in the details.
+            // The rows whose pages are gone are counted, and named by their ids in the details (after
+            // any named one that lost parts of its coding).
             QVERIFY2(told.contains(QStringLiteral("could not be read, not even their names.")) ||
                          told.contains(QStringLiteral("could not be read, not even its name.")),
                      qPrintable(told));
-            QVERIFY2(report->detailedText().startsWith(QStringLiteral("(name lost, id ")),
+            QVERIFY2(report->detailedText().contains(QStringLiteral("\n(name lost, id ")) ||
+                         report->detailedText().startsWith(QStringLiteral("(name lost, id ")),
                      qPrintable(report->detailedText()));
         }
         if (damaged.click != kCopy)

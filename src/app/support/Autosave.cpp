@@ -16,8 +16,8 @@ namespace kq {
 
 Autosave::Autosave(SaveFunction save, QObject* parent, AutosaveScheduler::Duration quiet,
                    AutosaveScheduler::Duration maxDelay, std::chrono::milliseconds inputPause)
-    : QObject(parent), scheduler_(quiet, maxDelay), views_(quiet, maxDelay), inputPause_(inputPause),
-      save_(std::move(save)) {
+    : QObject(parent), scheduler_(quiet, maxDelay - writeShare(maxDelay)), views_(quiet, maxDelay),
+      inputPause_(inputPause), save_(std::move(save)) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Autosave::saveDue);
@@ -207,7 +207,9 @@ bool Autosave::event(QEvent* event) {
 void Autosave::startDueSaves() {
     const auto now = AutosaveScheduler::Clock::now();
     if (waitForPause(now)) return;
-    saveAll(scheduler_.takeDue(now));
+    std::map<Uuid, AutosaveScheduler::TimePoint> latest;
+    for (const Uuid& id : scheduler_.due(now)) latest.emplace(id, *scheduler_.latestSave(id));
+    for (const Uuid& id : scheduler_.takeDue(now)) saveOne(id, latest.at(id));
     arm();
 }
 
@@ -227,12 +229,16 @@ bool Autosave::saveAll(const std::vector<Uuid>& ids) {
     return allSaved;
 }
 
-bool Autosave::saveOne(const Uuid& id) {
+bool Autosave::saveOne(const Uuid& id, std::optional<AutosaveScheduler::TimePoint> latest) {
     bool started = false;
     try {
         if (library_) {
+            // Stepping aside for the window's input ends as the save falls due at the latest, in
+            // time for the write to end when promised (the scheduler's delay leaves it its share).
+            const auto stepAsideUntil = latest ? *latest : AutosaveScheduler::Clock::now();
             started = library_->saveInBackground(
-                id, [this](const ConfigurationLibrary::SaveOutcome& outcome) { written(outcome, false); });
+                id, [this](const ConfigurationLibrary::SaveOutcome& outcome) { written(outcome, false); },
+                stepAsideUntil);
         } else {
             save_(id);
         }

@@ -21,7 +21,10 @@
 // A save already being written shares the machine with the window: through a library, the store's
 // thread steps aside while the window answers input, from the input until a turn of the posted
 // events behind it brings no frame (or a few turns that all did: an animation does not hold the
-// write back for its length).
+// write back for its length). The longest delay is a promise that the edit is written by then:
+// a save starts a sixth of it earlier (`writeShare`: 500 ms of the 3 s) and steps aside no
+// further than that start, so the write has that long to commit, however busy the window or the
+// disk keeps it before.
 
 #include <QObject>
 #include <QTimer>
@@ -52,6 +55,10 @@ public:
     using SaveFunction = std::function<void(const Uuid&)>;
 
     static constexpr std::chrono::milliseconds defaultInputPause{400};
+    // The share of the longest delay a save is given to be written in, after it stepped aside.
+    static constexpr AutosaveScheduler::Duration writeShare(AutosaveScheduler::Duration maxDelay) {
+        return maxDelay / 6;
+    }
 
     explicit Autosave(SaveFunction save, QObject* parent = nullptr,
                       AutosaveScheduler::Duration quiet = AutosaveScheduler::defaultQuiet,
@@ -120,7 +127,9 @@ private:
     // While the input has not paused (within the longest delay): the timer runs until it has, and true.
     bool waitForPause(AutosaveScheduler::TimePoint now);
     bool saveAll(const std::vector<Uuid>& ids);
-    bool saveOne(const Uuid& id);
+    // `latest`: when the save could wait no longer, from which its write steps aside no more (none:
+    // at once, as on quitting).
+    bool saveOne(const Uuid& id, std::optional<AutosaveScheduler::TimePoint> latest = std::nullopt);
     void saveView(const Uuid& id);
     void arm();
     // The user's input arrived: the store's thread steps aside until the window has answered it.

@@ -25,6 +25,12 @@ std::shared_ptr<ComboArray> ComboArray::fromJson(const Json& value, const Coding
     return list;
 }
 
+std::uint64_t ComboArray::lastWriteInTree() const {
+    std::uint64_t latest = lastWrite();
+    for (const auto& combo : list_.elements()) latest = std::max(latest, storedLastWrite(*combo));
+    return latest;
+}
+
 ComboForEachLayer::ComboForEachLayer() {
     for (auto& list : layers_) list = ComboArray::make();
 }

@@ -6,6 +6,7 @@
 // or read and never replaced.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     // reading (missing or null is empty), the order list kept as read.
     Json toJson(JsonForm form = JsonForm::file) const;
     static std::shared_ptr<ComboArray> fromJson(const Json& value, const CodingPath& path = {});
+
+    // The latest write to the list or to any combo its coding includes.
+    std::uint64_t lastWriteInTree() const;
 
 private:
     OrderedList<ComboArray, Combo> list_{

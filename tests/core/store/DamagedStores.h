@@ -118,10 +118,10 @@ inline void leaveHotJournal(const std::filesystem::path& path) {
         RawDb raw(path);
         raw.exec("PRAGMA cache_size = 2");
         raw.exec("BEGIN");
-        raw.exec("UPDATE configurations SET name = 'Half saved', coding = '{}'");
+        raw.exec("UPDATE configurations SET name = 'Half saved', parts = '', rest = '{}'");
         for (int i = 0; i < 200; ++i)
-            raw.exec("INSERT INTO configurations VALUES ('x" + std::to_string(i) + "', 'junk', 0, '" +
-                     std::string(3000, 'j') + "')");
+            raw.exec("INSERT INTO configurations (id, name, saved_at, parts, rest) VALUES ('x" + std::to_string(i) +
+                     "', 'junk', 0, '', '" + std::string(3000, 'j') + "')");
         _exit(0);
     }
     int status = 0;

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "store/CodingParts.h"
+
 namespace kq::test {
 
 class TempDir {
@@ -112,7 +114,39 @@ public:
 
     long long integer(const std::string& sql) { return std::stoll(text(sql)); }
 
+    // The coding of the configuration `id` as this connection reads it from the store's tables: its
+    // rest with its parts put back at their places; empty when there is no such row.
+    std::string coding(const std::string& id) {
+        const std::string key = "'" + id + "'";
+        const std::string rest = bytes("SELECT rest FROM configurations WHERE id = " + key);
+        const auto places = readPlaces(text("SELECT parts FROM configurations WHERE id = " + key), rest.size());
+        if (!places) throw std::runtime_error("the places of " + id + " do not read");
+        std::string whole;
+        std::size_t from = 0;
+        for (const PartPlace& place : *places) {
+            whole.append(rest, from, place.at - from);
+            whole += bytes("SELECT text FROM coding_parts WHERE configuration = (SELECT serial FROM configurations "
+                           "WHERE id = " +
+                           key + ") AND part = " + std::to_string(place.number));
+            from = place.at;
+        }
+        return whole.append(rest, from);
+    }
+
 private:
+    // The first column of the first row as it is stored.
+    std::string bytes(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
+        std::string result;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            if (const auto* value = static_cast<const char*>(sqlite3_column_blob(statement, 0)))
+                result.assign(value, static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+        sqlite3_finalize(statement);
+        return result;
+    }
+
     sqlite3* db_ = nullptr;
 };
 

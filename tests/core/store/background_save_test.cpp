@@ -339,10 +339,14 @@ struct SteppingAside {
         configuration = library->load(id).configuration;
     }
 
-    // The row as another connection reads it: the store's own is the writer's now.
+    // The row and its parts as another connection reads them: the store's own is the writer's now.
     std::string row() {
+        const std::string key = "'" + id.text() + "'";
         return kq::test::RawDb(dir / "configurations.sqlite")
-            .text("SELECT coding FROM configurations WHERE id = '" + id.text() + "'");
+            .text("SELECT (SELECT saved_at || parts || hex(rest) FROM configurations WHERE id = " + key +
+                  ") || (SELECT group_concat(part || ':' || saved_at || hex(text)) FROM coding_parts "
+                  "WHERE configuration = (SELECT serial FROM configurations WHERE id = " +
+                  key + "))");
     }
 
     // Edits the configuration and hands its save over; the window's input arrives before the save
@@ -416,5 +420,29 @@ TEST(BackgroundSave, AWriteStepsAsideWhileTheWindowAnswersInputAndNeverHoldsTheW
             if (s.library) s.library->finishSaves();
             EXPECT_TRUE(*s.store.loadCoding(s.id) == losslessOf(*s.configuration));
         }
+    }
+}
+
+// A save that may wait no longer is written however long the window goes on answering input: it
+// steps aside, before or inside SQLite's write, only until the moment it was handed over with.
+TEST(BackgroundSave, ASaveDueStepsAsideNoLongerThanItMayWait) {
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside SQLite's write" : "before the write");
+        SteppingAside s;
+        firstMainKey(*s.configuration)->setUnitSize(2.25);
+        if (inside) s.library->setBeforeWrite([&s] { s.library->setAnsweringInput(true); });
+        else s.library->setAnsweringInput(true);
+        const auto latest = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        ASSERT_TRUE(s.library->saveInBackground(
+            s.id, [&s](const auto& done) { s.ended.set_value(done); }, latest));
+        // The window never answers here; were the write to wait for it, it would not end.
+        const bool ended = s.outcome.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "the write waited for the window past the moment it was given";
+        s.library->setAnsweringInput(false);
+        s.library->finishSaves();
+        const auto outcome = s.outcome.get();
+        EXPECT_FALSE(outcome.error) << *outcome.error;
+        EXPECT_TRUE(outcome.written);
+        EXPECT_TRUE(*s.store.loadCoding(s.id) == losslessOf(*s.configuration));
     }
 }

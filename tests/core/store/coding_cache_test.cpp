@@ -38,11 +38,14 @@ TEST(CodingCache, GivesTheSameTextAsAFreshCoding) {
     auto configuration = richConfiguration("Cached");
     CodingCache cache;
     EXPECT_EQ(cache.encode(*configuration), fresh(*configuration));
-    // Every key (row keys and arrow keys of all nine blocks) coded once, then kept.
+    // Every key (row keys and arrow keys of all nine blocks) and every combo list coded once, then
+    // kept.
     EXPECT_EQ(cache.keysCodedLastTime(), cache.size());
     EXPECT_EQ(cache.size(), 9u * (6u + 4u) + 1u);
+    EXPECT_EQ(cache.comboListsCodedLastTime(), std::size_t(kConditionCount * kLayerCount));
     EXPECT_EQ(cache.encode(*configuration), fresh(*configuration));
     EXPECT_EQ(cache.keysCodedLastTime(), 0u);
+    EXPECT_EQ(cache.comboListsCodedLastTime(), 0u);
 }
 
 // Every kind of object in a key's tree, written in place or replaced, and writes outside the keys:
@@ -58,6 +61,7 @@ TEST(CodingCache, EveryWriteReachesTheText) {
         const char* what;
         std::function<void()> write;
         std::size_t keysCoded;
+        std::size_t comboListsCoded = 0;
     } cases[] = {
         {"key width", [&] { richKey(c)->setUnitSize(2.0); }, 1},
         {"key source", [&] { richKey(c)->fromDetail()->setDisplay("QQ"); }, 1},
@@ -133,7 +137,21 @@ TEST(CodingCache, EveryWriteReachesTheText) {
                  ->toDetail()
                  ->setError(true);
          },
-         0},
+         0, 1},
+        {"combo added",
+         [&] {
+             auto combo = std::make_shared<Combo>(std::make_shared<ToDetail>());
+             c.comboCollection()->comboArray(SpecificCondition::condition0, Layer::layer0)->setArray({combo});
+         },
+         0, 1},
+        {"combo moved to another list",
+         [&] {
+             const auto from = c.comboCollection()->comboArray(SpecificCondition::condition2, Layer::layer3);
+             const auto moved = from->array().front();
+             from->setArray({});
+             c.comboCollection()->comboArray(SpecificCondition::condition9, Layer::layer8)->setArray({moved});
+         },
+         0, 2},
         {"macro", [&] { c.macroCollection()->collection().front()->setName("renamed"); }, 0},
         {"block replaced", [&] { c.keymap()->other()->setSubRows(Rows::make({}, false, RowIndex::row6)); }, 4},
     };
@@ -141,6 +159,7 @@ TEST(CodingCache, EveryWriteReachesTheText) {
         each.write();
         EXPECT_EQ(cache.encode(c), fresh(c)) << each.what;
         EXPECT_EQ(cache.keysCodedLastTime(), each.keysCoded) << each.what;
+        EXPECT_EQ(cache.comboListsCodedLastTime(), each.comboListsCoded) << each.what;
     }
 }
 

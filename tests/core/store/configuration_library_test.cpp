@@ -184,8 +184,8 @@ TEST_F(LibraryTest, RowsWithABadIdAreListedAsDamaged) {
                 hex += digits[c >> 4];
                 hex += digits[c & 15];
             }
-            raw.exec("INSERT INTO configurations VALUES ('" + id + "', '" + name + "', 0, CAST(X'" + hex +
-                     "' AS TEXT))");
+            raw.exec("INSERT INTO configurations (id, name, saved_at, parts, rest) VALUES ('" + id + "', '" + name +
+                     "', 0, '', X'" + hex + "')");
         }
     }
     EXPECT_EQ(library.reload().size(), 2u);

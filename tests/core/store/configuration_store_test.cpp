@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "store/ConfigurationStore.h"
+#include "LibraryFixtures.h"
 #include "StoreTestSupport.h"
+#include "store/ConfigurationLibrary.h"
+#include "store/ConfigurationStore.h"
 
 using namespace kq;
 using namespace std::chrono_literals;
@@ -109,50 +111,56 @@ TEST_F(StoreTest, WritesReportWhetherTheRowWasThere) {
     EXPECT_TRUE(store.list().empty());
 }
 
-// A coding is read as SQLite gives it as text, however it is stored: a large text in overflow
-// pages (read straight into the result), a blob, a number, and text in a file that keeps UTF-16.
+// A coding is read as SQLite gives it as text, however it is stored: a large one in overflow pages
+// (read straight into the result), and what no version of ours stores (a rest or a part kept as
+// text or as a number), in a file that keeps UTF-8 and in one that keeps UTF-16.
 TEST_F(StoreTest, CodingsReadAsSqliteGivesThemAsText) {
     const std::string big = codingFor("大きい ⌘", 2'000'000);
-    {
-        ConfigurationStore store(file);
-        store.insert(first, "Big", big);
-        store.insert(second, "Blob", "{}");
-        store.insert(third, "Number", "{}");
+    const std::string configuration = ConfigurationLibrary::encode(*kq::test::smallConfiguration("Parts ⌘"));
+    for (const char* encoding : {"UTF-8", "UTF-16le"}) {
+        SCOPED_TRACE(encoding);
+        const auto path = dir / (std::string(encoding) + ".sqlite");
+        {
+            RawDb raw(path);
+            // The encoding is written with the first table; an empty database is made into a store.
+            raw.exec(std::string("PRAGMA encoding = '") + encoding + "'; CREATE TABLE t (x); DROP TABLE t");
+        }
+        {
+            ConfigurationStore store(path);
+            store.insert(first, "Big", big);
+            store.insert(second, "Text", "{}");
+            store.insert(third, "Parts", configuration);
+        }
+        {
+            RawDb raw(path);
+            ASSERT_EQ(raw.text("PRAGMA encoding"), encoding);
+            raw.exec("UPDATE configurations SET rest = '{\"a\":1}' WHERE id = '" + second.text() + "'");
+            // (Bytes cast to text are read in the file's encoding: only UTF-8 keeps them.)
+            if (std::string(encoding) == "UTF-8")
+                raw.exec("UPDATE coding_parts SET text = CAST(text AS TEXT) WHERE configuration = "
+                         "(SELECT serial FROM configurations WHERE id = '" +
+                         third.text() + "') AND part = 1");
+        }
+        {
+            ConfigurationStore store(path);
+            EXPECT_TRUE(store.loadCoding(first) == big); // texts too long to print
+            EXPECT_EQ(store.loadCoding(second), R"({"a":1})");
+            EXPECT_TRUE(store.loadCoding(third) == configuration);
+            EXPECT_EQ(store.loadCoding(id("00000000-0000-4000-8000-000000000009")), std::nullopt);
+        }
+        RawDb(path).exec("UPDATE configurations SET rest = 42 WHERE id = '" + second.text() + "'");
+        EXPECT_EQ(ConfigurationStore(path).loadCoding(second), "42");
     }
-    {
-        RawDb raw(file);
-        raw.exec("UPDATE configurations SET coding = x'7B2261223A317D' WHERE id = '" + second.text() + "'");
-        raw.exec("UPDATE configurations SET coding = 42 WHERE id = '" + third.text() + "'");
-    }
-    {
-        ConfigurationStore store(file);
-        EXPECT_EQ(store.loadCoding(first), big);
-        EXPECT_EQ(store.loadCoding(second), R"({"a":1})");
-        EXPECT_EQ(store.loadCoding(third), "42");
-        EXPECT_EQ(store.loadCoding(id("00000000-0000-4000-8000-000000000009")), std::nullopt);
-    }
-
-    const auto wide = dir / "wide.sqlite";
-    {
-        RawDb raw(wide);
-        // The encoding is written with the first table; an empty database is made into a store.
-        raw.exec("PRAGMA encoding = 'UTF-16le'; CREATE TABLE t (x); DROP TABLE t");
-    }
-    {
-        ConfigurationStore store(wide);
-        store.insert(first, "Big", big);
-    }
-    ASSERT_EQ(RawDb(wide).text("PRAGMA encoding"), "UTF-16le");
-    EXPECT_EQ(ConfigurationStore(wide).loadCoding(first), big);
 }
 
 TEST_F(StoreTest, DeletingLeavesNoRowBehind) {
-    const std::string coding = codingFor("gone", 100'000);
+    const std::string coding = ConfigurationLibrary::encode(*kq::test::smallConfiguration("Gone"));
     {
         ConfigurationStore store(file);
         store.insert(first, "Keep", "{}");
         store.insert(second, "Gone", coding);
         store.save(second, "Gone", coding);
+        ASSERT_GT(RawDb(file).integer("SELECT count(*) FROM coding_parts"), 0);
         ASSERT_TRUE(store.saveViewState(second, R"({"tab":"combo"})"));
         ASSERT_TRUE(store.remove(second));
     }
@@ -160,9 +168,10 @@ TEST_F(StoreTest, DeletingLeavesNoRowBehind) {
     EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations"), 1);
     EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE id = '" + second.text() + "'"), 0);
     EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations WHERE name = 'Gone'"), 0);
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM coding_parts"), 0); // the one kept has none
     EXPECT_EQ(raw.integer("SELECT count(*) FROM view_states"), 0);
     EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
-                          "name NOT IN ('store_session', 'view_states')"),
+                          "name NOT IN ('store_session', 'view_states', 'coding_parts')"),
               1);
 }
 
@@ -197,8 +206,9 @@ TEST_F(StoreTest, BadRowsAreSkippedOneByOne) {
     }
     {
         RawDb raw(file);
-        raw.exec("UPDATE configurations SET coding = x'00FFFE' WHERE id = '" + third.text() + "'");
-        raw.exec("INSERT INTO configurations VALUES ('not-a-uuid', 'Stray', 0, '{}')");
+        raw.exec("UPDATE configurations SET rest = x'00FFFE' WHERE id = '" + third.text() + "'");
+        raw.exec("INSERT INTO configurations (id, name, saved_at, parts, rest) VALUES ('not-a-uuid', 'Stray', 0, '', "
+                 "'{}')");
     }
     ConfigurationStore store(file);
     std::vector<StoredRowProblem> listProblems;
@@ -267,9 +277,9 @@ struct RefusedFile {
 void makeNewerStore(const std::filesystem::path& path) {
     RawDb raw(path);
     raw.exec("CREATE TABLE configurations (id TEXT PRIMARY KEY, name TEXT, saved_at INTEGER, "
-             "coding TEXT, colour TEXT)");
+             "parts TEXT, rest BLOB, colour TEXT)");
     raw.exec("INSERT INTO configurations VALUES ('00000000-0000-4000-8000-000000000001', 'N', 0, "
-             "'{}', 'red')");
+             "'', '{}', 'red')");
     raw.exec("PRAGMA user_version = " + std::to_string(ConfigurationStore::schemaVersion + 1));
 }
 

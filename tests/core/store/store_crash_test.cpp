@@ -1,5 +1,6 @@
-// Kills a process that is saving into the store at random moments and checks after every kill
-// that the store opens, is intact, and still holds the last save that was reported as done.
+// Kills a process that is saving into the store, at random moments and at each step of a save or
+// of a conversion, and checks after every kill that the store opens, is intact, and holds the last
+// save that was reported as done, every part of its configuration from that one save.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -19,6 +22,7 @@
 
 #include "../../helpers/CrashCoding.h"
 #include "StoreTestSupport.h"
+#include "store/ConfigurationLibrary.h"
 #include "store/ConfigurationStore.h"
 
 extern char** environ;
@@ -110,10 +114,20 @@ private:
     std::int64_t last_ = 0;
 };
 
+// The counter of the configuration the store at `path` holds, checked whole; nothing when it holds
+// none.
+std::optional<std::int64_t> storedCounter(ConfigurationStore& store) {
+    ConfigurationLibrary library(store);
+    library.reload();
+    if (!library.indexOf(crash_test::rowId())) return std::nullopt;
+    const auto loaded = library.load(crash_test::rowId());
+    if (!loaded.configuration) throw std::runtime_error(loaded.error);
+    return crash_test::checkedCounter(*loaded.configuration);
+}
+
 } // namespace
 
-// Saves on the calling thread, and on the store's thread as autosave makes them, where a large save
-// hands SQLite a block of its own making for its copy of the row.
+// Saves on the calling thread, and on the store's thread as autosave makes them.
 class StoreCrash : public testing::TestWithParam<bool> {};
 
 TEST_P(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
@@ -144,11 +158,11 @@ TEST_P(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
         if (round % 4 != 1) {
             EXPECT_EQ(store.openCheck(), ConfigurationStore::OpenCheck::full);
         }
-        const auto coding = store.loadCoding(crash_test::rowId());
-        if (floor == 0 && !coding) continue;
-        ASSERT_TRUE(coding) << "the row vanished after counter " << floor;
-        std::int64_t counter = 0;
-        ASSERT_NO_THROW(counter = crash_test::checkedCounter(*coding));
+        std::optional<std::int64_t> stored;
+        ASSERT_NO_THROW(stored = storedCounter(store));
+        if (floor == 0 && !stored) continue;
+        ASSERT_TRUE(stored) << "the row vanished after counter " << floor;
+        const std::int64_t counter = *stored;
         EXPECT_GE(counter, floor);
         const auto rows = store.list();
         ASSERT_EQ(rows.size(), 1u);
@@ -161,13 +175,14 @@ TEST_P(StoreCrash, AKilledSaveNeverLosesTheLastReportedOne) {
     EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
 }
 
-// A child that dies at a given step of its first start, and how it ended.
-int openAndDieAt(const std::filesystem::path& store, int step) {
+// A child that dies at a given step of its first start (or, `saving`, of one more save after it),
+// and how it ended.
+int openAndDieAt(const std::filesystem::path& store, int step, bool saving = false) {
     const std::string program = KEYQUILT_STORE_CRASH_CHILD;
     const std::string where = store.string();
     const std::string at = std::to_string(step);
-    char flag[] = "--die-at";
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()), flag,
+    std::string flag = saving ? "--save-and-die-at" : "--die-at";
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()), flag.data(),
                     const_cast<char*>(at.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -199,7 +214,7 @@ TEST(StoreCrash, AFirstStartKilledAtAnyStepLeavesAStoreThatOpens) {
         try {
             ConfigurationStore store(path);
             EXPECT_TRUE(store.list().empty());
-            EXPECT_TRUE(store.insert(crash_test::rowId(), "after", crash_test::coding(1)));
+            EXPECT_TRUE(store.insert(crash_test::rowId(), "after", "{}"));
         } catch (const StoreError& error) {
             ADD_FAILURE() << "refused: " << error.what();
             continue;
@@ -208,6 +223,87 @@ TEST(StoreCrash, AFirstStartKilledAtAnyStepLeavesAStoreThatOpens) {
     }
     // The store's making takes several steps, each of which was cut.
     EXPECT_GT(step, 5);
+}
+
+// A save killed at any step of its writing, or of closing the store after it, leaves the store
+// holding the save before it or that save, each whole: never parts of the two.
+TEST(StoreCrash, ASaveKilledAtAnyStepLeavesTheOldOrTheNewConfigurationWhole) {
+    kq::test::TempDir made;
+    const auto before = made / "configurations.sqlite";
+    {
+        ConfigurationStore store(before);
+        ConfigurationLibrary library(store);
+        library.reload();
+        const auto configuration = crash_test::makeConfiguration();
+        library.insert(configuration);
+        // The save killed below (6) writes a few kilobytes: its name, a threshold, custom JSON and
+        // a combo list, each in a part of its own.
+        for (std::int64_t counter = 1; counter <= 5; ++counter) {
+            crash_test::edit(*configuration, counter);
+            ASSERT_TRUE(library.save(crash_test::rowId()));
+        }
+    }
+    int step = 1;
+    std::set<std::int64_t> seen;
+    for (;; ++step) {
+        SCOPED_TRACE("killed before step " + std::to_string(step));
+        ASSERT_LT(step, 2000) << "the child never finished";
+        kq::test::TempDir dir;
+        const auto path = dir / "configurations.sqlite";
+        std::filesystem::copy_file(before, path);
+        const int status = openAndDieAt(path, step, /*saving=*/true);
+        const bool finished = WIFEXITED(status);
+        if (finished) ASSERT_EQ(WEXITSTATUS(status), 0);
+        else ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        ConfigurationStore store(path);
+        std::optional<std::int64_t> counter;
+        ASSERT_NO_THROW(counter = storedCounter(store));
+        ASSERT_TRUE(counter);
+        EXPECT_TRUE(*counter == 5 || *counter == 6) << *counter;
+        seen.insert(*counter);
+        if (finished) {
+            EXPECT_EQ(*counter, 6);
+            break;
+        }
+    }
+    // The save took several steps, each of which was cut, and the kills found both sides of it.
+    EXPECT_GT(step, 5);
+    EXPECT_EQ(seen, (std::set<std::int64_t>{5, 6}));
+}
+
+// Converting a store that kept its codings whole, killed at any step, leaves it as it was or
+// converted: the next start opens it with every configuration as it was, byte for byte. (Each of
+// the first steps, where the conversion starts, then every fifth: hundreds of steps write pages
+// alike.)
+TEST(StoreCrash, AConversionKilledAtAnyStepLosesNothing) {
+    const std::filesystem::path fixture = std::string(KEYQUILT_TEST_DATA) + "/store/whole-codings-71f6a4a.sqlite";
+    std::map<std::string, std::string> codings;
+    {
+        kq::test::RawDb raw(fixture);
+        for (long long i = 0, rows = raw.integer("SELECT count(*) FROM configurations"); i < rows; ++i) {
+            const std::string row = " FROM configurations ORDER BY id LIMIT 1 OFFSET " + std::to_string(i);
+            codings[raw.text("SELECT id" + row)] = raw.text("SELECT coding" + row);
+        }
+    }
+    ASSERT_EQ(codings.size(), 3u);
+    int step = 1;
+    for (;; step += step < 60 ? 1 : 5) {
+        SCOPED_TRACE("killed before step " + std::to_string(step));
+        ASSERT_LT(step, 5000) << "the child never finished";
+        kq::test::TempDir dir;
+        const auto path = dir / "configurations.sqlite";
+        std::filesystem::copy_file(fixture, path);
+        const int status = openAndDieAt(path, step);
+        const bool finished = WIFEXITED(status);
+        if (finished) ASSERT_EQ(WEXITSTATUS(status), 0);
+        else ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        ConfigurationStore store(path);
+        for (const auto& [id, coding] : codings)
+            EXPECT_TRUE(store.loadCoding(*Uuid::parse(id)) == coding) << id; // texts too long to print
+        EXPECT_EQ(kq::test::RawDb(path).integer("PRAGMA user_version"), 2);
+        if (finished) break;
+    }
+    EXPECT_GT(step, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, StoreCrash, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info) {

@@ -77,6 +77,16 @@ TEST(StoreRecovery, EveryConfigurationThatReadsIsCopied) {
          },
          "is damaged",
          {"Charlie"}},
+        {"a part of a coding gone",
+         [](const auto& path, const auto& ids) {
+             RawDb raw(path);
+             const std::string serial = "(SELECT serial FROM configurations WHERE id = '" + ids[2].text() + "')";
+             raw.exec("DELETE FROM coding_parts WHERE configuration = " + serial +
+                      " AND part = (SELECT max(part) FROM coding_parts WHERE configuration = " + serial + ")");
+             raw.exec("UPDATE store_session SET is_open = 1");
+         },
+         "parts of the configuration \u201CCharlie\u201D are missing",
+         {"Charlie"}},
         {"an index entry damaged",
          [](const auto& path, const auto& ids) {
              foldIntoFile(path);
@@ -136,8 +146,40 @@ TEST(StoreRecovery, EveryConfigurationThatReadsIsCopied) {
     }
 }
 
-// A file cut short loses the configurations whose pages were in the part that is gone; the walks
-// from both ends of the table and the index reach the rest, and the index counts those lost.
+// A part of a coding missing from a store that opens is found when its configuration is opened,
+// which says so and notes the damage: the next start checks every page and every part, and refuses
+// the store for it, naming the configuration, which the copy reports as incomplete.
+TEST(StoreRecovery, AMissingPartIsFoundWhenOpenedAndTheNextStartRefusesTheStore) {
+    TempDir dir;
+    const auto path = dir / "configurations.sqlite";
+    const auto ids = kq::test::writeFiveConfigurations(path);
+    RawDb(path).exec("DELETE FROM coding_parts WHERE configuration = (SELECT serial FROM configurations WHERE id = '" +
+                     ids[1].text() + "') AND part = 2");
+    {
+        ConfigurationStore store(path);
+        EXPECT_EQ(store.openCheck(), ConfigurationStore::OpenCheck::structure);
+        ConfigurationLibrary library(store);
+        library.reload();
+        EXPECT_TRUE(library.load(ids[0]).configuration);
+        const auto bravo = library.load(ids[1]);
+        EXPECT_FALSE(bravo.configuration);
+        EXPECT_NE(bravo.error.find("a part of a configuration is missing"), std::string::npos) << bravo.error;
+        EXPECT_NE(bravo.error.find("offers to copy"), std::string::npos) << bravo.error;
+    }
+    const std::string why = recovery_test::refusal(path);
+    EXPECT_NE(why.find("parts of the configuration \u201CBravo\u201D are missing"), std::string::npos) << why;
+    DamagedStoreReader reader(path);
+    ConfigurationStore fresh(dir / "fresh.sqlite");
+    const auto copied = reader.copyInto(fresh);
+    EXPECT_EQ(recovery_test::namesOf(copied.copied), recovery_test::allBut({"Bravo"}));
+    ASSERT_EQ(copied.lost.size(), 1u);
+    EXPECT_EQ(copied.lost.front().name, "Bravo");
+    EXPECT_EQ(copied.lost.front().message, "Its stored content is incomplete: a part of it is missing or damaged.");
+}
+
+// A file cut short loses the configurations whose pages were in the part that is gone, their rows
+// or parts of their codings; the walks from both ends of the tables and the indexes reach the rest,
+// and the index counts those lost.
 TEST(StoreRecovery, ATruncatedStoreGivesWhatItStillHolds) {
     TempDir dir;
     const auto path = dir / "configurations.sqlite";
@@ -151,15 +193,20 @@ TEST(StoreRecovery, ATruncatedStoreGivesWhatItStillHolds) {
     ConfigurationStore fresh(path);
     const auto copied = reader.copyInto(fresh);
     EXPECT_FALSE(copied.copied.empty());
-    EXPECT_TRUE(copied.lost.empty());
     EXPECT_FALSE(copied.unreadable.empty());
-    EXPECT_EQ(copied.copied.size() + copied.unreadable.size(), 5u);
-    // The lost ones by their ids, where their rows no longer tell their names.
+    EXPECT_EQ(copied.copied.size() + copied.lost.size() + copied.unreadable.size(), 5u);
+    // The lost ones by their ids, where their rows no longer tell their names; those whose rows
+    // do, by their names, for parts of them that are gone.
     std::set<std::string> all;
     for (const auto& row : fresh.list()) all.insert(row.id.text());
     for (const auto& lost : copied.unreadable) {
         EXPECT_TRUE(lost.name.empty());
         EXPECT_FALSE(lost.message.empty());
+        EXPECT_TRUE(all.insert(lost.id).second) << lost.id;
+    }
+    for (const auto& lost : copied.lost) {
+        EXPECT_FALSE(lost.name.empty());
+        EXPECT_NE(lost.message.find("incomplete"), std::string::npos) << lost.message;
         EXPECT_TRUE(all.insert(lost.id).second) << lost.id;
     }
     std::set<std::string> expected;
@@ -177,19 +224,20 @@ TEST(StoreRecovery, TheWalkFromTheEndPassesADamagedPage) {
     std::size_t indexRoot = 0;
     {
         RawDb raw(path);
-        indexRoot = std::size_t(raw.integer("SELECT rootpage FROM sqlite_schema WHERE type = 'index'"));
+        indexRoot = std::size_t(
+            raw.integer("SELECT rootpage FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'configurations'"));
     }
     std::string bytes = readBytes(path);
     const auto zeroPage = [&](std::size_t page) {
         std::fill(bytes.begin() + std::ptrdiff_t((page - 1) * kq::test::kStorePage),
                   bytes.begin() + std::ptrdiff_t(page * kq::test::kStorePage), '\0');
     };
-    // The table's page that holds Alpha's row: the one other than the index's that names its id.
-    std::size_t alphaPage = 0;
-    for (std::size_t at = bytes.find(ids[0].text()); at != std::string::npos && !alphaPage;
-         at = bytes.find(ids[0].text(), at + 1))
-        if (at / kq::test::kStorePage + 1 != indexRoot) alphaPage = at / kq::test::kStorePage + 1;
+    // The table's page that holds Alpha's row: the one whose record gives its id, then its name.
+    const std::size_t alphaAt = bytes.find(ids[0].text() + "Alpha");
+    ASSERT_NE(alphaAt, std::string::npos);
+    const std::size_t alphaPage = alphaAt / kq::test::kStorePage + 1;
     ASSERT_GT(alphaPage, 1u);
+    ASSERT_NE(alphaPage, indexRoot);
     zeroPage(indexRoot);
     zeroPage(alphaPage);
     writeBytes(path, bytes);
@@ -202,7 +250,8 @@ TEST(StoreRecovery, TheWalkFromTheEndPassesADamagedPage) {
 }
 
 // What the copy takes is what the store would open: a row is read within the limits of a stored
-// row; a row whose id is no UUID comes under a fresh one; names and times of save are kept.
+// row (its rest kept as text, as no version of ours keeps it, read as text); a row whose id is no
+// UUID comes under a fresh one; names and times of save are kept.
 TEST(StoreRecovery, TheCopyTakesWhatTheStoreWouldOpen) {
     TempDir dir;
     const auto path = dir / "configurations.sqlite";
@@ -220,9 +269,14 @@ TEST(StoreRecovery, TheCopyTakesWhatTheStoreWouldOpen) {
     }
     {
         RawDb raw(path);
-        raw.exec("UPDATE configurations SET coding = CAST(coding AS BLOB) WHERE id = '" + blob.text() + "'");
-        raw.exec("INSERT INTO configurations SELECT 'not-a-uuid', 'Stray', 0, coding FROM configurations WHERE id = '" +
+        raw.exec("UPDATE configurations SET rest = CAST(rest AS TEXT) WHERE id = '" + blob.text() + "'");
+        raw.exec("INSERT INTO configurations (id, name, saved_at, parts, rest) SELECT 'not-a-uuid', 'Stray', 0, "
+                 "parts, rest FROM configurations WHERE id = '" +
                  good.text() + "'");
+        raw.exec("INSERT INTO coding_parts SELECT (SELECT serial FROM configurations WHERE id = 'not-a-uuid'), part, "
+                 "saved_at, text FROM coding_parts WHERE configuration = "
+                 "(SELECT serial FROM configurations WHERE id = '" +
+                 good.text() + "')");
     }
     DamagedStoreReader reader(path);
     ASSERT_EQ(reader.listed(), 5u);
