@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "PopoverWindow.h"
 #include "views/widgets/PopoverFrame.h"
 
 using namespace kq;
@@ -15,12 +16,10 @@ class PopoverSecondApplicationTest : public QObject {
     Q_OBJECT
 private slots:
     void closesOnAClickOutsideAndOnEscape() {
-        QWidget window;
-        window.resize(400, 300);
-        auto* anchor = new QPushButton(QStringLiteral("anchor"), &window);
-        anchor->setGeometry(150, 120, 100, 30);
-        auto* other = new QPushButton(QStringLiteral("other"), &window);
-        other->setGeometry(10, 10, 80, 30);
+        test::PopoverWindow shown;
+        auto& window = shown.window;
+        auto* anchor = shown.anchor;
+        auto* other = shown.other;
         QSignalSpy otherClicked(other, &QPushButton::clicked);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -1,6 +1,7 @@
 // The shared small controls: step slider, display label field, disclosure group with its header
 // switch, popover frame, segmented control, and the animation switch.
 
+#include "PopoverWindow.h"
 #include "model/Contrast.h"
 #include "runtime/Animations.h"
 #include "platform/RgbColor.h"
@@ -256,12 +257,10 @@ private slots:
     // The popover opens at its anchor with the arrow on the anchor's edge, grabs nothing, and
     // closes on a click outside it (which still reaches what it was made on) or Escape.
     void popoverFrame() {
-        QWidget window;
-        window.resize(400, 300);
-        auto* anchor = new QPushButton(QStringLiteral("anchor"), &window);
-        anchor->setGeometry(150, 120, 100, 30);
-        auto* other = new QPushButton(QStringLiteral("other"), &window);
-        other->setGeometry(10, 10, 80, 30);
+        test::PopoverWindow shown;
+        auto& window = shown.window;
+        auto* anchor = shown.anchor;
+        auto* other = shown.other;
         QSignalSpy otherClicked(other, &QPushButton::clicked);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
