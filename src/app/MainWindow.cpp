@@ -81,6 +81,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     closeWindow_ = new QAction(tr("Close Window"), this);
     closeWindow_->setObjectName(QStringLiteral("closeWindow"));
     closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    // Held, a command that makes, opens or closes something acts once (KeyRepeats.h).
+    closeWindow_->setAutoRepeat(false);
     connect(closeWindow_, &QAction::triggered, this, &QWidget::close);
     rebuildFileMenu();
     // Shift+F10 opens the menu of what has the focus, as the menu key does (the window system
@@ -88,6 +90,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* menuKey = new QAction(tr("Open Menu"), this);
     menuKey->setObjectName(QStringLiteral("openMenuKey"));
     menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setAutoRepeat(false);
     connect(menuKey, &QAction::triggered, this, [] { requestKeyboardMenu(QApplication::focusWidget()); });
     addAction(menuKey);
     // F10 opens the menu bar at its first menu, as on other desktops; Escape gives the keyboard
@@ -95,6 +98,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* menuBarKey = new QAction(tr("Open Menu Bar"), this);
     menuBarKey->setObjectName(QStringLiteral("openMenuBarKey"));
     menuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuBarKey->setAutoRepeat(false);
     connect(menuBarKey, &QAction::triggered, this, [this] { menuBar()->setActiveAction(fileMenu_->menuAction()); });
     addAction(menuBarKey);
     // The File and Edit commands work wherever the focus is (see eventFilter); the undo keys act

@@ -224,18 +224,23 @@ class KeyboardParityTest : public QObject {
     }
     int undoSteps() { return e->history().count(); }
 
-    // F1 selected by the keyboard, then the focus on the shown palette's first cell by Tab.
+    // F1 selected by the keyboard, then the focus on the shown palette's first cell by Tab; null
+    // where that did not come about. Each waits for what it needs: on the accessibility bus the
+    // keys reach the window only as the bridge hands them back, maybe after the focus has moved.
     PaletteSurface* paletteWithF1Selected() {
         auto* canvas = e->shown<AllDeviceView>();
         canvas->setFocus(Qt::TabFocusReason);
-        e->settle();
+        if (!QTest::qWaitFor([canvas] { return canvas->hasFocus(); })) return nullptr;
         windowClick(Qt::Key_Right);
         windowClick(Qt::Key_Space);
+        XKeyboard::settleBridge();
+        if (!QTest::qWaitFor([this] { return selectedKey() == QStringLiteral("F1"); })) return nullptr;
         e->settle();
         auto* surface = e->shown<PaletteSurface>();
         if (!surface) return nullptr;
         surface->setFocus(Qt::TabFocusReason);
-        e->settle();
+        if (!QTest::qWaitFor([surface] { return surface->hasFocus() && surface->focusedCell() == std::size_t(0); }))
+            return nullptr;
         return surface;
     }
 

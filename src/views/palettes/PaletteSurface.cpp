@@ -20,6 +20,7 @@
 
 #include "runtime/Animations.h"
 #include "platform/DragPayload.h"
+#include "platform/KeyRepeats.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/widgets/FocusReasons.h"
@@ -31,11 +32,6 @@ namespace {
 
 QRectF toQtRect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
-// Whether a press made at `pressedAt` and let go at `releasedAt` (the input's own time stamps)
-// lasted the long-press time: the timer only tells it sooner, while the press is still down.
-bool heldPast(quint64 pressedAt, quint64 releasedAt, int holdMs) {
-    return pressedAt != 0 && releasedAt >= pressedAt + quint64(std::max(holdMs, 0));
-}
 Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
 
 PaletteCellGeometry moved(PaletteCellGeometry g, double dx, double dy) {
@@ -128,6 +124,8 @@ PaletteSurface::PaletteSurface(QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    // A long press is judged where every press is.
+    listenForPresses();
 }
 
 PaletteSurface::~PaletteSurface() = default;
@@ -140,7 +138,7 @@ std::optional<std::size_t> PaletteSurface::indexOfAccessibleCell(const QAccessib
     return accessibleCells_.indexOf(cell);
 }
 
-void PaletteSurface::setLongPressAction(CellAction action, int holdMs, std::function<bool()> offered) {
+void PaletteSurface::setLongPressAction(CellAction action, std::function<bool()> offered) {
     longPress_ = std::move(action);
     holdOffered_ = std::move(offered);
     if (!longPressTimer_) {
@@ -151,8 +149,8 @@ void PaletteSurface::setLongPressAction(CellAction action, int holdMs, std::func
         keyHoldTimer_->setSingleShot(true);
         connect(keyHoldTimer_, &QTimer::timeout, this, &PaletteSurface::keyHeldLong);
     }
-    longPressTimer_->setInterval(holdMs);
-    keyHoldTimer_->setInterval(holdMs);
+    longPressTimer_->setInterval(kLongPressMs);
+    keyHoldTimer_->setInterval(kLongPressMs);
 }
 
 QRectF PaletteSurface::cellFrame(std::size_t index) const { return toQtRect(cellGeometry(index).cell); }
@@ -283,7 +281,6 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
         // As with the pointer: held for the long-press time it is a long press, else a tap when
         // it is released.
         heldKey_ = event->key();
-        heldSince_ = event->timestamp();
         keyPressed_ = focused_;
         keyConsumed_ = false;
         keyHoldTimer_->start();
@@ -310,9 +307,9 @@ void PaletteSurface::keyReleaseEvent(QKeyEvent* event) {
     if (heldKey_ == 0 || event->key() != heldKey_) return QWidget::keyReleaseEvent(event);
     event->accept();
     if (event->isAutoRepeat()) return;
-    // Held for the long-press time by the keyboard's own clock, it was a long press even where a
-    // busy event loop has not run the timer yet.
-    if (heldPast(heldSince_, event->timestamp(), keyHoldTimer_->interval())) keyHeldLong();
+    // Held for the long-press time, it was a long press even where a busy event loop has not run
+    // the timer yet.
+    if (isLongPress(*event)) keyHeldLong();
     keyReleased();
 }
 
@@ -332,7 +329,6 @@ void PaletteSurface::keyHeldLong() {
 void PaletteSurface::dropHeldKey() {
     if (keyHoldTimer_) keyHoldTimer_->stop();
     heldKey_ = 0;
-    heldSince_ = 0;
     keyPressed_.reset();
     keyConsumed_ = false;
 }
@@ -460,7 +456,6 @@ void PaletteSurface::mousePressEvent(QMouseEvent* event) {
     }
     pressed_ = cellAt(event->position());
     pressPos_ = event->position();
-    pressedAt_ = event->timestamp();
     pressConsumed_ = false;
     // The keyboard goes on from the pressed cell, unseen until an arrow key; it is in sight, so
     // nothing scrolls.
@@ -490,9 +485,9 @@ void PaletteSurface::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (longPressTimer_) longPressTimer_->stop();
-    // Held for the long-press time by the pointer's own clock, it was a long press even where a
-    // busy event loop has not run the timer yet, as with the keyboard.
-    if (longPressTimer_ && heldPast(pressedAt_, event->timestamp(), longPressTimer_->interval())) longPressed();
+    // Held for the long-press time, it was a long press even where a busy event loop has not run
+    // the timer yet, as with the keyboard.
+    if (longPressTimer_ && isLongPress(*event)) longPressed();
     const std::optional<std::size_t> pressed = std::exchange(pressed_, std::nullopt);
     if (pressed && !pressConsumed_ && cellAt(event->position()) == pressed) runGesture(tap_, *pressed);
     pressConsumed_ = false;

@@ -6,8 +6,8 @@
 //   tap          a click released on the cell it was pressed on runs the tap action
 //   long press   when a long-press action is set, holding the button still runs it instead of the
 //                tap (target palettes): the timer runs it while the button is down, and a release
-//                that comes the long-press time after its press (by their time stamps) makes it one
-//                where a busy window could not run the timer in time
+//                KeyRepeats judges a long press (by the time stamps of the press and the release)
+//                makes it one where a busy window could not run the timer in time
 //   drag         moving the pressed pointer starts a drag of the cell's payload (DragClass under
 //                Keyquilt's MIME types), with the drag image at the configuration's key size
 //   hover        the cell under the pointer grows to 1.1 over 0.2 s about its centre and is painted
@@ -70,7 +70,8 @@ public:
 
     void setTapAction(CellAction action) { tap_ = std::move(action); }
     // `offered` says whether a long press sets a hold now (else it is a tap); always when unset.
-    void setLongPressAction(CellAction action, int holdMs = 500, std::function<bool()> offered = {});
+    // The press is held for KeyRepeats' long-press time.
+    void setLongPressAction(CellAction action, std::function<bool()> offered = {});
     // The stored key size the drag image follows (dragPreviewKeySize clamps it); 65 when unset.
     void setPreviewKeySize(std::function<double()> keySize) { previewKeySize_ = std::move(keySize); }
 
@@ -177,13 +178,11 @@ private:
     std::map<std::size_t, Transition*> scales_;
     std::optional<std::size_t> pressed_;
     QPointF pressPos_;
-    quint64 pressedAt_ = 0;      // the button press's time stamp
     bool pressConsumed_ = false; // the press became a long press or a drag
     // Space or Return held on a cell: the key, the cell, and whether the hold became a long press.
     int heldKey_ = 0;
     std::optional<std::size_t> keyPressed_;
     bool keyConsumed_ = false;
-    unsigned long long heldSince_ = 0; // the press's time stamp
     int gestureDepth_ = 0;
     std::optional<std::size_t> gestureCell_; // the cell of the gesture running
     QString explained_;
