@@ -36,6 +36,14 @@ QString toolTipWith(const QAction* action, const QAction* menuItem) {
     return QStringLiteral("%1 (%2)").arg(label, menuItem->shortcut().toString(QKeySequence::NativeText));
 }
 
+// A menu item's text as it is said: without its mnemonic mark and the ellipsis of a dialog.
+QString spokenMenuItem(const QAction* item) {
+    QString text = item->text();
+    text.remove(QLatin1Char('&'));
+    if (text.endsWith(QChar(0x2026))) text.chop(1);
+    return text;
+}
+
 // The request the menu key sends to the focus widget: at the text cursor of a field, else at the
 // widget's middle.
 void requestKeyboardMenu(QWidget* focus) {
@@ -172,11 +180,17 @@ void MainWindow::setContentView(ContentView* content) {
         toolTipWith(content->addConfigAction(), content->newConfigurationMenuAction()));
     content->exportAction()->setToolTip(toolTipWith(content->exportAction(), content->exportMenuAction()));
     content->toggleInspectorAction()->setToolTip(toolTipWith(content->toggleInspectorAction(), nullptr));
-    // The buttons are reached with Tab like the window's other controls.
-    for (QAction* action : {content->addConfigAction(), content->exportAction(), content->toggleInspectorAction()}) {
+    // The buttons are reached with Tab like the window's other controls, each heard as a person
+    // names it (its label is a note, "add Config"): as the menu item that does the same, or what it
+    // shows.
+    const std::pair<QAction*, QString> buttons[] = {
+        {content->addConfigAction(), spokenMenuItem(content->newConfigurationMenuAction())},
+        {content->exportAction(), spokenMenuItem(content->exportMenuAction())},
+        {content->toggleInspectorAction(), tr("Inspector")}};
+    for (const auto& [action, name] : buttons) {
         if (QWidget* button = toolBar_->widgetForAction(action)) {
             button->setFocusPolicy(Qt::TabFocus);
-            button->setAccessibleName(action->text());
+            button->setAccessibleName(name);
         }
     }
 

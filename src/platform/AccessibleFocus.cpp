@@ -98,6 +98,12 @@ void announceExpansion(QTreeView* view, const QModelIndex& index) {
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(cell, changed);
     QAccessible::updateAccessibility(&event);
+    // Some bridges pass no change of these states on (the AT-SPI one of Qt 6.4): said in words too.
+    const QString row = index.data(Qt::AccessibleTextRole).toString().isEmpty()
+                            ? index.data().toString()
+                            : index.data(Qt::AccessibleTextRole).toString();
+    announceOn(view,
+               view->isExpanded(index) ? QObject::tr("%1 expanded").arg(row) : QObject::tr("%1 collapsed").arg(row));
 }
 
 void announceCurrentRowSoon(QAbstractItemView* view) {

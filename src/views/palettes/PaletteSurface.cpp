@@ -20,6 +20,8 @@
 
 #include "runtime/Animations.h"
 #include "platform/DragPayload.h"
+#include "keycodes/SpokenNames.h"
+#include "model/actions/CustomizeKey.h"
 #include "platform/KeyRepeats.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
@@ -52,7 +54,7 @@ public:
         if (!isValid()) return {};
         const PaletteCell& cell = surface_->cell(index_);
         switch (t) {
-        case QAccessible::Name: return cell.accessibleName;
+        case QAccessible::Name: return surface_->spokenCellName(index_);
         case QAccessible::Description: return cell.accessibleDescription;
         default: return {};
         }
@@ -138,6 +140,57 @@ std::optional<std::size_t> PaletteSurface::indexOfAccessibleCell(const QAccessib
     return accessibleCells_.indexOf(cell);
 }
 
+namespace {
+
+// What tells a cell apart from others of its name, from the coarsest to the finest: the key's group,
+// its key code, the section it stands in.
+QString keyGroupOf(const PaletteCell& cell) { return cell.accessibleDescription; }
+QString keyCodeOf(const PaletteCell& cell) {
+    const std::string member = cell.sourceItem   ? std::string(cell.sourceItem->output.rawValue())
+                               : cell.targetItem ? std::string(cell.targetItem->output.rawValue())
+                                                 : std::string();
+    return member.empty() ? QString() : QString::fromStdString(spokenMemberName(member));
+}
+
+} // namespace
+
+QString PaletteSurface::spokenCellName(std::size_t index) {
+    if (index >= cellCount()) return {};
+    if (spokenNames_.size() != cellCount()) {
+        std::vector<QString> names(cellCount());
+        for (std::size_t i = 0; i < names.size(); ++i) names[i] = cell(i).accessibleName;
+        // Each pass adds a word where names are still alike, and only where it tells them apart.
+        const std::function<QString(std::size_t)> tells[] = {
+            [this](std::size_t i) { return keyGroupOf(cell(i)); },
+            [this](std::size_t i) { return keyCodeOf(cell(i)); },
+            [this](std::size_t i) { return cellSection(i); },
+        };
+        for (const auto& tell : tells) {
+            std::map<QString, std::vector<std::size_t>> alike;
+            for (std::size_t i = 0; i < names.size(); ++i) alike[names[i]].push_back(i);
+            for (const auto& [name, cells] : alike) {
+                if (cells.size() < 2) continue;
+                std::map<QString, int> words;
+                for (std::size_t i : cells) ++words[tell(i)];
+                if (words.size() < 2) continue; // says nothing new here
+                for (std::size_t i : cells)
+                    if (const QString word = tell(i); !word.isEmpty() && word != name)
+                        names[i] += QStringLiteral(", ") + word;
+            }
+        }
+        // Still alike: by their place, in order.
+        std::map<QString, std::vector<std::size_t>> alike;
+        for (std::size_t i = 0; i < names.size(); ++i) alike[names[i]].push_back(i);
+        for (const auto& [name, cells] : alike) {
+            if (cells.size() < 2) continue;
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                names[cells[k]] = QStringLiteral("%1, %2 of %3").arg(name).arg(k + 1).arg(cells.size());
+        }
+        spokenNames_ = std::move(names);
+    }
+    return spokenNames_[index];
+}
+
 void PaletteSurface::setLongPressAction(CellAction action, std::function<bool()> offered) {
     longPress_ = std::move(action);
     holdOffered_ = std::move(offered);
@@ -182,6 +235,7 @@ void PaletteSurface::buildNow() {
         focused_ = cellCount() > 0 ? std::optional<std::size_t>(cellCount() - 1) : std::nullopt;
     if (keyPressed_ && *keyPressed_ >= cellCount()) dropHeldKey();
     accessibleCells_.keepFirst(cellCount());
+    spokenNames_.clear();
     ++buildCount_;
     update();
     emit cellsBuilt();
@@ -645,6 +699,12 @@ void SectionedPaletteSurface::layOutCells() {
 
 
 int SectionedPaletteSurface::heightForWidth(int width) const { return int(std::ceil(layoutFor(width).content.height)); }
+
+QString SectionedPaletteSurface::cellSection(std::size_t index) const {
+    for (std::size_t s = firstOfRow_.size(); s-- > 0;)
+        if (!firstOfRow_[s].empty() && firstOfRow_[s].front() <= index) return sections_[s].title;
+    return {};
+}
 
 QRectF SectionedPaletteSurface::headerRect(std::size_t section) const {
     return section < headers_.size() ? headers_[section] : QRectF();

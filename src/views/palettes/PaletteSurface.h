@@ -110,9 +110,13 @@ public:
     // The menu of a cell: "Set as Tap" and "Set as Hold"; empty without a long-press action.
     void buildCellMenu(QMenu& menu, std::size_t index);
 
-    // The accessibility interface of each cell (a button named by the cell's accessibleName), made
-    // on first use and owned by the surface.
+    // The accessibility interface of each cell (a button named by spokenCellName()), made on first
+    // use and owned by the surface.
     QAccessibleInterface* accessibleCell(std::size_t index);
+    // What a reader hears as a cell's name: its accessibleName, told apart from the other cells of
+    // the surface that share it by, in turn, the key's group ("Mute, Media controls"), its key code
+    // in words, the section it stands in, and its place among them ("A, 2 of 2").
+    QString spokenCellName(std::size_t index);
     std::optional<std::size_t> indexOfAccessibleCell(const QAccessibleInterface* cell) const;
 
 signals:
@@ -121,6 +125,8 @@ signals:
 protected:
     // Replaces the cells (and lays them out).
     virtual void buildCells() = 0;
+    // The title of the section a cell stands in; none where the surface has no sections.
+    virtual QString cellSection(std::size_t) const { return {}; }
     // The cells that may meet `rect` (all of them unless a subclass knows better).
     virtual std::pair<std::size_t, std::size_t> cellsIn(const QRectF& rect) const;
     // Paints the cells that meet `exposed`, a hovered or shrinking one last (over its neighbours).
@@ -189,6 +195,7 @@ private:
     bool rebuildQueued_ = false;
     int buildCount_ = 0;
     ItemInterfaces accessibleCells_;
+    std::vector<QString> spokenNames_; // told apart; worked out on first use after each build
     FocusedItemAnnouncer announcer_;
 };
 
@@ -235,6 +242,7 @@ public:
 
 protected:
     void buildCells() override;
+    QString cellSection(std::size_t index) const override;
     void paintEvent(QPaintEvent* event) override;
     void layOutCells() override;
 
