@@ -96,7 +96,8 @@ void expectWholeLines(DeviceDetailView& detail, int identifier) {
             .arg(line->heightForWidth(line->width()));
     };
     QTRY_VERIFY2(line->height() >= line->heightForWidth(line->width()), qPrintable(where()));
-    QTRY_VERIFY2(popover->rect().contains(QRect(line->mapTo(popover, QPoint(0, 0)), line->size())), qPrintable(where()));
+    QTRY_VERIFY2(popover->rect().contains(QRect(line->mapTo(popover, QPoint(0, 0)), line->size())),
+                 qPrintable(where()));
     QVERIFY2(line->width() >= group->field()->width() * 3 / 4, qPrintable(where()));
     const int bottom = line->mapTo(popover, QPoint(0, line->height())).y();
     for (int below = identifier + 1; below < 3; ++below) {
@@ -467,7 +468,8 @@ private slots:
                                         << QStringLiteral("Hexadecimal is written after 0x, as in 0x05ac.") << size
                                         << product;
             QTest::newRow("-1 " + at) << QStringLiteral("-1") << kIdentifierNotice << size << product;
-            QTest::newRow("twenty nines " + at) << QString(20, QLatin1Char('9')) << kIdentifierNotice << size << product;
+            QTest::newRow("twenty nines " + at)
+                << QString(20, QLatin1Char('9')) << kIdentifierNotice << size << product;
         }
         // The first identifier, its message over the two below it, in a window a window manager
         // has framed.

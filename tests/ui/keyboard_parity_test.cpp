@@ -1339,9 +1339,9 @@ private slots:
         QToolTip::hideText();
     }
 
-    // After the drawn keyboard, Tab visits the device plates' buttons in the order they stand,
-    // left to right (at 1,024 px the view would scroll to and fro otherwise), also once a device
-    // was added and taken back.
+    // After the drawn keyboard, Tab visits the device plates' buttons in the order they stand, left
+    // to right and line by line (at 1,024 px the plus buttons stand on a line under the plate), also
+    // once a device was added and taken back.
     void plateButtonsKeepTheirTabOrder() {
         open(SelectedTab::remap);
         e->choose(e->editor().tabPicker(), QStringLiteral("DeviceEdit"));
@@ -1358,7 +1358,7 @@ private slots:
             }
             return names;
         };
-        const QStringList order{"Add other device", "Remove Device", "Device Settings", "Add mouse device"};
+        const QStringList order{"Remove Device", "Device Settings", "Add other device", "Add mouse device"};
         QCOMPARE(stopsAfterKeyboard(), order);
         canvas->setFocus(Qt::TabFocusReason);
         e->settle();
