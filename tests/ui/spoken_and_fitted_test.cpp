@@ -363,8 +363,8 @@ private slots:
     // Each tab's built-in keyboard is whole in its pane with the inspector shown, at the first
     // window, maximized and at 1,024 by 700 (the deviceEdit tab's plus buttons under the plates
     // there), its legends legible. A full-size keyboard shrinks to the least legible key size
-    // before it scrolls, in every tab at every size: the first row of the 109 checks (the least
-    // legible size taken for a smaller one) fails on it.
+    // before it scrolls, in every tab at every size, and no further: a smaller least size would
+    // fail these rows.
     void keysFitThePane_data() {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QSize>("size");
