@@ -165,8 +165,8 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     help_->setObjectName(QStringLiteral("help"));
     help_->setToolTip(tr("How to use"));
     help_->setAccessibleName(tr("How to use"));
-    // No Tab stop: it only says where the how-to is, which a keyboard user learns from the README.
-    help_->setFocusPolicy(Qt::NoFocus);
+    // A Tab stop like every control: a keyboard user asks where the how-to is too.
+    help_->setFocusPolicy(Qt::TabFocus);
     connect(help_, &QToolButton::clicked, this, [this] {
         printDiagnostic("open URL of how to use");
         // No help page to open on this platform: the how-to is the README's, and this says where.
@@ -499,7 +499,7 @@ std::vector<QWidget*> tabStopsIn(QWidget* root) {
 }
 
 std::vector<QWidget*> ConfigurationView::focusStops() const {
-    std::vector<QWidget*> stops{tabPicker_};
+    std::vector<QWidget*> stops{tabPicker_, help_};
     for (QWidget* hosted : hosted_)
         for (QWidget* stop : tabStopsIn(hosted)) stops.push_back(stop);
     return stops;

@@ -131,17 +131,21 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     newConfigurationAction_ = new QAction(tr("New Configuration\u2026"), this);
     newConfigurationAction_->setObjectName(QStringLiteral("newConfiguration"));
     newConfigurationAction_->setShortcut(QKeySequence::New);
+    // Held, a command that makes or opens something acts once (KeyRepeats.h).
+    newConfigurationAction_->setAutoRepeat(false);
     newConfigurationAction_->setEnabled(addConfigAction_->isEnabled());
     connect(newConfigurationAction_, &QAction::triggered, this, &ContentView::presentAddConfigSheet);
 
     importAction_ = new QAction(tr("Import\u2026"), this);
     importAction_->setObjectName(QStringLiteral("import"));
     importAction_->setShortcut(QKeySequence::Open);
+    importAction_->setAutoRepeat(false);
     connect(importAction_, &QAction::triggered, this, &ContentView::importConfiguration);
 
     exportMenuAction_ = new QAction(tr("Export\u2026"), this);
     exportMenuAction_->setObjectName(QStringLiteral("export"));
     exportMenuAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportMenuAction_->setAutoRepeat(false);
     connect(exportMenuAction_, &QAction::triggered, this, [this] {
         if (exportAction()->isEnabled() && exportAction()->isVisible()) exportAction()->trigger();
     });

@@ -143,10 +143,13 @@ KeyquiltApp::KeyquiltApp(Options options, std::unique_ptr<StoreLock> lock, std::
     newWindowAction_ = new QAction(tr("New Window"), this);
     newWindowAction_->setObjectName(QStringLiteral("newWindow"));
     newWindowAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    // Held, a command that makes or closes something acts once (KeyRepeats.h).
+    newWindowAction_->setAutoRepeat(false);
     connect(newWindowAction_, &QAction::triggered, this, &KeyquiltApp::newWindow);
     quitAction_ = new QAction(tr("Quit"), this);
     quitAction_->setObjectName(QStringLiteral("quit"));
     quitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quitAction_->setAutoRepeat(false);
     quitAction_->setMenuRole(QAction::QuitRole);
     connect(quitAction_, &QAction::triggered, this, &KeyquiltApp::quit);
 

@@ -36,6 +36,14 @@ QString toolTipWith(const QAction* action, const QAction* menuItem) {
     return QStringLiteral("%1 (%2)").arg(label, menuItem->shortcut().toString(QKeySequence::NativeText));
 }
 
+// A menu item's text as it is said: without its mnemonic mark and the ellipsis of a dialog.
+QString spokenMenuItem(const QAction* item) {
+    QString text = item->text();
+    text.remove(QLatin1Char('&'));
+    if (text.endsWith(QChar(0x2026))) text.chop(1);
+    return text;
+}
+
 // The request the menu key sends to the focus widget: at the text cursor of a field, else at the
 // widget's middle.
 void requestKeyboardMenu(QWidget* focus) {
@@ -81,6 +89,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     closeWindow_ = new QAction(tr("Close Window"), this);
     closeWindow_->setObjectName(QStringLiteral("closeWindow"));
     closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    // Held, a command that makes, opens or closes something acts once (KeyRepeats.h).
+    closeWindow_->setAutoRepeat(false);
     connect(closeWindow_, &QAction::triggered, this, &QWidget::close);
     rebuildFileMenu();
     // Shift+F10 opens the menu of what has the focus, as the menu key does (the window system
@@ -88,6 +98,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* menuKey = new QAction(tr("Open Menu"), this);
     menuKey->setObjectName(QStringLiteral("openMenuKey"));
     menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setAutoRepeat(false);
     connect(menuKey, &QAction::triggered, this, [] { requestKeyboardMenu(QApplication::focusWidget()); });
     addAction(menuKey);
     // F10 opens the menu bar at its first menu, as on other desktops; Escape gives the keyboard
@@ -95,6 +106,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* menuBarKey = new QAction(tr("Open Menu Bar"), this);
     menuBarKey->setObjectName(QStringLiteral("openMenuBarKey"));
     menuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuBarKey->setAutoRepeat(false);
     connect(menuBarKey, &QAction::triggered, this, [this] { menuBar()->setActiveAction(fileMenu_->menuAction()); });
     addAction(menuBarKey);
     // The File and Edit commands work wherever the focus is (see eventFilter); the undo keys act
@@ -168,11 +180,17 @@ void MainWindow::setContentView(ContentView* content) {
         toolTipWith(content->addConfigAction(), content->newConfigurationMenuAction()));
     content->exportAction()->setToolTip(toolTipWith(content->exportAction(), content->exportMenuAction()));
     content->toggleInspectorAction()->setToolTip(toolTipWith(content->toggleInspectorAction(), nullptr));
-    // The buttons are reached with Tab like the window's other controls.
-    for (QAction* action : {content->addConfigAction(), content->exportAction(), content->toggleInspectorAction()}) {
+    // The buttons are reached with Tab like the window's other controls, each heard as a person
+    // names it (its label is a note, "add Config"): as the menu item that does the same, or what it
+    // shows.
+    const std::pair<QAction*, QString> buttons[] = {
+        {content->addConfigAction(), spokenMenuItem(content->newConfigurationMenuAction())},
+        {content->exportAction(), spokenMenuItem(content->exportMenuAction())},
+        {content->toggleInspectorAction(), tr("Inspector")}};
+    for (const auto& [action, name] : buttons) {
         if (QWidget* button = toolBar_->widgetForAction(action)) {
             button->setFocusPolicy(Qt::TabFocus);
-            button->setAccessibleName(action->text());
+            button->setAccessibleName(name);
         }
     }
 

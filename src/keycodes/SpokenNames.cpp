@@ -117,9 +117,47 @@ std::string words(std::string_view name, char separator) {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A key code's member as a person says it: its words, a number apart from the word it counts
+// ("button4" is "Button 4", "lang1" "Language 1", "layer1_on" "Layer 1 on"), a speed factor as a
+// number ("speed_multiplier0125" is "Speed multiplier 0.125").
+std::string memberInWords(std::string_view member) {
+    // A member whose words are not what a person says.
+    if (member == "keypad_qual_sign_as400") return "Keypad equal sign (AS/400)";
+    constexpr std::string_view speed = "speed_multiplier";
+    if (startsWith(member, speed) && member.size() > speed.size()) {
+        const std::string_view factor = member.substr(speed.size());
+        return "Speed multiplier " + (factor[0] == '0' ? "0." + std::string(factor.substr(1)) : std::string(factor));
+    }
+    std::string apart;
+    for (std::size_t i = 0; i < member.size(); ++i) {
+        if (i > 0 && isDigit(member[i]) && !isDigit(member[i - 1]) && member[i - 1] != '_') apart += '_';
+        apart += member[i];
+    }
+    std::string said = words(apart, '_');
+    constexpr std::string_view lang = "Lang ";
+    if (startsWith(said, lang)) said = "Language " + said.substr(lang.size());
+    return said;
+}
+
+// A legend that is the member itself ("button4") or that several keys show alike ("ON" on every
+// layer's switch): the member says which key it is.
+bool legendIsNoName(std::string_view display, bool isSymbol, std::string_view member) {
+    if (isSymbol || member.empty()) return false;
+    if (display == member) return true;
+    // The member in words as it stands ("keypad qual sign as400").
+    std::string joined(display);
+    std::ranges::replace(joined, ' ', '_');
+    if (joined == member) return true;
+    return (display == "ON" || display == "OFF") && startsWith(member, "layer");
+}
+
 bool says(std::string_view name, std::string_view word) { return name.find(word) != std::string_view::npos; }
 
 } // namespace
+
+std::string spokenMemberName(std::string_view member) { return memberInWords(member); }
 
 std::string spokenSymbolName(std::string_view symbol) {
     if (const Spoken* spoken = find(symbol)) return std::string(spoken->name);
@@ -136,9 +174,10 @@ std::string spokenLegend(std::string_view display, bool isSymbol) {
 
 std::string spokenKeyName(std::string_view display, bool isSymbol, std::string_view member) {
     if (isSymbol && !member.empty())
-        if (const Spoken* spoken = find(display); spoken && spoken->shared) return words(member, '_');
+        if (const Spoken* spoken = find(display); spoken && spoken->shared) return memberInWords(member);
+    if (legendIsNoName(display, isSymbol, member)) return memberInWords(member);
     std::string name = spokenLegend(display, isSymbol);
-    if (name.empty() && !member.empty()) return words(member, '_');
+    if (name.empty() && !member.empty()) return memberInWords(member);
     const std::pair<std::string_view, std::string_view> twins[] = {
         {"left_", "Left "}, {"right_", "Right "}, {"keypad_", "Keypad "}};
     for (const auto& [prefix, said] : twins)

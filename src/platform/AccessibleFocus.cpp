@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QTreeView>
 
@@ -96,6 +98,12 @@ void announceExpansion(QTreeView* view, const QModelIndex& index) {
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(cell, changed);
     QAccessible::updateAccessibility(&event);
+    // Some bridges pass no change of these states on (the AT-SPI one of Qt 6.4): said in words too.
+    const QString row = index.data(Qt::AccessibleTextRole).toString().isEmpty()
+                            ? index.data().toString()
+                            : index.data(Qt::AccessibleTextRole).toString();
+    announceOn(view,
+               view->isExpanded(index) ? QObject::tr("%1 expanded").arg(row) : QObject::tr("%1 collapsed").arg(row));
 }
 
 void announceCurrentRowSoon(QAbstractItemView* view) {
@@ -128,6 +136,52 @@ void announceDescriptionChange(QAccessibleInterface* item) {
     if (!QAccessible::isActive() || !item || !item->isValid()) return;
     QAccessibleEvent event(item, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
+}
+
+namespace {
+
+// A widget's own description while an announcement stands in for it, given back as the keyboard
+// leaves the widget.
+class Announcement : public QObject {
+public:
+    explicit Announcement(QWidget* widget) : QObject(widget), own_(widget->accessibleDescription()) {
+        widget->installEventFilter(this);
+    }
+    static Announcement* of(QWidget* widget) {
+        for (QObject* child : widget->children())
+            if (auto* announcement = dynamic_cast<Announcement*>(child)) return announcement;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && watched == parent()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const QString own = own_;
+            widget->removeEventFilter(this);
+            deleteLater();
+            widget->setAccessibleDescription(own);
+        }
+        return false;
+    }
+
+private:
+    QString own_;
+};
+
+} // namespace
+
+void announceOn(QWidget* widget, const QString& text) {
+    if (!widget) return;
+    if (!Announcement::of(widget)) new Announcement(widget);
+    // Said again, the same words are told again.
+    if (widget->accessibleDescription() == text) announceDescriptionChange(accessibleOf(widget));
+    else widget->setAccessibleDescription(text);
+}
+
+void announceToFocus(const QString& text) {
+    QWidget* focus = QApplication::focusWidget();
+    announceOn(focus ? focus : QApplication::activeWindow(), text);
 }
 
 ItemInterfaces::~ItemInterfaces() { keepFirst(0); }

@@ -65,6 +65,14 @@ void announceStateChange(QAccessibleInterface* item, bool selected, bool checked
 // Tells readers that an item's description changed (a hint that comes and goes).
 void announceDescriptionChange(QAccessibleInterface* item);
 
+// Tells readers `text` about `widget`: what it just did ("Added user Macro"), or a change the
+// accessibility bridge passes on no event for. The widget's description says it (readers read the
+// description of what has the keyboard when it changes) until the keyboard leaves the widget, when
+// its own description is back. announceToFocus() tells it about what has the keyboard (else the
+// active window).
+void announceOn(QWidget* widget, const QString& text);
+void announceToFocus(const QString& text);
+
 // An item a widget draws itself (a cell, a segment), with no object of its own: a leaf whose
 // parent is the widget's interface. Subclasses say what it is and where.
 class DrawnItemAccessible : public QAccessibleInterface {

@@ -1,10 +1,14 @@
 #include "platform/KeyRepeats.h"
 
-#include <QAccessible>
+#include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QShortcut>
+#include <QShortcutEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -12,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 
 #ifdef KEYQUILT_HAS_XCB
 #include <QtGui/qguiapplication_platform.h>
@@ -113,17 +118,55 @@ bool repeatActs(int key, const QWidget* target) {
 class KeyRepeatMarker;
 KeyRepeatMarker* installedMarker();
 
+// The application's own clock, in milliseconds: when an event was handed to it.
+qint64 handledNow() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+// A pointer button, apart from every key.
+quint64 buttonOf(Qt::MouseButton button) { return (quint64(2) << 32) | quint64(button); }
+
 class KeyRepeatMarker : public QObject {
 public:
     using QObject::QObject;
 
-    // A key event as the window system hands it to a window, before any filter has seen it.
-    void noteOriginal(const QKeyEvent& event) {
-        // Only the accessibility bridge copies key events, and only while accessibility is on.
-        if (event.timestamp() == 0 || !QAccessible::isActive()) return;
-        if (originals_.size() >= 64) originals_.pop_front();
-        originals_.push_back({&event, event.type(), event.key(), event.nativeScanCode(), event.modifiers(),
-                              event.isAutoRepeat(), event.timestamp(), false});
+    // A key event as the window system hands it to `window`, before any filter has seen it.
+    void noteOriginal(QObject* window, const QKeyEvent& event) {
+        const quint64 id = keyOf(event);
+        latest_.reset();
+        // Let go, as the window system says, whoever takes the event: a shortcut's key is up again.
+        if (event.type() == QEvent::KeyRelease) {
+            shortcutHeld_.erase(id);
+            if (event.timestamp() != 0) releasedOriginally_[id] = event.timestamp();
+        }
+        // Kept until it is copied, or until it is plain that it will not be: it reaches a control
+        // (nothing held it back), or this filter takes it.
+        if (event.timestamp() == 0) return;
+        awaitingCopy_[id].push_back({event.type(), event.key(), event.modifiers(), event.isAutoRepeat(),
+                                     event.timestamp(), false, keyTarget(window)});
+        latest_ = Latest{id, &event, event.type(), event.timestamp()};
+    }
+
+    // The original noted last went on from its window to a control: nothing held it back to copy,
+    // nor any of its key's before it (copies come in order).
+    void reachedControl(const QKeyEvent& event) {
+        if (!isLatest(event)) return;
+        awaitingCopy_.erase(latest_->key);
+        latest_.reset();
+    }
+
+    bool heldLong(quint64 id, quint64 releasedAt) const {
+        const auto found = pressed_.find(id);
+        if (found == pressed_.end()) return false;
+        const Press& press = found->second;
+        if (press.time != 0 && releasedAt != 0)
+            return releasedAt >= press.time && releasedAt - press.time >= quint64(kLongPressMs);
+        return handledNow() - press.handled >= kLongPressMs;
     }
 
 protected:
@@ -131,20 +174,29 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return key(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::ShortcutOverride: shortcutOverride(watched, static_cast<QKeyEvent&>(*event)); return false;
+        case QEvent::Shortcut: return repeatedShortcut(watched, static_cast<QShortcutEvent&>(*event));
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
+        case QEvent::MouseButtonDblClick: {
+            const auto& mouse = static_cast<const QMouseEvent&>(*event);
+            pressed_[buttonOf(mouse.button())] = {mouse.timestamp(), handledNow()};
             // A release held back comes before what follows it.
             deliverHeldRelease();
             return false;
+        }
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel: deliverHeldRelease(); return false;
         case QEvent::ApplicationStateChange:
             // Keys let go while another program has the keyboard are never seen going up.
             if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive) {
                 deliverHeldRelease();
                 down_.clear();
                 releasedAt_.clear();
-                originals_.clear();
+                awaitingCopy_.clear();
+                latest_.reset();
+                shortcutHeld_.clear();
+                releasedOriginally_.clear();
+                shortcutPress_.reset();
             }
             return false;
         default: return false;
@@ -152,7 +204,9 @@ protected:
     }
 
 private:
-    // An event once judged travels on to the widget and its parents; it is judged once.
+    // An event once judged travels on, from its window to the widget and up to its parents; it is
+    // judged once. One made anew at the address of one judged before (tests send theirs from one
+    // place) reaches a control its window does not hand it to, or one not up the way it went.
     struct Seen {
         const QEvent* event = nullptr;
         QEvent::Type type = QEvent::None;
@@ -160,70 +214,121 @@ private:
         quint32 scanCode = 0;
         quint64 time = 0;
         bool repeat = false;
-        bool operator==(const Seen&) const = default;
+        QPointer<QObject> reached; // where it went last
+        bool sameEvent(const Seen& other) const {
+            return event == other.event && type == other.type && key == other.key && scanCode == other.scanCode &&
+                   time == other.time && repeat == other.repeat;
+        }
     };
 
-    static Seen seen(const QKeyEvent& event) {
-        return {&event, event.type(), event.key(), event.nativeScanCode(), event.timestamp(), event.isAutoRepeat()};
+    static Seen seen(const QKeyEvent& event, QObject* watched) {
+        return {&event, event.type(), event.key(), event.nativeScanCode(), event.timestamp(), event.isAutoRepeat(),
+                watched};
     }
 
-    bool judged(const QKeyEvent& event) {
-        const Seen now = seen(event);
-        for (const Seen& before : seen_)
-            if (before == now) return true;
+    // Whether `watched` lies on the way of an event that reached `before` last: a widget its window
+    // hands it to, or a parent it goes up to.
+    static bool onTheWay(const QObject* before, QObject* watched) {
+        if (!before || !watched) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        if (before->isWindowType()) return widget->window()->windowHandle() == before;
+        const auto* from = qobject_cast<const QWidget*>(before);
+        return from && widget->isAncestorOf(from);
+    }
+
+    bool judged(const QKeyEvent& event, QObject* watched) {
+        const Seen now = seen(event, watched);
+        for (Seen& before : seen_)
+            if (before.sameEvent(now) && onTheWay(before.reached, watched)) {
+                before.reached = watched;
+                return true;
+            }
         seen_[next_++ % seen_.size()] = now;
         return false;
     }
 
-    // A key event as it came in from the window system.
+    // A key event as it came in from the window system, until the bridge's copy of it comes.
     struct Original {
-        const QEvent* event = nullptr;
         QEvent::Type type = QEvent::None;
         int key = 0;
-        quint32 scanCode = 0;
         Qt::KeyboardModifiers modifiers;
         bool repeat = false;
         quint64 time = 0;
-        bool judged = false; // this filter saw it itself: a copy of it is no new event
+        bool judged = false;      // this filter saw it itself: a copy of it is no new event
+        QPointer<QWidget> target; // the control it was for: what had the keyboard as it came
+    };
+    // The original noted last: events of the window system come one at a time, each through the
+    // filters (and on to a control) before the next, so what happens to an original happens while
+    // it is the latest.
+    struct Latest {
+        quint64 key = 0;
+        const QEvent* event = nullptr;
+        QEvent::Type type = QEvent::None;
+        quint64 time = 0;
     };
 
-    // The original comes to this filter itself when the filter runs before the bridge.
-    void judgingOriginal(const QKeyEvent& event) {
-        for (auto it = originals_.rbegin(); it != originals_.rend(); ++it)
-            if (it->event == &event && it->type == event.type() && it->time == event.timestamp()) {
-                it->judged = true;
-                return;
-            }
+    bool isLatest(const QKeyEvent& event) const {
+        return latest_ && latest_->event == &event && latest_->type == event.type() &&
+               latest_->time == event.timestamp();
+    }
+
+    // The latest original will never be copied: this filter took it, or it reached a control.
+    void forgetLatest() {
+        if (!latest_) return;
+        const auto waiting = awaitingCopy_.find(latest_->key);
+        if (waiting != awaitingCopy_.end() && !waiting->second.empty()) {
+            waiting->second.pop_back();
+            if (waiting->second.empty()) awaitingCopy_.erase(waiting);
+        }
+        latest_.reset();
     }
 
     // A copy the accessibility bridge posts (no time stamp, not from the window system) gets its
-    // original's time back; returns whether this filter already judged the original. Originals
-    // before it were kept by a screen reader or never copied.
-    bool restoreCopy(QKeyEvent& copy) {
-        for (auto it = originals_.begin(); it != originals_.end(); ++it) {
-            if (it->type != copy.type() || it->key != copy.key() || it->scanCode != copy.nativeScanCode() ||
-                it->modifiers != copy.modifiers() || it->repeat != copy.isAutoRepeat())
+    // original's time back; returns its original, if it is still known. A key's copies come in the
+    // order of its originals; originals before the one copied were kept by a screen reader.
+    std::optional<Original> restoreCopy(QKeyEvent& copy) {
+        const auto waiting = awaitingCopy_.find(keyOf(copy));
+        if (waiting == awaitingCopy_.end()) return std::nullopt;
+        auto& originals = waiting->second;
+        for (auto it = originals.begin(); it != originals.end(); ++it) {
+            if (it->type != copy.type() || it->key != copy.key() || it->modifiers != copy.modifiers() ||
+                it->repeat != copy.isAutoRepeat())
                 continue;
-            const Original original = *it;
-            originals_.erase(originals_.begin(), it + 1);
+            Original original = *it;
+            originals.erase(originals.begin(), it + 1);
+            if (originals.empty()) awaitingCopy_.erase(waiting);
             copy.setTimestamp(original.time);
-            return original.judged;
+            return original;
         }
-        return false;
+        return std::nullopt;
     }
 
     bool key(QObject* watched, QKeyEvent* event) {
         if (resent_ && event == resent_) return false;
         bool judgedBefore = false;
-        if (watched->isWindowType() && !originals_.empty()) {
-            if (event->spontaneous()) judgingOriginal(*event);
-            else if (event->timestamp() == 0) judgedBefore = restoreCopy(*event);
+        const bool original = watched->isWindowType() && event->spontaneous() && isLatest(*event);
+        if (original) {
+            awaitingCopy_[latest_->key].back().judged = true;
+        } else if (watched->isWindowType() && !event->spontaneous() && event->timestamp() == 0) {
+            if (const auto copied = restoreCopy(*event)) {
+                // The keyboard moved on while the bridge held the event: it was another control's,
+                // and this one does not act on it.
+                if (copied->target && copied->target != keyTarget(watched)) {
+                    event->accept();
+                    return true;
+                }
+                judgedBefore = copied->judged;
+            }
         }
-        if (judged(*event) || judgedBefore) return false;
+        if (judged(*event, watched) || judgedBefore) return false;
         const quint64 id = keyOf(*event);
         QWidget* const target = keyTarget(watched);
-        if (event->type() == QEvent::KeyPress) return press(watched, event, id, target);
-        return release(watched, event, id, target);
+        const bool taken =
+            event->type() == QEvent::KeyPress ? press(watched, event, id, target) : release(watched, event, id, target);
+        // Taken here, it never reaches the bridge either.
+        if (taken && original) forgetLatest();
+        return taken;
     }
 
     bool press(QObject* watched, QKeyEvent* event, quint64 id, QWidget* target) {
@@ -245,6 +350,7 @@ private:
             repeat = true;
         if (!repeat) {
             down_[id] = target;
+            pressed_[id] = {event->timestamp(), handledNow()};
             return false;
         }
         // Held down still: it stays with what took its press.
@@ -266,7 +372,8 @@ private:
             return true;
         }
         if (down == down_.end()) {
-            // Pressed before this window had the keyboard, or where it never came.
+            // Pressed before this window had the keyboard, where it never came, or as a shortcut.
+            if (event->timestamp() != 0) releasedAt_[id] = {event->timestamp(), {}};
             event->accept();
             return true;
         }
@@ -289,6 +396,33 @@ private:
         }
         down_.erase(down);
         return false;
+    }
+
+    // A key press offered to the shortcuts, before any control or filter has it (the window system
+    // asks the focused control whether it keeps the key). Its key goes down as a shortcut's: held,
+    // the next presses are repeats until the window system says it went up.
+    void shortcutOverride(QObject* watched, const QKeyEvent& event) {
+        if (!watched->isWindowType() || !event.spontaneous()) return;
+        const quint64 id = keyOf(event);
+        const auto released = releasedOriginally_.find(id);
+        const bool repeat = event.isAutoRepeat() || shortcutHeld_.contains(id) || down_.contains(id) ||
+                            (repeatsInPairs() && event.timestamp() != 0 && released != releasedOriginally_.end() &&
+                             released->second == event.timestamp());
+        if (!repeat) shortcutHeld_.insert(id);
+        shortcutPress_ = ShortcutPress{event.keyCombination(), repeat};
+    }
+
+    // A shortcut the press just offered matched: on a repeat, only an action that repeats acts.
+    bool repeatedShortcut(QObject* watched, QShortcutEvent& event) {
+        if (!shortcutPress_ || !shortcutPress_->repeat || event.key().count() != 1 ||
+            event.key()[0] != shortcutPress_->key)
+            return false;
+        bool repeats = true;
+        if (const auto* action = qobject_cast<const QAction*>(watched)) repeats = action->autoRepeat();
+        else if (const auto* shortcut = qobject_cast<const QShortcut*>(watched)) repeats = shortcut->autoRepeat();
+        if (repeats) return false;
+        event.accept();
+        return true;
     }
 
     // A repeat reaching `target` (null: not what took the key's press) acts where a held key is
@@ -331,13 +465,31 @@ private:
         quint64 time = 0;
         QPointer<QWidget> target; // what took the press
     };
+    struct Press {
+        quint64 time = 0;   // its time stamp (0: none known)
+        qint64 handled = 0; // when the application was handed it (handledNow)
+    };
+    struct ShortcutPress {
+        QKeyCombination key;
+        bool repeat = false;
+    };
 
     // The keys down, each with the control that took its press.
     std::map<quint64, QPointer<QWidget>> down_;
     // Each key's last release.
     std::map<quint64, Released> releasedAt_;
+    // Each key's and pointer button's last press (not a repeat).
+    std::map<quint64, Press> pressed_;
     std::optional<Held> held_;
-    std::deque<Original> originals_;
+    // Each key's originals, in order, that the accessibility bridge will hand back as copies.
+    std::map<quint64, std::deque<Original>> awaitingCopy_;
+    std::optional<Latest> latest_;
+    // Keys whose press went to the shortcuts and that the window system has not said went up, and
+    // each key's last release as the window system handed it in (whoever took it).
+    std::set<quint64> shortcutHeld_;
+    std::map<quint64, quint64> releasedOriginally_;
+    // The press the shortcuts are offered now.
+    std::optional<ShortcutPress> shortcutPress_;
     // The event this filter sends on its own; it passes.
     const QEvent* resent_ = nullptr;
     std::array<Seen, 4> seen_{};
@@ -345,14 +497,18 @@ private:
 };
 
 // Sees every event before any filter does: key events from the window system are noted as they
-// come, so the accessibility bridge's copies can be told by them.
+// come, so the accessibility bridge's copies can be told by them, and so are those a window hands
+// on to a control.
 bool noteKeyEvent(void** data) {
     auto* receiver = static_cast<QObject*>(data[0]);
     auto* event = static_cast<QEvent*>(data[1]);
-    if (!receiver || !event || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
-        !event->spontaneous() || !receiver->isWindowType())
-        return false;
-    if (KeyRepeatMarker* marker = installedMarker()) marker->noteOriginal(*static_cast<QKeyEvent*>(event));
+    if (!receiver || !event || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)) return false;
+    KeyRepeatMarker* marker = installedMarker();
+    if (!marker) return false;
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    if (!event->spontaneous()) return false;
+    if (receiver->isWindowType()) marker->noteOriginal(receiver, key);
+    else marker->reachedControl(key);
     return false;
 }
 
@@ -363,24 +519,40 @@ KeyRepeatMarker* installedMarker() {
     return static_cast<KeyRepeatMarker*>(found);
 }
 
+KeyRepeatMarker* makeMarker() {
+    auto* application = QCoreApplication::instance();
+    if (!application) return nullptr;
+    KeyRepeatMarker* marker = installedMarker();
+    if (marker) return marker;
+    marker = new KeyRepeatMarker(application);
+    marker->setObjectName(kFilterName);
+    static const bool noting = QInternal::registerCallback(QInternal::EventNotifyCallback, noteKeyEvent);
+    (void)noting;
+    application->installEventFilter(marker);
+    return marker;
+}
+
 } // namespace
 
 void markKeyRepeats() {
-    auto* application = QCoreApplication::instance();
-    if (!application) return;
-    KeyRepeatMarker* marker = installedMarker();
-    if (!marker) {
-        marker = new KeyRepeatMarker(application);
-        marker->setObjectName(kFilterName);
-    }
-    static const bool noting = QInternal::registerCallback(QInternal::EventNotifyCallback, noteKeyEvent);
-    (void)noting;
     // Installing again puts it first.
-    application->installEventFilter(marker);
+    if (KeyRepeatMarker* marker = makeMarker()) QCoreApplication::instance()->installEventFilter(marker);
 }
 
 void keepKeyRepeatsFirst() {
     if (KeyRepeatMarker* marker = installedMarker()) QCoreApplication::instance()->installEventFilter(marker);
+}
+
+void listenForPresses() { makeMarker(); }
+
+bool isLongPress(const QKeyEvent& release) {
+    const KeyRepeatMarker* marker = installedMarker();
+    return marker && marker->heldLong(keyOf(release), release.timestamp());
+}
+
+bool isLongPress(const QMouseEvent& release) {
+    const KeyRepeatMarker* marker = installedMarker();
+    return marker && marker->heldLong(buttonOf(release.button()), release.timestamp());
 }
 
 void setKeyDownQuery(KeyDownQuery query) { testQuery() = std::move(query); }

@@ -50,6 +50,9 @@ public:
         }
     }
 
+    // The modifiers held with every key from now on (none at first).
+    void holdModifiers(Qt::KeyboardModifiers modifiers) { modifiers_ = modifiers; }
+
     // `delivery` queued: the event waits for the event loop's next turn, as behind a busy window.
     void press(Qt::Key key, quint64 at, Delivery delivery = Delivery::now) {
         down_.insert(codeOf(key));
@@ -99,6 +102,12 @@ public:
         case Qt::Key_Up: return 111;
         case Qt::Key_Down: return 116;
         case Qt::Key_A: return 38;
+        case Qt::Key_Q: return 24;
+        case Qt::Key_W: return 25;
+        case Qt::Key_E: return 26;
+        case Qt::Key_O: return 32;
+        case Qt::Key_Z: return 52;
+        case Qt::Key_N: return 57;
         default: return 0;
         }
     }
@@ -120,16 +129,19 @@ public:
     }
 
 private:
-    static void send(QEvent::Type type, Qt::Key key, quint64 at, Delivery delivery = Delivery::now) {
+    void send(QEvent::Type type, Qt::Key key, quint64 at, Delivery delivery = Delivery::now) const {
         QWidget* popup = QApplication::activePopupWidget();
         QWidget* top = popup ? popup : QApplication::activeWindow();
         QVERIFY2(top && top->windowHandle(), "no window has the keyboard");
-        // The X11 platform hands a key to the window that has the keyboard as it reads it.
-        windowSystemKey(delivery == Delivery::queued ? nullptr : top->windowHandle(), type, key, codeOf(key),
-                        textOf(key), at, delivery);
+        // The X11 platform hands a key to the window that has the keyboard as it reads it; a key
+        // with Control types no text.
+        const QString text = modifiers_ & Qt::ControlModifier ? QString() : textOf(key);
+        windowSystemKey(delivery == Delivery::queued ? nullptr : top->windowHandle(), type, key, codeOf(key), text, at,
+                        delivery, false, modifiers_);
     }
 
     std::set<quint32> down_;
+    Qt::KeyboardModifiers modifiers_;
 };
 
 } // namespace kq::test

@@ -27,6 +27,8 @@
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceDetailView.h"
 #include "views/canvas/DeviceFormParts.h"
+#include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
 #include "views/canvas/DeviceView.h"
 #include "views/canvas/KeyboardKeyView.h"
@@ -77,6 +79,31 @@ bool markingExportStops(Configuration& configuration) {
         return true;
     }
     return false;
+}
+
+// The message of `identifier` in the device's settings: on as many lines as it needs, inside the
+// popover, the rows below it under it (waited for: the popover takes its new size a turn later).
+void expectWholeLines(DeviceDetailView& detail, int identifier) {
+    const IdentifierGroup* group = detail.identifierGroup(identifier);
+    QWidget* popover = detail.window();
+    const QLabel* line = group->problemLabel();
+    QTRY_VERIFY(line->isVisible());
+    const auto where = [&] {
+        const QRect inPopover(line->mapTo(popover, QPoint(0, 0)), line->size());
+        return QStringLiteral("%1 in %2, %3 high for %4")
+            .arg(QDebug::toString(inPopover), QDebug::toString(popover->rect()))
+            .arg(line->height())
+            .arg(line->heightForWidth(line->width()));
+    };
+    QTRY_VERIFY2(line->height() >= line->heightForWidth(line->width()), qPrintable(where()));
+    QTRY_VERIFY2(popover->rect().contains(QRect(line->mapTo(popover, QPoint(0, 0)), line->size())),
+                 qPrintable(where()));
+    QVERIFY2(line->width() >= group->field()->width() * 3 / 4, qPrintable(where()));
+    const int bottom = line->mapTo(popover, QPoint(0, line->height())).y();
+    for (int below = identifier + 1; below < 3; ++below) {
+        const IdentifierGroup* next = detail.identifierGroup(below);
+        QVERIFY2(next->mapTo(popover, QPoint(0, 0)).y() >= bottom, qPrintable(where()));
+    }
 }
 
 } // namespace
@@ -401,6 +428,30 @@ private slots:
         QTRY_VERIFY(field->hasFocus());
     }
 
+    // A message that comes while the device's settings are open (a number typed too long) gets its
+    // lines: the popover grows to hold them, nothing cut, nothing under the next row.
+    void aMessageShownInAnOpenPopoverGetsItsLines() {
+        EditorWindow e(SelectedTab::deviceEdit, QSize(1440, 870));
+        auto* canvas = e.shown<AllDeviceView>();
+        QVERIFY(canvas);
+        DeviceView* plate = canvas->deviceView(Devices::main);
+        QVERIFY(plate && plate->gearButton());
+        pointerClick(screenPoint(plate->gearButton()));
+        QTRY_VERIFY(plate->showingPopover());
+        auto* detail = qobject_cast<DeviceDetailView*>(plate->popover()->content());
+        QVERIFY(detail);
+        IdentifierGroup* vendor = detail->identifierGroup(int(DeviceIdentifier::vendor));
+        pointerClick(screenPoint(vendor->headerSwitch()));
+        QTRY_VERIFY(vendor->field()->isVisible());
+        vendor->field()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(vendor->field()->hasFocus());
+        QTest::keyClicks(vendor->field(), QStringLiteral("123456789012345678901234567890"));
+        QTest::keyClick(vendor->field(), Qt::Key_Tab);
+        QTRY_COMPARE(vendor->problem(), kIdentifierNotice);
+        expectWholeLines(*detail, int(DeviceIdentifier::vendor));
+        plate->popover()->grab().save(QStringLiteral(KEYQUILT_BUILD_DIR "/message_in_an_open_popover.png"));
+    }
+
     // An identifier the export refuses opens the device's settings at its field, at the smallest
     // window too, and the field says why at once, on lines that fit the popover: no sliver, nothing
     // cut, also for the longest message and for a "0x" the focus would otherwise take as begun.
@@ -408,19 +459,30 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("said");
         QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("identifier");
+        const int product = int(DeviceIdentifier::product);
         for (const QSize size : {QSize(1024, 700), QSize(1440, 900)}) {
             const QByteArray at = QByteArray::number(size.width());
-            QTest::newRow("0x " + at) << QStringLiteral("0x") << kIdentifierNotice << size;
+            QTest::newRow("0x " + at) << QStringLiteral("0x") << kIdentifierNotice << size << product;
             QTest::newRow("05ac " + at) << QStringLiteral("05ac")
-                                        << QStringLiteral("Hexadecimal is written after 0x, as in 0x05ac.") << size;
-            QTest::newRow("-1 " + at) << QStringLiteral("-1") << kIdentifierNotice << size;
-            QTest::newRow("twenty nines " + at) << QString(20, QLatin1Char('9')) << kIdentifierNotice << size;
+                                        << QStringLiteral("Hexadecimal is written after 0x, as in 0x05ac.") << size
+                                        << product;
+            QTest::newRow("-1 " + at) << QStringLiteral("-1") << kIdentifierNotice << size << product;
+            QTest::newRow("twenty nines " + at)
+                << QString(20, QLatin1Char('9')) << kIdentifierNotice << size << product;
         }
+        // The first identifier, its message over the two below it, in a window a window manager
+        // has framed.
+        for (const QSize size : {QSize(1024, 700), QSize(1440, 870)})
+            QTest::newRow("thirty digits, vendor_id " + QByteArray::number(size.width()))
+                << QStringLiteral("123456789012345678901234567890") << kIdentifierNotice << size
+                << int(DeviceIdentifier::vendor);
     }
     void aRefusedIdentifierOpensItsFieldSayingWhy() {
         QFETCH(QString, stored);
         QFETCH(QString, said);
         QFETCH(QSize, window);
+        QFETCH(int, identifier);
         EditorWindow e(SelectedTab::remap, window);
         {
             ActionScope step("Key");
@@ -428,10 +490,15 @@ private slots:
                                     WithModifier());
         }
         {
-            ActionScope step("Product ID");
+            ActionScope step("Identifier");
             auto& device = *e.config().keymap()->main()->sectionDetail()->deviceDetail();
-            device.setIs_product_id_Enabled(true);
-            device.setProduct_id(stored.toStdString());
+            if (DeviceIdentifier(identifier) == DeviceIdentifier::vendor) {
+                device.setIs_vendor_id_Enabled(true);
+                device.setVendor_id(stored.toStdString());
+            } else {
+                device.setIs_product_id_Enabled(true);
+                device.setProduct_id(stored.toStdString());
+            }
         }
         e.settle();
         ModelWatcher watcher;
@@ -451,22 +518,13 @@ private slots:
         QTRY_VERIFY(plate->showingPopover());
         auto* detail = qobject_cast<DeviceDetailView*>(plate->popover()->content());
         QVERIFY(detail);
-        const IdentifierGroup* product = detail->identifierGroup(static_cast<int>(DeviceIdentifier::product));
+        const IdentifierGroup* product = detail->identifierGroup(identifier);
         QTRY_VERIFY(product->field()->hasFocus());
         e.settle();
         QCOMPARE(product->problem(), said);
         QCOMPARE(product->field()->palette().color(QPalette::Text), systemColor(KeycapColor::red));
         QWidget* popover = plate->popover();
-        const QLabel* line = product->problemLabel();
-        QTRY_VERIFY(line->isVisible());
-        const QRect inPopover(line->mapTo(popover, QPoint(0, 0)), line->size());
-        const QString where = QStringLiteral("%1 in %2, %3 high for %4")
-                                  .arg(QDebug::toString(inPopover), QDebug::toString(popover->rect()))
-                                  .arg(line->height())
-                                  .arg(line->heightForWidth(line->width()));
-        QVERIFY2(popover->rect().contains(inPopover), qPrintable(where));
-        QVERIFY2(line->height() >= line->heightForWidth(line->width()), qPrintable(where));
-        QVERIFY2(line->width() >= product->field()->width() * 3 / 4, qPrintable(where));
+        expectWholeLines(*detail, identifier);
         popover->grab().save(
             QStringLiteral(KEYQUILT_BUILD_DIR "/refused_identifier_%1_%2.png")
                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')))

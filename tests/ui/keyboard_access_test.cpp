@@ -162,9 +162,9 @@ private slots:
 
     void keySequencesReachWhatTheyMust() {
         const std::vector<Sequence> table{
-            // Tab ×3 from the tab picker: the condition menu, the row of layers, the keyboard (the
-            // help button, which opens nothing, is no stop).
-            {"tab to keyboard", SelectedTab::remap, "tabPicker", std::vector<Qt::Key>(3, Qt::Key_Tab), "focus",
+            // Tab ×4 from the tab picker: the help button, the condition menu, the row of layers,
+            // the keyboard.
+            {"tab to keyboard", SelectedTab::remap, "tabPicker", std::vector<Qt::Key>(4, Qt::Key_Tab), "focus",
              QStringLiteral("kq::AllDeviceView")},
             {"tab on to palette tabs",
              SelectedTab::remap,

@@ -224,18 +224,23 @@ class KeyboardParityTest : public QObject {
     }
     int undoSteps() { return e->history().count(); }
 
-    // F1 selected by the keyboard, then the focus on the shown palette's first cell by Tab.
+    // F1 selected by the keyboard, then the focus on the shown palette's first cell by Tab; null
+    // where that did not come about. Each waits for what it needs: on the accessibility bus the
+    // keys reach the window only as the bridge hands them back, maybe after the focus has moved.
     PaletteSurface* paletteWithF1Selected() {
         auto* canvas = e->shown<AllDeviceView>();
         canvas->setFocus(Qt::TabFocusReason);
-        e->settle();
+        if (!QTest::qWaitFor([canvas] { return canvas->hasFocus(); })) return nullptr;
         windowClick(Qt::Key_Right);
         windowClick(Qt::Key_Space);
+        XKeyboard::settleBridge();
+        if (!QTest::qWaitFor([this] { return selectedKey() == QStringLiteral("F1"); })) return nullptr;
         e->settle();
         auto* surface = e->shown<PaletteSurface>();
         if (!surface) return nullptr;
         surface->setFocus(Qt::TabFocusReason);
-        e->settle();
+        if (!QTest::qWaitFor([surface] { return surface->hasFocus() && surface->focusedCell() == std::size_t(0); }))
+            return nullptr;
         return surface;
     }
 
@@ -1334,9 +1339,9 @@ private slots:
         QToolTip::hideText();
     }
 
-    // After the drawn keyboard, Tab visits the device plates' buttons in the order they stand,
-    // left to right (at 1,024 px the view would scroll to and fro otherwise), also once a device
-    // was added and taken back.
+    // After the drawn keyboard, Tab visits the device plates' buttons in the order they stand, left
+    // to right and line by line (at 1,024 px the plus buttons stand on a line under the plate), also
+    // once a device was added and taken back.
     void plateButtonsKeepTheirTabOrder() {
         open(SelectedTab::remap);
         e->choose(e->editor().tabPicker(), QStringLiteral("DeviceEdit"));
@@ -1353,7 +1358,7 @@ private slots:
             }
             return names;
         };
-        const QStringList order{"Add other device", "Remove Device", "Device Settings", "Add mouse device"};
+        const QStringList order{"Remove Device", "Device Settings", "Add other device", "Add mouse device"};
         QCOMPARE(stopsAfterKeyboard(), order);
         canvas->setFocus(Qt::TabFocusReason);
         e->settle();

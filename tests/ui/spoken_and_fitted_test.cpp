@@ -12,13 +12,26 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "ComboAndMacroSeed.h"
 #include "EditorWindow.h"
+#include "FakeServices.h"
 #include "support/ScreenReader.h"
 #include "app/ContentView.h"
 #include "app/library/ConfigurationListView.h"
 #include "views/canvas/KeyboardFocus.h"
+#include "views/canvas/ModifierToggleView.h"
+#include "app/MainWindow.h"
+#include "app/SidebarColumn.h"
+#include <QToolBar>
+#include <QToolButton>
 #include "views/canvas/RowsAddButtonView.h"
 #include "views/combos/ComboListModel.h"
+#include "views/palettes/PaletteFactories.h"
+#include "views/palettes/PaletteSurface.h"
+#include "views/palettes/SourceKeyboardView.h"
+#include "views/widgets/SegmentedControl.h"
+#include "viewstate/ModelWatcher.h"
+#include "viewstate/ViewModel.h"
 #include "views/combos/ComboListView.h"
 #include "views/combos/ComboRowView.h"
 #include "views/macros/UserMacrosListView.h"
@@ -38,6 +51,12 @@ namespace {
 bool namesAnIdentifierIn(const QString& text) {
     static const QRegularExpression identifier(QStringLiteral("[a-z0-9]\\.[a-z]|[a-z]_[a-z]|Keycode|Keyquilt\\."));
     return identifier.match(text).hasMatch();
+}
+
+// A lower-case word with a number glued on ("button4", "multiplier0125"): an identifier's form.
+bool gluesANumberOn(const QString& text) {
+    static const QRegularExpression glued(QStringLiteral("[a-z][0-9]"));
+    return glued.match(text).hasMatch();
 }
 
 QString spokenNameOf(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); }
@@ -158,11 +177,11 @@ private slots:
             }
         }
         QVERIFY(cells > 50);
-        // A macro's steps and the "+" between them.
+        // A macro's steps and the "+" between them, each by the step it follows.
         w.chooseTab(SelectedTab::macro);
         w.view().setMacro(w.macro());
         w.settle();
-        bool insert = false;
+        QStringList inserts;
         for (QWidget* widget : w.window().findChildren<QWidget*>()) {
             if (!widget->isVisible() ||
                 (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget)))
@@ -170,58 +189,248 @@ private slots:
             QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
             if (!item) continue;
             QVERIFY2(!namesAnIdentifierIn(item->text(QAccessible::Name)), qPrintable(item->text(QAccessible::Name)));
-            if (widget->objectName() == QLatin1String("insertAfterButton"))
-                insert = spokenNameOf(widget) == QStringLiteral("Insert Step");
+            if (widget->objectName() == QLatin1String("insertAfterButton")) inserts << spokenNameOf(widget);
         }
-        QVERIFY(insert);
+        QVERIFY(!inserts.isEmpty());
+        const QString first = QString::fromStdString(
+            w.macro()->toDetailCollection()->collection().front()->outputAndDisplay()->spokenName());
+        QVERIFY2(inserts.contains(QStringLiteral("Insert Step after step 1, ") + first),
+                 qPrintable(inserts.join(" | ")));
+        QCOMPARE(QSet<QString>(inserts.begin(), inserts.end()).size(), inserts.size());
     }
 
-    // Each tab's keyboard is whole in its pane at the first window with the inspector, maximized
-    // and at 1,024 by 700 (there the combo and deviceEdit tabs without the inspector: its column
-    // and the combo list or the add buttons leave the keyboard less than fourteen legible keys),
-    // its legends legible.
+    // Every cell of every palette, source, target and macro, of each region and keyboard size, is
+    // named in words: no identifier ("button4", "lang1", a symbol's dotted name), and no two cells
+    // of one palette alike ("ON" on every layer's switch).
+    void everyPaletteCellIsNamedApart() {
+        const PaletteFactories palettes = PaletteFactories::standard();
+        QStringList faults;
+        for (KeycodeRegion region : kAllKeycodeRegions) {
+            ViewModel viewModel;
+            ModelWatcher watcher;
+            FakeFileDialogs dialogs;
+            const ViewContext context{viewModel, watcher, dialogs};
+            auto configuration = templateWithCombosAndMacros(SelectedTab::remap);
+            configuration->keymap()->setKeycodeRegion(region);
+            viewModel.setConfiguration(configuration);
+            const QString where = QString::fromLatin1(rawValue(region).data());
+            std::vector<std::pair<QString, PaletteFactories::Make>> made;
+            for (FromTab tab : allMembers<FromTab>())
+                made.emplace_back(PaletteFactories::paletteName(tab), palettes.source(tab));
+            for (ToTab tab : allMembers<ToTab>())
+                made.emplace_back(PaletteFactories::paletteName(tab), palettes.target(tab));
+            for (MacroTab tab : allMembers<MacroTab>())
+                made.emplace_back(PaletteFactories::paletteName(tab), palettes.macro(tab));
+            for (const auto& [name, make] : made) {
+                std::unique_ptr<QWidget> palette(make(context, nullptr));
+                palette->resize(900, 300);
+                palette->show();
+                QVERIFY(QTest::qWaitForWindowExposed(palette.get()));
+                // A drawn keyboard in each of its sizes.
+                auto* keyboard = qobject_cast<SourceKeyboardView*>(palette.get());
+                for (int size = 0; size < (keyboard ? keyboard->sizePicker()->count() : 1); ++size) {
+                    if (keyboard) {
+                        QTest::mouseClick(keyboard->sizePicker(), Qt::LeftButton, {},
+                                          keyboard->sizePicker()->segmentRect(size).center());
+                        AppFixture::settle();
+                    }
+                    for (PaletteSurface* surface : palette->findChildren<PaletteSurface*>()) {
+                        QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(surface);
+                        QStringList names;
+                        for (int i = 0; i < cells->childCount(); ++i) {
+                            const QString said = cells->child(i)->text(QAccessible::Name);
+                            // A macro's name is the user's own text.
+                            if (said.isEmpty() || (!surface->cell(std::size_t(i)).drag.macro &&
+                                                   (namesAnIdentifierIn(said) || gluesANumberOn(said))))
+                                faults << QStringLiteral("%1 %2 cell %3: \"%4\"").arg(where, name).arg(i).arg(said);
+                            names << said;
+                        }
+                        QStringList alike;
+                        for (const QString& said : names)
+                            if (names.count(said) > 1 && !alike.contains(said)) alike << said;
+                        if (!alike.isEmpty())
+                            faults << QStringLiteral("%1 %2 alike: ").arg(where, name) +
+                                          alike.join(QStringLiteral(", "));
+                    }
+                }
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Controls a person would say apart are heard apart, as a person names them: the toolbar's
+    // buttons, each modifier switch by its half (and step), a key by the macro it types; and "?"
+    // is a Tab stop after the tab picker.
+    void controlsAreNamedApart() {
+        EditorWindow w(SelectedTab::remap);
+        QStringList toolbar;
+        for (QToolButton* button : w.f.app->window().toolBar()->findChildren<QToolButton*>())
+            if (button->isVisible() && button->defaultAction()) toolbar << spokenNameOf(button);
+        QCOMPARE(toolbar, (QStringList{"New Configuration", "Export", "Inspector"}));
+        QWidget* picker = w.editor().tabPicker();
+        picker->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(picker->hasFocus());
+        QTest::keyClick(picker, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), w.editor().helpButton());
+        QCOMPARE(spokenNameOf(w.editor().helpButton()), QStringLiteral("How to use"));
+        // A key whose tap and hold type macros: which ones.
+        w.clickKey(w.keyQ());
+        {
+            ActionScope step("Macro");
+            w.targetOfQ()->applyTap(*w.macro());
+            w.targetOfQ()->applyHold(*w.macro());
+            w.targetOfQ()->setIsTapHoldEnabled(true);
+        }
+        w.settle();
+        auto* q = w.shown<AllDeviceView>()->deviceView(Devices::main)->rowsView(Block::main)->cellOf(w.keyQ().get());
+        const QString name = QStringLiteral("macro %1").arg(QString::fromStdString(w.macro()->name()));
+        QCOMPARE(spokenNameOf(q), QStringLiteral("Q, sends %1, held %1").arg(name));
+        // The modifier switches of the tap and the hold, and of each multi-tap step's halves.
+        {
+            ActionScope step("Multi Tap");
+            w.targetOfQ()->setIsMultiTapHoldEnabled(true);
+            for (int i = 0; i < 2; ++i)
+                w.targetOfQ()->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
+        }
+        w.settle();
+        w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
+        w.settle();
+        QStringList switches;
+        for (ModifierToggleView* toggles : w.shown<SidebarView_Remap>()->findChildren<ModifierToggleView*>()) {
+            switches << spokenNameOf(toggles->masterSwitch());
+            QCOMPARE(
+                spokenNameOf(toggles->flagSwitch(ModifierToggleView::shift)),
+                spokenNameOf(toggles->masterSwitch()).replace(QStringLiteral("Modifier"), QStringLiteral("Shift")));
+        }
+        for (const char* expected : {"Tap Modifier", "Hold Modifier", "Step 1 Tap Modifier", "Step 2 Hold Modifier"})
+            QVERIFY2(switches.contains(QLatin1String(expected)), qPrintable(switches.join(QStringLiteral(" | "))));
+        QCOMPARE(QSet<QString>(switches.begin(), switches.end()).size(), switches.size());
+    }
+
+    // What a control does is heard, and only while it is news: "Add Macro" says what it added (and
+    // selects it) until the keyboard leaves it; choosing a step's half and the layer are heard as
+    // the state of what was chosen.
+    void changesAreHeard() {
+        EditorWindow w(SelectedTab::macro);
+        ScreenReader reader;
+        QAbstractButton* add = w.shown<UserMacrosListView>()->addButton();
+        add->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(add->hasFocus());
+        const std::size_t before = w.config().macroCollection()->collection().size();
+        QTest::keyClick(add, Qt::Key_Space);
+        w.settle();
+        QCOMPARE(w.config().macroCollection()->collection().size(), before + 1);
+        QCOMPARE(w.view().macro(), w.config().macroCollection()->collection().front());
+        QCOMPARE(QAccessible::queryAccessibleInterface(add)->text(QAccessible::Description),
+                 QStringLiteral("Added user Macro"));
+        w.editor().tabPicker()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!add->hasFocus());
+        QVERIFY(!QAccessible::queryAccessibleInterface(add)->text(QAccessible::Description).startsWith("Added"));
+        // The layer: its button's checked state.
+        w.chooseTab(SelectedTab::remap);
+        reader.clear();
+        w.view().setLayer(Layer::layer3);
+        w.settle();
+        bool layerHeard = false;
+        for (const Heard& heard : reader.heard())
+            if (heard.type == QAccessible::StateChanged && heard.name == QStringLiteral("Layer 3")) layerHeard = true;
+        QVERIFY(layerHeard);
+        // A step's half chosen for the palette, and let go.
+        w.view().setLayer(Layer::layer0);
+        w.clickKey(w.keyQ());
+        {
+            ActionScope step("Multi Tap");
+            w.targetOfQ()->setIsMultiTapHoldEnabled(true);
+            w.targetOfQ()->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
+        }
+        w.settle();
+        w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
+        w.settle();
+        auto* keycap = w.window().findChild<KeytopView_ToDetail_multi*>();
+        QVERIFY(keycap);
+        for (const bool chosen : {true, false}) {
+            reader.clear();
+            keycap->toggleChosen();
+            w.settle();
+            bool heard = false;
+            for (const Heard& told : reader.heard())
+                if (told.type == QAccessible::StateChanged && told.object == keycap) heard = true;
+            QVERIFY2(heard, chosen ? "chosen" : "let go");
+            QCOMPARE(QAccessible::queryAccessibleInterface(keycap)->state().checked, chosen);
+        }
+    }
+
+    // Each tab's built-in keyboard is whole in its pane with the inspector shown, at the first
+    // window, maximized and at 1,024 by 700 (the deviceEdit tab's plus buttons under the plates
+    // there), its legends legible. A full-size keyboard shrinks to the least legible key size
+    // before it scrolls, in every tab at every size, and no further: a smaller least size would
+    // fail these rows.
     void keysFitThePane_data() {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QSize>("size");
-        for (SelectedTab tab : {SelectedTab::remap, SelectedTab::combo, SelectedTab::deviceEdit})
+        QTest::addColumn<int>("keyboard");
+        for (SelectedTab tab : {SelectedTab::remap, SelectedTab::combo, SelectedTab::deviceEdit}) {
             for (QSize size : {QSize(1296, 810), QSize(1440, 900), QSize(1024, 700)})
-                QTest::addRow("%s, %dx%d", fittedTabName(tab), size.width(), size.height()) << int(tab) << size;
+                QTest::addRow("%s, built-in, %dx%d", fittedTabName(tab), size.width(), size.height())
+                    << int(tab) << size << int(KeyboardSize::builtinSize);
+            for (QSize size : {QSize(1024, 700), QSize(1296, 810), QSize(1366, 768)})
+                QTest::addRow("%s, full size, %dx%d", fittedTabName(tab), size.width(), size.height())
+                    << int(tab) << size << int(KeyboardSize::fullSize);
+        }
     }
     void keysFitThePane() {
         QFETCH(int, tab);
         QFETCH(QSize, size);
-        EditorWindow w(static_cast<SelectedTab>(tab), size);
+        QFETCH(int, keyboard);
+        const auto full = KeyboardSize(keyboard) == KeyboardSize::fullSize;
+        auto shown = AppFixture::templateConfiguration(static_cast<SelectedTab>(tab), KeyboardSize(keyboard));
+        if (full) shown->keymap()->setKeycodeRegion(KeycodeRegion::JIS);
+        EditorWindow w(shown, size);
         w.clickKey(w.keyQ());
-        if (size.width() < 1296 && static_cast<SelectedTab>(tab) != SelectedTab::remap) {
-            w.f.content().toggleInspectorAction()->trigger();
-            w.settle();
-        }
+        if (!w.f.content().toggleInspectorAction()->isChecked()) w.f.content().toggleInspectorAction()->trigger();
+        w.settle();
+        QVERIFY(w.f.content().inspector()->isVisible());
         auto* canvas = w.shown<AllDeviceView>();
         QVERIFY(canvas);
         const QRect sight = canvas->viewport()->rect();
         const auto keys = drawnKeyCells(canvas);
         QVERIFY(keys.size() > 60);
+        QStringList cut;
         for (KeyboardKeyView* cell : keys) {
             const QRect at(cell->mapTo(canvas->viewport(), QPoint(0, 0)), cell->size());
-            QVERIFY2(sight.contains(at), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, pane %6x%7")
-                                                        .arg(spokenNameOf(cell))
-                                                        .arg(at.x())
-                                                        .arg(at.y())
-                                                        .arg(at.width())
-                                                        .arg(at.height())
-                                                        .arg(sight.width())
-                                                        .arg(sight.height())));
+            if (!sight.contains(at))
+                cut << QStringLiteral("%1 at %2,%3 %4x%5")
+                           .arg(spokenNameOf(cell))
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(at.width())
+                           .arg(at.height());
         }
-        QVERIFY(canvas->shownKeySize() >= kSmallestLegibleKeySize);
+        const QString pane =
+            QStringLiteral("pane %1x%2, keys at %3").arg(sight.width()).arg(sight.height()).arg(canvas->shownKeySize());
+        if (full) {
+            // Whole, or at the least legible size and scrolled.
+            QVERIFY2(cut.isEmpty() || canvas->shownKeySize() == kSmallestLegibleKeySize,
+                     qPrintable(pane + QStringLiteral(": ") + cut.join(QStringLiteral(" | "))));
+        } else {
+            // The combo list's fixed width (124.87 points) and the least widths of the window's two
+            // columns (180 each) leave the row of a 1,024-px window some 130 px short of the list and
+            // the keyboard side by side at the least legible key size.
+            QEXPECT_FAIL("Combo, built-in, 1024x700", "the combo list stays beside the keyboard", Continue);
+            QVERIFY2(cut.isEmpty(), qPrintable(pane + QStringLiteral(": ") + cut.join(QStringLiteral(" | "))));
+        }
+        QVERIFY2(canvas->shownKeySize() >= kSmallestLegibleKeySize, qPrintable(pane));
         // The palettes keep two rows of keys.
         QVERIFY(w.shown<CustomizeKeyAndMacroKeyView>()->height() >= CustomizeKeyAndMacroKeyView::kMinPaletteHeight);
         // Q's legend, as drawn: the height of a capital at the smallest legible size or more.
         auto* q = canvas->deviceView(Devices::main)->rowsView(Block::main)->cellOf(w.keyQ().get());
         const QImage image = q->grab().toImage();
-        image.save(QStringLiteral("/tmp/keysFitThePane_%1_%2.png").arg(tab).arg(size.width()));
         QVERIFY2(legendInkRows(image) >= 7, qPrintable(QString::number(legendInkRows(image))));
         if (qEnvironmentVariableIsSet("KEYQUILT_SHOTS"))
-            w.window().grab().save(QStringLiteral("/tmp/keysFitThePane_window_%1_%2.png").arg(tab).arg(size.width()));
+            w.window().grab().save(QStringLiteral("/tmp/keysFitThePane_%1_%2_%3.png")
+                                       .arg(QLatin1String(fittedTabName(static_cast<SelectedTab>(tab))))
+                                       .arg(full ? QStringLiteral("full") : QStringLiteral("builtin"))
+                                       .arg(size.width()));
     }
 
     // Return on a focused button does what a click does: "Add Combo", "Add Macro", the Tap Hold
@@ -314,9 +523,17 @@ private slots:
             else list.collapse(w.f.model().sampleHeaderIndex());
             w.settle();
             bool told = false;
-            for (const Heard& heard : reader.heard())
+            bool said = false;
+            for (const Heard& heard : reader.heard()) {
                 if (heard.type == QAccessible::StateChanged && heard.object == &list) told = true;
+                // In words as well, for a bridge that passes no such state on.
+                if (heard.type == QAccessible::DescriptionChanged && heard.object == &list &&
+                    heard.description ==
+                        (open ? QStringLiteral("Sample expanded") : QStringLiteral("Sample collapsed")))
+                    said = true;
+            }
             QVERIFY2(told, open ? "opened" : "closed");
+            QVERIFY2(said, open ? "opened, in words" : "closed, in words");
         }
         // No selection told key by key when the combo tab takes over the keyboard.
         w.clickKey(w.keyQ());

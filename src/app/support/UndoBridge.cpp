@@ -14,6 +14,7 @@
 #include "model/document/Configuration.h"
 #include "model/document/SelectionSnapshot.h"
 #include "model/document/Selections.h"
+#include "platform/AccessibleFocus.h"
 
 namespace kq {
 
@@ -231,12 +232,22 @@ QUndoStack* UndoBridge::redoTarget() const {
     return best;
 }
 
+// Undo and Redo repeat while their keys are held, a step each time: each step is heard as it is
+// taken back or done again.
 void UndoBridge::undo() {
-    if (QUndoStack* target = undoTarget()) target->undo();
+    QUndoStack* target = undoTarget();
+    if (!target) return;
+    const QString step = actionText(tr("Undo"), target->undoText());
+    target->undo();
+    announceToFocus(step);
 }
 
 void UndoBridge::redo() {
-    if (QUndoStack* target = redoTarget()) target->redo();
+    QUndoStack* target = redoTarget();
+    if (!target) return;
+    const QString step = actionText(tr("Redo"), target->redoText());
+    target->redo();
+    announceToFocus(step);
 }
 
 void UndoBridge::refreshActions() {

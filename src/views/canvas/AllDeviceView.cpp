@@ -224,9 +224,11 @@ void AllDeviceView::relayout(Keys keys) {
     }
 
     std::array<std::optional<Size>, 3> contents;
+    std::array<bool, 3> buttons{};
     for (Devices device : kAllDevices) {
         const auto i = static_cast<std::size_t>(slotIndex(device));
         const bool inUse = keymap.validSections()->contains(device);
+        buttons[i] = !inUse && editing;
         if (inUse) {
             if (!plates_[i]) plates_[i] = new DeviceView(context_, device, stripWidget_, factory_);
             else if (keys == Keys::stay) plates_[i]->placeEditingControls(DeviceView::StripChange::afterPaint);
@@ -257,8 +259,12 @@ void AllDeviceView::relayout(Keys keys) {
         }
     }
 
-    strip_ = kq::stripLayout(contents, kSlotInset, slotGap(shownKeySize_));
     const double room = stripRoom(shownKeySize_);
+    // The plus buttons under the plates where the pane is too narrow for one line.
+    const double across = stripWidthRoom(configuration.selections()->tab());
+    strip_ =
+        kq::stripLayout(contents, kSlotInset, slotGap(shownKeySize_), buttons, across > 0 ? across - 2 * room : 0.0);
+    stripAcross_ = across;
     std::array<int, 3> enter{};
     for (const SlotPlace& slot : strip_.places) {
         const auto i = static_cast<std::size_t>(slotIndex(slot.device));
@@ -308,8 +314,14 @@ void AllDeviceView::orderTabStops() {
             stops.push_back(plusButtons_[i]);
         }
     }
-    std::ranges::stable_sort(stops, {},
-                             [this](const QWidget* stop) { return stop->mapTo(stripWidget_, QPoint(0, 0)).x(); });
+    // Left to right; the plus buttons on a line under the plates after the plates' buttons.
+    int platesBottom = 0;
+    for (const DeviceView* plate : plates_)
+        if (plate && !plate->isHidden()) platesBottom = std::max(platesBottom, plate->geometry().bottom());
+    std::ranges::stable_sort(stops, {}, [this, platesBottom](const QWidget* stop) {
+        const QPoint at = stop->mapTo(stripWidget_, QPoint(0, 0));
+        return std::pair(at.y() > platesBottom, at.x());
+    });
     QWidget* previous = this;
     for (QWidget* stop : stops) {
         QWidget::setTabOrder(previous, stop);
@@ -366,7 +378,18 @@ void AllDeviceView::resizeEvent(QResizeEvent* event) {
 }
 
 void AllDeviceView::refitKeys() {
-    if (shownKeySize_ > 0 && !context_.viewModel.isPlaceholder() && fittedKeySize() != shownKeySize_) relayout();
+    if (shownKeySize_ <= 0 || context_.viewModel.isPlaceholder()) return;
+    // A new key size, or a pane that now takes the deviceEdit tab's strip in one line or no more.
+    const SelectedTab tab = context_.viewModel.configuration()->selections()->tab();
+    if (fittedKeySize() != shownKeySize_ || (tab == SelectedTab::deviceEdit && stripWidthRoom(tab) != stripAcross_))
+        relayout();
+}
+
+double AllDeviceView::stripWidthRoom(SelectedTab tab) const {
+    // Only the deviceEdit tab's strip goes on two lines; and not before the view has a width.
+    if (tab != SelectedTab::deviceEdit || !testAttribute(Qt::WA_Resized)) return 0.0;
+    const int frame = 2 * frameWidth() + 4;
+    return std::max(1.0, double(width() + takenOnLeft() - frame));
 }
 
 double AllDeviceView::shownKeySize() const {
@@ -407,8 +430,10 @@ double AllDeviceView::fittedKeySize(SelectedTab tab, std::optional<QSize> wholeR
     if (room.width <= 0 || room.height <= 0 || (!wholeRow && !testAttribute(Qt::WA_Resized))) return keySize;
     const Keymap& keymap = *configuration.keymap();
     const bool editing = !wholeRow && tab == SelectedTab::deviceEdit;
-    return fittingKeySize(keySize, kSmallestLegibleKeySize, room,
-                          [&](double size) { return drawnStripSize(keymap, size, kSlotInset, editing); });
+    // The deviceEdit tab's plus buttons go under the plates where one line would not fit.
+    return fittingKeySize(keySize, kSmallestLegibleKeySize, room, [&](double size) {
+        return drawnStripSize(keymap, size, kSlotInset, editing, editing ? room.width : 0.0);
+    });
 }
 
 QLabel* AllDeviceView::emptyHint() const { return emptyHint_ && !emptyHint_->isHidden() ? emptyHint_ : nullptr; }

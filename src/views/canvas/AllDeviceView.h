@@ -104,6 +104,9 @@ private:
     double fittedKeySize(SelectedTab tab, std::optional<QSize> wholeRow) const;
     // Lays the keys out again where the room they fit changed their size.
     void refitKeys();
+    // The width the strip is laid out in, in `tab`: where it takes two lines rather than scroll (the
+    // deviceEdit tab's); 0 for any width.
+    double stripWidthRoom(SelectedTab tab) const;
 
     ViewContext context_;
     KeyCellFactory factory_;
@@ -136,6 +139,7 @@ private:
     std::array<OnHoverButtonView*, 3> plusButtons_{};
     double plusKeySize_ = 0.0;
     double shownKeySize_ = 0.0; // 0 until the first layout
+    double stripAcross_ = 0.0;  // the width the strip was laid out in (stripWidthRoom)
     StripLayout strip_;
     std::optional<DeviceSet> shownSections_; // the devices in use at the last layout
 };

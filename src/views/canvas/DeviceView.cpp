@@ -121,7 +121,9 @@ void DeviceView::placeEditingControls(StripChange stripChange) {
         const BlockPlace* place = blockPlace(block);
         const bool wanted = place && editing;
         const bool shown = addViews_[i] && !addViews_[i]->isHidden();
-        if (wanted != shown && stripChange == StripChange::afterPaint && isVisible()) {
+        // Once a change waits for the window's paint, a later one in the same turn waits with it (the
+        // deviceEdit tab's keys refitted to its pane as it comes).
+        if (wanted != shown && (stripChange == StripChange::afterPaint || stripsPosted_) && isVisible()) {
             // Strips leaving take no pointer meanwhile; they show nothing until it comes anyway.
             if (shown) addViews_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
             if (!stripsPosted_) {

@@ -12,8 +12,10 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail.h"
+#include "model/document/Configuration.h"
 #include "model/document/FromDetail.h"
 #include "model/document/KeyboardKey.h"
 #include "model/document/Rows.h"
@@ -52,9 +54,14 @@ private:
 };
 
 // What one half of a target does, in the editor's words: the key it sends, the layer it
-// switches to, or a macro.
-QString halfText(const std::shared_ptr<OutputAndDisplay>& half, bool isMacro) {
-    if (isMacro) return QStringLiteral("a macro");
+// switches to, or which macro it types.
+QString halfText(const std::shared_ptr<OutputAndDisplay>& half, bool isMacro, const std::string& macroId,
+                 const MacroCollection* macros) {
+    if (isMacro) {
+        const auto macro = macros ? macros->macro(macroId) : nullptr;
+        return macro ? QStringLiteral("macro %1").arg(QString::fromStdString(macro->name()))
+                     : QStringLiteral("a missing macro");
+    }
     if (!half) return {};
     if (half->layerKey() != Layer::layer0) return QString::fromStdString(layerName(half->layerKey()));
     return QString::fromStdString(half->spokenName());
@@ -158,15 +165,18 @@ QString keyCellAccessibleName(const KeyboardKeyView& cell) {
     // are the keys themselves.
     if (cell.tab() != SelectedTab::remap) return source;
     const auto target = cell.configuration() ? cell.currentToDetail() : nullptr;
-    QString sends = target && target->isCustomized_tap()
-                        ? halfText(target->outputAndDisplay_tap(), target->isMacro_tap())
-                        : QString();
+    const MacroCollection* macros = cell.configuration() ? cell.configuration()->macroCollection().get() : nullptr;
+    QString sends =
+        target && target->isCustomized_tap()
+            ? halfText(target->outputAndDisplay_tap(), target->isMacro_tap(), target->macro_id_tap(), macros)
+            : QString();
     // A key whose tap is not remapped sends itself.
     if (sends.isEmpty()) sends = source;
     QString name = QStringLiteral("%1, sends %2").arg(source, sends);
     if (!target) return name;
     if (target->isTapHoldEnabled() && target->isCustomized_hold()) {
-        const QString held = halfText(target->outputAndDisplay_hold(), target->isMacro_hold());
+        const QString held =
+            halfText(target->outputAndDisplay_hold(), target->isMacro_hold(), target->macro_id_hold(), macros);
         if (!held.isEmpty()) name += QStringLiteral(", held %1").arg(held);
     }
     if (target->isMultiTapHoldEnabled()) name += QStringLiteral(", multi-tap");

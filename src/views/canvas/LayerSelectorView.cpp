@@ -39,6 +39,9 @@ LayerSelectButton::LayerSelectButton(const ViewContext& context, Layer layer, QW
     setFocusPolicy(Qt::NoFocus);
     setText(QString::fromStdString(layerButtonText(layer)));
     setAccessibleName(text());
+    // Checked while its layer is the chosen one, so a change of layer is heard as the button's
+    // state (a click chooses; it never unchecks).
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setMinimumSize(kLeastButtonWidth + kShadowRoom, sizeHint().height());
     setMaximumSize(sizeHint());
@@ -182,10 +185,18 @@ void SelectLayerButtonViews::follow() {
     const auto& selections = context_.viewModel.configuration()->selections();
     context_.watcher.unwatch(this);
     context_.watcher.watch(this, {{selections.get(), Selections::layerField}}, [this] {
-        for (auto* button : buttons_) button->update();
+        showChosen();
         announcer_.announce();
     });
-    for (auto* button : buttons_) button->update();
+    showChosen();
+}
+
+void SelectLayerButtonViews::showChosen() {
+    const Layer chosen = context_.viewModel.configuration()->selections()->layer();
+    for (auto* button : buttons_) {
+        button->setChecked(button->layer() == chosen);
+        button->update();
+    }
 }
 
 } // namespace kq

@@ -33,6 +33,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The chosen layer follows the selection, not the clicks.
+    void nextCheckState() override {}
 
 private:
     ViewContext context_;
@@ -61,6 +63,8 @@ protected:
 
 private:
     void follow();
+    // Checks the chosen layer's button only.
+    void showChosen();
     void placeButtons();
 
     ViewContext context_;

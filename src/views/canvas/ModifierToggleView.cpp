@@ -66,6 +66,14 @@ ModifierToggleView::ModifierToggleView(const ViewContext& context,
     refresh();
 }
 
+void ModifierToggleView::setSpokenPlace(const QString& place) {
+    const auto placed = [&place](const QString& name) {
+        return place.isEmpty() ? name : place + QLatin1Char(' ') + name;
+    };
+    master_->setAccessibleName(placed(tr("Modifier")));
+    for (int i = 0; i < 5; ++i) flags_[i]->setAccessibleName(placed(tr(kNames[i])));
+}
+
 void ModifierToggleView::write(int flag, bool on) {
     const auto w = withModifier_();
     if (!w) return;

@@ -34,6 +34,10 @@ public:
     // Shows the bound object's flags (without writing them).
     void refresh();
 
+    // Whose switches these are, as their spoken names say ("Tap" gives "Tap Modifier", "Tap
+    // Shift"): one editor shows several sets.
+    void setSpokenPlace(const QString& place);
+
 private:
     void write(int flag, bool on);
 

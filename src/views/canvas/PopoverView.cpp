@@ -167,6 +167,7 @@ PopoverToDetail::PopoverToDetail(const ViewContext& context, std::shared_ptr<ToD
                 return which == TapOrHold::tap ? target->withModifier_tap() : target->withModifier_hold();
             },
             box);
+        modifiers->setSpokenPlace(which == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"));
         stack->addWidget(modifiers, 0, Qt::AlignHCenter);
         halves->addWidget(box, 0, Qt::AlignTop);
         return box;

@@ -413,7 +413,9 @@ void ComboListView::showSelection() {
         view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         view_->scrollTo(index);
     } else {
-        view_->selectionModel()->clear();
+        // Nothing selected: the keys go on from the current row (the one beside a combo just
+        // deleted), as in every list of the window, so a second Delete deletes it.
+        view_->selectionModel()->clearSelection();
     }
     showingSelection_ = false;
 }

@@ -42,7 +42,6 @@ void attach(PaletteSurface& surface, const ViewContext& context) {
         [context, explain](const PaletteCell& cell) {
             if (!performLongPress(context, cell)) explain();
         },
-        kMacroLongPressMs,
         [viewModel] { return !viewModel->isPlaceholder() && macroLongPressOffered(*viewModel->configuration()); });
     surface.setPreviewKeySize([viewModel] { return viewModel->configuration()->displayKeySize(); });
 }

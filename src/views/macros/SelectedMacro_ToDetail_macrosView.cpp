@@ -528,6 +528,30 @@ void SelectedMacro_ToDetail_macrosView::buildRows() {
         rowsLayout->addWidget(buildStepRow(rows[r], r, lastID, previous, m), 0, Qt::AlignLeft);
         ++rows_;
     }
+    nameControlsByPlace(*steps);
+}
+
+void SelectedMacro_ToDetail_macrosView::nameControlsByPlace(const std::vector<std::shared_ptr<ToDetail_macro>>& steps) {
+    // Every "+" and trash is heard with the step it stands by, as a step's place changes (kept
+    // controls included): "Insert Step after step 1, B", never a row of alike "Insert Step".
+    const auto step = [&steps](std::size_t i) {
+        return QStringLiteral("step %1, %2")
+            .arg(i + 1)
+            .arg(QString::fromStdString(steps[i]->outputAndDisplay()->spokenName()));
+    };
+    for (std::size_t at = 0; at < items_.size(); ++at) {
+        QWidget* item = items_[at].data();
+        if (!item) continue;
+        if (at % 2 == 1) {
+            const std::size_t i = at / 2;
+            for (auto* trash : item->findChildren<HoverSymbolButton*>(QStringLiteral("trashButton")))
+                trash->setAccessibleName(QStringLiteral("Delete ") + step(i));
+            continue;
+        }
+        if (at == 0) item->setAccessibleName(QStringLiteral("Insert Step before ") + step(0));
+        else if (at + 1 == items_.size()) item->setAccessibleName(QStringLiteral("Add Step after ") + step(at / 2 - 1));
+        else item->setAccessibleName(QStringLiteral("Insert Step after ") + step(at / 2 - 1));
+    }
 }
 
 void SelectedMacro_ToDetail_macrosView::buildEmptyMacroRow(QVBoxLayout& rowsLayout, const RowMeasures& m) {

@@ -162,6 +162,8 @@ private:
     struct RowMeasures;
     RowMeasures rowMeasures(double keySizeNow) const;
     void buildEmptyMacroRow(QVBoxLayout& rowsLayout, const RowMeasures& m);
+    // Names the insertion and delete controls after the steps they stand by.
+    void nameControlsByPlace(const std::vector<std::shared_ptr<ToDetail_macro>>& steps);
     QWidget* buildStepRow(const std::vector<std::shared_ptr<ToDetail_macro>>& steps, std::size_t r, const Uuid& lastID,
                           std::map<const ToDetail_macro*, Column>& previous, const RowMeasures& m);
     std::pair<QWidget*, ToDetail_macroView*> makeStepColumn(const std::shared_ptr<ToDetail_macro>& step,

@@ -186,10 +186,13 @@ std::vector<std::shared_ptr<Macro>> UserMacrosListView::filteredMacros() const {
 void UserMacrosListView::addMacro() {
     if (context_.viewModel.isPlaceholder()) return;
     const auto added = addUserMacro(*context_.viewModel.configuration());
-    // The keyboard stays on the button: a reader hears what it did as the button's description.
     if (!added) return;
-    add_->setAccessibleDescription(QStringLiteral("Added %1").arg(QString::fromStdString(added->name())));
-    announceDescriptionChange(accessibleOf(add_));
+    // The new macro is the one its steps and its name are given next: selected, and in sight (a
+    // search that would hide it gives way).
+    if (!QString::fromStdString(added->name()).contains(searchText(), Qt::CaseInsensitive)) setSearchText(QString());
+    context_.viewModel.configuration()->selections()->setMacro(added);
+    // The keyboard stays on the button: a reader hears what it did.
+    announceOn(add_, QStringLiteral("Added %1").arg(QString::fromStdString(added->name())));
 }
 
 void UserMacrosListView::deleteMacro(const std::shared_ptr<Macro>& macro) {

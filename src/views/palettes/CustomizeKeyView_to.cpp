@@ -31,7 +31,6 @@ void attach(PaletteSurface& surface, const ViewContext& context) {
         [context, shown](const PaletteCell& cell) {
             if (!performLongPress(context, cell)) explainRefusal(context, *shown);
         },
-        kTargetLongPressMs,
         [viewModel] { return !viewModel->isPlaceholder() && targetKeyHoldOffered(*viewModel->configuration()); });
     surface.setPreviewKeySize([viewModel] { return viewModel->configuration()->displayKeySize(); });
 }

@@ -20,6 +20,9 @@
 
 #include "runtime/Animations.h"
 #include "platform/DragPayload.h"
+#include "keycodes/SpokenNames.h"
+#include "model/actions/CustomizeKey.h"
+#include "platform/KeyRepeats.h"
 #include "views/keycap/core/FocusMoves.h"
 #include "views/palettes/PaletteDrag.h"
 #include "views/widgets/FocusReasons.h"
@@ -31,11 +34,6 @@ namespace {
 
 QRectF toQtRect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
-// Whether a press made at `pressedAt` and let go at `releasedAt` (the input's own time stamps)
-// lasted the long-press time: the timer only tells it sooner, while the press is still down.
-bool heldPast(quint64 pressedAt, quint64 releasedAt, int holdMs) {
-    return pressedAt != 0 && releasedAt >= pressedAt + quint64(std::max(holdMs, 0));
-}
 Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
 
 PaletteCellGeometry moved(PaletteCellGeometry g, double dx, double dy) {
@@ -56,7 +54,7 @@ public:
         if (!isValid()) return {};
         const PaletteCell& cell = surface_->cell(index_);
         switch (t) {
-        case QAccessible::Name: return cell.accessibleName;
+        case QAccessible::Name: return surface_->spokenCellName(index_);
         case QAccessible::Description: return cell.accessibleDescription;
         default: return {};
         }
@@ -128,6 +126,8 @@ PaletteSurface::PaletteSurface(QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    // A long press is judged where every press is.
+    listenForPresses();
 }
 
 PaletteSurface::~PaletteSurface() = default;
@@ -140,7 +140,58 @@ std::optional<std::size_t> PaletteSurface::indexOfAccessibleCell(const QAccessib
     return accessibleCells_.indexOf(cell);
 }
 
-void PaletteSurface::setLongPressAction(CellAction action, int holdMs, std::function<bool()> offered) {
+namespace {
+
+// What tells a cell apart from others of its name, from the coarsest to the finest: the key's group,
+// its key code, the section it stands in.
+QString keyGroupOf(const PaletteCell& cell) { return cell.accessibleDescription; }
+QString keyCodeOf(const PaletteCell& cell) {
+    const std::string member = cell.sourceItem   ? std::string(cell.sourceItem->output.rawValue())
+                               : cell.targetItem ? std::string(cell.targetItem->output.rawValue())
+                                                 : std::string();
+    return member.empty() ? QString() : QString::fromStdString(spokenMemberName(member));
+}
+
+} // namespace
+
+QString PaletteSurface::spokenCellName(std::size_t index) {
+    if (index >= cellCount()) return {};
+    if (spokenNames_.size() != cellCount()) {
+        std::vector<QString> names(cellCount());
+        for (std::size_t i = 0; i < names.size(); ++i) names[i] = cell(i).accessibleName;
+        // Each pass adds a word where names are still alike, and only where it tells them apart.
+        const std::function<QString(std::size_t)> tells[] = {
+            [this](std::size_t i) { return keyGroupOf(cell(i)); },
+            [this](std::size_t i) { return keyCodeOf(cell(i)); },
+            [this](std::size_t i) { return cellSection(i); },
+        };
+        for (const auto& tell : tells) {
+            std::map<QString, std::vector<std::size_t>> alike;
+            for (std::size_t i = 0; i < names.size(); ++i) alike[names[i]].push_back(i);
+            for (const auto& [name, cells] : alike) {
+                if (cells.size() < 2) continue;
+                std::map<QString, int> words;
+                for (std::size_t i : cells) ++words[tell(i)];
+                if (words.size() < 2) continue; // says nothing new here
+                for (std::size_t i : cells)
+                    if (const QString word = tell(i); !word.isEmpty() && word != name)
+                        names[i] += QStringLiteral(", ") + word;
+            }
+        }
+        // Still alike: by their place, in order.
+        std::map<QString, std::vector<std::size_t>> alike;
+        for (std::size_t i = 0; i < names.size(); ++i) alike[names[i]].push_back(i);
+        for (const auto& [name, cells] : alike) {
+            if (cells.size() < 2) continue;
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                names[cells[k]] = QStringLiteral("%1, %2 of %3").arg(name).arg(k + 1).arg(cells.size());
+        }
+        spokenNames_ = std::move(names);
+    }
+    return spokenNames_[index];
+}
+
+void PaletteSurface::setLongPressAction(CellAction action, std::function<bool()> offered) {
     longPress_ = std::move(action);
     holdOffered_ = std::move(offered);
     if (!longPressTimer_) {
@@ -151,8 +202,8 @@ void PaletteSurface::setLongPressAction(CellAction action, int holdMs, std::func
         keyHoldTimer_->setSingleShot(true);
         connect(keyHoldTimer_, &QTimer::timeout, this, &PaletteSurface::keyHeldLong);
     }
-    longPressTimer_->setInterval(holdMs);
-    keyHoldTimer_->setInterval(holdMs);
+    longPressTimer_->setInterval(kLongPressMs);
+    keyHoldTimer_->setInterval(kLongPressMs);
 }
 
 QRectF PaletteSurface::cellFrame(std::size_t index) const { return toQtRect(cellGeometry(index).cell); }
@@ -184,6 +235,7 @@ void PaletteSurface::buildNow() {
         focused_ = cellCount() > 0 ? std::optional<std::size_t>(cellCount() - 1) : std::nullopt;
     if (keyPressed_ && *keyPressed_ >= cellCount()) dropHeldKey();
     accessibleCells_.keepFirst(cellCount());
+    spokenNames_.clear();
     ++buildCount_;
     update();
     emit cellsBuilt();
@@ -283,7 +335,6 @@ void PaletteSurface::keyPressEvent(QKeyEvent* event) {
         // As with the pointer: held for the long-press time it is a long press, else a tap when
         // it is released.
         heldKey_ = event->key();
-        heldSince_ = event->timestamp();
         keyPressed_ = focused_;
         keyConsumed_ = false;
         keyHoldTimer_->start();
@@ -310,9 +361,9 @@ void PaletteSurface::keyReleaseEvent(QKeyEvent* event) {
     if (heldKey_ == 0 || event->key() != heldKey_) return QWidget::keyReleaseEvent(event);
     event->accept();
     if (event->isAutoRepeat()) return;
-    // Held for the long-press time by the keyboard's own clock, it was a long press even where a
-    // busy event loop has not run the timer yet.
-    if (heldPast(heldSince_, event->timestamp(), keyHoldTimer_->interval())) keyHeldLong();
+    // Held for the long-press time, it was a long press even where a busy event loop has not run
+    // the timer yet.
+    if (isLongPress(*event)) keyHeldLong();
     keyReleased();
 }
 
@@ -332,7 +383,6 @@ void PaletteSurface::keyHeldLong() {
 void PaletteSurface::dropHeldKey() {
     if (keyHoldTimer_) keyHoldTimer_->stop();
     heldKey_ = 0;
-    heldSince_ = 0;
     keyPressed_.reset();
     keyConsumed_ = false;
 }
@@ -460,7 +510,6 @@ void PaletteSurface::mousePressEvent(QMouseEvent* event) {
     }
     pressed_ = cellAt(event->position());
     pressPos_ = event->position();
-    pressedAt_ = event->timestamp();
     pressConsumed_ = false;
     // The keyboard goes on from the pressed cell, unseen until an arrow key; it is in sight, so
     // nothing scrolls.
@@ -490,9 +539,9 @@ void PaletteSurface::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (longPressTimer_) longPressTimer_->stop();
-    // Held for the long-press time by the pointer's own clock, it was a long press even where a
-    // busy event loop has not run the timer yet, as with the keyboard.
-    if (longPressTimer_ && heldPast(pressedAt_, event->timestamp(), longPressTimer_->interval())) longPressed();
+    // Held for the long-press time, it was a long press even where a busy event loop has not run
+    // the timer yet, as with the keyboard.
+    if (longPressTimer_ && isLongPress(*event)) longPressed();
     const std::optional<std::size_t> pressed = std::exchange(pressed_, std::nullopt);
     if (pressed && !pressConsumed_ && cellAt(event->position()) == pressed) runGesture(tap_, *pressed);
     pressConsumed_ = false;
@@ -650,6 +699,12 @@ void SectionedPaletteSurface::layOutCells() {
 
 
 int SectionedPaletteSurface::heightForWidth(int width) const { return int(std::ceil(layoutFor(width).content.height)); }
+
+QString SectionedPaletteSurface::cellSection(std::size_t index) const {
+    for (std::size_t s = firstOfRow_.size(); s-- > 0;)
+        if (!firstOfRow_[s].empty() && firstOfRow_[s].front() <= index) return sections_[s].title;
+    return {};
+}
 
 QRectF SectionedPaletteSurface::headerRect(std::size_t section) const {
     return section < headers_.size() ? headers_[section] : QRectF();

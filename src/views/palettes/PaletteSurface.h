@@ -6,8 +6,8 @@
 //   tap          a click released on the cell it was pressed on runs the tap action
 //   long press   when a long-press action is set, holding the button still runs it instead of the
 //                tap (target palettes): the timer runs it while the button is down, and a release
-//                that comes the long-press time after its press (by their time stamps) makes it one
-//                where a busy window could not run the timer in time
+//                KeyRepeats judges a long press (by the time stamps of the press and the release)
+//                makes it one where a busy window could not run the timer in time
 //   drag         moving the pressed pointer starts a drag of the cell's payload (DragClass under
 //                Keyquilt's MIME types), with the drag image at the configuration's key size
 //   hover        the cell under the pointer grows to 1.1 over 0.2 s about its centre and is painted
@@ -70,7 +70,8 @@ public:
 
     void setTapAction(CellAction action) { tap_ = std::move(action); }
     // `offered` says whether a long press sets a hold now (else it is a tap); always when unset.
-    void setLongPressAction(CellAction action, int holdMs = 500, std::function<bool()> offered = {});
+    // The press is held for KeyRepeats' long-press time.
+    void setLongPressAction(CellAction action, std::function<bool()> offered = {});
     // The stored key size the drag image follows (dragPreviewKeySize clamps it); 65 when unset.
     void setPreviewKeySize(std::function<double()> keySize) { previewKeySize_ = std::move(keySize); }
 
@@ -109,9 +110,13 @@ public:
     // The menu of a cell: "Set as Tap" and "Set as Hold"; empty without a long-press action.
     void buildCellMenu(QMenu& menu, std::size_t index);
 
-    // The accessibility interface of each cell (a button named by the cell's accessibleName), made
-    // on first use and owned by the surface.
+    // The accessibility interface of each cell (a button named by spokenCellName()), made on first
+    // use and owned by the surface.
     QAccessibleInterface* accessibleCell(std::size_t index);
+    // What a reader hears as a cell's name: its accessibleName, told apart from the other cells of
+    // the surface that share it by, in turn, the key's group ("Mute, Media controls"), its key code
+    // in words, the section it stands in, and its place among them ("A, 2 of 2").
+    QString spokenCellName(std::size_t index);
     std::optional<std::size_t> indexOfAccessibleCell(const QAccessibleInterface* cell) const;
 
 signals:
@@ -120,6 +125,8 @@ signals:
 protected:
     // Replaces the cells (and lays them out).
     virtual void buildCells() = 0;
+    // The title of the section a cell stands in; none where the surface has no sections.
+    virtual QString cellSection(std::size_t) const { return {}; }
     // The cells that may meet `rect` (all of them unless a subclass knows better).
     virtual std::pair<std::size_t, std::size_t> cellsIn(const QRectF& rect) const;
     // Paints the cells that meet `exposed`, a hovered or shrinking one last (over its neighbours).
@@ -177,19 +184,18 @@ private:
     std::map<std::size_t, Transition*> scales_;
     std::optional<std::size_t> pressed_;
     QPointF pressPos_;
-    quint64 pressedAt_ = 0;      // the button press's time stamp
     bool pressConsumed_ = false; // the press became a long press or a drag
     // Space or Return held on a cell: the key, the cell, and whether the hold became a long press.
     int heldKey_ = 0;
     std::optional<std::size_t> keyPressed_;
     bool keyConsumed_ = false;
-    unsigned long long heldSince_ = 0; // the press's time stamp
     int gestureDepth_ = 0;
     std::optional<std::size_t> gestureCell_; // the cell of the gesture running
     QString explained_;
     bool rebuildQueued_ = false;
     int buildCount_ = 0;
     ItemInterfaces accessibleCells_;
+    std::vector<QString> spokenNames_; // told apart; worked out on first use after each build
     FocusedItemAnnouncer announcer_;
 };
 
@@ -236,6 +242,7 @@ public:
 
 protected:
     void buildCells() override;
+    QString cellSection(std::size_t index) const override;
     void paintEvent(QPaintEvent* event) override;
     void layOutCells() override;
 

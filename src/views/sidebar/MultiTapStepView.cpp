@@ -22,10 +22,12 @@
 
 #include "model/Diagnostics.h"
 #include "model/actions/Drop.h"
+#include "model/actions/Macro.h"
 #include "model/actions/OutputAndDisplay.h"
 #include "model/actions/ToDetail_multi.h"
 #include "model/document/Configuration.h"
 #include "model/document/Selections.h"
+#include "platform/AccessibleFocus.h"
 #include "platform/DragPayload.h"
 #include "views/canvas/ModifierToggleView.h"
 #include "views/sidebar/HoldColumnTransition.h"
@@ -64,7 +66,12 @@ public:
             keycap->half() == TapOrHold::tap ? keycap->step()->isCustomized_tap() : keycap->step()->isCustomized_hold();
         const bool macro =
             keycap->half() == TapOrHold::tap ? keycap->step()->isMacro_tap() : keycap->step()->isMacro_hold();
-        if (set && macro) return own + QStringLiteral(", sends a macro");
+        if (set && macro) {
+            const QString name = keycap->macroName(keycap->half() == TapOrHold::tap ? keycap->step()->macro_id_tap()
+                                                                                    : keycap->step()->macro_id_hold());
+            return own + (name.isEmpty() ? QStringLiteral(", sends a missing macro")
+                                         : QStringLiteral(", sends macro %1").arg(name));
+        }
         if (!set || !output) return own + QStringLiteral(", not set");
         return own + QStringLiteral(", sends ") + QString::fromStdString(output->spokenName());
     }
@@ -111,7 +118,13 @@ KeytopView_ToDetail_multi::KeytopView_ToDetail_multi(const ViewContext& context,
         pulse_->setIndicator(on);
         update();
     });
-    connect(&context_.viewModel, &ViewModel::chosenStepChanged, this, qOverload<>(&QWidget::update));
+    connect(&context_.viewModel, &ViewModel::chosenStepChanged, this, [this] {
+        update();
+        // Chosen or let go: heard as the half's checked state, however it was chosen.
+        if (isChosen() == shownChosen_) return;
+        shownChosen_ = isChosen();
+        announceStateChange(accessibleOf(this), false, true);
+    });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     follow();
 }
@@ -141,6 +154,12 @@ KeycapPlan KeytopView_ToDetail_multi::plan() const {
         stepKeycapPlan(*step_, half_, context_.viewModel.keyMetrics(), configuration->selections()->layer(),
                        *configuration->macroCollection(), indicator_->value());
     return plan;
+}
+
+QString KeytopView_ToDetail_multi::macroName(const std::string& id) const {
+    if (context_.viewModel.isPlaceholder()) return {};
+    const auto macro = context_.viewModel.configuration()->macroCollection()->macro(id);
+    return macro ? QString::fromStdString(macro->name()) : QString();
 }
 
 void KeytopView_ToDetail_multi::setNumber(int number) {
@@ -325,7 +344,9 @@ ToDetail_multiView::ToDetail_multiView(const ViewContext& context, std::shared_p
         layout->addWidget(caption);
         keycap = new KeytopView_ToDetail_multi(context_, step_, half, RecordingFlag::make(), box);
         layout->addWidget(keycap, 0, Qt::AlignHCenter);
-        layout->addWidget(new ModifierToggleView(context_, modifiersOf(step_, half), box), 0, Qt::AlignHCenter);
+        auto* modifiers = new ModifierToggleView(context_, modifiersOf(step_, half), box);
+        (half == TapOrHold::tap ? tapModifiers_ : holdModifiers_) = modifiers;
+        layout->addWidget(modifiers, 0, Qt::AlignHCenter);
         return box;
     };
     row->addStretch();
@@ -345,6 +366,8 @@ void ToDetail_multiView::setNumber(int number) {
     header_->setText(stepName(number));
     tap_->setNumber(number);
     hold_->setNumber(number);
+    tapModifiers_->setSpokenPlace(stepName(number) + QLatin1Char(' ') + halfName(TapOrHold::tap));
+    holdModifiers_->setSpokenPlace(stepName(number) + QLatin1Char(' ') + halfName(TapOrHold::hold));
 }
 
 void ToDetail_multiView::setTapHoldEnabled(bool on) {

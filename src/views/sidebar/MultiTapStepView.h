@@ -25,6 +25,8 @@ class QBoxLayout;
 
 namespace kq {
 
+class ModifierToggleView;
+
 class RecordingPulse;
 enum class RecordingStart;
 class ToDetail_multi;
@@ -38,6 +40,8 @@ public:
 
     const std::shared_ptr<ToDetail_multi>& step() const { return step_; }
     TapOrHold half() const { return half_; }
+    // The name of the macro a half types, as its spoken name says it; empty for none found.
+    QString macroName(const std::string& id) const;
     const std::shared_ptr<RecordingFlag>& indicator() const { return indicator_; }
 
     // What it paints now.
@@ -77,6 +81,7 @@ private:
     void follow();
     QRectF keytopRect() const;
 
+    bool shownChosen_ = false; // what screen readers last heard of it
     ViewContext context_;
     std::shared_ptr<ToDetail_multi> step_;
     TapOrHold half_;
@@ -132,6 +137,8 @@ private:
     KeyShape keyShape_;
     KeytopView_ToDetail_multi* tap_;
     KeytopView_ToDetail_multi* hold_;
+    ModifierToggleView* tapModifiers_ = nullptr;
+    ModifierToggleView* holdModifiers_ = nullptr;
     QWidget* holdColumn_;
     QWidget* tapColumn_ = nullptr;
     QBoxLayout* row_ = nullptr;

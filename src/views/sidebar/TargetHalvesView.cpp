@@ -38,6 +38,7 @@ QWidget* TargetHalvesView::column(TapOrHold half, KeyTopView_ToDetail*& keycap, 
         context_,
         [this, half] { return half == TapOrHold::tap ? target_->withModifier_tap() : target_->withModifier_hold(); },
         box);
+    toggles->setSpokenPlace(half == TapOrHold::tap ? QStringLiteral("Tap") : QStringLiteral("Hold"));
     layout->addWidget(toggles, 0, Qt::AlignHCenter);
     return box;
 }

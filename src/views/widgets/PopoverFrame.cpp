@@ -343,7 +343,7 @@ void PopoverFrame::place(QRect global, Qt::Edge edge) {
         edge_ = e;
         applyMargins();
         layout_->activate();
-        return sizeHint().expandedTo(minimumSizeHint());
+        return wantedSize();
     };
     auto fits = [&](Qt::Edge e, QSize size) {
         switch (e) {
@@ -473,7 +473,7 @@ void PopoverFrame::refit(const SlideTiming& timing) {
     // The content has just changed: the size it asks for is the new one once its layouts settle.
     settleLayouts(this);
 
-    const QSize size = sizeHint().expandedTo(minimumSizeHint());
+    const QSize size = wantedSize();
     const QRect window(placeFor(tipGlobal, size), size);
     placed_ = window;
     if (!Animations::enabled() || !isVisible() || window == oldWindow) {
@@ -636,6 +636,30 @@ PopoverFrame::~PopoverFrame() {
 void PopoverFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateMask();
+}
+
+QSize PopoverFrame::wantedSize() const {
+    QSize size = sizeHint().expandedTo(minimumSizeHint());
+    // Wrapped text is as high as its lines at the width it gets, which the size hint does not
+    // know (it measures a label on one line, or at a width of its own).
+    if (const int high = heightForWidth(size.width()); high > size.height()) size.setHeight(high);
+    return size;
+}
+
+bool PopoverFrame::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The content asks for other room (a message shown, a group opened): the popover is placed
+    // again at its size, once the layouts have settled, unless a refit runs already.
+    if (event->type() == QEvent::LayoutRequest && isVisible() && !refitting_ && !refitQueued_) {
+        refitQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            refitQueued_ = false;
+            if (!isVisible() || refitting_) return;
+            settleLayouts(this);
+            if (wantedSize() != (placed_.isValid() ? placed_ : geometry()).size()) follow();
+        });
+    }
+    return handled;
 }
 
 void PopoverFrame::showEvent(QShowEvent* event) {

@@ -97,6 +97,7 @@ signals:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -124,6 +125,8 @@ private:
     QRect panelOf(const QRect& window) const;
     QPoint placeFor(QPoint tipGlobal, QSize size) const;
     void endRefit();
+    // The window's size for what the content asks now, its wrapped text as high as its lines.
+    QSize wantedSize() const;
 
     QVBoxLayout* layout_;
     QPointer<QWidget> content_;
@@ -145,6 +148,7 @@ private:
     QRect panelFrom_;
     qreal panelProgress_ = 1.0;
     bool refitting_ = false;
+    bool refitQueued_ = false; // a refit after the content's layout asked for other room
     QPointer<Transition> refitMotion_;
 };
 

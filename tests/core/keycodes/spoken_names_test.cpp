@@ -13,11 +13,14 @@ using namespace kq;
 
 namespace {
 
-// A name that is an identifier rather than words: dotted like a symbol image's, or joined by
-// underscores like a key code's member.
+// A name that is an identifier rather than words: dotted like a symbol image's, joined by
+// underscores like a key code's member, or a lower-case word with a number glued on ("button4").
 bool soundsLikeAnIdentifier(const std::string& name) {
-    for (std::size_t i = 0; i + 1 < name.size(); ++i)
-        if ((name[i] == '.' || name[i] == '_') && std::isalpha(static_cast<unsigned char>(name[i + 1]))) return true;
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        const auto next = static_cast<unsigned char>(name[i + 1]);
+        if ((name[i] == '.' || name[i] == '_') && std::isalpha(next)) return true;
+        if (std::islower(static_cast<unsigned char>(name[i])) && std::isdigit(next)) return true;
+    }
     return false;
 }
 
@@ -64,6 +67,15 @@ TEST(SpokenNames, KeysAreNamedAsPeopleSayThem) {
         {"1.square", true, "layer1", "Layer 1"},
         {"cursorarrow.motionlines", true, "mouse_up_slow", "Mouse up slow"},
         {"projective", true, "keypad_enter", "Keypad Enter"},
+        {"delete.right", true, "delete_forward", "Forward Delete"},
+        // Legends that are no names: the key's member says it, a number apart from its word.
+        {"ON", false, "layer1_on", "Layer 1 on"},
+        {"OFF", false, "layer8_off", "Layer 8 off"},
+        {"button4", false, "button4", "Button 4"},
+        {"button32", false, "button32", "Button 32"},
+        {"lang1", false, "lang1", "Language 1"},
+        {"tachometer", true, "speed_multiplier0125", "Speed multiplier 0.125"},
+        {"tachometer", true, "speed_multiplier2", "Speed multiplier 2"},
         // A symbol the table lacks is still heard as words, never dotted.
         {"some.new.symbol.fill", true, "", "Some new symbol"},
     };

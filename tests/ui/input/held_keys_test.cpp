@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -25,6 +26,8 @@
 #include "../EditorWindow.h"
 #include "../XKeyboard.h"
 #include "app/ContentView.h"
+#include "app/KeyquiltApp.h"
+#include "app/MainWindow.h"
 #include "app/exporting/ExportSheetView.h"
 #include "app/exporting/ExportToKarabiner.h"
 #include "app/library/ConfigurationListView.h"
@@ -43,7 +46,9 @@
 #include "model/document/Selections.h"
 #include "platform/AppStyle.h"
 #include "platform/FileDialogs.h"
+#include "platform/KeyRepeats.h"
 #include "../support/AccessibilityBus.h"
+#include "../support/ScreenReader.h"
 #include "../support/WindowSystemInput.h"
 #include "viewstate/ModelWatcher.h"
 #include "viewstate/ViewModel.h"
@@ -355,8 +360,25 @@ private slots:
                 if (button->objectName() == QLatin1String("quit")) button->click();
         });
         look.start();
+        // A wrong alert (or none) fails the row in seconds: whatever alert is up then is answered
+        // "Quit", which ends the start.
+        bool timedOut = false;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, this, [&] {
+            timedOut = true;
+            look.stop();
+            keyboard.release(Qt::Key_Return, keyboard.now());
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+                    for (QAbstractButton* button : box->buttons())
+                        if (button->objectName() == QLatin1String("quit")) button->click();
+        });
+        deadline.start(20000);
         const auto started = openStoreAtStart(store);
         look.stop();
+        deadline.stop();
+        QVERIFY2(!timedOut, qPrintable(QStringLiteral("alerts seen: ") + seen.join(QStringLiteral(", "))));
         QVERIFY(!started);
         QCOMPARE(seen, (QStringList{QStringLiteral("storeDiskFullAlert"), QStringLiteral("storeDiskFullAlert")}));
         QVERIFY(secondStayed);
@@ -377,29 +399,21 @@ private slots:
                 QTest::newRow(name + ", held 600 ms") << macros << pointer << 600 << "tap -, hold set";
                 QTest::newRow(name + ", held 300 ms") << macros << pointer << 300 << "tap set, hold -";
             }
+        // The long-press time itself is long enough; a millisecond less is not.
+        for (const bool pointer : {true, false}) {
+            const QByteArray name = pointer ? "key, pointer" : "key, Space";
+            QTest::newRow(name + ", held 500 ms") << false << pointer << 500 << "tap -, hold set";
+            QTest::newRow(name + ", held 499 ms") << false << pointer << 499 << "tap set, hold -";
+        }
     }
     void aLongPressBehindABusyWindow() {
         QFETCH(bool, macros);
         QFETCH(bool, pointer);
         QFETCH(int, heldMs);
         QFETCH(QString, f1);
-        open(SelectedTab::remap);
-        if (macros) {
-            e->view().setCustomOrMacroTab(CustomOrMacroTab::macro);
-            e->view().setMacroTab(MacroTab::userMacro);
-            e->settle();
-        }
-        std::shared_ptr<KeyboardKey> key;
-        for (const auto& k : e->config().keymap()->enabledKeysWithoutSpacers())
-            if (k->fromDetail() && k->fromDetail()->display() == "F1") key = k;
+        const auto key = f1OnAFocusedPalette(macros);
         QVERIFY(key);
-        e->view().setKeyboardKey(key);
-        e->settle();
         auto* surface = e->shown<PaletteSurface>();
-        QVERIFY(surface);
-        surface->setFocus(Qt::TabFocusReason);
-        e->settle();
-        QCOMPARE(surface->focusedCell(), std::optional<std::size_t>(0));
 
         // Both queued while the window is busy, then taken up in one turn of the event loop.
         XKeyboard keyboard;
@@ -421,6 +435,216 @@ private slots:
         XKeyboard::settleBridge();
         e->settle();
         QCOMPARE(halvesOf(key->toDetail(e->view().condition(), e->view().layer())), f1);
+    }
+
+    // A long press outlasts a stalled window however long the stall: Space on a key's palette, or
+    // Return on a macro cell, held 1.5 s or 3 s while the window's loop is blocked (X11's repeats
+    // all queued behind it, some hundred events) sets the hold half once, and the selection stays.
+    // With a screen reader, whether it started before Keyquilt (this application's filter before
+    // the accessibility bridge) or after (the bridge before it).
+    void aLongPressOutlastsAStalledWindow_data() {
+        QTest::addColumn<bool>("macros");
+        QTest::addColumn<int>("heldMs");
+        QTest::addColumn<bool>("bridgeFirst");
+        for (const bool bridge : {true, false})
+            for (const int held : {1500, 3000})
+                for (const bool macros : {false, true})
+                    QTest::addRow("%s, held %d ms, %s", macros ? "Return on a macro cell" : "Space on a key", held,
+                                  bridge ? "reader started after" : "reader started before")
+                        << macros << held << bridge;
+    }
+    void aLongPressOutlastsAStalledWindow() {
+        QFETCH(bool, macros);
+        QFETCH(int, heldMs);
+        QFETCH(bool, bridgeFirst);
+        const auto key = f1OnAFocusedPalette(macros);
+        QVERIFY(key);
+        // A reader started before Keyquilt: the application's filter was installed after it.
+        if (!bridgeFirst) keepKeyRepeatsFirst();
+        const int steps = e->history().count();
+        const int copies = bridgeCopies();
+        const Qt::Key held = macros ? Qt::Key_Return : Qt::Key_Space;
+        XKeyboard keyboard;
+        const quint64 at = keyboard.now();
+        keyboard.press(held, at, Delivery::queued);
+        const int repeats = XKeyboard::repeatsIn(heldMs);
+        for (int i = 0; i < repeats; ++i) keyboard.repeat(held, at + 660 + quint64(i) * 40, Delivery::queued);
+        keyboard.release(held, at + quint64(heldMs), Delivery::queued);
+        QVERIFY(windowSystemEventsQueued() >= 2 * repeats + 2);
+        QThread::msleep(200);
+        QCoreApplication::processEvents();
+        XKeyboard::settleBridge();
+        e->settle();
+        bridgeCopied(copies);
+        QCOMPARE(halvesOf(key->toDetail(e->view().condition(), e->view().layer())), QStringLiteral("tap -, hold set"));
+        QCOMPARE(e->view().keyboardKey(), key);
+        QCOMPARE(e->history().count() - steps, 1);
+    }
+
+    // A window's command held acts once, however X11 repeats its key (the halves of each repeat
+    // together, or 200 ms apart in a busy window): New Window, Close Window, Quit, New
+    // Configuration, Import and Export. Undo repeats, as in other editors, each step it takes back
+    // heard.
+    void heldShortcutsActOnce_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<QString>("expected");
+        const int ctrl = int(Qt::ControlModifier);
+        const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+        for (const int gap : {0, 200}) {
+            const QByteArray apart = " (" + QByteArray::number(gap) + " ms apart)";
+            QTest::newRow("New Window" + apart) << "newWindow" << int(Qt::Key_N) << ctrlShift << gap << "2 windows";
+            QTest::newRow("Close Window" + apart) << "closeWindow" << int(Qt::Key_W) << ctrl << gap << "2 windows";
+            QTest::newRow("Quit" + apart) << "quit" << int(Qt::Key_Q) << ctrl << gap << "asked 1 time";
+            QTest::newRow("New Configuration" + apart)
+                << "newConfiguration" << int(Qt::Key_N) << ctrl << gap << "asked 1 time";
+            QTest::newRow("Import" + apart) << "import" << int(Qt::Key_O) << ctrl << gap << "asked 1 time";
+            QTest::newRow("Export" + apart) << "export" << int(Qt::Key_E) << ctrl << gap << "asked 1 time";
+        }
+        QTest::newRow("Undo") << "undo" << int(Qt::Key_Z) << ctrl << 0 << "undid 6, heard 6";
+    }
+    void heldShortcutsActOnce() {
+        QFETCH(QString, command);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, gap);
+        QFETCH(QString, expected);
+        open(SelectedTab::remap);
+        KeyquiltApp& app = *e->f.app;
+        if (command == QLatin1String("closeWindow")) {
+            for (int i = 0; i < 2; ++i) app.newWindow();
+            QCOMPARE(app.windows().size(), std::size_t(3));
+            // As a window manager does: a window that closes hands the keyboard to another.
+            for (MainWindow* window : app.windows())
+                connect(window, &MainWindow::closing, this, [&app, window] {
+                    for (MainWindow* other : app.windows())
+                        if (other != window && other->isVisible()) return other->activateWindow();
+                });
+            app.windows().back()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(app.windows().back()));
+        }
+        bridgeFirst();
+        std::function<QString()> result = [&app] { return QStringLiteral("%1 windows").arg(app.windows().size()); };
+        std::unique_ptr<QSignalSpy> asked;
+        QAction* action = nullptr;
+        if (command == QLatin1String("quit")) action = app.quitAction();
+        else if (command == QLatin1String("newConfiguration") || command == QLatin1String("import") ||
+                 command == QLatin1String("export"))
+            action = e->window().findChild<QAction*>(command);
+        if (action) {
+            // Counted, not done: what each command opens is another test's.
+            QVERIFY(action->isEnabled());
+            action->disconnect(SIGNAL(triggered(bool)));
+            asked = std::make_unique<QSignalSpy>(action, &QAction::triggered);
+            result = [&asked] { return QStringLiteral("asked %1 time").arg(asked->count()); };
+        }
+        ScreenReader reader;
+        int before = 0;
+        if (command == QLatin1String("undo")) {
+            // Eight steps to take back.
+            for (int i = 0; i < 8; ++i) {
+                ActionScope step("Key");
+                const bool x = i % 2 == 0;
+                e->targetOfQ()->applyTap(
+                    OutputAndDisplay(ToKeycode(x ? ToKeycode::LetterKeys::x : ToKeycode::LetterKeys::y), x ? "X" : "Y",
+                                     false, Layer::layer0),
+                    WithModifier());
+            }
+            before = e->history().index();
+            reader.clear();
+            result = [this, &before, &reader] {
+                int heard = 0;
+                for (const Heard& told : reader.heard())
+                    if (told.type == QAccessible::DescriptionChanged && told.description == QLatin1String("Undo Key"))
+                        ++heard;
+                return QStringLiteral("undid %1, heard %2").arg(before - e->history().index()).arg(heard);
+            };
+        }
+        XKeyboard keyboard;
+        keyboard.holdModifiers(Qt::KeyboardModifiers(modifiers));
+        // Undo held for the first repeat and five more.
+        keyboard.hold(Qt::Key(key), command == QLatin1String("undo") ? 5 : 12, gap);
+        AppFixture::settle();
+        QTRY_COMPARE(result(), expected);
+    }
+
+    // A held key's repeats reach only the control that took its press: Backspace held in one text
+    // field deletes there, and not in the field the keyboard moves to while it is still held.
+    void repeatsStayWithTheControlThatTookThePress() {
+        markKeyRepeats();
+        QWidget window;
+        auto* first = new QLineEdit(QStringLiteral("abcdefghij"), &window);
+        auto* second = new QLineEdit(QStringLiteral("klmnopqrst"), &window);
+        first->setObjectName("first");
+        second->setObjectName("second");
+        second->move(0, 40);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::TabFocusReason);
+        first->end(false);
+        QTRY_VERIFY(first->hasFocus());
+        bridgeFirst();
+        XKeyboard keyboard;
+        keyboard.press(Qt::Key_Backspace, keyboard.now());
+        XKeyboard::busy(660);
+        for (int i = 0; i < 6; ++i) {
+            if (i == 3) {
+                second->setFocus(Qt::OtherFocusReason);
+                second->end(false);
+                QTRY_VERIFY(second->hasFocus());
+            }
+            keyboard.repeat(Qt::Key_Backspace, keyboard.now());
+            XKeyboard::busy(40);
+        }
+        keyboard.release(Qt::Key_Backspace, keyboard.now());
+        XKeyboard::settleBridge();
+        AppFixture::settle();
+        QCOMPARE(first->text(), QStringLiteral("abcdef"));
+        QCOMPARE(second->text(), QStringLiteral("klmnopqrst"));
+    }
+
+    // Return held in a text field acts once: it is no key a field types again.
+    void returnHeldInATextFieldActsOnce() {
+        markKeyRepeats();
+        QWidget window;
+        auto* field = new QLineEdit(QStringLiteral("name"), &window);
+        QSignalSpy returned(field, &QLineEdit::returnPressed);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        bridgeFirst();
+        XKeyboard().hold(Qt::Key_Return, 6, 0);
+        AppFixture::settle();
+        QCOMPARE(returned.count(), 1);
+    }
+
+private:
+    // F1 selected in the remap tab, and the keyboard on the first cell of the shown palette (a
+    // macro palette's, with `macros`); null when it could not be done.
+    std::shared_ptr<KeyboardKey> f1OnAFocusedPalette(bool macros) {
+        open(SelectedTab::remap);
+        if (macros) {
+            e->view().setCustomOrMacroTab(CustomOrMacroTab::macro);
+            e->view().setMacroTab(MacroTab::userMacro);
+            e->settle();
+        }
+        std::shared_ptr<KeyboardKey> key;
+        for (const auto& k : e->config().keymap()->enabledKeysWithoutSpacers())
+            if (k->fromDetail() && k->fromDetail()->display() == "F1") key = k;
+        if (!key) return nullptr;
+        e->view().setKeyboardKey(key);
+        e->settle();
+        auto* surface = e->shown<PaletteSurface>();
+        if (!surface) return nullptr;
+        surface->setFocus(Qt::TabFocusReason);
+        if (!QTest::qWaitFor([surface] { return surface->hasFocus() && surface->focusedCell() == std::size_t(0); }))
+            return nullptr;
+        return key;
     }
 };
 

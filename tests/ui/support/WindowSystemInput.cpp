@@ -26,11 +26,11 @@ private:
 } // namespace
 
 void windowSystemKey(QWindow* window, QEvent::Type type, int key, quint32 scanCode, const QString& text,
-                     quint64 timestamp, Delivery delivery, bool autoRepeat) {
+                     quint64 timestamp, Delivery delivery, bool autoRepeat, Qt::KeyboardModifiers modifiers) {
     const Delivering delivering(delivery);
     // Shortcuts are tried as the event is handled, as for the platforms' own key events.
-    QWindowSystemInterface::handleExtendedKeyEvent(window, ulong(timestamp), type, key, Qt::NoModifier, scanCode, 0, 0,
-                                                   text, autoRepeat, 1, false);
+    QWindowSystemInterface::handleExtendedKeyEvent(window, ulong(timestamp), type, key, modifiers, scanCode, 0, 0, text,
+                                                   autoRepeat, 1, false);
 }
 
 void windowSystemMouse(QWindow* window, QEvent::Type type, QPointF local, Qt::MouseButtons buttons,

@@ -17,7 +17,8 @@ namespace kq::test {
 enum class Delivery { now, queued };
 
 void windowSystemKey(QWindow* window, QEvent::Type type, int key, quint32 scanCode, const QString& text,
-                     quint64 timestamp, Delivery delivery = Delivery::now, bool autoRepeat = false);
+                     quint64 timestamp, Delivery delivery = Delivery::now, bool autoRepeat = false,
+                     Qt::KeyboardModifiers modifiers = {});
 // `buttons` are the buttons down after the event; `button` the one it is about.
 void windowSystemMouse(QWindow* window, QEvent::Type type, QPointF local, Qt::MouseButtons buttons,
                        Qt::MouseButton button, quint64 timestamp, Delivery delivery = Delivery::now);

@@ -46,6 +46,7 @@ QString areaOf(EditorWindow& w, QWidget* focus) {
     const auto within = [focus](const QWidget* area) { return area && (area == focus || area->isAncestorOf(focus)); };
     if (within(&w.f.list())) return QStringLiteral("configurations");
     if (focus == w.editor().tabPicker()) return QStringLiteral("tab picker");
+    if (focus == w.editor().helpButton()) return QStringLiteral("help");
     if (qobject_cast<QSlider*>(focus) && qobject_cast<StepSlider*>(focus->parentWidget()))
         return QStringLiteral("slider");
     if (within(w.f.content().inspector())) return QStringLiteral("inspector");
@@ -177,11 +178,10 @@ private slots:
             reached.insert(area);
             if ((walk.isEmpty() || walk.back() != area) && walk.size() < 30) walk << area;
             round = QApplication::focusWidget() == start;
-            // The help button opens nothing: no stop.
-            QVERIFY(QApplication::focusWidget() != w.editor().helpButton());
         }
         QVERIFY2(round, qPrintable(QStringLiteral("Tab never came back: ") + walk.join(QStringLiteral(", "))));
-        QStringList wanted{"configurations", "tab picker", "keyboard", "palette", "inspector"};
+        // "?" is a stop as every control is.
+        QStringList wanted{"configurations", "tab picker", "help", "keyboard", "palette", "inspector"};
         if (slider) wanted << QStringLiteral("slider");
         for (const QString& area : wanted)
             QVERIFY2(reached.count(area),

@@ -140,11 +140,15 @@ PlateLayout plateLayout(const DeviceRows& device, double keySize) {
     return out;
 }
 
-StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, double inset, double minGap) {
+namespace {
+
+// The shown slots of `contents` that `take` says, side by side in one line.
+StripLayout stripLine(const std::array<std::optional<Size>, 3>& contents, double inset, double minGap,
+                      const std::function<bool(std::size_t)>& take) {
     StripLayout out;
     double x = 0.0;
     for (std::size_t i = 0; i < contents.size(); ++i) {
-        if (!contents[i]) continue;
+        if (!contents[i] || !take(i)) continue;
         const Size content = *contents[i];
         if (!out.places.empty()) x += std::max(0.0, minGap - 2 * inset);
         out.places.push_back({kAllDevices[i], Rect{x + inset, 0.0, content.width, content.height}});
@@ -153,6 +157,40 @@ StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, doub
     }
     out.size.width = x;
     for (SlotPlace& slot : out.places) slot.frame.y = (out.size.height - slot.frame.height) / 2;
+    return out;
+}
+
+} // namespace
+
+StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, double inset, double minGap,
+                        const std::array<bool, 3>& below, double rowWidth) {
+    StripLayout line = stripLine(contents, inset, minGap, [](std::size_t) { return true; });
+    const auto shownBelow = [&](std::size_t i) { return contents[i] && below[i]; };
+    const bool wrap = rowWidth > 0.0 && line.size.width > rowWidth &&
+                      (shownBelow(0) || shownBelow(1) || shownBelow(2)) &&
+                      !(shownBelow(0) && shownBelow(1) && shownBelow(2));
+    if (!wrap) return line;
+    StripLayout out = stripLine(contents, inset, minGap, [&](std::size_t i) { return !below[i]; });
+    const StripLayout under = stripLine(contents, inset, minGap, [&](std::size_t i) { return below[i]; });
+    // The first button at the left end, the last at the right end, any between them in the middle.
+    const double width = std::max(out.size.width, under.size.width);
+    for (std::size_t k = 0; k < under.places.size(); ++k) {
+        SlotPlace place = under.places[k];
+        const double own = place.frame.width + 2 * inset;
+        const double left = under.places.size() == 1 || k == 0 ? 0.0
+                            : k + 1 == under.places.size()     ? width - own
+                                                               : (width - own) / 2;
+        place.frame.x = left + inset;
+        place.frame.y += out.size.height;
+        out.places.push_back(place);
+    }
+    for (SlotPlace& place : out.places)
+        if (place.frame.y < out.size.height) place.frame.x += (width - out.size.width) / 2;
+    out.size = {width, out.size.height + under.size.height};
+    // Left to right within each line, as a reader goes.
+    std::ranges::stable_sort(out.places, [](const SlotPlace& a, const SlotPlace& b) {
+        return a.frame.y != b.frame.y ? a.frame.y < b.frame.y : a.frame.x < b.frame.x;
+    });
     return out;
 }
 
@@ -189,16 +227,22 @@ Size keyboardStripSize(const Keymap& keymap, double keySize, double inset) {
     return drawnStripSize(keymap, keySize, inset, false);
 }
 
-Size drawnStripSize(const Keymap& keymap, double keySize, double inset, bool addButtons) {
+Size drawnStripSize(const Keymap& keymap, double keySize, double inset, bool addButtons, double rowWidth) {
     std::array<std::optional<Size>, 3> contents;
+    std::array<bool, 3> buttons{};
     for (Devices device : kAllDevices) {
-        auto& content = contents[static_cast<std::size_t>(slotIndex(device))];
-        if (keymap.validSections()->contains(device)) content = plateLayout(*keymap.deviceRows(device), keySize).size;
-        else if (addButtons) content = CanvasScale(keySize).plusButtonSize();
+        const auto i = static_cast<std::size_t>(slotIndex(device));
+        if (keymap.validSections()->contains(device)) {
+            contents[i] = plateLayout(*keymap.deviceRows(device), keySize).size;
+        } else if (addButtons) {
+            contents[i] = CanvasScale(keySize).plusButtonSize();
+            buttons[i] = true;
+        }
     }
-    const StripLayout strip = stripLayout(contents, inset, slotGap(keySize));
-    if (strip.places.empty()) return {};
     const double room = stripRoom(keySize);
+    const StripLayout strip =
+        stripLayout(contents, inset, slotGap(keySize), buttons, rowWidth > 0.0 ? rowWidth - 2 * room : 0.0);
+    if (strip.places.empty()) return {};
     return {strip.size.width + 2 * room, strip.size.height + 2 * room};
 }
 

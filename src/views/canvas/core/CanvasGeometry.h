@@ -126,7 +126,13 @@ struct StripLayout {
     Size size;
 };
 // Neighbouring slots are at least `minGap` apart (and two insets apart in any case).
-StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, double inset, double minGap = 0.0);
+//
+// Where the strip in one line is wider than `rowWidth`, the slots marked `below` (the deviceEdit
+// tab's plus buttons) go on a line of their own under the others, the first at its left end and
+// the last at its right end, so the plates take the row's width and the buttons the height below
+// them, which that tab leaves free.
+StripLayout stripLayout(const std::array<std::optional<Size>, 3>& contents, double inset, double minGap = 0.0,
+                        const std::array<bool, 3>& below = {}, double rowWidth = 0.0);
 // The least gap between two neighbouring slots of the drawn keyboard: the corner buttons centred
 // on the plates' facing corners (the gear of the left one, the minus of the right one) stand half
 // a key apart, as clearly apart as two keys.
@@ -140,8 +146,9 @@ inline constexpr double kStripSlotInset = 8.0;
 // Nothing in use takes no space.
 Size keyboardStripSize(const Keymap& keymap, double keySize, double inset);
 // The same with the deviceEdit tab's plus buttons in the slots of devices not in use, when
-// `addButtons` is set.
-Size drawnStripSize(const Keymap& keymap, double keySize, double inset, bool addButtons);
+// `addButtons` is set, on a line below the plates where one line is wider than `rowWidth` (0: any
+// width).
+Size drawnStripSize(const Keymap& keymap, double keySize, double inset, bool addButtons, double rowWidth = 0.0);
 
 // The smallest key size the drawn keyboard shrinks to for a narrow pane: its legends (50/190 of
 // it) stay about 10 points, legible; below that the pane scrolls instead.

@@ -32,6 +32,4 @@ bool macroLongPressOffered(const Configuration& configuration);
 // Whether a macro may go into a target (every macro but the shared default one).
 bool isAssignableMacro(const Macro* macro);
 
-inline constexpr int kMacroLongPressMs = 500;
-
 } // namespace kq

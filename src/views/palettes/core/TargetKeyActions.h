@@ -35,8 +35,7 @@ constexpr bool targetKeyLongPressOffered(SelectedTab tab) {
 // Whether a long press would set a hold now: in those tabs, with a key or a combo selected.
 bool targetKeyHoldOffered(const Configuration& configuration);
 
-// How long a press must last, and how far it may move, to count as a long press.
-inline constexpr int kTargetLongPressMs = 500;
+// How far a press may move and still count as a long press (how long it lasts is KeyRepeats').
 inline constexpr double kTargetLongPressSlop = 10.0;
 
 } // namespace kq

@@ -234,6 +234,34 @@ TEST(StripLayout, SlotsInOrderWithInsetAndCentredVertically) {
     EXPECT_EQ(empty.size, (Size{0, 0}));
 }
 
+// The deviceEdit tab's plus buttons beside the plate while the row holds one line, under it where
+// it does not: the first at the line's left end, the last at its right end, the plate taking the
+// row's width and the buttons the height below.
+TEST(StripLayout, PlusButtonsGoUnderThePlateWhereTheRowIsNarrow) {
+    const std::array<std::optional<Size>, 3> contents{Size{38, 38}, Size{560, 230}, Size{38, 38}};
+    const std::array<bool, 3> buttons{true, false, true};
+    const double inset = kStripSlotInset;
+    const StripLayout line = stripLayout(contents, inset, 38, buttons, 1000);
+    ASSERT_EQ(line.places.size(), 3u);
+    EXPECT_EQ(line.places[0].device, Devices::other);
+    EXPECT_DOUBLE_EQ(line.size.height, 230 + 2 * inset);
+    EXPECT_GT(line.size.width, 560 + 2 * 38);
+
+    const StripLayout two = stripLayout(contents, inset, 38, buttons, 600);
+    ASSERT_EQ(two.places.size(), 3u);
+    EXPECT_EQ(two.places[0].device, Devices::main);
+    EXPECT_EQ(two.places[1].device, Devices::other);
+    EXPECT_EQ(two.places[2].device, Devices::mouse);
+    EXPECT_DOUBLE_EQ(two.size.width, 560 + 2 * inset);
+    EXPECT_DOUBLE_EQ(two.size.height, 230 + 2 * inset + 38 + 2 * inset);
+    EXPECT_EQ(two.places[0].frame, (Rect{inset, inset, 560, 230}));
+    EXPECT_EQ(two.places[1].frame, (Rect{inset, 230 + 3 * inset, 38, 38}));
+    EXPECT_EQ(two.places[2].frame, (Rect{560 + inset - 38, 230 + 3 * inset, 38, 38}));
+    // A plate never goes under: with no plus button the strip stays one line, however narrow.
+    const StripLayout plates = stripLayout({Size{300, 200}, Size{300, 200}, std::nullopt}, inset, 38, {}, 400);
+    EXPECT_EQ(plates.places[1].frame.y, plates.places[0].frame.y);
+}
+
 // Two plates side by side: the gear of the left one and the minus of the right one, centred on
 // their facing corners, stand at least half a key apart at every key size (two insets only put
 // them 16 points apart, centre to centre).

@@ -221,6 +221,34 @@ private slots:
         QCOMPARE(stored().size(), std::size_t(3));
     }
 
+    // Delete deletes the current row and leaves the keyboard on a row beside it, as the other lists
+    // do: a second Delete deletes that one.
+    void deleteKeepsACurrentRow() {
+        const auto combos = fourCombos();
+        selections().setCombo(combos[1]);
+        watcher.flush();
+        ComboListView list(context());
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QListView* rows = list.listView();
+        rows->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rows->hasFocus());
+        QCOMPARE(list.model()->combo(rows->currentIndex()), combos[1]);
+        QTest::keyClick(rows, Qt::Key_Delete);
+        watcher.flush();
+        QCOMPARE(stored().size(), std::size_t(3));
+        QVERIFY(rows->currentIndex().isValid());
+        const auto next = list.model()->combo(rows->currentIndex());
+        QVERIFY(next && next != combos[1]);
+        QTest::keyClick(rows, Qt::Key_Delete);
+        watcher.flush();
+        const auto left = stored();
+        QCOMPARE(left.size(), std::size_t(2));
+        QVERIFY(std::ranges::find(left, next) == left.end());
+        QVERIFY(rows->currentIndex().isValid());
+    }
+
     void sortedAndStoredOrders() {
         const auto c = fourCombos();
         ComboListView list(context());

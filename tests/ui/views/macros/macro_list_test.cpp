@@ -151,7 +151,9 @@ private slots:
         QCOMPARE(f.stored(), (std::vector<std::shared_ptr<Macro>>{f.macros[1], f.macros[0], f.macros[2], f.macros[3]}));
     }
 
-    void addPutsANewMacroOnTopWithoutSelectingIt() {
+    // "Add" puts the new macro on top and selects it, for its steps and its name to come; a search
+    // that would hide it gives way.
+    void addPutsANewMacroOnTopAndSelectsIt() {
         Fixture f;
         UserMacrosListView list(f.context);
         f.selections().setMacro(f.macros[2]);
@@ -160,10 +162,10 @@ private slots:
         f.watcher.flush();
         QCOMPARE(f.stored().size(), std::size_t(5));
         QCOMPARE(f.stored().front()->name(), std::string("user Macro"));
-        QCOMPARE(f.selections().macro(), f.macros[2]);
-        QCOMPARE(rowNames(list), QStringList{"copy line"}); // stored, but hidden by the search
-        list.setSearchText({});
+        QCOMPARE(f.selections().macro(), f.stored().front());
+        QCOMPARE(list.searchText(), QString());
         QCOMPARE(list.shownMacros().front(), f.stored().front());
+        QCOMPARE(list.list()->currentIndex().row(), 0);
     }
 
     void deleteUnderASearchRemovesTheRowsMacro() {

@@ -341,12 +341,10 @@ private slots:
         std::unique_ptr<QScrollArea> palette(makePaletteScrollArea(surface));
         int taps = 0, longPresses = 0;
         surface->setTapAction([&](const PaletteCell&) { ++taps; });
-        surface->setLongPressAction(
-            [&](const PaletteCell& pressed) {
-                ++longPresses;
-                QCOMPARE(pressed.targetItem, item);
-            },
-            50);
+        surface->setLongPressAction([&](const PaletteCell& pressed) {
+            ++longPresses;
+            QCOMPARE(pressed.targetItem, item);
+        });
         tap(*surface, 0);
         QCOMPARE(taps, 1);
         QCOMPARE(longPresses, 0);
