@@ -30,6 +30,10 @@ until [ -e "$runtime/managed" ]; do
   sleep 0.05
 done
 export QT_QPA_PLATFORM=xcb
+# Under the sanitizers, whole stacks, so lsan.supp's libdbus line can name the function it holds.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
 status=0
 "$@" || status=$?
 exit $status
