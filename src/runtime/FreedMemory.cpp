@@ -16,4 +16,10 @@ void returnLargeBlocksWhenFreed() {
 #endif
 }
 
+void giveBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace kq

@@ -11,4 +11,10 @@ namespace kq {
 // by tens of megabytes as the user works. Does nothing where the C library has no such setting.
 void returnLargeBlocksWhenFreed();
 
+// Gives the system back the pages of freed smaller blocks, which the C library otherwise keeps for
+// blocks to come and which count as the process's own: the work of opening a configuration or
+// showing a tab frees megabytes among the blocks that stay. Takes a few milliseconds on a large
+// heap: call it where the window is idle. Does nothing where the C library cannot.
+void giveBackFreedMemory();
+
 } // namespace kq

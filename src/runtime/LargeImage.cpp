@@ -54,10 +54,10 @@ void releaseImage(void* info) {
     else unmapLargeImage(mapping);
 }
 
-// Pages made for `bytes`, or null: from kLargeImageBytes whole large pages on their bounds,
-// below that ordinary pages.
-LargeImageMapping* mapPages(std::size_t bytes) {
-    const bool large = bytes >= kLargeImageBytes;
+// Pages made for `bytes`, or null: from kLargeImageBytes whole large pages on their bounds, unless
+// `largePages` is false, below that ordinary pages.
+LargeImageMapping* mapPages(std::size_t bytes, bool largePages = true) {
+    const bool large = largePages && bytes >= kLargeImageBytes;
     const std::size_t page = large ? kLargePage : kSmallPage;
     const std::size_t length = (bytes + page - 1) / page * page;
     // Large pages: mapped with a large page's room to spare, then cut to their bounds.
@@ -122,7 +122,10 @@ void prepareLargeImage([[maybe_unused]] QSize pixels) {
     if (bytes < kLargeImageBytes || (prepared() && prepared()->length - prepared()->used >= bytes)) return;
     // Memory too small, or taken by the pictures of a slide still running: those free it.
     if (LargeImageMapping* old = std::exchange(prepared(), nullptr); old && old->images == 0) unmapLargeImage(old);
-    prepared() = mapPages(bytes);
+    // On ordinary pages: it stays resident as long as the window, and whole large pages would
+    // round a view's picture up by as much as 2 MB. Their one gain, pages made in few calls, is
+    // made while idle here anyway.
+    prepared() = mapPages(bytes, /*largePages=*/false);
     // Written once now, while idle: the host's trip for each page is then behind us. Kept, and
     // handed out again, rather than given back to the system to be made afresh each time.
     if (LargeImageMapping* mapping = prepared()) {

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "runtime/Animations.h"
+#include "runtime/FreedMemory.h"
 #include "runtime/SlideTransition.h"
 #include "runtime/UserInput.h"
 
@@ -131,8 +132,15 @@ bool readyShownWindows() {
     return sent;
 }
 
+// Whether the memory the pieces freed is still to be given back to the system.
+bool& freedMemoryDue() {
+    static bool due = false;
+    return due;
+}
+
 // Runs the next piece whose owner is still there, or once none is left a pass that readies the
-// shown windows' widgets; true when either ran.
+// shown windows' widgets, or after the last of those a pass that gives back the memory freed
+// meanwhile; true when any ran.
 bool runNext() {
     std::deque<Piece>& pieces = queued();
     while (!pieces.empty()) {
@@ -141,14 +149,25 @@ bool runNext() {
         if (piece.owner && piece.run) {
             piece.run();
             readyingPasses() = kReadyingPasses;
+            freedMemoryDue() = true;
             return true;
         }
     }
-    if (readyingPasses() == 0) return false;
-    --readyingPasses();
-    if (!readyShownWindows()) readyingPasses() = 0;
+    if (readyingPasses() > 0) {
+        --readyingPasses();
+        if (!readyShownWindows()) readyingPasses() = 0;
+        return true;
+    }
+    if (!freedMemoryDue()) return false;
+    // The window is idle and the work of an open or a tab change is done: what it freed (the
+    // text a configuration was read from, the store's pages, the views of the last tab's first
+    // showing) would otherwise stay with the process, counted as its own.
+    freedMemoryDue() = false;
+    giveBackFreedMemory();
     return true;
 }
+
+bool workLeft() { return !queued().empty() || readyingPasses() > 0 || freedMemoryDue(); }
 
 // Whether a piece may run now: the user has left the window alone long enough, and no slide
 // runs, whose frames a piece would hold up.
@@ -156,7 +175,7 @@ bool mayRun() { return quietFor() >= kQuietMs && !anySlideRuns(); }
 
 void arm() {
     if (timerArmed()) return;
-    if (queued().empty() && readyingPasses() == 0) {
+    if (!workLeft()) {
         stopWatching();
         return;
     }
@@ -209,7 +228,7 @@ ManualWorkAheadClock::~ManualWorkAheadClock() {
 
 void ManualWorkAheadClock::advance(std::chrono::milliseconds by) {
     *manualNow() += by.count();
-    if ((!queued().empty() || readyingPasses() > 0) && mayRun()) runNext();
+    if (workLeft() && mayRun()) runNext();
     arm();
 }
 

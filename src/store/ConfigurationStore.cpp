@@ -960,12 +960,23 @@ bool ConfigurationStore::contains(const Uuid& id) const {
 std::optional<std::string> ConfigurationStore::loadCoding(const Uuid& id) const { return loadStoredCoding(id.text()); }
 
 std::optional<std::string> ConfigurationStore::loadStoredCoding(std::string_view key) const {
-    if (auto stored = readCoding(key, /*withParts=*/false)) return std::move(stored->text);
+    std::optional<CodingWithParts> stored = readCoding(key, /*withParts=*/false);
+    dropCachedPages();
+    if (stored) return std::move(stored->text);
     return std::nullopt;
 }
 
 std::optional<CodingWithParts> ConfigurationStore::loadCodingWithParts(const Uuid& id) const {
-    return readCoding(id.text(), /*withParts=*/true);
+    std::optional<CodingWithParts> stored = readCoding(id.text(), /*withParts=*/true);
+    dropCachedPages();
+    return stored;
+}
+
+void ConfigurationStore::dropCachedPages() const {
+    // Reading a coding of megabytes fills SQLite's page cache (2 MB) with pages of that text, which
+    // the coding read from them now holds and no later call reads again: they would stay in memory
+    // as long as the store is open.
+    sqlite3_db_release_memory(db_.get());
 }
 
 std::optional<ConfigurationStore::Head> ConfigurationStore::readHead(std::string_view key) const {

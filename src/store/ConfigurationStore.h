@@ -264,6 +264,8 @@ private:
     std::optional<Head> readHead(std::string_view key) const;
     // The coding of the row of `key` put together, with where its parts are when `withParts`.
     std::optional<CodingWithParts> readCoding(std::string_view key, bool withParts) const;
+    // Frees the pages SQLite keeps cached that no statement holds.
+    void dropCachedPages() const;
     // Writes the parts of `change` of the row of `serial` over their rows, or adds them;
     // `heldLengths` gives the lengths of the texts they replace.
     void writeParts(std::int64_t serial, const CodingChange& change, StoreClock::time_point savedAt,

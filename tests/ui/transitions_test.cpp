@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/ConfigurationView.h"
 #include "app/HostedViews.h"
@@ -791,6 +793,21 @@ private slots:
 #endif
     }
 
+    // The readied memory stays as long as the window: it is as large as asked, to an ordinary
+    // page, not rounded up to whole large pages of 2 MB.
+    void theReadiedMemoryIsAsLargeAsAsked() {
+#if defined(__linux__)
+        // Larger than any readied before in this run, so it is made anew.
+        const QSize view(1500, 1010);
+        const std::size_t asked = std::size_t(view.width()) * view.height() * 4;
+        prepareLargeImage(view);
+        QVERIFY(preparedLargeImageBytes() >= asked);
+        QVERIFY(preparedLargeImageBytes() < asked + std::size_t(sysconf(_SC_PAGESIZE)));
+#else
+        QSKIP("readied memory is Linux's");
+#endif
+    }
+
     // A picture with no readied memory to take (a click right after an open), under a megabyte
     // (the drawn keyboard in a narrow window), comes with its pages made, not faulting them in one
     // by one as it is filled: each fault is a trip into the system, which on a virtual machine
@@ -940,6 +957,48 @@ private slots:
         QVERIFY(!isSliding(&parent));
         idle.advance(1ms);
         QVERIFY(ran);
+    }
+
+    // Once the window's idle work is done, the memory it freed goes back to the system: blocks
+    // freed among blocks that stay would otherwise be counted as the process's own for good.
+    void theMemoryFreedIsGivenBackOnceTheIdleWorkIsDone() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer keeps freed memory aside, as its own");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("AddressSanitizer keeps freed memory aside, as its own");
+#endif
+#endif
+#if defined(__GLIBC__)
+        using namespace std::chrono_literals;
+        const auto residentBytes = [] {
+            std::size_t size = 0, resident = 0;
+            FILE* statm = std::fopen("/proc/self/statm", "r");
+            if (statm && std::fscanf(statm, "%zu %zu", &size, &resident) != 2) resident = 0;
+            if (statm) std::fclose(statm);
+            return resident * std::size_t(sysconf(_SC_PAGESIZE));
+        };
+        ManualWorkAheadClock idle;
+        // 24 MB in blocks the heap hands out, under one that stays: freed, they cannot be given
+        // back from the heap's end.
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < 3000; ++i) {
+            blocks.emplace_back(new char[8000]);
+            std::memset(blocks.back().get(), 1, 8000);
+        }
+        const auto staying = std::make_unique<char[]>(64);
+        QObject owner;
+        workAhead(&owner, [&] { blocks.clear(); });
+        const std::size_t before = residentBytes();
+        idle.advance(250ms);
+        QVERIFY(blocks.empty());
+        for (int pass = 0; pass < 20; ++pass) idle.advance(1ms);
+        QVERIFY2(residentBytes() + (16u << 20) < before, qPrintable(QStringLiteral("%1 MB resident after, %2 MB before")
+                                                                        .arg(double(residentBytes()) / 1e6)
+                                                                        .arg(double(before) / 1e6)));
+#else
+        QSKIP("only the GNU C library keeps freed memory this way");
+#endif
     }
 
     void aChangeDuringAChangeEndsTheSame() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +85,25 @@ TEST_F(StoreTest, RowsRoundTripThroughReopening) {
     EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(raw.integer("PRAGMA user_version"), ConfigurationStore::schemaVersion);
     EXPECT_EQ(raw.integer("SELECT count(*) FROM configurations"), 3);
+}
+
+// A coding of megabytes read through SQLite's page cache leaves none of its pages there: the
+// coding holds the text, and the cache would keep up to 2 MB of it for as long as the store is open.
+TEST_F(StoreTest, ReadingACodingLeavesNoCopyOfItsPagesCached) {
+    const std::string large = codingFor("large", 6'000'000);
+    {
+        ConfigurationStore store(file);
+        ASSERT_TRUE(store.insert(first, "Large", large, at(10)));
+    }
+    ConfigurationStore store(file);
+    const sqlite3_int64 before = sqlite3_memory_used();
+    const auto readThrough = [&](const auto& read) {
+        EXPECT_EQ(read(), large);
+        return sqlite3_memory_used() - before;
+    };
+    EXPECT_LT(readThrough([&] { return store.loadCoding(first).value_or(""); }), 256 * 1024);
+    EXPECT_LT(readThrough([&] { return store.loadCodingWithParts(first).value_or(CodingWithParts{}).text; }),
+              256 * 1024);
 }
 
 TEST_F(StoreTest, WritesReportWhetherTheRowWasThere) {
