@@ -207,6 +207,17 @@ public:
         pointerRestOn(p);
         settle();
     }
+    // The shown palette's surface with the keyboard on its first cell, waited for (on the
+    // accessibility bus the focus may come after the keys); null where that did not come about.
+    PaletteSurface* focusFirstPaletteCell() {
+        settle();
+        auto* surface = shown<PaletteSurface>();
+        if (!surface) return nullptr;
+        surface->setFocus(Qt::TabFocusReason);
+        if (!QTest::qWaitFor([surface] { return surface->hasFocus() && surface->focusedCell() == std::size_t(0); }))
+            return nullptr;
+        return surface;
+    }
     // The shown palette's surface and the middle of its cell `index` on the screen, scrolled into
     // sight first as a user scrolls to it; no surface where no palette shows or no such cell.
     std::pair<PaletteSurface*, QPoint> paletteCellInSight(std::size_t index) {

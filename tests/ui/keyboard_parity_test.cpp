@@ -235,13 +235,7 @@ class KeyboardParityTest : public QObject {
         windowClick(Qt::Key_Space);
         XKeyboard::settleBridge();
         if (!QTest::qWaitFor([this] { return selectedKey() == QStringLiteral("F1"); })) return nullptr;
-        e->settle();
-        auto* surface = e->shown<PaletteSurface>();
-        if (!surface) return nullptr;
-        surface->setFocus(Qt::TabFocusReason);
-        if (!QTest::qWaitFor([surface] { return surface->hasFocus() && surface->focusedCell() == std::size_t(0); }))
-            return nullptr;
-        return surface;
+        return e->focusFirstPaletteCell();
     }
 
 private slots:

@@ -138,6 +138,19 @@ const char* fittedTabName(SelectedTab tab) {
     return "";
 }
 
+// Q selected with one multi-tap step, its group open in the inspector.
+void showAMultiTapStepOfQ(EditorWindow& w) {
+    w.clickKey(w.keyQ());
+    {
+        ActionScope step("Multi Tap");
+        w.targetOfQ()->setIsMultiTapHoldEnabled(true);
+        w.targetOfQ()->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
+    }
+    w.settle();
+    w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
+    w.settle();
+}
+
 } // namespace
 
 class SpokenAndFittedTest : public QObject {
@@ -337,15 +350,7 @@ private slots:
         QVERIFY(layerHeard);
         // A step's half chosen for the palette, and let go.
         w.view().setLayer(Layer::layer0);
-        w.clickKey(w.keyQ());
-        {
-            ActionScope step("Multi Tap");
-            w.targetOfQ()->setIsMultiTapHoldEnabled(true);
-            w.targetOfQ()->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
-        }
-        w.settle();
-        w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
-        w.settle();
+        showAMultiTapStepOfQ(w);
         auto* keycap = w.window().findChild<KeytopView_ToDetail_multi*>();
         QVERIFY(keycap);
         for (const bool chosen : {true, false}) {
@@ -579,15 +584,7 @@ private slots:
         QCOMPARE(QSet<QString>(adds.begin(), adds.end()).size(), adds.size());
         // A multi-tap step's keycap is a button that says what its half sends.
         w.chooseTab(SelectedTab::remap);
-        w.clickKey(w.keyQ());
-        {
-            ActionScope step("Multi Tap");
-            w.targetOfQ()->setIsMultiTapHoldEnabled(true);
-            w.targetOfQ()->multiTapHoldCollection()->add(std::make_shared<ToDetail_multi>());
-        }
-        w.settle();
-        w.shown<SidebarView_Remap>()->multiActionGroup()->setExpanded(true);
-        w.settle();
+        showAMultiTapStepOfQ(w);
         const auto keycaps = w.window().findChildren<KeytopView_ToDetail_multi*>();
         QVERIFY(!keycaps.isEmpty());
         for (KeytopView_ToDetail_multi* keycap : keycaps) {

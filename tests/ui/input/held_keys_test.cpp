@@ -638,13 +638,7 @@ private:
             if (k->fromDetail() && k->fromDetail()->display() == "F1") key = k;
         if (!key) return nullptr;
         e->view().setKeyboardKey(key);
-        e->settle();
-        auto* surface = e->shown<PaletteSurface>();
-        if (!surface) return nullptr;
-        surface->setFocus(Qt::TabFocusReason);
-        if (!QTest::qWaitFor([surface] { return surface->hasFocus() && surface->focusedCell() == std::size_t(0); }))
-            return nullptr;
-        return key;
+        return e->focusFirstPaletteCell() ? key : nullptr;
     }
 };
 
