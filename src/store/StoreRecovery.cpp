@@ -328,18 +328,27 @@ bool DamagedStoreReader::readSnapshot() {
     return false;
 }
 
-void DamagedStoreReader::listRows() {
-    sqlite3* db = source_->db();
-    // Row numbers from both ends of the table: a damaged page stops a walk, and the rows past it
-    // are reached from the other end.
+namespace {
+
+// Row numbers of a table (a fixed name of ours) from both ends: a damaged page stops a walk, and
+// the rows past it are reached from the other end.
+std::set<std::int64_t> rowidsFromBothEnds(sqlite3* db, const std::string& table) {
     std::set<std::int64_t> seen;
-    for (const char* sql : {"SELECT rowid FROM configurations NOT INDEXED ORDER BY rowid",
-                            "SELECT rowid FROM configurations NOT INDEXED ORDER BY rowid DESC"}) {
-        const Statement walk = prepareStatement(db, sql);
+    for (const char* order : {"", " DESC"}) {
+        const Statement walk =
+            prepareStatement(db, ("SELECT rowid FROM " + table + " NOT INDEXED ORDER BY rowid" + order).c_str());
         if (!walk.get()) break;
         while (sqlite3_step(walk.get()) == SQLITE_ROW)
             if (!seen.insert(sqlite3_column_int64(walk.get(), 0)).second) break;
     }
+    return seen;
+}
+
+} // namespace
+
+void DamagedStoreReader::listRows() {
+    sqlite3* db = source_->db();
+    std::set<std::int64_t> seen = rowidsFromBothEnds(db, "configurations");
     // The index of ids names every row too, with its number, in pages of its own: rows whose
     // table pages the walks did not reach are looked up by number, or at least counted.
     std::map<std::int64_t, std::string> indexed;
@@ -397,14 +406,7 @@ void DamagedStoreReader::listRows() {
 void DamagedStoreReader::listParts() {
     sqlite3* db = source_->db();
     // As the rows are listed: from both ends of the table, and through its index.
-    std::set<std::int64_t> seen;
-    for (const char* sql : {"SELECT rowid FROM coding_parts NOT INDEXED ORDER BY rowid",
-                            "SELECT rowid FROM coding_parts NOT INDEXED ORDER BY rowid DESC"}) {
-        const Statement walk = prepareStatement(db, sql);
-        if (!walk.get()) break;
-        while (sqlite3_step(walk.get()) == SQLITE_ROW)
-            if (!seen.insert(sqlite3_column_int64(walk.get(), 0)).second) break;
-    }
+    std::set<std::int64_t> seen = rowidsFromBothEnds(db, "coding_parts");
     {
         const Statement walk = prepareStatement(db, "SELECT rowid FROM coding_parts INDEXED BY "
                                                     "sqlite_autoindex_coding_parts_1 WHERE configuration IS NOT NULL");
