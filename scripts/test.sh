@@ -7,7 +7,8 @@
 # Made to take little time on a small machine: no debug information in the normal build (a
 # failing test names its line anyway) and only line tables in the sanitizer build (its stack traces
 # keep file and line), clang for the sanitizer build (it compiles unoptimised code much faster
-# than g++), the lld linker, one compile unit per source folder, precompiled headers for the test
+# than g++), the lld linker, the two libraries shared in the sanitizer build (linked into each of
+# its test programs they took gigabytes of disk), one compile unit per source folder, precompiled headers for the test
 # files, and the fuzz targets built in the sanitizer build rather than in one of their own. ccache
 # is used whenever it is installed, with its cache in its usual place outside the checkout, so a
 # second run over the same sources compiles nothing; the script prints its hit rate for each build.
@@ -91,7 +92,7 @@ fi
 # Line tables name files relative to the checkout, so ccache also answers for a fresh clone elsewhere.
 cmake -S . -B build/asan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -fdebug-prefix-map=$PWD=." \
   -DCMAKE_CXX_COMPILER="$clang" \
-  -DKEYQUILT_SANITIZE=ON -DKEYQUILT_FUZZ=ON -DKEYQUILT_BENCH=OFF
+  -DKEYQUILT_SANITIZE=ON -DKEYQUILT_FUZZ=ON -DKEYQUILT_BENCH=OFF -DKEYQUILT_SHARED_LIBS=ON
 step "sanitizer build" build build/asan -j "$jobs"
 # A leak fails a test too; what the libraries keep for the process's life is in lsan.supp.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
