@@ -4,25 +4,27 @@
 # Runs the widget tests (or the one test TEST names, e.g. ui_keyboard_parity_test) RUNS times
 # (default 2) the way a shared CI machine meets them: the tests pinned to two cores (default 0,1)
 # that three busy loops per core keep loaded all the while. Two tests run at once, as CTest does
-# on a machine of two cores. The tests must be built already (default build/test). Says how each
-# run went and fails when any run failed; the busy loops end with the script.
+# on a machine of two cores. The tests must be built already (default build/asan, where
+# scripts/test.sh runs them, with its sanitizer options). Says how each run went and fails when any
+# run failed; the busy loops end with the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=2
 cores=0,1
-build=build/test
+build=build/asan
 while getopts "n:c:b:h" option; do
   case $option in
     n) runs=$OPTARG ;;
     c) cores=$OPTARG ;;
     b) build=$OPTARG ;;
-    *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 test=${1:-}
 
+source scripts/sanitizer-options.sh
 for tool in taskset ctest yes; do
   command -v "$tool" >/dev/null || { echo "busy-tests.sh: $tool is needed" >&2; exit 1; }
 done

@@ -80,7 +80,10 @@ ccache_hit_rate() {
 step "layers" bash scripts/check-layers.sh
 step "formatting" bash scripts/format.sh --check
 
-cmake -S . -B build/test "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+# The widget tests run in the sanitizer build; this one builds only those that check what the
+# sanitizers change (tests/CMakeLists.txt names them).
+cmake -S . -B build/test "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DKEYQUILT_ALL_WIDGET_TESTS=OFF
 step "normal build" build build/test -j "$jobs"
 step "normal tests" ctest --test-dir build/test --output-on-failure -j "$jobs"
 
@@ -94,9 +97,9 @@ cmake -S . -B build/asan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLA
   -DCMAKE_CXX_COMPILER="$clang" \
   -DKEYQUILT_SANITIZE=ON -DKEYQUILT_FUZZ=ON -DKEYQUILT_BENCH=OFF -DKEYQUILT_SHARED_LIBS=ON
 step "sanitizer build" build build/asan -j "$jobs"
-# A leak fails a test too; what the libraries keep for the process's life is in lsan.supp.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+(
+  source scripts/sanitizer-options.sh
   step "sanitizer tests" ctest --test-dir build/asan --output-on-failure -j "$jobs"
+)
 
 step "fuzzing" bash scripts/fuzz.sh 30 build/asan
