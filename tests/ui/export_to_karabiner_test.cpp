@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 
 #include "../core/export/DocumentFixture.h"
 #include "EditorWindow.h"
@@ -24,10 +25,12 @@
 #include "export/RuleDocument.h"
 #include "model/ChangeHub.h"
 #include "model/document/DeviceDetail.h"
+#include "support/WindowSystemInput.h"
 #include "views/canvas/AllDeviceView.h"
 #include "views/canvas/DeviceDetailView.h"
 #include "views/canvas/DeviceFormParts.h"
 #include "views/widgets/DisclosureGroup.h"
+#include "views/widgets/PopoverFrame.h"
 #include "views/widgets/SwitchButton.h"
 #include "views/widgets/SystemColors.h"
 #include "views/canvas/DeviceView.h"
@@ -105,6 +108,24 @@ void expectWholeLines(DeviceDetailView& detail, int identifier) {
         QVERIFY2(next->mapTo(popover, QPoint(0, 0)).y() >= bottom, qPrintable(where()));
     }
 }
+
+
+// Sees every event the application delivers, before its receiver does, while it lives.
+class ApplicationEventSpy : public QObject {
+public:
+    explicit ApplicationEventSpy(std::function<void(QObject*, QEvent*)> seen) : seen_(std::move(seen)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        seen_(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> seen_;
+};
 
 } // namespace
 
@@ -516,11 +537,13 @@ private slots:
         DeviceView* plate = canvas->deviceView(Devices::main);
         QVERIFY(plate);
         QTRY_VERIFY(plate->showingPopover());
-        auto* detail = qobject_cast<DeviceDetailView*>(plate->popover()->content());
+        // Held guarded: a popover closed meanwhile fails the test here, not in freed memory.
+        QPointer<DeviceDetailView> detail = qobject_cast<DeviceDetailView*>(plate->popover()->content());
         QVERIFY(detail);
-        const IdentifierGroup* product = detail->identifierGroup(identifier);
-        QTRY_VERIFY(product->field()->hasFocus());
+        QPointer<const IdentifierGroup> product = detail->identifierGroup(identifier);
+        QTRY_VERIFY(product && product->field()->hasFocus());
         e.settle();
+        QVERIFY2(product && plate->showingPopover(), "the settings closed once they had the keyboard");
         QCOMPARE(product->problem(), said);
         QCOMPARE(product->field()->palette().color(QPalette::Text), systemColor(KeycapColor::red));
         QWidget* popover = plate->popover();
@@ -529,6 +552,59 @@ private slots:
             QStringLiteral(KEYQUILT_BUILD_DIR "/refused_identifier_%1_%2.png")
                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')))
                 .arg(window.width()));
+    }
+
+    // Once the alert is read, the window system passes the keyboard on to the settings it opens; on
+    // a busy desktop it first takes it from the application (its window manager behind). The
+    // settings stay for the person, who has not left: only once they have the keyboard does the
+    // application losing it close them.
+    void theSettingsStayWhileTheKeyboardIsPassedOn() {
+        EditorWindow e(SelectedTab::remap, QSize(1024, 700));
+        {
+            ActionScope step("Key");
+            e.targetOfQ()->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0),
+                                    WithModifier());
+        }
+        {
+            ActionScope step("Identifier");
+            auto& device = *e.config().keymap()->main()->sectionDetail()->deviceDetail();
+            device.setIs_product_id_Enabled(true);
+            device.setProduct_id("-1");
+        }
+        e.settle();
+        ModelWatcher watcher;
+        ExportSheetView sheet(ViewContext{e.f.app->viewModel(), watcher, dialog}, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.exportButton()->click();
+        QMessageBox* alert = sheet.alert();
+        QTRY_VERIFY(alert && alert->isVisible());
+        // As the settings show, the window system still passes the keyboard on: to the editor's
+        // window, then to no window of the application for a moment, and only then to the settings.
+        bool keyboardPassed = false;
+        ApplicationEventSpy shown([&](QObject* watched, QEvent* event) {
+            if (event->type() != QEvent::Show || keyboardPassed || !qobject_cast<PopoverFrame*>(watched)) return;
+            keyboardPassed = true;
+            windowSystemFocus(e.window().windowHandle(), Delivery::queued);
+            windowSystemFocus(nullptr, Delivery::queued);
+        });
+        pointerClick(screenPoint(alert->button(QMessageBox::Ok)));
+        auto* canvas = e.shown<AllDeviceView>();
+        QVERIFY(canvas);
+        DeviceView* plate = canvas->deviceView(Devices::main);
+        QVERIFY(plate);
+        QTRY_VERIFY(keyboardPassed);
+        QTRY_VERIFY(plate->showingPopover());
+        QPointer<DeviceDetailView> detail = qobject_cast<DeviceDetailView*>(plate->popover()->content());
+        QVERIFY(detail);
+        QPointer<const IdentifierGroup> product = detail->identifierGroup(int(DeviceIdentifier::product));
+        QTRY_VERIFY(product && product->field()->hasFocus());
+        e.settle();
+        QVERIFY2(product && plate->showingPopover(), "the settings closed while the keyboard was passed on");
+        // The person leaves for another application: the settings close.
+        windowSystemFocus(nullptr);
+        QTRY_VERIFY(!plate->showingPopover());
+        QVERIFY(!detail);
     }
 
     // A row an earlier version saved with the marks of an export, on a key mended since, opens with

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +120,7 @@ protected:
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) closeAllBut(nullptr);
             break;
-        case QEvent::ApplicationDeactivate: closeAllBut(nullptr); break;
+        case QEvent::ApplicationDeactivate: closeOnLeaving(); break;
         case QEvent::Hide:
         case QEvent::Move:
         case QEvent::Resize:
@@ -162,6 +163,18 @@ private:
         const auto open = open_;
         for (const QPointer<PopoverFrame>& popover : open) {
             if (!popover || !popover->isVisible() || inside(widget, popover)) continue;
+            QTimer::singleShot(0, popover, [popover] {
+                if (popover) popover->close();
+            });
+        }
+    }
+    // The application lost the keyboard: every popover closes, but one that asked for the keyboard
+    // and has not been given it yet. The window system is still passing the keyboard from a window
+    // of ours that closed (an alert) to the one that asked; the person has not left.
+    void closeOnLeaving() {
+        const auto open = open_;
+        for (const QPointer<PopoverFrame>& popover : open) {
+            if (!popover || !popover->isVisible() || popover->awaitingKeyboard_) continue;
             QTimer::singleShot(0, popover, [popover] {
                 if (popover) popover->close();
             });
@@ -242,6 +255,10 @@ PopoverFrame::PopoverFrame(QWidget* parent, Opening opening)
     }
     layout_->setSpacing(0);
     applyMargins();
+    if (opening == Opening::click)
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+            if (focused != nullptr && focused == windowHandle()) awaitingKeyboard_ = false;
+        });
 }
 
 void PopoverFrame::setContent(QWidget* content) {
@@ -285,6 +302,8 @@ void PopoverFrame::popup(QWidget* anchorWidget, QRect anchor, Qt::Edge edge) {
     followPending_ = false;
     pointerHeld_ = true; // opened where the pointer rests
     if (leaveTimer_ != nullptr) leaveTimer_->stop();
+    awaitingKeyboard_ =
+        opening_ == Opening::click && (!windowHandle() || QGuiApplication::focusWindow() != windowHandle());
     place(anchorOnScreen(), edge);
     show();
     raise();
@@ -701,6 +720,7 @@ void PopoverFrame::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     endRefit();
     if (leaveTimer_ != nullptr) leaveTimer_->stop();
+    awaitingKeyboard_ = false;
     PopoverDismisser::instance().remove(this);
     emit closed();
 }

@@ -40,6 +40,11 @@ void windowSystemMouse(QWindow* window, QEvent::Type type, QPointF local, Qt::Mo
                                              button, type);
 }
 
+void windowSystemFocus(QWindow* window, Delivery delivery) {
+    const Delivering delivering(delivery);
+    QWindowSystemInterface::handleWindowActivated(window, Qt::ActiveWindowFocusReason);
+}
+
 int windowSystemEventsQueued() { return QWindowSystemInterface::windowSystemEventsQueued(); }
 
 } // namespace kq::test

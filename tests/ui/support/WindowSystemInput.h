@@ -22,6 +22,9 @@ void windowSystemKey(QWindow* window, QEvent::Type type, int key, quint32 scanCo
 // `buttons` are the buttons down after the event; `button` the one it is about.
 void windowSystemMouse(QWindow* window, QEvent::Type type, QPointF local, Qt::MouseButtons buttons,
                        Qt::MouseButton button, quint64 timestamp, Delivery delivery = Delivery::now);
+// The window system gives the keyboard to `window` (none: to another application, or to no window
+// while it passes it on).
+void windowSystemFocus(QWindow* window, Delivery delivery = Delivery::now);
 // How many events wait in the window system's queue.
 int windowSystemEventsQueued();
 
