@@ -28,6 +28,9 @@ namespace kq {
 
 namespace {
 
+// The pixels left each way, in fitting the keys to a pane, for the cells' whole-pixel sizes and places.
+constexpr int kFitSlack = 4;
+
 // The move of a slot's content when the devices in use change, with the default animation: one
 // already shown moves from where it was, a new one comes in from above (a plate) or from below (a
 // plus button) while it fades in. The widget itself is at its place at once; only its picture
@@ -415,9 +418,8 @@ double AllDeviceView::fittedKeySize(std::optional<QSize> wholeRow) const {
 double AllDeviceView::fittedKeySize(SelectedTab tab, std::optional<QSize> wholeRow) const {
     const Configuration& configuration = *context_.viewModel.configuration();
     const double keySize = KeyMetrics::clampedKeySize(configuration.displayKeySize());
-    // Counted without scroll bars, which come only once the smallest size does not fit; less a
-    // few pixels each way for the cells' whole-pixel sizes and places.
-    const int frame = 2 * frameWidth() + 4;
+    // Counted without scroll bars, which come only once the smallest size does not fit.
+    const int frame = 2 * frameWidth() + kFitSlack;
     const int taken = takenOnLeft();
     // Beside the combo list the strip starts clear of the list at its widest.
     const int row = wholeRow ? wholeRow->width() : width() + taken;
@@ -434,6 +436,14 @@ double AllDeviceView::fittedKeySize(SelectedTab tab, std::optional<QSize> wholeR
     return fittingKeySize(keySize, kSmallestLegibleKeySize, room, [&](double size) {
         return drawnStripSize(keymap, size, kSlotInset, editing, editing ? room.width : 0.0);
     });
+}
+
+int AllDeviceView::leastRowWidth(const Configuration& configuration) {
+    const double keySize =
+        std::min(KeyMetrics::clampedKeySize(configuration.displayKeySize()), kSmallestLegibleKeySize);
+    // The view has no frame: the strip and the slack the fitting above leaves.
+    return static_cast<int>(std::ceil(drawnStripSize(*configuration.keymap(), keySize, kSlotInset, false).width)) +
+           kFitSlack;
 }
 
 QLabel* AllDeviceView::emptyHint() const { return emptyHint_ && !emptyHint_->isHidden() ? emptyHint_ : nullptr; }
