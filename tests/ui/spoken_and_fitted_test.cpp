@@ -470,8 +470,6 @@ private slots:
             const QString at =
                 QStringLiteral("%1, %2x%3").arg(QLatin1String(when)).arg(w.window().width()).arg(w.window().height());
             QVERIFY2(pane->isVisible(), qPrintable(at));
-            QCOMPARE(w.editor().comboListAside(), away ? pane : nullptr);
-            QCOMPARE(column->isAncestorOf(pane), away);
             // Three whole combos in sight. (Without the inspector, a 700-px window gives the row beside
             // the keyboard some 20 px less than that: the list scrolls there.)
             const auto rows = list->rows();
@@ -488,6 +486,8 @@ private slots:
             const QStringList cut = cutKeys(canvas);
             QVERIFY2(cut.isEmpty(), qPrintable(at + QStringLiteral(": ") + cut.join(QStringLiteral(" | "))));
             QVERIFY(canvas->shownKeySize() >= kSmallestLegibleKeySize);
+            QCOMPARE(w.editor().comboListAside(), away ? pane : nullptr);
+            QCOMPARE(column->isAncestorOf(pane), away);
             // Tab reaches the list where it shows: after the keyboard and the palettes, before the
             // inspector's controls, when aside; else between the selector and the keyboard.
             w.settle();
