@@ -473,6 +473,11 @@ void AllDeviceView::placeEmptyHint() {
     emptyHint_->show();
 }
 
+bool AllDeviceView::hasTabsPlace() const {
+    // The combo list takes the row's left part in the combo tab, unless it is elsewhere (no side room).
+    return (shownTab_ == SelectedTab::combo && sideRoom_ > 0) == (takenOnLeft() > 0);
+}
+
 int AllDeviceView::takenOnLeft() const { return rowLeft_ ? std::max(0, geometry().left() - *rowLeft_) : 0; }
 
 void AllDeviceView::placeStrip() {
@@ -506,7 +511,7 @@ void AllDeviceView::placeStrip() {
         int centre = taken == 0 ? keptStripCentre(centre_, strip <= row ? row : shown, strip) : centre_;
         // The part carried over from the other tab, once this view has that tab's place (the
         // combo list beside it or not): the same first key at the viewport's left edge.
-        const bool carriedHere = carried_ && (shownTab_ == SelectedTab::combo) == (taken > 0);
+        const bool carriedHere = carried_ && hasTabsPlace();
         if (carriedHere) {
             // A strip that fits its whole row is shown whole where it is: only a scrolled part
             // is carried, not a few pixels a scroll bar of the moment takes.
@@ -535,7 +540,7 @@ void AllDeviceView::showCarriedRows() {
     // The rows as the other tab had them, once this tab's scroll range holds them (a scroll bar
     // across, which one tab shows and the other not, changes the range after the strip's place).
     if (!carried_ || carried_->topShown) return;
-    if ((shownTab_ == SelectedTab::combo) != (takenOnLeft() > 0)) return;
+    if (!hasTabsPlace()) return;
     if (verticalScrollBar()->maximum() < carried_->top) return;
     const QScopedValueRollback<bool> guard(placing_, true);
     verticalScrollBar()->setValue(carried_->top);

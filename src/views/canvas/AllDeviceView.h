@@ -101,6 +101,8 @@ private:
     void scrolledSideways(int value);
     void showCarriedRows();
     int takenOnLeft() const;
+    // Whether the view has the place its tab gives it in the row (beside the combo list or not).
+    bool hasTabsPlace() const;
     // Shows the empty keyboard's hint in the middle of the view, or hides it.
     void placeEmptyHint();
     // The key size the strip fits the pane at as it is now; or, given a height, the whole row's.
