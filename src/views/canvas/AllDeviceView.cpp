@@ -343,9 +343,13 @@ void AllDeviceView::setRowLeft(int x, int sideRoom, int heightRoom) {
         refitKeys();
     }
     if (rowLeft_ && *rowLeft_ == x && sideRoom_ == sideRoom) return;
-    if (sideRoom_ != sideRoom) centreRow_ = -1; // placed anew, clear of the side view
+    const bool sideChanged = sideRoom_ != sideRoom;
+    if (sideChanged) centreRow_ = -1; // placed anew, clear of the side view
     rowLeft_ = x;
     sideRoom_ = sideRoom;
+    // The combo tab's keys are fitted clear of the side view: a list that comes or goes (to the
+    // inspector column) gives them another room.
+    if (sideChanged) refitKeys();
     placeStrip();
 }
 
