@@ -271,6 +271,11 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
 }
 
 ConfigurationView::~ConfigurationView() {
+    // Its views go after this part of it: they tell it nothing then.
+    for (QWidget* view : hosted_)
+        if (view) view->disconnect(this);
+    for (QWidget* view : kept_)
+        if (view) view->disconnect(this);
     // The combo list aside is this view's, though the inspector column holds it.
     if (QWidget* list = hosted_[static_cast<std::size_t>(Slot::comboList)]
                             ? hosted_[static_cast<std::size_t>(Slot::comboList)]
@@ -476,10 +481,11 @@ QWidget* ConfigurationView::makeSlotView(Slot slot) {
     QWidget* made = factory(context_, editor_);
     if (!made) return nullptr;
     // The combo list aside goes with the inspector column, should that go first.
-    connect(made, &QObject::destroyed, this, [this, index, made] {
-        if (hosted_[index] == made) hosted_[index] = nullptr;
-        if (kept_[index] == made) kept_[index] = nullptr;
-    });
+    if (slot == Slot::comboList)
+        connect(made, &QObject::destroyed, this, [this, index, made] {
+            if (hosted_[index] == made) hosted_[index] = nullptr;
+            if (kept_[index] == made) kept_[index] = nullptr;
+        });
     // Hidden until asked: a widget put into a shown layout shows only once the event loop turns,
     // after the frame already on its way, which would show the tab without it.
     made->hide();
