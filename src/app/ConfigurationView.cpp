@@ -1,6 +1,7 @@
 #include "app/ConfigurationView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -205,9 +206,12 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
     // tab picker is measured in a font of its own, which the first frame would wait for).
     editor_->hide();
     column->beforeLayout = [this, column, row1](const QRect& rect) {
+        const QMargins margins = column->contentsMargins();
+        // First where the combo list goes: the keyboard's place in its row follows from it.
+        listAside_ = listGoesAside(rect.width() - margins.left() - margins.right());
+        placeComboList();
         QWidget* panel = hosted_[static_cast<std::size_t>(Slot::palettes)];
         if (!panel || !shown_) return;
-        const QMargins margins = column->contentsMargins();
         // The selector's row at this width, also in a tab without it (deviceEdit, macro): the palettes
         // keep their height and place in every tab, and the main row takes the selector's room there.
         const std::size_t slot = static_cast<std::size_t>(Slot::selectConditionAndLayer);
@@ -241,7 +245,9 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
         const QWidget* list = hosted_[slot] ? hosted_[slot] : kept_[slot];
         // A list whose pane narrows while it does not scroll counts at its widest, so the keyboard
         // does not move when its scroll bar comes or goes.
-        const int side = list ? (list->maximumWidth() < QWIDGETSIZE_MAX ? list->maximumWidth() : list->width())
+        // A list aside takes nothing of the row, in any tab.
+        const int side = listAside_ ? -1
+                         : list     ? (list->maximumWidth() < QWIDGETSIZE_MAX ? list->maximumWidth() : list->width())
                          : views_.comboListView && views_.comboListWidth ? views_.comboListWidth(*style())
                                                                          : -1;
         // The most height the keyboard's row can have: all the keyboard and palette rows share but
@@ -262,6 +268,20 @@ ConfigurationView::ConfigurationView(const ViewContext& context, const HostedVie
 
     connect(&context_.viewModel, &ViewModel::configurationChanged, this, &ConfigurationView::configurationChanged);
     configurationChanged();
+}
+
+ConfigurationView::~ConfigurationView() {
+    // Its views go after this part of it: they tell it nothing then.
+    for (QWidget* view : hosted_)
+        if (view) view->disconnect(this);
+    for (QWidget* view : kept_)
+        if (view) view->disconnect(this);
+    // The combo list aside is this view's, though the inspector column holds it.
+    if (QWidget* list = hosted_[static_cast<std::size_t>(Slot::comboList)]
+                            ? hosted_[static_cast<std::size_t>(Slot::comboList)]
+                            : kept_[static_cast<std::size_t>(Slot::comboList)];
+        list && list->parentWidget() != editor_)
+        delete list;
 }
 
 void ConfigurationView::setVisible(bool visible) {
@@ -440,6 +460,7 @@ void ConfigurationView::setSlot(Slot slot, bool wanted, bool animate) {
     }
     hosted = makeSlotView(slot);
     if (!hosted) return;
+    placeComboList();
     hosted->show();
     if (animate) slideIntoEditor(slot, hosted);
 }
@@ -449,6 +470,7 @@ void ConfigurationView::makeSlotAhead(Slot slot) {
     if (hosted_[index] || kept_[index]) return;
     kept_[index] = makeSlotView(slot);
     if (kept_[index]) context_.watcher.park(kept_[index]);
+    placeComboList();
 }
 
 QWidget* ConfigurationView::makeSlotView(Slot slot) {
@@ -458,27 +480,94 @@ QWidget* ConfigurationView::makeSlotView(Slot slot) {
     if (!factory) return nullptr;
     QWidget* made = factory(context_, editor_);
     if (!made) return nullptr;
+    // The combo list aside goes with the inspector column, should that go first.
+    if (slot == Slot::comboList)
+        connect(made, &QObject::destroyed, this, [this, index, made] {
+            if (hosted_[index] == made) hosted_[index] = nullptr;
+            if (kept_[index] == made) kept_[index] = nullptr;
+        });
     // Hidden until asked: a widget put into a shown layout shows only once the event loop turns,
     // after the frame already on its way, which would show the tab without it.
     made->hide();
-    // Within its row, after the views of the slots before it in the table.
+    // Within its row, after the views of the slots before it in the table (the combo list counts
+    // only while it is in the row).
+    QBoxLayout* row = rows_[static_cast<std::size_t>(entry.row)];
     int position = 0;
     for (std::size_t i = 0; i < index; ++i)
-        if (kSlots[i].row == entry.row && (hosted_[i] || kept_[i])) ++position;
+        if (QWidget* before = hosted_[i] ? hosted_[i] : kept_[i]; before && row->indexOf(before) >= 0) ++position;
     // A main view lower than the row (the macro editor) sits at its top, so the row still takes
     // all the height left over and the rows around it keep their places.
     const bool lower = entry.row == Row::main && !(made->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
-    rows_[static_cast<std::size_t>(entry.row)]->insertWidget(position, made, entry.stretch,
-                                                             lower ? Qt::AlignTop : Qt::Alignment());
+    row->insertWidget(position, made, entry.stretch, lower ? Qt::AlignTop : Qt::Alignment());
     return made;
 }
 
 void ConfigurationView::slideIntoEditor(Slot slot, QWidget* view) {
+    // The combo list aside comes and goes with the inspector beside it, which does not slide.
+    if (view->parentWidget() != editor_) return;
     if (const auto edge = slideEdge(slot)) slideIn(view, *edge);
 }
 
 void ConfigurationView::slideOutOfEditor(Slot slot, QWidget* view) {
+    if (view->parentWidget() != editor_) return;
     if (const auto edge = slideEdge(slot)) slideOut(view, *edge, editor_);
+}
+
+void ConfigurationView::setComboListAside(QBoxLayout* place) {
+    if (asideRoom_) asideRoom_->removeEventFilter(this);
+    aside_ = place;
+    asideRoom_ = place ? place->parentWidget() : nullptr;
+    // The room aside comes and goes with the widget it is in: the editor's row decides anew.
+    if (asideRoom_) asideRoom_->installEventFilter(this);
+    column_->invalidate();
+}
+
+bool ConfigurationView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == asideRoom_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        column_->invalidate();
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget* ConfigurationView::comboListAside() const {
+    QWidget* list = hosted_[static_cast<std::size_t>(Slot::comboList)];
+    return list && aside_ && aside_->indexOf(list) >= 0 ? list : nullptr;
+}
+
+bool ConfigurationView::listGoesAside(int rowWidth) const {
+    if (!aside_ || !asideRoom_ || asideRoom_->isHidden() || !shown_ || !views_.comboListView ||
+        !views_.comboListWidth || !views_.keyboardLeastWidth)
+        return false;
+    const int beside = views_.comboListWidth(*style()) + rows_[static_cast<std::size_t>(Row::main)]->spacing();
+    return beside + views_.keyboardLeastWidth(*shown_) > rowWidth;
+}
+
+void ConfigurationView::placeComboList() {
+    const std::size_t slot = static_cast<std::size_t>(Slot::comboList);
+    QWidget* list = hosted_[slot] ? hosted_[slot] : kept_[slot];
+    if (!list || !aside_) return;
+    QBoxLayout* row = rows_[static_cast<std::size_t>(Row::main)];
+    if ((aside_->indexOf(list) >= 0) == listAside_) return;
+    // The same list moves, with its selection and focus: a slide of it ends first.
+    finishSlides(editor_);
+    const bool shown = !list->isHidden();
+    QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == list || list->isAncestorOf(focus));
+    if (listAside_) {
+        row->removeWidget(list);
+        aside_->insertWidget(0, list, 0, Qt::AlignHCenter);
+        // Three whole combos at least; more scroll inside it, the inspector below scrolls too.
+        list->setFixedHeight(views_.comboListHeight ? views_.comboListHeight() : list->sizeHint().height());
+    } else {
+        aside_->removeWidget(list);
+        list->setMinimumHeight(0);
+        list->setMaximumHeight(QWIDGETSIZE_MAX);
+        list->setParent(editor_);
+        row->insertWidget(0, list, kSlots[slot].stretch);
+    }
+    // Reparented, it is hidden: it shows again as it was.
+    list->setVisible(shown);
+    if (focused && shown) focus->setFocus(Qt::OtherFocusReason);
+    emit comboListMoved();
 }
 
 std::vector<QWidget*> tabStopsIn(QWidget* root) {
@@ -500,8 +589,10 @@ std::vector<QWidget*> tabStopsIn(QWidget* root) {
 
 std::vector<QWidget*> ConfigurationView::focusStops() const {
     std::vector<QWidget*> stops{tabPicker_, help_};
+    const QWidget* aside = comboListAside();
     for (QWidget* hosted : hosted_)
-        for (QWidget* stop : tabStopsIn(hosted)) stops.push_back(stop);
+        if (hosted != aside)
+            for (QWidget* stop : tabStopsIn(hosted)) stops.push_back(stop);
     return stops;
 }
 

@@ -65,6 +65,7 @@ public:
 #undef KQ_EDITOR_SLOT_COUNT
 
     ConfigurationView(const ViewContext& context, const HostedViews& views, QWidget* parent = nullptr);
+    ~ConfigurationView() override;
 
     void setVisible(bool visible) override;
 
@@ -85,11 +86,21 @@ public:
 
     // The editor's focus stops in screen order: tab picker, help, then each shown view's stops
     // slot by slot (condition and layer strip, combo list or macro editor, drawn keyboard,
-    // palettes).
+    // palettes); the combo list's only while it is in the editor.
     std::vector<QWidget*> focusStops() const;
+
+    // Where the combo list goes while the editor's row is too narrow for it beside the drawn keyboard
+    // at the least legible key size: to the start of `place` (the inspector column's), as long as
+    // the widget `place` lays out is shown. The list comes back beside the keyboard when the row
+    // widens or that widget hides.
+    void setComboListAside(QBoxLayout* place);
+    // The combo list's pane while it is aside, made and in its place there; else null.
+    QWidget* comboListAside() const;
 
 signals:
     void titleChanged();
+    // The combo list went aside or came back beside the keyboard: the Tab order follows it.
+    void comboListMoved();
 
 private:
     void configurationChanged();
@@ -106,6 +117,11 @@ private:
     void slideIntoEditor(Slot slot, QWidget* view);
     void slideOutOfEditor(Slot slot, QWidget* view);
     void presentExportSheet();
+    // Whether the combo list goes aside in an editor row `rowWidth` wide.
+    bool listGoesAside(int rowWidth) const;
+    // Puts the combo list, made or kept, where listAside_ says.
+    void placeComboList();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ViewContext context_;
     const HostedViews& views_;
@@ -122,6 +138,10 @@ private:
     QSpacerItem* selectorWidth_ = nullptr; // the selector's least width, in every tab
     std::array<QWidget*, slotCount> hosted_{};
     std::array<QWidget*, slotCount> kept_{}; // views of this configuration whose tab is not shown
+
+    QPointer<QBoxLayout> aside_;  // the combo list's place beside the inspector
+    QPointer<QWidget> asideRoom_; // the widget it lays out
+    bool listAside_ = false;      // the combo list belongs aside, at the editor's width now
 
     QAction* exportAction_ = nullptr;
     QPointer<QDialog> exportSheet_;

@@ -109,6 +109,8 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     inspector_ = new SidebarColumn(context_, views_, inspectorColumn_);
     inspectorLayout->addWidget(inspector_);
     inspectorColumn_->setVisible(false);
+    // A narrow editor puts its combo list here, above the combo inspector.
+    editor_->setComboListAside(inspectorLayout);
 
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
@@ -167,6 +169,7 @@ ContentView::ContentView(Shared shared, HostedViews views, QWidget* parent)
     focusOrder_->setSingleShot(true);
     focusOrder_->setInterval(0);
     connect(focusOrder_, &QTimer::timeout, this, &ContentView::orderFocusChain);
+    connect(editor_, &ConfigurationView::comboListMoved, focusOrder_, qOverload<>(&QTimer::start));
     connect(&viewModel_, &ViewModel::configurationChanged, focusOrder_, [this] {
         context_.watcher.unwatch(focusOrder_);
         if (const auto& configuration = viewModel_.configuration(); configuration && configuration->selections())
@@ -186,8 +189,10 @@ ContentView::~ContentView() {
 }
 
 void ContentView::orderFocusChain() {
-    // Screen order: the editor (tab picker, strip, keyboard, palette tabs, palette), then the inspector.
+    // Screen order: the editor (tab picker, strip, keyboard, palette tabs, palette), then the
+    // inspector column (the combo list where a narrow editor put it, then the inspector).
     std::vector<QWidget*> stops = editor_->focusStops();
+    for (QWidget* stop : tabStopsIn(editor_->comboListAside())) stops.push_back(stop);
     for (QWidget* stop : tabStopsIn(inspector_)) stops.push_back(stop);
     for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }

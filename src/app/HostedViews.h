@@ -88,11 +88,15 @@ struct HostedViews {
     //   keyboardHeight  the drawn keyboard's height for a configuration, at the key size the
     //                   keyboard (if made) fits a row of the room given with (its width, its most
     //                   height), as in the remap tab: the palette panel gives way to it
+    //   keyboardLeastWidth  the row width the drawn keyboard needs to show whole at the least
+    //                   legible key size: where the combo list beside it would leave less, the
+    //                   list goes to the inspector column
     //   comboListWidth  the combo list's pane at its widest: the drawn keyboard keeps clear of it
     //   placeKeyboard   tells the drawn keyboard where its row starts and what the combo list
     //                   takes of it, so the keyboard stays put when the list comes or goes, and
     //                   the most height its row can have (the palettes at their least)
     std::function<int(const Configuration&, const QWidget* keyboard, QSize room)> keyboardHeight;
+    std::function<int(const Configuration&)> keyboardLeastWidth;
     std::function<int(const QStyle&)> comboListWidth;
     // The combo list's pane showing three combos: the keyboard's row keeps that height in every tab.
     std::function<int()> comboListHeight;

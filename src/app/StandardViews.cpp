@@ -57,6 +57,9 @@ HostedViews HostedViews::standard(const ExportServices& services) {
         const double keySize = view ? view->rowKeySize(room) : configuration.displayKeySize();
         return static_cast<int>(std::ceil(keyboardStripSize(*configuration.keymap(), keySize, kStripSlotInset).height));
     };
+    views.keyboardLeastWidth = [](const Configuration& configuration) {
+        return AllDeviceView::leastRowWidth(configuration);
+    };
     views.placeKeyboard = [](QWidget* keyboard, int rowLeft, int sideRoom, int heightRoom) {
         if (auto* view = qobject_cast<AllDeviceView*>(keyboard)) view->setRowLeft(rowLeft, sideRoom, heightRoom);
     };

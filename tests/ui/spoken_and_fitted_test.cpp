@@ -68,6 +68,23 @@ std::vector<KeyboardKeyView*> drawnKeyCells(AllDeviceView* canvas) {
     return keys;
 }
 
+// The drawn keys not whole in the keyboard's sight, each as "name at x,y wxh".
+QStringList cutKeys(AllDeviceView* canvas) {
+    const QRect sight = canvas->viewport()->rect();
+    QStringList cut;
+    for (KeyboardKeyView* cell : drawnKeyCells(canvas)) {
+        const QRect at(cell->mapTo(canvas->viewport(), QPoint(0, 0)), cell->size());
+        if (!sight.contains(at))
+            cut << QStringLiteral("%1 at %2,%3 %4x%5")
+                       .arg(spokenNameOf(cell))
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(at.width())
+                       .arg(at.height());
+    }
+    return cut;
+}
+
 // The height of the light ink (the legend) on a keycap's grab.
 int legendInkRows(const QImage& image) {
     int top = image.height();
@@ -398,19 +415,8 @@ private slots:
         auto* canvas = w.shown<AllDeviceView>();
         QVERIFY(canvas);
         const QRect sight = canvas->viewport()->rect();
-        const auto keys = drawnKeyCells(canvas);
-        QVERIFY(keys.size() > 60);
-        QStringList cut;
-        for (KeyboardKeyView* cell : keys) {
-            const QRect at(cell->mapTo(canvas->viewport(), QPoint(0, 0)), cell->size());
-            if (!sight.contains(at))
-                cut << QStringLiteral("%1 at %2,%3 %4x%5")
-                           .arg(spokenNameOf(cell))
-                           .arg(at.x())
-                           .arg(at.y())
-                           .arg(at.width())
-                           .arg(at.height());
-        }
+        QVERIFY(drawnKeyCells(canvas).size() > 60);
+        const QStringList cut = cutKeys(canvas);
         const QString pane =
             QStringLiteral("pane %1x%2, keys at %3").arg(sight.width()).arg(sight.height()).arg(canvas->shownKeySize());
         if (full) {
@@ -418,10 +424,6 @@ private slots:
             QVERIFY2(cut.isEmpty() || canvas->shownKeySize() == kSmallestLegibleKeySize,
                      qPrintable(pane + QStringLiteral(": ") + cut.join(QStringLiteral(" | "))));
         } else {
-            // The combo list's fixed width (124.87 points) and the least widths of the window's two
-            // columns (180 each) leave the row of a 1,024-px window some 130 px short of the list and
-            // the keyboard side by side at the least legible key size.
-            QEXPECT_FAIL("Combo, built-in, 1024x700", "the combo list stays beside the keyboard", Continue);
             QVERIFY2(cut.isEmpty(), qPrintable(pane + QStringLiteral(": ") + cut.join(QStringLiteral(" | "))));
         }
         QVERIFY2(canvas->shownKeySize() >= kSmallestLegibleKeySize, qPrintable(pane));
@@ -436,6 +438,101 @@ private slots:
                                        .arg(QLatin1String(fittedTabName(static_cast<SelectedTab>(tab))))
                                        .arg(full ? QStringLiteral("full") : QStringLiteral("builtin"))
                                        .arg(size.width()));
+    }
+
+    // Where the editor's row has no room for the combo list beside the whole keyboard, the list
+    // sits above the combo inspector; it comes back as the window widens or the inspector hides. It
+    // is the same list wherever it is: three whole combos on show, a click selects one, the focus
+    // and the selection go with it, and Tab reaches it where it is.
+    void comboListMovesAside_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("inspector");
+        QTest::addColumn<bool>("aside");
+        QTest::addColumn<QSize>("then");
+        QTest::newRow("1024x700, then 1440x900") << QSize(1024, 700) << true << true << QSize(1440, 900);
+        QTest::newRow("1440x900, then 1024x700") << QSize(1440, 900) << true << false << QSize(1024, 700);
+        QTest::newRow("1024x700, no inspector") << QSize(1024, 700) << false << false << QSize(1024, 700);
+    }
+    void comboListMovesAside() {
+        QFETCH(QSize, size);
+        QFETCH(bool, inspector);
+        QFETCH(bool, aside);
+        QFETCH(QSize, then);
+        EditorWindow w(templateWithCombosAndMacros(SelectedTab::combo), size);
+        QAction* toggle = w.f.content().toggleInspectorAction();
+        if (toggle->isChecked() != inspector) toggle->trigger();
+        w.settle();
+        auto* list = w.shown<ComboListView>();
+        QVERIFY(list);
+        QWidget* pane = w.editor().hostedView(ConfigurationView::Slot::comboList);
+        QWidget* column = w.f.content().inspector()->parentWidget();
+        const auto look = [&](bool away, const char* when) {
+            const QString at =
+                QStringLiteral("%1, %2x%3").arg(QLatin1String(when)).arg(w.window().width()).arg(w.window().height());
+            QVERIFY2(pane->isVisible(), qPrintable(at));
+            // Three whole combos in sight. (Without the inspector, a 700-px window gives the row beside
+            // the keyboard some 20 px less than that: the list scrolls there.)
+            const auto rows = list->rows();
+            QVERIFY2(rows.size() == 3, qPrintable(at));
+            for (ComboRowView* row : rows)
+                QVERIFY2(!toggle->isChecked() ||
+                             (row->isVisible() && row->visibleRegion().boundingRect() == row->rect()),
+                         qPrintable(at + QStringLiteral(": a combo cut, in sight ") +
+                                    QStringLiteral("%1x%2")
+                                        .arg(row->visibleRegion().boundingRect().width())
+                                        .arg(row->visibleRegion().boundingRect().height())));
+            // The keyboard whole beside it or below it.
+            auto* canvas = w.shown<AllDeviceView>();
+            const QStringList cut = cutKeys(canvas);
+            QVERIFY2(cut.isEmpty(), qPrintable(at + QStringLiteral(": ") + cut.join(QStringLiteral(" | "))));
+            QVERIFY(canvas->shownKeySize() >= kSmallestLegibleKeySize);
+            QCOMPARE(w.editor().comboListAside(), away ? pane : nullptr);
+            QCOMPARE(column->isAncestorOf(pane), away);
+            // Tab reaches the list where it shows: after the keyboard and the palettes, before the
+            // inspector's controls, when aside; else between the selector and the keyboard.
+            w.settle();
+            const auto stops = tabStopsIn(&w.window());
+            const auto indexOf = [&](const QWidget* widget) {
+                return int(std::find(stops.begin(), stops.end(), widget) - stops.begin());
+            };
+            const int listStop = indexOf(list->listView());
+            QVERIFY2(listStop < int(stops.size()), qPrintable(at));
+            int firstInspector = int(stops.size());
+            if (QWidget* shownInspector = w.f.content().inspector()->inspector(); inspector && shownInspector)
+                for (QWidget* stop : tabStopsIn(shownInspector))
+                    firstInspector = std::min(firstInspector, indexOf(stop));
+            const int keyboard = indexOf(w.shown<AllDeviceView>());
+            if (away) QVERIFY2(keyboard < listStop && listStop < firstInspector, qPrintable(at));
+            else QVERIFY2(listStop < keyboard, qPrintable(at));
+        };
+        look(aside, "at first");
+        if (qEnvironmentVariableIsSet("KEYQUILT_SHOTS"))
+            w.window().grab().save(QStringLiteral("/tmp/comboListMovesAside_%1.png").arg(size.width()));
+        // A click on a combo, where a person clicks it, selects it.
+        const auto combos = list->sortedCombos();
+        QVERIFY(combos.size() == 3 && w.view().combo() != combos[1]);
+        ComboRowView* second = list->rows()[1];
+        w.click(screenPoint(second, second->keytopRect()));
+        QCOMPARE(w.view().combo(), combos[1]);
+        list->listView()->setFocus(Qt::TabFocusReason);
+        w.settle();
+        // The window changes size: the list goes where that size puts it, selection and focus kept.
+        const bool away = inspector && then.width() < 1100;
+        w.window().resize(then);
+        w.settle();
+        look(away, "resized");
+        QCOMPARE(w.view().combo(), combos[1]);
+        QCOMPARE(list->listView()->currentIndex().row(), 1);
+        QCOMPARE(QApplication::focusWidget(), list->listView());
+        if (inspector) {
+            // The inspector hidden, the list is beside the keyboard at any size.
+            toggle->trigger();
+            w.settle();
+            look(false, "inspector hidden");
+            toggle->trigger();
+            w.settle();
+            look(away, "inspector shown again");
+        }
     }
 
     // Return on a focused button does what a click does: "Add Combo", "Add Macro", the Tap Hold

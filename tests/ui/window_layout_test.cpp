@@ -97,7 +97,9 @@ bool internal(const QWidget* widget) {
 QStringList faults(QWidget* window) {
     QStringList found;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (!widget->isVisible() || widget->isWindow() || internal(widget)) continue;
+        // Not inside a hidden view either: a view kept hidden for its tab and drawn ahead leaves its
+        // parts marked visible, at the places they had then.
+        if (!widget->isVisible() || !widget->isVisibleTo(window) || widget->isWindow() || internal(widget)) continue;
         QWidget* parent = widget->parentWidget();
         const QRect box = widget->geometry();
         if (!scrolls(widget) &&
@@ -843,11 +845,21 @@ private slots:
             if (tab == SelectedTab::combo) {
                 w.save(QStringLiteral("stay_combo_%1x%2").arg(size.width()).arg(size.height()));
                 // The list and the keyboard's viewport lie side by side, and the keyboard's
-                // left end can be scrolled into sight.
+                // left end can be scrolled into sight. Where the row has no room for the list
+                // beside the keyboard at the least legible key size, the list is above the
+                // inspector, right of the keyboard, which stays where the remap tab has it.
                 QWidget* list = w.window().findChild<QWidget*>(QStringLiteral("comboListScroll"));
                 QVERIFY(list && list->isVisible());
-                const int listRight = list->mapTo(&w.window(), QPoint(list->width(), 0)).x();
-                QVERIFY(listRight <= w.canvas()->viewport()->mapTo(&w.window(), QPoint(0, 0)).x());
+                const int keysLeft = w.canvas()->viewport()->mapTo(&w.window(), QPoint(0, 0)).x();
+                if (w.f.content().editor()->comboListAside() == list) {
+                    QVERIFY(inspector);
+                    const int keysRight = keysLeft + w.canvas()->viewport()->width();
+                    QVERIFY(list->mapTo(&w.window(), QPoint(0, 0)).x() >= keysRight);
+                    QVERIFY2(plateAt() == plate, qPrintable(movedText(where)));
+                } else {
+                    const int listRight = list->mapTo(&w.window(), QPoint(list->width(), 0)).x();
+                    QVERIFY(listRight <= keysLeft);
+                }
                 // Where the list does not scroll, its pane keeps no room for a scroll bar: the
                 // keyboard beside it shows that much more.
                 auto* pane = qobject_cast<QScrollArea*>(list);

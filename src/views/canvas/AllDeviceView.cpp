@@ -28,6 +28,9 @@ namespace kq {
 
 namespace {
 
+// The pixels left each way, in fitting the keys to a pane, for the cells' whole-pixel sizes and places.
+constexpr int kFitSlack = 4;
+
 // The move of a slot's content when the devices in use change, with the default animation: one
 // already shown moves from where it was, a new one comes in from above (a plate) or from below (a
 // plus button) while it fades in. The widget itself is at its place at once; only its picture
@@ -340,9 +343,13 @@ void AllDeviceView::setRowLeft(int x, int sideRoom, int heightRoom) {
         refitKeys();
     }
     if (rowLeft_ && *rowLeft_ == x && sideRoom_ == sideRoom) return;
-    if (sideRoom_ != sideRoom) centreRow_ = -1; // placed anew, clear of the side view
+    const bool sideChanged = sideRoom_ != sideRoom;
+    if (sideChanged) centreRow_ = -1; // placed anew, clear of the side view
     rowLeft_ = x;
     sideRoom_ = sideRoom;
+    // The combo tab's keys are fitted clear of the side view: a list that comes or goes (to the
+    // inspector column) gives them another room.
+    if (sideChanged) refitKeys();
     placeStrip();
 }
 
@@ -415,9 +422,8 @@ double AllDeviceView::fittedKeySize(std::optional<QSize> wholeRow) const {
 double AllDeviceView::fittedKeySize(SelectedTab tab, std::optional<QSize> wholeRow) const {
     const Configuration& configuration = *context_.viewModel.configuration();
     const double keySize = KeyMetrics::clampedKeySize(configuration.displayKeySize());
-    // Counted without scroll bars, which come only once the smallest size does not fit; less a
-    // few pixels each way for the cells' whole-pixel sizes and places.
-    const int frame = 2 * frameWidth() + 4;
+    // Counted without scroll bars, which come only once the smallest size does not fit.
+    const int frame = 2 * frameWidth() + kFitSlack;
     const int taken = takenOnLeft();
     // Beside the combo list the strip starts clear of the list at its widest.
     const int row = wholeRow ? wholeRow->width() : width() + taken;
@@ -434,6 +440,14 @@ double AllDeviceView::fittedKeySize(SelectedTab tab, std::optional<QSize> wholeR
     return fittingKeySize(keySize, kSmallestLegibleKeySize, room, [&](double size) {
         return drawnStripSize(keymap, size, kSlotInset, editing, editing ? room.width : 0.0);
     });
+}
+
+int AllDeviceView::leastRowWidth(const Configuration& configuration) {
+    const double keySize =
+        std::min(KeyMetrics::clampedKeySize(configuration.displayKeySize()), kSmallestLegibleKeySize);
+    // The view has no frame: the strip and the slack the fitting above leaves.
+    return static_cast<int>(std::ceil(drawnStripSize(*configuration.keymap(), keySize, kSlotInset, false).width)) +
+           kFitSlack;
 }
 
 QLabel* AllDeviceView::emptyHint() const { return emptyHint_ && !emptyHint_->isHidden() ? emptyHint_ : nullptr; }
@@ -461,6 +475,11 @@ void AllDeviceView::placeEmptyHint() {
     const int height = emptyHint_->heightForWidth(std::max(width, 1));
     emptyHint_->setGeometry((viewport()->width() - width) / 2, (viewport()->height() - height) / 2, width, height);
     emptyHint_->show();
+}
+
+bool AllDeviceView::hasTabsPlace() const {
+    // The combo list takes the row's left part in the combo tab, unless it is elsewhere (no side room).
+    return (shownTab_ == SelectedTab::combo && sideRoom_ > 0) == (takenOnLeft() > 0);
 }
 
 int AllDeviceView::takenOnLeft() const { return rowLeft_ ? std::max(0, geometry().left() - *rowLeft_) : 0; }
@@ -496,7 +515,7 @@ void AllDeviceView::placeStrip() {
         int centre = taken == 0 ? keptStripCentre(centre_, strip <= row ? row : shown, strip) : centre_;
         // The part carried over from the other tab, once this view has that tab's place (the
         // combo list beside it or not): the same first key at the viewport's left edge.
-        const bool carriedHere = carried_ && (shownTab_ == SelectedTab::combo) == (taken > 0);
+        const bool carriedHere = carried_ && hasTabsPlace();
         if (carriedHere) {
             // A strip that fits its whole row is shown whole where it is: only a scrolled part
             // is carried, not a few pixels a scroll bar of the moment takes.
@@ -525,7 +544,7 @@ void AllDeviceView::showCarriedRows() {
     // The rows as the other tab had them, once this tab's scroll range holds them (a scroll bar
     // across, which one tab shows and the other not, changes the range after the strip's place).
     if (!carried_ || carried_->topShown) return;
-    if ((shownTab_ == SelectedTab::combo) != (takenOnLeft() > 0)) return;
+    if (!hasTabsPlace()) return;
     if (verticalScrollBar()->maximum() < carried_->top) return;
     const QScopedValueRollback<bool> guard(placing_, true);
     verticalScrollBar()->setValue(carried_->top);

@@ -25,6 +25,7 @@ class QLabel;
 
 namespace kq {
 
+class Configuration;
 class DeviceView;
 class HoverSymbolButton;
 class KeyboardFocus;
@@ -67,6 +68,9 @@ public:
     // deviceEdit tab's add controls, in a row of `room` (its whole width, its most height): what
     // the row's height is shared by, so the palettes below do not move as the tab changes.
     double rowKeySize(QSize room) const;
+    // The least row width that shows the whole strip (no add controls) without scrolling: at the
+    // smallest legible key size, or at the configuration's key size where that is smaller.
+    static int leastRowWidth(const Configuration& configuration);
     // The key size `tab` would show the keyboard at in this pane (what keycaps drawn ahead for it
     // are drawn at).
     double keySizeIn(SelectedTab tab) const;
@@ -97,6 +101,8 @@ private:
     void scrolledSideways(int value);
     void showCarriedRows();
     int takenOnLeft() const;
+    // Whether the view has the place its tab gives it in the row (beside the combo list or not).
+    bool hasTabsPlace() const;
     // Shows the empty keyboard's hint in the middle of the view, or hides it.
     void placeEmptyHint();
     // The key size the strip fits the pane at as it is now; or, given a height, the whole row's.
