@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -239,16 +240,18 @@ std::string spliced(const Json& json, std::string_view value) {
     return text;
 }
 
-// `count` copies of `element` as a JSON array's text.
+// `count` copies of `element` as a JSON array's text. The items are doubled until there are
+// enough: tens of millions of them, one at a time, took minutes in the sanitizer build.
 std::string arrayOf(const std::string& element, std::size_t count) {
+    if (count == 0) return "[]";
+    const std::string item = element + ',';
+    const std::size_t items = item.size() * count;
     std::string text;
-    text.reserve((element.size() + 1) * count + 2);
+    text.reserve(items + 1);
     text += '[';
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) text += ',';
-        text += element;
-    }
-    text += ']';
+    text += item;
+    while (text.size() - 1 < items) text.append(text, 1, std::min(text.size() - 1, items - (text.size() - 1)));
+    text.back() = ']'; // in place of the last comma
     return text;
 }
 
