@@ -138,6 +138,27 @@ class ExportToKarabinerTest : public QObject {
     QTemporaryDir dir;
 
     QStringList writtenFiles() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    // A key remapped (so there is something to export) and one identifier of the main keyboard
+    // switched on with a value the export refuses, each an undo step as the inspector makes it.
+    static void refuseAnIdentifier(EditorWindow& e, DeviceIdentifier identifier, const std::string& stored) {
+        {
+            ActionScope step("Key");
+            e.targetOfQ()->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0),
+                                    WithModifier());
+        }
+        {
+            ActionScope step("Identifier");
+            auto& device = *e.config().keymap()->main()->sectionDetail()->deviceDetail();
+            if (identifier == DeviceIdentifier::vendor) {
+                device.setIs_vendor_id_Enabled(true);
+                device.setVendor_id(stored);
+            } else {
+                device.setIs_product_id_Enabled(true);
+                device.setProduct_id(stored);
+            }
+        }
+        e.settle();
+    }
 
 private slots:
     void init() {
@@ -505,23 +526,7 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(int, identifier);
         EditorWindow e(SelectedTab::remap, window);
-        {
-            ActionScope step("Key");
-            e.targetOfQ()->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0),
-                                    WithModifier());
-        }
-        {
-            ActionScope step("Identifier");
-            auto& device = *e.config().keymap()->main()->sectionDetail()->deviceDetail();
-            if (DeviceIdentifier(identifier) == DeviceIdentifier::vendor) {
-                device.setIs_vendor_id_Enabled(true);
-                device.setVendor_id(stored.toStdString());
-            } else {
-                device.setIs_product_id_Enabled(true);
-                device.setProduct_id(stored.toStdString());
-            }
-        }
-        e.settle();
+        refuseAnIdentifier(e, DeviceIdentifier(identifier), stored.toStdString());
         ModelWatcher watcher;
         ExportSheetView sheet(ViewContext{e.f.app->viewModel(), watcher, dialog}, services);
         sheet.show();
@@ -560,18 +565,7 @@ private slots:
     // application losing it close them.
     void theSettingsStayWhileTheKeyboardIsPassedOn() {
         EditorWindow e(SelectedTab::remap, QSize(1024, 700));
-        {
-            ActionScope step("Key");
-            e.targetOfQ()->applyTap(OutputAndDisplay(ToKeycode(ToKeycode::LetterKeys::x), "X", false, Layer::layer0),
-                                    WithModifier());
-        }
-        {
-            ActionScope step("Identifier");
-            auto& device = *e.config().keymap()->main()->sectionDetail()->deviceDetail();
-            device.setIs_product_id_Enabled(true);
-            device.setProduct_id("-1");
-        }
-        e.settle();
+        refuseAnIdentifier(e, DeviceIdentifier::product, "-1");
         ModelWatcher watcher;
         ExportSheetView sheet(ViewContext{e.f.app->viewModel(), watcher, dialog}, services);
         sheet.show();
