@@ -595,6 +595,13 @@ private slots:
         QTRY_VERIFY(product && product->field()->hasFocus());
         e.settle();
         QVERIFY2(product && plate->showingPopover(), "the settings closed while the keyboard was passed on");
+        // Once they have it, a window manager can still report the keyboard gone for a moment and
+        // back in one breath (openbox when our own request to pass it and its own move cross).
+        windowSystemFocus(nullptr, Delivery::queued);
+        windowSystemFocus(plate->popover()->windowHandle(), Delivery::queued);
+        QTRY_COMPARE(windowSystemEventsQueued(), 0);
+        e.settle();
+        QVERIFY2(product && plate->showingPopover(), "the settings closed on a moment without the keyboard");
         // The person leaves for another application: the settings close.
         windowSystemFocus(nullptr);
         QTRY_VERIFY(!plate->showingPopover());

@@ -170,13 +170,16 @@ private:
     }
     // The application lost the keyboard: every popover closes, but one that asked for the keyboard
     // and has not been given it yet. The window system is still passing the keyboard from a window
-    // of ours that closed (an alert) to the one that asked; the person has not left.
+    // of ours that closed (an alert) to the one that asked; the person has not left. Nor have they
+    // when a window of ours has the keyboard again by the time the events already queued are
+    // through: a window manager moving the keyboard between our windows can report it gone for a
+    // moment.
     void closeOnLeaving() {
         const auto open = open_;
         for (const QPointer<PopoverFrame>& popover : open) {
             if (!popover || !popover->isVisible() || popover->awaitingKeyboard_) continue;
             QTimer::singleShot(0, popover, [popover] {
-                if (popover) popover->close();
+                if (popover && QGuiApplication::applicationState() != Qt::ApplicationActive) popover->close();
             });
         }
     }
