@@ -8,6 +8,43 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+namespace {
+
+// A started Keyquilt under the sanitizers on a busy machine can take many seconds to get going.
+constexpr int kStartingMs = 120000;
+
+// Whether the lock beside `storePath` names `process`: it has taken the store.
+bool lockNames(const QString& storePath, const QProcess& process) {
+    QFile lock(storePath + QStringLiteral(".lock"));
+    if (!lock.open(QIODevice::ReadOnly)) return false;
+    return lock.readLine().trimmed() == QByteArray::number(process.processId());
+}
+
+// Whether `process` catches SIGTERM, as Linux tells: from then on it takes the signal as a request
+// to quit. (It may have taken its store before, while Qt starts.)
+bool catchesTerm(const QProcess& process) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (!line.startsWith("SigCgt:")) continue;
+        bool read = false;
+        const qulonglong caught = line.mid(7).trimmed().toULongLong(&read, 16);
+        return read && (caught & (1ULL << (SIGTERM - 1))) != 0;
+    }
+    return false;
+}
+
+// Whether `process` has said `text` on standard error; `said` keeps what it said so far. It says
+// why it refuses a store before its alert shows, once it takes SIGTERM as a request to quit.
+bool hasSaid(QProcess& process, QByteArray& said, const char* text) {
+    said += process.readAllStandardError();
+    return said.contains(text);
+}
+
+} // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -95,9 +132,7 @@ private slots:
             app.setProcessEnvironment(env);
             app.start(QStringLiteral(KEYQUILT_APP_PATH), {});
             QVERIFY(app.waitForStarted(10000));
-            // Long enough for a sanitizer build on a busy machine to reach its event loop, where
-            // it takes SIGTERM as a request to quit.
-            QVERIFY(!app.waitForFinished(4000));
+            QTRY_VERIFY_WITH_TIMEOUT(catchesTerm(app), kStartingMs);
             QCOMPARE(app.state(), QProcess::Running);
             app.terminate();
             QVERIFY(app.waitForFinished(10000));
@@ -128,13 +163,15 @@ private slots:
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(KEYQUILT_APP_PATH), {});
         QVERIFY(app.waitForStarted(10000));
-        QVERIFY(!app.waitForFinished(4000)); // the message waits for the user
+        QByteArray told;
+        QTRY_VERIFY_WITH_TIMEOUT(hasSaid(app, told, "Keyquilt cannot open its configurations"), kStartingMs);
+        QCOMPARE(app.state(), QProcess::Running); // the message waits for the user
         app.terminate();
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 1);
         // Said on standard error, with the store's path.
-        const QString said = QString::fromUtf8(app.readAllStandardError());
+        const QString said = QString::fromUtf8(told + app.readAllStandardError());
         QVERIFY2(said.contains(QStringLiteral("Keyquilt cannot open its configurations")) && said.contains(storePath),
                  qPrintable(said));
         QFile file(storePath);
@@ -163,7 +200,7 @@ private slots:
 
         QProcess first;
         QVERIFY(start(first));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(storePath + QStringLiteral(".lock")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lockNames(storePath, first), kStartingMs);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(storePath), 10000);
         QTest::qWait(300);
         auto snapshot = [&folder] {
@@ -189,12 +226,15 @@ private slots:
 
         QProcess second;
         QVERIFY(start(second));
-        QVERIFY(!second.waitForFinished(4000)); // the message waits for the user
+        QByteArray told;
+        QTRY_VERIFY_WITH_TIMEOUT(hasSaid(second, told, "already running"), kStartingMs);
+        QCOMPARE(second.state(), QProcess::Running); // the message waits for the user
         second.terminate();
         QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 1);
         // Said on standard error, naming the store.
-        const QString refused = QString::fromUtf8(second.readAllStandardError());
+        const QString refused = QString::fromUtf8(told + second.readAllStandardError());
         QVERIFY2(refused.contains(QStringLiteral("already running")) && refused.contains(folder), qPrintable(refused));
         QVERIFY(!QString::fromUtf8(second.readAllStandardOutput()).contains(QStringLiteral("already running")));
         const QStringList after = snapshot();
@@ -207,10 +247,12 @@ private slots:
         QVERIFY(QFile::exists(storePath + QStringLiteral(".lock")));
         QProcess third;
         QVERIFY(start(third));
-        QVERIFY(!third.waitForFinished(4000));
+        QTRY_VERIFY_WITH_TIMEOUT(lockNames(storePath, third) && catchesTerm(third), kStartingMs);
+        QCOMPARE(third.state(), QProcess::Running);
         QVERIFY(!QString::fromUtf8(third.readAllStandardError()).contains(QStringLiteral("already running")));
         third.terminate();
         QVERIFY(third.waitForFinished(10000));
+        QCOMPARE(third.exitStatus(), QProcess::NormalExit);
         QCOMPARE(third.exitCode(), 0);
         QVERIFY(!QFile::exists(storePath + QStringLiteral(".lock")));
     }
