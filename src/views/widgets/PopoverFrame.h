@@ -7,10 +7,12 @@
 // it and still goes to whatever lies under the pointer. It also closes on Escape, when its anchor
 // is hidden or its anchor's window moves, and when the application loses the focus. A popover
 // opened by hovering (the default) is shown without being activated and never takes the keyboard
-// focus; one opened by a click may (it may hold text fields), and until the window system has given
-// it the keyboard it asked for, the application losing the focus meanwhile does not close it. A popover opened by
-// hovering also closes kHoverLeaveMs after the pointer has left both it and its anchor, unless the pointer came back
-// meanwhile (never while a drop-down list of its own is open or a button is held).
+// focus; one opened by a click may (it may hold text fields). The application losing the focus does
+// not close a popover opened by a click until the window system has given it the keyboard it asked
+// for, nor one whose application has the focus back by the time the close would run. A popover
+// opened by hovering also closes kHoverLeaveMs after the pointer has left both it and its anchor,
+// unless the pointer came back meanwhile (never while a drop-down list of its own is open or a
+// button is held).
 //
 // It opens beside its anchor, on the asked side where the screen has room, and keeps clear of the
 // widgets marked with keepClear() (the palettes) wherever some side, or a slide along a side, has
